@@ -660,6 +660,23 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"one word, 20 MB, at the start", "word.md", "start"},
           std::tuple{"2.6 million paragraphs, at the start", "numbered-paragraphs.md", "start"}})
         letters_in(name, file_name, place);
+    // Source files at three sizes each, highlighted as they are typed into.
+    for (const auto& [language, label] : {std::pair{SourceLanguage::C, "C"},
+                                          {SourceLanguage::Python, "Python"},
+                                          {SourceLanguage::JavaScript, "JavaScript"}})
+        for (const auto& [lines, count] : {std::pair{std::size_t{10'000}, "10,000"},
+                                           {std::size_t{100'000}, "100,000"},
+                                           {std::size_t{1'000'000}, "1 million"}}) {
+            const std::string file_name =
+                "source-" + std::to_string(lines) + std::string(source_suffix(language));
+            scratch.write("documents/" + file_name, source_file(language, lines));
+            for (const std::string place : {"end", "middle"})
+                letters_in(std::string(label) + ", " + count + " lines, at the " + place, file_name, place);
+        }
+    scratch.write("documents/unclosed.c", unclosed_strings_c(2'000'000));
+    letters_in("C, 2 million lines of unclosed strings, at the end", "unclosed.c", "end");
+    scratch.write("documents/unclosed.txt", unclosed_strings_c(2'000'000));
+    letters_in("the same as plain text, at the end", "unclosed.txt", "end");
     // A word without a space in a table's cell, at its end in the last cell and at its start in the head.
     for (const auto& [letters, label] :
          {std::pair{std::size_t{50'000}, "50,000"}, std::pair{std::size_t{200'000}, "200,000"},

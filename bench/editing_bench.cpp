@@ -47,6 +47,22 @@ void type_into_a_long_paragraph(benchmark::State& state)
     }
 }
 
+/// Select all but the last block of a megabyte of ordinary markup and type over it: the deletion of nearly
+/// every block, which is the editor's part.
+void delete_nearly_all(benchmark::State& state)
+{
+    const Document original = parse_markup(ordinary_markup(kMegabyte));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document doc = original;
+        const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+        Selection selection{Caret{blocks.front()}, Caret{blocks[blocks.size() - 2]}};
+        state.ResumeTiming();
+        delete_selection(doc, selection);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
 void search_in_vain(benchmark::State& state)
 {
     const Document doc = parse_markup(ordinary_markup(kMegabyte));
@@ -67,6 +83,7 @@ void compare_after_one_edit(benchmark::State& state)
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_with_snapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_into_a_long_paragraph)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(delete_nearly_all)->Unit(benchmark::kMillisecond);
 BENCHMARK(search_in_vain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compare_after_one_edit)->Unit(benchmark::kMicrosecond);
 

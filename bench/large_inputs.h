@@ -80,17 +80,97 @@ inline std::string short_paragraphs(std::size_t count, ParagraphFormat format)
     return text;
 }
 
+/// `count` copies of `format`, a line or paragraph of at most 63 bytes, each with its number for `%zu`.
+inline std::string numbered_lines(std::size_t count, const char* format)
+{
+    std::string text;
+    text.reserve(count * 24);
+    char line[64];
+    for (std::size_t number = 0; number < count; ++number) {
+        std::snprintf(line, sizeof line, format, number);
+        text += line;
+    }
+    return text;
+}
+
 /// `count` paragraphs of a numbered word and two short ones, `w0000000 abc de`.
 inline std::string numbered_paragraphs(std::size_t count)
 {
+    return numbered_lines(count, "w%07zu abc de\n\n");
+}
+
+/// The languages in which a long source file is written.
+enum class SourceLanguage { C, Python, JavaScript };
+
+/// The file name that makes the program read `language` as source code.
+inline std::string_view source_suffix(SourceLanguage language)
+{
+    switch (language) {
+    case SourceLanguage::C: return ".c";
+    case SourceLanguage::Python: return ".py";
+    case SourceLanguage::JavaScript: return ".js";
+    }
+    return ".txt";
+}
+
+/// Lines that one function of `language` is made of, `%zu` standing for its number.
+inline std::vector<std::string_view> source_function(SourceLanguage language)
+{
+    switch (language) {
+    case SourceLanguage::C:
+        return {"/* Keeps the running total of entry %zu. */",
+                "static int total_%zu(const char *name, int n)",
+                "{",
+                "    int sum = 0x1F; // the seed",
+                "    for (int i = 0; i < n; ++i)",
+                "        sum += name[i] * 31 + 7;",
+                "    printf(\"%%s: %%d\\n\", name, sum);",
+                "    return sum;",
+                "}"};
+    case SourceLanguage::Python:
+        return {"def total_%zu(name, n):",
+                "    \"\"\"Keeps the running total of entry.\"\"\"",
+                "    total = 0x1F  # the seed",
+                "    for i in range(n):",
+                "        total += ord(name[i]) * 31 + 7",
+                "    print(f'{name}: {total}')",
+                "    return total"};
+    case SourceLanguage::JavaScript:
+        return {"// Keeps the running total of entry %zu.",
+                "function total_%zu(name, n) {",
+                "    let sum = 0x1F; /* the seed */",
+                "    for (let i = 0; i < n; ++i) {",
+                "        sum += name.charCodeAt(i) * 31 + 7;",
+                "    }",
+                "    console.log(`${name}: ${sum}`);",
+                "    return sum;",
+                "}"};
+    }
+    return {};
+}
+
+/// A source file of at least `lines` lines of functions and never an empty line, so that it is one block.
+inline std::string source_file(SourceLanguage language, std::size_t lines)
+{
+    const std::vector<std::string_view> function = source_function(language);
     std::string text;
-    text.reserve(count * 17);
-    char paragraph[32];
-    for (std::size_t number = 0; number < count; ++number) {
-        std::snprintf(paragraph, sizeof paragraph, "w%07zu abc de\n\n", number);
-        text += paragraph;
+    text.reserve(lines * 32);
+    char line[160];
+    for (std::size_t number = 0, written = 0; written < lines; ++number) {
+        for (const std::string_view pattern : function) {
+            std::snprintf(line, sizeof line, std::string(pattern).c_str(), number);
+            text += line;
+            text += '\n';
+        }
+        written += function.size();
     }
     return text;
+}
+
+/// C of `lines` lines, each of which opens a string and leaves it open, and never an empty line.
+inline std::string unclosed_strings_c(std::size_t lines)
+{
+    return numbered_lines(lines, "char *s%zu = \"open;\n");
 }
 
 /// The formats in which a long table is written.

@@ -101,6 +101,27 @@ void make_glyphs_at_new_places(benchmark::State& state)
 }
 BENCHMARK(make_glyphs_at_new_places)->Unit(benchmark::kMicrosecond);
 
+// The first screen of a document: a font opened afresh and each character of a page's text read from its
+// file for the first time.
+void open_font_and_read_first_glyphs(benchmark::State& state)
+{
+    SoftwareScreen screen(64, 64);
+    if (!screen.loaded)
+        return state.SkipWithError("no font is installed");
+    const FontFace face = screen.font.face();
+    for (auto _ : state) {
+        Font font;
+        font.load(face, 16, screen.renderer.get());
+        int advance = 0;
+        for (char32_t cp = U'!'; cp < U'~'; ++cp)
+            advance += font.glyph(cp).advance;
+        for (const char32_t cp : kProse)
+            advance += font.glyph(cp).advance;
+        benchmark::DoNotOptimize(advance);
+    }
+}
+BENCHMARK(open_font_and_read_first_glyphs)->Unit(benchmark::kMicrosecond);
+
 void set_formula(benchmark::State& state)
 {
     MathFont font;

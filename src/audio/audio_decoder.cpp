@@ -5,19 +5,21 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include <stb/stb_vorbis.h>
 
 #include "audio/decoder_record.h"
 #include "audio/dr_libs.h"
+#include "audio/vorbis_headers.h"
 #include "foundation/numbers.h"
 
 namespace quorvel {
 namespace {
 
 constexpr std::size_t kVorbisChunk = 65536;
-constexpr std::size_t kVorbisArenaStart = 256 << 10;
-constexpr std::size_t kVorbisArenaMax = 64 << 20;
+/// The least memory given to an Ogg Vorbis decoder, which the smallest streams need.
+constexpr std::uint64_t kVorbisLeastArena = 256 << 10;
 
 constexpr std::array kFormatNames = {"unknown", "WAV", "MP3", "FLAC", "Ogg Vorbis", "Opus"};
 
@@ -69,9 +71,10 @@ std::size_t read_memory(void* user, void* out, std::size_t bytes)
 {
     AudioDecoder& decoder = *static_cast<AudioDecoder*>(user);
     const auto at = static_cast<std::size_t>(decoder.read_pos);
-    const std::size_t count = std::min(bytes, decoder.memory.size() - std::min(at, decoder.memory.size()));
+    std::size_t count = std::min(bytes, decoder.memory.size() - std::min(at, decoder.memory.size()));
     if (count > 0)
         std::memcpy(out, decoder.memory.data() + at, count);
+    count = screen_wav_read(decoder, decoder.read_pos, out, count);
     decoder.read_pos += static_cast<std::int64_t>(count);
     return count;
 }
@@ -85,14 +88,17 @@ bool seek_memory(void* user, int offset, dr::SeekOrigin origin)
     return true;
 }
 
+// Read through callbacks over the bytes, as MP3 is, so that each MS-ADPCM block header is looked at before
+// the library takes its predictors.
 bool open_wav(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::string* error)
 {
-    decoder.wav = dr::wav_open_memory(data.data(), data.size());
-    if (decoder.wav == nullptr) {
+    decoder.memory = data;
+    decoder.read_pos = 0;
+    decoder.wav = dr::wav_open({&decoder, read_memory, seek_memory});
+    if (decoder.wav == nullptr || !adopt_wav(decoder, data.size())) {
         report(error, "not a readable WAV file");
         return false;
     }
-    adopt_shape(decoder, dr::wav_shape(*decoder.wav));
     return true;
 }
 
@@ -120,10 +126,31 @@ bool open_flac(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::s
         report(error, "not a readable FLAC file");
         return false;
     }
-    adopt_shape(decoder, dr::flac_shape(*decoder.flac));
+    adopt_flac(decoder, data.size());
     if (decoder.title.empty())
         decoder.title = id3v2_title(data);
     return true;
+}
+
+// As the library's own opener, except that a stream it refuses is simply dropped: its memory is all the
+// arena's, and the library's clean-up would walk tables that a failed open left half made.
+stb_vorbis* start_vorbis(std::span<const std::uint8_t> data, stb_vorbis_alloc memory)
+{
+    stb_vorbis opening;
+    vorbis_init(&opening, &memory);
+    opening.stream = const_cast<std::uint8_t*>(data.data());
+    opening.stream_start = opening.stream;
+    opening.stream_end = opening.stream + data.size();
+    opening.stream_len = static_cast<unsigned>(data.size());
+    opening.push_mode = 0;
+    if (start_decoder(&opening) == 0)
+        return nullptr;
+    stb_vorbis* vorbis = vorbis_alloc(&opening);
+    if (vorbis == nullptr)
+        return nullptr;
+    *vorbis = opening;
+    vorbis_pump_first_frame(vorbis);
+    return vorbis;
 }
 
 bool open_vorbis(AudioDecoder& decoder, std::span<const std::uint8_t> data, std::string* error)
@@ -132,16 +159,17 @@ bool open_vorbis(AudioDecoder& decoder, std::span<const std::uint8_t> data, std:
         report(error, "file too large");
         return false;
     }
-    // Given memory of its own, the library allocates nothing: its failed opens would otherwise leak.
-    for (std::size_t arena = kVorbisArenaStart;; arena *= 2) {
-        decoder.vorbis_arena.resize(arena);
-        stb_vorbis_alloc memory{decoder.vorbis_arena.data(), static_cast<int>(arena)};
-        int code = 0;
-        decoder.vorbis = stb_vorbis_open_memory(data.data(), static_cast<int>(data.size()), &code, &memory);
-        if (decoder.vorbis != nullptr || code != VORBIS_outofmem || arena >= kVorbisArenaMax)
-            break;
+    // Given memory of its own, the library allocates nothing, and a stream whose tables outgrow what its
+    // headers announced fails instead of taking more.
+    const std::optional<VorbisDemand> demand = check_vorbis_headers(data);
+    if (demand && demand->memory <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+        const std::uint64_t arena = std::max(kVorbisLeastArena, demand->memory);
+        decoder.vorbis_arena.reset(new (std::nothrow) char[arena]);
+        if (decoder.vorbis_arena)
+            decoder.vorbis = start_vorbis(data, {decoder.vorbis_arena.get(), static_cast<int>(arena)});
     }
     if (decoder.vorbis == nullptr) {
+        decoder.vorbis_arena.reset();
         report(error, "not a readable Ogg Vorbis file");
         return false;
     }
@@ -218,6 +246,39 @@ void adopt_shape(AudioDecoder& decoder, const dr::StreamShape& shape, bool with_
     decoder.rate = shape.rate;
     if (with_length)
         decoder.frames = shape.frames;
+}
+
+void adopt_flac(AudioDecoder& decoder, std::uint64_t size)
+{
+    adopt_shape(decoder, dr::flac_shape(*decoder.flac));
+    if (size != 0)
+        decoder.frames = std::min(decoder.frames, dr::flac_frames_in(*decoder.flac, size));
+}
+
+bool adopt_wav(AudioDecoder& decoder, std::uint64_t size)
+{
+    adopt_shape(decoder, dr::wav_shape(*decoder.wav));
+    const std::uint64_t start = dr::wav_data_start(*decoder.wav);
+    if (size != 0)
+        decoder.frames =
+            std::min(decoder.frames, dr::wav_frames_in(*decoder.wav, size - std::min(size, start)));
+    decoder.adpcm = dr::wav_adpcm_blocks(*decoder.wav);
+    return decoder.adpcm.block_align == 0 || decoder.adpcm.block_align > decoder.adpcm.header;
+}
+
+std::size_t screen_wav_read(const AudioDecoder& decoder, std::int64_t at, const void* bytes,
+                            std::size_t count)
+{
+    const dr::AdpcmBlocks& blocks = decoder.adpcm;
+    const auto start = static_cast<std::int64_t>(blocks.data_start);
+    if (blocks.block_align == 0 || count != blocks.header || at < start ||
+        (at - start) % blocks.block_align != 0)
+        return count;
+    const auto* header = static_cast<const std::uint8_t*>(bytes);
+    for (int channel = 0; channel < blocks.channels; ++channel)
+        if (header[channel] >= dr::kAdpcmPredictors)
+            return 0;
+    return count;
 }
 
 void report(std::string* error, std::string_view reason)

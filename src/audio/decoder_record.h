@@ -39,16 +39,31 @@ struct AudioDecoder {
     std::span<const std::uint8_t> memory{};  ///< What the callbacks read when there is no growing feed.
     bool at_end = false;  ///< Sought to the end of an MPEG stream, where its decoder cannot go itself.
 
+    dr::AdpcmBlocks adpcm{};  ///< Of an MS-ADPCM stream, whose block headers are checked as they are read.
+
     dr::Mp3* mp3 = nullptr;
     dr::Flac* flac = nullptr;
     dr::Wav* wav = nullptr;
     stb_vorbis* vorbis = nullptr;
-    std::vector<char> vorbis_arena;  ///< All the Ogg Vorbis decoder's memory, so that none can leak.
+    std::unique_ptr<char[]> vorbis_arena;  ///< All the Ogg Vorbis decoder's memory, so that none can leak.
 };
 
 /// Opens the decoder that the bytes call for, checks the stream, and answers the record; null with the
 /// reason on failure.
 AudioDecoderPtr open_memory(AudioDecoderPtr record, std::span<const std::uint8_t> data, std::string* error);
+
+/// Takes what an open FLAC decoder found, its length bounded by what `size` bytes can hold as in
+/// `adopt_wav`.
+void adopt_flac(AudioDecoder& decoder, std::uint64_t size);
+
+/// Takes what an open WAV decoder found, its length bounded by the bytes that `size` of a whole stream
+/// can hold; 0 when the size is not known. False when its blocks cannot hold their own headers.
+bool adopt_wav(AudioDecoder& decoder, std::uint64_t size);
+
+/// What a read of `count` bytes at `at` may hand the WAV decoder: none for an MS-ADPCM block header that
+/// names a predictor the format lacks, which ends the stream there.
+std::size_t screen_wav_read(const AudioDecoder& decoder, std::int64_t at, const void* bytes,
+                            std::size_t count);
 
 /// Seeks a streaming MPEG decoder by the byte that the average frame size points at.
 bool seek_mp3_by_byte(AudioDecoder& decoder, std::uint64_t frame);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <vector>
 
 #define MA_NO_DEVICE_IO
@@ -22,6 +23,11 @@ namespace {
 constexpr std::size_t kMp3LeadFrames = 4;
 constexpr std::uint64_t kMp3LeadBytes = 2048;
 
+/// A FLAC frame's header, one constant subframe and its check take at least this many bytes.
+constexpr std::uint64_t kFlacLeastFrameBytes = 8;
+/// Below this span a FLAC seek decodes on rather than bisect further.
+constexpr std::uint64_t kFlacSearchSpan = 1 << 12;
+
 }  // namespace
 
 /// Where an MPEG frame that yields sound ends, in bytes and in PCM frames from the start.
@@ -39,6 +45,7 @@ struct Mp3 {
 struct Flac {
     ma_dr_flac* state = nullptr;
     ByteStream stream{};
+    std::uint64_t size = 0;  ///< Of the whole stream; 0 when not known.
     CommentHandler comments = nullptr;
     void* user = nullptr;
 };
@@ -151,6 +158,70 @@ bool find_place(Mp3& mp3)
     }
 }
 
+/// Leaves the library only the seek that decodes on from a frame: its bisection and its seek table both
+/// divide by the number of the frame they land on, and step back from a target behind it, which frames
+/// numbered out of order turn into a division by zero or a negative byte.
+bool adopt_flac(Flac& flac)
+{
+    if (flac.state == nullptr)
+        return false;
+    flac.state->_noSeekTableSeek = MA_TRUE;
+    flac.state->_noBinarySearchSeek = MA_TRUE;
+    return true;
+}
+
+/// A seek may leave the library in a frame whose header it read but whose samples it did not decode, or
+/// decoded for another header: more samples left than the frame holds, more than the stream allows, or
+/// another count of channels. Reading would take them from beyond the decoded samples; the frame is
+/// passed over instead, and the library goes on to decode the next.
+void drop_unsound_frame(ma_dr_flac& state)
+{
+    const auto& frame = state.currentFLACFrame;
+    const bool sound = frame.subframes[0].pSamplesS32 != nullptr &&
+                       frame.pcmFramesRemaining <= frame.header.blockSizeInPCMFrames &&
+                       frame.header.blockSizeInPCMFrames <= state.maxBlockSizeInPCMFrames &&
+                       ma_dr_flac__get_channel_count_from_channel_assignment(
+                           frame.header.channelAssignment) == state.channels;
+    if (!sound && frame.pcmFramesRemaining > 0)
+        state.currentFLACFrame.pcmFramesRemaining = 0;
+}
+
+/// The first frame of sound that starts at or after `byte`, and the number of its first PCM frame.
+std::optional<std::uint64_t> flac_frame_after(ma_dr_flac& state, std::uint64_t byte, std::uint64_t end)
+{
+    ma_uint64 landed = 0;
+    if (ma_dr_flac__seek_to_approximate_flac_frame_to_byte(&state, byte, byte, end, &landed) == MA_FALSE)
+        return std::nullopt;
+    ma_uint64 first = 0;
+    ma_dr_flac__get_pcm_frame_range_of_current_flac_frame(&state, &first, nullptr);
+    return first;
+}
+
+/// Narrows the bytes to a span whose start leads to a frame at or before the target, then decodes on from
+/// there. False when the frames found do not lead to the target, and the caller decodes from the start.
+bool bisect_flac(Flac& flac, std::uint64_t frame)
+{
+    ma_dr_flac& state = *flac.state;
+    std::uint64_t low = state.firstFLACFramePosInBytes;
+    std::uint64_t high = flac.size;
+    while (high - low > kFlacSearchSpan) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        const std::optional<std::uint64_t> first = flac_frame_after(state, middle, high);
+        if (first && *first <= frame)
+            low = middle;
+        else
+            high = middle;
+    }
+    const std::optional<std::uint64_t> first = flac_frame_after(state, low, flac.size);
+    if (!first || *first > frame ||
+        ma_dr_flac__decode_flac_frame_and_seek_forward_by_pcm_frames(&state, frame - *first) == MA_FALSE) {
+        ma_dr_flac__seek_to_first_frame(&state);
+        return false;
+    }
+    state.currentPCMFrame = frame;
+    return true;
+}
+
 }  // namespace
 
 Mp3* mp3_open(const ByteStream& stream)
@@ -228,8 +299,9 @@ Flac* flac_open_memory(const void* data, std::size_t size, CommentHandler commen
     return make_handle<Flac>([&](Flac& flac) {
         flac.comments = comments;
         flac.user = user;
+        flac.size = size;
         flac.state = ma_dr_flac_open_memory_with_metadata(data, size, flac_meta, &flac, nullptr);
-        return flac.state != nullptr;
+        return adopt_flac(flac);
     });
 }
 
@@ -239,8 +311,9 @@ Flac* flac_open(const ByteStream& stream, CommentHandler comments)
         flac.stream = stream;
         flac.comments = comments;
         flac.user = stream.user;
+        flac.size = stream.size;
         flac.state = ma_dr_flac_open_with_metadata(read_flac, seek_flac, flac_meta, &flac, nullptr);
-        return flac.state != nullptr;
+        return adopt_flac(flac);
     });
 }
 
@@ -259,18 +332,30 @@ StreamShape flac_shape(const Flac& flac)
 
 std::uint64_t flac_read(Flac& flac, float* out, std::uint64_t frames)
 {
+    drop_unsound_frame(*flac.state);
     return ma_dr_flac_read_pcm_frames_f32(flac.state, frames, out);
 }
 
 bool flac_seek(Flac& flac, std::uint64_t frame)
 {
-    return ma_dr_flac_seek_to_pcm_frame(flac.state, frame) == MA_TRUE;
+    ma_dr_flac& state = *flac.state;
+    const bool far = flac.size > state.firstFLACFramePosInBytes + kFlacSearchSpan &&
+                     state.container == ma_dr_flac_container_native && frame > state.currentPCMFrame &&
+                     frame - state.currentPCMFrame > state.maxBlockSizeInPCMFrames;
+    if (far && bisect_flac(flac, frame))
+        return true;
+    if (ma_dr_flac_seek_to_pcm_frame(&state, frame) == MA_TRUE)
+        return true;
+    // The library's own way back, to where it was, takes a stream that stood at its start to be there
+    // still, and keeps a frame half read: reading would then take samples that were never decoded.
+    ma_dr_flac__seek_to_first_frame(&state);
+    return false;
 }
 
-Wav* wav_open_memory(const void* data, std::size_t size)
+std::uint64_t flac_frames_in(const Flac& flac, std::uint64_t bytes)
 {
-    return make_handle<Wav>(
-        [&](Wav& wav) { return ma_dr_wav_init_memory(&wav.state, data, size, nullptr) == MA_TRUE; });
+    return (bytes / kFlacLeastFrameBytes + 1) *
+           std::max<std::uint64_t>(flac.state->maxBlockSizeInPCMFrames, 1);
 }
 
 Wav* wav_open(const ByteStream& stream)
@@ -302,6 +387,32 @@ std::uint64_t wav_read(Wav& wav, float* out, std::uint64_t frames)
 bool wav_seek(Wav& wav, std::uint64_t frame)
 {
     return ma_dr_wav_seek_to_pcm_frame(&wav.state, frame) == MA_TRUE;
+}
+
+AdpcmBlocks wav_adpcm_blocks(const Wav& wav)
+{
+    if (wav.state.translatedFormatTag != MA_DR_WAVE_FORMAT_ADPCM)
+        return {};
+    const int channels = wav.state.channels;
+    return {wav.state.dataChunkDataPos, wav.state.fmt.blockAlign, static_cast<std::uint32_t>(7 * channels),
+            channels};
+}
+
+std::uint64_t wav_frames_in(const Wav& wav, std::uint64_t bytes)
+{
+    const ma_uint16 encoding = wav.state.translatedFormatTag;
+    if (encoding == MA_DR_WAVE_FORMAT_ADPCM || encoding == MA_DR_WAVE_FORMAT_DVI_ADPCM) {
+        // Two frames in every byte of one channel, and a few more in each block's header.
+        const std::uint64_t blocks = bytes / std::max<std::uint64_t>(wav.state.fmt.blockAlign, 1) + 1;
+        return bytes * 2 / std::max<std::uint64_t>(wav.state.channels, 1) + blocks * 2;
+    }
+    const std::uint64_t frame = ma_dr_wav_get_bytes_per_pcm_frame(const_cast<ma_dr_wav*>(&wav.state));
+    return frame == 0 ? 0 : bytes / frame;
+}
+
+std::uint64_t wav_data_start(const Wav& wav)
+{
+    return wav.state.dataChunkDataPos;
 }
 
 std::string_view mp3_version()

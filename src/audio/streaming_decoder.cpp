@@ -30,6 +30,13 @@ std::int64_t wait_range(ByteFeed& feed, std::int64_t from, std::int64_t to, cons
     return feed_wait(feed, from, to, feed_wait_stopped(wait, snapshot));
 }
 
+/// The size of the whole resource; 0 while it is not known.
+std::uint64_t known_size(const ByteFeed& feed)
+{
+    const std::int64_t total = feed.total.load();
+    return total > 0 ? static_cast<std::uint64_t>(total) : 0;
+}
+
 std::size_t feed_read(void* user, void* out, std::size_t n)
 {
     AudioDecoder& decoder = *static_cast<AudioDecoder*>(user);
@@ -40,9 +47,10 @@ std::size_t feed_read(void* user, void* out, std::size_t n)
     if (wait_range(*decoder.feed, decoder.read_pos, decoder.read_pos + count, decoder.wait, decoder.armed) <
         0)
         decoder.interrupted = true;
-    const std::uint32_t copied =
-        feed_copy(*decoder.feed, decoder.read_pos, out, static_cast<std::uint32_t>(count));
-    decoder.read_pos += copied;
+    const std::size_t copied =
+        screen_wav_read(decoder, decoder.read_pos, out,
+                        feed_copy(*decoder.feed, decoder.read_pos, out, static_cast<std::uint32_t>(count)));
+    decoder.read_pos += static_cast<std::int64_t>(copied);
     return copied;
 }
 
@@ -118,10 +126,11 @@ bool open_streaming_mp3(AudioDecoder& decoder)
 
 bool open_streaming_flac(AudioDecoder& decoder)
 {
-    decoder.flac = dr::flac_open({&decoder, feed_read, feed_seek}, flac_comment);
+    const std::uint64_t size = known_size(*decoder.feed);
+    decoder.flac = dr::flac_open({&decoder, feed_read, feed_seek, size}, flac_comment);
     if (decoder.flac == nullptr)
         return false;
-    adopt_shape(decoder, dr::flac_shape(*decoder.flac));
+    adopt_flac(decoder, size);
     if (decoder.title.empty())
         decoder.title = id3v2_title(feed_head(*decoder.feed, kTagBytes));
     return true;
@@ -130,10 +139,7 @@ bool open_streaming_flac(AudioDecoder& decoder)
 bool open_streaming_wav(AudioDecoder& decoder)
 {
     decoder.wav = dr::wav_open({&decoder, feed_read, feed_seek});
-    if (decoder.wav == nullptr)
-        return false;
-    adopt_shape(decoder, dr::wav_shape(*decoder.wav));
-    return true;
+    return decoder.wav != nullptr && adopt_wav(decoder, known_size(*decoder.feed));
 }
 
 std::string_view refusal(AudioFormat format)

@@ -1,6 +1,7 @@
 #include "code/lexer.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -96,10 +97,53 @@ std::string_view leading_key(const Lang& lang, std::string_view line)
     return is_make_directive ? std::string_view() : key;
 }
 
+/// One class for each character, from tokens in order.
+std::vector<CodeToken> classes_of(std::string_view text, const std::vector<HighlightToken>& tokens)
+{
+    std::vector<CodeToken> classes;
+    classes.reserve(text.size());
+    auto token = tokens.begin();
+    for (std::size_t at = 0; at < text.size(); utf8_next(text, at)) {
+        while (token != tokens.end() && token->end <= at)
+            ++token;
+        classes.push_back(token != tokens.end() && token->start <= at ? token->cls : CodeToken::Plain);
+    }
+    return classes;
+}
+
 /// One pass over a text. Each `lex_` rule either moves on and answers true, or does nothing.
 class Lexer {
 public:
-    Lexer(const Lang& lang, std::string_view text) : lang_(lang), text_(text) {}
+    /// `fresh_lines`, when given, gets each line start that no token runs across.
+    Lexer(const Lang& lang, std::string_view text, std::vector<std::size_t>* fresh_lines = nullptr)
+        : lang_(lang), text_(text), fresh_lines_(fresh_lines)
+    {
+    }
+
+    /// Finds the line starts alone, keeping no token.
+    std::vector<std::size_t> fresh_lines() &&
+    {
+        std::vector<std::size_t> lines;
+        fresh_lines_ = &lines;
+        keeps_tokens_ = false;
+        std::move(*this).run();
+        return lines;
+    }
+
+    /// The class of each character, made as the tokens are met where no pass after them can change one.
+    std::vector<CodeToken> classes() &&
+    {
+        std::string_view text = text_;
+        if (lang_.json_keys)
+            return classes_of(text, std::move(*this).run());
+        std::vector<CodeToken> classes;
+        classes.reserve(text.size());
+        classes_ = &classes;
+        keeps_tokens_ = false;
+        std::move(*this).run();
+        classify_up_to(text.size(), CodeToken::Plain);
+        return classes;
+    }
 
     std::vector<HighlightToken> run() &&
     {
@@ -139,6 +183,12 @@ private:
         if (size == 0)
             return false;
         const std::size_t start = std::exchange(pos_, pos_ + size);
+        if (classes_) {
+            classify_up_to(start, CodeToken::Plain);
+            classify_up_to(pos_, cls);
+        }
+        if (!keeps_tokens_)
+            return true;
         if (!tokens_.empty() && tokens_.back().cls == cls && tokens_.back().end == start)
             tokens_.back().end = pos_;
         else if (cls != CodeToken::Plain)
@@ -154,8 +204,19 @@ private:
         return take(ahead.size(), cls);
     }
 
+    /// Gives the characters that begin from the last one classified up to byte `end` the class `cls`.
+    void classify_up_to(std::size_t end, CodeToken cls)
+    {
+        while (classified_ < end) {
+            classes_->push_back(cls);
+            utf8_next(text_, classified_);
+        }
+    }
+
     void begin_line()
     {
+        if (fresh_lines_)
+            fresh_lines_->push_back(pos_);
         indent_end_ = pos_ + leading_run(rest(), is_ascii_blank).size();
         if (lang_.key_separator.empty() || (lang_.make_recipes && rest().starts_with('\t')))
             return;
@@ -243,6 +304,11 @@ private:
     /// The first non-blank byte of the last line that began outside a token.
     std::size_t indent_end_ = 0;
     std::vector<HighlightToken> tokens_;
+    std::vector<std::size_t>* fresh_lines_;
+    bool keeps_tokens_ = true;
+    std::vector<CodeToken>* classes_ = nullptr;
+    /// The bytes before this have their characters' classes.
+    std::size_t classified_ = 0;
 };
 
 }  // namespace
@@ -256,19 +322,25 @@ std::vector<HighlightToken> highlight_code(std::string_view lang, std::string_vi
 std::vector<CodeToken> code_token_classes(std::string_view lang, std::string_view text)
 {
     const Lang* language = find_lang(lang);
+    return language ? Lexer(*language, text).classes() : std::vector<CodeToken>();
+}
+
+std::optional<std::vector<std::size_t>> fresh_line_starts(std::string_view lang, std::string_view text)
+{
+    const Lang* language = find_lang(lang);
+    if (!language)
+        return std::nullopt;
+    return Lexer(*language, text).fresh_lines();
+}
+
+LexedLines lex_lines(std::string_view lang, std::string_view text)
+{
+    const Lang* language = find_lang(lang);
     if (!language)
         return {};
-
-    const std::vector<HighlightToken> tokens = Lexer(*language, text).run();
-    std::vector<CodeToken> classes;
-    classes.reserve(text.size());
-    auto token = tokens.begin();
-    for (std::size_t at = 0; at < text.size(); utf8_next(text, at)) {
-        while (token != tokens.end() && token->end <= at)
-            ++token;
-        classes.push_back(token != tokens.end() && token->start <= at ? token->cls : CodeToken::Plain);
-    }
-    return classes;
+    LexedLines lexed;
+    lexed.classes = Lexer(*language, text, &lexed.fresh_lines).classes();
+    return lexed;
 }
 
 }  // namespace quorvel

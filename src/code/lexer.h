@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -23,5 +24,19 @@ std::vector<HighlightToken> highlight_code(std::string_view lang, std::string_vi
 
 /// The class of each character of the text; empty for an unknown language.
 std::vector<CodeToken> code_token_classes(std::string_view lang, std::string_view text);
+
+/// What lexing a text found: the class of each character, as `code_token_classes` gives them, and the
+/// byte offsets of the line starts that no token runs across, 0 first. Lexing a text that begins at one
+/// of those gives what the whole text gives from there on, so far as that line start stays outside every
+/// token. Empty for an unknown language.
+struct LexedLines {
+    std::vector<CodeToken> classes{};
+    std::vector<std::size_t> fresh_lines{};
+};
+
+LexedLines lex_lines(std::string_view lang, std::string_view text);
+
+/// The line starts of `lex_lines` alone, found without keeping a token; none for an unknown language.
+std::optional<std::vector<std::size_t>> fresh_line_starts(std::string_view lang, std::string_view text);
 
 }  // namespace quorvel

@@ -1,6 +1,7 @@
 #include "code/source_document.h"
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "code/file_language.h"
@@ -10,22 +11,32 @@
 namespace quorvel {
 namespace {
 
-/// The text between the empty lines at which a file may be cut, each with the line feed that ends it.
+/// More than any lexer rule reads past a construct's opening to tell whether it opens.
+constexpr std::size_t kFarthestLookAhead = 64;
+
+/// The text between the empty lines at which a file may be cut, each with the line feed that ends it. A line
+/// feed lies inside a comment or string unless the lexer began a line after it: `fresh_lines` holds those
+/// line starts, and is none for an unknown language, where nothing spans lines.
 std::vector<std::string_view> cut_into_chunks(std::string_view text,
-                                              const std::vector<HighlightToken>& tokens)
+                                              const std::optional<std::vector<std::size_t>>& fresh_lines)
 {
     std::vector<std::string_view> chunks;
     std::size_t start = 0;
-    auto token = tokens.begin();
+    std::size_t fresh = 0;
+    const auto outside_tokens = [&](std::size_t line_feed) {
+        if (!fresh_lines)
+            return true;
+        while (fresh < fresh_lines->size() && (*fresh_lines)[fresh] <= line_feed)
+            ++fresh;
+        return fresh < fresh_lines->size() && (*fresh_lines)[fresh] == line_feed + 1;
+    };
     const auto next_gap = [&](std::size_t from) {
         return text.find("\n\n", text.find_first_not_of('\n', from));
     };
 
     for (std::size_t gap = next_gap(0); gap != std::string_view::npos;) {
         const std::size_t cut = gap + 1;
-        while (token != tokens.end() && token->end <= cut)
-            ++token;
-        if (token == tokens.end() || token->start >= cut) {
+        if (outside_tokens(cut)) {
             chunks.push_back(text.substr(start, cut - start));
             start = cut + 1;
         }
@@ -50,7 +61,14 @@ Document source_code_document(std::string_view text, std::string_view lang)
         doc.edit(block).set_src(language);
         return block;
     };
-    for (const std::string_view chunk : cut_into_chunks(text, highlight_code(language, text)))
+    // What follows the last empty line can hold no cut. Lexing the text up to it gives the line starts that
+    // lexing it whole gives there, once the few bytes are added that a rule may look at to tell whether
+    // a construct opens, as a raw string's delimiter.
+    const std::size_t last_empty_line = text.rfind("\n\n");
+    const std::string_view cut_in = last_empty_line == std::string_view::npos
+                                        ? std::string_view()
+                                        : text.substr(0, last_empty_line + 2 + kFarthestLookAhead);
+    for (const std::string_view chunk : cut_into_chunks(text, fresh_line_starts(language, cut_in)))
         doc.append_text(add_block(), trimmed_right(chunk, "\n"));
     if (text.empty())
         add_block();

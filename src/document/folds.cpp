@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "document/kinds.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 
@@ -153,14 +154,29 @@ NodeId stretch_first_text(const Document& doc, NodeId stretch, StretchForm form)
 
 std::vector<NodeId> hidden_stretch_blocks(const Document& doc, const FoldMap* folds, HiddenForms which)
 {
+    // A stretch without a summary shows only its label while folded, so all its children are hidden then.
     std::vector<NodeId> hidden;
-    for (const NodeId stretch : stretches(doc, doc.root, StretchFilter::WithSummary)) {
+    for (const NodeId stretch : stretches(doc, doc.root, StretchFilter::All)) {
+        const Node& node = doc.get(stretch);
         const NodeId summary = stretch_summary(doc, stretch);
-        if (!stretch_folded(doc, stretch, folds))
-            hidden.push_back(summary);
-        else if (which == HiddenForms::All)
-            std::ranges::remove_copy(doc.get(stretch).children, std::back_inserter(hidden), summary);
+        for (const NodeId child : node.children)
+            if (hides_child(doc, node, child, folds) && (which == HiddenForms::All || child == summary))
+                hidden.push_back(child);
     }
+    return hidden;
+}
+
+std::vector<NodeId> blocks_out_of_sight(const Document& doc, ViewFolds view)
+{
+    std::vector<NodeId> hidden = hidden_stretch_blocks(doc, view.folds, HiddenForms::All);
+    for (const NodeId item : foldable_list_items(doc, doc.root))
+        if (list_item_folded(doc, item, view.folds))
+            std::ranges::copy(doc.get(item).children, std::back_inserter(hidden));
+    if (view.sections)
+        for (const NodeId section : *view.sections)
+            if (doc.has(section))
+                std::ranges::copy_if(doc.get(section).children, std::back_inserter(hidden),
+                                     [&](NodeId child) { return !is_heading_kind(doc.get(child).kind); });
     return hidden;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "document/document.h"
@@ -63,8 +64,20 @@ NodeId stretch_first_text(const Document& doc, NodeId stretch, StretchForm form)
 /// Which hidden forms to list. A search skips only the summaries, so that it can reveal folded text.
 enum class HiddenForms : std::uint8_t { All, SummariesOnly };
 
-/// For every stretch that has two forms, the children that make up the form not on show.
+/// For every stretch, the children that make up the form not on show: the summary of an open stretch, and
+/// all but the summary of a folded one.
 std::vector<NodeId> hidden_stretch_blocks(const Document& doc, const FoldMap* folds, HiddenForms which);
+
+/// Every fold that a view shows: those of list items and stretches, and the sections folded under their
+/// headings (none when null).
+struct ViewFolds {
+    const FoldMap* folds = nullptr;
+    const std::unordered_set<NodeId>* sections = nullptr;
+};
+
+/// The blocks that folds keep out of sight: the forms of stretches not on show, the content of folded list
+/// items and all but the headings of folded sections.
+std::vector<NodeId> blocks_out_of_sight(const Document& doc, ViewFolds view);
 
 /// The nearest list item or stretch that hides a node; `kNoNode` if the node is visible.
 NodeId fold_hiding(const Document& doc, NodeId id, const FoldMap* folds);

@@ -7,6 +7,7 @@
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "editing/block_editing.h"
+#include "editing/span_targets.h"
 #include "editing/tree_surgery.h"
 #include "foundation/url_parts.h"
 
@@ -85,7 +86,7 @@ std::optional<NodeId> insert_biblio_entry(Document& doc, Caret& caret, std::stri
     if (!bibliography)
         return std::nullopt;
     const NodeId entry = append_text_block(doc, *bibliography, NodeKind::Ref, "Reference text");
-    doc.edit(entry).set_label(key.empty() ? "key" : key);
+    doc.edit(entry).set_label(key.empty() ? kDefaultCitationKey : key);
     caret = {.node = entry};
     return entry;
 }

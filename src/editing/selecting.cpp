@@ -95,7 +95,7 @@ std::string selected_text(const Document& doc, const Selection& selection, std::
     return text;
 }
 
-std::string copied_selection_text(const Document& doc, const Selection& selection, const FoldMap* folds)
+std::string copied_selection_text(const Document& doc, const Selection& selection, ViewFolds folds)
 {
     if (selection.empty())
         return {};
@@ -103,7 +103,7 @@ std::string copied_selection_text(const Document& doc, const Selection& selectio
     // match of the find bar, needs no look through the document for the others.
     if (selection.anchor.node == selection.active.node)
         return selected_text(doc, selection);
-    return selected_text(doc, selection, hidden_stretch_blocks(doc, folds, HiddenForms::All));
+    return selected_text(doc, selection, blocks_out_of_sight(doc, folds));
 }
 
 }  // namespace quorvel

@@ -23,8 +23,8 @@ void expand_selection(const Document& doc, Selection& selection);
 /// left out unless the selection begins or ends in them.
 std::string selected_text(const Document& doc, const Selection& selection, std::span<const NodeId> skip = {});
 
-/// The text that a copy of the selection gives: the selected text without the blocks hidden inside folded
-/// stretches, but for those at either end.
-std::string copied_selection_text(const Document& doc, const Selection& selection, const FoldMap* folds);
+/// The text that a copy of the selection gives: the selected text without the blocks that the folds keep out
+/// of sight, but for those at either end.
+std::string copied_selection_text(const Document& doc, const Selection& selection, ViewFolds folds);
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #include <algorithm>
-#include <span>
+#include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -32,6 +33,34 @@ bool can_join(const Document& doc, const Node& block, const Node& previous)
     return block.kind != NodeKind::Cell && !crosses_summary && !loses_objects;
 }
 
+/// Whether a node of the kind shows nothing but the blocks that it holds, and so nothing once they have gone
+/// but, for a stretch, its folded line.
+bool is_frame_kind(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::Stretch:
+    case NodeKind::Section:
+    case NodeKind::Article:
+    case NodeKind::Aside:
+    case NodeKind::Summary:
+    case NodeKind::DefList:
+    case NodeKind::Figure:
+    case NodeKind::Biblio: return true;
+    default: return false;
+    }
+}
+
+/// Removes a frame, and each one around it, that a join has left holding nothing.
+void remove_emptied_frames(Document& doc, NodeId id)
+{
+    while (doc.has(id) && is_frame_kind(doc.get(id).kind) && doc.get(id).children.empty() &&
+           is_linked(doc, id)) {
+        const NodeId parent = doc.get(id).parent;
+        doc.detach(id);
+        id = parent;
+    }
+}
+
 /// Takes a block out of the tree once its text has gone to `previous`, and finds its children a new place.
 void remove_joined_block(Document& doc, NodeId id, NodeId previous)
 {
@@ -44,7 +73,9 @@ void remove_joined_block(Document& doc, NodeId id, NodeId previous)
         else if (in_list && is_kind(doc, child, NodeKind::List))
             unwrap_node(doc, child);
     }
+    const NodeId parent = doc.get(id).parent;
     unwrap_node(doc, id);
+    remove_emptied_frames(doc, parent);
 }
 
 void join_with_previous(Document& doc, Caret& caret)
@@ -58,21 +89,69 @@ void join_with_previous(Document& doc, Caret& caret)
     remove_joined_block(doc, joined, previous.node);
 }
 
-/// Empties the blocks inside a selection, and removes those that neither hold its end nor fill a table.
-void remove_inner_blocks(Document& doc, std::span<const CaretRange> inner, NodeId last)
+/// Whether a part of the kind keeps its place when what it holds is deleted: a table keeps its grid and a
+/// row of columns its columns.
+bool keeps_its_place(NodeKind kind)
 {
-    std::vector<NodeId> parents;
-    for (const CaretRange& range : inner) {
-        Node& block = doc.edit(range.start.node);
-        block.spans.clear();
-        if (block.kind == NodeKind::Cell || is_at_or_under(doc, last, block.id))
-            continue;
-        if (parents.empty() || parents.back() != block.parent)
-            parents.push_back(block.parent);
-        doc.detach(block.id);
+    return is_grid_kind(kind) || kind == NodeKind::Column;
+}
+
+/// Removes a node that lies wholly within a deleted range, or empties it where it keeps its place.
+void remove_within_range(Document& doc, NodeId id)
+{
+    if (!keeps_its_place(doc.get(id).kind))
+        return doc.detach(id);
+    doc.edit(id).spans.clear();
+    const NodeIds children = doc.get(id).children;
+    for (const NodeId child : children)
+        remove_within_range(doc, child);
+}
+
+/// Removes the children of `parent` from position `first` up to, not with, position `end`.
+void remove_children(Document& doc, NodeId parent, std::size_t first, std::size_t end)
+{
+    const NodeIds children = doc.get(parent).children;
+    for (std::size_t at = first; at < std::min(end, children.size()); ++at)
+        remove_within_range(doc, children[at]);
+    renumber_ordered_list(doc, parent);
+}
+
+enum class RangeEdge : std::uint8_t { Start, End };
+
+/// The position among its siblings of the child of `top` that holds `id`, found by climbing from `id` and
+/// removing on the way all that stands beside the climb on one side: after it from the start of the range,
+/// before it from its end.
+std::size_t climb_removing(Document& doc, NodeId id, NodeId top, RangeEdge edge)
+{
+    while (doc.get(id).parent != top) {
+        const NodeId parent = doc.get(id).parent;
+        const std::size_t index = child_index(doc, id).value_or(0);
+        if (edge == RangeEdge::Start) {
+            remove_children(doc, parent, index + 1, doc.get(parent).children.size());
+        } else {
+            remove_children(doc, parent, 0, index);
+            // The text of a block above the end, such as an item's over its inner list, comes before it.
+            if (parent != top && !doc.get(parent).spans.empty())
+                doc.edit(parent).spans.clear();
+        }
+        id = parent;
     }
-    for (const NodeId parent : parents)
-        renumber_ordered_list(doc, parent);
+    return child_index(doc, id).value_or(0);
+}
+
+/// Removes every block that lies wholly between the text of `start` and that of `last`: the blocks below
+/// the start, and every picture, table, stretch, section or any other block that comes after it and before
+/// the last one, whatever it holds. Only the ancestors of the two ends stay, and the parts of a table or of
+/// a row of columns, which are emptied.
+void remove_between(Document& doc, NodeId start, NodeId last)
+{
+    const NodeId top = common_ancestor(doc, start, last);
+    const std::size_t last_branch = climb_removing(doc, last, top, RangeEdge::End);
+    if (top == start)
+        return remove_children(doc, start, 0, last_branch);
+    remove_children(doc, start, 0, doc.get(start).children.size());
+    const std::size_t start_branch = climb_removing(doc, start, top, RangeEdge::Start);
+    remove_children(doc, top, start_branch + 1, last_branch);
 }
 
 }  // namespace
@@ -118,7 +197,7 @@ void delete_selection(Document& doc, Selection& selection)
     compact_spans(doc.edit(start.node), start);
     if (ranges.size() > 1) {
         const NodeId last = ranges.back().end.node;
-        remove_inner_blocks(doc, std::span(ranges).subspan(1, ranges.size() - 2), last);
+        remove_between(doc, start.node, last);
         erase_range_in_node(doc.edit(last), ranges.back());
         compact_spans(doc.edit(last));
     }

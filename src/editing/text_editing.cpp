@@ -13,6 +13,7 @@
 #include "editing/list_editing.h"
 #include "editing/object_insertion.h"
 #include "editing/span_surgery.h"
+#include "editing/span_targets.h"
 #include "editing/table_editing.h"
 #include "editing/tree_surgery.h"
 #include "foundation/text.h"
@@ -66,6 +67,9 @@ bool split_text_block(Document& doc, Caret& caret)
     move_after(doc, tail.id, head.id);
     if (!ends_heading && tail.level == 0)
         tail.level = head.level;
+    // An entry of a bibliography is written by its key, without which it would read back as text.
+    if (tail.kind == NodeKind::Ref)
+        tail.set_label(kDefaultCitationKey);
     caret = {.node = tail.id};
     // Text read before the blocks under it, such as an item's nested list, takes them along; a new empty
     // block goes after them.

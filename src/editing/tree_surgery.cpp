@@ -15,7 +15,23 @@ NodeId append_to_cell(Document& doc, NodeId cell, NodeKind kind)
         const NodeId paragraph = doc.create(NodeKind::Paragraph, cell);
         doc.edit(paragraph).spans = std::exchange(doc.edit(cell).spans, {});
     }
+    if (kind == NodeKind::ListItem)
+        return doc.create(kind, doc.create(NodeKind::List, cell));
     return doc.create(kind, cell);
+}
+
+/// Whether a block of this kind added within the container must stand after it instead: a table holds rows,
+/// a figure its picture and the lines of its caption, a definition list terms and definitions, whose lines
+/// every other line there reads as, and a bibliography its entries.
+bool holds_only_its_parts(NodeKind container, NodeKind kind)
+{
+    switch (container) {
+    case NodeKind::Table:
+    case NodeKind::Figure: return true;
+    case NodeKind::DefList: return kind != NodeKind::Term && kind != NodeKind::Def;
+    case NodeKind::Biblio: return kind != NodeKind::Ref;
+    default: return false;
+    }
 }
 
 /// The position of `sibling` once `id` has been taken out of the tree.
@@ -162,9 +178,15 @@ NodeId create_block_after(Document& doc, NodeId anchor, NodeKind kind)
         doc.insert_child(anchor, 0, block);
         return block;
     }
-    if (const NodeId parent = doc.get(anchor).parent;
-        is_kind(doc, parent, NodeKind::Table) && is_linked(doc, parent))
-        anchor = parent;
+    while (holds_only_its_parts(doc.get(doc.get(anchor).parent).kind, kind) &&
+           is_linked(doc, doc.get(anchor).parent))
+        anchor = doc.get(anchor).parent;
+    // An item is one only within a list: elsewhere it begins a list of its own.
+    if (kind == NodeKind::ListItem && !is_kind(doc, doc.get(anchor).parent, NodeKind::List)) {
+        const NodeId list = doc.create(NodeKind::List);
+        move_after(doc, list, anchor);
+        return doc.create(kind, list);
+    }
     const NodeId block = doc.create(kind);
     move_after(doc, block, anchor);
     return block;

@@ -54,6 +54,7 @@ void convert_to_leaf(Document& doc, NodeId id, NodeKind kind, int level = 0);
 /// Creates an empty block after a linked one. A table has room for blocks only in its cells: the new block
 /// ends a cell, whose own text first becomes a paragraph, and follows the table from anywhere else in it.
 /// A list has room for items alone: any other block follows an item's text as the first block of the item.
+/// A figure, a definition list and a bibliography hold their own parts alone: any other block follows them.
 NodeId create_block_after(Document& doc, NodeId anchor, NodeKind kind);
 
 /// Creates a block of one plain span as the last child of `parent`.

@@ -204,6 +204,8 @@ std::optional<ReplaceFailure> replace_file(const std::string& target, std::strin
     // Where the file system allows, the sibling gets its name only once it is whole, so that a kill during
     // the write leaves nothing beside the target.
     const std::string temporary = next_temporary_sibling(target);
+    // A kill between the link and the rename leaves the sibling too.
+    const SiblingNote note(temporary);
     remove_file(temporary);
     switch (
         write_unnamed_then_link(directory.string(), temporary, data, access, target, durability).outcome) {
@@ -249,6 +251,7 @@ std::optional<ReplaceFailure> create_new_file(const std::string& path, std::stri
     // Where the file system makes no unnamed files, a crash halfway leaves at most a sibling, which the
     // next new file in the folder clears away once its writer is gone.
     const std::string temporary = next_temporary_sibling(path);
+    const SiblingNote note(temporary);
     FileHandle file = create_file(temporary, FileAccess::Ordinary);
     if (!file)
         return failure_of(ReplaceStep::Temporary, temporary, errno);

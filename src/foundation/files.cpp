@@ -130,6 +130,12 @@ bool path_exists(const std::string& path)
     return status_of(path).has_value();
 }
 
+bool name_taken(const std::string& path)
+{
+    FileStatus status{};
+    return ::lstat(system_name(path), &status) == 0;
+}
+
 bool file_exists(const std::string& path)
 {
     return file_stamp(path).has_value();

@@ -54,8 +54,11 @@ FileContents read_file(const std::string& path, std::size_t max_bytes = kDefault
 /// Reads the first `count` bytes of a regular file, or all of a shorter one.
 FileContents read_file_head(const std::string& path, std::size_t count);
 
-/// Whether anything at all is at `path`.
+/// Whether anything at all is at `path`, where a link counts as what it leads to.
 bool path_exists(const std::string& path);
+
+/// Whether anything has the name `path`, a link that leads nowhere too: what a new file cannot take.
+bool name_taken(const std::string& path);
 
 /// Whether `path` names a regular file.
 bool file_exists(const std::string& path);

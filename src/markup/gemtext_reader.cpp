@@ -41,7 +41,7 @@ void read_preformatted(Document& doc, std::string_view opening, std::string_view
         const std::string_view line = take_gemtext_line(text);
         closed = line.starts_with(kGemtextFence);
         if (!closed)
-            append_body_line(body, line);
+            append_body_line(body, fence_after_blanks(line) ? line.substr(kGemtextFenceGuard.size()) : line);
     }
     if (!closed || !body.empty())
         add_block(doc, NodeKind::CodeBlock, doc.root, body)

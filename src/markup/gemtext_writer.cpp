@@ -51,10 +51,10 @@ public:
         if (node.kind == NodeKind::Footnote)
             return write_footnote(node);
 
-        const bool text_is_written = write_own_lines(node);
-        write_children(node);
-        if (!text_is_written && has_text(node))
+        // A block's own text comes before the blocks that it holds, as it reads.
+        if (!write_own_lines(node) && has_text(node))
             write_text_line(gemtext_plain(node));
+        write_children(node);
         if (node.kind == NodeKind::List)
             out_ += '\n';
     }
@@ -78,7 +78,6 @@ private:
         case NodeKind::CodeBlock: write_preformatted(node); return true;
         case NodeKind::Image: write_image(node); return false;
         case NodeKind::Rule: out_ += '\n'; return false;
-        case NodeKind::Stretch: write_summary(node); return false;
         default: return false;
         }
     }
@@ -93,13 +92,6 @@ private:
     {
         const std::string line = gemtext_escape_line(text);
         write_line(gemtext_line_kind(line) == GemtextLine::Text ? "" : " ", line);
-    }
-
-    /// What a stretch shows while it is folded comes before its body.
-    void write_summary(const Node& stretch)
-    {
-        if (!is_blank(stretch.summary()))
-            write_text_line(stretch.summary());
     }
 
     void write_link(std::string address, std::string_view label)
@@ -136,8 +128,7 @@ private:
     void write_preformatted(const Node& code)
     {
         write_line(kGemtextFence, code.label());
-        out_ += guard_lines(gemtext_plain(code), " ",
-                            [](std::string_view line) { return line.starts_with(kGemtextFence); });
+        out_ += guard_lines(gemtext_plain(code), kGemtextFenceGuard, fence_after_blanks);
         end_line(out_);
         write_line(kGemtextFence, {});
     }

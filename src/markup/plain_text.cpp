@@ -42,12 +42,8 @@ Document plain_text_document(std::string_view text)
 std::string serialize_plain_text(const Document& doc)
 {
     std::string out;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
-        // What a stretch shows while it is folded comes before its body.
-        if (node.kind == NodeKind::Stretch && !is_blank(node.summary()))
-            append_separated(out, "\n\n", trimmed(node.summary(), "\n"));
+    for (const Node& node : TreeWalk(doc, doc.root))
         append_separated(out, "\n\n", trimmed_right(record_text(node), "\n"));
-    }
     if (!out.empty())
         out += '\n';
     return out;

@@ -64,6 +64,9 @@ void remove_abandoned_state_siblings()
 {
     if (no_save())
         return;
+    // Siblings beside a person's files, as an export's, are found from their notes.
+    set_sibling_notes(user_path(DirKind::State, "siblings"));
+    remove_noted_siblings();
     for (const std::string& folder : {config_dir(), state_dir(), user_data_dir()})
         if (!folder.empty())
             remove_abandoned_siblings(folder, kOwnFolderDepth);

@@ -13,7 +13,8 @@ void prune_caches();
 void prune_image_caches();
 
 /// Removes the temporary siblings that a killed run of the program left in its configuration, state and
-/// user data folders, unless nothing may be deleted there (`no_save`).
+/// user data folders, and in any other folder where it noted them, unless nothing may be deleted there
+/// (`no_save`); from here on the program notes each sibling that it names before it makes it.
 void remove_abandoned_state_siblings();
 
 }  // namespace quorvel

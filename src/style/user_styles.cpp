@@ -151,7 +151,7 @@ bool create_user_style(std::string_view name, std::string_view base, std::string
         return fail(error, "Invalid style name");
     if (name == kDefaultStyleName)
         return fail(error, "The built-in default name is reserved");
-    if (path_exists(user_style_path(name)) || !find_style_path(name).empty())
+    if (name_taken(user_style_path(name)) || !find_style_path(name).empty())
         return fail(error, "That style name already exists");
     DocStyle parent;
     return load_style(base, parent, error) &&

@@ -132,7 +132,7 @@ TEST_F(Fetching, ErrorPagesOfferWhatTheAddressAllows)
     EXPECT_THAT(changed, HasSubstr("# Server certificate changed"));
     EXPECT_THAT(changed,
                 HasSubstr("bbbbbbbb bbbbbbbb bbbbbbbb bbbbbbbb bbbbbbbb bbbbbbbb bbbbbbbb bbbbbbbb"));
-    EXPECT_THAT(changed, HasSubstr("**Presented SHA-256: **Unavailable"));
+    EXPECT_THAT(changed, HasSubstr("**Presented SHA-256:** Unavailable"));
 
     for (const auto& [status, heading] : {std::pair{60, "# This page asks who you are"},
                                           {61, "# Your identity is not allowed here"},

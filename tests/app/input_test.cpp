@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -1427,8 +1428,12 @@ using FilePrompts = Input;
 TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
 {
     start_with("text\n");
+    // A link takes the name as a file does, also one that leads nowhere, which nothing is written through.
+    const std::string dangling = dirs.path("dangling.md");
+    std::filesystem::create_symlink(dirs.path("nowhere.md"), dangling);
     const std::pair<std::string, const char*> cases[] = {
         {dirs.write("taken.md", "mine"), "Export target already exists"},
+        {dangling, "Export target already exists"},
         {dirs.path("new.sexp"), "S-expressions are read-only"},
         {dirs.path("new.html"), "Cannot write HTML"},
         {dirs.path("new.docx"), "Cannot write .docx — use .xml, .md"},
@@ -1443,6 +1448,7 @@ TEST_F(FilePrompts, ARefusedExportWritesNothingAndKeepsThePrompt)
         EXPECT_THAT(compute_status(app()).text, HasSubstr(message)) << "the prompt that stays open shows why";
     }
     EXPECT_EQ(dirs.read("taken.md"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(dirs.path("nowhere.md")));
     EXPECT_TRUE(app().path_hist.empty());
 }
 

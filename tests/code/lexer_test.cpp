@@ -3,12 +3,14 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
 #include "code/language_table.h"
 #include "code/lexer.h"
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 
 namespace quorvel {
 namespace {
@@ -100,20 +102,29 @@ TEST(Lexer, GivesOneClassForEachCharacter)
     EXPECT_THAT(code_token_classes("prose", "1"), IsEmpty());
 }
 
-TEST(Lexer, KeepsTokensInOrderAndInsideAnyText)
+TEST(Lexer, KeepsTokensInOrderAndInsideAnyTextAndClassesEachCharacterAsItsToken)
 {
-    constexpr std::string_view kBytes = "\"\"''`\\\n\n #[]=(){}-/*:@.$!|Rrb1e\t\xF0";
+    constexpr std::string_view kBytes = "\"\"''`\\\n\n #[]=(){}-/*:@.$!|Rrb1e\t\xF0\xC3\xA9\x80";
     std::mt19937 random(1);
     for (const Lang& lang : languages()) {
         for (int round = 0; round < 300; ++round) {
             std::string text(random() % 24, ' ');
             std::ranges::generate(text, [&] { return kBytes[random() % kBytes.size()]; });
+            const std::vector<HighlightToken> tokens = highlight_code(lang.name, text);
             std::size_t done = 0;
-            for (const HighlightToken& token : highlight_code(lang.name, text)) {
+            for (const HighlightToken& token : tokens) {
                 ASSERT_TRUE(done <= token.start && token.start < token.end && token.end <= text.size())
                     << text;
                 done = token.end;
             }
+            // The class of a character is that of the token that holds its first byte.
+            std::vector<CodeToken> classes;
+            for (std::size_t at = 0; at < text.size(); utf8_next(text, at)) {
+                const auto token =
+                    std::ranges::find_if(tokens, [at](const HighlightToken& t) { return t.end > at; });
+                classes.push_back(token != tokens.end() && token->start <= at ? token->cls : Plain);
+            }
+            EXPECT_EQ(code_token_classes(lang.name, text), classes) << lang.name << ": " << text;
         }
     }
 }

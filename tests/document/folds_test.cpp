@@ -76,7 +76,7 @@ TEST_F(StretchFolds, ExactlyOneFormShows)
     EXPECT_EQ(fold_hiding(doc, plain_body, &toggled), plain_stretch);
 }
 
-TEST_F(StretchFolds, HiddenBlocksComeFromStretchesWithTwoForms)
+TEST_F(StretchFolds, HiddenBlocksAreTheFormsNotOnShow)
 {
     EXPECT_THAT(stretches(doc, root), ElementsAre(stretch, plain_stretch));
     EXPECT_TRUE(has_two_body_stretch(doc, root));
@@ -84,7 +84,8 @@ TEST_F(StretchFolds, HiddenBlocksComeFromStretchesWithTwoForms)
 
     EXPECT_THAT(hidden_stretch_blocks(doc, nullptr, HiddenForms::All), ElementsAre(rule, long_text));
     EXPECT_THAT(hidden_stretch_blocks(doc, nullptr, HiddenForms::SummariesOnly), ElementsAre());
-    EXPECT_THAT(hidden_stretch_blocks(doc, &toggled, HiddenForms::All), ElementsAre(summary));
+    // A folded stretch without a summary shows its label alone: its whole body is hidden.
+    EXPECT_THAT(hidden_stretch_blocks(doc, &toggled, HiddenForms::All), ElementsAre(summary, plain_body));
     EXPECT_THAT(hidden_stretch_blocks(doc, &toggled, HiddenForms::SummariesOnly), ElementsAre(summary));
 }
 

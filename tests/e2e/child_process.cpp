@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "foundation/files.h"
+#include "support/system_call_filters.h"
 
 namespace quorvel::test {
 namespace {
@@ -36,6 +37,9 @@ std::vector<char*> null_terminated(std::vector<std::string>& strings)
     const int output = ::open(launch.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(output, STDERR_FILENO);
+    // The filter lasts through the program's start.
+    if (launch.without_unnamed_files && !refuse_unnamed_files())
+        ::_exit(kCannotRun);
     const std::vector<char*> arguments = null_terminated(launch.arguments);
     ::execvpe(arguments.front(), arguments.data(), null_terminated(launch.environment).data());
     std::perror(arguments.front());

@@ -16,6 +16,8 @@ struct Launch {
     std::vector<std::string> arguments;    ///< The program first, looked up in the test's own `PATH`.
     std::vector<std::string> environment;  ///< All of it, as "NAME=value".
     std::string output_file;               ///< Receives standard output and standard error.
+    /// The program runs as on a file system that makes no files without a name (vfat, SMB, NFS).
+    bool without_unnamed_files = false;
 };
 
 /// A running program, which outlives neither this object nor the test process.

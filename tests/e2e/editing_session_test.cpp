@@ -1,7 +1,13 @@
+#include <cstdio>
+#include <string>
+
 #include <gmock/gmock.h>
+#include <unistd.h>
 
 #include "e2e/running_program.h"
 #include "foundation/files.h"
+#include "support/build_tree.h"
+#include "support/temp_dir.h"
 
 namespace quorvel::test {
 namespace {
@@ -22,6 +28,35 @@ TEST_F(EditingSession, ExportsWhatWasTypedAndNotWhatWasUndone)
 
     EXPECT_EQ(exported(), "Hello world\n\n");
     EXPECT_EQ(home.read("notes.md"), "Hello\n");
+}
+
+/// Puts `bytes` in place of what the file holds, in the same file, as a copy over it does.
+void write_over(const std::string& path, const std::string& bytes)
+{
+    std::FILE* const file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+// The font in use is emptied and then another font is copied over it, as reinstalling does; the letters
+// typed after each, which the font had not drawn before, still reach the document and its export.
+TEST_F(EditingSession, LettersTypedAfterTheFontFileIsEmptiedOrWrittenOverReachTheDocument)
+{
+    const std::string fonts = (build_dir() / "share/quorvel/fonts/").string();
+    const std::string font = home.write("body.ttf", read_test_file(fonts + "DejaVuSans.ttf"));
+    open("notes.md", "Hello\n", {"--font", font});
+    press("End");
+    type(" ab");
+    EXPECT_EQ(exported(), "Hello ab\n\n");
+
+    write_over(font, "");
+    type(" xyz");
+    EXPECT_EQ(exported(), "Hello ab xyz\n\n");
+    write_over(font, read_test_file(fonts + "DroidSansFallbackFull.ttf"));
+    type(" QWV");
+    EXPECT_EQ(exported(), "Hello ab xyz QWV\n\n");
 }
 
 TEST_F(EditingSession, ANewDocumentsTitleKeepsTheLevelItsKeyGaveIt)

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -42,6 +43,8 @@ constexpr Milliseconds kLongestStart{1500};
 constexpr Milliseconds kShortestUse{200};
 constexpr Milliseconds kLongestUse{4000};
 constexpr Milliseconds kFirstUse{2500};  ///< Long enough for the session to be saved once.
+constexpr std::size_t kExportedSize = 8'000'000;
+constexpr Milliseconds kLongestExport{1500};
 
 constexpr std::string_view kNotes = "# Notes\n\nHello world, some text to find.\n\n- one\n- two\n\n"
                                     "A [link](notes.md) and a second paragraph.\n";
@@ -162,29 +165,32 @@ bool got_past_the_clean_up(const std::string& output)
     return contains(output, "\nfeatures: ");
 }
 
-/// The siblings in the report that a writer other than the run `process` left.
+/// The siblings and notes in the report that a writer other than the run `process` left.
 std::vector<std::string> left_by_earlier_runs(const StateReport& report, pid_t process)
 {
-    const SiblingWriter last_run{this_machine(), process};
     std::vector<std::string> earlier;
-    for (const std::string& sibling : report.leftover)
-        if (writer_of_sibling(fs::path(sibling).filename().string()) != last_run)
+    for (const std::string& sibling : report.leftover) {
+        const std::optional<SiblingWriter> writer = writer_of_leftover(sibling);
+        if (!writer || writer->machine != this_machine() || writer->process != process)
             earlier.push_back(sibling);
+    }
     return earlier;
 }
 
 class KillCheck : public testing::Test {
 protected:
-    ChildProcess start(std::size_t round) const
+    ChildProcess start(std::size_t round, const std::string& document = {},
+                       bool without_unnamed_files = false) const
     {
         std::vector<std::string> arguments = {build_dir() / "quorvel", "--geometry", "1024x768"};
         for (std::string& argument : dirs.arguments())
             arguments.push_back(std::move(argument));
-        arguments.push_back(notes);
+        arguments.push_back(document.empty() ? notes : document);
         return ChildProcess(Launch{
             .arguments = std::move(arguments),
             .environment = program_environment(screen, home),
             .output_file = home.path(fmt::format("round-{}.log", round)),
+            .without_unnamed_files = without_unnamed_files,
         });
     }
 
@@ -260,6 +266,47 @@ TEST_F(KillCheck, LeavesEveryKeptFileAsItWasOrWholeAfterAKillAtAnyMoment)
     fmt::print("{} rounds, {} of them killed, {} siblings left as by a kill; files kept: {}\n", rounds, kills,
                left_by_kills, fmt::join(seen, " "));
     EXPECT_TRUE(seen.contains("state/session.conf"));
+}
+
+// Where the file system makes no unnamed files, an export is written beside the person's files under a
+// sibling's name before it takes its own, so a kill while it is written leaves the sibling there; the next
+// start removes it, and the folder holds only whole exports.
+TEST_F(KillCheck, AKilledExportLeavesNothingInThePersonsFolderOnceTheProgramStartsAgain)
+{
+    const std::size_t rounds = number_from_environment("QUORVEL_KILL_ROUNDS", kSuiteRounds);
+    const std::string folder = home.make_dir("Documents");
+    std::string text;
+    while (text.size() < kExportedSize)
+        text += fmt::format("## Part {}\n\n{}\n\n", text.size(), kNotes);
+    const std::string document = home.write("long.md", text);
+    std::size_t left_by_kills = 0;
+    std::size_t left_after_start = 0;
+    for (std::size_t round = 0; round < rounds; ++round) {
+        SCOPED_TRACE(fmt::format("round {} of QUORVEL_KILL_SEED={}", round, seed));
+        ChildProcess program = start(2 * round, document, true);
+        ASSERT_TRUE(eventually([&] { return screen.shown_window().has_value(); })) << program.output();
+        screen.xdotool({"key", "ctrl+shift+s"});
+        ASSERT_TRUE(eventually([&] { return contains(program.output(), "File dialog: "); }))
+            << program.output();
+        screen.xdotool({"key", "ctrl+u"});
+        screen.xdotool({"type", "--", fmt::format("{}/export-{}.md", folder, round)});
+        screen.xdotool({"key", "Return"});
+        std::this_thread::sleep_for(Milliseconds(random_between(0, kLongestExport.count())));
+        program.kill();
+        for (const std::string& name : home.names("Documents"))
+            left_by_kills += name.starts_with("export-") && name.ends_with(".md") ? 0 : 1;
+
+        ChildProcess again = start(2 * round + 1, {}, true);
+        EXPECT_TRUE(eventually([&] { return got_past_the_clean_up(again.output()) || !again.running(); }));
+        again.kill();
+        for (const std::string& name : home.names("Documents")) {
+            EXPECT_THAT(name, testing::MatchesRegex("export-[0-9]+\\.md"));
+            left_after_start += name.starts_with("export-") && name.ends_with(".md") ? 0 : 1;
+        }
+        EXPECT_THAT(left_by_earlier_runs(check_state_files(dirs), again.pid()), IsEmpty());
+    }
+    fmt::print("{} exports killed, {} siblings left beside them by the kills, {} after the next start\n",
+               rounds, left_by_kills, left_after_start);
 }
 
 }  // namespace

@@ -43,11 +43,14 @@ std::vector<std::string> program_environment(const VirtualScreen& screen, const 
     return environment;
 }
 
-void RunningProgram::open(std::string_view name, std::string_view content)
+void RunningProgram::open(std::string_view name, std::string_view content, std::vector<std::string> options)
 {
     const std::string geometry = fmt::format("{}x{}", VirtualScreen::kWidth, VirtualScreen::kHeight);
+    std::vector<std::string> arguments = {build_dir() / "quorvel", "--geometry", geometry};
+    std::ranges::move(options, std::back_inserter(arguments));
+    arguments.push_back(home.write(name, content));
     program_.emplace(Launch{
-        .arguments = {build_dir() / "quorvel", "--geometry", geometry, home.write(name, content)},
+        .arguments = std::move(arguments),
         .environment = program_environment(screen_, home),
         .output_file = home.path("output.log"),
     });

@@ -27,8 +27,8 @@ protected:
     {
     }
 
-    /// Starts the program on a new file of `home` and gives it the keyboard.
-    void open(std::string_view name, std::string_view content);
+    /// Starts the program on a new file of `home`, with `options` before it, and gives it the keyboard.
+    void open(std::string_view name, std::string_view content, std::vector<std::string> options = {});
 
     /// Presses key combinations, named as xdotool names them and separated by blanks.
     void press(std::string_view combinations) const;
@@ -50,7 +50,10 @@ protected:
     const VirtualScreen& screen() const { return screen_; }
     std::string status_line_pixels() const;
     std::optional<int> exit_code() { return program_->wait(); }
+    bool running() { return program_->running(); }
     pid_t pid() const { return program_->pid(); }
+    /// Sends the signal that asks the program to end.
+    void terminate() { program_->terminate(); }
 
     /// All that the program has printed, to say why it ended as it did.
     std::string output() const { return program_->output(); }

@@ -204,10 +204,13 @@ Fault check_one(const Found& file)
     return ends_with_its_last_line(file);
 }
 
-/// A sibling of this program's naming, or one of the names that earlier versions gave theirs.
-bool is_cut_short_sibling(const std::string& name)
+/// Where the program notes the siblings that it names before it makes them.
+constexpr std::string_view kNotesFolder = "state/siblings";
+
+/// A sibling of this program's naming, or one of the names that earlier versions gave theirs, or a note.
+bool is_cut_short_sibling(const std::string& relative)
 {
-    return writer_of_sibling(name) || name.find(".tmp.") != std::string::npos;
+    return writer_of_leftover(relative) || relative.find(".tmp.") != std::string::npos;
 }
 
 }  // namespace
@@ -216,6 +219,16 @@ std::vector<std::string> StateDirs::arguments() const
 {
     return {"--config-dir",    config(),    "--state-dir", state(),
             "--user-data-dir", user_data(), "--cache-dir", cache()};
+}
+
+std::optional<SiblingWriter> writer_of_leftover(const std::string& relative)
+{
+    const fs::path path(relative);
+    const std::string name = path.filename().string();
+    // A note is named as the sibling that it names ends.
+    if (path.parent_path() == kNotesFolder)
+        return writer_of_sibling("note.quorvel-" + name + ".tmp");
+    return writer_of_sibling(name);
 }
 
 StateReport check_state_files(const StateDirs& dirs)
@@ -229,7 +242,7 @@ StateReport check_state_files(const StateDirs& dirs)
             if (!entry.is_regular_file())
                 continue;
             const std::string relative = fs::relative(entry.path(), dirs.root).string();
-            if (is_cut_short_sibling(entry.path().filename().string())) {
+            if (is_cut_short_sibling(relative)) {
                 report.leftover.push_back(relative);
                 continue;
             }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "foundation/temporary_siblings.h"
 
 namespace quorvel::test {
 
@@ -20,10 +23,14 @@ struct StateDirs {
 
 /// What was found in the user directories after the program stopped.
 struct StateReport {
-    std::vector<std::string> files;     ///< Relative to the root.
-    std::vector<std::string> faults;    ///< One line for each file that is not whole or not accepted.
-    std::vector<std::string> leftover;  ///< Siblings that a replacement left when it was cut short.
+    std::vector<std::string> files;   ///< Relative to the root.
+    std::vector<std::string> faults;  ///< One line for each file that is not whole or not accepted.
+    /// Siblings that a replacement left when it was cut short, and the notes that name them.
+    std::vector<std::string> leftover;
 };
+
+/// The writer of a leftover sibling or note, by its path relative to the root; none for any other file.
+std::optional<SiblingWriter> writer_of_leftover(const std::string& relative);
 
 /// Reads every file of the configuration, state and user data directories with the program's own readers.
 /// A file is whole when writing back what its reader made of it gives the same bytes; a file without

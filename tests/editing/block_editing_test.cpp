@@ -96,7 +96,28 @@ TEST(BlockEditing, InsertsAfterTheBlockOrInsideTheCell)
                      {R"(ul(li("one" p("b|"))))", R"(ul(li("one" p("b") p("|"))))"},
                  });
     expect_edits(inserting(NodeKind::ListItem),
-                 {{R"(ol(li[level=1]("a|")))", R"(ol(li[level=1]("a") li[level=2]("|")))"}});
+                 {
+                     {R"(ol(li[level=1]("a|")))", R"(ol(li[level=1]("a") li[level=2]("|")))"},
+                     {R"(p("a|") p("b"))", R"(p("a") ul(li("|")) p("b"))"},
+                     {R"(ul(li("a" p("b|"))))", R"(ul(li("a" p("b") ul(li("|")))))"},
+                     {R"(table(tr(td("a|"))))", R"(table(tr(td(p("a") ul(li("|"))))))"},
+                 });
+    // A figure, a definition list and a bibliography hold their own parts alone: what is added from within
+    // follows them, where the formats read it as itself rather than as a caption, a term or an entry.
+    expect_edits(
+        inserting(NodeKind::Paragraph),
+        {
+            {R"(deflist(term("a") def("b|")) p("c"))", R"(deflist(term("a") def("b")) p("|") p("c"))"},
+            {R"(figure(image[src=i] caption("a|")))", R"(figure(image[src=i] caption("a")) p("|"))"},
+            {R"(aside(p("a|")))", R"(aside(p("a") p("|")))"},
+            {R"(biblio(ref[label=k]("a|")))", R"(biblio(ref[label=k]("a")) p("|"))"},
+        });
+    expect_edits(inserting(NodeKind::Term),
+                 {{R"(deflist(term("a") def("b|")))", R"(deflist(term("a") def("b") term("|")))"}});
+    expect_edits(
+        [](Document& doc, Caret& caret) { return insert_image(doc, caret, {.address = "j"}).has_value(); },
+        {{R"(figure(image[src=i] caption("a|")))",
+          R"(figure(image[src=i] caption("a")) image[alt=j src=j] p("|"))"}});
     expect_edits(insert_deflist,
                  {{R"(table(tr(td(|))))", R"(table(tr(td(deflist(term("|Term") def("Definition"))))))"}});
     expect_edits(insert_table,

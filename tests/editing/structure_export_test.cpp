@@ -29,12 +29,12 @@ constexpr std::uint32_t kWalks = 1000;
 constexpr int kStepsPerWalk = 20;
 
 /// The blocks with text, in reading order: a heading as its rank and its text, any other block as its text.
-/// What a stretch shows while folded is a block of its own, before its body.
-std::vector<std::string> blocks_read(const Document& doc)
+/// What a stretch shows while folded is a block of its own, before its body, in the forms that keep it.
+std::vector<std::string> blocks_read(const Document& doc, bool with_summaries)
 {
     std::vector<std::string> blocks;
     for (const Node& node : TreeWalk(doc, doc.root)) {
-        if (node.kind == NodeKind::Stretch && !is_blank(node.summary()))
+        if (with_summaries && node.kind == NodeKind::Stretch && !is_blank(node.summary()))
             blocks.emplace_back(trimmed(node.summary().view(), " "));
         std::string text(trimmed(plain_text(node), " \n"));
         if (text.empty())
@@ -133,6 +133,7 @@ struct Format {
     std::string_view name;
     std::string (*write)(const Document&);
     Document (*read)(std::string_view);
+    bool keeps_summaries;
 };
 
 std::string write_xml(const Document& doc)
@@ -141,9 +142,9 @@ std::string write_xml(const Document& doc)
 }
 
 constexpr Format kFormats[] = {
-    {"markup", serialize_markup, parse_markup},
-    {"Org", serialize_org, parse_org},
-    {"XML", write_xml, parse_xml},
+    {"markup", serialize_markup, parse_markup, true},
+    {"Org", serialize_org, parse_org, false},
+    {"XML", write_xml, parse_xml, true},
 };
 
 TEST(StructureExport, EveryStructuralCommandInAnyOrderReadsBackAsTheDocumentItWrote)
@@ -162,11 +163,10 @@ TEST(StructureExport, EveryStructuralCommandInAnyOrderReadsBackAsTheDocumentItWr
             steps += concat({"\n  ", kCommandNames[static_cast<int>(command)], " on \"",
                              trimmed(plain_text(doc.get(block)), " "), "\""});
 
-            const std::vector<std::string> shown = blocks_read(doc);
             bool kept = true;
-            for (const auto& [name, write, read] : kFormats) {
+            for (const auto& [name, write, read, keeps_summaries] : kFormats) {
                 const std::string written = write(doc);
-                if (blocks_read(read(written)) == shown)
+                if (blocks_read(read(written), keeps_summaries) == blocks_read(doc, keeps_summaries))
                     continue;
                 kept = false;
                 ADD_FAILURE() << name << ", " << (opened ? "opened" : "new") << " document, seed " << seed

@@ -117,6 +117,11 @@ TEST(Deleting, BackspaceAtTheStartJoinsBlocksAndKeepsTheirChildren)
                      {R"(ul(li("a") li("|b" ul(li("c")))))", R"(ul(li("a|" "b" ul(li("c")))))"},
                      {R"(p("a") ul(li("|b" ul(li("c"))) li("d")))", R"(p("a|" "b") ul(li("c") li("d")))"},
                      {R"(p("a") quote("|b" p("c")))", R"(p("a|" "b") p("c"))"},
+                     // A frame that the join leaves holding nothing goes with it: no folded line, no section
+                     // mark stays behind for text that has gone.
+                     {R"(p("a") stretch[summary=b](p("|b")) p("c"))", R"(p("a|" "b") p("c"))"},
+                     {R"(p("a") section(aside(p("|b"))) p("c"))", R"(p("a|" "b") p("c"))"},
+                     {R"(p("a") section(p("|b") p("c")))", R"(p("a|" "b") section(p("c")))"},
                      {R"(p("|a"))"},
                      {R"(table(tr(td("a") td("|b"))))"},
                      {R"(p("a") stretch(summary(p("|b"))))"},
@@ -129,7 +134,16 @@ TEST(Deleting, ASelectionTakesNothingOutsideIt)
     expect_selection_edits(
         delete_selection,
         {
-            {R"(p("a^b") p("c") hr p("d|e"))", R"(p("a|") hr p("e"))"},
+            {R"(p("a^b") p("c") hr p("d|e"))", R"(p("a|") p("e"))"},
+            // Whatever lies wholly within goes, text or none: pictures, stretches, emptied tables, wrappers.
+            {R"(p("a^b") image[src=i] stretch[summary=s](p("c")) table(tr(td)) figure(image[src=i]) p("d|e"))",
+             R"(p("a|") p("e"))"},
+            {R"(section(h("a^b") p("c")) section(h("d") aside(p("e"))) section(h("f|g")))",
+             R"(section(h("a|")) section(h("g")))"},
+            {R"(stretch[summary=s](p("a^b") image[src=i]) p("c|d") columns(column(p("e"))))",
+             R"(stretch[summary=s](p("a|")) p("d") columns(column(p("e"))))"},
+            {R"(p("a^b") columns(column(p("c")) column(p("d|e"))))",
+             R"(p("a|") columns(column column(p("e"))))"},
             {R"(p(em"" "a|b^c" em"d"))", R"(p("a|c" em"d"))"},
             {R"(p("a^" a[href=x]"link" img[src=i] "|b"))", R"(p("a|" "b"))"},
             {R"(p("a^b") ul(li("c" ul(li("d|e") li("f")))))", R"(p("a|") ul(li(ul(li("e") li("f")))))"},
@@ -161,6 +175,8 @@ TEST(Enter, SplitsTextBreaksCodeAndEndsLists)
             {R"(ul(li("a" ul(li("b" p(|))))))", R"(ul(li("a" ul(li("b")) p("|"))))"},
             {R"(ul(li("a" p(|) p("c"))))", R"(ul(li("a" p p("|") p("c"))))"},
             {R"(ul(li("a" p(img[src=i] "|"))))", R"(ul(li("a" p(img[src=i]) p("|"))))"},
+            // An entry is written by its key: a new one takes the key given where none is.
+            {R"(biblio(ref[label=k]("a|b")))", R"(biblio(ref[label=k]("a") ref[label=key]("|b")))"},
             {R"(include[src=x](|))"},
         });
 }

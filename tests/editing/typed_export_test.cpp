@@ -97,7 +97,8 @@ std::string marked(const InlineSpan& span)
 
 /// The blocks as the writer sees them: each one's rank if it is a heading, and its characters with their
 /// marks; and for each, the item whose own text it is or which holds it, as the index of that text among
-/// the blocks, or `kNoItem`. What a stretch shows while folded is a block of its own, before its body.
+/// the blocks, or `kNoItem`. What a stretch shows while folded is a block of its own, before its body, in
+/// the forms that keep it.
 struct SeenBlocks {
     static constexpr int kNoItem = -1;
 
@@ -105,7 +106,7 @@ struct SeenBlocks {
     std::vector<int> items;
 };
 
-SeenBlocks seen_blocks(const Document& doc)
+SeenBlocks seen_blocks(const Document& doc, bool with_summaries)
 {
     SeenBlocks seen;
     std::unordered_map<NodeId, int> index_of;
@@ -122,7 +123,7 @@ SeenBlocks seen_blocks(const Document& doc)
         seen.items.push_back(item_of(node));
     };
     for (const Node& node : TreeWalk(doc, doc.root)) {
-        if (node.kind == NodeKind::Stretch && !is_blank(node.summary()))
+        if (with_summaries && node.kind == NodeKind::Stretch && !is_blank(node.summary()))
             add(node, std::string(trimmed(marked({.text = node.summary().view()}), " ")));
         std::string characters;
         for (const InlineSpan& span : node.spans)
@@ -371,14 +372,16 @@ TEST(TypedExport, MarkupAndOrgKeepTheCharactersMarksAndRanksOfWhatWasTyped)
         std::string_view name;
         std::string (*write)(const Document&);
         Document (*read)(std::string_view);
+        bool keeps_summaries;
     };
     for (std::uint32_t seed = 0; seed < kSessions; ++seed) {
         const Document typed = Writer(seed).write();
-        const SeenBlocks before = seen_blocks(typed);
-        for (const auto& [name, write, read] :
-             {Format{"markup", serialize_markup, parse_markup}, Format{"Org", serialize_org, parse_org}}) {
+        for (const auto& [name, write, read, keeps_summaries] :
+             {Format{"markup", serialize_markup, parse_markup, true},
+              Format{"Org", serialize_org, parse_org, false}}) {
+            const SeenBlocks before = seen_blocks(typed, keeps_summaries);
             const std::string written = write(typed);
-            const SeenBlocks after = seen_blocks(read(written));
+            const SeenBlocks after = seen_blocks(read(written), keeps_summaries);
             ASSERT_EQ(after.texts, before.texts) << name << ", seed " << seed << ":\n" << written;
             for (std::size_t i = 0; i < after.items.size(); ++i)
                 ASSERT_TRUE(after.items[i] == before.items[i] || after.items[i] == SeenBlocks::kNoItem)

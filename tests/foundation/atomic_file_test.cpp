@@ -15,6 +15,7 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/atomic_file.h"
@@ -31,6 +32,8 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 using test::break_system_call;
 using test::ended_process;
+using test::kill_at_system_call;
+using test::kill_at_write_over;
 using test::refuse_links;
 using test::refuse_unnamed_files;
 using test::TempDir;
@@ -360,13 +363,125 @@ TEST(TemporarySiblings, TellTheirWriterAndNothingElseDoes)
     EXPECT_EQ(writer_of_sibling(temporary_sibling_name("a.quorvel-x.tmp", writer, 0)), writer);
     EXPECT_EQ(this_writer().process, ::getpid());
     const std::string machine = this_machine();
+    const SiblingWriter started{machine, 812, 90210};
+    EXPECT_EQ(writer_of_sibling(temporary_sibling_name("view.conf", started, 5)), started);
+    EXPECT_EQ(fs::path(temporary_sibling_name("/a/view.conf", started, 5)).filename(),
+              "view.conf.quorvel-" + machine + "-812-90210-5.tmp");
+    // As the version before named them, without the start.
+    EXPECT_EQ(writer_of_sibling("view.conf.quorvel-" + machine + "-812-5.tmp"), writer);
     for (const std::string& name :
          {"view.conf.tmp.812.5"s, "minutes.tmp.2019.5"s, ".quorvel-" + machine + "-812-5.tmp",
           "a.quorvel-" + machine + "-812-5.tmp.bak", "a.quorvel-" + machine + "-812.tmp",
           "a.quorvel-" + machine + "-0-5.tmp", "a.quorvel-" + machine + "-x1-5.tmp",
-          "a.quorvel-" + machine + "-812--5.tmp", "a.quorvel-" + machine.substr(1) + "-812-5.tmp",
-          "a.quorvel-0123456789ABCDEF-812-5.tmp"s, "a.quorvel-" + machine + "-99999999999-5.tmp"})
+          "a.quorvel-" + machine + "-812--5.tmp", "a.quorvel-" + machine + "-812-7-9-5.tmp",
+          "a.quorvel-" + machine.substr(1) + "-812-5.tmp", "a.quorvel-0123456789ABCDEF-812-5.tmp"s,
+          "a.quorvel-" + machine + "-99999999999-5.tmp"})
         EXPECT_FALSE(writer_of_sibling(name)) << name;
+}
+
+// Where the file system makes no unnamed files, a kill at any step of writing a file beside a person's
+// leaves at most a sibling there, which the next start removes from its note, wherever the folder is; the
+// file itself is then whole or absent, and nothing else of the program's is left, notes included.
+TEST(SiblingNotesDeathTest, AStartAfterAKillAtAnyStepLeavesNothingBesideAPersonsFile)
+{
+    const std::string data(100'000, 'x');
+    // Longer than a note, which names the sibling.
+    constexpr std::uint32_t kNoteSize = 4096;
+    struct Kill {
+        const char* step;
+        bool (*arrange)(std::size_t size);
+        bool new_file;
+    };
+    const Kill kills[] = {
+        {"before the sibling is made",
+         [](std::size_t) { return break_system_call(SYS_unlink, SECCOMP_RET_KILL_PROCESS); }, true},
+        {"while it is written", [](std::size_t) { return kill_at_write_over(kNoteSize); }, true},
+        {"while it is synced",
+         [](std::size_t) { return break_system_call(SYS_fsync, SECCOMP_RET_KILL_PROCESS); }, true},
+        {"once it is whole", [](std::size_t) { return kill_at_system_call(SYS_link); }, true},
+        {"as it takes its name",
+         [](std::size_t) { return refuse_links() && kill_at_system_call(SYS_renameat2); }, true},
+        {"as it replaces the old file", [](std::size_t) { return kill_at_system_call(SYS_rename); }, false},
+        {"as a replacement is synced",
+         [](std::size_t) { return break_system_call(SYS_fsync, SECCOMP_RET_KILL_PROCESS); }, false},
+    };
+    for (const Kill& kill : kills) {
+        SCOPED_TRACE(kill.step);
+        const TempDir dir;
+        const std::string notes = dir.path("state/siblings");
+        const std::string person = dir.make_dir("Documents");
+        const std::string target =
+            kill.new_file ? dir.path("Documents/export.md") : dir.write("Documents/notes.md", "old");
+        const auto write_killed = [&] {
+            set_sibling_notes(notes);
+            if (!refuse_unnamed_files() || !kill.arrange(data.size()))
+                return false;
+            return kill.new_file ? write_new_file(target, data) : !replace_file(target, data);
+        };
+        EXPECT_EXIT(std::_Exit(write_killed() ? 0 : 1), testing::KilledBySignal(SIGSYS), "");
+
+        set_sibling_notes(notes);
+        remove_noted_siblings();
+        set_sibling_notes({});
+        const std::vector<std::string> left = dir.names("Documents");
+        if (kill.new_file) {
+            EXPECT_THAT(left, testing::AnyOf(IsEmpty(), ElementsAre("export.md")));
+        } else {
+            EXPECT_THAT(left, ElementsAre("notes.md"));
+        }
+        if (!left.empty()) {
+            EXPECT_THAT(dir.read("Documents/" + left.front()), testing::AnyOf(data, "old"));
+        }
+        EXPECT_THAT(fs::exists(notes) ? dir.names("state/siblings") : std::vector<std::string>(), IsEmpty());
+    }
+}
+
+// A sibling's writer is gone once no process runs under its number, or once the one that does started at
+// another time: the system gives a number again once its process has ended.
+TEST(TemporarySiblings, AWriterWhoseNumberServesAnotherProcessIsGone)
+{
+    int started_pipe[2];
+    ASSERT_EQ(::pipe(started_pipe), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const std::int64_t started = this_writer().started;
+        static_cast<void>(::write(started_pipe[1], &started, sizeof started));
+        ::pause();
+        std::_Exit(0);
+    }
+    std::int64_t child_started = 0;
+    ASSERT_EQ(::read(started_pipe[0], &child_started, sizeof child_started), sizeof child_started);
+    ::close(started_pipe[0]);
+    ::close(started_pipe[1]);
+    const SiblingWriter self = this_writer();
+    ASSERT_GT(self.started, 0);
+    ASSERT_GT(child_started, 0);
+
+    const TempDir dir;
+    const pid_t dead = ended_process();
+    struct Case {
+        SiblingWriter writer;
+        bool gone;
+    };
+    const Case cases[] = {
+        {self, false},
+        {{self.machine, self.process, self.started + 1}, true},
+        {{self.machine, child, child_started}, false},
+        {{self.machine, child, child_started - 1}, true},
+        {{self.machine, dead, child_started}, true},
+        {{self.machine, dead, 0}, true},
+        {{self.machine, child, 0}, false},
+        {{self.machine, self.process, 0}, false},
+    };
+    std::vector<std::string> siblings;
+    for (const Case& each : cases)
+        siblings.push_back(
+            dir.write(temporary_sibling_name("notes.md", each.writer, siblings.size()), "half"));
+    remove_abandoned_siblings(dir.path());
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    for (std::size_t at = 0; at < siblings.size(); ++at)
+        EXPECT_EQ(fs::exists(siblings[at]), !cases[at].gone) << siblings[at];
 }
 
 // The person is told why an export failed, in the system's words.

@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include "foundation/files.h"
-#include "foundation/mapped_file.h"
 #include "support/temp_dir.h"
 
 namespace quorvel {
@@ -88,6 +87,9 @@ TEST(FileQueries, TellFilesFromDirectoriesThroughLinks)
     EXPECT_FALSE(file_exists(dir.path("Folder")));
     EXPECT_TRUE(path_exists(dir.path("Folder")));
     EXPECT_FALSE(path_exists(dir.path("broken")));
+    EXPECT_TRUE(name_taken(dir.path("broken")));
+    EXPECT_TRUE(name_taken(dir.path("Folder")));
+    EXPECT_FALSE(name_taken(dir.path("absent")));
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"Folder", "broken", "file", "link"}));
 }
 
@@ -102,21 +104,6 @@ TEST(FileQueries, TouchingBringsTheStampUpToNow)
     ASSERT_TRUE(touch_file(path));
     EXPECT_NEAR(file_stamp(path)->modified_seconds(), std::time(nullptr), 60);
     EXPECT_FALSE(touch_file(dir.path("absent")));
-}
-
-TEST(MappedFile, HoldsTheBytesOfARegularFileAndNothingElse)
-{
-    const TempDir dir;
-    const std::string bytes = "a\0b" + std::string(70'000, 'x');
-    const auto file = MappedFile::open(dir.write("file", bytes));
-    ASSERT_TRUE(file);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(file->bytes().data()), file->bytes().size()), bytes);
-
-    // A pipe is refused without waiting for a writer.
-    ASSERT_EQ(::mkfifo(dir.path("pipe").c_str(), S_IRWXU), 0);
-    for (const std::string& path :
-         {dir.write("empty", ""), dir.path("absent"), dir.path(""), dir.path("pipe")})
-        EXPECT_FALSE(MappedFile::open(path)) << path;
 }
 
 }  // namespace

@@ -357,6 +357,11 @@ TEST_F(Blocks, IncludeOnlyRegularFilesThatParse)
         return shown();
     };
     EXPECT_EQ(included("good.md"), "↗ good.md|Title text");
+    // A file of plain text, by its ending or its want of one, shows its text as a document of prose does.
+    dir.write("plain.txt", "plain words\n");
+    const std::string hostname = dir.write("hostname", "myhost\n");
+    EXPECT_THAT(included("plain.txt"), EndsWith("|plain words"));
+    EXPECT_THAT(included(hostname.c_str()), EndsWith("|myhost"));
     EXPECT_EQ(included(""), "↗ (no target)|[missing transclusion]");
     EXPECT_THAT(included("good.md#nowhere"), EndsWith("[missing transclusion]"));
     for (const char* path : {"absent.md", "bad.xml", "pipe", "/dev/zero"})

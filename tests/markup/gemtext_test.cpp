@@ -1,8 +1,11 @@
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "document/node_building.h"
+#include "document/text_queries.h"
 #include "format_cases.h"
 #include "markup/gemtext.h"
 
@@ -44,7 +47,7 @@ TEST(Gemtext, FlattensWhatItCannotExpress)
     footnote.set_label("1");
     draft.add(NodeKind::Paragraph, "c", footnote.id);
     draft.add(NodeKind::Paragraph, "d", draft.add(NodeKind::Cell, "e").id);
-    EXPECT_EQ(serialize_gemtext(draft.doc), "### a b\n[image]x[1]\n=> pic Pic\n=> u\n[1] c\nd\ne\n");
+    EXPECT_EQ(serialize_gemtext(draft.doc), "### a b\n[image]x[1]\n=> pic Pic\n=> u\n[1] c\ne\nd\n");
 }
 
 TEST(Gemtext, KeepsTextThatLooksLikeAnotherLine)
@@ -57,6 +60,31 @@ TEST(Gemtext, KeepsTextThatLooksLikeAnotherLine)
     Draft draft;
     draft.add(NodeKind::CodeBlock, "a\n```b");
     EXPECT_EQ(serialize_gemtext(draft.doc), "```\na\n ```b\n```\n");
+}
+
+TEST(Gemtext, CodeComesBackAsItWasAndOtherReadersSeeItSo)
+{
+    // Only a line that would close the block differs from the code: every other line, a blank before it
+    // or not, is written as it stands.
+    struct Case {
+        std::string_view code;
+        std::string_view lines;
+    };
+    for (const auto& [code, lines] : std::initializer_list<Case>{
+             {" x\n  y", " x\n  y"},
+             {"=> a\n# b\n* c\n> d", "=> a\n# b\n* c\n> d"},
+             {"```", " ```"},
+             {" ```x", "  ```x"},
+             {"a\n  ```\nb", "a\n   ```\nb"},
+             {" `` x", " `` x"},
+         }) {
+        Draft draft;
+        draft.add(NodeKind::CodeBlock, code);
+        const std::string written = serialize_gemtext(draft.doc);
+        EXPECT_EQ(written, concat({"```\n", lines, "\n```\n"})) << code;
+        const Document read = parse_gemtext(written);
+        EXPECT_EQ(plain_text(read.get(read.get(read.root).children.front())), code) << written;
+    }
 }
 
 TEST(Gemtext, IsKnownByPathOrByThreeEarlyLines)

@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "document/kinds.h"
+#include "document/outline.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "format_cases.h"
 #include "foundation/ascii.h"
 #include "foundation/text.h"
 #include "markup/org.h"
+#include "markup/org/inline_reader.h"
 #include "markup/xml.h"
 
 namespace quorvel {
@@ -60,7 +63,7 @@ TEST(OrgReader, ReadsBlocks)
             {"| a || b |  |\n|---+---|\n| - |\n|  |  |",
              R"(table(tr(th("a") th th("b")) tr(td("-")) tr(td)))"},
             {"- [X] a\n  3) b\nc\n1. d\n\n  * e",
-             R"(ul(li[label=task-done]("a" ol(li[level=3]("b" p("c"))))) ol(li[level=1]("d")) ul(li("e")))"},
+             R"(ul(li[label=task-done]("a" ol(li[level=3]("b" p("c"))))) ol(li[level=1]("d" ul(li("e")))))"},
             {"[fn:1]\na\n\n [fn:2] b", R"(footnote[label=1](p("a")) p(fnref[href=2]"2" " b"))"},
             {"#+ATTR_HTML: :alt A cat :width 3\n[[file:cat.png]]\n\n[[notes.org][t.png]]",
              R"(image[alt=A cat src=cat.png] image[src=t.png](a[href=notes.org]""))"},
@@ -108,7 +111,7 @@ TEST(OrgWriter, WritesBackWhatItWroteUnchanged)
              "",
              "#+TITLE: T\n#+AUTHOR: A\n#+LANGUAGE: en\n\n",
              "** TODO Plan :work:\n:PROPERTIES:\n:CUSTOM_ID: plan\n:END:\n\n-----\n\n",
-             "- [ ] a\n  more\n  3. [X] b\n- c\n\nafter\n\n",
+             "- [ ] a\n\n  more\n  3. [X] b\n- c\n\nafter\n\n",
              "/a/ *b* +c+ =d= [[file:a.org][a.org]] [[#r][R]] [fn:1] \\(x\\) \\[y\\]\n\n[fn:1] e\n\n",
              "| a | b |\n|---+---|\n| c | d |\n\n",
              "#+ATTR_HTML: :alt A cat\n[[file:notes.org][file:cat.png]]\n\n",
@@ -120,19 +123,27 @@ TEST(OrgWriter, WritesBackWhatItWroteUnchanged)
 
 TEST(OrgWriter, KeepsEachParagraphOfAnItemApartAndInItsPlace)
 {
-    // Only an item's first paragraph stands right below its line; any later one reads back after the lists,
-    // a paragraph of its own, and the items after it begin a list again.
+    // Each paragraph stands after an empty line, indented as the item's text, which Org's readers keep in
+    // the item as a paragraph of its own; right below the item's line they would join the two.
+    const std::string written = serialize_org(
+        parse_xml("<doc><ul><li>a<p>b</p><p>c</p></li><li>d<ul><li>e<p>f</p></li></ul><p>g</p></li>"
+                  "</ul><p>h</p></doc>"));
+    EXPECT_EQ(written, "- a\n\n  b\n\n  c\n- d\n  - e\n\n    f\n\n  g\n\nh\n\n");
     expect_reads([](std::string_view xml) { return parse_org(serialize_org(parse_xml(xml))); },
                  {
                      {"<doc><p>Before</p><ul><li>outer<ul><li>inner</li></ul><p>after</p><p>second</p></li>"
                       "<li>next</li></ul></doc>",
-                      R"(p("Before") ul(li("outer" ul(li("inner")))) p("after") p("second") ul(li("next")))"},
+                      R"(p("Before") ul(li("outer" ul(li("inner")) p("after") p("second")) li("next")))"},
                      {"<doc><ul><li>a<p>b</p><p>c</p></li><li>d<p>e</p></li></ul></doc>",
-                      R"(ul(li("a" p("b"))) p("c") ul(li("d" p("e"))))"},
+                      R"(ul(li("a" p("b") p("c")) li("d" p("e"))))"},
                      {"<doc><ol><li level=\"1\">a<ol><li level=\"1\">b<ul><li>c</li></ul><p>d</p></li>"
                       "<li level=\"2\">e</li></ol></li></ol></doc>",
-                      R"(ol(li[level=1]("a" ol(li[level=1]("b" ul(li("c")))))) p("d") ol(li[level=2]("e")))"},
+                      R"(ol(li[level=1]("a" ol(li[level=1]("b" ul(li("c")) p("d")) li[level=2]("e")))))"},
                  });
+    // As files written before have them: the first paragraph right below the item's line, later ones
+    // after an empty line.
+    EXPECT_EQ(document_outline(parse_org("- a\n  b\n\n  c\n- d\n\ne\n")),
+              R"(ul(li("a" p("b") p("c")) li("d")) p("e"))");
 }
 
 TEST(OrgWriter, MarksCodeHoldingAnEqualsSignWithTildes)
@@ -150,8 +161,16 @@ TEST(OrgWriter, CountsStarsFromTheLevelOrTheSectionsAround)
 {
     Draft draft;
     draft.add(NodeKind::Heading, "a", draft.add(NodeKind::Section, "", draft.add(NodeKind::Article).id).id);
-    draft.add(NodeKind::NumberedHeading, "b").level = 12;
-    EXPECT_EQ(serialize_org(draft.doc), "** a\n\n******** b\n\n");
+    draft.add(NodeKind::Heading, "b").level = 9;
+    draft.add(NodeKind::Heading, "c").level = 20;
+    EXPECT_EQ(serialize_org(draft.doc), "** a\n\n********* b\n\n**************** c\n\n");
+    // Every rank that the editor gives a heading comes back.
+    for (int level = 1; level <= kDeepestHeadingLevel; ++level) {
+        Draft deep;
+        deep.add(NodeKind::Heading, "d").level = level;
+        const Document read = parse_org(serialize_org(deep.doc));
+        EXPECT_EQ(heading_rank(read, read.get(first_text_node(read, read.root))), level);
+    }
 }
 
 TEST(OrgWriter, KeepsLinesThatTheReaderWouldDropOrReadAsOtherBlocks)
@@ -171,6 +190,29 @@ TEST(OrgWriter, KeepsLinesThatTheReaderWouldDropOrReadAsOtherBlocks)
               R"( p("------") p("k " "+ l") p("[" "fn:o] p") codeblock("c\n#+END_SRC d\n# e"))"
               R"( ul(li("- m" p("* n")) li("[x] q") li[label=task-done]("[ ] r")))")
         << written;
+}
+
+TEST(OrgWriter, GuardsLinesThatOrgsOwnReadersTakeForSyntax)
+{
+    // Such a line starts with the guard, which the reader takes off again; lines that are text in every
+    // Org reader are written as they stand.
+    for (const std::string_view text :
+         {"CLOCK: [2024-01-01 Mon 10:00]", "SCHEDULED: <2024-01-02 Tue>", "DEADLINE: <2024-01-03 Wed>",
+          "CLOSED: [2024-01-04 Thu]", ":LOGBOOK:", ":END:", ":my-drawer: ", "-", "+", "7.", "3)", "| alone",
+          "|-", "----- ", "#\tcomment", "%%(diary-float t 4 2)", "#+begin_src"}) {
+        Draft draft;
+        draft.add(NodeKind::Paragraph, text);
+        const std::string written = serialize_org(draft.doc);
+        EXPECT_TRUE(written.starts_with(concat({kOrgGuard, trimmed(text, " ")}))) << written;
+        const Document read = parse_org(written);
+        EXPECT_EQ(plain_text(read.get(first_text_node(read, read.root))), trimmed(text, " ")) << written;
+    }
+    for (const std::string_view text :
+         {"CLOCKS: a", "a CLOCK: b", ":a b:", "::", "-x", "7", "7.5", "----", "x | y", "#a"}) {
+        Draft draft;
+        draft.add(NodeKind::Paragraph, text);
+        EXPECT_EQ(serialize_org(draft.doc), concat({text, "\n\n"}));
+    }
 }
 
 TEST(OrgWriter, WritesOtherBlocksAsParagraphsOrCellText)

@@ -181,8 +181,7 @@ private:
         case Image:
         case Page:
         case Include: node.set_src(pick(kAddresses)); break;
-        // What a stretch shows while folded is text that a flattened form must keep.
-        case Stretch: node.set_summary(text()); break;
+        case Stretch:
         case Thread:
         case Message: node.set_summary(noise()); break;
         default: break;

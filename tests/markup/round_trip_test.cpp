@@ -88,17 +88,18 @@ struct Format {
     Reader read;
 };
 
-TEST(RoundTrip, FlattenedFormatsWriteWhatAStretchShowsBeforeItsBody)
+TEST(RoundTrip, FlattenedFormatsWriteAStretchAsItsBodyAlone)
 {
+    // What a folded stretch shows is most often the start of its body: written too, it would stand twice.
     Draft draft;
     const NodeId stretch = draft.add(NodeKind::Stretch).id;
-    draft.doc.edit(stretch).set_summary("Hidden *details*");
-    draft.add(NodeKind::Paragraph, "body", stretch);
+    draft.doc.edit(stretch).set_summary("The body's fir…");
+    draft.add(NodeKind::Paragraph, "The body's first words", stretch);
     for (const auto& [write, read] :
          {Format{serialize_org, parse_org}, Format{serialize_gemtext, parse_gemtext},
           Format{serialize_plain_text, plain_text_document}}) {
         const std::string written = write(draft.doc);
-        EXPECT_EQ(text_of_blocks(read(written)), "Hidden *details* body") << written;
+        EXPECT_EQ(text_of_blocks(read(written)), "The body's first words") << written;
     }
 }
 

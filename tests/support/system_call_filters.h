@@ -81,6 +81,21 @@ inline bool refuse_unnamed_files()
     return filter_system_calls(filter);
 }
 
+/// Has the kernel kill the process at its first write of more than `count` bytes, as a write of a large
+/// file's content is, leaving the smaller writes around it alone.
+inline bool kill_at_write_over(std::uint32_t count)
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_write, 0, 3),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args) + 2 * sizeof(std::uint64_t)),
+        BPF_JUMP(BPF_JMP | BPF_JGT | BPF_K, count, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    return filter_system_calls(filter);
+}
+
 /// Has the kernel refuse hard links, as some file systems do, for the rest of the process.
 inline bool refuse_links()
 {

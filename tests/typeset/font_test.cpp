@@ -1,7 +1,11 @@
+#include <cstdio>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/software_canvas.h"
 #include "support/temp_dir.h"
@@ -267,6 +271,51 @@ TEST_F(Fonts, AFaceThatCannotBeOpenedLeavesTheFontEmpty)
         EXPECT_FALSE(font.load(face, 16, nullptr)) << face.path;
         EXPECT_FALSE(font.loaded());
         EXPECT_EQ(font.measure("a"), 0);
+    }
+}
+
+/// What another program may do to a font file while it is in use: empty it, or write another font or
+/// other bytes over it in place, as a copy or a reinstall does.
+void change_in_place(const std::string& path, std::string_view how, const std::string& other_font)
+{
+    const std::string bytes = how == "emptied"        ? std::string()
+                              : how == "another font" ? test::read_test_file(other_font)
+                                                      : std::string(4096, '\x7f');
+    std::FILE* const file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(file), 0), 0);
+    ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), file), bytes.size());
+    ASSERT_EQ(std::fclose(file), 0);
+}
+
+TEST_F(Fonts, AFontFileChangedInPlaceWhileInUseCostsGlyphsNotTheProgram)
+{
+    const std::string other = canvas.fonts().pick(FontRole::mono).face().path;
+    for (std::string_view how : {"emptied", "another font", "junk"}) {
+        SCOPED_TRACE(how);
+        const test::TempDir dir;
+        const std::string body = dir.write("body.ttf", test::read_test_file(regular().face().path));
+        Font font;
+        ASSERT_TRUE(font.load({body}, 16, canvas.renderer()));
+        MathFont math;
+        ASSERT_TRUE(
+            math.load(dir.write("math.otf", test::read_test_file(find_math_font_path())), canvas.renderer()));
+        const int drawn = font.measure("ab");
+        ASSERT_GT(drawn, 0);
+
+        change_in_place(body, how, other);
+        change_in_place(dir.path("math.otf"), how, other);
+        // Letters not drawn before are read from the file now: each gets some glyph, a box at worst.
+        for (char32_t cp = U'A'; cp <= U'z'; ++cp) {
+            static_cast<void>(font.has_glyph(cp));
+            int left = 0;
+            static_cast<void>(font.raster(cp, 0.25F, false, &left));
+            static_cast<void>(math.raster(math.glyph(cp), 20));
+            static_cast<void>(math.metrics(math.glyph(cp)));
+        }
+        for (char32_t cp : {U'ж', U'λ', U'中', U'😀'})
+            EXPECT_GT(font.glyph(cp).advance, 0) << static_cast<std::uint32_t>(cp);
+        EXPECT_EQ(font.measure("ab"), drawn);
     }
 }
 

@@ -19,12 +19,15 @@ bool copied_apart(const Document& doc, const Selection& selection)
 }
 
 std::shared_ptr<SelectionTextJob> SelectionTextJob::start(const Document& doc, const Selection& selection,
-                                                          const FoldMap& folds, Digest digest)
+                                                          ViewFolds folds, Digest digest)
 {
     auto job = std::make_shared<SelectionTextJob>();
     job->doc_ = doc;
     job->selection_ = selection;
-    job->folds_ = folds;
+    if (folds.folds)
+        job->folds_ = *folds.folds;
+    if (folds.sections)
+        job->sections_ = *folds.sections;
     job->digest_ = std::move(digest);
     run_apart_or_here([job] { job->run(); });
     return job;
@@ -32,7 +35,7 @@ std::shared_ptr<SelectionTextJob> SelectionTextJob::start(const Document& doc, c
 
 void SelectionTextJob::run()
 {
-    std::string text = copied_selection_text(doc_, selection_, &folds_);
+    std::string text = copied_selection_text(doc_, selection_, {&folds_, sections_ ? &*sections_ : nullptr});
     if (digest_)
         text = digest_(std::move(text));
     const std::scoped_lock lock(mutex_);

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <unordered_set>
 
 #include "document/caret.h"
 #include "document/document.h"
@@ -17,8 +19,8 @@ namespace quorvel::app {
 bool copied_apart(const Document& doc, const Selection& selection);
 
 /// The text that a copy of a selection gives, made on a thread of its own from copies of the document and
-/// its folds, so that the frame in which a long selection changes does not wait for it. The thread owns
-/// nothing else.
+/// the view's folds, so that the frame in which a long selection changes does not wait for it. The thread
+/// owns nothing else.
 class SelectionTextJob {
 public:
     /// What the thread makes of the text before the frame takes it, such as its counts; it must share
@@ -27,7 +29,7 @@ public:
 
     /// Starts making the text, or makes it here and now where no thread can start.
     static std::shared_ptr<SelectionTextJob> start(const Document& doc, const Selection& selection,
-                                                   const FoldMap& folds, Digest digest = {});
+                                                   ViewFolds folds, Digest digest = {});
 
     /// The selection whose text this makes.
     const Selection& selection() const { return selection_; }
@@ -44,6 +46,7 @@ private:
     Document doc_;
     Selection selection_;
     FoldMap folds_;
+    std::optional<std::unordered_set<NodeId>> sections_;
     Digest digest_;
     std::mutex mutex_;
     std::condition_variable made_;

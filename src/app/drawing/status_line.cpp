@@ -16,6 +16,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/edit_permission.h"
+#include "app/views/folds.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
 #include "foundation/numbers.h"
@@ -325,7 +326,7 @@ void count_selection(App& app, Pane& pane, const CountsKey& key)
             return;
     }
     if (!counts.selecting) {
-        counts.selecting = SelectionTextJob::start(doc, key.selection, buffer->folds,
+        counts.selecting = SelectionTextJob::start(doc, key.selection, view_folds(app, pane),
                                                    [](std::string text) { return selection_counts(text); });
         counts.selecting_key = key;
     }

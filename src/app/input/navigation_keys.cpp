@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 #include <optional>
+#include <unordered_set>
 
 #include "app/commands/command_dispatch.h"
 #include "app/history/back_forward.h"
@@ -16,6 +17,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/views/edit_permission.h"
+#include "app/views/folds.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
@@ -51,7 +53,7 @@ public:
         if (alt_without_ctrl()) {
             execute_command(app_, UiCommand::Home);
         } else if (held_.ctrl || browsing(app_)) {
-            move_to_document_start(doc_, caret_);
+            move_to_document_edge(-1);
             finish();
             if (!pane_.paged_live)
                 scroll_view_to(app_, pane_, 0);
@@ -67,7 +69,7 @@ public:
     {
         const bool whole_document = held_.ctrl || browsing(app_);
         if (whole_document)
-            move_to_document_end(doc_, caret_);
+            move_to_document_edge(+1);
         else
             move_to_line_end();
         finish();
@@ -146,9 +148,41 @@ private:
         reset_blink(app_);
     }
 
+    /// The text blocks that the view shows, in order: one that a fold hides would take letters that no one
+    /// sees.
+    std::vector<NodeId> shown_text_blocks() const
+    {
+        return text_nodes_except(doc_, blocks_out_of_sight(doc_, view_folds(app_, pane_)));
+    }
+
+    /// From a caret that a fold has come to hide too, the way leads out to the text around the fold.
     void move_to_neighbour_block(int direction)
     {
-        (direction < 0 ? move_to_end_of_prev_node : move_to_next_node)(doc_, caret_);
+        const std::vector<NodeId> blocks = text_nodes_except(doc_, {});
+        const std::vector<NodeId> shown_list = shown_text_blocks();
+        const std::unordered_set<NodeId> shown(shown_list.begin(), shown_list.end());
+        const auto at = std::ranges::find(blocks, caret_.node);
+        if (at == blocks.end())
+            return;
+        if (direction > 0) {
+            const auto next =
+                std::find_if(at + 1, blocks.end(), [&](NodeId id) { return shown.contains(id); });
+            if (next != blocks.end())
+                caret_ = {.node = *next};
+        } else {
+            const auto before = std::find_if(std::make_reverse_iterator(at), blocks.rend(),
+                                             [&](NodeId id) { return shown.contains(id); });
+            if (before != blocks.rend())
+                caret_ = caret_at_end(doc_.get(*before));
+        }
+    }
+
+    /// The start of the first text block that the view shows, or the end of the last.
+    void move_to_document_edge(int direction)
+    {
+        const std::vector<NodeId> shown = shown_text_blocks();
+        if (!shown.empty())
+            caret_ = direction < 0 ? Caret{.node = shown.front()} : caret_at_end(doc_.get(shown.back()));
     }
 
     std::optional<double> caret_baseline() const

@@ -38,7 +38,7 @@ namespace {
 /// Empty when nothing speaks against it.
 std::string reason_not_to_export(const App& app, const std::string& path)
 {
-    if (path_exists(path))
+    if (name_taken(path))
         return "Export target already exists; choose another filename";
     if (app.xml_failed_paths.contains(path))
         return "Cannot overwrite an XML file that failed to import";

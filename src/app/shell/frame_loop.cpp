@@ -48,6 +48,7 @@
 #include "app/shell/session.h"
 #include "app/shell/status_message.h"
 #include "app/speech/speech_page_tracking.h"
+#include "app/views/folds.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
@@ -265,7 +266,7 @@ void offer_primary_selection(App& app)
     }
     // The selection is made now, and another program that asks for it before its text is ready waits for it.
     claim_primary_selection();
-    app.primary_job = SelectionTextJob::start(doc, pane.sel, buffer->folds);
+    app.primary_job = SelectionTextJob::start(doc, pane.sel, view_folds(app, pane));
     offer_finished_primary_text(app, kPrimaryTextPatience);
 }
 

@@ -21,6 +21,7 @@
 #include "foundation/user_dirs.h"
 #include "hypertext/locator.h"
 #include "import/format_choice.h"
+#include "import/pandoc.h"
 #include "services/remote_addresses.h"
 #include "store/database.h"
 #include "store/store_keys.h"
@@ -86,9 +87,12 @@ void open_start_document(App& app, const std::string& argument)
 {
     if (open_stored_copy(app, argument))
         return;
-    const std::string file = is_in_app_remote_url(argument) ? argument : resolve_open_path(argument);
-    const BufferId id =
-        add_buffer(app, load_doc_or_placeholder(app, file.empty() ? argument : file), argument);
+    std::string error;
+    const std::string file = is_in_app_remote_url(argument) ? argument : resolve_open_path(argument, &error);
+    // A failed import has been tried and reported once already.
+    const BufferId id = add_buffer(
+        app, file.empty() ? import_failure_page(argument, error) : load_doc_or_placeholder(app, file),
+        argument);
     if (file != argument)
         buf(app, id).content_path = file;
 }

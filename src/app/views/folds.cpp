@@ -256,6 +256,12 @@ const std::unordered_set<NodeId>* folded_sections_of(App& app, const Pane& pane)
     return pane.buffer == app.folds_buffer && !shows_source_view(pane) ? &app.folded_sections : nullptr;
 }
 
+ViewFolds view_folds(App& app, const Pane& pane)
+{
+    const DocBuffer* buffer = find_buf(app, pane.buffer);
+    return {buffer ? &buffer->folds : nullptr, folded_sections_of(app, pane)};
+}
+
 void follow_focused_document(App& app)
 {
     const Pane& pane = focused_pane(app);

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "document/folds.h"
 #include "document/node.h"
 
 namespace quorvel::app {
@@ -28,6 +29,8 @@ void toggle_fold_at_caret(App& app);
 void toggle_section_fold(App& app, NodeId node);
 /// The folded sections, if they are of the document in this view; else null.
 const std::unordered_set<NodeId>* folded_sections_of(App& app, const Pane& pane);
+/// The folds of every kind that a view shows.
+ViewFolds view_folds(App& app, const Pane& pane);
 /// Replaces the folded sections with those remembered for the focused document.
 void reload_folds_for_focused(App& app);
 /// Does so if another document has come into focus since.

@@ -7,6 +7,7 @@
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
+#include "app/views/folds.h"
 #include "app/views/side_panels.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
@@ -90,8 +91,7 @@ std::string copied_text(App& app, Pane& pane)
 {
     if (pane.sel.empty())
         return {};
-    const DocBuffer* buffer = find_buf(app, pane.buffer);
-    return copied_selection_text(doc_of(app, pane), pane.sel, buffer ? &buffer->folds : nullptr);
+    return copied_selection_text(doc_of(app, pane), pane.sel, view_folds(app, pane));
 }
 
 std::vector<NodeId> find_skips(App& app, Pane& pane)

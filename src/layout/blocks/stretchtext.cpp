@@ -14,12 +14,14 @@ constexpr std::string_view kUnfoldCue = "▸ Full Text";
 constexpr std::string_view kFoldCue = "▴ Summary";
 constexpr double kBodyIndentEm = 0.75;
 
-/// The stretch's label as a link, which can be clicked across the whole column.
+/// The stretch's label as a link, which can be clicked across the whole column. The label is an attribute of
+/// the stretch, not text of the document, so its glyphs are no place for a caret: one there would stand in a
+/// block that takes no letter, and copies and counts would leave out a line that a selection washes.
 double layout_label_line(Pass& pass, const Node& stretch, bool folded, Column column, double top)
 {
     const std::string label = stretch.summary().empty() ? "…" : stretch.summary().str();
     ComposedText text(stretch.id);
-    text.add({.kind = InlineKind::Link, .text = (folded ? "▸ " : "▾ ") + label}, {.span = 0});
+    text.add_words((folded ? "▸ " : "▾ ") + label, InlineKind::Link);
     const double bottom = text.lay_out(pass, BlockRole::Paragraph, column, top);
     if (const Column band = pass.floats.band(column, top, bottom); band.width > 0)
         pass.out->fold_markers.push_back(box_between(stretch.id, band, top, bottom));

@@ -55,14 +55,18 @@ void add_passage(ComposedText& text, const Node& source, std::string_view excerp
     }
 }
 
-/// Adds the first few blocks of a document as one run of text.
-void add_opening(ComposedText& text, const Document& doc)
+bool is_prose(const Node& node)
+{
+    return is_heading_kind(node.kind) || node.kind == NodeKind::Paragraph ||
+           node.kind == NodeKind::ListItem || node.kind == NodeKind::Quote;
+}
+
+/// Adds the first few blocks of a kind as one run of text.
+void add_blocks(ComposedText& text, const Document& doc, bool (*wanted)(const Node&))
 {
     int blocks = 0;
     for (const Node& node : TreeWalk(doc, doc.root)) {
-        const bool prose = is_heading_kind(node.kind) || node.kind == NodeKind::Paragraph ||
-                           node.kind == NodeKind::ListItem || node.kind == NodeKind::Quote;
-        if (!prose)
+        if (!wanted(node))
             continue;
         if (!text.empty())
             text.add_words(" ");
@@ -70,6 +74,15 @@ void add_opening(ComposedText& text, const Document& doc)
         if (++blocks == kMaxOpeningBlocks)
             break;
     }
+}
+
+/// Adds the first few blocks of prose of a document as one run of text; a document without any, such as a
+/// plain text file, which is read into blocks of its lines as they stand, gives those.
+void add_opening(ComposedText& text, const Document& doc)
+{
+    add_blocks(text, doc, is_prose);
+    if (text.empty())
+        add_blocks(text, doc, [](const Node& node) { return node.kind == NodeKind::CodeBlock; });
 }
 
 const Node& anchored_text(const Document& doc, std::string_view fragment)

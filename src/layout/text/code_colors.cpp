@@ -13,20 +13,27 @@ namespace {
 
 constexpr std::size_t kMaxCachedBlocks = 4096;
 
-CodeClasses classify(const Node& code, Stamp stamp)
+/// The classes of the block's text; a block of one span keeps them between its edits.
+void classify(const Node& code, Stamp stamp, CodeClasses& known)
 {
-    const std::string text = plain_text(code);
-    CodeClasses known{
-        .stamp = stamp, .text_hash = code_text_hash(text), .classes = code_token_classes(code.src(), text)};
+    known.stamp = stamp;
+    known.text_hash.reset();
+    const bool one_span = code.spans.size() == 1;
+    if (one_span && known.highlight.lang() == code.src() && known.span_starts.size() == 1)
+        known.highlight.update(code.spans.front().text);
+    else
+        known.highlight =
+            KeptHighlight(code.src(), one_span ? code.spans.front().text : SpanText(plain_text(code)));
+    known.span_starts.clear();
     std::size_t start = 0;
     for (const InlineSpan& span : code.spans) {
         known.span_starts.push_back(start);
-        start += utf8_length(span.text);
+        if (!one_span)
+            start += utf8_length(span.text);
     }
-    return known;
 }
 
-const CodeClasses& classes_of(Pass& pass, const Node& code)
+CodeClasses& classes_of(Pass& pass, const Node& code)
 {
     auto& cache = pass.caches.code_classes;
     const Stamp stamp = pass.doc.stamp(code.id);
@@ -34,16 +41,22 @@ const CodeClasses& classes_of(Pass& pass, const Node& code)
         return known->second;
     if (cache.size() > kMaxCachedBlocks)
         cache.clear();
-    return cache[code.id] = classify(code, stamp);
+    CodeClasses& known = cache[code.id];
+    classify(code, stamp, known);
+    return known;
 }
 
 /// The classes that a language server gave to this very text.
-std::span<const CodeToken> overlay_of(const CodeOverlays* overlays, NodeId code, std::size_t text_hash)
+std::span<const CodeToken> overlay_of(const CodeOverlays* overlays, const Node& code, CodeClasses& lexed)
 {
     if (!overlays)
         return {};
-    const auto overlay = overlays->find(code);
-    if (overlay == overlays->end() || overlay->second.text_hash != text_hash)
+    const auto overlay = overlays->find(code.id);
+    if (overlay == overlays->end())
+        return {};
+    if (!lexed.text_hash)
+        lexed.text_hash = code_text_hash(plain_text(code));
+    if (overlay->second.text_hash != *lexed.text_hash)
         return {};
     return overlay->second.classes;
 }
@@ -62,15 +75,16 @@ void highlight_code_glyphs(Pass& pass, const Node& code, std::span<PositionedGly
 {
     if (glyphs.empty() || pass.scope.measuring)
         return;
-    const CodeClasses& lexed = classes_of(pass, code);
-    if (lexed.classes.empty())
+    CodeClasses& lexed = classes_of(pass, code);
+    const std::vector<CodeToken>& classes = lexed.highlight.classes();
+    if (classes.empty())
         return;
-    const auto overlay = overlay_of(pass.request.code_overlays, code.id, lexed.text_hash);
+    const auto overlay = overlay_of(pass.request.code_overlays, code, lexed);
     for (PositionedGlyph& glyph : glyphs) {
         if (glyph.node != code.id || glyph.kind == InlineKind::Link || glyph.span >= lexed.span_starts.size())
             continue;
         const std::size_t index = lexed.span_starts[glyph.span] + glyph.offset;
-        const Rgba own = class_color(pass.style(), lexed.classes, index).value_or(glyph.color);
+        const Rgba own = class_color(pass.style(), classes, index).value_or(glyph.color);
         glyph.color = class_color(pass.style(), overlay, index).value_or(own);
     }
 }

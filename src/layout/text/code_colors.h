@@ -1,20 +1,22 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "code/code_token.h"
+#include "code/kept_highlight.h"
 #include "layout/engine/pass.h"
 
 namespace quorvel::flow {
 
-/// What the lexer made of one state of a code block.
+/// What the lexer made of one state of a code block, kept to be brought to its next state.
 struct CodeClasses {
     Stamp stamp = 0;
-    std::size_t text_hash = 0;
+    std::optional<std::size_t> text_hash{};  ///< Of the block's text, once a language server's classes ask.
     std::vector<std::size_t> span_starts{};  ///< How many characters lie before each span.
-    std::vector<CodeToken> classes{};        ///< One for each character; none for an unknown language.
+    KeptHighlight highlight{};
 };
 
 /// Colours the glyphs of a code block by syntax class. Links keep their colour.

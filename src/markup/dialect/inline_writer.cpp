@@ -246,7 +246,7 @@ private:
     {
         if ((open_marks() & ~wanted) == 0)
             return;
-        const std::string spaces = take_spaces_that_hide_closers();
+        const std::string spaces = take_trailing_spaces();
         while ((open_marks() & ~wanted) != 0) {
             out_ += open_.back().text;
             open_.pop_back();
@@ -254,14 +254,12 @@ private:
         out_ += spaces;
     }
 
-    /// Stars after a blank do not close nested emphasis, and at the start of a line they are a bullet.
-    std::string take_spaces_that_hide_closers()
+    /// A delimiter after a blank closes nothing in other readers, nor nested emphasis in this one, and at
+    /// the start of a line it is a bullet: the blanks at the end of a marked run go after its delimiters.
+    std::string take_trailing_spaces()
     {
-        constexpr Marks kBothStars = kMarkStrong | kMarkEm;
         const std::size_t end = trimmed_right(out_, kXmlSpaces).size();
         std::string spaces = out_.substr(end);
-        if ((open_marks() & kBothStars) != kBothStars && !contains(spaces, '\n'))
-            return {};
         out_.resize(end);
         return spaces;
     }

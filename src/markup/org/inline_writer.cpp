@@ -266,13 +266,6 @@ std::string org_inlines(const Node& node, OrgLineFeeds line_feeds)
     return std::move(text).take();
 }
 
-std::string org_typed_text(std::string_view text)
-{
-    GuardedText guarded(OrgLineFeeds::Join);
-    guarded.write({{.text = std::string(text)}});
-    return std::move(guarded).take();
-}
-
 std::string org_image(const Node& image)
 {
     const std::string* const href = image_link_href(image);

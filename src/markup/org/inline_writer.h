@@ -16,9 +16,6 @@ enum class OrgLineFeeds : std::uint8_t { Join, Keep };
 /// the reader would take for a construct is guarded, so that the text reads back as it was.
 std::string org_inlines(const Node& node, OrgLineFeeds line_feeds = OrgLineFeeds::Join);
 
-/// Typed text, such as a summary, guarded as the text of runs is.
-std::string org_typed_text(std::string_view text);
-
 /// A picture block as an Org link to it.
 std::string org_image(const Node& image);
 

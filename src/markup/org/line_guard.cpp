@@ -29,13 +29,46 @@ bool would_be_fixed_width(std::string_view text)
     return text == ":" || text.starts_with(": ");
 }
 
+/// The words that open a line of the clock or of a heading's plan, such as "CLOCK: [2024-01-01 Mon 10:00]".
+constexpr std::string_view kOrgLineKeywords[] = {"CLOCK:", "SCHEDULED:", "DEADLINE:", "CLOSED:"};
+
+/// A line of a drawer, such as ":LOGBOOK:" or ":END:", alone on its line.
+bool would_open_or_close_a_drawer(std::string_view text)
+{
+    text = trimmed_right(text, " \t");
+    if (text.size() < 3 || !text.starts_with(':') || !text.ends_with(':'))
+        return false;
+    return std::ranges::all_of(text.substr(1, text.size() - 2),
+                               [](char c) { return is_ascii_alnum(c) || c == '_' || c == '-'; });
+}
+
+/// An item's marker with no text after it: "-", "+", "*", "1." or "1)".
+bool is_bare_item_marker(std::string_view text)
+{
+    if (is_one_of(text, {"-", "+", "*"}))
+        return true;
+    const std::string_view digits = take_while(text, is_ascii_digit);
+    return !digits.empty() && (text == "." || text == ")");
+}
+
+/// Lines that Org's own readers take for syntax where this reader reads text: the clock and the plan, a
+/// drawer, an item with no text yet, any line of a table, a rule with blanks after it, a comment opened with
+/// a tab and a diary line. The runs' own guards keep a footnote or a LaTeX environment from opening a line.
+bool would_be_syntax_elsewhere(std::string_view text)
+{
+    const std::string_view bare = trimmed_right(text, " \t");
+    return starts_with_any(text, kOrgLineKeywords) || would_open_or_close_a_drawer(text) ||
+           is_bare_item_marker(bare) || is_org_rule(bare) || starts_with_any(text, {"|", "#\t", "%%("});
+}
+
 /// Whether a line of running text would open a heading, an item, a table, a rule, a footnote or fixed-width
-/// text instead.
+/// text instead, here or in Org's own readers.
 bool would_start_a_block(std::string_view line)
 {
     const OrgLine org(line);
     return is_org_rule(org.text) || parse_org_heading(org) || parse_org_item(org.text) ||
-           is_org_table_line(org.text) || would_define_a_footnote(line) || would_be_fixed_width(org.text);
+           is_org_table_line(org.text) || would_define_a_footnote(line) || would_be_fixed_width(org.text) ||
+           would_be_syntax_elsewhere(org.text);
 }
 
 /// How wide a line of code is indented, and whether Org escapes the line: when after the indentation and any

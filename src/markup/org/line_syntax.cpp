@@ -11,7 +11,6 @@
 namespace quorvel {
 namespace {
 
-constexpr std::size_t kMaxSectionLevel = 16;
 constexpr std::size_t kMinRuleLength = 5;
 
 constexpr auto kTodoKeywords = std::to_array<std::string_view>(
@@ -76,7 +75,7 @@ std::optional<OrgHeading> parse_org_heading(const OrgLine& line)
     const std::size_t stars = run_length(line.raw, '*');
     if (stars == 0 || !is_ascii_blank(byte_at(line.raw, stars)))
         return std::nullopt;
-    OrgHeading heading{.level = static_cast<int>(std::min(stars, kMaxSectionLevel)),
+    OrgHeading heading{.level = static_cast<int>(std::min<std::size_t>(stars, kOrgMaxLevel)),
                        .title = trimmed(line.raw.substr(stars), kOrgSpaces)};
     split_off_keyword(heading);
     split_off_tags(heading);

@@ -18,6 +18,9 @@ struct OrgLine {
     std::size_t indent = 0;  ///< Their width, a tab counting two.
 };
 
+/// The deepest heading that the reader tells from the ones above it, and so the most stars written.
+inline constexpr int kOrgMaxLevel = 16;
+
 /// "** TODO Title :tag:other:"
 struct OrgHeading {
     int level = 0;

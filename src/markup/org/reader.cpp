@@ -56,7 +56,7 @@ public:
         while (!at_end()) {
             const OrgLine line = take_line();
             if (line.text.empty())
-                close_paragraph_and_lists();
+                end_paragraph_at_empty_line();
             else if (!read_construct(line))
                 append_separated(paragraph_, " ", without_org_text_guard(line.text));
         }
@@ -106,6 +106,24 @@ private:
     {
         close_paragraph();
         lists_.clear();
+    }
+
+    /// An empty line ends the lists too, unless the text goes on indented below an item's marker, as a
+    /// further paragraph of that item.
+    void end_paragraph_at_empty_line()
+    {
+        close_paragraph();
+        std::size_t next = next_;
+        while (next < lines_.size() && OrgLine(lines_[next]).text.empty())
+            ++next;
+        if (next == lines_.size() || lists_.empty())
+            return lists_.clear();
+        const OrgLine following(lines_[next]);
+        if (following.indent <= lists_.front().indent || parse_org_heading(following))
+            return lists_.clear();
+        if (!parse_org_item(following.text))
+            while (lists_.back().indent >= following.indent)
+                lists_.pop_back();
     }
 
     bool read_construct(const OrgLine& line)

@@ -21,23 +21,13 @@
 namespace quorvel {
 namespace {
 
-constexpr int kMaxStars = 8;
 constexpr std::size_t kIndentStep = 2;
-
-/// What a stretch shows while it is folded, guarded as typed text; empty for any other node.
-std::string stretch_summary(const Node& node)
-{
-    if (node.kind != NodeKind::Stretch || is_blank(node.summary()))
-        return {};
-    return org_typed_text(on_one_line(node.summary()));
-}
 
 /// All that a cell holds, its blocks included, on one line, its bars named as Org names them there.
 std::string cell_text(const Document& doc, NodeId cell)
 {
     std::string text;
     for (const Node& node : TreeWalk(doc, cell)) {
-        append_separated(text, " ", stretch_summary(node));
         if (node.kind == NodeKind::Image && !node.src().empty())
             append_separated(text, " ", org_image(node));
         append_separated(text, " ", org_inlines(node));
@@ -47,7 +37,7 @@ std::string cell_text(const Document& doc, NodeId cell)
 
 int star_count(const Document& doc, const Node& heading)
 {
-    return std::clamp(heading_rank(doc, heading), 1, kMaxStars);
+    return std::clamp(heading_rank(doc, heading), 1, kOrgMaxLevel);
 }
 
 bool is_task(const Node& item)
@@ -117,19 +107,16 @@ private:
         case NodeKind::Doc: write_keywords(); break;
         case NodeKind::Image: write_image(node); break;
         case NodeKind::Rule: out_ += "-----\n\n"; break;
-        case NodeKind::Stretch: write_summary(node); break;
         default: break;
         }
         write_stray_text(node);
     }
 
-    void write_paragraph(const Node& node) { write({guard_org_text(org_inlines(node)), "\n\n"}); }
-
-    /// What a stretch shows while it is folded comes first, as a paragraph.
-    void write_summary(const Node& stretch)
+    /// Blanks before a paragraph's text would indent it, and after an item keep it within the item; the
+    /// reader trims them all the same.
+    void write_paragraph(const Node& node)
     {
-        if (const std::string summary = stretch_summary(stretch); !summary.empty())
-            write({guard_org_text(summary), "\n\n"});
+        write({guard_org_text(trimmed_left(org_inlines(node), kOrgSpaces)), "\n\n"});
     }
 
     /// The text of a block that Org has no form for becomes a paragraph.
@@ -210,22 +197,18 @@ private:
             write_outline(doc_.get(child), indent);
     }
 
-    /// The reader puts the lines right below an item's own into one paragraph of that item, so only its
-    /// first paragraph goes there. A later one, after an inner list or another paragraph, is set off by an
-    /// empty line, which ends every list: it reads back as a paragraph of its own after them, and other Org
-    /// readers, which follow the indentation, keep it within the item.
+    /// Each paragraph of an item stands after an empty line, indented below the item's text: Org's readers
+    /// would join a line right below the item's own to the item's first paragraph.
     void write_item(const Node& item, std::size_t indent)
     {
         const std::string text = org_inlines(item);
         out_.append(indent, ' ');
         write({item_markers(doc_, item),
                is_task(item) ? guard_org_following_lines(text) : guard_org_item_text(text), "\n"});
-        bool below_item_line = !contains(text, '\n');
         for (const NodeId id : item.children) {
             const Node& child = doc_.get(id);
-            if (child.kind == NodeKind::Paragraph && !below_item_line)
+            if (child.kind == NodeKind::Paragraph)
                 end_block(out_);
-            below_item_line = false;
             write_outline(child, indent + kIndentStep);
         }
     }
@@ -233,7 +216,7 @@ private:
     void write_indented(std::string_view text, std::size_t indent)
     {
         out_.append(indent, ' ');
-        write({guard_org_text(text), "\n"});
+        write({guard_org_text(trimmed_left(text, kOrgSpaces)), "\n"});
     }
 
     /// Whatever is in no cell, such as a caption, follows the rows.

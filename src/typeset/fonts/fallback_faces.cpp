@@ -81,7 +81,7 @@ const FallbackFace* FallbackFaces::open(const FontFace& candidate)
 {
     if (candidate == own_face_ || std::ranges::find(open_, candidate, &FallbackFace::source) != open_.end())
         return nullptr;
-    FaceHandle face = open_face_read(library_, candidate);
+    FaceHandle face = open_face(library_, candidate);
     if (!face || !can_be_sized(face))
         return nullptr;
     const bool svg_only = is_svg_only(face);

@@ -100,6 +100,9 @@ RgbaBitmap padded_to_blend_runs(RgbaBitmap bitmap)
 struct RenderedGlyph {
     Glyph glyph;
     RgbaBitmap bitmap;
+    /// The face lists the character but could not read its glyph, as when its file was emptied or written
+    /// over since it was opened: another face is to be asked.
+    bool unreadable = false;
 };
 
 /// Rounds FreeType's 64ths of a pixel down.
@@ -198,7 +201,7 @@ RenderedGlyph render_glyph(GlyphSource source, char32_t cp, int variant)
 {
     const bool in_color = source.allow_color && FT_HAS_COLOR(source.face);
     if (FT_Load_Char(source.face, cp, FT_LOAD_TARGET_LIGHT | (in_color ? FT_LOAD_COLOR : 0)) != FT_Err_Ok)
-        return {};
+        return {.unreadable = true};
     FT_GlyphSlotRec& slot = *source.face->glyph;
     if (slot.format == FT_GLYPH_FORMAT_OUTLINE)
         FT_Outline_Translate(&slot.outline, phase_shift(variant), 0);
@@ -249,12 +252,18 @@ public:
 
     RenderedGlyph render(const Font& font, char32_t cp, int variant)
     {
-        if (cp < U' ' || has_glyph(cp))
+        if (cp < U' ')
             return render_from({own_.get()}, cp, variant);
+        if (has_glyph(cp))
+            if (RenderedGlyph own = render_from({own_.get()}, cp, variant); !own.unreadable)
+                return own;
         if (is_default_ignorable(cp))
             return {};
         if (const FallbackFace* fallback = fallbacks_.find(cp))
-            return render_from({fallback->face.get(), fallback->scale, !fallback->svg_only}, cp, variant);
+            if (RenderedGlyph borrowed =
+                    render_from({fallback->face.get(), fallback->scale, !fallback->svg_only}, cp, variant);
+                !borrowed.unreadable)
+                return borrowed;
         if (kDeleteAndC1Controls.contains(cp))
             return render_from({own_.get()}, cp, variant);
         return missing_glyph(font, cp);

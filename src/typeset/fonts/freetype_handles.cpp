@@ -1,9 +1,11 @@
 #include "typeset/fonts/freetype_handles.h"
 
-#include <memory>
-#include <mutex>
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string>
-#include <unordered_map>
 
 #include <fcntl.h>
 #include <freetype/freetype.h>
@@ -13,9 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "foundation/files.h"
-#include "foundation/mapped_file.h"
-
 namespace quorvel {
 namespace {
 
@@ -24,50 +23,97 @@ FT_ULong table_tag(std::string_view letters)
     return FT_MAKE_TAG(letters[0], letters[1], letters[2], letters[3]);
 }
 
-/// The mapping of a font file, shared by all the faces open on it: every font of a set has faces of its own,
-/// often of one file, and separate mappings would each hold the pages that they read.
-std::shared_ptr<const MappedFile> shared_font_file(const std::string& path)
+/// Reads from the file at `offset`; short where the file ends there, also where it was cut short since it
+/// was opened, which FreeType takes for an error of the face.
+unsigned long read_file_at(int fd, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
-    static std::mutex guard;
-    static std::unordered_map<std::string, std::weak_ptr<const MappedFile>> files;
-    const std::scoped_lock lock(guard);
-    std::erase_if(files, [](const auto& entry) { return entry.second.expired(); });
-    std::weak_ptr<const MappedFile>& known = files[path];
-    std::shared_ptr<const MappedFile> file = known.lock();
-    if (!file) {
-        file = MappedFile::open(path);
-        known = file;
-    }
-    return file;
+    ssize_t read = 0;
+    do
+        read = ::pread(fd, buffer, count, static_cast<off_t>(offset));
+    while (read < 0 && errno == EINTR);
+    return read > 0 ? static_cast<unsigned long>(read) : 0;
 }
 
-/// A face keeps its file mapped until FreeType lets go of it.
-void keep_mapped(FT_Face face, std::shared_ptr<const MappedFile> file)
-{
-    face->generic.data = new std::shared_ptr<const MappedFile>(std::move(file));
-    face->generic.finalizer = [](void* object) {
-        const FT_Face done = static_cast<FT_Face>(object);
-        delete static_cast<std::shared_ptr<const MappedFile>*>(done->generic.data);
+/// An open font file and the blocks of it read lately. A glyph is read a few bytes at a time, its metrics
+/// in one table and its outline in another, near those of the glyphs before, so a few blocks save most of
+/// the reads.
+class FontFile {
+public:
+    explicit FontFile(int fd) : fd_(fd) {}
+    ~FontFile() { ::close(fd_); }
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+
+    unsigned long read(unsigned long offset, unsigned char* buffer, unsigned long count)
+    {
+        if (count >= kBlockSize)
+            return read_file_at(fd_, offset, buffer, count);
+        unsigned long done = 0;
+        while (done < count) {
+            const Block& block = block_at(offset + done);
+            const unsigned long within = offset + done - block.start;
+            if (within >= block.size)
+                break;
+            const unsigned long taken = std::min(count - done, block.size - within);
+            std::memcpy(buffer + done, block.bytes.data() + within, taken);
+            done += taken;
+        }
+        return done;
+    }
+
+private:
+    static constexpr unsigned long kBlockSize = 4096;
+    static constexpr std::size_t kBlocks = 4;
+
+    struct Block {
+        unsigned long start = 0;
+        unsigned long size = 0;  ///< What the file held there; 0 before the block is first read.
+        std::uint64_t used = 0;
+        std::array<unsigned char, kBlockSize> bytes{};
     };
-}
+
+    /// The block that holds `offset`, read where none does in place of the one used longest ago.
+    const Block& block_at(unsigned long offset)
+    {
+        const unsigned long start = offset - offset % kBlockSize;
+        Block* chosen = &blocks_[0];
+        for (Block& block : blocks_) {
+            if (block.used != 0 && block.start == start) {
+                block.used = ++clock_;
+                return block;
+            }
+            if (block.used < chosen->used)
+                chosen = &block;
+        }
+        chosen->start = start;
+        chosen->size = read_file_at(fd_, start, chosen->bytes.data(), kBlockSize);
+        chosen->used = ++clock_;
+        return *chosen;
+    }
+
+    int fd_;
+    std::array<Block, kBlocks> blocks_;
+    std::uint64_t clock_ = 0;
+};
 
 unsigned long read_at(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count)
 {
     // With no count FreeType only asks whether it may seek there, and 0 says yes.
     if (count == 0)
         return offset > stream->size ? 1 : 0;
-    const ssize_t read =
-        ::pread(static_cast<int>(stream->descriptor.value), buffer, count, static_cast<off_t>(offset));
-    return read > 0 ? static_cast<unsigned long>(read) : 0;
+    return static_cast<FontFile*>(stream->descriptor.pointer)->read(offset, buffer, count);
 }
 
 void close_stream(FT_Stream stream)
 {
-    ::close(static_cast<int>(stream->descriptor.value));
+    delete static_cast<FontFile*>(stream->descriptor.pointer);
     delete stream;
 }
 
 /// A stream that reads the file where FreeType asks; FreeType closes it with the face, or when it fails.
+/// Nothing of the file is mapped: another program may empty it or write over it while it is open, and a
+/// mapping would then fault at the next glyph, where a read merely comes back short or with other bytes,
+/// which FreeType checks as it checks any font.
 FT_Stream file_stream(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -79,7 +125,7 @@ FT_Stream file_stream(const std::string& path)
     }
     auto* const stream = new FT_StreamRec{};
     stream->size = static_cast<unsigned long>(status.st_size);
-    stream->descriptor.value = fd;
+    stream->descriptor.pointer = new FontFile(fd);
     stream->read = read_at;
     stream->close = close_stream;
     return stream;
@@ -110,23 +156,7 @@ LibraryHandle open_freetype()
 
 FaceHandle open_face(const LibraryHandle& library, const FontFace& face)
 {
-    // FreeType takes a negative index for a mere question, and would wait for ever on a pipe.
-    if (!library || face.index < 0 || !file_exists(face.path))
-        return nullptr;
-    std::shared_ptr<const MappedFile> file = shared_font_file(face.path);
-    if (!file)
-        return nullptr;
-    const auto bytes = file->bytes();
-    FT_Face opened = nullptr;
-    if (FT_New_Memory_Face(library.get(), reinterpret_cast<const FT_Byte*>(bytes.data()),
-                           static_cast<FT_Long>(bytes.size()), face.index, &opened) != FT_Err_Ok)
-        return nullptr;
-    keep_mapped(opened, std::move(file));
-    return FaceHandle(opened);
-}
-
-FaceHandle open_face_read(const LibraryHandle& library, const FontFace& face)
-{
+    // FreeType takes a negative index for a mere question.
     if (!library || face.index < 0)
         return nullptr;
     FT_Stream const stream = file_stream(face.path);

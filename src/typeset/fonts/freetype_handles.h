@@ -30,12 +30,10 @@ using GlyphHandle = std::unique_ptr<FT_GlyphRec_, FreeTypeDeleter>;
 /// A new FreeType library; null on failure.
 LibraryHandle open_freetype();
 
-/// Opens a face of a regular file; null on failure. Faces of one file share its mapping.
+/// Opens a face of a regular file; null on failure. The face reads the file as it needs it, so it costs
+/// the memory of what it has read, and a file that another program empties or writes over while it is open
+/// costs the glyphs not yet read, never the process.
 FaceHandle open_face(const LibraryHandle& library, const FontFace& face);
-
-/// The same for a face of which a few glyphs are wanted, such as a fallback: it reads only what is asked
-/// for, where a mapping would also bring in the pages around every glyph that it reads.
-FaceHandle open_face_read(const LibraryHandle& library, const FontFace& face);
 
 /// The length of the face's table with a four-letter tag; 0 when there is none.
 std::size_t sfnt_table_size(const FaceHandle& face, std::string_view tag);

@@ -125,6 +125,23 @@ TEST_F(Shell, WhatCannotBeEditedGivesAReadOnlyPage)
     EXPECT_THAT(markup(), HasSubstr("# Untitled"));
 }
 
+// A file that fails to import is tried once, and the console says so once, whatever it was.
+TEST_F(Shell, AFailedImportIsReportedOnceWithItsPage)
+{
+    for (const char* name : {"broken.epub", "broken.docx", "broken.odt"}) {
+        const std::string path = dirs.write(name, "not an archive");
+        testing::internal::CaptureStderr();
+        start(path);
+        const std::string console = testing::internal::GetCapturedStderr();
+        std::size_t reports = 0;
+        for (std::size_t at = console.find("Import failed: "); at != std::string::npos;
+             at = console.find("Import failed: ", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << console;
+        EXPECT_THAT(markup(), HasSubstr("# Import failed"));
+    }
+}
+
 // The data directory is named only where it lacks the welcome page; otherwise the page leads there.
 TEST_F(Shell, ThePageLeftWhenTheLastTabClosesLeadsToTheWelcomePage)
 {

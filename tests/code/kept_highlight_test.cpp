@@ -1,0 +1,129 @@
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "code/kept_highlight.h"
+#include "code/language_table.h"
+#include "code/lexer.h"
+#include "foundation/utf8.h"
+
+namespace quorvel {
+namespace {
+
+/// What texts in `lang` are made of: its own markers among words, numbers, quotes and line ends of all
+/// kinds, so that comments, strings and raw strings open and close across lines as edits move them.
+std::vector<std::string> fragments_of(const Lang& lang)
+{
+    std::vector<std::string> fragments = {"\n",    "\n",       "\n\n",   " ",    "\t",
+                                          "word",  "Foo",      "x1",     "0x1F", "1e-5",
+                                          ".5",    "é",        "\\",     "#",    "#include <a.h>",
+                                          "[[",    "]]",       "[==[",   "]==]", "''",
+                                          "'''",   "\"\"\"",   "R\"x(",  ")x\"", "r#\"",
+                                          "\"#",   "@dec",     "key: ",  " = ",  "- ",
+                                          "[sec]", "=begin\n", "=end\n", "{-",   "-}",
+                                          "${",    "}",        "(",      ";",    ":",
+                                          "--[[",  "`",        "u8\"",   "'a'"};
+    for (const std::string_view marker : lang.line_comments)
+        fragments.emplace_back(marker);
+    for (const BlockComment& comment : lang.block_comments) {
+        fragments.emplace_back(comment.opener);
+        fragments.emplace_back(comment.closer);
+    }
+    for (const char quote : lang.quotes)
+        fragments.push_back(std::string(1, quote));
+    for (const std::string_view word : lang.keywords) {
+        fragments.emplace_back(word);
+        if (fragments.size() > 80)
+            break;
+    }
+    return fragments;
+}
+
+std::string some_fragments(std::mt19937& random, const std::vector<std::string>& fragments, std::size_t count)
+{
+    std::string text;
+    for (std::size_t each = 0; each < count; ++each)
+        text += fragments[random() % fragments.size()];
+    return text;
+}
+
+/// A place between two characters of the text.
+std::size_t some_place(std::mt19937& random, const SpanText& text)
+{
+    return text.character_start(text.empty() ? 0 : random() % (text.size() + 1));
+}
+
+/// Edits of every size at random places, each followed by a comparison with the classes of the whole text
+/// lexed anew.
+void expect_edits_keep_classes(const Lang& lang, std::size_t size, int edits, unsigned seed)
+{
+    std::mt19937 random(seed);
+    const std::vector<std::string> fragments = fragments_of(lang);
+    SpanText text;
+    while (text.size() < size)
+        text += some_fragments(random, fragments, 64);
+    KeptHighlight kept(lang.name, text);
+    ASSERT_EQ(kept.classes(), code_token_classes(lang.name, text.view())) << lang.name;
+
+    for (int edit = 0; edit < edits; ++edit) {
+        const std::size_t at = some_place(random, text);
+        const std::size_t removed_end = text.character_start(
+            std::min(text.size(), at + (random() % 8 == 0 ? random() % 3000 : random() % 6)));
+        const std::string inserted = some_fragments(random, fragments, random() % 4);
+        text.replace(at, removed_end - at, inserted);
+        kept.update(text);
+        ASSERT_EQ(kept.classes(), code_token_classes(lang.name, text.view()))
+            << lang.name << ", seed " << seed << ", edit " << edit << " at " << at;
+    }
+}
+
+TEST(KeptHighlight, EditsGiveTheClassesOfTheWholeTextInEveryLanguage)
+{
+    unsigned seed = 1;
+    for (const Lang& lang : languages())
+        for (const std::size_t size : {std::size_t{0}, std::size_t{300}, std::size_t{24'000}})
+            expect_edits_keep_classes(lang, size, size == 0 ? 20 : 60, seed++);
+}
+
+TEST(KeptHighlight, EditsOfATextHeldInPiecesGiveTheClassesOfTheWholeText)
+{
+    for (const std::string_view lang : {"c", "python", "javascript", "lua", "rust"})
+        for (const Lang& record : languages())
+            if (record.name == lang)
+                expect_edits_keep_classes(record, 3 * SpanText::kInPieces, 40, 7);
+}
+
+TEST(KeptHighlight, AnOpenerTypedLetterByLetterRecoloursTheLinesBelowUntilItsCloser)
+{
+    std::string lines;
+    for (int line = 0; line < 4000; ++line)
+        lines += "int x" + std::to_string(line) + " = \"s\"; // note\n";
+    SpanText text(lines);
+    KeptHighlight kept("c", text);
+    const std::size_t at = lines.find('\n', lines.size() / 2) + 1;
+    const std::string_view typed = "/* */";
+    for (std::size_t letter = 0; letter < typed.size(); ++letter) {
+        text.insert(at + letter, typed.substr(letter, 1));
+        kept.update(text);
+        const std::vector<CodeToken> whole = code_token_classes("c", text.view());
+        ASSERT_EQ(kept.classes(), whole) << typed.substr(0, letter + 1);
+        // The type that opens the last line is in the comment while it stays open.
+        EXPECT_EQ(whole[text.view().rfind("int")] == CodeToken::Comment, letter >= 1 && letter < 4);
+    }
+}
+
+TEST(KeptHighlight, AnUnknownLanguageHasNoClassesBeforeOrAfterAnEdit)
+{
+    SpanText text("int a;\n");
+    KeptHighlight kept("no such language", text);
+    EXPECT_TRUE(kept.classes().empty());
+    text.insert(0, "x");
+    kept.update(text);
+    EXPECT_TRUE(kept.classes().empty());
+}
+
+}  // namespace
+}  // namespace quorvel
