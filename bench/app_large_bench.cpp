@@ -4,6 +4,7 @@
 //
 //   app_large_bench
 //   app_large_bench --opening SMALL-FILE FILE | --bookmarks SMALL-FILE BOOKMARKS-FILE   (one input)
+//   app_large_bench --paging SMALL-FILE FILE              (F8 on the open file, to its pages' pixels)
 //   app_large_bench --typing-in-table SMALL-FILE TABLE-FILE                             (one table)
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
 //   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
@@ -21,7 +22,7 @@
 //                                       last, in one tile of a split whose other tile shows the same place,
 //                                       or the place SHARE of the way down, 0 to 1); "last:SHARE" is that
 //                                       share into the last block of text, and "FIRST then SECOND" types
-//                                       half the letters at each
+//                                       half the letters at each; "paged:PLACE" presses F8 first
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
@@ -135,6 +136,19 @@ OpeningFigures open_in_this_process(const std::string& base_document, const std:
         then(program);
     figures.frame = frame_milliseconds(program);
     figures.peak = own_megabytes("VmHWM") - base;
+    return figures;
+}
+
+/// Opens a small document, then the one measured, and turns its view to pages: the seconds are those of F8 to
+/// the pages' pixels, the peak that of both.
+OpeningFigures turn_to_pages(const std::string& base_document, const std::string& document)
+{
+    double f8_seconds = 0;
+    OpeningFigures figures = open_in_this_process(base_document, document, [&](WholeApp& program) {
+        program.run_frames(2);
+        f8_seconds = program.press_shown(SDLK_F8).to_pixels / 1000;
+    });
+    figures.seconds = f8_seconds;
     return figures;
 }
 
@@ -424,6 +438,12 @@ void rest_as_the_loop_does(WholeApp& program, std::chrono::milliseconds pause)
 /// the text that `place` names after "at:".
 void go_to_place(WholeApp& program, std::string_view place)
 {
+    if (place.starts_with("paged:")) {
+        // F8 first, as a person turns the view to pages, and then the place on them.
+        program.press_shown(SDLK_F8);
+        program.run_frames(2);
+        place = place.substr(6);
+    }
     if (place == "start" || place == "end") {
         program.press(place == "start" ? SDLK_HOME : SDLK_END, SDL_KMOD_CTRL);
         return;
@@ -579,6 +599,8 @@ OpeningFigures measure_one(std::string_view measure, const std::string& base, co
         return open_in_this_process(base, input);
     if (measure == "--finding-peak")
         return open_in_this_process(base, input, find_a_word);
+    if (measure == "--paging")
+        return turn_to_pages(base, input);
     if (measure == "--bookmarks")
         return start_with_bookmarks(base, input);
     throw std::invalid_argument("no such measure: " + std::string(measure));
@@ -844,6 +866,20 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::tuple{"split, 2.6 million paragraphs, other halfway", "numbered-paragraphs.md", "start",
                      "0.5"}})
         letters_in(name, file_name, place, other);
+    // In pages, turned on by F8: prose and many small tables at three sizes each.
+    for (const auto& [label, bytes] : {std::pair{"10 KB", std::size_t{10'000}}, std::pair{"1 MB", kMegabyte},
+                                       std::pair{"10 MB", 10 * kMegabyte}}) {
+        const std::string file_name = std::string("paged-prose-") + label + ".md";
+        scratch.write("documents/" + file_name, OrdinaryMarkupAuthor().write(bytes));
+        letters_in(std::string("pages, ordinary markup, ") + label + ", at the end", file_name, "paged:end");
+    }
+    for (const auto& [label, count] :
+         {std::pair{"3,000", std::size_t{3'000}}, std::pair{"10,000", std::size_t{10'000}},
+          std::pair{"30,000", std::size_t{30'000}}}) {
+        const std::string file_name = std::string("paged-tables-") + label + ".md";
+        scratch.write("documents/" + file_name, small_tables(count));
+        letters_in(std::string("pages, ") + label + " tables of 2x2, at the end", file_name, "paged:end");
+    }
     const std::vector<test::TableShape> shapes = typed_table_shapes();
     for (std::size_t number = 0; number < shapes.size(); ++number) {
         const test::TableShape& shape = shapes[number];
@@ -977,6 +1013,17 @@ LargeFigures measure_large()
          .peak_target = kPeakTargetPerFileMegabyte * static_cast<double>(paragraphs.size()) / kMegabyte});
     for (const FormulaInput& input : kFormulaInputs)
         add(input.name, input.file_name, formula_text(input));
+    // F8 on a document already open, to its pages' pixels.
+    for (const auto& [label, count] :
+         {std::pair{"3,000", std::size_t{3'000}}, std::pair{"10,000", std::size_t{10'000}},
+          std::pair{"30,000", std::size_t{30'000}}, std::pair{"100,000", std::size_t{100'000}}}) {
+        const std::string text = small_tables(count);
+        const std::string path = scratch.write(std::string("documents/tables-") + label + ".md", text);
+        rows.push_back(
+            {.name = std::string("pages of ") + label + " tables of 2x2, F8",
+             .figures = opening_in_own_process({"--paging", base, path}),
+             .peak_target = kPeakTargetPerFileMegabyte * static_cast<double>(text.size()) / kMegabyte});
+    }
     add("100,000 table rows, Org", "table.org", long_table(100'000, TableFormat::Org));
     add("100,000 table rows, HTML", "table.html", long_table(100'000, TableFormat::Html));
     add("100,000 table rows, JATS", "table.xml", long_table(100'000, TableFormat::Jats));

@@ -69,6 +69,17 @@ inline std::string long_display_formula(std::size_t bytes)
     return text;
 }
 
+/// `count` tables of two columns and two rows, one after another.
+inline std::string small_tables(std::size_t count)
+{
+    std::string text;
+    text.reserve(count * 40);
+    for (std::size_t table = 0; table < count; ++table)
+        text +=
+            "| a" + std::to_string(table) + " | b |\n|---|---|\n| c | d" + std::to_string(table) + " |\n\n";
+    return text;
+}
+
 /// The formats in which many short paragraphs are written.
 enum class ParagraphFormat { Markdown, Html };
 

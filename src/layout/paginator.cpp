@@ -1,6 +1,7 @@
 #include "layout/paginator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <ranges>
@@ -25,14 +26,20 @@ constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
 /// Moves what a long column holds into the frames of its pages.
 class PageStacker {
 public:
-    PageStacker(const PageSpec& spec, PageMap& map) : spec_(spec), map_(map) {}
+    PageStacker(const PageSpec& spec, PageMap& map, const LayoutResult* earlier)
+        : spec_(spec), map_(map), earlier_(earlier)
+    {
+    }
 
-    LayoutResult stack(const LayoutResult& column)
+    /// Takes the glyphs of the column and the lines of its blocks without text apart, as a spent one gives
+    /// them.
+    LayoutResult stack(const LayoutResult& column, std::vector<PositionedGlyph> glyphs,
+                       std::vector<LineStart> line_starts)
     {
         LayoutResult paged = without_geometry(column);
-        paged.glyphs = column.glyphs;
+        paged.glyphs = std::move(glyphs);
         place_glyphs(paged.glyphs);
-        paged.line_starts = column.line_starts;
+        paged.line_starts = std::move(line_starts);
         place_line_starts(paged.line_starts);
         for (const PositionedImage& image : column.images)
             paged.images.push_back(placed(image));
@@ -51,7 +58,10 @@ public:
             paged.notice_box = pieces.front();
 
         paged.height = spread_top(map_.pages.size() - 1) + map_.page_height;
-        index_glyphs(paged);
+        // Pages cut as before hold their glyphs where they were, before what was edited and after it.
+        if (earlier_)
+            note_kinship(paged, *earlier_);
+        index_glyphs(paged, earlier_);
         return paged;
     }
 
@@ -82,6 +92,22 @@ private:
         return below == map_.pages.begin() ? 0 : static_cast<std::size_t>(below - map_.pages.begin()) - 1;
     }
 
+    /// The page at `y`, where `y` is most often on the page `near` or the one after it, as the glyphs of
+    /// lines read down the pages are.
+    std::size_t page_at(double y, std::size_t near) const
+    {
+        const auto on = [&](std::size_t page) {
+            const std::vector<PageBand>& pages = map_.pages;
+            return (page == 0 || pages[page].top <= y + kHalfPixel) &&
+                   (page + 1 == pages.size() || !(pages[page + 1].top <= y + kHalfPixel));
+        };
+        if (on(near))
+            return near;
+        if (near + 1 < map_.pages.size() && on(near + 1))
+            return near + 1;
+        return page_at(y);
+    }
+
     template <typename Item>
     Item moved(Item item, std::size_t page) const
     {
@@ -92,10 +118,15 @@ private:
 
     void place_glyphs(std::vector<PositionedGlyph>& glyphs)
     {
+        // By the role's number, of which every one has an extent, those beyond the table that of the first.
+        std::array<double, 256> half_ascents{};
+        for (std::size_t role = 0; role < half_ascents.size(); ++role)
+            half_ascents[role] = paging_extent(spec_, static_cast<FontRole>(role)).ascent / 2;
         std::vector<std::optional<std::uint32_t>> first_glyphs(map_.pages.size());
+        std::size_t page = 0;
         for (std::uint32_t number = 0; number < glyphs.size(); ++number) {
             PositionedGlyph& glyph = glyphs[number];
-            const std::size_t page = page_at(glyph.y - paging_extent(spec_, glyph.role).ascent / 2);
+            page = page_at(glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)], page);
             glyph = moved(glyph, page);
             if (!first_glyphs[page])
                 first_glyphs[page] = number;
@@ -159,15 +190,33 @@ private:
 
     const PageSpec& spec_;
     PageMap& map_;
+    const LayoutResult* earlier_;
 };
+
+}  // namespace
+
+namespace {
+
+/// The glyphs and lines are taken once the breaks are chosen, which read them where they lie in `layout`.
+LayoutResult paginate(const LayoutResult& layout, std::vector<PositionedGlyph>&& glyphs,
+                      std::vector<LineStart>&& line_starts, const PageSpec& spec, PageMap& map,
+                      const LayoutResult* earlier)
+{
+    map = {choose_page_breaks(layout, spec), std::max(spec.columns, 1), spec.page_height,
+           static_cast<std::uint32_t>(glyphs.size())};
+    return PageStacker(spec, map, earlier).stack(layout, std::move(glyphs), std::move(line_starts));
+}
 
 }  // namespace
 
 LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map)
 {
-    map = {choose_page_breaks(layout, spec), std::max(spec.columns, 1), spec.page_height,
-           static_cast<std::uint32_t>(layout.glyphs.size())};
-    return PageStacker(spec, map).stack(layout);
+    return paginate(layout, std::vector(layout.glyphs), std::vector(layout.line_starts), spec, map, nullptr);
+}
+
+LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map, const LayoutResult* earlier)
+{
+    return paginate(layout, std::move(layout.glyphs), std::move(layout.line_starts), spec, map, earlier);
 }
 
 }  // namespace quorvel

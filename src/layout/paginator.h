@@ -39,5 +39,9 @@ struct PageMap {
 /// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
 /// The glyphs keep their numbers, and `map` is replaced.
 LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map);
+/// The same, moving the glyphs of a column that is spent once its pages are made instead of copying them.
+/// Its glyph index takes over that of `earlier`, the pages of the column before, where their glyphs agree.
+LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map,
+                      const LayoutResult* earlier = nullptr);
 
 }  // namespace quorvel

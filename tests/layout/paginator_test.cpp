@@ -168,6 +168,18 @@ std::map<Line, double> drawn_across(const LayoutResult& layout,
 
 class PagedBlocks : public testing::Test {
 protected:
+    /// Pages of a height, side by side in spreads of `columns`, 460 pixels apart.
+    PageSpec pages_of(double height, int columns)
+    {
+        return {.page_height = height,
+                .margin_top = 14,
+                .margin_bottom = 14,
+                .columns = columns,
+                .column_pitch = 460,
+                .content_top = 0,
+                .extents = glyph_extents(canvas.fonts())};
+    }
+
     test::SoftwareCanvas canvas{1, 1};
     LayoutEngine engine{canvas.fonts(), nullptr};
 };
@@ -181,13 +193,7 @@ TEST_F(PagedBlocks, EveryRuleAndEveryLineOfAnEmptyBlockIsOnAPageWhole)
         const std::map<Line, double> across = drawn_across(column);
         for (const double height : {150.0, 211.0, 290.0, 377.0, 460.0, 590.0}) {
             for (const int columns : {1, 2}) {
-                const PageSpec spec{.page_height = height,
-                                    .margin_top = 14,
-                                    .margin_bottom = 14,
-                                    .columns = columns,
-                                    .column_pitch = 460,
-                                    .content_top = 0,
-                                    .extents = glyph_extents(canvas.fonts())};
+                const PageSpec spec = pages_of(height, columns);
                 PageMap map;
                 const LayoutResult paged = paginate(column, spec, map);
                 const std::string where = "seed " + std::to_string(seed) + ", pages " +
@@ -226,6 +232,62 @@ TEST_F(PagedBlocks, EveryRuleAndEveryLineOfAnEmptyBlockIsOnAPageWhole)
         }
     }
     RecordProperty("cases", cases);
+}
+
+/// The page that a glyph belongs to by the rule: the last whose top lies at most half a pixel below the
+/// point half its ascent above its baseline, else the first.
+std::size_t page_of(const PageMap& map, const PageSpec& spec, const PositionedGlyph& glyph)
+{
+    const double y = glyph.y - extent_of(spec.extents, glyph.role).ascent / 2;
+    std::size_t page = 0;
+    for (std::size_t each = 0; each < map.pages.size(); ++each)
+        if (map.pages[each].top <= y + kHalfPixel)
+            page = each;
+    return page;
+}
+
+TEST_F(PagedBlocks, EveryGlyphMovesToItsPageWhetherTheColumnIsKeptOrSpent)
+{
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        const Document doc = blocks_of(seed);
+        const LayoutResult column = engine.layout(doc, {.width = 420});
+        for (const double height : {150.0, 377.0}) {
+            for (const int columns : {1, 3}) {
+                const PageSpec spec = pages_of(height, columns);
+                const std::string where = "seed " + std::to_string(seed) + ", pages " +
+                                          std::to_string(static_cast<int>(height)) + " tall in " +
+                                          std::to_string(columns);
+                PageMap map;
+                const LayoutResult paged = paginate(column, spec, map);
+                ASSERT_EQ(paged.glyphs.size(), column.glyphs.size()) << where;
+                for (std::size_t number = 0; number < column.glyphs.size(); ++number) {
+                    const PositionedGlyph& glyph = column.glyphs[number];
+                    const std::size_t page = page_of(map, spec, glyph);
+                    const auto spread = static_cast<double>(page / static_cast<std::size_t>(columns));
+                    const auto across = static_cast<double>(page % static_cast<std::size_t>(columns));
+                    EXPECT_EQ(paged.glyphs[number].y,
+                              glyph.y + (spread * height + spec.margin_top - map.pages[page].top))
+                        << where << ", glyph " << number;
+                    EXPECT_EQ(paged.glyphs[number].x,
+                              static_cast<float>(glyph.x + across * spec.column_pitch))
+                        << where << ", glyph " << number;
+                }
+
+                PageMap spent_map;
+                const LayoutResult spent = paginate(LayoutResult(column), spec, spent_map);
+                EXPECT_EQ(spent_map.pages.size(), map.pages.size()) << where;
+                for (std::size_t page = 0; page < std::min(map.pages.size(), spent_map.pages.size()); ++page)
+                    EXPECT_THAT(spent_map.pages[page], FieldsAre(map.pages[page].top, map.pages[page].bottom,
+                                                                 map.pages[page].first_glyph))
+                        << where << ", page " << page;
+                EXPECT_TRUE(std::ranges::equal(spent.glyphs, paged.glyphs, [](const auto& a, const auto& b) {
+                    return a.x == b.x && a.y == b.y && a.node == b.node && a.offset == b.offset;
+                })) << where;
+                EXPECT_EQ(spent.line_starts.size(), paged.line_starts.size()) << where;
+                EXPECT_EQ(spent.boxes, paged.boxes) << where;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ int pane_page_columns(App& app, Pane& pane)
     return std::clamp(pane.view_w / (kEmsPerPageColumn * em), 1, kMaxPageColumns);
 }
 
-void paginate_pane(App& app, Pane& pane, int columns, double column_pitch)
+void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const LayoutResult* earlier)
 {
     const double margin = vertical_margin(app);
     const PageSpec spec{
@@ -160,7 +160,7 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch)
         .extents = app.renderer.glyph_extents(pane.layout),
         .ui_scale = app.ui_scale,
     };
-    pane.layout = paginate(pane.layout, spec, pane.pages.page_map);
+    pane.layout = paginate(std::move(pane.layout), spec, pane.pages.page_map, earlier);
     pane.paged_live = true;
     pane.pages.spread_columns = columns;
     pane.pages.column_pitch = column_pitch;

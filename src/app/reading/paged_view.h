@@ -12,6 +12,10 @@
 
 struct SDL_Renderer;
 
+namespace quorvel {
+struct LayoutResult;
+}
+
 namespace quorvel::app {
 
 struct App;
@@ -26,8 +30,9 @@ int page_bar_h(const App& app);
 /// How many pages the view's next layout sets side by side.
 int pane_page_columns(App& app, Pane& pane);
 
-/// Cuts the view's fresh layout into pages.
-void paginate_pane(App& app, Pane& pane, int columns, double column_pitch);
+/// Cuts the view's fresh layout into pages; `earlier` is the view's pages before, if it was paged.
+void paginate_pane(App& app, Pane& pane, int columns, double column_pitch,
+                   const LayoutResult* earlier = nullptr);
 
 /// The scroll offset at which a spread begins, and the spread at an offset.
 double spread_scroll(const Pane& pane, unsigned spread);

@@ -113,11 +113,14 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.band_rows_first = !std::exchange(pane.settles_rows, false);
 
     const Document& doc = doc_of(app, pane);
-    app.layout.recycle(std::exchange(pane.layout, app.layout.layout(doc, request)));
+    // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
+    // the index of the glyphs that stand where they stood.
+    LayoutResult spent = std::exchange(pane.layout, app.layout.layout(doc, request));
     pane.layout_buf = pane.buffer;
     note_page_facts(app, pane, doc);
     if (pane.paged_live)
-        paginate_pane(app, pane, columns, request.width);
+        paginate_pane(app, pane, columns, request.width, &spent);
+    app.layout.recycle(std::move(spent));
 }
 
 /// The row of a long table that a view keeps where it stands through its next layout: that of the text the

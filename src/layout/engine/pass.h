@@ -213,6 +213,9 @@ struct Memo {
     std::unordered_map<NodeId, double> footnote_key_widths;
     std::map<NodeAtWidth, CellMeasure> cells;
     std::map<NodeAtWidth, std::vector<RowMember>> figure_rows;  ///< Empty for all but a row's first member.
+    /// The numbers of the runs of the earlier layout whose sources the engine still knows, in their order: a
+    /// document of many tables asks for each of them, and no run stamped later is among the earlier's.
+    std::optional<std::vector<std::uint32_t>> earlier_row_runs;
 };
 
 /// One layout of one document.

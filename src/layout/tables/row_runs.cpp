@@ -14,18 +14,38 @@ namespace {
 constexpr std::size_t kRecentRuns = 8;
 
 /// The run of the pass's earlier layout that holds the boxes of as many rows of `table`; null for none.
-const BoxRun* earlier_run(const Pass& pass, NodeId table, std::size_t rows)
+/// The runs of the earlier layout that may hold rows to take over. Sources are only forgotten while a pass
+/// runs, and the earlier layout's runs stay as they are until one is taken over, when it is let go of.
+const std::vector<std::uint32_t>& earlier_row_runs(Pass& pass)
+{
+    std::optional<std::vector<std::uint32_t>>& known = pass.memo.earlier_row_runs;
+    if (!known) {
+        known.emplace();
+        const std::span<const BoxRun> runs = pass.earlier->boxes.runs();
+        for (std::size_t number = 0; number < runs.size(); ++number)
+            if (pass.caches.row_runs.source_of(runs[number].stamp))
+                known->push_back(static_cast<std::uint32_t>(number));
+    }
+    return *known;
+}
+
+/// The run of the pass's earlier layout that holds the boxes of as many rows of `table`; null for none.
+const BoxRun* earlier_run(Pass& pass, NodeId table, std::size_t rows)
 {
     const LayoutResult* const earlier = pass.earlier;
     if (!earlier || pass.out != pass.whole)
         return nullptr;
     const std::span<const BoxRun> runs = earlier->boxes.runs();
-    const auto run = std::ranges::find_if(runs, [&](const BoxRun& each) {
+    for (const std::uint32_t number : earlier_row_runs(pass)) {
+        if (number >= runs.size())
+            break;
+        const BoxRun& each = runs[number];
         const RowRunSource* const source = pass.caches.row_runs.source_of(each.stamp);
-        return source && source->table == table && each.end - each.first == rows &&
-               each.end <= earlier->boxes.size();
-    });
-    return run == runs.end() ? nullptr : &*run;
+        if (source && source->table == table && each.end - each.first == rows &&
+            each.end <= earlier->boxes.size())
+            return &each;
+    }
+    return nullptr;
 }
 
 /// The run of the boxes from `first` to `end`, all of which span the table from its top.
@@ -74,7 +94,7 @@ bool RowRuns::any_among(const LayoutBoxes& boxes) const
     return std::ranges::any_of(boxes.runs(), [&](const BoxRun& run) { return source_of(run.stamp); });
 }
 
-bool earlier_holds_rows_of(const Pass& pass, NodeId table, std::size_t rows)
+bool earlier_holds_rows_of(Pass& pass, NodeId table, std::size_t rows)
 {
     return earlier_run(pass, table, rows) != nullptr;
 }

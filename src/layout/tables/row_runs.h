@@ -59,7 +59,7 @@ struct PlacedRows {
 };
 
 /// Whether the view's last layout holds the boxes of as many rows of `table`, for the table to take over.
-bool earlier_holds_rows_of(const Pass& pass, NodeId table, std::size_t rows);
+bool earlier_holds_rows_of(Pass& pass, NodeId table, std::size_t rows);
 
 /// Where the view's last layout holds the boxes of as many rows of `table`, which the table is to take over,
 /// the pass writes on in that layout's room of glyphs and their index, which is read no more once the rows
