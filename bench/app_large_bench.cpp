@@ -722,6 +722,8 @@ void write_formulas(const test::TempDir& scratch)
     for (const FormulaInput& input : kFormulaInputs)
         if (!std::filesystem::exists(scratch.path() + "/documents/" + input.file_name))
             scratch.write(std::string("documents/") + input.file_name, formula_text(input));
+}
+
 /// Paragraphs of ten footnote references each, and then the notes, `notes` of them.
 std::string footnoted_paragraphs(std::size_t notes)
 {
