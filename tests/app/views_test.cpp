@@ -886,6 +886,11 @@ TEST_F(Views, SayOfAHoveredLinkOnlyWhatTheLineCanShow)
         EXPECT_EQ(compute_status(app()).text, shown) << href.substr(0, 40);
         EXPECT_EQ(compute_status(app()).text, shown) << "again: " << href.substr(0, 40);
     }
+
+    // The tooltip elides each line of an address.
+    app().hover = {.link_href = "#" + std::string(1 << 20, 'a') + "\n" + std::string(1 << 20, 'b'),
+                   .link_rel = "next"};
+    EXPECT_EQ(hover_tooltip_text(app()), "#" + std::string(92, 'a') + "…\n" + std::string(93, 'b') + "…");
 }
 
 TEST_F(Views, CountOneOfAThingInTheSingular)
