@@ -3,7 +3,7 @@
 // keystroke in a cell of a long table.
 //
 //   app_large_bench
-//   app_large_bench --opening SMALL-FILE FILE | --bookmarks SMALL-FILE BOOKMARKS-FILE   (one input)
+//   app_large_bench --opening SMALL-FILE FILE | --bookmarks[-panel] SMALL-FILE BOOKMARKS-FILE   (one input)
 //   app_large_bench --paging SMALL-FILE FILE              (F8 on the open file, to its pages' pixels)
 //   app_large_bench --typing-in-table SMALL-FILE TABLE-FILE                             (one table)
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
@@ -72,6 +72,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/commands/command_steps.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
@@ -152,8 +153,10 @@ OpeningFigures turn_to_pages(const std::string& base_document, const std::string
     return figures;
 }
 
-/// How much longer the program takes to start on a small document with this bookmarks file.
-OpeningFigures start_with_bookmarks(const std::string& base_document, const std::string& bookmarks)
+/// How much longer the program takes to start on a small document with this bookmarks file; with the
+/// panel open, the frame is the panel's, its folders closed.
+OpeningFigures start_with_bookmarks(const std::string& base_document, const std::string& bookmarks,
+                                    bool panel_open = false)
 {
     WholeApp program;
     program.open(base_document);
@@ -161,6 +164,11 @@ OpeningFigures start_with_bookmarks(const std::string& base_document, const std:
     const double without = program.open(base_document);
     test::write_test_file(program.dirs.path("state/bookmarks"), test::read_test_file(bookmarks));
     const double with = program.open(base_document);
+    if (panel_open) {
+        // The frame that opens the panel reads the lists once; what a letter costs is a frame after it.
+        toggle_tool_window(program.app(), WindowKind::Bookmarks);
+        program.run_frames(2);
+    }
     return {.seconds = (with - without) / 1000,
             .peak = own_megabytes("VmHWM") - base,
             .frame = frame_milliseconds(program)};
@@ -603,6 +611,8 @@ OpeningFigures measure_one(std::string_view measure, const std::string& base, co
         return turn_to_pages(base, input);
     if (measure == "--bookmarks")
         return start_with_bookmarks(base, input);
+    if (measure == "--bookmarks-panel")
+        return start_with_bookmarks(base, input, true);
     throw std::invalid_argument("no such measure: " + std::string(measure));
 }
 
@@ -1046,6 +1056,14 @@ LargeFigures measure_large()
     rows.push_back({.name = "20,000 bookmarks 50 folders deep",
                     .figures = opening_in_own_process({"--bookmarks", base, bookmarks}),
                     .start_target = kBookmarksStartTarget});
+    for (const auto& [count, name] : {std::pair<std::size_t, const char*>{20'000, "20,000"},
+                                      {100'000, "100,000"},
+                                      {300'000, "300,000"}}) {
+        const std::string file = scratch.write("bookmarks", deep_bookmarks(count, 50));
+        rows.push_back({.name = std::string(name) + " bookmarks, the panel open",
+                        .figures = opening_in_own_process({"--bookmarks-panel", base, file}),
+                        .start_target = kBookmarksStartTarget});
+    }
     const auto typing = [&](std::string name, const std::string& file_name, std::string measure) {
         std::optional<double> milliseconds;
         const std::string path = scratch.path() + "/documents/" + file_name;

@@ -980,6 +980,31 @@ TEST_F(Views, DescribeWhatIsUnderThePointer)
     EXPECT_EQ(compute_status(app()).text, "Task — click to mark unchecked");
 }
 
+// The line clips what it says, so of a long address it is given only what the widest window could show.
+TEST_F(Views, SayOfAHoveredLinkOnlyWhatTheLineCanShow)
+{
+    start_with("text\n");
+    app().status_text.clear();
+    const std::string long_web = "https://example.org/" + std::string(1 << 20, 'a');
+    const std::string cut_in_letter = "#" + std::string(4094, 'b') + "é" + std::string(100, 'c');
+    const std::pair<std::string, std::string> cases[] = {
+        {"#part", "Anchor: #part  rel=next    click to jump"},
+        {"https://example.org/", "Web: https://example.org/  rel=next    click to open externally"},
+        {long_web, "Web: " + long_web.substr(0, 4096)},
+        {cut_in_letter, "Anchor: " + cut_in_letter.substr(0, 4095)},
+    };
+    for (const auto& [href, shown] : cases) {
+        app().hover = {.link_href = href, .link_rel = "next"};
+        EXPECT_EQ(compute_status(app()).text, shown) << href.substr(0, 40);
+        EXPECT_EQ(compute_status(app()).text, shown) << "again: " << href.substr(0, 40);
+    }
+
+    // The tooltip elides each line of an address.
+    app().hover = {.link_href = "#" + std::string(1 << 20, 'a') + "\n" + std::string(1 << 20, 'b'),
+                   .link_rel = "next"};
+    EXPECT_EQ(hover_tooltip_text(app()), "#" + std::string(92, 'a') + "…\n" + std::string(93, 'b') + "…");
+}
+
 TEST_F(Views, CountOneOfAThingInTheSingular)
 {
     const std::pair<std::string_view, std::string_view> cases[] = {

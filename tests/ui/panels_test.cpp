@@ -169,6 +169,32 @@ TEST_F(PanelsTest, ANewFolderGoesIntoThePickedOne)
     EXPECT_EQ(key(SDLK_RETURN), (Choices{{CreateBookmarkFolder, "a/b/c"}}));
 }
 
+TEST_F(PanelsTest, AnOpenedFolderShowsItsContentsBelowItAmongManyRows)
+{
+    state.show_bookmarks_panel = true;
+    state.bookmarks_panel_rect = kPanel;
+    const std::vector<std::string> folders = {"a", "a/b"};
+    std::vector<Bookmark> bookmarks = {{.address = "deep", .title = "Deep", .folder = "a/b"}};
+    for (int page = 0; page < 5000; ++page)
+        bookmarks.push_back({.address = "p" + std::to_string(page), .title = "Page " + std::to_string(page)});
+    state.bookmarks = bookmarks;
+    state.bookmark_folders = folders;
+
+    // A folder opens by its arrow, at the left end of its row.
+    const auto open_folder = [&](std::string_view label) {
+        const SDL_FPoint row = find(label, {0, locate(label).y}, {2, 0});
+        click({row.x + 6, row.y});
+        return row;
+    };
+    const SDL_FPoint outer = open_folder("a  (1)");
+    const SDL_FPoint inner = open_folder("b  (1)");
+    EXPECT_GT(inner.y, outer.y);
+    EXPECT_GT(inner.x, outer.x);
+    EXPECT_EQ(push("Deep"), (Choices{{GoToAddress, "deep"}}));
+    EXPECT_EQ(push("Page 0"), (Choices{{GoToAddress, "p0"}}));
+    EXPECT_GT(locate("Page 0").y, locate("Deep").y);
+}
+
 TEST_F(PanelsTest, AKeyIsDeletedInTwoStepsAndASwitchedTabIsNotReported)
 {
     const std::string account(64, 'a');

@@ -124,6 +124,7 @@ void fill_bookmarks_state(App& app, const UiAddressState& page, UiBookmarksState
     Pane& pane = focused_pane(app);
     state.show_bookmarks_panel = place_panel(app, WindowKind::Bookmarks, state.bookmarks_panel_rect);
     state.bookmark_folders = app.bookmark_folders;
+    state.bookmark_generation = app.bookmark_generation;
     if (app.bookmarks.empty())
         return;
 

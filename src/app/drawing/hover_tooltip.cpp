@@ -58,9 +58,25 @@ std::string_view image_alt(App& app, const HoverState& hover)
     return doc_of(app, app.panes[hover.image_view]).get(hover.image).alt();
 }
 
+/// Each line of the text cut past where the tooltip elides it, so that an address as long as the document is
+/// not copied on every frame that shows it.
+std::string elidable_lines(std::string_view text)
+{
+    constexpr std::size_t kKeptBytes = kMaxLineBytes + 4;  // Past the elision even when cut in a letter.
+    std::string kept;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = text.find('\n', start);
+        kept += utf8_cut(text.substr(start, end == std::string_view::npos ? end : end - start), kKeptBytes);
+        if (end == std::string_view::npos)
+            return kept;
+        kept += '\n';
+        start = end + 1;
+    }
+}
+
 std::string link_text(const HoverState& hover)
 {
-    std::string text = hover.link_href;
+    std::string text = elidable_lines(hover.link_href);
     if (text.starts_with('#'))
         append_separated(text, "  —  ", hover.link_preview);
     append_separated(text, "  ·  rel=", hover.link_rel);
@@ -75,7 +91,7 @@ std::string bookmark_text(const App& app, const std::string& key)
 
 std::string describe(App& app, const HoverState& hover)
 {
-    const std::string click = hover.link_href.empty() ? "" : "\nClick: " + hover.link_href;
+    const std::string click = hover.link_href.empty() ? "" : "\nClick: " + elidable_lines(hover.link_href);
     if (hover.stretch_node != kNoNode)
         return stretch_text(app, hover);
     if (hover.fold_node != kNoNode)

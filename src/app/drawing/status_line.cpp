@@ -208,16 +208,41 @@ const char* fold_text(App& app, Pane& pane, NodeId node)
     return folded ? "Stretchtext — click ▸ to expand" : "Stretchtext — click ▾ to collapse";
 }
 
-std::string link_text(const HoverState& hover)
+/// The status line clips its text, so more of an address than the widest window shows is never drawn.
+constexpr std::size_t kShownAddressBytes = 4096;
+
+const LinkKindMemo& link_kind(LinkKindMemo& memo, const std::string& target)
+{
+    if (memo.href != target || memo.label.empty())
+        memo = {.href = target,
+                .label = link_kind_label(target),
+                .opens_outside = !is_in_app_remote_url(target) &&
+                                 starts_with_any(target, {"external:", "http://", "https://", "mailto:"})};
+    return memo;
+}
+
+std::string link_text(const HoverState& hover, LinkKindMemo& memo)
 {
     const std::string& target = hover.link_href;
-    std::string text = concat({hover.link_cite ? "Cite" : link_kind_label(target), ": ", target});
+    const LinkKindMemo& kind = link_kind(memo, target);
+    const std::string_view shown = utf8_cut(target, kShownAddressBytes);
+    std::string text = concat({hover.link_cite ? "Cite" : kind.label, ": ", shown});
+    // What would follow an address cut here lies beyond the clip.
+    if (shown.size() < target.size())
+        return text;
     append_separated(text, "  rel=", hover.link_rel);
     if (target.starts_with('#'))
         return text + "    click to jump";
-    const bool outside = !is_in_app_remote_url(target) &&
-                         starts_with_any(target, {"external:", "http://", "https://", "mailto:"});
-    return text + (outside ? "    click to open externally" : "    click to open");
+    return text + (kind.opens_outside ? "    click to open externally" : "    click to open");
+}
+
+/// Made when a frame first shows the hovered link, and kept with the hover, which a new one replaces.
+const std::string& hovered_link_text(App& app)
+{
+    HoverState& hover = app.hover;
+    if (hover.link_status.empty())
+        hover.link_status = link_text(hover, app.link_kind);
+    return hover.link_status;
 }
 
 Message hover_message(App& app)
@@ -239,7 +264,7 @@ Message hover_message(App& app)
     if (hover.fold_node != kNoNode)
         return {{Info, fold_text(app, hovered_pane(app, hover.fold_view), hover.fold_node)}};
     if (!hover.link_href.empty())
-        return {{Info, link_text(hover)}};
+        return {{Info, hovered_link_text(app)}};
     return std::nullopt;
 }
 

@@ -41,6 +41,9 @@ struct HoverState {
     std::uint32_t link_span = 0;
     std::uint32_t link_offset = 0;  ///< The link's `LinkHit::target`.
     int link_view = kNoView;
+    /// What the status line says of the link, made once for each link the pointer meets: the address may
+    /// be as long as the document.
+    std::string link_status;
 
     std::string time_stamp;
 
@@ -151,12 +154,20 @@ struct LinkPreviewMemo {
     std::string preview;
 };
 
+/// The kind of the latest link address that the status line named, which only a new address asks again.
+struct LinkKindMemo {
+    std::string href;
+    std::string_view label;
+    bool opens_outside = false;
+};
+
 struct PointerState : PointerDrags {
     float pointer_x = kPointerGone;
     float pointer_y = kPointerGone;
     bool pointer_outside = false;
     HoverState hover;
     LinkPreviewMemo link_preview;
+    LinkKindMemo link_kind;
 
     /// The last press that placed a caret, and how many came in quick succession.
     Ticks last_click_tick = 0;

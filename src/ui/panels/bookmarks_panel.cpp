@@ -16,6 +16,7 @@
 #include "ui/core/ui_state.h"
 #include "ui/menus/bookmark_menus.h"
 #include "ui/menus/menu_rows.h"
+#include "ui/panels/bookmark_tree.h"
 
 namespace quorvel::chrome {
 namespace {
@@ -104,6 +105,20 @@ void bookmark_menu(Frame& frame, BookmarkEdit& edit, const Bookmark& bookmark)
     menu_row(frame, {"Remove", RemovePageBookmark}, {address});
 }
 
+bool quote_below(const Bookmark& bookmark)
+{
+    return !bookmark.title.empty() && !bookmark.quote.empty();
+}
+
+/// The dim second line of a bookmark's row, empty for none.
+std::string row_details(const BookmarksPanel& panel, const Bookmark& bookmark)
+{
+    std::string details = quote_below(bookmark) ? bookmark.quote : "";
+    if (!panel.filter.empty())
+        append_separated(details, " · ", bookmark.folder);
+    return details;
+}
+
 void bookmark_row(Frame& frame, BookmarksPanel& panel, std::size_t index)
 {
     const Bookmark& bookmark = frame.state.bookmarks[index];
@@ -114,8 +129,7 @@ void bookmark_row(Frame& frame, BookmarksPanel& panel, std::size_t index)
         return;
     }
 
-    const bool quote_below = !bookmark.title.empty() && !bookmark.quote.empty();
-    const std::string label = quote_below ? bookmark.title : bookmark_label(bookmark);
+    const std::string label = quote_below(bookmark) ? bookmark.title : bookmark_label(bookmark);
     bookmark_icon(frame, index);
     if (list_row(label))
         frame.choose(GoToAddress, bookmark.address);
@@ -126,11 +140,8 @@ void bookmark_row(Frame& frame, BookmarksPanel& panel, std::size_t index)
         item_tooltip(bookmark.address);
     bookmark_menu(frame, panel.edit, bookmark);
 
-    std::string details = quote_below ? bookmark.quote : "";
-    if (!panel.filter.empty())
-        append_separated(details, " · ", bookmark.folder);
     const IndentScope indent;
-    dim_text(details);
+    dim_text(row_details(panel, bookmark));
 }
 
 void folder_menu(Frame& frame, BookmarkEdit& edit, const std::string& folder)
@@ -150,10 +161,10 @@ void folder_menu(Frame& frame, BookmarkEdit& edit, const std::string& folder)
     item_tooltip("Its bookmarks and subfolders move up one level");
 }
 
-void folder_contents(Frame& frame, BookmarksPanel& panel, std::string_view folder);
-
-void folder_row(Frame& frame, BookmarksPanel& panel, const std::string& folder)
+void folder_row(Frame& frame, BookmarksPanel& panel, std::size_t index)
 {
+    BookmarkListRows& list = panel.list;
+    const std::string& folder = frame.state.bookmark_folders[index];
     const IdScope id(folder);
     if (panel.edit.kind == EditKind::FolderName && panel.edit.subject == folder) {
         if (const auto path = folder_field(panel.edit, bookmark_folder_parent(folder), "Folder name"))
@@ -163,14 +174,22 @@ void folder_row(Frame& frame, BookmarksPanel& panel, const std::string& folder)
 
     const bool picked = panel.picked_folder == folder;
     const std::string_view name = bookmark_folder_leaf(folder);
-    const auto count = std::ranges::count_if(frame.state.bookmarks, [&](const Bookmark& bookmark) {
-        return bookmark_folder_within(bookmark.folder, folder);
-    });
     const ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnDoubleClick | ImGuiTreeNodeFlags_OpenOnArrow |
-                                     ImGuiTreeNodeFlags_SpanAvailWidth |
+                                     ImGuiTreeNodeFlags_SpanAvailWidth | ImGuiTreeNodeFlags_NoTreePushOnOpen |
                                      (picked ? ImGuiTreeNodeFlags_Selected : 0);
-    const OpenScope<ImGui::TreePop> open{
-        ImGui::TreeNodeEx("##folder", flags, "%s", fmt::format("{}  ({})", name, count).c_str())};
+    // The rows below an open folder are drawn as rows of the list, so the list, not the tree node, keeps
+    // which folders are open.
+    const bool was_open = list.open.contains(folder);
+    ImGui::SetNextItemOpen(was_open);
+    const bool open = ImGui::TreeNodeEx("##folder", flags, "%s",
+                                        fmt::format("{}  ({})", name, list.index.counts[index]).c_str());
+    if (open != was_open) {
+        if (open)
+            list.open.insert(folder);
+        else
+            list.open.erase(folder);
+        list.rows_current = false;
+    }
     if (ImGui::IsItemClicked() && !ImGui::IsItemToggledOpen())
         panel.picked_folder = picked ? "" : folder;
     drag_source(kFolderPayload, folder, name);
@@ -178,25 +197,113 @@ void folder_row(Frame& frame, BookmarksPanel& panel, const std::string& folder)
     if (!ImGui::GetDragDropPayload())
         item_tooltip(folder + "\nClick: bookmark into this folder");
     folder_menu(frame, panel.edit, folder);
-    if (open)
-        folder_contents(frame, panel, folder);
 }
 
-void folder_contents(Frame& frame, BookmarksPanel& panel, std::string_view folder)
+bool same_lists(const BookmarkListRows& list, const UiState& state)
 {
-    for (const std::string& other : frame.state.bookmark_folders) {
-        if (bookmark_folder_parent(other) == folder)
-            folder_row(frame, panel, other);
+    return list.indexed && list.generation == state.bookmark_generation &&
+           list.bookmarks == state.bookmarks.data() && list.bookmark_count == state.bookmarks.size() &&
+           list.folders == state.bookmark_folders.data() &&
+           list.folder_count == state.bookmark_folders.size();
+}
+
+void index_lists(BookmarkListRows& list, const UiState& state)
+{
+    if (same_lists(list, state))
+        return;
+    list.generation = state.bookmark_generation;
+    list.bookmarks = state.bookmarks.data();
+    list.bookmark_count = state.bookmarks.size();
+    list.folders = state.bookmark_folders.data();
+    list.folder_count = state.bookmark_folders.size();
+    list.index = index_bookmark_tree(state.bookmarks, state.bookmark_folders);
+    list.indexed = true;
+    list.rows_current = false;
+}
+
+std::string_view renamed_folder(const BookmarkEdit& edit)
+{
+    return edit.kind == EditKind::FolderName ? std::string_view(edit.subject) : std::string_view{};
+}
+
+float row_height(const BookmarksPanel& panel, const UiState& state, const BookmarkRow& row)
+{
+    const float line = ImGui::GetTextLineHeightWithSpacing();
+    if (row.kind == BookmarkRow::Kind::Folder)
+        return line;
+    const std::string details = row_details(panel, state.bookmarks[row.index]);
+    if (details.empty())
+        return line;
+    const float wrap_width = std::max(1.0f, panel.list.width - static_cast<float>(row.depth + 1) *
+                                                                   ImGui::GetStyle().IndentSpacing);
+    return line + ImGui::CalcTextSize(details.c_str(), nullptr, false, wrap_width).y +
+           ImGui::GetStyle().ItemSpacing.y;
+}
+
+/// Makes the rows and their places again where what they show has changed.
+void update_rows(BookmarksPanel& panel, const UiState& state)
+{
+    BookmarkListRows& list = panel.list;
+    const bool rows_stale =
+        !list.rows_current || list.filter != panel.filter.text() || list.hidden != renamed_folder(panel.edit);
+    const float width = ImGui::GetContentRegionAvail().x;
+    if (!rows_stale && list.width == width && list.font_size == ImGui::GetFontSize())
+        return;
+    if (rows_stale) {
+        list.filter = panel.filter.text();
+        list.hidden = renamed_folder(panel.edit);
+        list.rows = list.filter.empty()
+                        ? bookmark_tree_rows(list.index, state.bookmark_folders, list.open, list.hidden)
+                        : bookmark_filter_rows(state.bookmarks, list.filter);
+        list.rows_current = true;
     }
-    for (std::size_t index = 0; index < frame.state.bookmarks.size(); ++index) {
-        if (frame.state.bookmarks[index].folder == folder)
-            bookmark_row(frame, panel, index);
+    list.width = width;
+    list.font_size = ImGui::GetFontSize();
+    list.tops.assign(1, 0.0f);
+    list.tops.reserve(list.rows.size() + 1);
+    for (const BookmarkRow& row : list.rows)
+        list.tops.push_back(list.tops.back() + row_height(panel, state, row));
+}
+
+void draw_row(Frame& frame, BookmarksPanel& panel, const BookmarkRow& row)
+{
+    const float indent = static_cast<float>(row.depth) * ImGui::GetStyle().IndentSpacing;
+    if (indent > 0)
+        ImGui::Indent(indent);
+    if (row.kind == BookmarkRow::Kind::Folder)
+        folder_row(frame, panel, row.index);
+    else
+        bookmark_row(frame, panel, row.index);
+    if (indent > 0)
+        ImGui::Unindent(indent);
+}
+
+/// Only the rows in view are drawn; the space of the others is kept, so that the scroll bar knows the list.
+void visible_rows(Frame& frame, BookmarksPanel& panel)
+{
+    BookmarkListRows& list = panel.list;
+    update_rows(panel, frame.state);
+    if (list.rows.empty())
+        return;
+    const float start = ImGui::GetCursorPosY();
+    const float view_top = ImGui::GetScrollY() - start;
+    const float view_bottom = view_top + ImGui::GetWindowHeight();
+    const auto first = std::ranges::upper_bound(list.tops, view_top);
+    std::size_t row =
+        first == list.tops.begin() ? 0 : static_cast<std::size_t>(first - list.tops.begin() - 1);
+    ImGui::SetCursorPosY(start + list.tops[row]);
+    for (; row < list.rows.size() && list.tops[row] < view_bottom; ++row) {
+        draw_row(frame, panel, list.rows[row]);
+        // A folder opened or closed changes only the rows after it.
+        update_rows(panel, frame.state);
     }
+    ImGui::SetCursorPosY(start + list.tops.back() - ImGui::GetStyle().ItemSpacing.y);
+    ImGui::Dummy({0, 0});
 }
 
 void tree(Frame& frame, BookmarksPanel& panel)
 {
-    folder_contents(frame, panel, "");
+    visible_rows(frame, panel);
     const float height = std::max(ImGui::GetTextLineHeight(), ImGui::GetContentRegionAvail().y);
     if (ImGui::InvisibleButton("##bm_top", {kFullWidth, height}))
         panel.picked_folder.clear();
@@ -205,17 +312,8 @@ void tree(Frame& frame, BookmarksPanel& panel)
 
 void matches(Frame& frame, BookmarksPanel& panel)
 {
-    const auto holds_filter = [&](std::string_view field) { return contains_ci(field, panel.filter.text()); };
-    bool any = false;
-    for (std::size_t index = 0; index < frame.state.bookmarks.size(); ++index) {
-        const Bookmark& bookmark = frame.state.bookmarks[index];
-        if (holds_filter(bookmark.address) || holds_filter(bookmark.title) || holds_filter(bookmark.quote) ||
-            holds_filter(bookmark.folder)) {
-            bookmark_row(frame, panel, index);
-            any = true;
-        }
-    }
-    if (!any)
+    visible_rows(frame, panel);
+    if (panel.list.rows.empty())
         dim_text("No bookmark matches.");
 }
 
@@ -255,7 +353,8 @@ void controls(Frame& frame, BookmarksPanel& panel)
 void bookmarks_panel(Frame& frame, BookmarksPanel& panel)
 {
     const UiState& state = frame.state;
-    if (std::ranges::count(state.bookmark_folders, panel.picked_folder) == 0)
+    index_lists(panel.list, state);
+    if (!panel.list.index.folder_at.contains(panel.picked_folder))
         panel.picked_folder.clear();
     controls(frame, panel);
     ImGui::Separator();

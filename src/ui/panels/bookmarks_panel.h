@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
+#include "ui/panels/bookmark_tree.h"
 #include "ui/panels/panel_widgets.h"
 
 namespace quorvel::chrome {
@@ -17,10 +21,33 @@ struct BookmarkEdit {
     bool focus_wanted = false;
 };
 
+/// The rows that the list shows and where each begins, kept until the lists, the open folders, the filter or
+/// the width change, so that a frame draws only the rows in view.
+struct BookmarkListRows {
+    std::uint64_t generation = 0;
+    const Bookmark* bookmarks = nullptr;
+    std::size_t bookmark_count = 0;
+    const std::string* folders = nullptr;
+    std::size_t folder_count = 0;
+    bool indexed = false;
+    BookmarkTreeIndex index;
+
+    std::unordered_set<std::string> open;  ///< The open folders.
+    bool rows_current = false;
+    std::string filter;  ///< Of the rows.
+    std::string hidden;  ///< The folder whose contents the rows leave out while it is renamed.
+    std::vector<BookmarkRow> rows;
+
+    float width = -1;  ///< Of the list, which wraps the second lines.
+    float font_size = 0;
+    std::vector<float> tops;  ///< Of every row, and the end of the last.
+};
+
 struct BookmarksPanel {
     FieldText<256> filter;
     std::string picked_folder;  ///< Where new bookmarks and folders go.
     BookmarkEdit edit;
+    BookmarkListRows list;
 };
 
 /// The bookmarks as a tree of folders, or as a flat list while they are filtered.

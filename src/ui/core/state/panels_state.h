@@ -44,6 +44,7 @@ struct UiBookmarksState {
     /// since finding one takes reading its address.
     std::function<SDL_Texture*(std::size_t index)> bookmark_icon_at;
     std::span<const std::string> bookmark_folders;
+    std::uint64_t bookmark_generation = 0;  ///< Rises whenever the lists change.
 
     bool page_bookmarked = false;
     bool page_bookmarked_here = false;  ///< And nothing is selected, so there is nothing new to bookmark.

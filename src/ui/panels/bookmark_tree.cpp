@@ -1,0 +1,129 @@
+#include "ui/panels/bookmark_tree.h"
+
+#include <algorithm>
+#include <functional>
+#include <numeric>
+
+#include "foundation/text.h"
+
+namespace quorvel::chrome {
+namespace {
+
+std::string_view parent_of(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? std::string_view{} : path.substr(0, slash);
+}
+
+/// The folder's index, or the top level's for the empty path, or nothing for a folder not in the list.
+std::size_t slot_of(const BookmarkTreeIndex& index, std::string_view folder)
+{
+    if (folder.empty())
+        return index.top();
+    const auto found = index.folder_at.find(folder);
+    return found == index.folder_at.end() ? SIZE_MAX : found->second;
+}
+
+/// The slot of the nearest listed folder that holds `folder`, which is the top level for the empty path.
+std::size_t nearest_listed(const BookmarkTreeIndex& index, std::string_view folder)
+{
+    for (;; folder = parent_of(folder)) {
+        if (const std::size_t slot = slot_of(index, folder); slot != SIZE_MAX)
+            return slot;
+    }
+}
+
+std::size_t depth_of(std::string_view folder)
+{
+    return static_cast<std::size_t>(std::ranges::count(folder, '/'));
+}
+
+/// From the deepest folders up, each folder's count is added to the nearest listed folder that holds it.
+/// `counts` holds each slot's own bookmarks, `holders` that folder of each folder.
+void count_subtrees(BookmarkTreeIndex& index, std::span<const std::string> folders, std::vector<int> counts,
+                    const std::vector<std::size_t>& holders)
+{
+    std::vector<std::size_t> depths(folders.size());
+    for (std::size_t folder = 0; folder < folders.size(); ++folder)
+        depths[folder] = depth_of(folders[folder]);
+    std::vector<std::size_t> deepest_first(folders.size());
+    std::iota(deepest_first.begin(), deepest_first.end(), std::size_t{0});
+    std::ranges::stable_sort(deepest_first, std::greater{},
+                             [&](std::size_t folder) { return depths[folder]; });
+    for (const std::size_t folder : deepest_first)
+        counts[holders[folder]] += counts[folder];
+    counts.pop_back();
+    index.counts = std::move(counts);
+}
+
+void append_level(const BookmarkTreeIndex& index, std::span<const std::string> folders,
+                  const std::unordered_set<std::string>& open, std::string_view hidden, std::size_t slot,
+                  int depth, std::vector<BookmarkRow>& rows)
+{
+    for (const std::size_t folder : index.subfolders[slot]) {
+        rows.push_back({BookmarkRow::Kind::Folder, folder, depth});
+        if (folders[folder] != hidden && open.contains(folders[folder]))
+            append_level(index, folders, open, hidden, folder, depth + 1, rows);
+    }
+    for (const std::size_t bookmark : index.bookmarks[slot])
+        rows.push_back({BookmarkRow::Kind::Bookmark, bookmark, depth});
+}
+
+}  // namespace
+
+BookmarkTreeIndex index_bookmark_tree(std::span<const Bookmark> bookmarks,
+                                      std::span<const std::string> folders)
+{
+    BookmarkTreeIndex index;
+    index.subfolders.resize(folders.size() + 1);
+    index.bookmarks.resize(folders.size() + 1);
+    index.folder_at.reserve(folders.size());
+    for (std::size_t folder = 0; folder < folders.size(); ++folder)
+        index.folder_at.emplace(folders[folder], folder);
+
+    // A folder or bookmark whose folder is not listed is not shown, but counts in the listed ones above it.
+    std::vector<std::size_t> holders(folders.size());
+    for (std::size_t folder = 0; folder < folders.size(); ++folder) {
+        const std::string_view parent = parent_of(folders[folder]);
+        holders[folder] = slot_of(index, parent);
+        if (holders[folder] != SIZE_MAX)
+            index.subfolders[holders[folder]].push_back(folder);
+        else
+            holders[folder] = nearest_listed(index, parent);
+    }
+    std::vector<int> counts(folders.size() + 1, 0);
+    for (std::size_t bookmark = 0; bookmark < bookmarks.size(); ++bookmark) {
+        const std::string& folder = bookmarks[bookmark].folder;
+        const std::size_t slot = slot_of(index, folder);
+        if (slot != SIZE_MAX)
+            index.bookmarks[slot].push_back(bookmark);
+        ++counts[slot != SIZE_MAX ? slot : nearest_listed(index, folder)];
+    }
+    count_subtrees(index, folders, std::move(counts), holders);
+    return index;
+}
+
+std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
+                                            std::span<const std::string> folders,
+                                            const std::unordered_set<std::string>& open,
+                                            std::string_view hidden)
+{
+    std::vector<BookmarkRow> rows;
+    append_level(index, folders, open, hidden, index.top(), 0, rows);
+    return rows;
+}
+
+std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter)
+{
+    std::vector<BookmarkRow> rows;
+    const auto holds_filter = [&](std::string_view field) { return contains_ci(field, filter); };
+    for (std::size_t index = 0; index < bookmarks.size(); ++index) {
+        const Bookmark& bookmark = bookmarks[index];
+        if (holds_filter(bookmark.address) || holds_filter(bookmark.title) || holds_filter(bookmark.quote) ||
+            holds_filter(bookmark.folder))
+            rows.push_back({BookmarkRow::Kind::Bookmark, index, 0});
+    }
+    return rows;
+}
+
+}  // namespace quorvel::chrome

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "store/bookmark_line.h"
+
+namespace quorvel::chrome {
+
+/// Where each folder and bookmark sits in the tree: worked out once for each generation of the lists, so
+/// that a frame costs what it shows and not what is held.
+struct BookmarkTreeIndex {
+    /// By folder index, with the top level at the end: the folders and the bookmarks directly in it.
+    std::vector<std::vector<std::size_t>> subfolders;
+    std::vector<std::vector<std::size_t>> bookmarks;
+    std::vector<int> counts;  ///< By folder index: the bookmarks in its whole subtree.
+    std::unordered_map<std::string_view, std::size_t> folder_at;
+
+    std::size_t top() const { return subfolders.size() - 1; }
+};
+
+/// The index of these lists, which must outlive it.
+BookmarkTreeIndex index_bookmark_tree(std::span<const Bookmark> bookmarks,
+                                      std::span<const std::string> folders);
+
+struct BookmarkRow {
+    enum class Kind : std::uint8_t { Folder, Bookmark };
+
+    Kind kind = Kind::Folder;
+    std::size_t index = 0;  ///< Into the folders or the bookmarks.
+    int depth = 0;
+
+    bool operator==(const BookmarkRow&) const = default;
+};
+
+/// The rows of the tree with these folders open: each folder's subfolders, then its bookmarks, each open
+/// folder followed by its contents. The contents of `hidden`, the folder being renamed, are left out.
+std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
+                                            std::span<const std::string> folders,
+                                            const std::unordered_set<std::string>& open,
+                                            std::string_view hidden);
+
+/// The bookmarks whose address, title, quote or folder holds `filter`, ignoring ASCII case.
+std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter);
+
+}  // namespace quorvel::chrome
