@@ -23,11 +23,7 @@
 #include "editing/table_editing.h"
 #include "editing/text_editing.h"
 #include "foundation/text.h"
-#include "markup/gemtext.h"
-#include "markup/markup.h"
-#include "markup/org.h"
-#include "markup/plain_text.h"
-#include "markup/xml.h"
+#include "support/written_formats.h"
 
 namespace quorvel {
 namespace {
@@ -240,24 +236,18 @@ void run(Document& doc, Command command, Caret& caret, NodeId other_end, std::mt
     }
 }
 
+/// What a format keeps of the blocks, which its reading back is compared by.
 struct Format {
-    std::string_view name;
-    std::string (*write)(const Document&);
-    Document (*read)(std::string_view);
+    test::WrittenFormat format;
     Keeps keeps;
 };
 
-std::string write_xml(const Document& doc)
-{
-    return serialize_xml(doc);
-}
-
 constexpr Format kFormats[] = {
-    {"markup", serialize_markup, parse_markup, Keeps::KindsAndRanks},
-    {"XML", write_xml, parse_xml, Keeps::KindsAndRanks},
-    {"Org", serialize_org, parse_org, Keeps::Ranks},
-    {"gemtext", serialize_gemtext, parse_gemtext, Keeps::Lines},
-    {"plain text", serialize_plain_text, plain_text_document, Keeps::Text},
+    {test::kMarkupFormat, Keeps::KindsAndRanks},
+    {test::kXmlFormat, Keeps::KindsAndRanks},
+    {test::kOrgFormat, Keeps::Ranks},
+    {test::kGemtextFormat, Keeps::Lines},
+    {test::kPlainTextFormat, Keeps::Text},
 };
 
 TEST(ContainerExport, EveryCommandThatAddsABlockInOrAfterAContainerReadsBackAsTheDocumentItWrote)
@@ -280,7 +270,8 @@ TEST(ContainerExport, EveryCommandThatAddsABlockInOrAfterAContainerReadsBackAsTh
             insert_text(doc, caret, concat({"typed", std::to_string(step), " "}));
 
             bool kept = true;
-            for (const auto& [name, write, read, keeps] : kFormats) {
+            for (const auto& [format, keeps] : kFormats) {
+                const auto& [name, write, read] = format;
                 const std::string written = write(doc);
                 const std::vector<std::string> shown = blocks_shown(doc, keeps);
                 const std::vector<std::string> read_back = blocks_shown(read(written), keeps);

@@ -19,8 +19,7 @@
 #include "editing/section_editing.h"
 #include "foundation/text.h"
 #include "markup/markup.h"
-#include "markup/org.h"
-#include "markup/xml.h"
+#include "support/written_formats.h"
 
 namespace quorvel {
 namespace {
@@ -129,22 +128,16 @@ void run(Document& doc, Command command, Caret caret, std::mt19937& rng)
     }
 }
 
+/// Whether a format writes the summaries of stretches, which its reading back is compared with or without.
 struct Format {
-    std::string_view name;
-    std::string (*write)(const Document&);
-    Document (*read)(std::string_view);
+    test::WrittenFormat format;
     bool keeps_summaries;
 };
 
-std::string write_xml(const Document& doc)
-{
-    return serialize_xml(doc);
-}
-
 constexpr Format kFormats[] = {
-    {"markup", serialize_markup, parse_markup, true},
-    {"Org", serialize_org, parse_org, false},
-    {"XML", write_xml, parse_xml, true},
+    {test::kMarkupFormat, true},
+    {test::kOrgFormat, false},
+    {test::kXmlFormat, true},
 };
 
 TEST(StructureExport, EveryStructuralCommandInAnyOrderReadsBackAsTheDocumentItWrote)
@@ -164,7 +157,8 @@ TEST(StructureExport, EveryStructuralCommandInAnyOrderReadsBackAsTheDocumentItWr
                              trimmed(plain_text(doc.get(block)), " "), "\""});
 
             bool kept = true;
-            for (const auto& [name, write, read, keeps_summaries] : kFormats) {
+            for (const auto& [format, keeps_summaries] : kFormats) {
+                const auto& [name, write, read] = format;
                 const std::string written = write(doc);
                 if (blocks_read(read(written), keeps_summaries) == blocks_read(doc, keeps_summaries))
                     continue;
