@@ -930,6 +930,62 @@ TEST_F(Input, TabTypesATabInCodeAndMovesBetweenTilesElsewhere)
     EXPECT_EQ(app().focus, 1);
 }
 
+// A caret that stands far from the view, where the view's layout places no lines, as the head of a selection
+// of everything does, moves by a line from its own line: Up and Down lay out the lines around it first.
+TEST_F(Input, UpAndDownMoveByALineFromACaretFarOutOfTheLaidOutLines)
+{
+    std::string text = "# Many paragraphs\n";
+    for (int number = 1; number <= 400; ++number)
+        text += "\nParagraph " + std::to_string(number) + " of a few words.\n";
+    start_with(text, "many.md");
+    // An edit and its undo leave the view's layout to the lines around the view.
+    type("Q");
+    run_frames();
+    press(SDLK_Z, SDL_KMOD_CTRL);
+    run_frames();
+    const Document& doc = doc_of(app(), pane());
+    const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+    ASSERT_EQ(blocks.size(), 401U);
+    ASSERT_EQ(plain_text(doc.get(blocks[0])), "Many paragraphs");
+    ASSERT_TRUE(pane().layout.partial);
+
+    struct Case {
+        std::size_t from;
+        SDL_Keycode key;
+        SDL_Keymod modifiers;
+        std::size_t to;
+    };
+    const Case cases[] = {
+        {400, SDLK_UP, SDL_KMOD_SHIFT, 399},  {400, SDLK_UP, SDL_KMOD_NONE, 399},
+        {300, SDLK_DOWN, SDL_KMOD_NONE, 301}, {300, SDLK_DOWN, SDL_KMOD_SHIFT, 301},
+        {250, SDLK_UP, SDL_KMOD_NONE, 249},
+    };
+    for (const Case& step : cases) {
+        pane().scroll_y = 0;
+        pane().anchor.valid = false;
+        app().relayout = true;
+        run_frames();
+        pane().sel = {.anchor = {.node = blocks[0]}, .active = {.node = blocks[step.from]}};
+        press(step.key, step.modifiers);
+        run_frames();
+        EXPECT_EQ(pane().sel.active.node, blocks[step.to])
+            << "from paragraph " << step.from << ": " << plain_text(doc.get(pane().sel.active.node));
+        EXPECT_EQ(pane().sel.anchor.node, step.modifiers == SDL_KMOD_SHIFT ? blocks[0] : blocks[step.to]);
+    }
+    // End and Home go to the ends of the caret's own line.
+    for (const SDL_Keycode key : {SDLK_END, SDLK_HOME}) {
+        pane().scroll_y = 0;
+        pane().anchor.valid = false;
+        app().relayout = true;
+        run_frames();
+        pane().sel = selection_at({.node = blocks[350], .offset = 4});
+        press(key);
+        run_frames();
+        EXPECT_EQ(pane().sel.active.node, blocks[350]);
+        EXPECT_EQ(pane().sel.active.offset, key == SDLK_END ? plain_text(doc.get(blocks[350])).size() : 0U);
+    }
+}
+
 // The caret of a page that takes no edits is hidden: whatever block it is in, Tab passes to the other tile.
 TEST_F(Input, TabOnAPageThatTakesNoEditsMovesToTheOtherTileWhereverTheCaretIs)
 {

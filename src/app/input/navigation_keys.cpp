@@ -58,6 +58,7 @@ public:
             if (!pane_.paged_live)
                 scroll_view_to(app_, pane_, 0);
         } else {
+            lay_out_caret_line(app_, pane_);
             move_to_line_start();
             finish();
         }
@@ -68,10 +69,12 @@ public:
     void end()
     {
         const bool whole_document = held_.ctrl || browsing(app_);
-        if (whole_document)
+        if (whole_document) {
             move_to_document_edge(+1);
-        else
+        } else {
+            lay_out_caret_line(app_, pane_);
             move_to_line_end();
+        }
         finish();
         if (whole_document && !pane_.paged_live)
             scroll_view_to(app_, pane_, pane_max_scroll(app_, pane_));
@@ -119,6 +122,8 @@ public:
             scroll_view_to(app_, pane_,
                            pane_.scroll_y + static_cast<double>(direction) * kLinesPerScroll * line_height());
         } else {
+            // The line to move from may lie far from the view, as the head of a selection of everything does.
+            lay_out_caret_line(app_, pane_);
             if (!(direction < 0 ? move_up : move_down)(doc_, pane_.layout, caret_, pane_.goal_x))
                 move_to_neighbour_block(direction);
             finish();

@@ -164,6 +164,11 @@ double pane_max_scroll(App& app, const Pane& pane)
     return std::max(0.0, pane.layout.height - height + room);
 }
 
+void lay_out_caret_line(App& app, Pane& pane)
+{
+    locate_caret(app, pane, pane.sel.active);
+}
+
 void scroll_caret_into_view(App& app, Pane& pane, const Caret& caret)
 {
     const std::optional<double> y = locate_caret(app, pane, caret);
@@ -246,6 +251,7 @@ void nav_move_block(App& app, bool prev)
 void nav_move_line(App& app, bool up)
 {
     Pane& pane = focused_pane(app);
+    lay_out_caret_line(app, pane);
     if ((up ? move_up : move_down)(doc_of(app, pane), pane.layout, pane.sel.active, pane.goal_x))
         finish_caret_move(app, pane);
     else

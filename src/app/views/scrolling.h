@@ -18,6 +18,9 @@ double page_step_scroll(App& app, const Pane& pane, bool up);
 /// page down, or up where it can go no further down; nothing where it can go neither way.
 std::optional<double> page_ahead_scroll(App& app, const Pane& pane);
 
+/// Lays out what it takes for the view's layout to hold the line of its own caret, however far from the view
+/// that stands, as a move from that line needs.
+void lay_out_caret_line(App& app, Pane& pane);
 /// Scrolls as little as brings a caret, by default the view's own, into sight.
 void scroll_caret_into_view(App& app, Pane& pane, const Caret& caret);
 void scroll_caret_into_view(App& app, Pane& pane);
