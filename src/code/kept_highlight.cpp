@@ -15,6 +15,9 @@ namespace {
 constexpr std::size_t kFreshLineGap = 2048;
 /// What is lexed past an edit at first; doubled while the lexer meets no kept line start in it.
 constexpr std::size_t kFirstStretch = 8192;
+/// How far past an edit the lexer goes on before it leaves the rest to be lexed when asked for, as when a
+/// comment opened at the start of a long file turns all that follows into it.
+constexpr std::size_t kFarthestRelexed = 1 << 20;
 /// What is lexed at least when more classes are asked for: a screen of lines or so.
 constexpr std::size_t kFirstLexed = 4096;
 
@@ -175,8 +178,9 @@ KeptHighlight::Relexed KeptHighlight::relex(const SpanText& text, FreshLine from
             relexed.end = text.size();
             return relexed;
         }
-        // Past where lexing had stopped, it may stop again at any line start outside every token.
-        if (!lexed_whole() && from.byte + relexed.stretch.size() > was_lexed_end)
+        // Past where lexing had stopped, or far past the change, it may stop at any line start outside every
+        // token, and go on when more classes are asked for.
+        if (from.byte + relexed.stretch.size() > std::min(was_lexed_end, changed_end + kFarthestRelexed))
             if (const std::size_t line = last_line_read_whole(relexed.lexed.fresh_lines, relexed.stretch.size())) {
                 relexed.end = from.byte + line;
                 return relexed;

@@ -156,7 +156,7 @@ TEST(KeptHighlight, AnUnknownLanguageHasNoClassesBeforeOrAfterAnEdit)
 TEST(KeptHighlight, TheFirstLinesAreLexedWithoutTheRestAndTheRestWhenAskedFor)
 {
     std::string lines;
-    for (int line = 0; line < 100'000; ++line)
+    for (int line = 0; line < 300'000; ++line)
         lines += "char *s" + std::to_string(line) + " = \"open;\n";
     SpanText text(lines);
     KeptHighlight kept("c", text);
@@ -171,6 +171,17 @@ TEST(KeptHighlight, TheFirstLinesAreLexedWithoutTheRestAndTheRestWhenAskedFor)
     kept.update(text);
     const std::vector<CodeToken> edited = code_token_classes("c", text.view());
     EXPECT_TRUE(first_classes_hold(kept, 100, edited));
+    EXPECT_EQ(all_classes(kept), edited);
+
+    // A comment that held all of a text lexed whole, closed again: every line after it is new, yet the edit
+    // relexes only what lies near it, and the rest when asked for.
+    text.insert(0, "/*");
+    kept.update(text);
+    EXPECT_EQ(all_classes(kept), code_token_classes("c", text.view()));
+    text.erase(0, 2);
+    kept.update(text);
+    EXPECT_TRUE(first_classes_hold(kept, 100, edited));
+    EXPECT_LT(kept.classes_through(100).size(), lines.size() / 2);
     EXPECT_EQ(all_classes(kept), edited);
 }
 
