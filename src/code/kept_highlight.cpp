@@ -4,6 +4,7 @@
 #include <iterator>
 #include <span>
 
+#include "code/language_table.h"
 #include "code/lexer.h"
 #include "foundation/utf8.h"
 
@@ -14,6 +15,20 @@ namespace {
 constexpr std::size_t kFreshLineGap = 2048;
 /// What is lexed past an edit at first; doubled while the lexer meets no kept line start in it.
 constexpr std::size_t kFirstStretch = 8192;
+/// How far past an edit the lexer goes on before it leaves the rest to be lexed when asked for, as when a
+/// comment opened at the start of a long file turns all that follows into it.
+constexpr std::size_t kFarthestRelexed = 1 << 20;
+/// What is lexed at least when more classes are asked for: a screen of lines or so.
+constexpr std::size_t kFirstLexed = 4096;
+
+/// The last of the line starts that a stretch of `size` bytes was lexed far enough past to tell them as
+/// lexing the whole text does; 0 when there is none after its start.
+std::size_t last_line_read_whole(const std::vector<std::size_t>& fresh_lines, std::size_t size)
+{
+    const auto past = std::upper_bound(fresh_lines.begin(), fresh_lines.end(),
+                                       size < kLexerLookAhead ? 0 : size - kLexerLookAhead);
+    return past == fresh_lines.begin() ? 0 : *std::prev(past);
+}
 
 /// Room for letters typed after a text is lexed, so that the first of them moves its classes but once.
 void leave_room(std::vector<CodeToken>& classes, std::size_t more)
@@ -49,27 +64,53 @@ struct KeptHighlight::Relexed {
     std::size_t kept_from = 0;
 };
 
-KeptHighlight::KeptHighlight(std::string_view lang, const SpanText& text) : lang_(lang), text_(text)
+KeptHighlight::KeptHighlight(std::string_view lang, const SpanText& text)
+    : lang_(lang), text_(text), known_(find_lang(lang_) != nullptr)
 {
-    // Read apart from the document's own text, which keeps no joined copy for it.
-    const std::string whole = text.substr(0);
-    LexedLines lexed = lex_lines(lang_, whole);
-    classes_ = std::move(lexed.classes);
-    leave_room(classes_, 1);
-    keep_fresh_lines(whole, lexed.fresh_lines, {}, whole.size() + 1, fresh_);
+    if (known_)
+        fresh_.push_back({});
+}
+
+std::span<const CodeToken> KeptHighlight::classes_through(std::size_t characters)
+{
+    while (known_ && classes_.size() < characters && !lexed_whole())
+        lex_on(characters);
+    return classes_;
+}
+
+void KeptHighlight::lex_on(std::size_t characters)
+{
+    const FreshLine from = lexed_;
+    // A character takes a byte at least, so this many bytes hold every one still asked for.
+    const std::size_t wanted = characters - from.character;
+    std::size_t length = wanted > text_.size() ? text_.size() : std::max(kFirstLexed, wanted + kLexerLookAhead);
+    for (;; length *= 2) {
+        // Read apart from the document's own text, which keeps no joined copy for it.
+        const std::string stretch = text_.substr(from.byte, length);
+        LexedLines lexed = lex_lines(lang_, stretch);
+        const std::size_t end = from.byte + stretch.size() >= text_.size()
+                                    ? stretch.size()
+                                    : last_line_read_whole(lexed.fresh_lines, stretch.size());
+        if (end == 0)
+            continue;
+        const std::size_t count = utf8_length(std::string_view(stretch).substr(0, end));
+        classes_.insert(classes_.end(), lexed.classes.begin(),
+                        lexed.classes.begin() + static_cast<std::ptrdiff_t>(std::min(count, lexed.classes.size())));
+        keep_fresh_lines(stretch, lexed.fresh_lines, from, end, fresh_);
+        lexed_ = {from.byte + end, classes_.size()};
+        return;
+    }
 }
 
 void KeptHighlight::update(const SpanText& text)
 {
-    // An unknown language keeps no line starts and has no classes to bring along.
-    if (fresh_.empty()) {
-        text_ = text;
-        return;
-    }
     const std::size_t old_size = text_.size();
     const std::size_t new_size = text.size();
-    const std::size_t same_start = text.common_start(text_);
-    if (same_start == old_size && old_size == new_size) {
+    const std::size_t same_start = known_ ? text.common_start(text_) : 0;
+    // An unknown language has no classes to bring along, nor has an edit that leaves the lexed part and the
+    // bytes the lexer looked at past it as they were.
+    const bool past_lexed = !lexed_whole() && same_start >= lexed_.byte + kLexerLookAhead;
+    if (!known_ || past_lexed || (same_start == old_size && old_size == new_size)) {
         text_ = text;
         return;
     }
@@ -81,6 +122,7 @@ void KeptHighlight::update(const SpanText& text)
                                    [](std::size_t at, const FreshLine& line) { return at < line.byte; }));
     const FreshLine from = *restart;
     const Relexed relexed = relex(text, from, new_size - same_end, old_size - same_end);
+    const bool met_kept = relexed.kept_from < kept_lines();
 
     const std::size_t was_end =
         relexed.kept_from < fresh_.size() ? fresh_[relexed.kept_from].character : classes_.size();
@@ -92,44 +134,57 @@ void KeptHighlight::update(const SpanText& text)
     std::vector<FreshLine> fresh(fresh_.begin(), std::next(restart));
     keep_fresh_lines(relexed.stretch, relexed.lexed.fresh_lines, from, relexed.end - from.byte, fresh);
     const std::size_t now_end = from.character + count;
-    for (auto kept = fresh_.begin() + static_cast<std::ptrdiff_t>(relexed.kept_from); kept != fresh_.end();
-         ++kept)
+    for (auto kept = fresh_.begin() + static_cast<std::ptrdiff_t>(std::min(relexed.kept_from, fresh_.size()));
+         kept != fresh_.end(); ++kept)
         fresh.push_back({kept->byte + new_size - old_size, kept->character + now_end - was_end});
     fresh_ = std::move(fresh);
+    lexed_ = {met_kept ? lexed_.byte + new_size - old_size : relexed.end, classes_.size()};
     text_ = text;
 }
 
 KeptHighlight::Relexed KeptHighlight::relex(const SpanText& text, FreshLine from, std::size_t changed_end,
                                             std::size_t was_changed_end) const
 {
+    const std::size_t kept_count = kept_lines();
+    // Where lexing had stopped, as the new text has it.
+    const std::size_t was_lexed_end = lexed_.byte + text.size() - text_.size();
     for (std::size_t length = changed_end - from.byte + kFirstStretch;; length *= 2) {
         Relexed relexed;
         relexed.stretch = text.substr(from.byte, length);
         relexed.lexed = lex_lines(lang_, relexed.stretch);
         // The first line start after the change that the lexer meets outside every token where it met
-        // one before: from there on the text, and so its classes, are as they were.
-        auto kept = std::lower_bound(fresh_.begin(), fresh_.end(), was_changed_end,
-                                     [](const FreshLine& line, std::size_t at) { return line.byte < at; });
+        // one before, or where it had stopped: from there on the text, and so its classes, are as they were.
+        std::size_t kept = static_cast<std::size_t>(
+            std::lower_bound(fresh_.begin(), fresh_.end(), was_changed_end,
+                             [](const FreshLine& line, std::size_t at) { return line.byte < at; }) -
+            fresh_.begin());
         for (const std::size_t line : relexed.lexed.fresh_lines) {
             const std::size_t at = from.byte + line;
             if (at < changed_end)
                 continue;
             const std::size_t was = at - changed_end + was_changed_end;
-            while (kept != fresh_.end() && kept->byte < was)
+            while (kept < kept_count && kept_line(kept).byte < was)
                 ++kept;
-            if (kept == fresh_.end())
+            if (kept == kept_count)
                 break;
-            if (kept->byte == was) {
+            if (kept_line(kept).byte == was) {
                 relexed.end = at;
-                relexed.kept_from = static_cast<std::size_t>(kept - fresh_.begin());
+                relexed.kept_from = kept;
                 return relexed;
             }
         }
+        relexed.kept_from = kept_count;
         if (from.byte + relexed.stretch.size() >= text.size()) {
             relexed.end = text.size();
-            relexed.kept_from = fresh_.size();
             return relexed;
         }
+        // Past where lexing had stopped, or far past the change, it may stop at any line start outside every
+        // token, and go on when more classes are asked for.
+        if (from.byte + relexed.stretch.size() > std::min(was_lexed_end, changed_end + kFarthestRelexed))
+            if (const std::size_t line = last_line_read_whole(relexed.lexed.fresh_lines, relexed.stretch.size())) {
+                relexed.end = from.byte + line;
+                return relexed;
+            }
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,21 +11,27 @@
 
 namespace quorvel {
 
-/// The classes of one text in one language, kept between its edits: an edit relexes the text from the last
-/// line start before it that no token ran across, and only until the lexer meets such a line start again
-/// where it met one before; the classes of the lines after it are kept.
+/// The classes of one text in one language, read as far as they are asked for and kept between its edits.
+///
+/// The text is lexed from its start only as far as the characters asked for reach, to a line start that no
+/// token runs across; what lies after it is not read until asked for. An edit relexes from the last such
+/// line start before it, and only until the lexer meets such a line start again where it met one before, or
+/// where lexing had stopped; the classes after it are kept.
 class KeptHighlight {
 public:
     KeptHighlight() = default;
-    /// Lexes the whole text.
+    /// Reads nothing of the text yet.
     KeptHighlight(std::string_view lang, const SpanText& text);
 
     /// Brings the classes to `text`, whatever edits made it from the kept one.
     void update(const SpanText& text);
 
     const std::string& lang() const { return lang_; }
+    /// One for each of the first `characters` characters at least, or of all when the text has fewer; none
+    /// for an unknown language.
+    std::span<const CodeToken> classes_through(std::size_t characters);
     /// One for each character; none for an unknown language.
-    const std::vector<CodeToken>& classes() const { return classes_; }
+    std::span<const CodeToken> classes() { return classes_through(static_cast<std::size_t>(-1)); }
 
 private:
     /// A line start that no token runs across, by byte and by character.
@@ -34,16 +41,27 @@ private:
     };
 
     struct Relexed;
+    void lex_on(std::size_t characters);
     Relexed relex(const SpanText& text, FreshLine from, std::size_t changed_end,
                   std::size_t was_changed_end) const;
+    bool lexed_whole() const { return lexed_.byte >= text_.size(); }
+    std::size_t kept_lines() const { return fresh_.size() + (lexed_whole() ? 0 : 1); }
+    const FreshLine& kept_line(std::size_t index) const
+    {
+        return index < fresh_.size() ? fresh_[index] : lexed_;
+    }
     void keep_fresh_lines(std::string_view lexed, const std::vector<std::size_t>& fresh, FreshLine from,
                           std::size_t up_to, std::vector<FreshLine>& into) const;
 
     std::string lang_;
     SpanText text_;
+    bool known_ = false;
+    /// Of the characters before `lexed_`.
     std::vector<CodeToken> classes_;
-    /// Some of the line starts, far enough apart to cost little, the start of the text first.
+    /// Some of the line starts before `lexed_`, far enough apart to cost little, the start of the text first.
     std::vector<FreshLine> fresh_;
+    /// Where lexing stopped: a line start that no token runs across, or the end of the text.
+    FreshLine lexed_;
 };
 
 }  // namespace quorvel

@@ -36,6 +36,10 @@ struct LexedLines {
 
 LexedLines lex_lines(std::string_view lang, std::string_view text);
 
+/// More than any lexer rule reads past a construct's opening to tell whether it opens: lexing a text cut this
+/// far past a line start gives the line starts that lexing it whole gives up to there.
+inline constexpr std::size_t kLexerLookAhead = 64;
+
 /// The line starts of `lex_lines` alone, found without keeping a token; none for an unknown language.
 std::optional<std::vector<std::size_t>> fresh_line_starts(std::string_view lang, std::string_view text);
 

@@ -11,9 +11,6 @@
 namespace quorvel {
 namespace {
 
-/// More than any lexer rule reads past a construct's opening to tell whether it opens.
-constexpr std::size_t kFarthestLookAhead = 64;
-
 /// The text between the empty lines at which a file may be cut, each with the line feed that ends it. A line
 /// feed lies inside a comment or string unless the lexer began a line after it: `fresh_lines` holds those
 /// line starts, and is none for an unknown language, where nothing spans lines.
@@ -67,7 +64,7 @@ Document source_code_document(std::string_view text, std::string_view lang)
     const std::size_t last_empty_line = text.rfind("\n\n");
     const std::string_view cut_in = last_empty_line == std::string_view::npos
                                         ? std::string_view()
-                                        : text.substr(0, last_empty_line + 2 + kFarthestLookAhead);
+                                        : text.substr(0, last_empty_line + 2 + kLexerLookAhead);
     for (const std::string_view chunk : cut_into_chunks(text, fresh_line_starts(language, cut_in)))
         doc.append_text(add_block(), trimmed_right(chunk, "\n"));
     if (text.empty())

@@ -209,6 +209,12 @@ std::span<const std::optional<Selection>> QuotePlaces::find(const Document& doc,
                                                             std::span<const TextQuote> quotes)
 {
     const bool same_quotes = std::ranges::equal(quotes, quotes_);
+    // With no quote to place, no state of the document is worth keeping: a letter costs nothing here.
+    if (quotes.empty()) {
+        if (!quotes_.empty())
+            *this = QuotePlaces();
+        return answers_;
+    }
     if (!same_quotes) {
         quotes_.assign(quotes.begin(), quotes.end());
         matched_.clear();

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,8 +58,29 @@ std::size_t some_place(std::mt19937& random, const SpanText& text)
     return text.character_start(text.empty() ? 0 : random() % (text.size() + 1));
 }
 
+std::vector<CodeToken> all_classes(KeptHighlight& kept)
+{
+    const std::span<const CodeToken> classes = kept.classes();
+    return {classes.begin(), classes.end()};
+}
+
+/// Whether the classes of the first `characters` characters that `kept` answers are those of the whole
+/// text lexed anew, and are as many as were asked for.
+::testing::AssertionResult first_classes_hold(KeptHighlight& kept, std::size_t characters,
+                                              const std::vector<CodeToken>& whole)
+{
+    const std::span<const CodeToken> classes = kept.classes_through(characters);
+    if (classes.size() < std::min(characters, whole.size()) || classes.size() > whole.size())
+        return ::testing::AssertionFailure()
+               << classes.size() << " classes for " << characters << " asked of " << whole.size();
+    for (std::size_t character = 0; character < classes.size(); ++character)
+        if (classes[character] != whole[character])
+            return ::testing::AssertionFailure() << "character " << character << " of " << classes.size();
+    return ::testing::AssertionSuccess();
+}
+
 /// Edits of every size at random places, each followed by a comparison with the classes of the whole text
-/// lexed anew.
+/// lexed anew, as far as some random place or the whole way, so that edits meet texts lexed in part.
 void expect_edits_keep_classes(const Lang& lang, std::size_t size, int edits, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -66,7 +89,9 @@ void expect_edits_keep_classes(const Lang& lang, std::size_t size, int edits, un
     while (text.size() < size)
         text += some_fragments(random, fragments, 64);
     KeptHighlight kept(lang.name, text);
-    ASSERT_EQ(kept.classes(), code_token_classes(lang.name, text.view())) << lang.name;
+    if (seed % 2 == 0) {
+        ASSERT_EQ(all_classes(kept), code_token_classes(lang.name, text.view())) << lang.name;
+    }
 
     for (int edit = 0; edit < edits; ++edit) {
         const std::size_t at = some_place(random, text);
@@ -75,9 +100,12 @@ void expect_edits_keep_classes(const Lang& lang, std::size_t size, int edits, un
         const std::string inserted = some_fragments(random, fragments, random() % 4);
         text.replace(at, removed_end - at, inserted);
         kept.update(text);
-        ASSERT_EQ(kept.classes(), code_token_classes(lang.name, text.view()))
+        const std::vector<CodeToken> whole = code_token_classes(lang.name, text.view());
+        const std::size_t asked = random() % 3 == 0 ? whole.size() : random() % (whole.size() + 1);
+        ASSERT_TRUE(first_classes_hold(kept, asked, whole))
             << lang.name << ", seed " << seed << ", edit " << edit << " at " << at;
     }
+    ASSERT_EQ(all_classes(kept), code_token_classes(lang.name, text.view())) << lang.name << ", seed " << seed;
 }
 
 TEST(KeptHighlight, EditsGiveTheClassesOfTheWholeTextInEveryLanguage)
@@ -109,7 +137,7 @@ TEST(KeptHighlight, AnOpenerTypedLetterByLetterRecoloursTheLinesBelowUntilItsClo
         text.insert(at + letter, typed.substr(letter, 1));
         kept.update(text);
         const std::vector<CodeToken> whole = code_token_classes("c", text.view());
-        ASSERT_EQ(kept.classes(), whole) << typed.substr(0, letter + 1);
+        ASSERT_EQ(all_classes(kept), whole) << typed.substr(0, letter + 1);
         // The type that opens the last line is in the comment while it stays open.
         EXPECT_EQ(whole[text.view().rfind("int")] == CodeToken::Comment, letter >= 1 && letter < 4);
     }
@@ -123,6 +151,38 @@ TEST(KeptHighlight, AnUnknownLanguageHasNoClassesBeforeOrAfterAnEdit)
     text.insert(0, "x");
     kept.update(text);
     EXPECT_TRUE(kept.classes().empty());
+}
+
+TEST(KeptHighlight, TheFirstLinesAreLexedWithoutTheRestAndTheRestWhenAskedFor)
+{
+    std::string lines;
+    for (int line = 0; line < 300'000; ++line)
+        lines += "char *s" + std::to_string(line) + " = \"open;\n";
+    SpanText text(lines);
+    KeptHighlight kept("c", text);
+    const std::vector<CodeToken> whole = code_token_classes("c", lines);
+    EXPECT_TRUE(first_classes_hold(kept, 100, whole));
+    EXPECT_LT(kept.classes_through(100).size(), lines.size() / 10);
+
+    // A letter typed past the part that was read, and one within it.
+    text.insert(lines.size() / 2, "x");
+    kept.update(text);
+    text.insert(3, "/");
+    kept.update(text);
+    const std::vector<CodeToken> edited = code_token_classes("c", text.view());
+    EXPECT_TRUE(first_classes_hold(kept, 100, edited));
+    EXPECT_EQ(all_classes(kept), edited);
+
+    // A comment that held all of a text lexed whole, closed again: every line after it is new, yet the edit
+    // relexes only what lies near it, and the rest when asked for.
+    text.insert(0, "/*");
+    kept.update(text);
+    EXPECT_EQ(all_classes(kept), code_token_classes("c", text.view()));
+    text.erase(0, 2);
+    kept.update(text);
+    EXPECT_TRUE(first_classes_hold(kept, 100, edited));
+    EXPECT_LT(kept.classes_through(100).size(), lines.size() / 2);
+    EXPECT_EQ(all_classes(kept), edited);
 }
 
 }  // namespace

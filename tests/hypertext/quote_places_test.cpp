@@ -147,9 +147,12 @@ TEST(QuotePlaces, FindTheSamePassagesAfterEachEditAsASearchOfTheWholeDocument)
         const std::vector<TextQuote> quotes = walk.quotes();
         QuotePlaces places;
         for (int step = 0; step < 40; ++step) {
-            const std::span<const std::optional<Selection>> kept = places.find(walk.doc(), quotes);
-            ASSERT_EQ(kept.size(), quotes.size());
-            for (std::size_t index = 0; index < quotes.size(); ++index)
+            // Now and then no quote is asked for, as while their layer is hidden.
+            const std::span<const TextQuote> asked =
+                step % 7 == 3 ? std::span<const TextQuote>() : std::span<const TextQuote>(quotes);
+            const std::span<const std::optional<Selection>> kept = places.find(walk.doc(), asked);
+            ASSERT_EQ(kept.size(), asked.size());
+            for (std::size_t index = 0; index < asked.size(); ++index)
                 ASSERT_EQ(kept[index], found_afresh(walk.doc(), quotes[index]))
                     << "seed " << seed << ", step " << step << ", quote " << format_text_quote(quotes[index]);
             // Now and then two edits come between two looks, as between two layouts.

@@ -1,5 +1,6 @@
 #include "layout/text/code_colors.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -76,7 +77,12 @@ void highlight_code_glyphs(Pass& pass, const Node& code, std::span<PositionedGly
     if (glyphs.empty() || pass.scope.measuring)
         return;
     CodeClasses& lexed = classes_of(pass, code);
-    const std::vector<CodeToken>& classes = lexed.highlight.classes();
+    // The block is lexed only as far as its glyphs laid out here reach.
+    std::size_t reach = 0;
+    for (const PositionedGlyph& glyph : glyphs)
+        if (glyph.node == code.id && glyph.span < lexed.span_starts.size())
+            reach = std::max(reach, lexed.span_starts[glyph.span] + glyph.offset + 1);
+    const std::span<const CodeToken> classes = lexed.highlight.classes_through(reach);
     if (classes.empty())
         return;
     const auto overlay = overlay_of(pass.request.code_overlays, code, lexed);
