@@ -83,7 +83,8 @@ void KeptHighlight::lex_on(std::size_t characters)
     const FreshLine from = lexed_;
     // A character takes a byte at least, so this many bytes hold every one still asked for.
     const std::size_t wanted = characters - from.character;
-    std::size_t length = wanted > text_.size() ? text_.size() : std::max(kFirstLexed, wanted + kLexerLookAhead);
+    std::size_t length =
+        wanted > text_.size() ? text_.size() : std::max(kFirstLexed, wanted + kLexerLookAhead);
     for (;; length *= 2) {
         // Read apart from the document's own text, which keeps no joined copy for it.
         const std::string stretch = text_.substr(from.byte, length);
@@ -95,7 +96,8 @@ void KeptHighlight::lex_on(std::size_t characters)
             continue;
         const std::size_t count = utf8_length(std::string_view(stretch).substr(0, end));
         classes_.insert(classes_.end(), lexed.classes.begin(),
-                        lexed.classes.begin() + static_cast<std::ptrdiff_t>(std::min(count, lexed.classes.size())));
+                        lexed.classes.begin() +
+                            static_cast<std::ptrdiff_t>(std::min(count, lexed.classes.size())));
         keep_fresh_lines(stretch, lexed.fresh_lines, from, end, fresh_);
         lexed_ = {from.byte + end, classes_.size()};
         return;
@@ -181,7 +183,8 @@ KeptHighlight::Relexed KeptHighlight::relex(const SpanText& text, FreshLine from
         // Past where lexing had stopped, or far past the change, it may stop at any line start outside every
         // token, and go on when more classes are asked for.
         if (from.byte + relexed.stretch.size() > std::min(was_lexed_end, changed_end + kFarthestRelexed))
-            if (const std::size_t line = last_line_read_whole(relexed.lexed.fresh_lines, relexed.stretch.size())) {
+            if (const std::size_t line =
+                    last_line_read_whole(relexed.lexed.fresh_lines, relexed.stretch.size())) {
                 relexed.end = from.byte + line;
                 return relexed;
             }

@@ -105,7 +105,8 @@ void expect_edits_keep_classes(const Lang& lang, std::size_t size, int edits, un
         ASSERT_TRUE(first_classes_hold(kept, asked, whole))
             << lang.name << ", seed " << seed << ", edit " << edit << " at " << at;
     }
-    ASSERT_EQ(all_classes(kept), code_token_classes(lang.name, text.view())) << lang.name << ", seed " << seed;
+    ASSERT_EQ(all_classes(kept), code_token_classes(lang.name, text.view()))
+        << lang.name << ", seed " << seed;
 }
 
 TEST(KeptHighlight, EditsGiveTheClassesOfTheWholeTextInEveryLanguage)
