@@ -79,12 +79,16 @@ std::size_t read_memory(void* user, void* out, std::size_t bytes)
     return count;
 }
 
+/// Refuses a place outside the bytes, as the libraries' own readers of memory do: a chunk that they skip by
+/// what its header claims, in steps of 2 GiB, then ends at the first step that would leave the file.
 bool seek_memory(void* user, int offset, dr::SeekOrigin origin)
 {
     AudioDecoder& decoder = *static_cast<AudioDecoder*>(user);
     const std::int64_t base = origin == dr::SeekOrigin::Start ? 0 : decoder.read_pos;
-    decoder.read_pos =
-        std::clamp<std::int64_t>(base + offset, 0, static_cast<std::int64_t>(decoder.memory.size()));
+    const std::int64_t target = base + offset;
+    if (target < 0 || target > static_cast<std::int64_t>(decoder.memory.size()))
+        return false;
+    decoder.read_pos = target;
     return true;
 }
 

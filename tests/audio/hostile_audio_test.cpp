@@ -1,8 +1,10 @@
 // Files whose headers lie: each opens and plays what it truly holds, or fails with a reason, and never
 // makes a decoder read or write beyond its memory or take what the header asks for in place of the file.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +21,7 @@
 #include "audio/streaming_decoder.h"
 #include "audio/vorbis_headers.h"
 #include "sound_fixtures.h"
+#include "support/time_budget.h"
 
 namespace quorvel {
 namespace {
@@ -360,6 +363,36 @@ TEST(HostileAudio, BoundsALengthByWhatTheFileHolds)
     EXPECT_LT(audio_frames(*decoder), std::uint64_t{100} << 20);
     EXPECT_TRUE(audio_seek(*decoder, 8000));
     EXPECT_EQ(frames_read(*decoder), 2U * 8000);
+}
+
+TEST(HostileAudio, StopsAtAChunkShorterThanWhatItsReaderTakes)
+{
+    // A "fact" chunk of one byte, whose reader takes four, and an RF64 size chunk of none, whose reader
+    // takes 24: the library then skips what is left of the chunk, nearly 2^64 bytes, in steps of 2 GiB, and
+    // a reader that let a step past the end succeed took the library through all of them.
+    const Bytes pcm = test::wav_file(test::sine(440, 0.1, 3000), 3000, 1);
+    Bytes fact = pcm;
+    const Bytes short_fact = {'f', 'a', 'c', 't', 1, 0, 0, 0, 0, 0, 0, 0};
+    fact.insert(fact.begin() + 36, short_fact.begin(), short_fact.end());
+    Bytes rf64 = pcm;
+    std::copy_n("RF64\xFF\xFF\xFF\xFF", 8, rf64.begin());
+    Bytes empty_sizes = {'d', 's', '6', '4', 0, 0, 0, 0};
+    empty_sizes.resize(empty_sizes.size() + 24);
+    rf64.insert(rf64.begin() + 12, empty_sizes.begin(), empty_sizes.end());
+
+    for (const bool streaming : {false, true}) {
+        for (const Bytes* file : {&fact, &rf64}) {
+            const auto began = std::chrono::steady_clock::now();
+            std::string error;
+            AudioDecoderPtr decoder = streaming ? open_as_stream(*file, &error) : open_audio(*file, &error);
+            EXPECT_LT(std::chrono::steady_clock::now() - began,
+                      test::time_budget(std::chrono::milliseconds(500)))
+                << (file == &fact ? "fact" : "RF64") << (streaming ? ", streaming" : "");
+            if (decoder) {
+                EXPECT_LE(frames_read(*decoder), 300U);
+            }
+        }
+    }
 }
 
 TEST(HostileAudio, SeeksAFlacWhoseFramesLie)

@@ -33,6 +33,7 @@ const std::vector<std::string> kHostileFiles = {
     "vendor-length.ogg",         // a vendor of 4 GiB
     "costly-codebooks.ogg",      // codebooks of a million entries each, in a few bits
     "predictor-228.wav",         // an MS-ADPCM block that names a predictor the format lacks
+    "short-fact.wav",            // a chunk shorter than its reader takes, which leaves nearly 2^64 to skip
     "frames-out-of-order.flac",  // frame numbers that a seek would divide by zero
     "frame-beyond-block.flac",   // a frame longer than the stream's longest
 };

@@ -305,13 +305,17 @@ TEST_F(Fonts, AFontFileChangedInPlaceWhileInUseCostsGlyphsNotTheProgram)
 
         change_in_place(body, how, other);
         change_in_place(dir.path("math.otf"), how, other);
-        // Letters not drawn before are read from the file now: each gets some glyph, a box at worst.
+        // Letters not drawn before are read from the file now: each gets a glyph that shows and takes room,
+        // from another face or a box at worst, and none of what now stands at its place in the file.
         for (char32_t cp = U'A'; cp <= U'z'; ++cp) {
             static_cast<void>(font.has_glyph(cp));
             int left = 0;
             static_cast<void>(font.raster(cp, 0.25F, false, &left));
             static_cast<void>(math.raster(math.glyph(cp), 20));
             static_cast<void>(math.metrics(math.glyph(cp)));
+            const Glyph& glyph = font.glyph(cp);
+            EXPECT_GT(glyph.advance, 0) << static_cast<std::uint32_t>(cp);
+            EXPECT_GT(glyph.w, 0) << static_cast<std::uint32_t>(cp);
         }
         for (char32_t cp : {U'ж', U'λ', U'中', U'😀'})
             EXPECT_GT(font.glyph(cp).advance, 0) << static_cast<std::uint32_t>(cp);

@@ -34,12 +34,23 @@ unsigned long read_file_at(int fd, unsigned long offset, unsigned char* buffer, 
     return read > 0 ? static_cast<unsigned long>(read) : 0;
 }
 
+/// Whether the file still holds what it held when `opened` was taken: the same length, last written at
+/// the same moment. A font written over in place keeps its name and descriptor but not these.
+bool unchanged_since(int fd, const struct stat& opened)
+{
+    struct stat now {};
+    return ::fstat(fd, &now) == 0 && now.st_size == opened.st_size &&
+           now.st_mtim.tv_sec == opened.st_mtim.tv_sec && now.st_mtim.tv_nsec == opened.st_mtim.tv_nsec;
+}
+
 /// An open font file and the blocks of it read lately. A glyph is read a few bytes at a time, its metrics
 /// in one table and its outline in another, near those of the glyphs before, so a few blocks save most of
-/// the reads.
+/// the reads. Once the file has changed since it was opened, it reads as empty: FreeType keeps tables of
+/// the file as it was, and read against another font's bytes they would give glyphs that are wrong or
+/// show nothing, where a failed read sends the character to another face.
 class FontFile {
 public:
-    explicit FontFile(int fd) : fd_(fd) {}
+    FontFile(int fd, const struct stat& opened) : fd_(fd), opened_(opened) {}
     ~FontFile() { ::close(fd_); }
     FontFile(const FontFile&) = delete;
     FontFile& operator=(const FontFile&) = delete;
@@ -47,7 +58,7 @@ public:
     unsigned long read(unsigned long offset, unsigned char* buffer, unsigned long count)
     {
         if (count >= kBlockSize)
-            return read_file_at(fd_, offset, buffer, count);
+            return still_as_opened() ? read_file_at(fd_, offset, buffer, count) : 0;
         unsigned long done = 0;
         while (done < count) {
             const Block& block = block_at(offset + done);
@@ -86,12 +97,20 @@ private:
                 chosen = &block;
         }
         chosen->start = start;
-        chosen->size = read_file_at(fd_, start, chosen->bytes.data(), kBlockSize);
+        chosen->size = still_as_opened() ? read_file_at(fd_, start, chosen->bytes.data(), kBlockSize) : 0;
         chosen->used = ++clock_;
         return *chosen;
     }
 
+    bool still_as_opened()
+    {
+        changed_ = changed_ || !unchanged_since(fd_, opened_);
+        return !changed_;
+    }
+
     int fd_;
+    struct stat opened_;
+    bool changed_ = false;
     std::array<Block, kBlocks> blocks_;
     std::uint64_t clock_ = 0;
 };
@@ -112,8 +131,7 @@ void close_stream(FT_Stream stream)
 
 /// A stream that reads the file where FreeType asks; FreeType closes it with the face, or when it fails.
 /// Nothing of the file is mapped: another program may empty it or write over it while it is open, and a
-/// mapping would then fault at the next glyph, where a read merely comes back short or with other bytes,
-/// which FreeType checks as it checks any font.
+/// mapping would then fault at the next glyph, where a read merely comes back short.
 FT_Stream file_stream(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -125,7 +143,7 @@ FT_Stream file_stream(const std::string& path)
     }
     auto* const stream = new FT_StreamRec{};
     stream->size = static_cast<unsigned long>(status.st_size);
-    stream->descriptor.pointer = new FontFile(fd);
+    stream->descriptor.pointer = new FontFile(fd, status);
     stream->read = read_at;
     stream->close = close_stream;
     return stream;
