@@ -281,6 +281,19 @@ TEST_F(Paragraphs, GiveUpAmongTheFormulasOfOneParagraphWhenAskedToStop)
     EXPECT_EQ(result.math.size(), 5000u);
 }
 
+TEST_F(Paragraphs, GiveUpWithinOneBlockOfMillionsOfLinesWhenAskedToStop)
+{
+    // As long a work as a great many blocks, as a file opened as one block of plain lines is.
+    std::string lines;
+    while (lines.size() < (std::size_t{3} << 20))
+        lines += "one short line\n";
+    add(root, Paragraph, lines);
+    int asked = 0;
+    engine.set_stop_asked([&] { return ++asked > 0; });
+    lay_out();
+    EXPECT_TRUE(result.stopped);
+}
+
 TEST_F(Paragraphs, ColourCodeByTheLexerUnlessACurrentOverlayKnowsBetter)
 {
     const NodeId code = add(root, CodeBlock, "return x;");

@@ -18,10 +18,14 @@ public:
 
     void set(std::function<bool()> asked) { asked_ = std::move(asked); }
 
-    /// Throws `LayoutStopped` where the program asks for it.
-    void give_up_if_asked()
+    /// Throws `LayoutStopped` where the program asks for it, counting a work as long as `blocks` blocks.
+    void give_up_if_asked(std::uint32_t blocks = 1)
     {
-        if (asked_ && ++blocks_ % kBlocksBetweenAsks == 0 && asked_())
+        if (!asked_)
+            return;
+        const std::uint32_t before = blocks_;
+        blocks_ += blocks;
+        if (before / kBlocksBetweenAsks != blocks_ / kBlocksBetweenAsks && asked_())
             throw LayoutStopped{};
     }
 

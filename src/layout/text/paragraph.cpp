@@ -284,6 +284,7 @@ public:
 private:
     /// Characters read at a time, and how many must lie ahead of a line before it is broken.
     static constexpr std::size_t kWindow = 1 << 14;
+    static constexpr std::uint32_t kWindowAsBlocks = 16;
     static constexpr std::size_t kLookahead = 1 << 12;
     /// How far apart a measure keeps its places, and how many lines after one the lines before it may read.
     static constexpr std::size_t kPlaceChars = 1 << 12;
@@ -781,6 +782,9 @@ private:
     /// Reads at least `count` characters more, unless the paragraph ends before.
     void read_more(std::size_t count = kWindow)
     {
+        // The characters read at a time take about as long to lay out as so many blocks, so that a block of
+        // millions of lines gives up as soon as as many blocks would.
+        pass_.caches.stop.give_up_if_asked(kWindowAsBlocks);
         const std::size_t before = text_.chars.size();
         unread_ = read_text(pass_, paragraph_, column_.width, text_, *unread_, before + count);
         if (before < text_.chars.size())
