@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -45,6 +46,12 @@ constexpr std::size_t kBinaryProbeBytes = 8192;
 /// How long opening a file waits for it to answer: one on a stalled network mount, or a device that shows
 /// as a regular file, may never do so.
 constexpr std::chrono::seconds kOpenWait{2};
+
+/// A text this long takes a fifth of a second or more to read as a document. A shorter one is read on the
+/// window's thread, whose memory serves the document's many small parts more quickly than another's.
+constexpr std::size_t kParsedApartBytes = std::size_t{32} << 20;
+/// Reading a text as a document is waited for however long it takes, but for a request to end.
+constexpr std::chrono::hours kParseWait{24 * 365};
 
 /// What is read of a file to open it.
 struct OpenedFile {
@@ -112,21 +119,57 @@ Document unread_file_page(BuffersState& state, const std::string& path, const Fi
     return cannot_open_page(path, failure.error);
 }
 
-Document parse_file_text(BuffersState& state, const std::string& path, std::string_view text)
+/// What a file's text reads as, found apart from what the program keeps of the files it has read.
+struct ParsedText {
+    Document doc;
+    bool jats = false;
+    std::optional<std::string> fault;  ///< Why an XML file could not be read, where it could not.
+};
+
+ParsedText parse_text(const std::string& path, std::string_view text)
 {
-    if (format_for_reading(text, path) == DocumentFormat::Jats)
-        state.jats_paths.insert(path);
+    ParsedText parsed;
+    parsed.jats = format_for_reading(text, path) == DocumentFormat::Jats;
     try {
-        Document doc = parse_document(text, path);
+        parsed.doc = parse_document(text, path);
         if (!is_valid_utf8(text))
             if (const std::size_t stray = stray_utf8_bytes(text, detect_charset("", text)))
-                doc.notices.push_back(stray_bytes_notice(stray));
-        return doc;
+                parsed.doc.notices.push_back(stray_bytes_notice(stray));
     } catch (const std::invalid_argument& fault) {
-        state.xml_failed_paths.insert(path);
-        std::cerr << "Cannot import " << path << ": " << fault.what() << '\n';
-        return xml_import_failure_page(fault.what());
+        parsed.fault = fault.what();
     }
+    return parsed;
+}
+
+Document taken_in(BuffersState& state, const std::string& path, ParsedText parsed)
+{
+    if (parsed.jats)
+        state.jats_paths.insert(path);
+    if (!parsed.fault)
+        return std::move(parsed.doc);
+    state.xml_failed_paths.insert(path);
+    std::cerr << "Cannot import " << path << ": " << *parsed.fault << '\n';
+    return xml_import_failure_page(*parsed.fault);
+}
+
+Document parse_file_text(BuffersState& state, const std::string& path, std::string_view text)
+{
+    return taken_in(state, path, parse_text(path, text));
+}
+
+/// Reads a file's text as a document on a thread of its own where it is long enough to take a while,
+/// so that a request to end the program meanwhile is answered at once, with a blank page.
+Document parse_opened_text(BuffersState& state, const std::string& path, std::string text)
+{
+    if (text.size() < kParsedApartBytes)
+        return parse_file_text(state, path, text);
+    // Held once, however often the work that reads it is handed on.
+    const auto bytes = std::make_shared<const std::string>(std::move(text));
+    std::optional<ParsedText> parsed = answer_within(
+        WorkApart<ParsedText>([path, bytes] { return parse_text(path, *bytes); }), kParseWait, ending_asked);
+    if (!parsed)
+        return parse_markup(fallback_document());
+    return taken_in(state, path, std::move(*parsed));
 }
 
 /// The beginning of a file too large to open, to its last whole line where that keeps most of what may be
@@ -172,7 +215,7 @@ Document load_file(BuffersState& state, const std::string& path)
     if (!contents)
         return unread_file_page(state, path, contents);
     std::cout << "Opened: " << path << '\n';
-    return parse_file_text(state, path, contents.bytes);
+    return parse_opened_text(state, path, std::move(opened->contents.bytes));
 }
 
 }  // namespace
