@@ -473,8 +473,9 @@ void go_to_place(WholeApp& program, std::string_view place)
             for (std::uint32_t span = 0; node.id == id && span < node.spans.size(); ++span)
                 if (const std::size_t bytes = node.spans[span].text.size(); bytes > most) {
                     most = bytes;
-                    longest = {id, span, static_cast<std::uint32_t>(
-                                             static_cast<double>(node.spans[span].text.length()) * share)};
+                    longest = {id, span,
+                               static_cast<std::uint32_t>(
+                                   static_cast<double>(node.spans[span].text.length()) * share)};
                 }
         }
         if (most == 0)
@@ -845,7 +846,8 @@ void measure_long_runs(const test::TempDir& scratch, const std::string& base, La
                          std::vector<std::string>{"start", "end"}}}) {
             scratch.write("documents/" + stem + file_name, text);
             for (const std::string& place : places)
-                add_paused_letters(scratch, base, figures, label(what) + ", " + place_name(place), stem + file_name, place);
+                add_paused_letters(scratch, base, figures, label(what) + ", " + place_name(place),
+                                   stem + file_name, place);
         }
     }
 }
@@ -984,7 +986,8 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
 }
 
 /// The letters in long runs after those in an ordinary file, their yardstick.
-void measure_ordinary_then_long_runs(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
+void measure_ordinary_then_long_runs(const test::TempDir& scratch, const std::string& base,
+                                     LargeFigures& figures)
 {
     scratch.write("documents/ordinary.md", OrdinaryMarkupAuthor().write(kMegabyte));
     add_paused_letters(scratch, base, figures, "ordinary markup, 1 MB, at the end", "ordinary.md", "end");
@@ -1358,8 +1361,7 @@ int main(int argc, char** argv)
         return measure_then_print("app_large_bench", measure_table_shapes, print_large_table);
     if (argc == 2 && std::string_view(argv[1]) == "--long-runs")
         return measure_then_print(
-            "app_large_bench",
-            [] { return measure_alone(measure_ordinary_then_long_runs); },
+            "app_large_bench", [] { return measure_alone(measure_ordinary_then_long_runs); },
             print_large_table);
     if (argc == 2 && std::string_view(argv[1]) == "--letters")
         return measure_then_print(

@@ -610,7 +610,7 @@ protected:
 
     InlineKind run_kind()
     {
-        constexpr InlineKind kKinds[] = {InlineKind::Text, InlineKind::Text,   InlineKind::Em,
+        constexpr InlineKind kKinds[] = {InlineKind::Text,   InlineKind::Text, InlineKind::Em,
                                          InlineKind::Strong, InlineKind::Code, InlineKind::Link,
                                          InlineKind::Strike};
         return kKinds[pick(std::size(kKinds))];
@@ -641,7 +641,9 @@ protected:
         SpanText& text = spans[index].text;
         switch (pick(8)) {
         case 0:
-        case 1: text.insert(place_in(text), std::array{"x", " ", "\u00e9", "\u4e2d", "\u200b"}[pick(5)]); return "a letter";
+        case 1:
+            text.insert(place_in(text), std::array{"x", " ", "\u00e9", "\u4e2d", "\u200b"}[pick(5)]);
+            return "a letter";
         case 2: {
             const std::size_t at = place_in(text);
             text.erase(at, text.character_end(std::min(text.size(), at + 1 + pick(40))) - at);

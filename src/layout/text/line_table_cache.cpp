@@ -1,9 +1,9 @@
 #include "layout/text/line_table_cache.h"
 
 #include <algorithm>
-#include <span>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "foundation/hash_mix.h"
@@ -132,8 +132,7 @@ std::optional<RunsEdit> runs_edit(std::span<const InlineSpan> before, std::span<
     const std::size_t first = leading;
     const std::size_t last_now = now.size() - trailing;
     const std::size_t last_before = before.size() - trailing;
-    const bool begins_alike =
-        first < last_now && first < last_before && set_alike(before[first], now[first]);
+    const bool begins_alike = first < last_now && first < last_before && set_alike(before[first], now[first]);
     const std::size_t from = begins_alike ? shared_start(before[first].text, now[first].text) : 0;
     RunsEdit edit;
     edit.start = {.span = static_cast<std::uint32_t>(first),
@@ -141,8 +140,7 @@ std::optional<RunsEdit> runs_edit(std::span<const InlineSpan> before, std::span<
                   .byte = from};
     edit.end = {.span = static_cast<std::uint32_t>(last_now)};
     edit.end_before = {.span = static_cast<std::uint32_t>(last_before)};
-    if (last_now > first && last_before > first &&
-        set_alike(before[last_before - 1], now[last_now - 1])) {
+    if (last_now > first && last_before > first && set_alike(before[last_before - 1], now[last_now - 1])) {
         const SpanText& was = before[last_before - 1].text;
         const SpanText& is = now[last_now - 1].text;
         const std::size_t most = std::min(was.size() - (last_before - 1 == first ? from : 0),
@@ -165,7 +163,8 @@ LineTable::Shift RunsEdit::in_last_run() const
 {
     return {.chars = chars_added,
             .spans = static_cast<std::ptrdiff_t>(end.span) - static_cast<std::ptrdiff_t>(end_before.span),
-            .offset = static_cast<std::ptrdiff_t>(end.offset) - static_cast<std::ptrdiff_t>(end_before.offset),
+            .offset =
+                static_cast<std::ptrdiff_t>(end.offset) - static_cast<std::ptrdiff_t>(end_before.offset),
             .bytes = static_cast<std::ptrdiff_t>(end.byte) - static_cast<std::ptrdiff_t>(end_before.byte)};
 }
 

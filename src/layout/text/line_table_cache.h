@@ -188,8 +188,8 @@ public:
     const LineTable* find(const LineTable::Key& key);
 
     /// The table of the paragraph as it was before an edit in its runs, laid out as `key` says but for the
-    /// paragraph's stamp and the roles of its runs, and without bare addresses, which may set letters otherwise;
-    /// nothing where there is none. Valid until the next call.
+    /// paragraph's stamp and the roles of its runs, and without bare addresses, which may set letters
+    /// otherwise; nothing where there is none. Valid until the next call.
     std::optional<EditedLines> find_edited(const LineTable::Key& key, const Paragraph& paragraph);
 
     /// Keeps a table of a paragraph of `doc` whose places still lack their byte offsets, in place of the

@@ -1052,9 +1052,10 @@ double take_moved_lines(LineTable& table, const LineTable& earlier, std::size_t 
 {
     const double moved = depth - earlier.lines[first].top;
     const std::uint32_t last_run = edit.end_before.span;
-    const std::size_t after_run = std::max(first, earlier.lines.partition_point([last_run](const LineTable::Entry& entry) {
-        return entry.place.span > last_run;
-    }));
+    const std::size_t after_run =
+        std::max(first, earlier.lines.partition_point([last_run](const LineTable::Entry& entry) {
+            return entry.place.span > last_run;
+        }));
     LineTable::Shift in_run = edit.in_last_run();
     LineTable::Shift after = edit.after_last_run();
     in_run.depth = moved;
@@ -1087,7 +1088,8 @@ bool stays_without_address_mark(const LineTable& earlier, std::span<const Inline
             return false;
         if (!is_running_text(span.kind))
             continue;
-        const std::size_t from = index == edit.start.span ? edit.start.byte - std::min<std::size_t>(edit.start.byte, 2) : 0;
+        const std::size_t from =
+            index == edit.start.span ? edit.start.byte - std::min<std::size_t>(edit.start.byte, 2) : 0;
         const std::size_t to = index == edit.end.span ? edit.end.byte + 2 : span.text.size();
         if (holds_scheme_mark_between(span.text, from, to))
             return false;
