@@ -62,6 +62,8 @@ protected:
         expect_as_in_full_layout(top, width);
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
+        if (shown_style)
+            fresh.set_style(shown_style);
         const LayoutResult broken = fresh.layout(doc, request);
         const std::vector<LineStart> seen = every_line_start(result);
         const std::vector<LineStart> expected = every_line_start(broken);
@@ -97,6 +99,7 @@ protected:
     }
 
     HeightHints hints;
+    const DocStyle* shown_style = nullptr;  ///< The engine's style, where a test sets one.
 };
 
 TEST_F(Viewport, ShowsEveryKindOfBlockWhereTheFullLayoutDoes)
@@ -687,6 +690,12 @@ protected:
     }
 
     std::mt19937 random;
+    DocStyle style = builtin_style();
+    DocStyle bold_emphasis = [] {
+        DocStyle bold = builtin_style();
+        bold.inlines[static_cast<std::size_t>(InlineKind::Em)].font = FontRole::bold;
+        return bold;
+    }();
 };
 
 TEST_P(ViewportOfManyRuns, BreaksAParagraphOfManyRunsAgainAroundEachEditAsAWholeBreakingWould)
@@ -694,6 +703,8 @@ TEST_P(ViewportOfManyRuns, BreaksAParagraphOfManyRunsAgainAroundEachEditAsAWhole
     const double width = GetParam();
     request.height_hints = nullptr;
     random.seed(static_cast<unsigned>(width * 11));
+    engine.set_style(&style);
+    shown_style = &style;
     const NodeId id = add(root, Paragraph, "");
     std::vector<InlineSpan> first;
     for (std::size_t bytes = 0; bytes < 60'000;) {
@@ -717,7 +728,14 @@ TEST_P(ViewportOfManyRuns, BreaksAParagraphOfManyRunsAgainAroundEachEditAsAWhole
     for (int step = 0; step < kEdits; ++step) {
         done.push_back(doc);
         std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
-        const std::string what = edit(spans);
+        std::string what = edit(spans);
+        // Now and then the style sets emphasis otherwise as the letter comes, which moves the lines of
+        // every emphasis, whether the edit reached it or not.
+        if (step % 7 == 6) {
+            shown_style = shown_style == &style ? &bold_emphasis : &style;
+            engine.set_style(shown_style);
+            what += ", and emphasis set otherwise";
+        }
         doc.edit(id).spans.assign(spans.begin(), spans.end());
         look(what + ", edit " + std::to_string(step));
     }

@@ -257,7 +257,8 @@ const LineTable* LineTableCache::find(const LineTable::Key& key)
     return &tables_.back().table;
 }
 
-std::optional<EditedLines> LineTableCache::find_edited(const LineTable::Key& key, const Paragraph& paragraph)
+std::optional<EditedLines> LineTableCache::find_edited(const Pass& pass, const LineTable::Key& key,
+                                                       const Paragraph& paragraph)
 {
     LineTable::Key earlier_key = key;
     const auto found = std::ranges::find_if(tables_, [&](const Kept& kept) {
@@ -267,7 +268,12 @@ std::optional<EditedLines> LineTableCache::find_edited(const LineTable::Key& key
     });
     if (found == tables_.end() || !found->table.links.empty())
         return std::nullopt;
-    const std::optional<RunsEdit> edit = runs_edit(found->doc.get(key.node).spans, paragraph.spans);
+    // The runs that the edit left are set as they were only while the style gives them the same roles.
+    Paragraph earlier = paragraph;
+    earlier.spans = found->doc.get(key.node).spans;
+    if (runs_hash(pass, earlier) != found->table.key.runs_hash)
+        return std::nullopt;
+    const std::optional<RunsEdit> edit = runs_edit(earlier.spans, paragraph.spans);
     if (!edit)
         return std::nullopt;
     std::rotate(found, found + 1, tables_.end());

@@ -188,9 +188,10 @@ public:
     const LineTable* find(const LineTable::Key& key);
 
     /// The table of the paragraph as it was before an edit in its runs, laid out as `key` says but for the
-    /// paragraph's stamp and the roles of its runs, and without bare addresses, which may set letters
-    /// otherwise; nothing where there is none. Valid until the next call.
-    std::optional<EditedLines> find_edited(const LineTable::Key& key, const Paragraph& paragraph);
+    /// paragraph's stamp and the roles of the runs that the edit changed, and without bare addresses, which
+    /// may set letters otherwise; nothing where there is none. Valid until the next call.
+    std::optional<EditedLines> find_edited(const Pass& pass, const LineTable::Key& key,
+                                           const Paragraph& paragraph);
 
     /// Keeps a table of a paragraph of `doc` whose places still lack their byte offsets, in place of the
     /// one used longest ago.
