@@ -22,11 +22,13 @@
 //                                       last, in one tile of a split whose other tile shows the same place,
 //                                       or the place SHARE of the way down, 0 to 1); "last:SHARE" is that
 //                                       share into the last block of text, and "FIRST then SECOND" types
-//                                       half the letters at each; "paged:PLACE" presses F8 first
+//                                       half the letters at each; "paged:PLACE" presses F8 first;
+//                                       "run:SHARE" is that share into the longest run of any block
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
 //   app_large_bench --letters           (the table of letters after pauses alone)
+//   app_large_bench --long-runs         (of those, the ordinary file's and the long runs' alone)
 //   app_large_bench --across-room SMALL-FILE FILE start|end|middle|at:TEXT LETTERS TIMES
 //                                       (LETTERS letters there, then a Backspace and a letter TIMES times,
 //                                       0.4 s apart, each moving the columns back and forth where the
@@ -460,6 +462,29 @@ void go_to_place(WholeApp& program, std::string_view place)
         program.go_to_middle();
         return;
     }
+    if (place.starts_with("run:")) {
+        // A share of the way into the longest run of any block, as a person clicks in a long link.
+        const double share = std::stod(std::string(place.substr(4)));
+        Document& doc = program.buffer().doc;
+        Caret longest;
+        std::size_t most = 0;
+        for (NodeId id = 1; id < doc.next_id(); ++id) {
+            const Node& node = doc.get(id);
+            for (std::uint32_t span = 0; node.id == id && span < node.spans.size(); ++span)
+                if (const std::size_t bytes = node.spans[span].text.size(); bytes > most) {
+                    most = bytes;
+                    longest = {id, span,
+                               static_cast<std::uint32_t>(
+                                   static_cast<double>(node.spans[span].text.length()) * share)};
+                }
+        }
+        if (most == 0)
+            throw std::runtime_error("no run of text");
+        place_caret(program.pane(), doc, longest);
+        scroll_caret_into_view(program.app(), program.pane());
+        program.run_frames(2);
+        return;
+    }
     if (place.starts_with("last:")) {
         // A share of the way into the last block of text, 0 to 1, as a person clicks in a long cell.
         const double share = std::stod(std::string(place.substr(5)));
@@ -758,29 +783,82 @@ std::string run_of_missing_pictures(std::size_t pictures)
     return text + "A paragraph below them.\n";
 }
 
+/// The letters after pauses in one file, measured in a process of its own, as a row of the table.
+void add_paused_letters(const test::TempDir& scratch, const std::string& base, LargeFigures& figures,
+                        std::string name, const std::string& file_name, const std::string& place,
+                        const std::string& other = {}, const std::string& bookmarks = {})
+{
+    std::optional<LettersAfterPauses> letters;
+    const std::string path = scratch.path() + "/documents/" + file_name;
+    std::vector<std::string> arguments = {"--letters-after-pauses", base, path, place};
+    if (!bookmarks.empty())
+        arguments = {"--letters-beside-bookmarks", base, path, bookmarks, place};
+    else if (!other.empty())
+        arguments.push_back(other);
+    if (const auto answer = output_of_own_process(arguments)) {
+        LettersAfterPauses read;
+        LetterTimes& pixels = read.to_pixels;
+        LetterTimes& frame_end = read.to_frame_end;
+        if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &pixels.first,
+                        &pixels.slowest_after, &pixels.median, &frame_end.first, &frame_end.slowest_after,
+                        &frame_end.median, &read.opened_peak, &read.typed_peak) == 8)
+            letters = read;
+    }
+    figures.paused.push_back({std::move(name), letters});
+}
+
+/// Letters in one long run of a style, alone or among prose, of script set as one word, of characters that
+/// take no room or sit on others, and of marks that open a run and never close it, at 1 and 10 MB each.
+void measure_long_runs(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
+{
+    for (const auto& [size, bytes] : {std::pair{"1 MB", kMegabyte}, std::pair{"10 MB", 10 * kMegabyte}}) {
+        const auto label = [&](std::string_view what) { return std::string(what) + ", " + size; };
+        const auto place_name = [](const std::string& place) -> std::string {
+            if (place == "run:0.5")
+                return "in its middle";
+            if (place == "run:1")
+                return "at its end";
+            return "at the " + place;
+        };
+        const std::string stem = std::string("run-") + (bytes == kMegabyte ? "1" : "10") + "-";
+        for (const auto& [what, file_name, text, places] :
+             {std::tuple{"one link", "link.md", styled_run(bytes, "[", "](https://example.org/)"),
+                         std::vector<std::string>{"run:0.5", "run:1"}},
+              std::tuple{"inline code", "code.md", styled_run(bytes, "`", "`"),
+                         std::vector<std::string>{"run:0.5", "run:1"}},
+              std::tuple{"an emphasis", "em.md", styled_run(bytes, "*", "*"),
+                         std::vector<std::string>{"run:0.5", "run:1"}},
+              std::tuple{"an emphasis among words", "em-among.md",
+                         styled_run(bytes, "*", "*", " some [words](https://example.org/) and `code` "),
+                         std::vector<std::string>{"run:0.5", "end"}},
+              std::tuple{"a cell", "cell.md", long_cell(bytes), std::vector<std::string>{"run:0.5", "run:1"}},
+              std::tuple{"CJK set as one word", "cjk.md", cjk_word(bytes),
+                         std::vector<std::string>{"start", "end"}},
+              std::tuple{"zero-width spaces", "zero-width.md", repeated_to("\u200b", bytes),
+                         std::vector<std::string>{"start", "end"}},
+              std::tuple{"words between zero-width spaces", "zero-width-words.md",
+                         repeated_to("word\u200b", bytes), std::vector<std::string>{"start", "end"}},
+              std::tuple{"combining marks", "combining.md", repeated_to("ae\u0301io\u0308 ", bytes),
+                         std::vector<std::string>{"start", "end"}},
+              std::tuple{"$a with no closer", "dollars.md", repeated_to("$a ", bytes),
+                         std::vector<std::string>{"start", "end"}},
+              std::tuple{"<a with no closer", "angles.md", repeated_to("<a ", bytes),
+                         std::vector<std::string>{"start", "end"}}}) {
+            scratch.write("documents/" + stem + file_name, text);
+            for (const std::string& place : places)
+                add_paused_letters(scratch, base, figures, label(what) + ", " + place_name(place),
+                                   stem + file_name, place);
+        }
+    }
+}
+
 /// Letters 0.4 s apart in an ordinary file, a long paragraph and tables of many shapes, each in a process
 /// of its own; the ordinary file first, as the others' yardstick.
 void measure_paused_letters(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
 {
     const auto letters_in = [&](std::string name, const std::string& file_name, const std::string& place,
                                 const std::string& other = {}, const std::string& bookmarks = {}) {
-        std::optional<LettersAfterPauses> letters;
-        const std::string path = scratch.path() + "/documents/" + file_name;
-        std::vector<std::string> arguments = {"--letters-after-pauses", base, path, place};
-        if (!bookmarks.empty())
-            arguments = {"--letters-beside-bookmarks", base, path, bookmarks, place};
-        else if (!other.empty())
-            arguments.push_back(other);
-        if (const auto answer = output_of_own_process(arguments)) {
-            LettersAfterPauses read;
-            LetterTimes& pixels = read.to_pixels;
-            LetterTimes& frame_end = read.to_frame_end;
-            if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &pixels.first,
-                            &pixels.slowest_after, &pixels.median, &frame_end.first, &frame_end.slowest_after,
-                            &frame_end.median, &read.opened_peak, &read.typed_peak) == 8)
-                letters = read;
-        }
-        figures.paused.push_back({std::move(name), letters});
+        add_paused_letters(scratch, base, figures, std::move(name), file_name, place, other, bookmarks);
     };
     scratch.write("documents/ordinary.md", OrdinaryMarkupAuthor().write(kMegabyte));
     if (!std::filesystem::exists(scratch.path() + "/documents/paragraph.md"))
@@ -849,6 +927,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         scratch.write("documents/" + file_name, run_of_missing_pictures(pictures));
         letters_in(std::string("a run of ") + label + " missing pictures, after it", file_name, "end");
     }
+    measure_long_runs(scratch, base, figures);
     // A word without a space in a table's cell, at its end in the last cell and at its start in the head.
     for (const auto& [letters, label] :
          {std::pair{std::size_t{50'000}, "50,000"}, std::pair{std::size_t{200'000}, "200,000"},
@@ -904,6 +983,15 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
               std::pair{"a middle row", std::string("middle")}, std::pair{"widest word", "at:" + widest}})
             letters_in(name + ", " + where, file_name, place);
     }
+}
+
+/// The letters in long runs after those in an ordinary file, their yardstick.
+void measure_ordinary_then_long_runs(const test::TempDir& scratch, const std::string& base,
+                                     LargeFigures& figures)
+{
+    scratch.write("documents/ordinary.md", OrdinaryMarkupAuthor().write(kMegabyte));
+    add_paused_letters(scratch, base, figures, "ordinary markup, 1 MB, at the end", "ordinary.md", "end");
+    measure_long_runs(scratch, base, figures);
 }
 
 /// One part of the large figures alone, such as the letters after pauses.
@@ -1271,6 +1359,10 @@ int main(int argc, char** argv)
             "app_large_bench", [&] { return measure_one(argv[1], argv[2], argv[3]); }, print_figures);
     if (argc == 2 && std::string_view(argv[1]) == "--tables")
         return measure_then_print("app_large_bench", measure_table_shapes, print_large_table);
+    if (argc == 2 && std::string_view(argv[1]) == "--long-runs")
+        return measure_then_print(
+            "app_large_bench", [] { return measure_alone(measure_ordinary_then_long_runs); },
+            print_large_table);
     if (argc == 2 && std::string_view(argv[1]) == "--letters")
         return measure_then_print(
             "app_large_bench", [] { return measure_alone(measure_paused_letters); }, print_large_table);

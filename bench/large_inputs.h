@@ -49,6 +49,50 @@ inline std::string long_word(std::size_t bytes)
     return text;
 }
 
+/// One paragraph that is, or holds, one long run of a style: words of about `bytes` between `open` and
+/// `close`, such as "[" and "](https://example.org/)", with `around` before and after them.
+inline std::string styled_run(std::size_t bytes, std::string_view open, std::string_view close,
+                              std::string_view around = {})
+{
+    std::string words = long_paragraph(bytes);
+    // Without the line's end and the space before it, which would keep an emphasis from closing.
+    words.resize(words.size() - 2);
+    return std::string(around) + std::string(open) + words + std::string(close) + std::string(around) + "\n";
+}
+
+/// A table of one row whose last cell holds words of about `bytes`.
+inline std::string long_cell(std::size_t bytes)
+{
+    std::string words = long_paragraph(bytes);
+    words.resize(words.size() - 2);
+    return "| a | b |\n|---|---|\n| a cell | " + words + " |\n";
+}
+
+/// One paragraph of `period` again and again, to at least `bytes`.
+inline std::string repeated_to(std::string_view period, std::size_t bytes)
+{
+    std::string text;
+    text.reserve(bytes + period.size() + 1);
+    while (text.size() < bytes)
+        text += period;
+    text += '\n';
+    return text;
+}
+
+/// One paragraph of CJK characters without a space, in no order that a line's cuts could fall in with.
+inline std::string cjk_word(std::size_t bytes)
+{
+    constexpr std::string_view kCharacters[] = {"\u4e2d", "\u6587", "\u5b57", "\u6f22", "\u8a9e",
+                                                "\u65e5", "\u672c", "\u56fd", "\u4eba", "\u5927"};
+    std::mt19937 random;
+    std::string text;
+    text.reserve(bytes + 4);
+    while (text.size() < bytes)
+        text += kCharacters[random() % std::size(kCharacters)];
+    text += '\n';
+    return text;
+}
+
 /// One paragraph of `count` inline formulas, each a letter with its own subscript.
 inline std::string inline_formulas(std::size_t count)
 {

@@ -25,6 +25,10 @@ struct LayoutWork {
     /// The lines that measures after an edit broke themselves, from where they began or went on to where they
     /// met the lines of the one before it, or to the text's end.
     std::size_t lines_broken_after_edits = 0;
+    /// The times the lines of a long paragraph in view after an edit were taken up from its table before,
+    /// and the lines that were broken again for them.
+    std::size_t tables_taken_up = 0;
+    std::size_t table_lines_broken_again = 0;
     /// The times a paragraph in the band that could be kept as it was set was set anew, rather than placed
     /// again.
     std::size_t paragraphs_set = 0;

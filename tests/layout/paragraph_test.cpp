@@ -164,6 +164,31 @@ TEST_F(Paragraphs, LinkABareAddressWhoseMarkLiesAcrossTwoPiecesOfALongText)
     EXPECT_EQ(result.images.size(), 1u);
 }
 
+// A link whose text is a web address shows the picture it links to, also where the text is long enough to be
+// held in pieces and its blanks fill the first of them.
+TEST_F(Paragraphs, ShowThePictureOfALinkWhoseTextBeginsWithAWebAddress)
+{
+    engine.settings.auto_images = true;
+    const std::string blanks(SpanText(std::string(200'000, ' ')).piece_start(1) + 3, ' ');
+    const struct {
+        std::string text;
+        std::size_t pictures;
+    } cases[] = {
+        {"https://example.org/shown.png", 1},
+        {"  HTTP://example.org/shown.png", 1},
+        {blanks + "https://example.org/shown.png", 1},
+        {"the picture at https://example.org/shown.png", 0},
+        {blanks + "htt", 0},
+    };
+    for (const auto& [text, pictures] : cases) {
+        SCOPED_TRACE(text.substr(0, 40));
+        const NodeId id = add(root, Paragraph, "");
+        doc.append_text(id, text, InlineKind::Link).set_href("https://example.org/linked.png");
+        lay_out(500);
+        EXPECT_EQ(std::ranges::count(result.images, id, &PositionedImage::node), pictures);
+    }
+}
+
 /// The lines of a node's glyphs, as `text_of` bars them.
 std::vector<std::string> lines_of(const std::string& shown)
 {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -61,6 +62,8 @@ protected:
         expect_as_in_full_layout(top, width);
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
+        if (shown_style)
+            fresh.set_style(shown_style);
         const LayoutResult broken = fresh.layout(doc, request);
         const std::vector<LineStart> seen = every_line_start(result);
         const std::vector<LineStart> expected = every_line_start(broken);
@@ -96,6 +99,7 @@ protected:
     }
 
     HeightHints hints;
+    const DocStyle* shown_style = nullptr;  ///< The engine's style, where a test sets one.
 };
 
 TEST_F(Viewport, ShowsEveryKindOfBlockWhereTheFullLayoutDoes)
@@ -581,6 +585,173 @@ TEST_P(ViewportOfCutWords, BreaksTheCutsAgainAroundEachEditAsAWholeBreakingWould
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfCutWords, testing::Values(9.0, 40.0, 400.0, 1500.0));
+
+// A long paragraph of many runs: links, code, emphasis and struck text among plain words, with runs of CJK
+// set as one word, of words between zero-width spaces and of combining marks. Seeded letters and deletions
+// at the starts, middles and ends of runs, runs whose style is added, changed or taken away, runs joined,
+// split and taken out, break again only the lines around each edit, and as a whole breaking breaks them.
+class ViewportOfManyRuns : public Viewport, public testing::WithParamInterface<double> {
+protected:
+    std::size_t pick(std::size_t below) { return static_cast<std::size_t>(random() % below); }
+
+    std::string run_text()
+    {
+        std::string made;
+        const std::size_t size = 20 + pick(pick(4) == 0 ? 3000 : 300);
+        const std::size_t form = pick(8);
+        while (made.size() < size) {
+            switch (form) {
+            case 0: made += "\u4e2d\u6587\u5b57"; break;
+            case 1: made += "ab\u200b"; break;
+            case 2: made += "e\u0301a\u0308 "; break;
+            case 3: made += "m"; break;
+            default: made += std::string("words of ").substr(0, 1 + pick(9)) + " "; break;
+            }
+        }
+        return made;
+    }
+
+    InlineKind run_kind()
+    {
+        constexpr InlineKind kKinds[] = {InlineKind::Text,   InlineKind::Text, InlineKind::Em,
+                                         InlineKind::Strong, InlineKind::Code, InlineKind::Link,
+                                         InlineKind::Strike};
+        return kKinds[pick(std::size(kKinds))];
+    }
+
+    InlineSpan run(InlineKind kind, std::string text)
+    {
+        InlineSpan made{.kind = kind, .text = std::move(text)};
+        if (kind == InlineKind::Link)
+            made.set_href("https://example.org/" + std::to_string(pick(100)));
+        return made;
+    }
+
+    /// A place at a character's start in run `span`: its start, its end, or within it.
+    std::size_t place_in(const SpanText& text)
+    {
+        switch (pick(3)) {
+        case 0: return 0;
+        case 1: return text.size();
+        default: return text.character_start(pick(text.size() + 1));
+        }
+    }
+
+    /// One edit of the runs, and what it was.
+    std::string edit(std::vector<InlineSpan>& spans)
+    {
+        const std::size_t index = pick(spans.size());
+        SpanText& text = spans[index].text;
+        switch (pick(8)) {
+        case 0:
+        case 1:
+            text.insert(place_in(text), std::array{"x", " ", "\u00e9", "\u4e2d", "\u200b"}[pick(5)]);
+            return "a letter";
+        case 2: {
+            const std::size_t at = place_in(text);
+            text.erase(at, text.character_end(std::min(text.size(), at + 1 + pick(40))) - at);
+            return "letters taken out";
+        }
+        case 3: {
+            // A style added to a stretch of a run, which splits it in three.
+            const std::size_t from = place_in(text);
+            const std::size_t to = text.character_start(from + pick(text.size() - from + 1));
+            const std::string whole = text.str();
+            InlineSpan before = spans[index];
+            InlineSpan after = spans[index];
+            before.text = whole.substr(0, from);
+            after.text = whole.substr(to);
+            spans[index] = run(run_kind(), whole.substr(from, to - from));
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index) + 1, after);
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), before);
+            std::erase_if(spans, [](const InlineSpan& span) { return span.text.empty(); });
+            return "a style added";
+        }
+        case 4:
+            spans[index].kind = run_kind();
+            if (spans[index].kind == InlineKind::Link)
+                spans[index].set_href("https://example.org/changed");
+            return "a style changed";
+        case 5:
+            // A style taken away: the run joins the one before, set as that one is.
+            if (index > 0) {
+                spans[index - 1].text += spans[index].text.str();
+                spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(index));
+            }
+            return "a style taken away";
+        case 6:
+            if (spans.size() > 1)
+                spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(index));
+            return "a run taken out";
+        default:
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), run(run_kind(), run_text()));
+            return "a run put in";
+        }
+    }
+
+    std::mt19937 random;
+    DocStyle style = builtin_style();
+    DocStyle bold_emphasis = [] {
+        DocStyle bold = builtin_style();
+        bold.inlines[static_cast<std::size_t>(InlineKind::Em)].font = FontRole::bold;
+        return bold;
+    }();
+};
+
+TEST_P(ViewportOfManyRuns, BreaksAParagraphOfManyRunsAgainAroundEachEditAsAWholeBreakingWould)
+{
+    const double width = GetParam();
+    request.height_hints = nullptr;
+    random.seed(static_cast<unsigned>(width * 11));
+    engine.set_style(&style);
+    shown_style = &style;
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> first;
+    for (std::size_t bytes = 0; bytes < 60'000;) {
+        first.push_back(run(run_kind(), run_text()));
+        bytes += first.back().text.size();
+    }
+    // One long run, held in pieces.
+    first.insert(first.begin() + static_cast<std::ptrdiff_t>(first.size() / 2),
+                 run(InlineKind::Em, repeated("a long emphasis ", 6000)));
+    doc.edit(id).spans.assign(first.begin(), first.end());
+    const auto look = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const double top : {1000.0, 30000.0})
+            expect_as_broken_whole(top, width);
+    };
+    look("opened");
+    std::vector<Document> done;
+    constexpr int kEdits = 30;
+    const std::size_t taken_before = engine.work().tables_taken_up;
+    const std::size_t broken_before = engine.work().table_lines_broken_again;
+    for (int step = 0; step < kEdits; ++step) {
+        done.push_back(doc);
+        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+        std::string what = edit(spans);
+        // Now and then the style sets emphasis otherwise as the letter comes, which moves the lines of
+        // every emphasis, whether the edit reached it or not.
+        if (step % 7 == 6) {
+            shown_style = shown_style == &style ? &bold_emphasis : &style;
+            engine.set_style(shown_style);
+            what += ", and emphasis set otherwise";
+        }
+        doc.edit(id).spans.assign(spans.begin(), spans.end());
+        look(what + ", edit " + std::to_string(step));
+    }
+    for (int step = 0; step < 3; ++step) {
+        doc = done.back();
+        done.pop_back();
+        look("undone");
+    }
+    // The layouts after the edits take up the lines from before them, and break again few of them.
+    const std::size_t taken = engine.work().tables_taken_up - taken_before;
+    const std::size_t broken = engine.work().table_lines_broken_again - broken_before;
+    EXPECT_GE(taken, kEdits * 2 / 3);
+    EXPECT_LT(broken, taken * every_line_start(result).size() / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfManyRuns, testing::Values(90.0, 700.0, 3000.0));
 
 // Where a long word stands: alone, in the last cell of a table of one row, in the first cell of its head,
 // or in a cell of a row below many others.

@@ -1,9 +1,9 @@
 #include "layout/text/line_table_cache.h"
 
 #include <algorithm>
-#include <bitset>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "foundation/hash_mix.h"
@@ -17,22 +17,58 @@ constexpr std::size_t kMaxTables = 8;
 /// Lines of a stretch: enough that a long paragraph has few stretches, few enough that copying one is quick.
 constexpr std::size_t kStretchLines = 1024;
 
-std::size_t fonts_hash(const Pass& pass, const Paragraph& paragraph)
+/// The faces and sizes of every role, whichever the runs use, so that a run's style may change and the
+/// lines of the paragraph before still be taken up.
+std::size_t fonts_hash(const Pass& pass)
 {
     std::size_t hash = 0;
-    std::bitset<kFontRoleCount> seen;
-    for (const InlineSpan& span : paragraph.spans) {
-        const FontRole role = span_font(pass.style(), paragraph.font, span);
-        const auto number = static_cast<std::size_t>(role);
-        mix_hash(hash, number);
-        if (seen[number])
-            continue;
-        seen.set(number);
-        const Font& font = pass.font(role);
+    for (std::size_t number = 0; number < kFontRoleCount; ++number) {
+        const Font& font = pass.font(static_cast<FontRole>(number));
         mix_hash(hash, font.size());
         mix_hash(hash, std::hash<std::string>{}(font.face().path));
     }
     return hash;
+}
+
+std::size_t runs_hash(const Pass& pass, const Paragraph& paragraph)
+{
+    std::size_t hash = 0;
+    for (const InlineSpan& span : paragraph.spans)
+        mix_hash(hash, static_cast<std::size_t>(span_font(pass.style(), paragraph.font, span)));
+    return hash;
+}
+
+/// The bytes that two texts share from their starts, up to where a character starts in both: a byte that
+/// starts a character in one text may end one in the other, where a lead byte meets other continuation
+/// bytes.
+std::size_t shared_start(const SpanText& before, const SpanText& now)
+{
+    const std::size_t shared = now.common_start(before);
+    return std::min(now.character_start(shared), before.character_start(shared));
+}
+
+/// The same at their ends, of at most `most` bytes.
+std::size_t shared_end(const SpanText& before, const SpanText& now, std::size_t most)
+{
+    const std::size_t shared = now.common_end(before, most);
+    return std::min(now.size() - now.character_end(now.size() - shared),
+                    before.size() - before.character_end(before.size() - shared));
+}
+
+/// Whether two runs are set alike, whatever their texts.
+bool set_alike(const InlineSpan& a, const InlineSpan& b)
+{
+    return a.kind == b.kind && a.role == b.role && a.marks == b.marks && a.attributes == b.attributes;
+}
+
+bool same_run(const InlineSpan& a, const InlineSpan& b)
+{
+    return set_alike(a, b) && a.text.size() == b.text.size() && a.text.common_start(b.text) == a.text.size();
+}
+
+std::uint32_t chars_before(const SpanText& text, std::size_t byte)
+{
+    return static_cast<std::uint32_t>(byte >= text.size() ? text.length() : text.char_index(byte));
 }
 
 void fill_byte_offsets(LineTable& table, const Paragraph& paragraph)
@@ -57,14 +93,8 @@ std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now)
 {
     if (before == now)
         return std::nullopt;
-    const std::size_t shared_start = now.common_start(before);
-    // A byte that starts a character in one text may end one in the other, where a lead byte meets other
-    // continuation bytes: the edit starts and ends where both texts start a character.
-    const std::size_t from =
-        std::min(now.character_start(shared_start), before.character_start(shared_start));
-    const std::size_t shared_end = now.common_end(before, std::min(before.size(), now.size()) - from);
-    const std::size_t after = std::min(now.size() - now.character_end(now.size() - shared_end),
-                                       before.size() - before.character_end(before.size() - shared_end));
+    const std::size_t from = shared_start(before, now);
+    const std::size_t after = shared_end(before, now, std::min(before.size(), now.size()) - from);
     const std::size_t end = now.size() - after;
     const std::size_t before_end = before.size() - after;
     return TextEdit{.from = from,
@@ -73,6 +103,75 @@ std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now)
                     .chars_added =
                         static_cast<std::ptrdiff_t>(utf8_length(now.substr(from, end - from))) -
                         static_cast<std::ptrdiff_t>(utf8_length(before.substr(from, before_end - from)))};
+}
+
+std::size_t chars_between(std::span<const InlineSpan> spans, TextPlace from, TextPlace to)
+{
+    if (from.span == to.span)
+        return to.offset - from.offset;
+    std::size_t count = spans[from.span].text.length() - from.offset;
+    for (std::size_t span = from.span + 1; span < to.span; ++span)
+        count += spans[span].text.length();
+    return count + to.offset;
+}
+
+std::optional<RunsEdit> runs_edit(std::span<const InlineSpan> before, std::span<const InlineSpan> now)
+{
+    const std::size_t common = std::min(before.size(), now.size());
+    std::size_t leading = 0;
+    while (leading < common && same_run(before[leading], now[leading]))
+        ++leading;
+    if (leading == before.size() && leading == now.size())
+        return std::nullopt;
+    std::size_t trailing = 0;
+    while (trailing < common - leading &&
+           same_run(before[before.size() - 1 - trailing], now[now.size() - 1 - trailing]))
+        ++trailing;
+    // The runs between those alike: from the first of them, which the two states may begin alike, to the
+    // last, which they may end alike.
+    const std::size_t first = leading;
+    const std::size_t last_now = now.size() - trailing;
+    const std::size_t last_before = before.size() - trailing;
+    const bool begins_alike = first < last_now && first < last_before && set_alike(before[first], now[first]);
+    const std::size_t from = begins_alike ? shared_start(before[first].text, now[first].text) : 0;
+    RunsEdit edit;
+    edit.start = {.span = static_cast<std::uint32_t>(first),
+                  .offset = begins_alike ? chars_before(now[first].text, from) : 0,
+                  .byte = from};
+    edit.end = {.span = static_cast<std::uint32_t>(last_now)};
+    edit.end_before = {.span = static_cast<std::uint32_t>(last_before)};
+    if (last_now > first && last_before > first && set_alike(before[last_before - 1], now[last_now - 1])) {
+        const SpanText& was = before[last_before - 1].text;
+        const SpanText& is = now[last_now - 1].text;
+        const std::size_t most = std::min(was.size() - (last_before - 1 == first ? from : 0),
+                                          is.size() - (last_now - 1 == first ? from : 0));
+        if (const std::size_t after = shared_end(was, is, most); after > 0) {
+            edit.end = {.span = static_cast<std::uint32_t>(last_now - 1),
+                        .offset = chars_before(is, is.size() - after),
+                        .byte = is.size() - after};
+            edit.end_before = {.span = static_cast<std::uint32_t>(last_before - 1),
+                               .offset = chars_before(was, was.size() - after),
+                               .byte = was.size() - after};
+        }
+    }
+    edit.chars_added = static_cast<std::ptrdiff_t>(chars_between(now, edit.start, edit.end)) -
+                       static_cast<std::ptrdiff_t>(chars_between(before, edit.start, edit.end_before));
+    return edit;
+}
+
+LineTable::Shift RunsEdit::in_last_run() const
+{
+    return {.chars = chars_added,
+            .spans = static_cast<std::ptrdiff_t>(end.span) - static_cast<std::ptrdiff_t>(end_before.span),
+            .offset =
+                static_cast<std::ptrdiff_t>(end.offset) - static_cast<std::ptrdiff_t>(end_before.offset),
+            .bytes = static_cast<std::ptrdiff_t>(end.byte) - static_cast<std::ptrdiff_t>(end_before.byte)};
+}
+
+LineTable::Shift RunsEdit::after_last_run() const
+{
+    return {.chars = chars_added,
+            .spans = static_cast<std::ptrdiff_t>(end.span) - static_cast<std::ptrdiff_t>(end_before.span)};
 }
 
 LineTable::Entry LineTable::Lines::operator[](std::size_t index) const
@@ -133,14 +232,15 @@ bool LineTable::Lines::owns_last() const
         return false;
     const Stretch& last = stretches_.back();
     return last.lines.use_count() == 1 && last.first + last.count == last.lines->size() &&
-           last.shift.chars == 0 && last.shift.bytes == 0 && last.shift.depth == 0;
+           last.shift == Shift{};
 }
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width)
 {
     return {.node = paragraph.node,
             .stamp = paragraph.stamp,
-            .fonts_hash = fonts_hash(pass, paragraph),
+            .fonts_hash = fonts_hash(pass),
+            .runs_hash = runs_hash(pass, paragraph),
             .width = width,
             .line_spacing = pass.settings.line_spacing,
             .auto_links = pass.settings.auto_links,
@@ -157,23 +257,23 @@ const LineTable* LineTableCache::find(const LineTable::Key& key)
     return &tables_.back().table;
 }
 
-std::optional<EditedLines> LineTableCache::find_edited(const LineTable::Key& key, const Paragraph& paragraph)
+std::optional<EditedLines> LineTableCache::find_edited(const Pass& pass, const LineTable::Key& key,
+                                                       const Paragraph& paragraph)
 {
     LineTable::Key earlier_key = key;
     const auto found = std::ranges::find_if(tables_, [&](const Kept& kept) {
         earlier_key.stamp = kept.table.key.stamp;
+        earlier_key.runs_hash = kept.table.key.runs_hash;
         return kept.table.key == earlier_key;
     });
     if (found == tables_.end() || !found->table.links.empty())
         return std::nullopt;
-    const InlineSpans& before = found->doc.get(key.node).spans;
-    if (before.size() != 1 || paragraph.spans.size() != 1)
+    // The runs that the edit left are set as they were only while the style gives them the same roles.
+    Paragraph earlier = paragraph;
+    earlier.spans = found->doc.get(key.node).spans;
+    if (runs_hash(pass, earlier) != found->table.key.runs_hash)
         return std::nullopt;
-    const InlineSpan& was = before.front();
-    const InlineSpan& now = paragraph.spans.front();
-    if (was.kind != now.kind || was.role != now.role || was.marks != now.marks)
-        return std::nullopt;
-    const std::optional<TextEdit> edit = text_edit(was.text, now.text);
+    const std::optional<RunsEdit> edit = runs_edit(earlier.spans, paragraph.spans);
     if (!edit)
         return std::nullopt;
     std::rotate(found, found + 1, tables_.end());

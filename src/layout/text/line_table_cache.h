@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "layout/text/line_breaking.h"
@@ -16,7 +17,8 @@ struct LineTable {
     struct Key {
         NodeId node = kNoNode;
         Stamp stamp = 0;
-        std::size_t fonts_hash = 0;
+        std::size_t fonts_hash = 0;  ///< Of the faces and sizes of every role.
+        std::size_t runs_hash = 0;   ///< Of the role of each run.
         double width = 0;
         double line_spacing = 0;
         bool auto_links = false;
@@ -33,16 +35,21 @@ struct LineTable {
         double top = 0;  ///< From the top of the paragraph.
     };
 
-    /// How far an edit moved the lines after it.
+    /// How far an edit moved the lines after it: their numbers among the paragraph's characters, their runs,
+    /// their places in their runs and their depths.
     struct Shift {
         std::ptrdiff_t chars = 0;
+        std::ptrdiff_t spans = 0;
+        std::ptrdiff_t offset = 0;
         std::ptrdiff_t bytes = 0;
         double depth = 0;
 
         Shift operator+(const Shift& more) const
         {
-            return {chars + more.chars, bytes + more.bytes, depth + more.depth};
+            return {chars + more.chars, spans + more.spans, offset + more.offset, bytes + more.bytes,
+                    depth + more.depth};
         }
+        bool operator==(const Shift&) const = default;
     };
 
     /// The lines, in stretches that the tables of a paragraph's later states share, each read moved by what
@@ -105,12 +112,13 @@ struct LineTable {
             Shift shift{};
         };
 
-        // Only the lines of one run are ever moved, so a line's place in its run moves with its number.
         static Entry moved(Entry line, Shift shift)
         {
             line.first = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.first) + shift.chars);
+            line.place.span =
+                static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(line.place.span) + shift.spans);
             line.place.offset =
-                static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(line.place.offset) + shift.chars);
+                static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(line.place.offset) + shift.offset);
             line.place.byte =
                 static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.place.byte) + shift.bytes);
             line.top += shift.depth;
@@ -147,10 +155,30 @@ struct TextEdit {
 /// where they read alike.
 std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now);
 
+/// What an edit changed in the runs of a paragraph: both states read alike up to `start`, and the characters
+/// from `end` on, to the paragraph's end, were there before from `end_before` on, `chars_added` characters
+/// earlier. A place at the end of a run stands at the start of the next.
+struct RunsEdit {
+    TextPlace start;
+    TextPlace end;
+    TextPlace end_before;
+    std::ptrdiff_t chars_added = 0;
+
+    /// How the lines that begin in the run of `end_before` move, and those in the runs after it.
+    LineTable::Shift in_last_run() const;
+    LineTable::Shift after_last_run() const;
+};
+
+/// The edit that makes the runs `now` of `before`; nothing where they read alike.
+std::optional<RunsEdit> runs_edit(std::span<const InlineSpan> before, std::span<const InlineSpan> now);
+
+/// The characters of a paragraph's runs from one place to a later one.
+std::size_t chars_between(std::span<const InlineSpan> spans, TextPlace from, TextPlace to);
+
 /// The table of an earlier state of a paragraph, and the edit that made the paragraph of that state.
 struct EditedLines {
     const LineTable* earlier = nullptr;
-    TextEdit edit;
+    RunsEdit edit;
 };
 
 /// The tables of the few paragraphs that were last seen to run out of view.
@@ -159,10 +187,11 @@ public:
     /// Null when there is none; else valid until the next call.
     const LineTable* find(const LineTable::Key& key);
 
-    /// The table of the paragraph as it was before an edit in the text of its one run, laid out as `key`
-    /// says but for the paragraph's stamp, and without bare addresses, which may set letters otherwise;
-    /// nothing where there is none. Valid until the next call.
-    std::optional<EditedLines> find_edited(const LineTable::Key& key, const Paragraph& paragraph);
+    /// The table of the paragraph as it was before an edit in its runs, laid out as `key` says but for the
+    /// paragraph's stamp and the roles of the runs that the edit changed, and without bare addresses, which
+    /// may set letters otherwise; nothing where there is none. Valid until the next call.
+    std::optional<EditedLines> find_edited(const Pass& pass, const LineTable::Key& key,
+                                           const Paragraph& paragraph);
 
     /// Keeps a table of a paragraph of `doc` whose places still lack their byte offsets, in place of the
     /// one used longest ago.

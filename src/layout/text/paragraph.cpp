@@ -1026,16 +1026,22 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
     return {bottom};
 }
 
-/// The first of an earlier table's lines whose break an edit from byte `from` on may change. A line's break
+/// Whether a place comes after another in a paragraph's runs.
+bool is_after(const TextPlace& a, const TextPlace& b)
+{
+    return a.span != b.span ? a.span > b.span : a.byte > b.byte;
+}
+
+/// The first of an earlier table's lines whose break an edit from `from` on may change. A line's break
 /// reads the words that begin in it and the one after it, each only until it is wider than the line, so
 /// the line before the one the edit is in may take back the edited word, and the one before that may break
 /// otherwise where the word after it reaches the edit. Where a word wider than the line may overrun it
 /// uncut, whether it is cut at all follows from its length: every line of a word cut across them is then
 /// broken again.
-std::size_t first_line_changed(const LineTable& earlier, std::size_t from, bool words_overrun)
+std::size_t first_line_changed(const LineTable& earlier, const TextPlace& from, bool words_overrun)
 {
     std::size_t line = earlier.lines.partition_point(
-        [from](const LineTable::Entry& entry) { return entry.place.byte > from; });
+        [&from](const LineTable::Entry& entry) { return is_after(entry.place, from); });
     line = line > 1 ? line - 2 : 0;
     while (words_overrun && line > 0 && earlier.lines[line - 1].extent.ending == LineEnding::Cut)
         --line;
@@ -1043,30 +1049,62 @@ std::size_t first_line_changed(const LineTable& earlier, std::size_t from, bool 
 }
 
 /// Lays the lines of `earlier` from `first` on down, as the edit moved them, below a line that ends at
-/// `depth`; answers where the paragraph now ends.
+/// `depth`; answers where the paragraph now ends. The lines in the run that the edit ended in move in it,
+/// and those of the runs after move only among the runs.
 double take_moved_lines(LineTable& table, const LineTable& earlier, std::size_t first, double depth,
-                        const TextEdit& edit)
+                        const RunsEdit& edit)
 {
     const double moved = depth - earlier.lines[first].top;
-    table.lines.append_moved(earlier.lines, first, earlier.lines.size(),
-                             {.chars = edit.chars_added, .bytes = edit.bytes_added, .depth = moved});
+    const std::uint32_t last_run = edit.end_before.span;
+    const std::size_t after_run =
+        std::max(first, earlier.lines.partition_point([last_run](const LineTable::Entry& entry) {
+            return entry.place.span > last_run;
+        }));
+    LineTable::Shift in_run = edit.in_last_run();
+    LineTable::Shift after = edit.after_last_run();
+    in_run.depth = moved;
+    after.depth = moved;
+    table.lines.append_moved(earlier.lines, first, after_run, in_run);
+    table.lines.append_moved(earlier.lines, after_run, earlier.lines.size(), after);
     return earlier.end + moved;
 }
 
-/// Whether an edit leaves a paragraph that held no "://" without one still; the mark may begin up to two
-/// bytes before the edit and end two after it.
-bool stays_without_address_mark(const LineTable& earlier, const SpanText& text, const TextEdit& edit)
+/// Whether a run of running text holds "://" between two of its bytes.
+bool holds_scheme_mark_between(const SpanText& text, std::size_t from, std::size_t to)
+{
+    if (from == 0 && to >= text.size())
+        return holds_scheme_mark(text);
+    return contains(text.substr(from, to - from), "://");
+}
+
+/// Whether an edit leaves a paragraph that held no link and no "://" in its running text without either
+/// still. What the edit kept of a run set alike held none, and a mark may begin up to two bytes before the
+/// edit and end two after it.
+bool stays_without_address_mark(const LineTable& earlier, std::span<const InlineSpan> spans,
+                                const RunsEdit& edit)
 {
     if (earlier.marks_addresses)
         return false;
-    const std::size_t from = edit.from - std::min<std::size_t>(edit.from, 2);
-    return !contains(text.substr(from, edit.end + 2 - from), "://");
+    const std::size_t last = std::min<std::size_t>(spans.size(), edit.end.span + (edit.end.byte > 0 ? 1 : 0));
+    for (std::size_t index = edit.start.span; index < last; ++index) {
+        const InlineSpan& span = spans[index];
+        if (span.kind == InlineKind::Link)
+            return false;
+        if (!is_running_text(span.kind))
+            continue;
+        const std::size_t from =
+            index == edit.start.span ? edit.start.byte - std::min<std::size_t>(edit.start.byte, 2) : 0;
+        const std::size_t to = index == edit.end.span ? edit.end.byte + 2 : span.text.size();
+        if (holds_scheme_mark_between(span.text, from, to))
+            return false;
+    }
+    return true;
 }
 
-/// The table of lines of a paragraph of one run after an edit in it, from the table before: the lines
-/// before the edit are kept, those from a line or two before it are broken again as `LineFlow::run` breaks
-/// them, until one begins where an earlier line began in the text after the edit, and the rest are the
-/// earlier ones, moved. Nothing where the lines broken again hold a bare address.
+/// The table of lines of a paragraph after an edit in its runs, from the table before: the lines before the
+/// edit are kept, those from a line or two before it are broken again as `LineFlow::run` breaks them,
+/// until one begins where an earlier line began in the text after the edit, and the rest are the earlier
+/// ones, moved. Nothing where the lines broken again hold a bare address.
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key)
 {
@@ -1076,19 +1114,18 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     constexpr std::size_t kLookahead = 1 << 9;
     constexpr std::size_t kWindow = 1 << 10;
     const LineTable& earlier = *edited.earlier;
-    const TextEdit& edit = edited.edit;
-    const SpanText& text = paragraph.spans.front().text;
+    const RunsEdit& edit = edited.edit;
+    const std::span<const InlineSpan> spans = paragraph.spans;
     if (earlier.lines.empty())
         return std::nullopt;
-    const std::size_t start = first_line_changed(earlier, edit.from, pass.scope.uncut_word_width > width);
+    const std::size_t start = first_line_changed(earlier, edit.start, pass.scope.uncut_word_width > width);
     const LineTable::Entry resume = earlier.lines[start];
     // The characters before the edit are those of the text before it.
-    const std::size_t edit_end =
-        resume.first + utf8_length(text.substr(resume.place.byte, edit.end - resume.place.byte));
+    const std::size_t edit_end = resume.first + chars_between(spans, resume.place, edit.end);
 
     LineTable table{key};
     table.lines.append_moved(earlier.lines, 0, start, {});
-    table.marks_addresses = !stays_without_address_mark(earlier, text, edit);
+    table.marks_addresses = !stays_without_address_mark(earlier, spans, edit);
     const double pitch = base_font(pass, paragraph).height() * pass.settings.line_spacing;
     const bool finds_links =
         table.marks_addresses && pass.settings.auto_links && !is_mono_role(paragraph.font);
@@ -1098,6 +1135,13 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     std::size_t window_start = resume.first;
     double depth = resume.top;
     TextPlace known = resume.place;
+    const auto byte_of = [&](TextPlace place) {
+        if (place.span != known.span)
+            known = {.span = place.span};
+        place.byte = byte_after_chars(spans[place.span].text, known.byte, place.offset - known.offset);
+        known = place;
+        return place;
+    };
     const auto read_more = [&](std::size_t count) {
         const std::size_t before = chars.chars.size();
         unread = read_text(pass, paragraph, width, chars, *unread, before + count);
@@ -1145,22 +1189,18 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     };
     // A word wider than a line is cut where its characters' widths fill it, which its bytes tell without
     // reading them as characters: a letter near the start of a long word moves every cut after it, until
-    // a cut falls where one fell before.
+    // a cut falls where one fell before. The bytes tell it of a text of one run alone.
     std::optional<CutWordLines> cuts;
-    if (!finds_links && !paragraph.is_code() && is_running_text(paragraph.spans.front().kind))
-        cuts.emplace(pass.font(span_font(pass.style(), paragraph.font, paragraph.spans.front())), width,
+    if (!finds_links && !paragraph.is_code() && spans.size() == 1 && is_running_text(spans.front().kind))
+        cuts.emplace(pass.font(span_font(pass.style(), paragraph.font, spans.front())), width,
                      pass.scope.uncut_word_width);
     for (std::size_t first = 0; first < chars.chars.size() || unread;) {
         if (cuts && cuts->cuts()) {
             const std::size_t at = window_start + first;
-            const TextPlace place{.span = 0,
-                                  .offset = static_cast<std::uint32_t>(at),
-                                  .byte = at == known.offset
-                                              ? known.byte
-                                              : byte_after_chars(text, known.byte, at - known.offset)};
-            known = place;
-            if (const std::optional<CutLine> cut = cuts->line_at(text, place.byte)) {
+            const TextPlace place = byte_of({.span = 0, .offset = static_cast<std::uint32_t>(at)});
+            if (const std::optional<CutLine> cut = cuts->line_at(spans.front().text, place.byte)) {
                 table.lines.push_back({at, {cut->chars, LineEnding::Cut}, place, depth});
+                ++pass.caches.work.table_lines_broken_again;
                 depth += pitch;
                 const std::size_t next = at + cut->chars;
                 known = {
@@ -1194,10 +1234,8 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
             continue;
         }
         const TextChar& head = chars.chars[first];
-        TextPlace place{head.span, head.offset};
-        place.byte = byte_after_chars(text, known.byte, place.offset - known.offset);
-        known = place;
-        table.lines.push_back({window_start + first, extent, place, depth});
+        table.lines.push_back({window_start + first, extent, byte_of({head.span, head.offset}), depth});
+        ++pass.caches.work.table_lines_broken_again;
         if (paragraph.is_code() || !ends_line(head.code_point))
             depth += pitch;
         first += extent.length;
@@ -1219,9 +1257,10 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
     if (const LineTable* known = cache.find(table.key))
         return {LineFlow(pass, paragraph, column, y).replay(*known), known->marks_addresses};
     // After a letter typed into a long paragraph, only the lines around it are broken again.
-    if (const std::optional<EditedLines> edited = cache.find_edited(table.key, paragraph)) {
+    if (const std::optional<EditedLines> edited = cache.find_edited(pass, table.key, paragraph)) {
         if (std::optional<LineTable> carried =
                 break_after_edit(pass, paragraph, column.width, *edited, table.key)) {
+            ++pass.caches.work.tables_taken_up;
             LineFlow lines(pass, paragraph, column, y);
             const SetLines set{lines.replay(*carried), carried->marks_addresses};
             if (lines.left_lines_out())

@@ -24,12 +24,27 @@ bool may_hold_address(const InlineSpan& span)
            (contains(span.text, "http") || contains(span.text, "HTTP"));
 }
 
+/// Whether a link's text begins with "http" after its blanks, read a piece at a time, so that a long one is
+/// not joined into a copy of it.
+bool link_text_names_web_address(const SpanText& text)
+{
+    constexpr std::string_view kScheme = "http";
+    std::string head;
+    for (std::size_t piece = 0; piece < text.piece_count() && head.size() < kScheme.size(); ++piece) {
+        std::string_view bytes = text.piece(piece);
+        if (head.empty())
+            bytes = trimmed_left(bytes);
+        head += bytes.substr(0, kScheme.size() - head.size());
+    }
+    return starts_with_ci(head, kScheme);
+}
+
 std::vector<TextImageUrl> written_addresses(std::span<const InlineSpan> spans)
 {
     std::vector<TextImageUrl> found;
     for (std::uint32_t index = 0; index < spans.size(); ++index) {
         const InlineSpan& span = spans[index];
-        if (span.kind == InlineKind::Link && starts_with_ci(trimmed(span.text), "http")) {
+        if (span.kind == InlineKind::Link && link_text_names_web_address(span.text)) {
             found.push_back({span.href(), index, true});
         } else if (may_hold_address(span)) {
             const std::u32string text = utf8_code_points(span.text);
