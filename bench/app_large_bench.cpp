@@ -813,9 +813,9 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
                 letters_in(std::string(label) + ", " + count + " lines, at the " + place, file_name, place);
         }
     // A letter in the middle of many headings, the first after opening among them.
-    for (const auto& [label, count] : {std::pair{"10,000", std::size_t{10'000}},
-                                       std::pair{"100,000", std::size_t{100'000}},
-                                       std::pair{"1 million", std::size_t{1'000'000}}}) {
+    for (const auto& [label, count] :
+         {std::pair{"10,000", std::size_t{10'000}}, std::pair{"100,000", std::size_t{100'000}},
+          std::pair{"1 million", std::size_t{1'000'000}}}) {
         const std::string file_name = std::string("letters-headings-") + label + ".md";
         scratch.write("documents/" + file_name, small_blocks(SmallBlock::AtxHeading, count));
         letters_in(std::string(label) + " headings, in the middle", file_name, "middle");
@@ -1034,17 +1034,17 @@ LargeFigures measure_large()
     for (const FormulaInput& input : kFormulaInputs)
         add(input.name, input.file_name, formula_text(input));
     // Many small blocks of each kind, at three sizes each.
-    for (const auto& [label, count] : {std::pair{"10,000", std::size_t{10'000}},
-                                       std::pair{"30,000", std::size_t{30'000}},
-                                       std::pair{"100,000", std::size_t{100'000}}}) {
+    for (const auto& [label, count] :
+         {std::pair{"10,000", std::size_t{10'000}}, std::pair{"30,000", std::size_t{30'000}},
+          std::pair{"100,000", std::size_t{100'000}}}) {
         add(std::string(label) + " tables of 2x2", std::string("small-tables-") + label + ".md",
             small_tables(count));
         add(std::string(label) + " tables of one cell", std::string("one-cells-") + label + ".md",
             small_blocks(SmallBlock::OneCellTable, count));
     }
-    for (const auto& [label, count] : {std::pair{"10,000", std::size_t{10'000}},
-                                       std::pair{"100,000", std::size_t{100'000}},
-                                       std::pair{"1 million", std::size_t{1'000'000}}}) {
+    for (const auto& [label, count] :
+         {std::pair{"10,000", std::size_t{10'000}}, std::pair{"100,000", std::size_t{100'000}},
+          std::pair{"1 million", std::size_t{1'000'000}}}) {
         add(std::string(label) + " headings", std::string("headings-") + label + ".md",
             small_blocks(SmallBlock::AtxHeading, count));
         add(std::string(label) + " setext headings", std::string("setext-") + label + ".md",

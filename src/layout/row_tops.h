@@ -46,7 +46,10 @@ private:
     /// rows, so that the sum of a short table, as most are, is a few numbers.
     using Chunk = std::shared_ptr<const double[]>;
 
-    std::size_t chunk_rows(std::size_t chunk) const { return std::min(kChunkRows, rows_ - chunk * kChunkRows); }
+    std::size_t chunk_rows(std::size_t chunk) const
+    {
+        return std::min(kChunkRows, rows_ - chunk * kChunkRows);
+    }
     void sum_block(double* chunk, std::size_t block, std::span<const double> heights);
     void sum_block_tops_from(std::size_t block);
 

@@ -226,7 +226,8 @@ TEST_F(Viewport, DrawsTheSmallTablesInSightAsTheFullLayoutDoesAndKeepsNoRulesOfT
         // Every table, and every row that the layout did not step over with its table, keeps its box where
         // the full layout puts it, in sight or not.
         for (const Node& node : doc.nodes) {
-            const bool recorded = std::ranges::find(result.boxes, node.id, &LayoutBox::node) != result.boxes.end();
+            const bool recorded =
+                std::ranges::find(result.boxes, node.id, &LayoutBox::node) != result.boxes.end();
             if (node.kind != Table && !(node.kind == Row && recorded))
                 continue;
             const auto found = std::ranges::find(full.boxes, node.id, &LayoutBox::node);

@@ -12,8 +12,8 @@
 #include "app/views/view_slots.h"
 #include "document/tree_walk.h"
 #include "foundation/files.h"
-#include "layout/sheet_model.h"
 #include "layout/sheet_memories.h"
+#include "layout/sheet_model.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
