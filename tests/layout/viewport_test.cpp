@@ -200,43 +200,47 @@ TEST_F(Viewport, DrawsTheSmallTablesInSightAsTheFullLayoutDoesAndKeepsNoRulesOfT
     ASSERT_GT(height, 20'000);
     for (const double top : {0.0, 7'777.5, height / 2, height - 600}) {
         SCOPED_TRACE(testing::Message() << "at " << top);
-        // Twice, so that the second steps over what the first measured.
-        expect_as_in_full_layout(top);
-        expect_as_in_full_layout(top);
-        LayoutRequest everything = request;
-        everything.viewport = {};
-        everything.height_hints = nullptr;
-        const LayoutResult full = engine.layout(doc, everything);
-        const auto in_band = [&](const LayoutBox& each) {
-            return each.y + each.h >= top - 100 && each.y <= top + 700;
-        };
-        const auto rules_in_band = [&](const LayoutResult& layout) {
-            std::vector<std::tuple<NodeId, double, double, double, double>> rules;
-            for (const LayoutBox& rule : layout.table_rules)
-                if (in_band(rule))
-                    rules.emplace_back(rule.node, rule.x, rule.y, rule.w, rule.h);
-            std::ranges::sort(rules);
-            return rules;
-        };
-        EXPECT_EQ(rules_in_band(result), rules_in_band(full));
-        EXPECT_FALSE(rules_in_band(result).empty());
-        // Of a table wholly out of the band, no rule is kept.
-        for (const LayoutBox& rule : result.table_rules)
-            ASSERT_TRUE(in_band(box(rule.node))) << rule.node;
-        // Every table, and every row that the layout did not step over with its table, keeps its box where
-        // the full layout puts it, in sight or not.
-        for (const Node& node : doc.nodes) {
-            const bool recorded =
-                std::ranges::find(result.boxes, node.id, &LayoutBox::node) != result.boxes.end();
-            if (node.kind != Table && !(node.kind == Row && recorded))
-                continue;
-            const auto found = std::ranges::find(full.boxes, node.id, &LayoutBox::node);
-            ASSERT_NE(found, full.boxes.end());
-            const LayoutBox kept = box(node.id);
-            ASSERT_NEAR(kept.y, found->y, 0.05) << node.id;
-            ASSERT_NEAR(kept.h, found->h, 0.05) << node.id;
-            ASSERT_EQ(kept.x, found->x) << node.id;
-            ASSERT_EQ(kept.w, found->w) << node.id;
+        // Once with nothing measured, which measures every table, and once more, which steps over them.
+        for (const bool measured : {false, true}) {
+            SCOPED_TRACE(measured ? "stepping over" : "measuring");
+            if (!measured)
+                hints.clear();
+            expect_as_in_full_layout(top);
+            LayoutRequest everything = request;
+            everything.viewport = {};
+            everything.height_hints = nullptr;
+            const LayoutResult full = engine.layout(doc, everything);
+            const auto in_band = [&](const LayoutBox& each) {
+                return each.y + each.h >= top - 100 && each.y <= top + 700;
+            };
+            const auto rules_in_band = [&](const LayoutResult& layout) {
+                std::vector<std::tuple<NodeId, double, double, double, double>> rules;
+                for (const LayoutBox& rule : layout.table_rules)
+                    if (in_band(rule))
+                        rules.emplace_back(rule.node, rule.x, rule.y, rule.w, rule.h);
+                std::ranges::sort(rules);
+                return rules;
+            };
+            EXPECT_EQ(rules_in_band(result), rules_in_band(full));
+            EXPECT_FALSE(rules_in_band(result).empty());
+            // Of a table wholly out of the band, no rule is kept.
+            for (const LayoutBox& rule : result.table_rules)
+                ASSERT_TRUE(in_band(box(rule.node))) << rule.node;
+            // Every table, and every row that the layout did not step over with its table, keeps its box
+            // where the full layout puts it, in sight or not.
+            for (const Node& node : doc.nodes) {
+                const bool recorded =
+                    std::ranges::find(result.boxes, node.id, &LayoutBox::node) != result.boxes.end();
+                if (node.kind != Table && !(node.kind == Row && recorded))
+                    continue;
+                const auto found = std::ranges::find(full.boxes, node.id, &LayoutBox::node);
+                ASSERT_NE(found, full.boxes.end());
+                const LayoutBox kept = box(node.id);
+                ASSERT_NEAR(kept.y, found->y, 0.05) << node.id;
+                ASSERT_NEAR(kept.h, found->h, 0.05) << node.id;
+                ASSERT_EQ(kept.x, found->x) << node.id;
+                ASSERT_EQ(kept.w, found->w) << node.id;
+            }
         }
     }
 }
