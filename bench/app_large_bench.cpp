@@ -890,6 +890,14 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
             for (const std::string place : {"end", "middle"})
                 letters_in(std::string(label) + ", " + count + " lines, at the " + place, file_name, place);
         }
+    // A letter in the middle of many headings, the first after opening among them.
+    for (const auto& [label, count] :
+         {std::pair{"10,000", std::size_t{10'000}}, std::pair{"100,000", std::size_t{100'000}},
+          std::pair{"1 million", std::size_t{1'000'000}}}) {
+        const std::string file_name = std::string("letters-headings-") + label + ".md";
+        scratch.write("documents/" + file_name, small_blocks(SmallBlock::AtxHeading, count));
+        letters_in(std::string(label) + " headings, in the middle", file_name, "middle");
+    }
     scratch.write("documents/unclosed.c", unclosed_strings_c(2'000'000));
     letters_in("C, 2 million lines of unclosed strings, at the end", "unclosed.c", "end");
     scratch.write("documents/unclosed.txt", unclosed_strings_c(2'000'000));
@@ -1113,6 +1121,23 @@ LargeFigures measure_large()
          .peak_target = kPeakTargetPerFileMegabyte * static_cast<double>(paragraphs.size()) / kMegabyte});
     for (const FormulaInput& input : kFormulaInputs)
         add(input.name, input.file_name, formula_text(input));
+    // Many small blocks of each kind, at three sizes each.
+    for (const auto& [label, count] :
+         {std::pair{"10,000", std::size_t{10'000}}, std::pair{"30,000", std::size_t{30'000}},
+          std::pair{"100,000", std::size_t{100'000}}}) {
+        add(std::string(label) + " tables of 2x2", std::string("small-tables-") + label + ".md",
+            small_tables(count));
+        add(std::string(label) + " tables of one cell", std::string("one-cells-") + label + ".md",
+            small_blocks(SmallBlock::OneCellTable, count));
+    }
+    for (const auto& [label, count] :
+         {std::pair{"10,000", std::size_t{10'000}}, std::pair{"100,000", std::size_t{100'000}},
+          std::pair{"1 million", std::size_t{1'000'000}}}) {
+        add(std::string(label) + " headings", std::string("headings-") + label + ".md",
+            small_blocks(SmallBlock::AtxHeading, count));
+        add(std::string(label) + " setext headings", std::string("setext-") + label + ".md",
+            small_blocks(SmallBlock::SetextHeading, count));
+    }
     // F8 on a document already open, to its pages' pixels.
     for (const auto& [label, count] :
          {std::pair{"3,000", std::size_t{3'000}}, std::pair{"10,000", std::size_t{10'000}},

@@ -124,6 +124,24 @@ inline std::string small_tables(std::size_t count)
     return text;
 }
 
+/// `count` small blocks of one kind, one after another, as a long run of them has them.
+enum class SmallBlock { OneCellTable, AtxHeading, SetextHeading };
+
+inline std::string small_blocks(SmallBlock kind, std::size_t count)
+{
+    std::string text;
+    text.reserve(count * 20);
+    for (std::size_t block = 0; block < count; ++block) {
+        const std::string number = std::to_string(block);
+        switch (kind) {
+        case SmallBlock::OneCellTable: text += "| a" + number + " |\n|---|\n\n"; break;
+        case SmallBlock::AtxHeading: text += "# Heading " + number + "\n\n"; break;
+        case SmallBlock::SetextHeading: text += "Heading " + number + "\n===\n\n"; break;
+        }
+    }
+    return text;
+}
+
 /// The formats in which many short paragraphs are written.
 enum class ParagraphFormat { Markdown, Html };
 

@@ -50,7 +50,14 @@ void HeightHints::clear()
 HeightHints::Hint& HeightHints::operator[](NodeId id)
 {
     const std::size_t index = id - 1;
-    return pages_[index / kPageSize].write()[index % kPageSize];
+    Page& page = pages_[index / kPageSize].write();
+    const std::uint64_t bit = std::uint64_t{1} << index % kPageSize;
+    const auto place = static_cast<std::ptrdiff_t>(count_bits(page.mask & (bit - 1)));
+    if ((page.mask & bit) == 0) {
+        page.mask |= bit;
+        page.hints.insert(page.hints.begin() + place, Hint{});
+    }
+    return page.hints[static_cast<std::size_t>(place)];
 }
 
 void HeightHints::reset(NodeId id)
@@ -171,7 +178,9 @@ void HeightHints::resize(std::size_t size)
     // The nodes that a longer table brings later are new, and start without hints.
     if (size < size_ && size % kPageSize != 0 && pages_.back()) {
         Page& last = pages_.back().write();
-        std::fill(last.begin() + size % kPageSize, last.end(), Hint{});
+        const std::uint64_t kept = (std::uint64_t{1} << size % kPageSize) - 1;
+        last.hints.resize(count_bits(last.mask & kept));
+        last.mask &= kept;
     }
     size_ = size;
 }

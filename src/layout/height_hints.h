@@ -10,6 +10,7 @@
 
 #include "document/copy_on_write.h"
 #include "document/document.h"
+#include "foundation/bit_count.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
 #include "layout/sparse_array.h"
@@ -130,7 +131,9 @@ public:
     /// Forgets whatever a change since the last call has outdated, and makes room for every node.
     void refresh(const Document& doc, const Conditions& conditions);
 
-    /// The hint of a node of the document last passed to `refresh`, for writing.
+    /// The hint of a node of the document last passed to `refresh`, for writing, made empty where it had
+    /// none. It stays where it is until a hint is made for another node of its page, so a caller that lays
+    /// out blocks between asks for it again.
     Hint& operator[](NodeId id);
 
     /// A number for a new measurement, never given before, also after the hints are replaced.
@@ -236,16 +239,24 @@ public:
 
 private:
     // Only the blocks that follow one another in a flow have hints, so the rows and cells of a long table,
-    // or the items of a long list, are kept in pages that are never made.
+    // or the items of a long list, are kept in pages that are never made; and a page holds the hints of its
+    // nodes that have one alone, so that a run of small tables, whose rows and cells lie between the tables
+    // in the order of their ids, keeps a hint for each table and none for the others.
     static constexpr std::size_t kPageSize = 64;
-    using Page = std::array<Hint, kPageSize>;
+    struct Page {
+        std::uint64_t mask = 0;   ///< A bit for each node of the page that has a hint.
+        std::vector<Hint> hints;  ///< Theirs, in the order of their ids.
+    };
 
-    /// The hint of a node, if its page has been made.
+    /// The hint of a node, if it has one.
     const Hint* find(NodeId id) const
     {
         const std::size_t index = id - 1;
-        return index < size_ && pages_[index / kPageSize] ? &(*pages_[index / kPageSize])[index % kPageSize]
-                                                          : nullptr;
+        if (index >= size_ || !pages_[index / kPageSize])
+            return nullptr;
+        const Page& page = *pages_[index / kPageSize];
+        const std::uint64_t bit = std::uint64_t{1} << index % kPageSize;
+        return page.mask & bit ? &page.hints[count_bits(page.mask & (bit - 1))] : nullptr;
     }
     void reset(NodeId id);
     void resize(std::size_t size);

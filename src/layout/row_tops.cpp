@@ -11,12 +11,9 @@ RowTops::RowTops(std::span<const double> heights) : rows_(heights.size())
     block_heights_.resize(blocks);
     chunks_.reserve((blocks + kChunkBlocks - 1) / kChunkBlocks);
     for (std::size_t first = 0; first < blocks; first += kChunkBlocks) {
-        auto chunk = std::make_shared_for_overwrite<Chunk>();
+        auto chunk = std::make_shared_for_overwrite<double[]>(chunk_rows(first / kChunkBlocks));
         for (std::size_t block = first; block < std::min(blocks, first + kChunkBlocks); ++block)
-            sum_block(*chunk, block, heights);
-        // A copy made of it to sum a block again reads the whole chunk, past the last row too.
-        const std::size_t rows = std::min(kChunkRows, rows_ - first * kBlock);
-        std::fill(chunk->bottoms.begin() + static_cast<std::ptrdiff_t>(rows), chunk->bottoms.end(), 0.0);
+            sum_block(chunk.get(), block, heights);
         chunks_.push_back(std::move(chunk));
     }
     block_tops_.assign(blocks + 1, 0);
@@ -35,10 +32,12 @@ RowTops RowTops::resummed(std::span<const double> heights, std::span<const std::
     for (auto row = changed.begin(); row != changed.end();) {
         // The chunk is made anew from this one's, whose other blocks it shares the sums of.
         const std::size_t chunk = *row / kChunkRows;
-        auto made = std::make_shared<Chunk>(*chunks_[chunk]);
+        const std::size_t rows = chunk_rows(chunk);
+        auto made = std::make_shared_for_overwrite<double[]>(rows);
+        std::copy_n(chunks_[chunk].get(), rows, made.get());
         while (row != changed.end() && *row / kChunkRows == chunk) {
             const std::size_t block = *row / kBlock;
-            sum.sum_block(*made, block, heights);
+            sum.sum_block(made.get(), block, heights);
             row = std::ranges::find_if(row, changed.end(),
                                        [&](std::uint32_t next) { return next / kBlock != block; });
         }
@@ -58,8 +57,8 @@ std::size_t RowTops::row_at(double y) const
         std::min(static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - block_tops_.begin() - 1, 0)),
                  block_heights_.size() - 1);
     const std::size_t first = block * kBlock;
-    const auto bottoms = std::span(chunks_[first / kChunkRows]->bottoms)
-                             .subspan(first % kChunkRows, std::min(kBlock, rows_ - first));
+    const auto bottoms =
+        std::span(chunks_[first / kChunkRows].get() + first % kChunkRows, std::min(kBlock, rows_ - first));
     // Compared as `operator[]` reads each top, so that the row found for a row's top is that row.
     const double top = block_tops_[block];
     const auto below =
@@ -68,11 +67,11 @@ std::size_t RowTops::row_at(double y) const
     return first + std::min(within, bottoms.size() - 1);
 }
 
-void RowTops::sum_block(Chunk& chunk, std::size_t block, std::span<const double> heights)
+void RowTops::sum_block(double* chunk, std::size_t block, std::span<const double> heights)
 {
     const std::size_t first = block * kBlock;
     const std::span<const double> rows = heights.subspan(first, std::min(kBlock, rows_ - first));
-    double* const bottoms = chunk.bottoms.data() + first % kChunkRows;
+    double* const bottoms = chunk + first % kChunkRows;
     double bottom = 0;
     for (std::size_t row = 0; row < rows.size(); ++row)
         bottoms[row] = bottom += rows[row];

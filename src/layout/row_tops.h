@@ -1,6 +1,6 @@
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -32,7 +32,7 @@ public:
         const std::size_t block = row / kBlock;
         if (row % kBlock == 0)
             return block_tops_[block];
-        return block_tops_[block] + chunks_[row / kChunkRows]->bottoms[row % kChunkRows - 1];
+        return block_tops_[block] + chunks_[row / kChunkRows][row % kChunkRows - 1];
     }
     double back() const { return block_tops_.back(); }
     /// The row whose top is the last at or above `y`, for a `y` from 0 up to where the rows end.
@@ -42,15 +42,18 @@ private:
     static constexpr std::size_t kBlock = 64;
     static constexpr std::size_t kChunkBlocks = 8;
     static constexpr std::size_t kChunkRows = kBlock * kChunkBlocks;
-    /// For each row of its blocks, its bottom from its block's top; past the last row, nothing.
-    struct Chunk {
-        std::array<double, kChunkRows> bottoms;
-    };
+    /// For each row of a chunk's blocks, its bottom from its block's top. A chunk holds as many as it has
+    /// rows, so that the sum of a short table, as most are, is a few numbers.
+    using Chunk = std::shared_ptr<const double[]>;
 
-    void sum_block(Chunk& chunk, std::size_t block, std::span<const double> heights);
+    std::size_t chunk_rows(std::size_t chunk) const
+    {
+        return std::min(kChunkRows, rows_ - chunk * kChunkRows);
+    }
+    void sum_block(double* chunk, std::size_t block, std::span<const double> heights);
     void sum_block_tops_from(std::size_t block);
 
-    std::vector<std::shared_ptr<const Chunk>> chunks_;
+    std::vector<Chunk> chunks_;
     /// The bottom of each block's last row from its top, which summing the blocks' tops reads rather than
     /// each block.
     std::vector<double> block_heights_;

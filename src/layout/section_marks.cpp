@@ -414,6 +414,12 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
                            .line_height = inputs.line_height,
                            .vouched = vouches(doc, inputs),
                            .doc = doc};
+    // A layout that measured a long document keeps a box for each of its blocks, as many as the basis
+    // copies: room for them is made once, not doubled up to them.
+    std::size_t in_runs = 0;
+    for (const BoxRun& run : basis.runs)
+        in_runs += run.end - run.first;
+    basis.boxes.reserve(layout.boxes.size() - std::min(in_runs, layout.boxes.size()));
     all_beside_runs(layout, basis.runs, [&](auto boxes) {
         for (const LayoutBox& box : boxes)
             basis.boxes.push_back({box.node, box.y, box.h});

@@ -180,6 +180,75 @@ TEST_F(Viewport, LaysOutOnlyTheRowsOfALongTableThatAreInSight)
     expect_as_in_full_layout(9000);
 }
 
+TEST_F(Viewport, DrawsTheSmallTablesInSightAsTheFullLayoutDoesAndKeepsNoRulesOfThoseOutOfIt)
+{
+    // Tables of one to three rows and columns, some with a header row or a paragraph between them, as a
+    // long run of small tables has them.
+    std::mt19937 random(87);
+    std::uniform_int_distribution<int> size(1, 3);
+    for (int number = 0; number < 600; ++number) {
+        const NodeId table = add(root, Table);
+        const int rows = size(random);
+        const int cols = size(random);
+        for (int r = 0; r < rows; ++r) {
+            const NodeId row = add(table, Row);
+            if (r == 0 && number % 3 == 0)
+                doc.edit(row).level = 1;
+            for (int c = 0; c < cols; ++c)
+                add(row, Cell, std::to_string(number) + (c % 2 == 0 ? " a" : " some longer words"));
+        }
+        if (number % 7 == 0)
+            add(root, Paragraph, "Between the tables.");
+    }
+    const double height = lay_out(700).height;
+    ASSERT_GT(height, 20'000);
+    for (const double top : {0.0, 7'777.5, height / 2, height - 600}) {
+        SCOPED_TRACE(testing::Message() << "at " << top);
+        // Once with nothing measured, which measures every table, and once more, which steps over them.
+        for (const bool measured : {false, true}) {
+            SCOPED_TRACE(measured ? "stepping over" : "measuring");
+            if (!measured)
+                hints.clear();
+            expect_as_in_full_layout(top);
+            LayoutRequest everything = request;
+            everything.viewport = {};
+            everything.height_hints = nullptr;
+            const LayoutResult full = engine.layout(doc, everything);
+            const auto in_band = [&](const LayoutBox& each) {
+                return each.y + each.h >= top - 100 && each.y <= top + 700;
+            };
+            const auto rules_in_band = [&](const LayoutResult& layout) {
+                std::vector<std::tuple<NodeId, double, double, double, double>> rules;
+                for (const LayoutBox& rule : layout.table_rules)
+                    if (in_band(rule))
+                        rules.emplace_back(rule.node, rule.x, rule.y, rule.w, rule.h);
+                std::ranges::sort(rules);
+                return rules;
+            };
+            EXPECT_EQ(rules_in_band(result), rules_in_band(full));
+            EXPECT_FALSE(rules_in_band(result).empty());
+            // Of a table wholly out of the band, no rule is kept.
+            for (const LayoutBox& rule : result.table_rules)
+                ASSERT_TRUE(in_band(box(rule.node))) << rule.node;
+            // Every table, and every row that the layout did not step over with its table, keeps its box
+            // where the full layout puts it, in sight or not.
+            for (const Node& node : doc.nodes) {
+                const bool recorded =
+                    std::ranges::find(result.boxes, node.id, &LayoutBox::node) != result.boxes.end();
+                if (node.kind != Table && !(node.kind == Row && recorded))
+                    continue;
+                const auto found = std::ranges::find(full.boxes, node.id, &LayoutBox::node);
+                ASSERT_NE(found, full.boxes.end());
+                const LayoutBox kept = box(node.id);
+                ASSERT_NEAR(kept.y, found->y, 0.05) << node.id;
+                ASSERT_NEAR(kept.h, found->h, 0.05) << node.id;
+                ASSERT_EQ(kept.x, found->x) << node.id;
+                ASSERT_EQ(kept.w, found->w) << node.id;
+            }
+        }
+    }
+}
+
 TEST_F(Viewport, EstimatesTheBlocksNeverMeasuredUntilTheyComeIntoSight)
 {
     std::vector<NodeId> blocks;

@@ -37,6 +37,10 @@ struct SheetViewState {
     std::string built_path;   ///< The buffer's address then; a navigation in the same buffer changes it.
     Stamp stamp = ~Stamp{0};  ///< Of the document from which `pages` was made.
     std::vector<SheetPage> pages;
+    /// The nodes as `pages` last looked at them, and whether none of them was a page: then only an edit that
+    /// makes or changes one can give the document pages, and one that does not is not walked again.
+    SeenStamps seen;
+    bool no_page_nodes = false;
     bool is_sheet = false;
     bool laid_out = false;
 

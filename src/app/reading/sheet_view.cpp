@@ -85,6 +85,18 @@ void start_reading(App& app, Pane& pane)
     }
 }
 
+/// Brings `no_page_nodes` up to date with the nodes that changed since it was last, which the first time are
+/// all of them.
+void note_page_nodes(SheetViewState& sheet, const Document& doc)
+{
+    const bool first = sheet.seen.table.size() == 0;
+    bool page_seen = false;
+    doc.nodes.catch_up(sheet.seen, [&](std::size_t index) {
+        page_seen = page_seen || doc.nodes[index].kind == NodeKind::Page;
+    });
+    sheet.no_page_nodes = (first || sheet.no_page_nodes) && !page_seen;
+}
+
 void bring_pages_up_to_date(App& app, Pane& pane, const DocBuffer& buffer)
 {
     SheetViewState& sheet = pane.sheet;
@@ -97,8 +109,12 @@ void bring_pages_up_to_date(App& app, Pane& pane, const DocBuffer& buffer)
     const Document& doc = buffer.doc;
     if (sheet.stamp == doc.stamp())
         return;
+    // Finding the pages reads the whole of a document of sections and headings alone, at every letter, though
+    // only a page can make it a sheet.
+    note_page_nodes(sheet, doc);
     const bool first = sheet.pages.empty();
-    sheet.pages = sheet_pages(doc);
+    if (!sheet.no_page_nodes)
+        sheet.pages = sheet_pages(doc);
     sheet.stamp = doc.stamp();
     if (first && !sheet.pages.empty())
         start_reading(app, pane);

@@ -236,12 +236,14 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
     const double bottom = layout_node(pass, id, column, y, neighbours);
     const double inner_y = pass.first_inside.value_or(y) - y;
     pass.first_inside = outer_first;
-    hints.drop_run_of(hint);
-    hint = {};
+    // The blocks laid out inside it may have made hints beside its own, which moved it.
+    HeightHints::Hint& written = hints[id];
+    hints.drop_run_of(written);
+    written = {};
     if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
-        hint = measured_hint(pass, id, column, y, bottom, first_box);
-        hint.neighbours = as_bits(neighbours);
-        hint.inner_y = static_cast<float>(inner_y);
+        written = measured_hint(pass, id, column, y, bottom, first_box);
+        written.neighbours = as_bits(neighbours);
+        written.inner_y = static_cast<float>(inner_y);
     }
     return bottom;
 }
@@ -449,10 +451,10 @@ void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std
         const NodeId id = ids[index];
         if (!pass.doc.has(id))
             return;
-        const HeightHints::Hint& hint = hints[id];
-        if (!fits(hint, column, neighbours_of(pass.doc, ids, index)))
+        const HeightHints::Hint* hint = hints.known(id);
+        if (!hint || !fits(*hint, column, neighbours_of(pass.doc, ids, index)))
             return;
-        y = static_cast<double>(y + hint.advance);
+        y = static_cast<double>(y + hint->advance);
     }
     if (y == bottom)
         hints.keep_run(pass.doc, ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);

@@ -10,6 +10,9 @@
 namespace quorvel::flow {
 namespace {
 
+/// So many rows are written again at little cost in every layout that places them.
+constexpr std::size_t kFewRows = 16;
+
 /// Enough for the long tables of a few views.
 constexpr std::size_t kRecentRuns = 8;
 
@@ -129,6 +132,10 @@ void add_row_run(Pass& pass, const RowRunSource& source, const PlacedRows& rows)
         for (std::size_t row = 0; row < count; ++row)
             boxes.push_back(
                 box_between(nodes[row], rows.across, rows.top + tops[row], rows.top + tops[row + 1]));
+        // The rows of a short table out of the band are boxes like any other: nothing takes them over or
+        // holds one of them, and a run would keep the table's rows and their sum alive beside each of many.
+        if (count <= kFewRows && !pass.in_band(rows.top, rows.top + tops[count]))
+            return;
         boxes.add_run(spanning(first, boxes.size(), runs.stamp(source), rows), rows.rows);
         return;
     }

@@ -208,6 +208,12 @@ public:
         note_placed_cells(placed_from, first_glyph,
                           text_alone && placed >= kLeastCellsTakenOver && outside_glyphs() == outside_before);
         add_row_boxes();
+        // A table wholly out of the band shows none of its rules or handles, as its rows show no cells: a
+        // long run of small tables measured below the view keeps none of them.
+        if (!pass_.in_band(ys_.front(), ys_.back())) {
+            pass_.out->partial = true;
+            return ys_.back();
+        }
         // A table of thousands of columns draws hundreds of thousands of rules: counted first, they are
         // written into room made for them at once, rather than into room that grows beside the room before.
         counting_rules_ = true;

@@ -10,8 +10,10 @@
 #include "app/reading/sheet_memory_flush.h"
 #include "app/reading/sheet_view.h"
 #include "app/views/view_slots.h"
+#include "document/tree_walk.h"
 #include "foundation/files.h"
 #include "layout/sheet_memories.h"
+#include "layout/sheet_model.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
@@ -53,6 +55,56 @@ TEST_F(Sheets, APageDocumentIsReadAsSheetsAndTextIsNot)
     start_with("Just words.\n");
     EXPECT_FALSE(pane().sheet.is_sheet);
     EXPECT_EQ(sheet_bar_h(app(), pane()), 0);
+}
+
+TEST_F(Sheets, EditsThatMakeOrTakeAwayPagesTurnADocumentIntoSheetsAndBackAsAFreshLookWould)
+{
+    // A document of headings alone, which is no sheet until it holds a page, and whose pages are not looked
+    // for again after an edit that makes or changes none.
+    start_with("# One\n\n# Two\n\n## Three\n", "headings.md");
+    Document& doc = buffer().doc;
+    const auto expect_as_fresh = [&](const char* step) {
+        run_frames();
+        const std::vector<SheetPage> fresh = sheet_pages(doc);
+        EXPECT_EQ(pane().sheet.is_sheet, !fresh.empty()) << step;
+        ASSERT_EQ(pane().sheet.pages.size(), fresh.size()) << step;
+        for (std::size_t page = 0; page < fresh.size(); ++page)
+            EXPECT_EQ(pane().sheet.pages[page].node, fresh[page].node) << step;
+    };
+    const auto heading = [&] {
+        for (const Node& node : TreeWalk(doc, doc.root))
+            if (node.kind == NodeKind::Heading)
+                return node.id;
+        return kNoNode;
+    };
+    const auto add_page = [&](std::size_t index) {
+        const NodeId page = doc.create(NodeKind::Page);
+        doc.edit(page).set_width(300);
+        doc.edit(page).set_height(400);
+        doc.insert_child(doc.root, index, page);
+        return page;
+    };
+    expect_as_fresh("headings alone");
+    doc.edit(heading()).spans.front().text = "Once more";
+    expect_as_fresh("a heading typed into");
+    const NodeId page = add_page(0);
+    expect_as_fresh("a page before them");
+    EXPECT_TRUE(pane().sheet.is_sheet);
+    doc.edit(page).set_width(500);
+    expect_as_fresh("the page widened");
+    doc.detach(page);
+    expect_as_fresh("the page taken away");
+    EXPECT_FALSE(pane().sheet.is_sheet);
+    // A page behind a paragraph makes no sheet, until the paragraph goes.
+    const NodeId words = doc.create(NodeKind::Paragraph);
+    doc.append_text(words, "Words.");
+    doc.insert_child(doc.root, 0, words);
+    add_page(1);
+    expect_as_fresh("a page behind a paragraph");
+    EXPECT_FALSE(pane().sheet.is_sheet);
+    doc.detach(words);
+    expect_as_fresh("the paragraph taken away");
+    EXPECT_TRUE(pane().sheet.is_sheet);
 }
 
 TEST_F(Sheets, ThePicturesOfThePagesAreFoundBesideTheDocument)
