@@ -42,7 +42,8 @@ struct Column {
 struct ColumnOfPages {
     const PageMap* earlier_map = nullptr;  ///< Null where that layout holds no pages.
     const PageSpec* earlier_spec = nullptr;
-    int columns = 1;  ///< The pages side by side that this column will be cut into.
+    int columns = 1;          ///< The pages side by side that this column will be cut into.
+    double column_pitch = 0;  ///< How far apart they will stand.
 };
 
 /// How one view wants a document laid out. Every pointer may be null.

@@ -118,11 +118,19 @@ private:
         for (std::size_t role = 0; role < half_ascents.size(); ++role)
             half_ascents[role] = paging_extent(spec_, static_cast<FontRole>(role)).ascent / 2;
         std::vector<std::optional<std::uint32_t>> first_glyphs(map_.pages.size());
+        // The glyphs of lines read down the pages, so that most stand on the page of the glyph before.
         std::size_t page = 0;
+        PagePlacing placing = page_placing(map_, spec_, page);
         for (std::uint32_t number = 0; number < glyphs.size(); ++number) {
             PositionedGlyph& glyph = glyphs[number];
-            page = page_at(glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)], page);
-            glyph = moved(glyph, page);
+            if (const std::size_t on =
+                    page_at(glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)], page);
+                on != page) {
+                page = on;
+                placing = page_placing(map_, spec_, page);
+            }
+            glyph.x += placing.dx;
+            glyph.y += placing.dy;
             if (!first_glyphs[page])
                 first_glyphs[page] = number;
         }

@@ -123,8 +123,10 @@ protected:
     {
         const PageSpec now = spec();
         request.earlier = &last;
-        request.pages =
-            ColumnOfPages{.earlier_map = &last_map, .earlier_spec = &last_spec, .columns = columns};
+        request.pages = ColumnOfPages{.earlier_map = &last_map,
+                                      .earlier_spec = &last_spec,
+                                      .columns = columns,
+                                      .column_pitch = request.width};
         PageMap map;
         LayoutResult kept = paginate(engine.layout(doc, request), now, map, &last);
 

@@ -177,6 +177,25 @@ bool stands_a_character_a_line(const SetParagraph& record, std::span<const Posit
     return true;
 }
 
+/// A glyph's x moved across by a page, as `paginate` moves it, and back.
+float moved_across(float x, double by)
+{
+    x += by;
+    return x;
+}
+
+/// Whether an x that pages side by side move across comes back from each as it was, as one of a whole number
+/// of 64ths of a pixel does: so the pages need not keep it.
+bool comes_back(float x, double pitch)
+{
+    for (int shift = 1; shift <= SetParagraph::InPages::kShiftsUndone; ++shift) {
+        const double by = shift * pitch;
+        if (moved_across(moved_across(x, by), -by) != x)
+            return false;
+    }
+    return true;
+}
+
 /// Keeps a paragraph of a long column cut into pages without its glyphs, which the pages hold.
 void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size_t first,
                    std::uint32_t link_base)
@@ -186,7 +205,13 @@ void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size
     SetParagraph::InPages in_pages{.generation = out.generation,
                                    .first = static_cast<std::uint32_t>(first),
                                    .count = static_cast<std::uint32_t>(glyphs.size())};
-    if (pass.request.pages->columns > 1) {
+    const double pitch = pass.request.pages->column_pitch;
+    if (std::ranges::all_of(glyphs,
+                            [&](const PositionedGlyph& glyph) { return comes_back(glyph.x, pitch); })) {
+        in_pages.pitch = pitch;
+    } else if (pass.request.pages->columns > 1) {
+        // Of a single column of pages nothing moves across: the pages that it then holds in a second column
+        // have it set again.
         in_pages.xs.reserve(glyphs.size());
         for (const PositionedGlyph& glyph : glyphs)
             in_pages.xs.push_back(glyph.x);
@@ -294,6 +319,15 @@ void move_set_paragraph(SetParagraph& set, const Font& font, double top, std::ui
     set.link_base = link_base;
 }
 
+/// Whether the pages moved a glyph across by a shift that `comes_back` vouched for.
+bool undone_exactly(double dx, double pitch)
+{
+    for (int shift = 0; shift <= SetParagraph::InPages::kShiftsUndone; ++shift)
+        if (dx == shift * pitch)
+            return true;
+    return false;
+}
+
 /// Where the pages of the view's last layout hold the glyphs of a kept paragraph, if they still hold them
 /// as they were set.
 std::optional<std::span<const PositionedGlyph>> glyphs_in_pages(const Pass& pass, const Paragraph& paragraph,
@@ -337,14 +371,11 @@ bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& 
             if (!last || last->first != glyph.role)
                 last = std::pair(glyph.role, glyph_placing(map, spec, stood, glyph.role));
             const PagePlacing& placing = last->second;
-            float x = glyph.x;
-            if (xs_kept)
-                x = in_pages.xs[i];
-            float paged_x = x;
-            paged_x += placing.dx;
+            const float x = xs_kept ? in_pages.xs[i] : moved_across(glyph.x, -placing.dx);
             double paged_y = stood;
             paged_y += placing.dy;
-            if (glyph.node != paragraph.node || paged_x != glyph.x || paged_y != glyph.y) {
+            if (glyph.node != paragraph.node || moved_across(x, placing.dx) != glyph.x ||
+                paged_y != glyph.y || (!xs_kept && !undone_exactly(placing.dx, in_pages.pitch))) {
                 out.glyphs.resize(first);
                 return false;
             }

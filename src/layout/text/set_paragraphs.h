@@ -70,10 +70,15 @@ struct SetParagraph {
     /// Of a paragraph of a long column cut into pages, whose glyphs are read back from the pages of the
     /// view's last layout instead of kept in `glyphs`.
     struct InPages {
+        static constexpr int kShiftsUndone = 2;
+
         std::uint64_t generation = 0;  ///< Of the layout that holds them.
         std::uint32_t first = 0;
         std::uint32_t count = 0;
-        /// Where the pages stand side by side, each glyph's x in the column, which the pages moved across.
+        /// The distance between pages side by side, by whose multiples, up to `kShiftsUndone`, the pages move
+        /// the glyphs across exactly as far back; 0 where they may not.
+        double pitch = 0;
+        /// Where some glyph would not come back to the same x, each glyph's x in the column.
         std::vector<float> xs{};
     };
     std::optional<InPages> in_pages{};
