@@ -10,7 +10,7 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
-//                    [--split there|top] [--display :N]
+//                    [--split there|top] [--paged] [--display :N]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--tries N] [--load] [--display :N]
 //
@@ -453,12 +453,14 @@ BlockFigures letters_after_pauses(Session& session)
 /// Letters after pauses, ten unless told, at the end or the start of one document, in a window on `display`
 /// where one is given: each letter's time, the median and the slowest after the first. With `split`, the
 /// letters go into the left tile of a split of the window whose right tile shows the same place ("there")
-/// or the document's top ("top").
+/// or the document's top ("top"); with `paged`, in pages, turned on by F8.
 int measure_letters(const std::string& program, const std::string& document, std::string_view place,
-                    int letters, std::string_view split, const std::optional<std::string>& display,
-                    const TempDir& scratch)
+                    int letters, std::string_view split, bool paged,
+                    const std::optional<std::string>& display, const TempDir& scratch)
 {
     Session session(program, document, Renderer::Software, scratch, "letters", display);
+    if (paged)
+        session.key(XK_F8);
     const KeySym to_place = place == "start" ? XK_Home : XK_End;
     session.key(to_place, true);
     if (!split.empty()) {
@@ -813,7 +815,7 @@ int run(std::span<char*> arguments)
     if (const std::optional<std::string> document = argument_after(arguments, "--letters"))
         return measure_letters(*program, *document, argument_after(arguments, "--at").value_or("end"),
                                std::max(2, std::stoi(argument_after(arguments, "--count").value_or("10"))),
-                               argument_after(arguments, "--split").value_or(""),
+                               argument_after(arguments, "--split").value_or(""), flag("--paged"),
                                argument_after(arguments, "--display"), scratch);
     if (flag("--openings"))
         return measure_openings(*program, tries, flag("--load"), argument_after(arguments, "--display"),

@@ -213,9 +213,12 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     result.height =
         std::max({bottom, pass.floats.bottom(), margins_bottom}) + settings.margin_y + kEndPadding;
     result.styles.assign(std::move_iterator(pass.variants.begin()), std::move_iterator(pass.variants.end()));
-    if (pass.earlier)
-        note_kinship(result, *pass.earlier);
-    index_glyphs(result, pass.earlier);
+    // A long column is read for its pages and let go of; the pages are indexed where their glyphs stand.
+    if (!request.pages) {
+        if (pass.earlier)
+            note_kinship(result, *pass.earlier);
+        index_glyphs(result, pass.earlier);
+    }
     if (request.viewport.limited())
         note_room_used(result);
     return result;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
 #include "layout/layout_work.h"
+#include "layout/paginator.h"
 
 namespace quorvel {
 
@@ -34,6 +36,14 @@ struct Column {
     double right() const { return x + width; }
     Column indented(double left) const { return {x + left, width - left}; }
     Column inset(double each_side) const { return {x + each_side, width - 2 * each_side}; }
+};
+
+/// The long column of a view in pages, and the pages that its last layout, `LayoutRequest::earlier`, holds.
+struct ColumnOfPages {
+    const PageMap* earlier_map = nullptr;  ///< Null where that layout holds no pages.
+    const PageSpec* earlier_spec = nullptr;
+    int columns = 1;          ///< The pages side by side that this column will be cut into.
+    double column_pitch = 0;  ///< How far apart they will stand.
 };
 
 /// How one view wants a document laid out. Every pointer may be null.
@@ -74,6 +84,10 @@ struct LayoutRequest {
     /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,
     /// the new layout writes its boxes into their room, and leaves it without boxes.
     LayoutResult* earlier = nullptr;
+    /// Set for the long column that pages are cut from: its glyphs are indexed only once they stand on the
+    /// pages, and a paragraph set whole is kept as where its glyphs stand on the pages cut from it, so
+    /// that an edit sets again only what it changed without a copy of every glyph beside the pages.
+    std::optional<ColumnOfPages> pages{};
     /// The view that the layout is for. What a layout sets is kept for the next layout of its own view, apart
     /// from what it keeps for a few others, so that views of one document that show different parts of it,
     /// as the tiles of a split may, do not each set again what the other's layout set.

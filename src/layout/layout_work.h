@@ -32,6 +32,8 @@ struct LayoutWork {
     /// The times a paragraph in the band that could be kept as it was set was set anew, rather than placed
     /// again.
     std::size_t paragraphs_set = 0;
+    /// The times a paragraph of a long column cut into pages was read back from the pages before.
+    std::size_t paragraphs_read_from_pages = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.
     std::size_t paragraphs_placed_in_moved_columns = 0;
     /// The times a paragraph that may be kept as it was set, and that the band cut through, was set anew,

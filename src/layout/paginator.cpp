@@ -79,18 +79,12 @@ private:
         return paged;
     }
 
-    std::size_t columns() const { return static_cast<std::size_t>(map_.columns); }
-
     double spread_top(std::size_t page) const
     {
-        return static_cast<double>(page / columns()) * map_.page_height;
+        return static_cast<double>(page / static_cast<std::size_t>(map_.columns)) * map_.page_height;
     }
 
-    std::size_t page_at(double y) const
-    {
-        const auto below = std::ranges::upper_bound(map_.pages, y + kHalfPixel, {}, &PageBand::top);
-        return below == map_.pages.begin() ? 0 : static_cast<std::size_t>(below - map_.pages.begin()) - 1;
-    }
+    std::size_t page_at(double y) const { return quorvel::page_at(map_, y); }
 
     /// The page at `y`, where `y` is most often on the page `near` or the one after it, as the glyphs of
     /// lines read down the pages are.
@@ -111,8 +105,9 @@ private:
     template <typename Item>
     Item moved(Item item, std::size_t page) const
     {
-        item.x += static_cast<double>(page % columns()) * spec_.column_pitch;
-        item.y += spread_top(page) + spec_.margin_top - map_.pages[page].top;
+        const PagePlacing placing = page_placing(map_, spec_, page);
+        item.x += placing.dx;
+        item.y += placing.dy;
         return item;
     }
 
@@ -123,11 +118,19 @@ private:
         for (std::size_t role = 0; role < half_ascents.size(); ++role)
             half_ascents[role] = paging_extent(spec_, static_cast<FontRole>(role)).ascent / 2;
         std::vector<std::optional<std::uint32_t>> first_glyphs(map_.pages.size());
+        // The glyphs of lines read down the pages, so that most stand on the page of the glyph before.
         std::size_t page = 0;
+        PagePlacing placing = page_placing(map_, spec_, page);
         for (std::uint32_t number = 0; number < glyphs.size(); ++number) {
             PositionedGlyph& glyph = glyphs[number];
-            page = page_at(glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)], page);
-            glyph = moved(glyph, page);
+            if (const std::size_t on =
+                    page_at(glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)], page);
+                on != page) {
+                page = on;
+                placing = page_placing(map_, spec_, page);
+            }
+            glyph.x += placing.dx;
+            glyph.y += placing.dy;
             if (!first_glyphs[page])
                 first_glyphs[page] = number;
         }
@@ -194,6 +197,26 @@ private:
 };
 
 }  // namespace
+
+std::size_t page_at(const PageMap& map, double y)
+{
+    const auto below = std::ranges::upper_bound(map.pages, y + kHalfPixel, {}, &PageBand::top);
+    return below == map.pages.begin() ? 0 : static_cast<std::size_t>(below - map.pages.begin()) - 1;
+}
+
+PagePlacing page_placing(const PageMap& map, const PageSpec& spec, std::size_t page)
+{
+    const auto columns = static_cast<std::size_t>(std::max(map.columns, 1));
+    return {.page = page,
+            .dx = static_cast<double>(page % columns) * spec.column_pitch,
+            .dy = static_cast<double>(page / columns) * map.page_height + spec.margin_top -
+                  map.pages[page].top};
+}
+
+PagePlacing glyph_placing(const PageMap& map, const PageSpec& spec, double y, FontRole role)
+{
+    return page_placing(map, spec, page_at(map, y - paging_extent(spec, role).ascent / 2));
+}
 
 namespace {
 

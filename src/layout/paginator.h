@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,22 @@ struct PageMap {
     double page_height = 0;
     std::uint32_t glyph_count = 0;
 };
+
+/// Where a point of the long column stands on the pages cut from it: on which page, and how far it moved.
+struct PagePlacing {
+    std::size_t page = 0;
+    double dx = 0;
+    double dy = 0;
+};
+
+/// The page of a point at `y` of the long column: the last that begins above it, or the first.
+std::size_t page_at(const PageMap& map, double y);
+
+/// How the pages move what their page `page` shows.
+PagePlacing page_placing(const PageMap& map, const PageSpec& spec, std::size_t page);
+
+/// Where the pages place a glyph whose baseline stands at `y` in the long column, as `paginate` places it.
+PagePlacing glyph_placing(const PageMap& map, const PageSpec& spec, double y, FontRole role);
 
 /// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
 /// The glyphs keep their numbers, and `map` is replaced.

@@ -161,6 +161,7 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
         .ui_scale = app.ui_scale,
     };
     pane.layout = paginate(std::move(pane.layout), spec, pane.pages.page_map, earlier);
+    pane.pages.page_spec = spec;
     pane.paged_live = true;
     pane.pages.spread_columns = columns;
     pane.pages.column_pitch = column_pitch;

@@ -22,6 +22,7 @@ struct PagedView {
     double column_pitch = 0;
     double spread_height = 1;  ///< The scroll distance from one spread to the next.
     PageMap page_map;
+    PageSpec page_spec;  ///< The geometry that `page_map` was cut to.
 };
 
 /// A point of a page image, in fractions of its box.

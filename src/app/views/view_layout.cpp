@@ -111,6 +111,11 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.rough_tail = reach == Reach::FirstScreen;
     request.held_row = std::move(held);
     request.band_rows_first = !std::exchange(pane.settles_rows, false);
+    if (pane.paged_live)
+        request.pages = ColumnOfPages{.earlier_map = &pane.pages.page_map,
+                                      .earlier_spec = &pane.pages.page_spec,
+                                      .columns = columns,
+                                      .column_pitch = request.width};
 
     const Document& doc = doc_of(app, pane);
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over

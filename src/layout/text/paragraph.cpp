@@ -994,18 +994,21 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
     SetParagraphs& kept = pass.caches.set_paragraphs;
     SetParagraph* known = kept.find(*key);
     if (known && lies_in_band(pass, paragraph, *known, y) && numbers_its_links(pass, *known)) {
-        if (is_cut(*known))
-            ++pass.caches.work.cut_paragraphs_placed_again;
-        return {place_again(pass, paragraph, *known, y)};
+        if (const std::optional<double> bottom = place_again(pass, paragraph, *known, y)) {
+            if (is_cut(*known))
+                ++pass.caches.work.cut_paragraphs_placed_again;
+            return {*bottom};
+        }
     }
-    // A column that a letter elsewhere moved most often leaves its lines where they were.
+    // A column that a letter elsewhere moved most often leaves its lines where they were. One kept in pages
+    // keeps no offsets to move its glyphs by.
     if (SetParagraph* const moved = known ? nullptr : kept.find_moved(*key);
-        moved && lies_in_band(pass, paragraph, *moved, y) && numbers_its_links(pass, *moved) &&
-        move_to_column(*moved, column)) {
+        moved && !moved->in_pages && lies_in_band(pass, paragraph, *moved, y) &&
+        numbers_its_links(pass, *moved) && move_to_column(*moved, column)) {
         ++pass.caches.work.paragraphs_placed_in_moved_columns;
         if (is_cut(*moved))
             ++pass.caches.work.cut_paragraphs_placed_again;
-        return {place_again(pass, paragraph, *moved, y)};
+        return {*place_again(pass, paragraph, *moved, y)};
     }
 
     const OutputMarks before(pass);

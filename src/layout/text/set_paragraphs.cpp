@@ -1,7 +1,9 @@
 #include "layout/text/set_paragraphs.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <utility>
 
 #include "layout/engine/caches.h"
 #include "layout/text/line_setter.h"
@@ -92,13 +94,17 @@ OutputMarks::OutputMarks(const Pass& pass)
     others = {out.boxes.size(), out.images.size(), out.math.size(), out.fold_markers.size(), pass.unsettled};
 }
 
-// Only the paragraphs of a band, which are few, are kept. Floats shape lines by their height, and a style
-// variant is a style of the pass alone; pictures, formulas and notes have their own sizes and numbers.
+// Only the paragraphs of a band, which are few, keep their glyphs. Floats shape lines by their height, and a
+// style variant is a style of the pass alone; pictures, formulas and notes have their own sizes and numbers.
 std::optional<SetParagraph::Key> set_paragraph_key(const Pass& pass, const Paragraph& paragraph,
                                                    Column column, double y)
 {
-    if (paragraph.stamp == 0 || !pass.scope.viewport.limited() || pass.floats.any_below(y) ||
-        pass.scope.measuring || pass.scope.style != &pass.base_style || has_objects(paragraph))
+    // A long column cut into pages keeps its paragraphs where the pages hold their glyphs; not the cells of
+    // its tables, which are measured again wherever their plan is made again.
+    const bool kept_in_pages = pass.request.pages && pass.out == pass.whole && pass.scope.table_depth == 0;
+    if (paragraph.stamp == 0 || (!pass.scope.viewport.limited() && !kept_in_pages) ||
+        pass.floats.any_below(y) || pass.scope.measuring || pass.scope.style != &pass.base_style ||
+        has_objects(paragraph))
         return std::nullopt;
     return SetParagraph::Key{.breaks = line_table_key(pass, paragraph, column.width),
                              .x = column.x,
@@ -171,6 +177,58 @@ bool stands_a_character_a_line(const SetParagraph& record, std::span<const Posit
     return true;
 }
 
+/// A glyph's x moved across by a page, as `paginate` moves it, and back.
+float moved_across(float x, double by)
+{
+    x += by;
+    return x;
+}
+
+/// Whether an x that pages side by side move across comes back from each as it was, as one of a whole number
+/// of 64ths of a pixel does: so the pages need not keep it.
+bool comes_back(float x, double pitch)
+{
+    for (int shift = 1; shift <= SetParagraph::InPages::kShiftsUndone; ++shift) {
+        const double by = shift * pitch;
+        if (moved_across(moved_across(x, by), -by) != x)
+            return false;
+    }
+    return true;
+}
+
+/// Keeps a paragraph of a long column cut into pages without its glyphs, which the pages hold.
+void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size_t first,
+                   std::uint32_t link_base)
+{
+    const LayoutResult& out = *pass.out;
+    const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(first);
+    SetParagraph::InPages in_pages{.generation = out.generation,
+                                   .first = static_cast<std::uint32_t>(first),
+                                   .count = static_cast<std::uint32_t>(glyphs.size())};
+    const double pitch = pass.request.pages->column_pitch;
+    if (std::ranges::all_of(glyphs,
+                            [&](const PositionedGlyph& glyph) { return comes_back(glyph.x, pitch); })) {
+        in_pages.pitch = pitch;
+    } else if (pass.request.pages->columns > 1) {
+        // Of a single column of pages nothing moves across: the pages that it then holds in a second column
+        // have it set again.
+        in_pages.xs.reserve(glyphs.size());
+        for (const PositionedGlyph& glyph : glyphs)
+            in_pages.xs.push_back(glyph.x);
+    }
+    pass.caches.set_paragraphs.store({
+        .key = record.key,
+        .rooms = record.rooms,
+        .top = top,
+        .link_base = link_base,
+        .lines = {record.lines.begin(), record.lines.end()},
+        .links = {out.links.begin() + link_base, out.links.end()},
+        .closing_start = record.closing_start,
+        .end = record.end,
+        .in_pages = std::move(in_pages),
+    });
+}
+
 }  // namespace
 
 void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph& record, double top,
@@ -205,6 +263,10 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph& re
     }
     if (starts > left_out)
         record.closing_start = out.line_starts.back();
+    if (pass.request.pages) {
+        keep_in_pages(pass, record, top, first, link_base);
+        return;
+    }
     // Kept as long as they are, for every paragraph in view.
     pass.caches.set_paragraphs.store({
         .key = record.key,
@@ -257,6 +319,82 @@ void move_set_paragraph(SetParagraph& set, const Font& font, double top, std::ui
     set.link_base = link_base;
 }
 
+/// Whether the pages moved a glyph across by a shift that `comes_back` vouched for.
+bool undone_exactly(double dx, double pitch)
+{
+    for (int shift = 0; shift <= SetParagraph::InPages::kShiftsUndone; ++shift)
+        if (dx == shift * pitch)
+            return true;
+    return false;
+}
+
+/// Where the pages of the view's last layout hold the glyphs of a kept paragraph, if they still hold them
+/// as they were set.
+std::optional<std::span<const PositionedGlyph>> glyphs_in_pages(const Pass& pass, const Paragraph& paragraph,
+                                                                const SetParagraph::InPages& in_pages)
+{
+    const LayoutResult* earlier = pass.earlier;
+    if (!pass.request.pages || !pass.request.pages->earlier_map || !earlier || pass.out != pass.whole ||
+        earlier->generation != in_pages.generation || in_pages.first > earlier->glyphs.size() ||
+        in_pages.count > earlier->glyphs.size() - in_pages.first)
+        return std::nullopt;
+    const std::span<const PositionedGlyph> glyphs =
+        std::span(earlier->glyphs).subspan(in_pages.first, in_pages.count);
+    if (glyphs.empty() || glyphs.front().node != paragraph.node || glyphs.back().node != paragraph.node)
+        return std::nullopt;
+    return glyphs;
+}
+
+/// Adds the glyphs of a kept paragraph as they stood in the long column that the view's last pages were cut
+/// from, moved to a top and a first link of their own, and keeps where they now are. Each is checked to
+/// stand where the pages placed it, so that pages that hold anything else have the paragraph set afresh.
+bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top,
+                          std::uint32_t link_base)
+{
+    SetParagraph::InPages& in_pages = *set.in_pages;
+    const std::optional<std::span<const PositionedGlyph>> glyphs = glyphs_in_pages(pass, paragraph, in_pages);
+    if (!glyphs)
+        return false;
+    const PageMap& map = *pass.request.pages->earlier_map;
+    const PageSpec& spec = *pass.request.pages->earlier_spec;
+    LayoutResult& out = *pass.out;
+    const Font& font = base_font(pass, paragraph);
+    const std::size_t first = out.glyphs.size();
+    const bool xs_kept = in_pages.xs.size() == glyphs->size();
+    std::size_t from = 0;
+    for (const SetParagraph::Line& line : set.lines) {
+        const double stood = baseline_at(set.top, line.depth, font);
+        const double stands = baseline_at(top, line.depth, font);
+        std::optional<std::pair<FontRole, PagePlacing>> last;
+        for (std::size_t i = from; i < line.glyphs_end; ++i) {
+            PositionedGlyph glyph = (*glyphs)[i];
+            if (!last || last->first != glyph.role)
+                last = std::pair(glyph.role, glyph_placing(map, spec, stood, glyph.role));
+            const PagePlacing& placing = last->second;
+            const float x = xs_kept ? in_pages.xs[i] : moved_across(glyph.x, -placing.dx);
+            double paged_y = stood;
+            paged_y += placing.dy;
+            if (glyph.node != paragraph.node || moved_across(x, placing.dx) != glyph.x ||
+                paged_y != glyph.y || (!xs_kept && !undone_exactly(placing.dx, in_pages.pitch))) {
+                out.glyphs.resize(first);
+                return false;
+            }
+            glyph.x = x;
+            glyph.y = stands;
+            if (glyph.link != 0)
+                glyph.link = glyph.link - set.link_base + link_base;
+            out.glyphs.push_back(glyph);
+        }
+        from = line.glyphs_end;
+    }
+    ++pass.caches.work.paragraphs_read_from_pages;
+    in_pages.generation = out.generation;
+    in_pages.first = static_cast<std::uint32_t>(first);
+    set.top = top;
+    set.link_base = link_base;
+    return true;
+}
+
 }  // namespace
 
 bool move_to_column(SetParagraph& set, Column column)
@@ -289,16 +427,21 @@ bool move_to_column(SetParagraph& set, Column column)
     return true;
 }
 
-double place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top)
+std::optional<double> place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top)
 {
     LayoutResult& out = *pass.out;
     const Font& font = base_font(pass, paragraph);
     // Most paragraphs of a band stand where they stood, after the same links, from one layout to the next.
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
-    if (top != set.top || link_base != set.link_base)
-        move_set_paragraph(set, font, top, link_base);
+    if (set.in_pages) {
+        if (!read_back_from_pages(pass, paragraph, set, top, link_base))
+            return std::nullopt;
+    } else {
+        if (top != set.top || link_base != set.link_base)
+            move_set_paragraph(set, font, top, link_base);
+        out.glyphs.insert(out.glyphs.end(), set.glyphs.begin(), set.glyphs.end());
+    }
     out.links.insert(out.links.end(), set.links.begin(), set.links.end());
-    out.glyphs.insert(out.glyphs.end(), set.glyphs.begin(), set.glyphs.end());
     for (const SetParagraph::Line& line : set.lines) {
         if (!line.left_out)
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -65,6 +66,22 @@ struct SetParagraph {
     std::vector<std::string> links{};
     std::optional<LineStart> closing_start{};  ///< Of the line after a closing line break.
     double end = 0;                            ///< The depth of the closing gap.
+
+    /// Of a paragraph of a long column cut into pages, whose glyphs are read back from the pages of the
+    /// view's last layout instead of kept in `glyphs`.
+    struct InPages {
+        static constexpr int kShiftsUndone = 2;
+
+        std::uint64_t generation = 0;  ///< Of the layout that holds them.
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        /// The distance between pages side by side, by whose multiples, up to `kShiftsUndone`, the pages move
+        /// the glyphs across exactly as far back; 0 where they may not.
+        double pitch = 0;
+        /// Where some glyph would not come back to the same x, each glyph's x in the column.
+        std::vector<float> xs{};
+    };
+    std::optional<InPages> in_pages{};
 };
 
 /// What the glyphs of every paragraph are set from, beyond its key.
@@ -185,7 +202,8 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph& re
 bool move_to_column(SetParagraph& set, Column column);
 
 /// Adds a kept paragraph with its top at `top`, and answers where the next block begins. Its glyphs are
-/// moved only when it does not stand where it was last placed.
-double place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top);
+/// moved only when it does not stand where it was last placed. Nothing where they are read back from pages
+/// that no longer hold them as they were set, and the paragraph is then to be set afresh.
+std::optional<double> place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top);
 
 }  // namespace quorvel::flow
