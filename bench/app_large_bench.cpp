@@ -26,6 +26,9 @@
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
+//   app_large_bench --letters-in-compare SMALL-FILE FILE OTHER-FILE start|end|middle|at:TEXT
+//                                       (the same in compare mode beside OTHER-FILE, half the letters in
+//                                       each tile)
 //   app_large_bench --letters           (the table of letters after pauses alone)
 //   app_large_bench --across-room SMALL-FILE FILE start|end|middle|at:TEXT LETTERS TIMES
 //                                       (LETTERS letters there, then a Backspace and a letter TIMES times,
@@ -575,6 +578,41 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
             .typed_peak = own_megabytes("VmHWM") - base};
 }
 
+/// Letters 0.4 s apart in compare mode, the first half in the main tile's document and the rest in the
+/// other's, each at `place` in its tile, with the marks of the difference found again after each.
+LettersAfterPauses letters_in_compare(const std::string& base_document, const std::string& document,
+                                      const std::string& other, std::string_view place)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
+    program.open_side_by_side(document, other);
+    program.press(SDLK_D, static_cast<SDL_Keymod>(SDL_KMOD_CTRL | SDL_KMOD_SHIFT));
+    program.run_frames(2);
+    if (!program.app().tile_compare)
+        throw std::runtime_error("compare mode did not start");
+    go_to_place(program, place);
+    rest_as_the_loop_does(program, kPauseBetweenLetters);
+    const double opened_peak = own_megabytes("VmHWM") - base;
+    std::vector<double> to_pixels, to_frame_end;
+    for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
+        if (letter == kLettersAfterPauses / 2) {
+            focus_view(program.app(), kSplitView);
+            go_to_place(program, place);
+            rest_as_the_loop_does(program, kPauseBetweenLetters);
+        }
+        const Shown shown = timed_key(program, "x");
+        to_pixels.push_back(shown.to_pixels);
+        to_frame_end.push_back(shown.to_frame_end);
+        rest_as_the_loop_does(program, kPauseBetweenLetters);
+    }
+    return {.to_pixels = letter_times(to_pixels),
+            .to_frame_end = letter_times(to_frame_end),
+            .opened_peak = opened_peak,
+            .typed_peak = own_megabytes("VmHWM") - base};
+}
+
 /// Letters at a place until the one at which the letters' times grew, then a Backspace and that letter again
 /// and again, after pauses: the slowest and the median of those, to their pixels.
 std::pair<double, double> across_room(const std::string& base_document, const std::string& document,
@@ -769,6 +807,9 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         std::vector<std::string> arguments = {"--letters-after-pauses", base, path, place};
         if (!bookmarks.empty())
             arguments = {"--letters-beside-bookmarks", base, path, bookmarks, place};
+        else if (other.starts_with("compare:"))
+            arguments = {"--letters-in-compare", base, path, scratch.path() + "/documents/" + other.substr(8),
+                         place};
         else if (!other.empty())
             arguments.push_back(other);
         if (const auto answer = output_of_own_process(arguments)) {
@@ -829,6 +870,17 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         for (const std::string_view place : {"middle", "end"})
             letters_in(std::string(label) + ", " + std::string(place), stem + ".md", std::string(place), {},
                        bookmarks);
+    }
+    // Compare mode, the two documents alike but for a word in one paragraph of every hundred.
+    for (const auto& [paragraphs, label] :
+         {std::pair{std::size_t{3'000}, "3,000"}, std::pair{std::size_t{30'000}, "30,000"},
+          std::pair{std::size_t{300'000}, "300,000"}}) {
+        const std::string stem = "compared-" + std::to_string(paragraphs);
+        scratch.write("documents/" + stem + ".md", numbered_paragraphs(paragraphs));
+        scratch.write("documents/" + stem + "-revised.md", numbered_paragraphs_revised(paragraphs, 100));
+        for (const std::string_view place : {"middle", "end"})
+            letters_in(std::string("compare mode, ") + label + " paragraphs, " + std::string(place),
+                       stem + ".md", std::string(place), "compare:" + stem + "-revised.md");
     }
     for (const FormulaInput& input : kFormulaInputs)
         for (const auto& [where, place] :
@@ -1182,6 +1234,15 @@ void print_large_table(const LargeFigures& figures)
     }
 }
 
+void print_letters(const LettersAfterPauses& letters)
+{
+    const LetterTimes& pixels = letters.to_pixels;
+    const LetterTimes& frame_end = letters.to_frame_end;
+    std::printf("%f %f %f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
+                frame_end.first, frame_end.slowest_after, frame_end.median, letters.opened_peak,
+                letters.typed_peak);
+}
+
 }  // namespace
 }  // namespace quorvel::app
 
@@ -1233,13 +1294,11 @@ int main(int argc, char** argv)
                     return letters_after_pauses(argv[2], argv[3], argv[5], {}, argv[4]);
                 return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
             },
-            [](const LettersAfterPauses& letters) {
-                const LetterTimes& pixels = letters.to_pixels;
-                const LetterTimes& frame_end = letters.to_frame_end;
-                std::printf("%f %f %f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
-                            frame_end.first, frame_end.slowest_after, frame_end.median, letters.opened_peak,
-                            letters.typed_peak);
-            });
+            print_letters);
+    if (argc == 6 && mode == "--letters-in-compare")
+        return measure_then_print(
+            "app_large_bench", [&] { return letters_in_compare(argv[2], argv[3], argv[4], argv[5]); },
+            print_letters);
     if (argc == 7 && std::string_view(argv[1]) == "--across-room")
         return measure_then_print(
             "app_large_bench",

@@ -91,6 +91,21 @@ public:
         return taken;
     }
 
+    /// The same for two files side by side, as the command line opens them.
+    double open_side_by_side(const std::string& path, const std::string& second_path)
+    {
+        const auto start = BenchClock::now();
+        AppFixture::start(path, second_path);
+        for (int frame = 0; !shows_text(); ++frame) {
+            if (frame == kPatience)
+                throw std::runtime_error("no text is shown after opening " + path);
+            run_frames();
+        }
+        const double taken = milliseconds_since(start);
+        run_frames();
+        return taken;
+    }
+
     Pane& pane() { return focused_pane(app()); }
 
     /// Whether the focused document has an edit left to undo.

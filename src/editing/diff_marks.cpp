@@ -89,20 +89,88 @@ void append_picked(std::vector<T>& out, const std::vector<T>& items,
         out.push_back(items[position]);
 }
 
-void mark_blocks(const Document& old_doc, const Document& new_doc, DiffMarks& marks)
-{
-    Vocabulary vocabulary;
-    const auto tokens_of = [&](const Document& doc, const std::vector<NodeId>& blocks) {
-        std::vector<DiffToken> tokens;
-        for (const NodeId id : blocks)
-            tokens.push_back(vocabulary.token(plain_text(doc, id)));
-        return tokens;
+/// Tokens for the texts of blocks, each of which stands for one text as long as a block of that text is
+/// remembered, and then goes to the next new text.
+class SharedVocabulary {
+public:
+    DiffToken take(std::string text)
+    {
+        const auto [found, added] = entries_.try_emplace(std::move(text), DiffToken{0});
+        if (added) {
+            found->second = free_.empty() ? static_cast<DiffToken>(uses_.size()) : free_.back();
+            if (free_.empty()) {
+                uses_.push_back({});
+            } else {
+                free_.pop_back();
+            }
+            uses_[found->second] = {&found->first, 0};
+        }
+        ++uses_[found->second].count;
+        return found->second;
+    }
+
+    void give_back(DiffToken token)
+    {
+        Use& use = uses_[token];
+        if (--use.count > 0)
+            return;
+        const std::string text = *use.text;
+        entries_.erase(text);
+        use = {};
+        free_.push_back(token);
+    }
+
+private:
+    struct Use {
+        const std::string* text = nullptr;
+        std::uint32_t count = 0;
     };
 
+    StringMap<DiffToken> entries_;
+    std::vector<Use> uses_;
+    std::vector<DiffToken> free_;
+};
+
+/// The token of each block of one side, as the block stood when it was last read.
+class SideTokens {
+public:
+    std::vector<DiffToken> tokens(const Document& doc, const std::vector<NodeId>& blocks,
+                                  SharedVocabulary& vocabulary)
+    {
+        std::vector<DiffToken> tokens;
+        tokens.reserve(blocks.size());
+        for (const NodeId id : blocks) {
+            if (kept_.size() < id)
+                kept_.resize(id);
+            Kept& kept = kept_[id - 1];
+            // A stamp names the node's contents in whichever document, so a block of another document
+            // that this side now shows is read again.
+            if (const Stamp stamp = doc.stamp(id); kept.stamp == 0 || kept.stamp != stamp) {
+                const DiffToken token = vocabulary.take(plain_text(doc, id));
+                if (kept.stamp != 0)
+                    vocabulary.give_back(kept.token);
+                kept = {stamp, token};
+            }
+            tokens.push_back(kept.token);
+        }
+        return tokens;
+    }
+
+private:
+    struct Kept {
+        Stamp stamp = 0;
+        DiffToken token = 0;
+    };
+    std::vector<Kept> kept_;
+};
+
+void mark_blocks(const Document& old_doc, const Document& new_doc, SharedVocabulary& vocabulary,
+                 SideTokens& old_tokens, SideTokens& new_tokens, DiffMarks& marks)
+{
     const std::vector<NodeId> old_blocks = text_nodes(old_doc, old_doc.root);
     const std::vector<NodeId> new_blocks = text_nodes(new_doc, new_doc.root);
-    const Unaligned unaligned =
-        align_sequences(tokens_of(old_doc, old_blocks), tokens_of(new_doc, new_blocks));
+    const Unaligned unaligned = align_sequences(old_tokens.tokens(old_doc, old_blocks, vocabulary),
+                                                new_tokens.tokens(new_doc, new_blocks, vocabulary));
     append_picked(marks.old_side.changed, old_blocks, unaligned.in_old);
     append_picked(marks.new_side.changed, new_blocks, unaligned.in_new);
 }
@@ -140,13 +208,29 @@ void mark_words(const Document& old_doc, const Document& new_doc, DiffMarks& mar
 
 }  // namespace
 
-DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc, DiffDetail detail)
+struct DocumentComparison::Kept {
+    SharedVocabulary vocabulary;
+    SideTokens old_side;
+    SideTokens new_side;
+};
+
+DocumentComparison::DocumentComparison() : kept_(std::make_unique<Kept>()) {}
+DocumentComparison::DocumentComparison(DocumentComparison&&) noexcept = default;
+DocumentComparison& DocumentComparison::operator=(DocumentComparison&&) noexcept = default;
+DocumentComparison::~DocumentComparison() = default;
+
+DiffMarks DocumentComparison::compare(const Document& old_doc, const Document& new_doc, DiffDetail detail)
 {
     DiffMarks marks;
-    mark_blocks(old_doc, new_doc, marks);
+    mark_blocks(old_doc, new_doc, kept_->vocabulary, kept_->old_side, kept_->new_side, marks);
     if (detail == DiffDetail::Words)
         mark_words(old_doc, new_doc, marks);
     return marks;
+}
+
+DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc, DiffDetail detail)
+{
+    return DocumentComparison().compare(old_doc, new_doc, detail);
 }
 
 std::vector<float> diff_overview_positions(const Document& doc, std::span<const NodeId> changed)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,10 +33,34 @@ struct DiffMarks {
 
 enum class DiffDetail : std::uint8_t { Blocks, Words };
 
-/// Compares the text of two documents, whatever its style. The work is bounded: a stretch too long to align
-/// counts as changed throughout.
+/// Compares the text of two documents, whatever its style. Their blocks are aligned along a longest common
+/// subsequence of their texts, found in time that grows with the blocks and the differences between them;
+/// the work is bounded: where thousands of blocks differ, a stretch too long to align counts as changed
+/// throughout.
 DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc,
                              DiffDetail detail = DiffDetail::Words);
+
+/// Compares states of two documents one after another, as compare mode does at each edit, with the marks
+/// that `compute_diff_marks` gives for each state.
+///
+/// What it keeps is only what stands for the text of each block, named by the block's stamp, which is new
+/// whenever the block changes: as that is a function of the text alone, the marks are those of the whole
+/// comparison by construction, and a comparison after an edit reads the text of the blocks it changed and
+/// no other.
+class DocumentComparison {
+public:
+    DocumentComparison();
+    DocumentComparison(DocumentComparison&&) noexcept;
+    DocumentComparison& operator=(DocumentComparison&&) noexcept;
+    ~DocumentComparison();
+
+    DiffMarks compare(const Document& old_doc, const Document& new_doc,
+                      DiffDetail detail = DiffDetail::Words);
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+};
 
 /// Where the changed blocks lie on an overview strip, from 0 at the top to 1 at the bottom.
 std::vector<float> diff_overview_positions(const Document& doc, std::span<const NodeId> changed);

@@ -83,8 +83,9 @@ void refresh_diff(App& app)
     auto& [first_diff, second_diff] = app.tile_diffs;
     if (!app.tile_compare || !first || !second || first == second) {
         app.tile_diffs = {};
+        app.tile_comparison = {};
     } else if (first_diff.stamp != first->doc.stamp() || second_diff.stamp != second->doc.stamp()) {
-        DiffMarks marks = compute_diff_marks(first->doc, second->doc);
+        DiffMarks marks = app.tile_comparison.compare(first->doc, second->doc);
         first_diff = tile_diff(first->doc, std::move(marks.old_side));
         second_diff = tile_diff(second->doc, std::move(marks.new_side));
     }

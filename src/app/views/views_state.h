@@ -65,6 +65,8 @@ struct SidePanelsState {
     std::string backlinks_target;  ///< The label that they link to.
     Stamp backlinks_stamp = 0;     ///< Of the document in which they were found.
     std::array<TileDiff, kTileCount> tile_diffs;
+    /// What the comparison of the tiles keeps from one edit to the next.
+    DocumentComparison tile_comparison;
 };
 
 }  // namespace quorvel::app
