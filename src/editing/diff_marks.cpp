@@ -131,48 +131,108 @@ private:
     std::vector<DiffToken> free_;
 };
 
-/// The token of each block of one side, as the block stood when it was last read.
+/// The most nodes that an edit may change for a side to follow it block by block rather than walk the
+/// document again.
+constexpr std::size_t kMostFollowedNodes = 4096;
+
+/// The text blocks of one side in order, with their tokens, as the document stood when it was last read.
 class SideTokens {
 public:
-    std::vector<DiffToken> tokens(const Document& doc, const std::vector<NodeId>& blocks,
-                                  SharedVocabulary& vocabulary)
+    /// Brings the blocks and tokens up to `doc`: an edit that leaves the tree's shape as it was, as typing
+    /// does, is followed through the nodes it changed; any other walks the tree again, and reads again the
+    /// text of the blocks whose stamps are new.
+    void update(const Document& doc, SharedVocabulary& vocabulary)
     {
-        std::vector<DiffToken> tokens;
-        tokens.reserve(blocks.size());
-        for (const NodeId id : blocks) {
-            if (kept_.size() < id)
-                kept_.resize(id);
-            Kept& kept = kept_[id - 1];
-            // A stamp names the node's contents in whichever document, so a block of another document
-            // that this side now shows is read again.
-            if (const Stamp stamp = doc.stamp(id); kept.stamp == 0 || kept.stamp != stamp) {
-                const DiffToken token = vocabulary.take(plain_text(doc, id));
-                if (kept.stamp != 0)
-                    vocabulary.give_back(kept.token);
-                kept = {stamp, token};
-            }
-            tokens.push_back(kept.token);
-        }
-        return tokens;
+        if (!follow_text_edits(doc, vocabulary))
+            read_all(doc, vocabulary);
+        before_ = doc;
     }
 
+    const std::vector<NodeId>& blocks() const { return blocks_; }
+    const std::vector<DiffToken>& tokens() const { return tokens_; }
+
 private:
+    static constexpr std::uint32_t kNoPosition = UINT32_MAX;
+
     struct Kept {
-        Stamp stamp = 0;
+        Stamp stamp = 0;  ///< That of the node when its text was read; a stamp names it in any document.
         DiffToken token = 0;
+        std::uint32_t position = kNoPosition;  ///< In `blocks_`.
     };
+
+    Kept& kept(NodeId id)
+    {
+        if (kept_.size() < id)
+            kept_.resize(id);
+        return kept_[id - 1];
+    }
+
+    DiffToken read(const Document& doc, NodeId id, SharedVocabulary& vocabulary)
+    {
+        Kept& block = kept(id);
+        if (const Stamp stamp = doc.stamp(id); block.stamp == 0 || block.stamp != stamp) {
+            const DiffToken token = vocabulary.take(plain_text(doc, id));
+            if (block.stamp != 0)
+                vocabulary.give_back(block.token);
+            block.stamp = stamp;
+            block.token = token;
+        }
+        return block.token;
+    }
+
+    void read_all(const Document& doc, SharedVocabulary& vocabulary)
+    {
+        for (const NodeId id : blocks_)
+            kept(id).position = kNoPosition;
+        blocks_ = text_nodes(doc, doc.root);
+        tokens_.clear();
+        tokens_.reserve(blocks_.size());
+        for (const NodeId id : blocks_) {
+            kept(id).position = static_cast<std::uint32_t>(tokens_.size());
+            tokens_.push_back(read(doc, id, vocabulary));
+        }
+    }
+
+    /// Whether the edit since the last reading changed only nodes whose children and kind of block stayed
+    /// as they were, so that the tree's walk meets the same blocks in the same order; if so the tokens of the
+    /// changed blocks are read again.
+    bool follow_text_edits(const Document& doc, SharedVocabulary& vocabulary)
+    {
+        if (doc.root != before_.root || blocks_.empty())
+            return false;
+        std::vector<NodeId> changed;
+        const bool few = doc.nodes.differences(before_.nodes, [&](std::size_t index) {
+            changed.push_back(static_cast<NodeId>(index + 1));
+            return changed.size() <= kMostFollowedNodes;
+        });
+        const auto same_shape = [&](NodeId id) {
+            const Node& now = doc.get(id);
+            const Node& then = before_.get(id);
+            return now.id == id && then.id == id && now.children == then.children &&
+                   is_text_node_kind(now.kind) == is_text_node_kind(then.kind);
+        };
+        if (!few || !std::ranges::all_of(changed, same_shape))
+            return false;
+        for (const NodeId id : changed)
+            if (const std::uint32_t position = kept(id).position; position != kNoPosition)
+                tokens_[position] = read(doc, id, vocabulary);
+        return true;
+    }
+
+    Document before_;
+    std::vector<NodeId> blocks_;
+    std::vector<DiffToken> tokens_;
     std::vector<Kept> kept_;
 };
 
 void mark_blocks(const Document& old_doc, const Document& new_doc, SharedVocabulary& vocabulary,
-                 SideTokens& old_tokens, SideTokens& new_tokens, DiffMarks& marks)
+                 SideTokens& old_side, SideTokens& new_side, DiffMarks& marks)
 {
-    const std::vector<NodeId> old_blocks = text_nodes(old_doc, old_doc.root);
-    const std::vector<NodeId> new_blocks = text_nodes(new_doc, new_doc.root);
-    const Unaligned unaligned = align_sequences(old_tokens.tokens(old_doc, old_blocks, vocabulary),
-                                                new_tokens.tokens(new_doc, new_blocks, vocabulary));
-    append_picked(marks.old_side.changed, old_blocks, unaligned.in_old);
-    append_picked(marks.new_side.changed, new_blocks, unaligned.in_new);
+    old_side.update(old_doc, vocabulary);
+    new_side.update(new_doc, vocabulary);
+    const Unaligned unaligned = align_sequences(old_side.tokens(), new_side.tokens());
+    append_picked(marks.old_side.changed, old_side.blocks(), unaligned.in_old);
+    append_picked(marks.new_side.changed, new_side.blocks(), unaligned.in_new);
 }
 
 void mark_words(const Document& old_doc, const Document& new_doc, DiffMarks& marks)
