@@ -141,11 +141,14 @@ public:
     /// Brings the blocks and tokens up to `doc`: an edit that leaves the tree's shape as it was, as typing
     /// does, is followed through the nodes it changed; any other walks the tree again, and reads again the
     /// text of the blocks whose stamps are new.
-    void update(const Document& doc, SharedVocabulary& vocabulary)
+    /// Answers whether the tree kept its shape.
+    bool update(const Document& doc, SharedVocabulary& vocabulary)
     {
-        if (!follow_text_edits(doc, vocabulary))
+        const bool followed = follow_text_edits(doc, vocabulary);
+        if (!followed)
             read_all(doc, vocabulary);
         before_ = doc;
+        return followed;
     }
 
     const std::vector<NodeId>& blocks() const { return blocks_; }
@@ -193,9 +196,9 @@ private:
         }
     }
 
-    /// Whether the edit since the last reading changed only nodes whose children and kind of block stayed
-    /// as they were, so that the tree's walk meets the same blocks in the same order; if so the tokens of the
-    /// changed blocks are read again.
+    /// Whether the edit since the last reading changed only nodes whose children, kind of block and whether
+    /// they hold runs stayed as they were, so that the tree's walk meets the same blocks in the same order;
+    /// if so the tokens of the changed blocks are read again.
     bool follow_text_edits(const Document& doc, SharedVocabulary& vocabulary)
     {
         if (doc.root != before_.root || blocks_.empty())
@@ -209,6 +212,7 @@ private:
             const Node& now = doc.get(id);
             const Node& then = before_.get(id);
             return now.id == id && then.id == id && now.children == then.children &&
+                   now.spans.empty() == then.spans.empty() &&
                    is_text_node_kind(now.kind) == is_text_node_kind(then.kind);
         };
         if (!few || !std::ranges::all_of(changed, same_shape))
@@ -225,11 +229,8 @@ private:
     std::vector<Kept> kept_;
 };
 
-void mark_blocks(const Document& old_doc, const Document& new_doc, SharedVocabulary& vocabulary,
-                 SideTokens& old_side, SideTokens& new_side, DiffMarks& marks)
+void mark_blocks(const SideTokens& old_side, const SideTokens& new_side, DiffMarks& marks)
 {
-    old_side.update(old_doc, vocabulary);
-    new_side.update(new_doc, vocabulary);
     const Unaligned unaligned = align_sequences(old_side.tokens(), new_side.tokens());
     append_picked(marks.old_side.changed, old_side.blocks(), unaligned.in_old);
     append_picked(marks.new_side.changed, new_side.blocks(), unaligned.in_new);
@@ -282,7 +283,9 @@ DocumentComparison::~DocumentComparison() = default;
 DiffMarks DocumentComparison::compare(const Document& old_doc, const Document& new_doc, DiffDetail detail)
 {
     DiffMarks marks;
-    mark_blocks(old_doc, new_doc, kept_->vocabulary, kept_->old_side, kept_->new_side, marks);
+    shapes_kept_ = {.old_doc = kept_->old_side.update(old_doc, kept_->vocabulary),
+                    .new_doc = kept_->new_side.update(new_doc, kept_->vocabulary)};
+    mark_blocks(kept_->old_side, kept_->new_side, marks);
     if (detail == DiffDetail::Words)
         mark_words(old_doc, new_doc, marks);
     return marks;

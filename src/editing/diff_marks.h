@@ -57,9 +57,19 @@ public:
     DiffMarks compare(const Document& old_doc, const Document& new_doc,
                       DiffDetail detail = DiffDetail::Words);
 
+    /// Whether each document's tree had, at the last comparison, the shape it had at the one before, as
+    /// after typing: the same nodes with the same children, each holding runs or none as it did. What depends
+    /// on the shape alone, such as where blocks lie on the overview, then stands. Never so at the first.
+    struct ShapesKept {
+        bool old_doc = false;
+        bool new_doc = false;
+    };
+    ShapesKept shapes_kept() const { return shapes_kept_; }
+
 private:
     struct Kept;
     std::unique_ptr<Kept> kept_;
+    ShapesKept shapes_kept_;
 };
 
 /// Where the changed blocks lie on an overview strip, from 0 at the top to 1 at the bottom.

@@ -207,11 +207,24 @@ TEST(DiffMarks, AComparisonKeptThroughEditsGivesTheMarksOfAWholeOne)
         ComparedPair pair(seed);
         DocumentComparison kept;
         for (int step = 0; step < 80; ++step) {
+            const Document old_before = pair.old_doc;
+            const Document new_before = pair.new_doc;
             pair.edit_either();
             const DiffMarks marks = kept.compare(pair.old_doc, pair.new_doc);
             const DiffMarks whole = compute_diff_marks(pair.old_doc, pair.new_doc);
             ASSERT_EQ(marks.old_side, whole.old_side) << "seed " << seed << " step " << step;
             ASSERT_EQ(marks.new_side, whole.new_side) << "seed " << seed << " step " << step;
+            // A shape said to be kept puts the blocks where they were.
+            const auto stands = [](const Document& before, const Document& now, const DiffSide& side) {
+                return diff_overview_positions(before, side.changed) ==
+                       diff_overview_positions(now, side.changed);
+            };
+            if (step > 0 && kept.shapes_kept().old_doc)
+                ASSERT_TRUE(stands(old_before, pair.old_doc, whole.old_side))
+                    << "seed " << seed << " step " << step;
+            if (step > 0 && kept.shapes_kept().new_doc)
+                ASSERT_TRUE(stands(new_before, pair.new_doc, whole.new_side))
+                    << "seed " << seed << " step " << step;
         }
     }
 }

@@ -26,12 +26,16 @@ std::string caret_label(const Document& doc, NodeId node)
     return label.empty() && section != kNoNode ? address_label(doc, section) : label;
 }
 
-TileDiff tile_diff(const Document& doc, DiffSide marks)
+/// `before` is what the tile showed at the comparison before, and `shape_kept` whether its document's tree
+/// has kept its shape since, in which case the same changed blocks stand where they stood on the overview.
+TileDiff tile_diff(const Document& doc, DiffSide marks, TileDiff& before, bool shape_kept)
 {
-    std::vector<float> overview = diff_overview_positions(doc, marks.changed);
     // Sorted, so that drawing can look up the blocks in sight.
     std::ranges::sort(marks.changed);
     std::ranges::stable_sort(marks.words, {}, &DiffWordMark::node);
+    std::vector<float> overview = shape_kept && marks.changed == before.marks.changed
+                                      ? std::move(before.overview)
+                                      : diff_overview_positions(doc, marks.changed);
     return {doc.stamp(), std::move(marks), std::move(overview)};
 }
 
@@ -86,8 +90,9 @@ void refresh_diff(App& app)
         app.tile_comparison = {};
     } else if (first_diff.stamp != first->doc.stamp() || second_diff.stamp != second->doc.stamp()) {
         DiffMarks marks = app.tile_comparison.compare(first->doc, second->doc);
-        first_diff = tile_diff(first->doc, std::move(marks.old_side));
-        second_diff = tile_diff(second->doc, std::move(marks.new_side));
+        const DocumentComparison::ShapesKept kept = app.tile_comparison.shapes_kept();
+        first_diff = tile_diff(first->doc, std::move(marks.old_side), first_diff, kept.old_doc);
+        second_diff = tile_diff(second->doc, std::move(marks.new_side), second_diff, kept.new_doc);
     }
 }
 
