@@ -22,7 +22,8 @@
 //                                       last, in one tile of a split whose other tile shows the same place,
 //                                       or the place SHARE of the way down, 0 to 1); "last:SHARE" is that
 //                                       share into the last block of text, and "FIRST then SECOND" types
-//                                       half the letters at each; "paged:PLACE" presses F8 first
+//                                       half the letters at each; "paged:PLACE" presses F8 first,
+//                                       "find:WORD:PLACE" opens the find bar on WORD
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
@@ -449,6 +450,18 @@ void rest_as_the_loop_does(WholeApp& program, std::chrono::milliseconds pause)
 /// the text that `place` names after "at:".
 void go_to_place(WholeApp& program, std::string_view place)
 {
+    if (place.starts_with("find:")) {
+        // The find bar open on a word, and then a click in the document, whose letters the bar follows.
+        const std::size_t end = place.find(':', 5);
+        program.press(SDLK_F, SDL_KMOD_CTRL);
+        program.run_frames(2);
+        program.type_into_chrome(std::string(place.substr(5, end - 5)));
+        program.run_frames(2);
+        program.app().prompt.typing = false;
+        program.app().key_focus = KeyFocus::Document;
+        program.run_frames(2);
+        place = place.substr(end + 1);
+    }
     if (place.starts_with("paged:")) {
         // F8 first, as a person turns the view to pages, and then the place on them.
         program.press_shown(SDLK_F8);

@@ -269,18 +269,18 @@ void mark_words(const Document& old_doc, const Document& new_doc, DiffMarks& mar
 
 }  // namespace
 
-struct DocumentComparison::Kept {
+struct KeptComparison::Kept {
     SharedVocabulary vocabulary;
     SideTokens old_side;
     SideTokens new_side;
 };
 
-DocumentComparison::DocumentComparison() : kept_(std::make_unique<Kept>()) {}
-DocumentComparison::DocumentComparison(DocumentComparison&&) noexcept = default;
-DocumentComparison& DocumentComparison::operator=(DocumentComparison&&) noexcept = default;
-DocumentComparison::~DocumentComparison() = default;
+KeptComparison::KeptComparison() : kept_(std::make_unique<Kept>()) {}
+KeptComparison::KeptComparison(KeptComparison&&) noexcept = default;
+KeptComparison& KeptComparison::operator=(KeptComparison&&) noexcept = default;
+KeptComparison::~KeptComparison() = default;
 
-DiffMarks DocumentComparison::compare(const Document& old_doc, const Document& new_doc, DiffDetail detail)
+DiffMarks KeptComparison::compare(const Document& old_doc, const Document& new_doc, DiffDetail detail)
 {
     DiffMarks marks;
     shapes_kept_ = {.old_doc = kept_->old_side.update(old_doc, kept_->vocabulary),
@@ -293,7 +293,7 @@ DiffMarks DocumentComparison::compare(const Document& old_doc, const Document& n
 
 DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc, DiffDetail detail)
 {
-    return DocumentComparison().compare(old_doc, new_doc, detail);
+    return KeptComparison().compare(old_doc, new_doc, detail);
 }
 
 std::vector<float> diff_overview_positions(const Document& doc, std::span<const NodeId> changed)

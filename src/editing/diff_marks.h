@@ -47,12 +47,12 @@ DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc,
 /// whenever the block changes: as that is a function of the text alone, the marks are those of the whole
 /// comparison by construction, and a comparison after an edit reads the text of the blocks it changed and
 /// no other.
-class DocumentComparison {
+class KeptComparison {
 public:
-    DocumentComparison();
-    DocumentComparison(DocumentComparison&&) noexcept;
-    DocumentComparison& operator=(DocumentComparison&&) noexcept;
-    ~DocumentComparison();
+    KeptComparison();
+    KeptComparison(KeptComparison&&) noexcept;
+    KeptComparison& operator=(KeptComparison&&) noexcept;
+    ~KeptComparison();
 
     DiffMarks compare(const Document& old_doc, const Document& new_doc,
                       DiffDetail detail = DiffDetail::Words);

@@ -205,7 +205,7 @@ TEST(DiffMarks, AComparisonKeptThroughEditsGivesTheMarksOfAWholeOne)
 {
     for (std::uint32_t seed = 0; seed < 30; ++seed) {
         ComparedPair pair(seed);
-        DocumentComparison kept;
+        KeptComparison kept;
         for (int step = 0; step < 80; ++step) {
             const Document old_before = pair.old_doc;
             const Document new_before = pair.new_doc;

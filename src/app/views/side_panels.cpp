@@ -73,7 +73,11 @@ void refresh_backlinks(App& app)
     const Document& doc = doc_of(app, pane);
     std::string target = caret_label(doc, pane.sel.active.node);
     if (target != app.backlinks_target || doc.stamp() != app.backlinks_stamp) {
-        app.backlinks = target.empty() ? std::vector<BacklinkEntry>{} : collect_backlinks(doc, target);
+        if (target.empty())
+            app.backlinks.clear();
+        // A long list is copied only when an entry went or came, not at each letter.
+        else if (app.kept_backlinks.update(doc, target) || target != app.backlinks_target)
+            app.backlinks = app.kept_backlinks.entries();
         app.backlinks_target = std::move(target);
         app.backlinks_stamp = doc.stamp();
     }
@@ -90,7 +94,7 @@ void refresh_diff(App& app)
         app.tile_comparison = {};
     } else if (first_diff.stamp != first->doc.stamp() || second_diff.stamp != second->doc.stamp()) {
         DiffMarks marks = app.tile_comparison.compare(first->doc, second->doc);
-        const DocumentComparison::ShapesKept kept = app.tile_comparison.shapes_kept();
+        const KeptComparison::ShapesKept kept = app.tile_comparison.shapes_kept();
         first_diff = tile_diff(first->doc, std::move(marks.old_side), first_diff, kept.old_doc);
         second_diff = tile_diff(second->doc, std::move(marks.new_side), second_diff, kept.new_doc);
     }

@@ -64,9 +64,10 @@ struct SidePanelsState {
     int backlinks_sel = 0;
     std::string backlinks_target;  ///< The label that they link to.
     Stamp backlinks_stamp = 0;     ///< Of the document in which they were found.
+    KeptBacklinks kept_backlinks;  ///< What finds them again after an edit.
     std::array<TileDiff, kTileCount> tile_diffs;
     /// What the comparison of the tiles keeps from one edit to the next.
-    DocumentComparison tile_comparison;
+    KeptComparison tile_comparison;
 };
 
 }  // namespace quorvel::app
