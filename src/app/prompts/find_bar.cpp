@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <SDL3/SDL_rect.h>
 #include <fmt/core.h>
@@ -77,16 +80,61 @@ ChromeShown chrome_of(const App& app, const Pane& pane)
     return pane_reader(app, pane) ? ChromeShown::Hidden : ChromeShown::Shown;
 }
 
+/// Past this many changed nodes, the text is read again whole.
+constexpr std::size_t kMostRetextedNodes = 4096;
+
+/// Whether a node is as it was but for the text of its spans.
+bool same_but_text(const Node& now, const Node& then)
+{
+    if (now.spans.size() != then.spans.size())
+        return false;
+    Node now_bare = now;
+    Node then_bare = then;
+    for (std::size_t span = 0; span < now.spans.size(); ++span) {
+        now_bare.spans[span].text = {};
+        then_bare.spans[span].text = {};
+    }
+    return now_bare == then_bare;
+}
+
+/// The nodes that an edit from `before` changed, if it changed only the text of their spans, as typing
+/// does: what the bar passes over then stays, and the text it searches takes in theirs.
+std::optional<std::vector<NodeId>> text_changes(const Document& doc, const Document& before)
+{
+    if (doc.root != before.root)
+        return std::nullopt;
+    std::vector<NodeId> changed;
+    const bool few = doc.nodes.differences(before.nodes, [&](std::size_t index) {
+        changed.push_back(static_cast<NodeId>(index + 1));
+        return changed.size() <= kMostRetextedNodes;
+    });
+    const auto only_text = [&](NodeId id) {
+        return doc.get(id).id == id && before.get(id).id == id && same_but_text(doc.get(id), before.get(id));
+    };
+    if (!few || !std::ranges::all_of(changed, only_text))
+        return std::nullopt;
+    return changed;
+}
+
 /// What the bar passes over, which reads the whole document, kept while the document, its folds and the
-/// view's reader mode stay as they are.
+/// view's reader mode stay as they are; an edit of the text alone is taken into the text read.
 const BarSkips& searched_skips(App& app, Pane& pane)
 {
     const Document& doc = doc_of(app, pane);
     const FoldMap& folds = folds_of(app, pane);
     const ChromeShown chrome = chrome_of(app, pane);
     SearchTextCache& cache = pane.find_text;
-    if (cache.buffer != pane.buffer || cache.stamp != doc.stamp() || cache.folds != folds ||
-        cache.chrome != chrome) {
+    const bool same_reading = cache.buffer == pane.buffer && cache.folds == folds && cache.chrome == chrome;
+    if (same_reading && cache.stamp != doc.stamp() && !cache.reading) {
+        if (const std::optional<std::vector<NodeId>> changed = text_changes(doc, cache.read)) {
+            if (cache.text)
+                cache.text->retext(doc, *changed);
+            cache.stamp = doc.stamp();
+            cache.read = doc;
+            pane.find_cache.stamp = 0;
+        }
+    }
+    if (!same_reading || cache.stamp != doc.stamp()) {
         const std::shared_ptr<SearchTextJob> job = std::move(cache.reading);
         cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds, .chrome = chrome};
         if (job && reads(*job, pane.buffer, doc, folds, chrome)) {
@@ -96,6 +144,7 @@ const BarSkips& searched_skips(App& app, Pane& pane)
         } else {
             cache.skips = bar_skips(doc, folds, chrome);
         }
+        cache.read = doc;
         // The matches were found among other blocks.
         pane.find_cache.stamp = 0;
     }
