@@ -884,6 +884,18 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
             letters_in(std::string(label) + ", " + std::string(place), stem + ".md", std::string(place), {},
                        bookmarks);
     }
+    // With the find bar open on a word of every paragraph, and on one of the last alone, as letters go
+    // into the document.
+    for (const auto& [paragraphs, label] :
+         {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
+          std::pair{std::size_t{1'000'000}, "1 million"}}) {
+        const std::string file_name = "found-" + std::to_string(paragraphs) + ".md";
+        scratch.write("documents/" + file_name, numbered_paragraphs(paragraphs));
+        letters_in(std::string("find bar open, ") + label + " paragraphs, a word of each", file_name,
+                   "find:abc:middle");
+        letters_in(std::string("find bar open, ") + label + " paragraphs, a word of the last", file_name,
+                   "find:w" + std::to_string(10'000'000 + paragraphs - 1).substr(1) + ":middle");
+    }
     // Compare mode, the two documents alike but for a word in one paragraph of every hundred.
     for (const auto& [paragraphs, label] :
          {std::pair{std::size_t{3'000}, "3,000"}, std::pair{std::size_t{30'000}, "30,000"},
