@@ -23,7 +23,8 @@
 //                                       or the place SHARE of the way down, 0 to 1); "last:SHARE" is that
 //                                       share into the last block of text, and "FIRST then SECOND" types
 //                                       half the letters at each; "paged:PLACE" presses F8 first,
-//                                       "find:WORD:PLACE" opens the find bar on WORD
+//                                       "find:WORD:PLACE" opens the find bar on WORD, "outline:PLACE"
+//                                       the outline window
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
@@ -462,6 +463,12 @@ void go_to_place(WholeApp& program, std::string_view place)
         program.run_frames(2);
         place = place.substr(end + 1);
     }
+    if (place.starts_with("outline:")) {
+        // The outline window open beside the view, as its command opens it.
+        program.command(UiCommand::ToggleOutline);
+        program.run_frames(2);
+        place = place.substr(8);
+    }
     if (place.starts_with("paged:")) {
         // F8 first, as a person turns the view to pages, and then the place on them.
         program.press_shown(SDLK_F8);
@@ -895,6 +902,18 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
                    "find:abc:middle");
         letters_in(std::string("find bar open, ") + label + " paragraphs, a word of the last", file_name,
                    "find:w" + std::to_string(10'000'000 + paragraphs - 1).substr(1) + ":middle");
+    }
+    // With the outline window open on sections of a heading and ten paragraphs each.
+    for (const auto& [sections, label] :
+         {std::pair{std::size_t{1'000}, "1,000"}, std::pair{std::size_t{10'000}, "10,000"},
+          std::pair{std::size_t{100'000}, "100,000"}}) {
+        const std::string file_name = "outlined-" + std::to_string(sections) + ".md";
+        std::string text;
+        for (std::size_t section = 0; section < sections; ++section)
+            text += "## Section " + std::to_string(section) + "\n\n" + numbered_paragraphs(10);
+        scratch.write("documents/" + file_name, text);
+        letters_in(std::string("outline open, ") + label + " sections, in a paragraph", file_name,
+                   "outline:middle");
     }
     // Compare mode, the two documents alike but for a word in one paragraph of every hundred.
     for (const auto& [paragraphs, label] :

@@ -67,6 +67,7 @@ public:
     using AppFixture::app;
     using AppFixture::buffer;
     using AppFixture::click;
+    using AppFixture::command;
     using AppFixture::dirs;
     using AppFixture::press;
     using AppFixture::run_frames;

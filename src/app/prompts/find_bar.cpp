@@ -24,6 +24,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
+#include "document/document_comparison.h"
 #include "editing/search_text.h"
 #include "editing/text_search.h"
 #include "foundation/text.h"
@@ -83,39 +84,6 @@ ChromeShown chrome_of(const App& app, const Pane& pane)
 /// Past this many changed nodes, the text is read again whole.
 constexpr std::size_t kMostRetextedNodes = 4096;
 
-/// Whether a node is as it was but for the text of its spans.
-bool same_but_text(const Node& now, const Node& then)
-{
-    if (now.spans.size() != then.spans.size())
-        return false;
-    Node now_bare = now;
-    Node then_bare = then;
-    for (std::size_t span = 0; span < now.spans.size(); ++span) {
-        now_bare.spans[span].text = {};
-        then_bare.spans[span].text = {};
-    }
-    return now_bare == then_bare;
-}
-
-/// The nodes that an edit from `before` changed, if it changed only the text of their spans, as typing
-/// does: what the bar passes over then stays, and the text it searches takes in theirs.
-std::optional<std::vector<NodeId>> text_changes(const Document& doc, const Document& before)
-{
-    if (doc.root != before.root)
-        return std::nullopt;
-    std::vector<NodeId> changed;
-    const bool few = doc.nodes.differences(before.nodes, [&](std::size_t index) {
-        changed.push_back(static_cast<NodeId>(index + 1));
-        return changed.size() <= kMostRetextedNodes;
-    });
-    const auto only_text = [&](NodeId id) {
-        return doc.get(id).id == id && before.get(id).id == id && same_but_text(doc.get(id), before.get(id));
-    };
-    if (!few || !std::ranges::all_of(changed, only_text))
-        return std::nullopt;
-    return changed;
-}
-
 /// What the bar passes over, which reads the whole document, kept while the document, its folds and the
 /// view's reader mode stay as they are; an edit of the text alone is taken into the text read.
 const BarSkips& searched_skips(App& app, Pane& pane)
@@ -126,7 +94,8 @@ const BarSkips& searched_skips(App& app, Pane& pane)
     SearchTextCache& cache = pane.find_text;
     const bool same_reading = cache.buffer == pane.buffer && cache.folds == folds && cache.chrome == chrome;
     if (same_reading && cache.stamp != doc.stamp() && !cache.reading) {
-        if (const std::optional<std::vector<NodeId>> changed = text_changes(doc, cache.read)) {
+        if (const std::optional<std::vector<NodeId>> changed =
+                text_changes(doc, cache.read, kMostRetextedNodes)) {
             if (cache.text)
                 cache.text->retext(doc, *changed);
             cache.stamp = doc.stamp();

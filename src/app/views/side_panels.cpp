@@ -1,6 +1,9 @@
 #include "app/views/side_panels.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
@@ -8,6 +11,8 @@
 #include "app/views/folds.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
+#include "document/document_comparison.h"
+#include "document/kinds.h"
 #include "foundation/text.h"
 
 namespace quorvel::app {
@@ -28,6 +33,16 @@ std::string caret_label(const Document& doc, NodeId node)
 
 /// `before` is what the tile showed at the comparison before, and `shape_kept` whether its document's tree
 /// has kept its shape since, in which case the same changed blocks stand where they stood on the overview.
+/// Whether an edit from `before` changed only the text of blocks that are not headings, which the outline
+/// reads no text but of, as typing in a paragraph does.
+bool same_headings(const Document& doc, const Document& before)
+{
+    constexpr std::size_t kMostFollowedNodes = 4096;
+    const std::optional<std::vector<NodeId>> changed = text_changes(doc, before, kMostFollowedNodes);
+    return changed &&
+           std::ranges::none_of(*changed, [&](NodeId id) { return is_heading_kind(doc.get(id).kind); });
+}
+
 TileDiff tile_diff(const Document& doc, DiffSide marks, TileDiff& before, bool shape_kept)
 {
     // Sorted, so that drawing can look up the blocks in sight.
@@ -61,8 +76,12 @@ void refresh_outline(App& app)
                    .folded = folded ? *folded : std::unordered_set<NodeId>{},
                    .reader = pane_reader(app, pane)};
     if (key != app.outline_key) {
-        app.outline = collect_outline(doc, {folded, key.title, key.reader});
+        OutlineKey but_the_stamp = app.outline_key;
+        but_the_stamp.stamp = key.stamp;
+        if (key != but_the_stamp || !same_headings(doc, app.outline_read))
+            app.outline = collect_outline(doc, {folded, key.title, key.reader});
         app.outline_key = std::move(key);
+        app.outline_read = doc;
     }
     keep_within(app.outline_sel, app.outline);
 }

@@ -59,6 +59,7 @@ struct OutlineKey {
 struct SidePanelsState {
     std::vector<OutlineEntry> outline;
     OutlineKey outline_key;
+    Document outline_read;  ///< The document as the rows were collected from it.
     int outline_sel = 0;
     std::vector<BacklinkEntry> backlinks;
     int backlinks_sel = 0;
