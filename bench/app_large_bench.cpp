@@ -22,11 +22,16 @@
 //                                       last, in one tile of a split whose other tile shows the same place,
 //                                       or the place SHARE of the way down, 0 to 1); "last:SHARE" is that
 //                                       share into the last block of text, and "FIRST then SECOND" types
-//                                       half the letters at each; "paged:PLACE" presses F8 first;
-//                                       "run:SHARE" is that share into the longest run of any block
+//                                       half the letters at each; "paged:PLACE" presses F8 first,
+//                                       "find:WORD:PLACE" opens the find bar on WORD, "outline:PLACE"
+//                                       the outline window; "run:SHARE" is that share into the longest
+//                                       run of any block
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
+//   app_large_bench --letters-in-compare SMALL-FILE FILE OTHER-FILE start|end|middle|at:TEXT
+//                                       (the same in compare mode beside OTHER-FILE, half the letters in
+//                                       each tile)
 //   app_large_bench --letters           (the table of letters after pauses alone)
 //   app_large_bench --long-runs         (of those, the ordinary file's and the long runs' alone)
 //   app_large_bench --across-room SMALL-FILE FILE start|end|middle|at:TEXT LETTERS TIMES
@@ -448,6 +453,24 @@ void rest_as_the_loop_does(WholeApp& program, std::chrono::milliseconds pause)
 /// the text that `place` names after "at:".
 void go_to_place(WholeApp& program, std::string_view place)
 {
+    if (place.starts_with("find:")) {
+        // The find bar open on a word, and then a click in the document, whose letters the bar follows.
+        const std::size_t end = place.find(':', 5);
+        program.press(SDLK_F, SDL_KMOD_CTRL);
+        program.run_frames(2);
+        program.type_into_chrome(std::string(place.substr(5, end - 5)));
+        program.run_frames(2);
+        program.app().prompt.typing = false;
+        program.app().key_focus = KeyFocus::Document;
+        program.run_frames(2);
+        place = place.substr(end + 1);
+    }
+    if (place.starts_with("outline:")) {
+        // The outline window open beside the view, as its command opens it.
+        program.command(UiCommand::ToggleOutline);
+        program.run_frames(2);
+        place = place.substr(8);
+    }
     if (place.starts_with("paged:")) {
         // F8 first, as a person turns the view to pages, and then the place on them.
         program.press_shown(SDLK_F8);
@@ -587,6 +610,41 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
         // Where a second place follows the first, half the letters go there.
         if (letter == kLettersAfterPauses / 2 && !then.empty()) {
             go_to_place(program, then);
+            rest_as_the_loop_does(program, kPauseBetweenLetters);
+        }
+        const Shown shown = timed_key(program, "x");
+        to_pixels.push_back(shown.to_pixels);
+        to_frame_end.push_back(shown.to_frame_end);
+        rest_as_the_loop_does(program, kPauseBetweenLetters);
+    }
+    return {.to_pixels = letter_times(to_pixels),
+            .to_frame_end = letter_times(to_frame_end),
+            .opened_peak = opened_peak,
+            .typed_peak = own_megabytes("VmHWM") - base};
+}
+
+/// Letters 0.4 s apart in compare mode, the first half in the main tile's document and the rest in the
+/// other's, each at `place` in its tile, with the marks of the difference found again after each.
+LettersAfterPauses letters_in_compare(const std::string& base_document, const std::string& document,
+                                      const std::string& other, std::string_view place)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
+    program.open_side_by_side(document, other);
+    program.press(SDLK_D, static_cast<SDL_Keymod>(SDL_KMOD_CTRL | SDL_KMOD_SHIFT));
+    program.run_frames(2);
+    if (!program.app().tile_compare)
+        throw std::runtime_error("compare mode did not start");
+    go_to_place(program, place);
+    rest_as_the_loop_does(program, kPauseBetweenLetters);
+    const double opened_peak = own_megabytes("VmHWM") - base;
+    std::vector<double> to_pixels, to_frame_end;
+    for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
+        if (letter == kLettersAfterPauses / 2) {
+            focus_view(program.app(), kSplitView);
+            go_to_place(program, place);
             rest_as_the_loop_does(program, kPauseBetweenLetters);
         }
         const Shown shown = timed_key(program, "x");
@@ -793,6 +851,9 @@ void add_paused_letters(const test::TempDir& scratch, const std::string& base, L
     std::vector<std::string> arguments = {"--letters-after-pauses", base, path, place};
     if (!bookmarks.empty())
         arguments = {"--letters-beside-bookmarks", base, path, bookmarks, place};
+    else if (other.starts_with("compare:"))
+        arguments = {"--letters-in-compare", base, path, scratch.path() + "/documents/" + other.substr(8),
+                     place};
     else if (!other.empty())
         arguments.push_back(other);
     if (const auto answer = output_of_own_process(arguments)) {
@@ -915,6 +976,41 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         for (const std::string_view place : {"middle", "end"})
             letters_in(std::string(label) + ", " + std::string(place), stem + ".md", std::string(place), {},
                        bookmarks);
+    }
+    // With the find bar open on a word of every paragraph, and on one of the last alone, as letters go
+    // into the document.
+    for (const auto& [paragraphs, label] :
+         {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
+          std::pair{std::size_t{1'000'000}, "1 million"}}) {
+        const std::string file_name = "found-" + std::to_string(paragraphs) + ".md";
+        scratch.write("documents/" + file_name, numbered_paragraphs(paragraphs));
+        letters_in(std::string("find bar open, ") + label + " paragraphs, a word of each", file_name,
+                   "find:abc:middle");
+        letters_in(std::string("find bar open, ") + label + " paragraphs, a word of the last", file_name,
+                   "find:w" + std::to_string(10'000'000 + paragraphs - 1).substr(1) + ":middle");
+    }
+    // With the outline window open on sections of a heading and ten paragraphs each.
+    for (const auto& [sections, label] :
+         {std::pair{std::size_t{1'000}, "1,000"}, std::pair{std::size_t{10'000}, "10,000"},
+          std::pair{std::size_t{100'000}, "100,000"}}) {
+        const std::string file_name = "outlined-" + std::to_string(sections) + ".md";
+        std::string text;
+        for (std::size_t section = 0; section < sections; ++section)
+            text += "## Section " + std::to_string(section) + "\n\n" + numbered_paragraphs(10);
+        scratch.write("documents/" + file_name, text);
+        letters_in(std::string("outline open, ") + label + " sections, in a paragraph", file_name,
+                   "outline:middle");
+    }
+    // Compare mode, the two documents alike but for a word in one paragraph of every hundred.
+    for (const auto& [paragraphs, label] :
+         {std::pair{std::size_t{3'000}, "3,000"}, std::pair{std::size_t{30'000}, "30,000"},
+          std::pair{std::size_t{300'000}, "300,000"}}) {
+        const std::string stem = "compared-" + std::to_string(paragraphs);
+        scratch.write("documents/" + stem + ".md", numbered_paragraphs(paragraphs));
+        scratch.write("documents/" + stem + "-revised.md", numbered_paragraphs_revised(paragraphs, 100));
+        for (const std::string_view place : {"middle", "end"})
+            letters_in(std::string("compare mode, ") + label + " paragraphs, " + std::string(place),
+                       stem + ".md", std::string(place), "compare:" + stem + "-revised.md");
     }
     for (const FormulaInput& input : kFormulaInputs)
         for (const auto& [where, place] :
@@ -1295,6 +1391,15 @@ void print_large_table(const LargeFigures& figures)
     }
 }
 
+void print_letters(const LettersAfterPauses& letters)
+{
+    const LetterTimes& pixels = letters.to_pixels;
+    const LetterTimes& frame_end = letters.to_frame_end;
+    std::printf("%f %f %f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
+                frame_end.first, frame_end.slowest_after, frame_end.median, letters.opened_peak,
+                letters.typed_peak);
+}
+
 }  // namespace
 }  // namespace quorvel::app
 
@@ -1346,13 +1451,11 @@ int main(int argc, char** argv)
                     return letters_after_pauses(argv[2], argv[3], argv[5], {}, argv[4]);
                 return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
             },
-            [](const LettersAfterPauses& letters) {
-                const LetterTimes& pixels = letters.to_pixels;
-                const LetterTimes& frame_end = letters.to_frame_end;
-                std::printf("%f %f %f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
-                            frame_end.first, frame_end.slowest_after, frame_end.median, letters.opened_peak,
-                            letters.typed_peak);
-            });
+            print_letters);
+    if (argc == 6 && mode == "--letters-in-compare")
+        return measure_then_print(
+            "app_large_bench", [&] { return letters_in_compare(argv[2], argv[3], argv[4], argv[5]); },
+            print_letters);
     if (argc == 7 && std::string_view(argv[1]) == "--across-room")
         return measure_then_print(
             "app_large_bench",

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -6,6 +7,7 @@
 
 #include "document/document.h"
 #include "document/document_comparison.h"
+#include "document/links.h"
 #include "document/text_queries.h"
 
 namespace quorvel {
@@ -104,6 +106,38 @@ void same_tree_after_a_block_taken_out(benchmark::State& state)
         benchmark::DoNotOptimize(same_tree(changed, doc));
 }
 
+/// `paragraphs` paragraphs, every tenth of which links to the same label.
+Document linking_paragraphs(std::size_t paragraphs)
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    for (std::size_t number = 0; number < paragraphs; ++number) {
+        const NodeId paragraph = doc.create(NodeKind::Paragraph, doc.root);
+        doc.append_text(paragraph, kSentence);
+        if (number % 10 == 0)
+            doc.append_text(paragraph, "home", InlineKind::Link).set_href(SharedString("#home"));
+    }
+    return doc;
+}
+
+/// The backlinks window's list after a letter typed in the middle of the page, found again whole (0) or
+/// following the edit (1).
+void backlinks_after_a_letter(benchmark::State& state)
+{
+    Document doc = linking_paragraphs(static_cast<std::size_t>(state.range(0)));
+    const NodeId middle = doc.get(doc.root).children[doc.get(doc.root).children.size() / 2];
+    KeptBacklinks kept;
+    kept.update(doc, "home");
+    for (auto _ : state) {
+        InlineSpan& span = doc.edit(middle).spans.front();
+        span.text = std::string(span.text.view()) + "x";
+        if (state.range(1) == 0)
+            benchmark::DoNotOptimize(collect_backlinks(doc, "home"));
+        else
+            benchmark::DoNotOptimize(kept.update(doc, "home"));
+    }
+}
+
 BENCHMARK(build)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copy_and_change_one_node)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keystroke_with_snapshot)->Unit(benchmark::kMicrosecond);
@@ -111,6 +145,10 @@ BENCHMARK(letter_beside_a_long_table)->Unit(benchmark::kMicrosecond);
 BENCHMARK(walk)->Unit(benchmark::kMicrosecond);
 BENCHMARK(same_tree_after_one_edit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(same_tree_after_a_block_taken_out)->Unit(benchmark::kMicrosecond);
+BENCHMARK(backlinks_after_a_letter)
+    ->ArgNames({"paragraphs", "kept"})
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorvel

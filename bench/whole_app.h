@@ -67,6 +67,7 @@ public:
     using AppFixture::app;
     using AppFixture::buffer;
     using AppFixture::click;
+    using AppFixture::command;
     using AppFixture::dirs;
     using AppFixture::press;
     using AppFixture::run_frames;
@@ -81,6 +82,21 @@ public:
     {
         const auto start = BenchClock::now();
         AppFixture::start_first_frame(path);
+        for (int frame = 0; !shows_text(); ++frame) {
+            if (frame == kPatience)
+                throw std::runtime_error("no text is shown after opening " + path);
+            run_frames();
+        }
+        const double taken = milliseconds_since(start);
+        run_frames();
+        return taken;
+    }
+
+    /// The same for two files side by side, as the command line opens them.
+    double open_side_by_side(const std::string& path, const std::string& second_path)
+    {
+        const auto start = BenchClock::now();
+        AppFixture::start(path, second_path);
         for (int frame = 0; !shows_text(); ++frame) {
             if (frame == kPatience)
                 throw std::runtime_error("no text is shown after opening " + path);

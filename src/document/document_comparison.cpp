@@ -1,6 +1,8 @@
 #include "document/document_comparison.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "document/tree_walk.h"
@@ -68,6 +70,42 @@ bool same_tree(const Document& a, const Document& b)
     if (differs)
         return false;
     return !unsure || same_tree_walked(a, b);
+}
+
+namespace {
+
+/// Whether a node is as it was but for the text of its runs.
+bool same_but_text(const Node& now, const Node& then)
+{
+    if (now.spans.size() != then.spans.size())
+        return false;
+    Node now_bare = now;
+    Node then_bare = then;
+    for (std::size_t span = 0; span < now.spans.size(); ++span) {
+        now_bare.spans[span].text = {};
+        then_bare.spans[span].text = {};
+    }
+    return now_bare == then_bare;
+}
+
+}  // namespace
+
+std::optional<std::vector<NodeId>> text_changes(const Document& doc, const Document& before, std::size_t most)
+{
+    if (doc.root != before.root || doc.meta != before.meta || doc.plain_lines != before.plain_lines ||
+        doc.notices != before.notices)
+        return std::nullopt;
+    std::vector<NodeId> changed;
+    const bool few = doc.nodes.differences(before.nodes, [&](std::size_t index) {
+        changed.push_back(static_cast<NodeId>(index + 1));
+        return changed.size() <= most;
+    });
+    const auto only_text = [&](NodeId id) {
+        return doc.get(id).id == id && before.get(id).id == id && same_but_text(doc.get(id), before.get(id));
+    };
+    if (!few || !std::ranges::all_of(changed, only_text))
+        return std::nullopt;
+    return changed;
 }
 
 }  // namespace quorvel

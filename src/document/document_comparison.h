@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
+#include <vector>
+
 #include "document/document.h"
 
 namespace quorvel {
@@ -11,5 +15,12 @@ namespace quorvel {
 /// the answer costs in proportion to what was changed between them, unless all that changed is a node
 /// taken out of the tree, which only a walk over the tree can tell apart from one still in it.
 bool same_tree(const Document& a, const Document& b);
+
+/// The nodes whose runs hold other text in `doc` than in `before`, an earlier state of it, if that is all
+/// that changed between them, as after typing: the same nodes with the same children, kinds, attributes and
+/// runs but for their text, and the same facts about the whole. None if anything else changed, or more than
+/// `most` nodes did. It costs in proportion to the nodes changed.
+std::optional<std::vector<NodeId>> text_changes(const Document& doc, const Document& before,
+                                                std::size_t most);
 
 }  // namespace quorvel

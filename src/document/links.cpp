@@ -1,6 +1,8 @@
 #include "document/links.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <utility>
 
 #include "document/kinds.h"
@@ -103,6 +105,23 @@ std::vector<LinkEdge> collect_link_edges(const Document& doc)
     return edges;
 }
 
+namespace {
+
+/// Appends the references of one node to a label without its "#".
+void append_backlinks(std::vector<BacklinkEntry>& backlinks, const Node& node, std::string_view label)
+{
+    std::vector<LinkEdge> edges;
+    append_edges(edges, node);
+    for (LinkEdge& edge : edges)
+        if (names_a_label(edge) && equals_ci(target_label(edge.target), label))
+            backlinks.push_back({std::move(edge), backlink_context(node)});
+}
+
+/// Past this many changed nodes, an edit is followed by reading every node again.
+constexpr std::size_t kMostFollowedNodes = 4096;
+
+}  // namespace
+
 std::vector<BacklinkEntry> collect_backlinks(const Document& doc, std::string_view label)
 {
     if (label.empty())
@@ -110,13 +129,48 @@ std::vector<BacklinkEntry> collect_backlinks(const Document& doc, std::string_vi
     consume_prefix(label, "#");
 
     std::vector<BacklinkEntry> backlinks;
-    for (LinkEdge& edge : collect_link_edges(doc)) {
-        if (!names_a_label(edge) || !equals_ci(target_label(edge.target), label))
-            continue;
-        const Node& source = doc.get(edge.node);
-        backlinks.push_back({std::move(edge), backlink_context(source)});
-    }
+    for (const Node& node : doc.nodes)
+        if (node.id != kNoNode)
+            append_backlinks(backlinks, node, label);
     return backlinks;
+}
+
+bool KeptBacklinks::update(const Document& doc, std::string_view label)
+{
+    bool touched = false;
+    if (!collected_ || label != label_ || !follow_edit(doc, touched)) {
+        entries_ = collect_backlinks(doc, label);
+        touched = true;
+    }
+    collected_ = true;
+    label_ = std::string(label);
+    before_ = doc;
+    return touched;
+}
+
+bool KeptBacklinks::follow_edit(const Document& doc, bool& touched)
+{
+    std::vector<NodeId> changed;
+    const bool few = doc.nodes.differences(before_.nodes, [&](std::size_t index) {
+        changed.push_back(static_cast<NodeId>(index + 1));
+        return changed.size() <= kMostFollowedNodes;
+    });
+    if (!few)
+        return false;
+    std::string_view label = label_;
+    if (label.empty())
+        return true;
+    consume_prefix(label, "#");
+    for (const NodeId id : changed) {
+        const auto [first, last] = std::ranges::equal_range(entries_, id, {}, &BacklinkEntry::node);
+        std::vector<BacklinkEntry> now;
+        if (const Node& node = doc.get(id); node.id != kNoNode)
+            append_backlinks(now, node, label);
+        touched = touched || first != last || !now.empty();
+        const auto at = entries_.erase(first, last);
+        entries_.insert(at, std::make_move_iterator(now.begin()), std::make_move_iterator(now.end()));
+    }
+    return true;
 }
 
 std::string address_label(const Document& doc, NodeId id)

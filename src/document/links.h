@@ -38,6 +38,25 @@ std::vector<LinkEdge> collect_link_edges(const Document& doc);
 /// The references to a label, which may begin with "#"; case does not matter.
 std::vector<BacklinkEntry> collect_backlinks(const Document& doc, std::string_view label);
 
+/// `collect_backlinks` of one state of a document after another, as the backlinks window follows the edits:
+/// as each entry is made of its own node alone, only the nodes that changed since the state before are read
+/// again, and the answer is the whole collection's.
+class KeptBacklinks {
+public:
+    /// Brings the entries up to `doc` and `label`; answers whether they may be other than they were.
+    bool update(const Document& doc, std::string_view label);
+    const std::vector<BacklinkEntry>& entries() const { return entries_; }
+
+private:
+    /// Answers whether it could, and tells in `touched` whether any entry went or came.
+    bool follow_edit(const Document& doc, bool& touched);
+
+    bool collected_ = false;
+    Document before_;
+    std::string label_;
+    std::vector<BacklinkEntry> entries_;  ///< In the order of their nodes' ids.
+};
+
 /// The name by which a block can be linked to: its label, else that of its heading or the heading's text.
 std::string address_label(const Document& doc, NodeId id);
 

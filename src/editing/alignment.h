@@ -16,8 +16,9 @@ struct Unaligned {
     std::vector<std::size_t> in_new;
 };
 
-/// Aligns two sequences along a longest common subsequence. If what lies between their common head and tail
-/// is too long for that, all of it is unaligned.
+/// Aligns two sequences along a longest common subsequence, in time that grows with their lengths and the
+/// number of tokens that differ rather than with the product of their lengths. If thousands differ and what
+/// lies between the common head and tail is too long to align otherwise, all of it is unaligned.
 Unaligned align_sequences(std::span<const DiffToken> old_tokens, std::span<const DiffToken> new_tokens);
 
 }  // namespace quorvel

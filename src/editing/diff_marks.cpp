@@ -89,22 +89,151 @@ void append_picked(std::vector<T>& out, const std::vector<T>& items,
         out.push_back(items[position]);
 }
 
-void mark_blocks(const Document& old_doc, const Document& new_doc, DiffMarks& marks)
-{
-    Vocabulary vocabulary;
-    const auto tokens_of = [&](const Document& doc, const std::vector<NodeId>& blocks) {
-        std::vector<DiffToken> tokens;
-        for (const NodeId id : blocks)
-            tokens.push_back(vocabulary.token(plain_text(doc, id)));
-        return tokens;
+/// Tokens for the texts of blocks, each of which stands for one text as long as a block of that text is
+/// remembered, and then goes to the next new text.
+class SharedVocabulary {
+public:
+    DiffToken take(std::string text)
+    {
+        const auto [found, added] = entries_.try_emplace(std::move(text), DiffToken{0});
+        if (added) {
+            found->second = free_.empty() ? static_cast<DiffToken>(uses_.size()) : free_.back();
+            if (free_.empty()) {
+                uses_.push_back({});
+            } else {
+                free_.pop_back();
+            }
+            uses_[found->second] = {&found->first, 0};
+        }
+        ++uses_[found->second].count;
+        return found->second;
+    }
+
+    void give_back(DiffToken token)
+    {
+        Use& use = uses_[token];
+        if (--use.count > 0)
+            return;
+        const std::string text = *use.text;
+        entries_.erase(text);
+        use = {};
+        free_.push_back(token);
+    }
+
+private:
+    struct Use {
+        const std::string* text = nullptr;
+        std::uint32_t count = 0;
     };
 
-    const std::vector<NodeId> old_blocks = text_nodes(old_doc, old_doc.root);
-    const std::vector<NodeId> new_blocks = text_nodes(new_doc, new_doc.root);
-    const Unaligned unaligned =
-        align_sequences(tokens_of(old_doc, old_blocks), tokens_of(new_doc, new_blocks));
-    append_picked(marks.old_side.changed, old_blocks, unaligned.in_old);
-    append_picked(marks.new_side.changed, new_blocks, unaligned.in_new);
+    StringMap<DiffToken> entries_;
+    std::vector<Use> uses_;
+    std::vector<DiffToken> free_;
+};
+
+/// The most nodes that an edit may change for a side to follow it block by block rather than walk the
+/// document again.
+constexpr std::size_t kMostFollowedNodes = 4096;
+
+/// The text blocks of one side in order, with their tokens, as the document stood when it was last read.
+class SideTokens {
+public:
+    /// Brings the blocks and tokens up to `doc`: an edit that leaves the tree's shape as it was, as typing
+    /// does, is followed through the nodes it changed; any other walks the tree again, and reads again the
+    /// text of the blocks whose stamps are new.
+    /// Answers whether the tree kept its shape.
+    bool update(const Document& doc, SharedVocabulary& vocabulary)
+    {
+        const bool followed = follow_text_edits(doc, vocabulary);
+        if (!followed)
+            read_all(doc, vocabulary);
+        before_ = doc;
+        return followed;
+    }
+
+    const std::vector<NodeId>& blocks() const { return blocks_; }
+    const std::vector<DiffToken>& tokens() const { return tokens_; }
+
+private:
+    static constexpr std::uint32_t kNoPosition = UINT32_MAX;
+
+    struct Kept {
+        Stamp stamp = 0;  ///< That of the node when its text was read; a stamp names it in any document.
+        DiffToken token = 0;
+        std::uint32_t position = kNoPosition;  ///< In `blocks_`.
+    };
+
+    Kept& kept(NodeId id)
+    {
+        if (kept_.size() < id)
+            kept_.resize(id);
+        return kept_[id - 1];
+    }
+
+    DiffToken read(const Document& doc, NodeId id, SharedVocabulary& vocabulary)
+    {
+        Kept& block = kept(id);
+        if (const Stamp stamp = doc.stamp(id); block.stamp == 0 || block.stamp != stamp) {
+            const DiffToken token = vocabulary.take(plain_text(doc, id));
+            if (block.stamp != 0)
+                vocabulary.give_back(block.token);
+            block.stamp = stamp;
+            block.token = token;
+        }
+        return block.token;
+    }
+
+    void read_all(const Document& doc, SharedVocabulary& vocabulary)
+    {
+        for (const NodeId id : blocks_)
+            kept(id).position = kNoPosition;
+        blocks_ = text_nodes(doc, doc.root);
+        tokens_.clear();
+        tokens_.reserve(blocks_.size());
+        for (const NodeId id : blocks_) {
+            kept(id).position = static_cast<std::uint32_t>(tokens_.size());
+            tokens_.push_back(read(doc, id, vocabulary));
+        }
+    }
+
+    /// Whether the edit since the last reading changed only nodes whose children, kind of block and whether
+    /// they hold runs stayed as they were, so that the tree's walk meets the same blocks in the same order;
+    /// if so the tokens of the changed blocks are read again.
+    bool follow_text_edits(const Document& doc, SharedVocabulary& vocabulary)
+    {
+        if (doc.root != before_.root || blocks_.empty())
+            return false;
+        std::vector<NodeId> changed;
+        const bool few = doc.nodes.differences(before_.nodes, [&](std::size_t index) {
+            changed.push_back(static_cast<NodeId>(index + 1));
+            return changed.size() <= kMostFollowedNodes;
+        });
+        const auto same_shape = [&](NodeId id) {
+            const Node& now = doc.get(id);
+            const Node& then = before_.get(id);
+            return now.id == id && then.id == id && now.children == then.children &&
+                   now.spans.empty() == then.spans.empty() &&
+                   is_text_node_kind(now.kind) == is_text_node_kind(then.kind);
+        };
+        if (!few || !std::ranges::all_of(changed, same_shape))
+            return false;
+        for (const NodeId id : changed)
+            if (const std::uint32_t position = kept(id).position; position != kNoPosition)
+                tokens_[position] = read(doc, id, vocabulary);
+        return true;
+    }
+
+    Document before_;
+    std::vector<NodeId> blocks_;
+    std::vector<DiffToken> tokens_;
+    std::vector<Kept> kept_;
+};
+
+void mark_blocks(const SideTokens& old_side, const SideTokens& new_side, DiffMarks& marks)
+{
+    const Unaligned unaligned = align_sequences(old_side.tokens(), new_side.tokens());
+    append_picked(marks.old_side.changed, old_side.blocks(), unaligned.in_old);
+    append_picked(marks.new_side.changed, new_side.blocks(), unaligned.in_new);
 }
 
 void mark_words(const Document& old_doc, const Document& new_doc, DiffMarks& marks)
@@ -140,13 +269,31 @@ void mark_words(const Document& old_doc, const Document& new_doc, DiffMarks& mar
 
 }  // namespace
 
-DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc, DiffDetail detail)
+struct KeptComparison::Kept {
+    SharedVocabulary vocabulary;
+    SideTokens old_side;
+    SideTokens new_side;
+};
+
+KeptComparison::KeptComparison() : kept_(std::make_unique<Kept>()) {}
+KeptComparison::KeptComparison(KeptComparison&&) noexcept = default;
+KeptComparison& KeptComparison::operator=(KeptComparison&&) noexcept = default;
+KeptComparison::~KeptComparison() = default;
+
+DiffMarks KeptComparison::compare(const Document& old_doc, const Document& new_doc, DiffDetail detail)
 {
     DiffMarks marks;
-    mark_blocks(old_doc, new_doc, marks);
+    shapes_kept_ = {.old_doc = kept_->old_side.update(old_doc, kept_->vocabulary),
+                    .new_doc = kept_->new_side.update(new_doc, kept_->vocabulary)};
+    mark_blocks(kept_->old_side, kept_->new_side, marks);
     if (detail == DiffDetail::Words)
         mark_words(old_doc, new_doc, marks);
     return marks;
+}
+
+DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc, DiffDetail detail)
+{
+    return KeptComparison().compare(old_doc, new_doc, detail);
 }
 
 std::vector<float> diff_overview_positions(const Document& doc, std::span<const NodeId> changed)

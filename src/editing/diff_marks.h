@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -32,10 +33,44 @@ struct DiffMarks {
 
 enum class DiffDetail : std::uint8_t { Blocks, Words };
 
-/// Compares the text of two documents, whatever its style. The work is bounded: a stretch too long to align
-/// counts as changed throughout.
+/// Compares the text of two documents, whatever its style. Their blocks are aligned along a longest common
+/// subsequence of their texts, found in time that grows with the blocks and the differences between them;
+/// the work is bounded: where thousands of blocks differ, a stretch too long to align counts as changed
+/// throughout.
 DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc,
                              DiffDetail detail = DiffDetail::Words);
+
+/// Compares states of two documents one after another, as compare mode does at each edit, with the marks
+/// that `compute_diff_marks` gives for each state.
+///
+/// What it keeps is only what stands for the text of each block, named by the block's stamp, which is new
+/// whenever the block changes: as that is a function of the text alone, the marks are those of the whole
+/// comparison by construction, and a comparison after an edit reads the text of the blocks it changed and
+/// no other.
+class KeptComparison {
+public:
+    KeptComparison();
+    KeptComparison(KeptComparison&&) noexcept;
+    KeptComparison& operator=(KeptComparison&&) noexcept;
+    ~KeptComparison();
+
+    DiffMarks compare(const Document& old_doc, const Document& new_doc,
+                      DiffDetail detail = DiffDetail::Words);
+
+    /// Whether each document's tree had, at the last comparison, the shape it had at the one before, as
+    /// after typing: the same nodes with the same children, each holding runs or none as it did. What depends
+    /// on the shape alone, such as where blocks lie on the overview, then stands. Never so at the first.
+    struct ShapesKept {
+        bool old_doc = false;
+        bool new_doc = false;
+    };
+    ShapesKept shapes_kept() const { return shapes_kept_; }
+
+private:
+    struct Kept;
+    std::unique_ptr<Kept> kept_;
+    ShapesKept shapes_kept_;
+};
 
 /// Where the changed blocks lie on an overview strip, from 0 at the top to 1 at the bottom.
 std::vector<float> diff_overview_positions(const Document& doc, std::span<const NodeId> changed);

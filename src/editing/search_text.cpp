@@ -130,7 +130,8 @@ SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
         for (const InlineSpan& span : node.spans)
             bytes += span.text.size();
     });
-    text_.reserve(bytes);
+    // With a little room to spare, so that the first letters that an edit brings in do not copy it whole.
+    text_.reserve(bytes + bytes / 64);
     NodeId last = kNoNode;
     visit_text_nodes_except(doc, skip, [&](const Node& node) {
         const std::size_t block = block_count();
@@ -335,6 +336,61 @@ std::size_t SearchText::byte_at(Caret caret) const
             ++at;
         while (at < span_end && is_utf8_continuation(text_[at]));
     return at;
+}
+
+void SearchText::retext(const Document& doc, std::span<const NodeId> changed)
+{
+    for (const NodeId id : changed) {
+        const std::size_t block = block_index(id);
+        if (block == block_count())
+            continue;
+        const BlockPlace place = place_of(block);
+        const Node& node = doc.get(id);
+        std::string folded;
+        std::vector<std::size_t> starts;
+        for (std::size_t span = 0; span < node.spans.size(); ++span) {
+            if (span > 0)
+                starts.push_back(place.start + folded.size());
+            append_folded(folded, node.spans[span].text);
+        }
+        const auto moved =
+            static_cast<std::ptrdiff_t>(folded.size()) - static_cast<std::ptrdiff_t>(place.end - place.start);
+        text_.replace(place.start, place.end - place.start, folded);
+        const auto shift = [&](std::size_t& at) {
+            at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + moved);
+        };
+        for (Sample& sample : samples_)
+            if (sample.start > place.start)
+                shift(sample.start);
+        // The block's own spans begin anew; those of the blocks after it move with them.
+        const auto split = std::ranges::lower_bound(split_blocks_, block, {}, &SplitBlock::block);
+        const bool own = split != split_blocks_.end() && split->block == block;
+        const std::size_t own_first = own ? split->first : span_starts_.size();
+        for (std::size_t index = 0; index < span_starts_.size(); ++index) {
+            if (index >= own_first && index < own_first + starts.size())
+                span_starts_[index] = starts[index - own_first];
+            else if (span_starts_[index] > place.start)
+                shift(span_starts_[index]);
+        }
+        resample(static_cast<std::size_t>(std::ranges::upper_bound(samples_, block, {}, &Sample::block) -
+                                          samples_.begin() - 1));
+    }
+}
+
+void SearchText::resample(std::size_t sample)
+{
+    const std::size_t end_block = sample + 1 < samples_.size() ? samples_[sample + 1].block : block_count();
+    std::size_t start = samples_[sample].start;
+    for (std::size_t block = samples_[sample].block + 1; block < end_block; ++block) {
+        start = static_cast<std::size_t>(static_cast<const char*>(std::memchr(text_.data() + start, kBlockEnd,
+                                                                              text_.size() - start)) -
+                                         text_.data()) +
+                1;
+        if (start - samples_[sample].start > kSampleBytes) {
+            samples_.insert(samples_.begin() + static_cast<std::ptrdiff_t>(sample) + 1, Sample{block, start});
+            ++sample;
+        }
+    }
 }
 
 std::optional<Selection> SearchText::match_at(std::size_t at, std::size_t length) const

@@ -60,6 +60,11 @@ public:
     /// The bytes that it keeps.
     std::size_t size() const { return text_.size(); }
 
+    /// Takes in an edit of `doc` that changed the text of `changed` blocks and nothing else of them, each
+    /// keeping as many spans, and left the other blocks as they were: what it finds after is what a reading
+    /// of the edited document finds. Blocks that it does not hold are passed over.
+    void retext(const Document& doc, std::span<const NodeId> changed);
+
 private:
     /// Blocks whose ids follow one another, as a reader makes them.
     struct IdRun {
@@ -125,6 +130,10 @@ private:
     BlockPlace walk_from(std::vector<Sample>::const_iterator sample, GoOn go_on) const;
 
     Spans spans_of(const BlockPlace& place) const;
+
+    /// Samples the blocks after a sample's first anew up to the next sample, as each must begin within
+    /// `kSampleBytes` of the one before it.
+    void resample(std::size_t sample);
 
     /// Where the text at a caret in a block read begins: where the first code point not before it does.
     std::size_t byte_at(Caret caret) const;

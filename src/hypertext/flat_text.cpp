@@ -1,10 +1,15 @@
 #include "hypertext/flat_text.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
+#include <span>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "document/text_queries.h"
 #include "foundation/ascii.h"
@@ -112,13 +117,42 @@ bool starts_after(std::string_view text, std::size_t position, std::string_view 
     return trimmed_left(text.substr(position), " ").starts_with(context);
 }
 
-std::vector<QuoteMatch> find_passages(std::string_view text, const TextQuote& quote, std::size_t limit)
+/// Where a quote's key occurs in a text, in order: by searching for it, or from the first few occurrences
+/// found beforehand, and past the last of them, if there may be more, by searching on.
+class KeyPlaces {
+public:
+    KeyPlaces(std::string_view text, std::string_view key) : text_(text), key_(key) {}
+    KeyPlaces(std::string_view text, std::string_view key, std::span<const std::size_t> known, bool complete)
+        : text_(text), key_(key), known_(known), complete_(complete), listed_(true)
+    {
+    }
+
+    /// The first occurrence at or after `from`.
+    std::size_t from(std::size_t from) const
+    {
+        if (!listed_)
+            return text_.find(key_, from);
+        if (const auto next = std::ranges::lower_bound(known_, from); next != known_.end())
+            return *next;
+        return complete_ ? kNowhere : text_.find(key_, from);
+    }
+
+private:
+    std::string_view text_;
+    std::string_view key_;
+    std::span<const std::size_t> known_;
+    bool complete_ = false;
+    bool listed_ = false;
+};
+
+std::vector<QuoteMatch> find_passages(std::string_view text, const TextQuote& quote, const KeyPlaces& starts,
+                                      std::size_t limit)
 {
     std::vector<QuoteMatch> matches;
     // Kept from one occurrence of the start to the next, so that the end is not searched for afresh.
     std::size_t end_at = 0;
-    for (std::size_t from = text.find(quote.start); from != kNowhere && matches.size() < limit;
-         from = text.find(quote.start, from + 1)) {
+    for (std::size_t from = starts.from(0); from != kNowhere && matches.size() < limit;
+         from = starts.from(from + 1)) {
         if (const std::size_t after_start = from + quote.start.size(); end_at < after_start)
             end_at = text.find(quote.end, after_start);
         if (end_at == kNowhere)
@@ -130,14 +164,20 @@ std::vector<QuoteMatch> find_passages(std::string_view text, const TextQuote& qu
     return matches;
 }
 
-std::vector<QuoteMatch> find_positions(std::string_view text, const TextQuote& quote, std::size_t limit)
+/// What a quote of a position is found by: the context before it, or else the one after it.
+std::string_view landmark(const TextQuote& quote)
 {
-    const std::string_view landmark = quote.prefix.empty() ? quote.suffix : quote.prefix;
+    return quote.prefix.empty() ? quote.suffix : quote.prefix;
+}
+
+std::vector<QuoteMatch> find_positions(std::string_view text, const TextQuote& quote,
+                                       const KeyPlaces& landmarks, std::size_t limit)
+{
     std::vector<QuoteMatch> matches;
-    if (landmark.empty())
+    if (landmark(quote).empty())
         return matches;
-    for (std::size_t at = text.find(landmark); at != kNowhere && matches.size() < limit;
-         at = text.find(landmark, at + 1)) {
+    for (std::size_t at = landmarks.from(0); at != kNowhere && matches.size() < limit;
+         at = landmarks.from(at + 1)) {
         std::size_t position = at + quote.prefix.size();
         if (!starts_after(text, position, quote.suffix))
             continue;
@@ -147,6 +187,82 @@ std::vector<QuoteMatch> find_positions(std::string_view text, const TextQuote& q
     }
     return matches;
 }
+
+/// The text that a quote is looked for by.
+std::string_view search_key(const TextQuote& quote)
+{
+    return quote.start.empty() ? landmark(quote) : std::string_view(quote.start);
+}
+
+std::vector<QuoteMatch> find_by_key(std::string_view text, const TextQuote& quote, const KeyPlaces& keys,
+                                    std::size_t limit)
+{
+    return quote.start.empty() ? find_positions(text, quote, keys, limit)
+                               : find_passages(text, quote, keys, limit);
+}
+
+/// Keys are told apart in the one pass over the text by their first bytes, this many; shorter ones are
+/// searched for each alone.
+constexpr std::size_t kGram = 8;
+/// The occurrences of each key that the pass notes; a key that occurs more often is searched for on past
+/// them, as one alone is.
+constexpr std::size_t kNotedOccurrences = 16;
+
+std::uint64_t gram_at(std::string_view text, std::size_t at)
+{
+    std::uint64_t gram = 0;
+    std::memcpy(&gram, text.data() + at, kGram);
+    return gram;
+}
+
+/// Where each of many keys of at least `kGram` bytes first occurs in a text, found in one pass over it.
+class ManyKeys {
+public:
+    explicit ManyKeys(std::span<const std::string_view> keys) : keys_(keys), noted_(keys.size())
+    {
+        for (std::size_t index = 0; index < keys.size(); ++index) {
+            if (keys[index].size() < kGram)
+                continue;
+            const std::uint64_t gram = gram_at(keys[index], 0);
+            seen_[bucket(gram)] = true;
+            by_gram_[gram].push_back(index);
+        }
+    }
+
+    void scan(std::string_view text)
+    {
+        for (std::size_t at = 0; at + kGram <= text.size(); ++at) {
+            const std::uint64_t gram = gram_at(text, at);
+            if (!seen_[bucket(gram)])
+                continue;
+            const auto found = by_gram_.find(gram);
+            if (found == by_gram_.end())
+                continue;
+            for (const std::size_t index : found->second)
+                if (noted_[index].size() <= kNotedOccurrences && text.substr(at).starts_with(keys_[index]))
+                    noted_[index].push_back(at);
+        }
+    }
+
+    bool searched(std::size_t index) const { return keys_[index].size() >= kGram; }
+
+    KeyPlaces places(std::string_view text, std::size_t index) const
+    {
+        const std::vector<std::size_t>& noted = noted_[index];
+        // One more than is kept is noted, so that a list that reaches it tells that there may be others.
+        const bool complete = noted.size() <= kNotedOccurrences;
+        return {text, keys_[index], std::span(noted).first(std::min(noted.size(), kNotedOccurrences)),
+                complete};
+    }
+
+private:
+    static std::size_t bucket(std::uint64_t gram) { return (gram * 0x9E3779B97F4A7C15ull) >> (64 - 16); }
+
+    std::span<const std::string_view> keys_;
+    std::vector<std::vector<std::size_t>> noted_;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_gram_;
+    std::bitset<std::size_t{1} << 16> seen_;
+};
 
 }  // namespace
 
@@ -218,8 +334,24 @@ TextQuote normalized_quote(const TextQuote& quote)
 
 std::vector<QuoteMatch> find_normalized_quote(const FlatText& flat, const TextQuote& quote, std::size_t limit)
 {
-    return quote.start.empty() ? find_positions(flat.text, quote, limit)
-                               : find_passages(flat.text, quote, limit);
+    return find_by_key(flat.text, quote, KeyPlaces(flat.text, search_key(quote)), limit);
+}
+
+std::vector<std::vector<QuoteMatch>>
+find_normalized_quotes(const FlatText& flat, std::span<const TextQuote> quotes, std::size_t limit)
+{
+    std::vector<std::string_view> keys;
+    for (const TextQuote& quote : quotes)
+        keys.push_back(search_key(quote));
+    ManyKeys many(keys);
+    many.scan(flat.text);
+    std::vector<std::vector<QuoteMatch>> matches;
+    for (std::size_t index = 0; index < quotes.size(); ++index) {
+        const KeyPlaces places =
+            many.searched(index) ? many.places(flat.text, index) : KeyPlaces(flat.text, keys[index]);
+        matches.push_back(find_by_key(flat.text, quotes[index], places, limit));
+    }
+    return matches;
 }
 
 }  // namespace quorvel

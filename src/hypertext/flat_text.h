@@ -69,4 +69,8 @@ TextQuote normalized_quote(const TextQuote& quote);
 std::vector<QuoteMatch> find_normalized_quote(const FlatText& flat, const TextQuote& quote,
                                               std::size_t limit);
 
+/// The same for each of many quotes, in one pass over the text for all whose text to look for is long.
+std::vector<std::vector<QuoteMatch>>
+find_normalized_quotes(const FlatText& flat, std::span<const TextQuote> quotes, std::size_t limit);
+
 }  // namespace quorvel

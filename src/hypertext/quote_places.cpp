@@ -152,17 +152,24 @@ constexpr std::size_t kKeptPassages = 3;
 using Place = QuotePlaces::Place;
 using Kept = QuotePlaces::Kept;
 
-/// The first `limit` passages in a flat text of a quote as it is matched.
-std::vector<Place> passages_in(const FlatText& flat, const TextQuote& quote,
-                               const std::optional<QuoteReach>& decides, std::size_t limit)
+/// The passages in a flat text of the places that a quote matches.
+std::vector<Place> passages_at(const FlatText& flat, const std::vector<QuoteMatch>& matches,
+                               const std::optional<QuoteReach>& decides)
 {
     const QuoteReach reach = decides.value_or(QuoteReach{});
     std::vector<Place> passages;
-    for (const QuoteMatch& match : find_normalized_quote(flat, quote, limit))
+    for (const QuoteMatch& match : matches)
         passages.push_back(
             {{flat_place(flat, match.from), flat_place(flat, match.to)},
              blocks_of(flat, match.from - std::min(match.from, reach.before), match.to + reach.after)});
     return passages;
+}
+
+/// The first `limit` passages in a flat text of a quote as it is matched.
+std::vector<Place> passages_in(const FlatText& flat, const TextQuote& quote,
+                               const std::optional<QuoteReach>& decides, std::size_t limit)
+{
+    return passages_at(flat, find_normalized_quote(flat, quote, limit), decides);
 }
 
 /// The text blocks where a list of children differs from what it was: the first and last of each child
@@ -252,8 +259,10 @@ void QuotePlaces::find_everywhere(const Document& doc)
     if (quotes_.empty())
         return;
     const FlatText flat = flatten(doc, kNoNode);
+    const std::vector<std::vector<QuoteMatch>> matches =
+        find_normalized_quotes(flat, matched_, kKeptPassages + 1);
     for (std::size_t index = 0; index < quotes_.size(); ++index) {
-        std::vector<Place> passages = passages_in(flat, matched_[index], reaches_[index], kKeptPassages + 1);
+        std::vector<Place> passages = passages_at(flat, matches[index], reaches_[index]);
         const bool all = passages.size() <= kKeptPassages;
         kept_.push_back(kept_of(std::move(passages), all));
     }

@@ -42,6 +42,7 @@
 #include "document/span_text.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
+#include "editing/search_text.h"
 #include "editing/selecting.h"
 #include "editing/text_editing.h"
 #include "foundation/files.h"
@@ -1430,6 +1431,51 @@ TEST_F(FindBar, SearchesTheDocumentAsItStandsWhenAKeyComes)
     EXPECT_EQ(find_status(app()).count, 1u);
     enter("s");
     EXPECT_EQ(find_status(app()).count, 0u);
+}
+
+TEST_F(FindBar, FollowsWhatIsTypedInTheDocumentWhileItStaysOpen)
+{
+    start_with("a cat\n\nno dog\n");
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    enter("cat");
+    // A click in the document gives it the keys and leaves the bar open.
+    app().prompt.typing = false;
+    app().key_focus = KeyFocus::Document;
+    const auto at_start_of = [&](std::size_t block) {
+        return Caret{text_nodes(buffer().doc, buffer().doc.root)[block], 0, 0};
+    };
+    const std::function<void(Document&, Selection&)> edits[] = {
+        [&](Document& doc, Selection&) {
+            Caret caret = at_start_of(1);
+            insert_text(doc, caret, "cat ca");
+        },
+        [&](Document& doc, Selection&) {
+            Caret caret{at_start_of(1).node, 0, 6};
+            insert_text(doc, caret, "t");
+        },
+        [&](Document& doc, Selection&) {
+            Selection first_word{at_start_of(0), {at_start_of(0).node, 0, 3}};
+            delete_selection(doc, first_word);
+        },
+        [&](Document& doc, Selection&) {
+            Caret caret{at_start_of(1).node, 0, 4};
+            split_block(doc, caret);
+        },
+        [&](Document& doc, Selection&) {
+            Caret caret = at_start_of(2);
+            insert_text(doc, caret, "CAT");
+        },
+    };
+    for (const auto& edit : edits) {
+        edit_focused(app(), [&](Document& doc, Selection& selection) {
+            edit(doc, selection);
+            return true;
+        });
+        run_frames();
+        const std::vector<Selection> whole = SearchText(buffer().doc, {}).find("cat", 10);
+        EXPECT_EQ(find_status(app()).count, whole.size()) << markup();
+        EXPECT_EQ(find_hits(app(), pane(), 0, 10), whole) << markup();
+    }
 }
 
 TEST_F(FindBar, FindsInAParagraphHeldInPiecesThatIsEditedWhileTheBarReadsIt)

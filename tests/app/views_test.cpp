@@ -1162,6 +1162,25 @@ TEST_F(Views, KeepTheOutlineUntilWhatItShowsChanges)
 
     pane().sel = selection_at({first(NodeKind::Paragraph)});
     type("x");
+    run_frames();
+    // A letter outside the headings leaves the rows standing.
+    EXPECT_EQ(app().outline.data(), rows);
+    const auto heading = std::ranges::find(app().outline, std::string("One"), &OutlineEntry::label);
+    ASSERT_NE(heading, app().outline.end());
+    pane().sel = selection_at(caret_at_end(buffer().doc.get(heading->node)));
+    type("s");
+    run_frames();
+    const auto labels = [](const std::vector<OutlineEntry>& entries) {
+        std::vector<std::string> shown;
+        for (const OutlineEntry& entry : entries)
+            shown.push_back(entry.label);
+        return shown;
+    };
+    EXPECT_EQ(labels(app().outline),
+              labels(collect_outline(buffer().doc, {nullptr, app().outline_key.title, false})));
+    EXPECT_EQ(std::ranges::count(app().outline, std::string("Ones"), &OutlineEntry::label), 1);
+
+    pane().sel = selection_at({first(NodeKind::Paragraph)});
     command(UiCommand::MakeHeading);
     run_frames();
     EXPECT_EQ(app().outline.size(), count + 1);

@@ -1,4 +1,7 @@
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -126,6 +129,60 @@ TEST_F(Links, APreviewSaysWhatTheBlocksBelowATargetHold)
     EXPECT_EQ(link_preview_text(doc, "#params"),
               "Process Parameters · first item · " + std::string(44, 'z') + "…");
     EXPECT_FALSE(link_preview_text(doc, "#bare"));
+}
+
+/// The entries as text, each with its node, kind, target and context.
+std::vector<std::string> shown(const std::vector<BacklinkEntry>& entries)
+{
+    std::vector<std::string> rows;
+    for (const BacklinkEntry& entry : entries)
+        rows.push_back(std::to_string(entry.node) + " " + std::string(link_edge_kind_name(entry.kind)) + " " +
+                       entry.target + " " + entry.rel + " " + entry.context);
+    return rows;
+}
+
+TEST(KeptBacklinks, FollowEditsToTheEntriesOfAWholeCollection)
+{
+    static constexpr std::string_view kTargets[] = {"#a", "#A", "other.md#a", "#b", "https://x/#a", "a"};
+    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+        std::mt19937 random(seed);
+        Document doc;
+        doc.create(NodeKind::Doc);
+        std::vector<Document> earlier;
+        KeptBacklinks kept;
+        for (int step = 0; step < 150; ++step) {
+            const auto any_node = [&] { return static_cast<NodeId>(1 + random() % (doc.next_id() - 1)); };
+            earlier.push_back(doc);
+            switch (random() % 6) {
+            case 0: {
+                const NodeId paragraph = doc.create(NodeKind::Paragraph, doc.root);
+                doc.append_text(paragraph, "see ");
+                doc.append_text(paragraph, "there", InlineKind::Link)
+                    .set_href(SharedString(kTargets[random() % std::size(kTargets)]));
+                break;
+            }
+            case 1:
+                if (const NodeId id = any_node(); !doc.get(id).spans.empty())
+                    doc.edit(id).spans.back().set_href(
+                        SharedString(kTargets[random() % std::size(kTargets)]));
+                break;
+            case 2:
+                if (const NodeId id = any_node(); !doc.get(id).spans.empty())
+                    doc.edit(id).spans.front().text = "words " + std::to_string(step);
+                break;
+            case 3: doc.detach(any_node()); break;
+            case 4: doc = earlier[random() % earlier.size()]; break;
+            default: doc.create(NodeKind::Paragraph, doc.root); break;
+            }
+            const std::string_view label = step % 40 < 30 ? "a" : "#b";
+            const std::vector<std::string> before = shown(kept.entries());
+            const bool touched = kept.update(doc, label);
+            ASSERT_EQ(shown(kept.entries()), shown(collect_backlinks(doc, label)))
+                << "seed " << seed << " step " << step;
+            if (!touched)
+                ASSERT_EQ(shown(kept.entries()), before) << "seed " << seed << " step " << step;
+        }
+    }
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "document/caret.h"
 #include "document/text_queries.h"
+#include "editing/alignment.h"
 #include "editing/diff_marks.h"
+#include "editing/text_editing.h"
 #include "support/outline_reader.h"
 
 namespace quorvel {
@@ -60,7 +66,7 @@ TEST(DiffMarks, MarksChangedBlocksAndTheWordsOfSimilarOnes)
     }
 }
 
-TEST(DiffMarks, AlignsOnlyWhatLiesBetweenTheCommonEndsAndGivesUpOnTooMuch)
+TEST(DiffMarks, MarksOnlyWhatDiffersInLongDocumentsAndGivesUpOnTooMuch)
 {
     const Document old_doc = numbered_paragraphs(6'000);
     const std::vector<NodeId> blocks = text_nodes(old_doc, old_doc.root);
@@ -71,7 +77,156 @@ TEST(DiffMarks, AlignsOnlyWhatLiesBetweenTheCommonEndsAndGivesUpOnTooMuch)
     };
     EXPECT_EQ(changed_after_editing(100), 1u);
     EXPECT_EQ(changed_after_editing(200), 2u);
-    EXPECT_EQ(changed_after_editing(5'099), 5'000u);
+    EXPECT_EQ(changed_after_editing(5'999), 3u);
+    EXPECT_EQ(changed_after_editing(0), 4u);
+
+    // Every other block changed is too many differences for so long a stretch.
+    for (std::size_t index = 1; index < blocks.size(); index += 2)
+        new_doc.append_text(blocks[index], "?");
+    EXPECT_EQ(compute_diff_marks(old_doc, new_doc, DiffDetail::Blocks).new_side.changed.size(), 6'000u);
+}
+
+/// The length of a longest common subsequence, from the whole table.
+std::size_t common_length(const std::vector<DiffToken>& a, const std::vector<DiffToken>& b)
+{
+    std::vector<std::vector<std::size_t>> lengths(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+    for (std::size_t i = 1; i <= a.size(); ++i)
+        for (std::size_t j = 1; j <= b.size(); ++j)
+            lengths[i][j] = a[i - 1] == b[j - 1] ? lengths[i - 1][j - 1] + 1
+                                                 : std::max(lengths[i - 1][j], lengths[i][j - 1]);
+    return lengths[a.size()][b.size()];
+}
+
+std::vector<DiffToken> left_in(const std::vector<DiffToken>& tokens,
+                               const std::vector<std::size_t>& unaligned)
+{
+    std::vector<DiffToken> kept;
+    for (std::size_t index = 0; index < tokens.size(); ++index)
+        if (!std::ranges::binary_search(unaligned, index))
+            kept.push_back(tokens[index]);
+    return kept;
+}
+
+TEST(DiffMarks, AlignsAlongALongestCommonSubsequence)
+{
+    std::mt19937 random(87);
+    for (int round = 0; round < 2'000; ++round) {
+        // Few kinds of token, so that equal ones recur and the ties between alignments are many.
+        const DiffToken kinds = 1 + random() % 6;
+        const auto sequence = [&] {
+            std::vector<DiffToken> tokens(random() % 40);
+            for (DiffToken& token : tokens)
+                token = random() % kinds;
+            return tokens;
+        };
+        const std::vector<DiffToken> a = sequence();
+        std::vector<DiffToken> b = round % 2 ? sequence() : a;
+        if (round % 2 == 0 && !b.empty())
+            b.erase(b.begin() + random() % b.size());
+        const Unaligned unaligned = align_sequences(a, b);
+        const std::vector<DiffToken> common = left_in(a, unaligned.in_old);
+        EXPECT_EQ(common, left_in(b, unaligned.in_new)) << "round " << round;
+        EXPECT_EQ(common.size(), common_length(a, b)) << "round " << round;
+    }
+}
+
+/// Edits of the kinds that a person makes in either of two compared documents, and the states that undo,
+/// the swap of the tiles and a file changed on disk bring back.
+class ComparedPair {
+public:
+    explicit ComparedPair(std::uint32_t seed) : random_(seed) {}
+
+    void edit_either()
+    {
+        Document& doc = random_() % 2 ? old_doc : new_doc;
+        std::vector<Document>& earlier = &doc == &old_doc ? old_earlier_ : new_earlier_;
+        const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+        switch (random_() % 9) {
+        case 0:
+            if (!earlier.empty()) {
+                doc = earlier[random_() % earlier.size()];
+                return;
+            }
+            break;
+        case 1: doc = read_outline(random_text()).doc; return;
+        case 2: std::swap(old_doc, new_doc); return;
+        default: break;
+        }
+        earlier.push_back(doc);
+        if (blocks.empty()) {
+            doc = read_outline(random_text()).doc;
+            return;
+        }
+        Caret caret = random_caret(doc, blocks);
+        switch (random_() % 6) {
+        case 0: paste_plain_text(doc, caret, "b c\n\na d\n\nb c\n\nx"); break;
+        case 1: split_block(doc, caret); break;
+        case 2: {
+            Selection selection{caret, random_caret(doc, blocks)};
+            delete_selection(doc, selection);
+            break;
+        }
+        case 3: delete_backward(doc, caret); break;
+        default: insert_text(doc, caret, kWords[random_() % std::size(kWords)]); break;
+        }
+    }
+
+    Document old_doc = read_outline(kStart).doc;
+    Document new_doc = read_outline(kStart).doc;
+
+private:
+    static constexpr std::string_view kStart =
+        R"(p("a b") p("b c") ul(li("a d") li("b c")) p("a b") section(h("x") p("b c") p("a d")) p("a b"))";
+    static constexpr std::string_view kWords[] = {"a", " b", "c ", "d", " ", "é"};
+
+    std::string random_text()
+    {
+        std::string text;
+        for (std::uint32_t block = random_() % 30; block > 0; --block)
+            text += std::string(" p(\"") + std::string(kWords[random_() % std::size(kWords)]) + "\")";
+        return text;
+    }
+
+    Caret random_caret(const Document& doc, const std::vector<NodeId>& blocks)
+    {
+        const NodeId id = blocks[random_() % blocks.size()];
+        const Caret end = caret_at_end(doc.get(id));
+        if (end.span == 0)
+            return {id, 0, static_cast<std::uint32_t>(random_() % (end.offset + 1))};
+        return end;
+    }
+
+    std::mt19937 random_;
+    std::vector<Document> old_earlier_;
+    std::vector<Document> new_earlier_;
+};
+
+TEST(DiffMarks, AComparisonKeptThroughEditsGivesTheMarksOfAWholeOne)
+{
+    for (std::uint32_t seed = 0; seed < 30; ++seed) {
+        ComparedPair pair(seed);
+        KeptComparison kept;
+        for (int step = 0; step < 80; ++step) {
+            const Document old_before = pair.old_doc;
+            const Document new_before = pair.new_doc;
+            pair.edit_either();
+            const DiffMarks marks = kept.compare(pair.old_doc, pair.new_doc);
+            const DiffMarks whole = compute_diff_marks(pair.old_doc, pair.new_doc);
+            ASSERT_EQ(marks.old_side, whole.old_side) << "seed " << seed << " step " << step;
+            ASSERT_EQ(marks.new_side, whole.new_side) << "seed " << seed << " step " << step;
+            // A shape said to be kept puts the blocks where they were.
+            const auto stands = [](const Document& before, const Document& now, const DiffSide& side) {
+                return diff_overview_positions(before, side.changed) ==
+                       diff_overview_positions(now, side.changed);
+            };
+            if (step > 0 && kept.shapes_kept().old_doc)
+                ASSERT_TRUE(stands(old_before, pair.old_doc, whole.old_side))
+                    << "seed " << seed << " step " << step;
+            if (step > 0 && kept.shapes_kept().new_doc)
+                ASSERT_TRUE(stands(new_before, pair.new_doc, whole.new_side))
+                    << "seed " << seed << " step " << step;
+        }
+    }
 }
 
 TEST(DiffMarks, PlacesChangesOnTheOverviewByLine)

@@ -1,13 +1,17 @@
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "document/text_queries.h"
 #include "edit_cases.h"
 #include "editing/search_text.h"
 #include "editing/text_search.h"
@@ -280,6 +284,66 @@ TEST(TextSearch, TheCaretKeepsItsPlaceInTheTextWhenEveryMatchIsReplaced)
             selection = selection_at(selection.active);
         },
         {{R"(p("ab cab d|"))", R"(p(" c d|"))"}, {R"(p("a|bc"))", R"(p("|c"))"}});
+}
+
+/// What a reading finds of a few needles: every match's selection, and the next and previous match from
+/// the start of each block.
+std::vector<std::string> findings(const Document& doc, const SearchText& text)
+{
+    std::vector<std::string> found;
+    const auto write = [&](const Selection& selection) {
+        found.push_back(std::to_string(selection.anchor.node) + ":" + std::to_string(selection.anchor.span) +
+                        ":" + std::to_string(selection.anchor.offset) + "-" +
+                        std::to_string(selection.active.node) + ":" + std::to_string(selection.active.span) +
+                        ":" + std::to_string(selection.active.offset));
+    };
+    for (const std::string_view needle : {"ab", "a", "b ba", "é", "Ab"}) {
+        const SearchText::Matches matches = text.matches(needle);
+        for (const Selection& selection : text.select(matches, 0, matches.size()))
+            write(selection);
+        for (const NodeId id : text_nodes(doc, doc.root)) {
+            if (const std::optional<Selection> next = text.next(needle, {id, 0, 0}))
+                write(*next);
+            if (const std::optional<Selection> previous = text.previous(needle, {id, 0, 0}))
+                write(*previous);
+        }
+    }
+    return found;
+}
+
+TEST(SearchText, TakesInEditsOfTheTextAsAReadingOfTheEditedDocument)
+{
+    std::mt19937 random(86);
+    for (int round = 0; round < 20; ++round) {
+        Document doc;
+        doc.create(NodeKind::Doc);
+        std::vector<NodeId> blocks;
+        for (int block = 0; block < 40; ++block) {
+            const NodeId id = doc.create(NodeKind::Paragraph, doc.root);
+            blocks.push_back(id);
+            for (std::uint32_t span = random() % 3; span > 0; --span)
+                doc.append_text(id, "ab ba");
+        }
+        SearchText text(doc, {});
+        for (int step = 0; step < 60; ++step) {
+            const NodeId id = blocks[random() % blocks.size()];
+            if (doc.get(id).spans.empty())
+                continue;
+            InlineSpan& span = doc.edit(id).spans[random() % doc.get(id).spans.size()];
+            std::string changed(span.text.view());
+            // Now and then a long stretch, past the bytes between two places that a reading notes.
+            if (random() % 10 == 0)
+                changed += std::string(3'000 + random() % 3'000, 'b');
+            else if (random() % 3 == 0 && !changed.empty())
+                changed.erase(random() % changed.size(), 1 + random() % 4);
+            else
+                changed.insert(random() % (changed.size() + 1), random() % 2 ? "aB" : "é ");
+            span.text = changed;
+            text.retext(doc, std::vector{id});
+            ASSERT_EQ(findings(doc, text), findings(doc, SearchText(doc, {})))
+                << "round " << round << " step " << step;
+        }
+    }
 }
 
 }  // namespace

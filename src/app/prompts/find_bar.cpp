@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <SDL3/SDL_rect.h>
 #include <fmt/core.h>
@@ -21,6 +24,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
+#include "document/document_comparison.h"
 #include "editing/search_text.h"
 #include "editing/text_search.h"
 #include "foundation/text.h"
@@ -77,16 +81,29 @@ ChromeShown chrome_of(const App& app, const Pane& pane)
     return pane_reader(app, pane) ? ChromeShown::Hidden : ChromeShown::Shown;
 }
 
+/// Past this many changed nodes, the text is read again whole.
+constexpr std::size_t kMostRetextedNodes = 4096;
+
 /// What the bar passes over, which reads the whole document, kept while the document, its folds and the
-/// view's reader mode stay as they are.
+/// view's reader mode stay as they are; an edit of the text alone is taken into the text read.
 const BarSkips& searched_skips(App& app, Pane& pane)
 {
     const Document& doc = doc_of(app, pane);
     const FoldMap& folds = folds_of(app, pane);
     const ChromeShown chrome = chrome_of(app, pane);
     SearchTextCache& cache = pane.find_text;
-    if (cache.buffer != pane.buffer || cache.stamp != doc.stamp() || cache.folds != folds ||
-        cache.chrome != chrome) {
+    const bool same_reading = cache.buffer == pane.buffer && cache.folds == folds && cache.chrome == chrome;
+    if (same_reading && cache.stamp != doc.stamp() && !cache.reading) {
+        if (const std::optional<std::vector<NodeId>> changed =
+                text_changes(doc, cache.read, kMostRetextedNodes)) {
+            if (cache.text)
+                cache.text->retext(doc, *changed);
+            cache.stamp = doc.stamp();
+            cache.read = doc;
+            pane.find_cache.stamp = 0;
+        }
+    }
+    if (!same_reading || cache.stamp != doc.stamp()) {
         const std::shared_ptr<SearchTextJob> job = std::move(cache.reading);
         cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds, .chrome = chrome};
         if (job && reads(*job, pane.buffer, doc, folds, chrome)) {
@@ -96,6 +113,7 @@ const BarSkips& searched_skips(App& app, Pane& pane)
         } else {
             cache.skips = bar_skips(doc, folds, chrome);
         }
+        cache.read = doc;
         // The matches were found among other blocks.
         pane.find_cache.stamp = 0;
     }

@@ -86,6 +86,7 @@ struct SearchTextCache {
     ChromeShown chrome = ChromeShown::Shown;
     BarSkips skips;
     std::optional<SearchText> text;
+    Document read;                           ///< The document as `skips` and `text` were read from it.
     std::shared_ptr<SearchTextJob> reading;  ///< The text read on a thread since the bar opened.
 };
 

@@ -1,6 +1,9 @@
 #include "app/views/side_panels.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <vector>
 
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
@@ -8,6 +11,8 @@
 #include "app/views/folds.h"
 #include "app/views/view_modes.h"
 #include "app/views/view_slots.h"
+#include "document/document_comparison.h"
+#include "document/kinds.h"
 #include "foundation/text.h"
 
 namespace quorvel::app {
@@ -26,12 +31,26 @@ std::string caret_label(const Document& doc, NodeId node)
     return label.empty() && section != kNoNode ? address_label(doc, section) : label;
 }
 
-TileDiff tile_diff(const Document& doc, DiffSide marks)
+/// `before` is what the tile showed at the comparison before, and `shape_kept` whether its document's tree
+/// has kept its shape since, in which case the same changed blocks stand where they stood on the overview.
+/// Whether an edit from `before` changed only the text of blocks that are not headings, which the outline
+/// reads no text but of, as typing in a paragraph does.
+bool same_headings(const Document& doc, const Document& before)
 {
-    std::vector<float> overview = diff_overview_positions(doc, marks.changed);
+    constexpr std::size_t kMostFollowedNodes = 4096;
+    const std::optional<std::vector<NodeId>> changed = text_changes(doc, before, kMostFollowedNodes);
+    return changed &&
+           std::ranges::none_of(*changed, [&](NodeId id) { return is_heading_kind(doc.get(id).kind); });
+}
+
+TileDiff tile_diff(const Document& doc, DiffSide marks, TileDiff& before, bool shape_kept)
+{
     // Sorted, so that drawing can look up the blocks in sight.
     std::ranges::sort(marks.changed);
     std::ranges::stable_sort(marks.words, {}, &DiffWordMark::node);
+    std::vector<float> overview = shape_kept && marks.changed == before.marks.changed
+                                      ? std::move(before.overview)
+                                      : diff_overview_positions(doc, marks.changed);
     return {doc.stamp(), std::move(marks), std::move(overview)};
 }
 
@@ -57,8 +76,12 @@ void refresh_outline(App& app)
                    .folded = folded ? *folded : std::unordered_set<NodeId>{},
                    .reader = pane_reader(app, pane)};
     if (key != app.outline_key) {
-        app.outline = collect_outline(doc, {folded, key.title, key.reader});
+        OutlineKey but_the_stamp = app.outline_key;
+        but_the_stamp.stamp = key.stamp;
+        if (key != but_the_stamp || !same_headings(doc, app.outline_read))
+            app.outline = collect_outline(doc, {folded, key.title, key.reader});
         app.outline_key = std::move(key);
+        app.outline_read = doc;
     }
     keep_within(app.outline_sel, app.outline);
 }
@@ -69,7 +92,11 @@ void refresh_backlinks(App& app)
     const Document& doc = doc_of(app, pane);
     std::string target = caret_label(doc, pane.sel.active.node);
     if (target != app.backlinks_target || doc.stamp() != app.backlinks_stamp) {
-        app.backlinks = target.empty() ? std::vector<BacklinkEntry>{} : collect_backlinks(doc, target);
+        if (target.empty())
+            app.backlinks.clear();
+        // A long list is copied only when an entry went or came, not at each letter.
+        else if (app.kept_backlinks.update(doc, target) || target != app.backlinks_target)
+            app.backlinks = app.kept_backlinks.entries();
         app.backlinks_target = std::move(target);
         app.backlinks_stamp = doc.stamp();
     }
@@ -83,10 +110,12 @@ void refresh_diff(App& app)
     auto& [first_diff, second_diff] = app.tile_diffs;
     if (!app.tile_compare || !first || !second || first == second) {
         app.tile_diffs = {};
+        app.tile_comparison = {};
     } else if (first_diff.stamp != first->doc.stamp() || second_diff.stamp != second->doc.stamp()) {
-        DiffMarks marks = compute_diff_marks(first->doc, second->doc);
-        first_diff = tile_diff(first->doc, std::move(marks.old_side));
-        second_diff = tile_diff(second->doc, std::move(marks.new_side));
+        DiffMarks marks = app.tile_comparison.compare(first->doc, second->doc);
+        const KeptComparison::ShapesKept kept = app.tile_comparison.shapes_kept();
+        first_diff = tile_diff(first->doc, std::move(marks.old_side), first_diff, kept.old_doc);
+        second_diff = tile_diff(second->doc, std::move(marks.new_side), second_diff, kept.new_doc);
     }
 }
 

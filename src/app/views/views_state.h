@@ -59,12 +59,16 @@ struct OutlineKey {
 struct SidePanelsState {
     std::vector<OutlineEntry> outline;
     OutlineKey outline_key;
+    Document outline_read;  ///< The document as the rows were collected from it.
     int outline_sel = 0;
     std::vector<BacklinkEntry> backlinks;
     int backlinks_sel = 0;
     std::string backlinks_target;  ///< The label that they link to.
     Stamp backlinks_stamp = 0;     ///< Of the document in which they were found.
+    KeptBacklinks kept_backlinks;  ///< What finds them again after an edit.
     std::array<TileDiff, kTileCount> tile_diffs;
+    /// What the comparison of the tiles keeps from one edit to the next.
+    KeptComparison tile_comparison;
 };
 
 }  // namespace quorvel::app
