@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,6 +46,72 @@ TEST(FormulaCache, ForgetsWhatPassesNoLongerUse)
     // A formula forgotten is set again, and answers what it now sets.
     EXPECT_EQ(set_in_pass(cache, 0, 1), 1u);
     EXPECT_EQ(cache.find_or_set("Tx_{0}", [] { return SetFormula{}; }).notice, "0");
+}
+
+/// A box whose width tells which formula it is.
+SetFormula numbered_box(std::size_t number)
+{
+    auto box = std::make_shared<MathBox>();
+    box->width = static_cast<float>(number);
+    return {.box = std::move(box)};
+}
+
+/// Asks for the sizes of the formulas numbered from `first` on in one pass, checks that each is its own, and
+/// answers how many had to be set.
+std::size_t sized_in_pass(FormulaCache& cache, std::size_t first, std::size_t count)
+{
+    std::size_t made = 0;
+    for (std::size_t number = first; number < first + count; ++number) {
+        const std::optional<FormulaSize> size = cache.size_of("Tx_{" + std::to_string(number) + "}", [&] {
+            ++made;
+            return numbered_box(number);
+        });
+        EXPECT_TRUE(size && size->width == static_cast<float>(number)) << number;
+    }
+    cache.end_pass();
+    return made;
+}
+
+TEST(FormulaCache, KeepsTheSizesOfAPassWithTheBoxesOfAFewOnly)
+{
+    for (const std::size_t count : {std::size_t{10}, FormulaCache::kLeastBound + 1, std::size_t{60'000}}) {
+        FormulaCache cache;
+        EXPECT_EQ(sized_in_pass(cache, 0, count), count);
+        EXPECT_LE(cache.size(), FormulaCache::kLeastBound);
+        for (int pass = 0; pass < 3; ++pass)
+            EXPECT_EQ(sized_in_pass(cache, 0, count), 0u) << count << " formulas, pass " << pass;
+        EXPECT_EQ(cache.sizes(), count);
+        // The boxes that were kept while sizes were asked for are found as they were set.
+        EXPECT_EQ(set_in_pass(cache, 0, std::min(count, FormulaCache::kLeastBound)), 0u);
+    }
+}
+
+TEST(FormulaCache, ForgetsSizesThatPassesNoLongerUse)
+{
+    FormulaCache cache;
+    EXPECT_EQ(sized_in_pass(cache, 0, 25'000), 25'000u);
+    for (std::size_t pass = 1; pass <= 60; ++pass) {
+        sized_in_pass(cache, pass * 1'000'000, 1'500);
+        EXPECT_LE(cache.sizes(), 2 * 25'000u) << pass;
+    }
+    EXPECT_LE(cache.sizes(), FormulaCache::kLeastBound + 1'500);
+    // One whose box was not kept beside its size is set again.
+    EXPECT_EQ(sized_in_pass(cache, 24'999, 1), 1u);
+}
+
+TEST(FormulaCache, TellsAFormulaWithoutABoxByNoSize)
+{
+    FormulaCache cache;
+    int made = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_FALSE(cache.size_of("T\\frac", [&] {
+            ++made;
+            return SetFormula{.notice = "too large"};
+        }));
+        cache.end_pass();
+    }
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(cache.find_or_set("T\\frac", [] { return SetFormula{}; }).notice, "too large");
 }
 
 }  // namespace

@@ -1,13 +1,85 @@
 #include "layout/text/formula_cache.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
+#include <utility>
 
 namespace quorvel::flow {
+namespace {
+
+/// Filled to at most half, so that a look-up finds its slot within a probe or two.
+constexpr std::size_t kLeastSlots = std::bit_ceil(2 * FormulaCache::kLeastBound);
+
+}  // namespace
+
+std::uint64_t FormulaCache::size_key(std::string_view key)
+{
+    const std::uint64_t hash = std::hash<std::string_view>{}(key);
+    return hash == 0 ? 1 : hash;
+}
+
+std::optional<FormulaSize> FormulaCache::keep_size(std::uint64_t hash, const SetFormula& formula)
+{
+    const std::optional<FormulaSize> size =
+        formula.box ? std::optional(FormulaSize::of(*formula.box)) : std::nullopt;
+    sizes_.keep(hash, size.value_or(FormulaSize{.width = -1}), static_cast<std::uint32_t>(pass_));
+    return size;
+}
 
 void FormulaCache::forget_unused()
 {
     std::erase_if(kept_, [&](const auto& entry) { return entry.second.pass != pass_; });
     bound_ = std::max(kLeastBound, 2 * kept_.size());
+}
+
+std::size_t FormulaCache::Sizes::slot_of(std::uint64_t hash) const
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (slots_[slot].hash != 0 && slots_[slot].hash != hash)
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+std::optional<FormulaSize> FormulaCache::Sizes::find(std::uint64_t hash, std::uint32_t pass)
+{
+    if (slots_.empty())
+        return std::nullopt;
+    Slot& slot = slots_[slot_of(hash)];
+    if (slot.hash == 0)
+        return std::nullopt;
+    slot.pass = pass;
+    return slot.size;
+}
+
+void FormulaCache::Sizes::keep(std::uint64_t hash, FormulaSize size, std::uint32_t pass)
+{
+    if (count_ >= bound_) {
+        // Forgets the sizes that the pass under way has not used, as the boxes are forgotten.
+        remake(slots_.size(), pass, true);
+        bound_ = std::max(kLeastBound, 2 * count_);
+        if (8 * count_ < slots_.size())
+            remake(std::bit_ceil(4 * count_), pass, false);
+    }
+    if (slots_.empty() || 2 * (count_ + 1) > slots_.size())
+        remake(2 * slots_.size(), pass, false);
+    Slot& slot = slots_[slot_of(hash)];
+    if (slot.hash == 0)
+        ++count_;
+    slot = {hash, size, pass};
+}
+
+void FormulaCache::Sizes::remake(std::size_t capacity, std::uint32_t pass, bool forget_unused)
+{
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max(capacity, kLeastSlots)));
+    count_ = 0;
+    for (const Slot& slot : old) {
+        if (slot.hash == 0 || (forget_unused && slot.pass != pass))
+            continue;
+        slots_[slot_of(slot.hash)] = slot;
+        ++count_;
+    }
 }
 
 }  // namespace quorvel::flow

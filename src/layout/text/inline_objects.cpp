@@ -55,6 +55,12 @@ SetFormula set_anew(const InlineSpan& span, const MathFont& font)
     return {.box = std::make_shared<MathBox>(layout_math(parse.root, font, span.display))};
 }
 
+/// What a formula is kept under: its source, and whether it is displayed.
+std::string formula_key(const InlineSpan& span)
+{
+    return (span.display ? "D" : "T") + span.src();
+}
+
 }  // namespace
 
 Size inline_image_box(Size asked, std::optional<Size> own, InlineImageRoom room)
@@ -80,9 +86,19 @@ SetFormula set_formula(Pass& pass, const InlineSpan& span)
     const MathFont* font = pass.fonts.math_font();
     if (!font)
         return {};
-    const std::string key = (span.display ? "D" : "T") + span.src();
-    return pass.caches.formulas.find_or_set(key, [&] {
+    return pass.caches.formulas.find_or_set(formula_key(span), [&] {
         // Setting a formula is work of its own, of which a paragraph may hold thousands.
+        pass.caches.stop.give_up_if_asked();
+        return set_anew(span, *font);
+    });
+}
+
+std::optional<FormulaSize> formula_size(Pass& pass, const InlineSpan& span)
+{
+    const MathFont* font = pass.fonts.math_font();
+    if (!font)
+        return std::nullopt;
+    return pass.caches.formulas.size_of(formula_key(span), [&] {
         pass.caches.stop.give_up_if_asked();
         return set_anew(span, *font);
     });

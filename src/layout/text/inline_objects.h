@@ -25,4 +25,8 @@ Size inline_image_size(Pass& pass, const InlineSpan& span, double max_width);
 /// then tells, or when there is no math font.
 SetFormula set_formula(Pass& pass, const InlineSpan& span);
 
+/// The size of the formula of a math run, without keeping its box beyond a few thousand; nothing where
+/// `set_formula` gives no box.
+std::optional<FormulaSize> formula_size(Pass& pass, const InlineSpan& span);
+
 }  // namespace quorvel::flow

@@ -4,6 +4,7 @@
 
 #include "layout/engine/pictures.h"
 #include "layout/text/font_roles.h"
+#include "layout/text/inline_objects.h"
 #include "typeset/images/remote_images.h"
 
 namespace quorvel::flow {
@@ -332,13 +333,16 @@ void LineSetter::place_object(const TextChar& ch, double pen, double baseline)
     const InlineObject& object = objects_[ch.object - 1];
     const InlineSpan& span = paragraph_.spans[ch.span];
     if (object.formula) {
+        std::shared_ptr<const MathBox> box = set_formula(pass_, span).box;
+        if (!box)
+            return;
         pass_.out->math.push_back({.node = paragraph_.node,
                                    .span = ch.span,
                                    .x = pen,
                                    .y = baseline,
                                    .size = static_cast<double>(font_->size()),
                                    .display = span.display,
-                                   .box = object.formula,
+                                   .box = std::move(box),
                                    .color = pattern_.color});
         return;
     }

@@ -146,13 +146,15 @@ private:
 
     void read_formula(const InlineSpan& span)
     {
-        const SetFormula formula = set_formula(pass_, span);
-        if (const std::shared_ptr<const MathBox>& box = formula.box) {
-            const auto size = static_cast<double>(pass_.font(next_.role).size());
-            const std::uint32_t object = add_object({size * box->height, size * box->depth, box});
-            add(kObjectChar, std::max(size * box->width, 1.0)).object = object;
+        // Only the size is read here: the box is fetched where a line places the formula, so that lines
+        // broken out of view keep no box.
+        if (const std::optional<FormulaSize> size = formula_size(pass_, span)) {
+            const auto px = static_cast<double>(pass_.font(next_.role).size());
+            const std::uint32_t object = add_object({px * size->height, px * size->depth, true});
+            add(kObjectChar, std::max(px * size->width, 1.0)).object = object;
             return;
         }
+        const SetFormula formula = set_formula(pass_, span);
         // A notice is told in the words of the program's own notices; a source that did not parse is shown
         // as it is.
         const bool told = !formula.notice.empty();

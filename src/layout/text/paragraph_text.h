@@ -43,7 +43,8 @@ struct HeldChar {
 struct InlineObject {
     double ascent = 0;
     double descent = 0;
-    std::shared_ptr<const MathBox> formula{};  ///< Null for a picture.
+    /// Whether the object is a formula, whose box the line that places it fetches; else a picture.
+    bool formula = false;
 };
 
 /// A bare address among the characters of a paragraph.
