@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/node_building.h"
 #include "document/text_queries.h"
 #include "engine_fixture.h"
 #include "every_block.h"
@@ -18,6 +19,7 @@
 #include "layout/caret_geometry.h"
 #include "layout/glyph_index.h"
 #include "layout/hit_tests.h"
+#include "typeset/math/math_layout.h"
 
 namespace quorvel {
 namespace {
@@ -821,6 +823,140 @@ TEST_P(ViewportOfManyRuns, BreaksAParagraphOfManyRunsAgainAroundEachEditAsAWhole
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfManyRuns, testing::Values(90.0, 700.0, 3000.0));
+
+// A long paragraph of many inline formulas among words, some of them taller or deeper than the text. Seeded
+// letters inside and between the formulas, formulas whose source changes, and formulas put in and taken
+// out break again only the lines around each edit, place the formulas in view as a whole breaking does,
+// and draw them from boxes that are those a fresh layout sets.
+class ViewportOfFormulas : public Viewport, public testing::WithParamInterface<double> {
+protected:
+    std::size_t pick(std::size_t below) { return static_cast<std::size_t>(random() % below); }
+
+    std::string source()
+    {
+        constexpr const char* kForms[] = {"x_{%}", "a^{%}", "\\frac{%}{2}", "\\sqrt{%}", "%", "\\sum_{i=%}^n i"};
+        std::string made = kForms[pick(std::size(kForms))];
+        made.replace(made.find('%'), 1, std::to_string(pick(1000)));
+        return made;
+    }
+
+    InlineSpan words() { return InlineSpan{.text = std::string(" and so ").substr(0, 1 + pick(8))}; }
+
+    /// One edit of the runs, and what it was.
+    std::string edit(std::vector<InlineSpan>& spans)
+    {
+        const std::size_t index = pick(spans.size());
+        InlineSpan& span = spans[index];
+        switch (pick(6)) {
+        case 0:
+        case 1:
+            if (span.kind == InlineKind::Math) {
+                std::string tex = span.src().str();
+                tex.insert(pick(tex.size() + 1), std::array{"1", "y", "+"}[pick(3)]);
+                span.set_src(tex);
+                return "a letter in a formula";
+            }
+            span.text.insert(span.text.character_start(pick(span.text.size() + 1)), pick(2) ? "x" : " ");
+            return "a letter between formulas";
+        case 2:
+            if (span.kind == InlineKind::Math) {
+                span.set_src(source());
+                return "a formula changed";
+            }
+            if (!span.text.empty())
+                span.text.erase(0, 1);
+            return "a letter taken out";
+        case 3:
+            if (spans.size() > 2)
+                spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(index));
+            return "a run taken out";
+        default:
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), inline_math(source(), false));
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), words());
+            return "a formula put in";
+        }
+    }
+
+    /// The formulas placed in the band from `top` are those a fresh layout of the whole places, at the same
+    /// places and from boxes alike.
+    void expect_formulas_as_set_whole(double top, double width)
+    {
+        expect_as_broken_whole(top, width);
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        LayoutRequest everything = request;
+        everything.viewport = {};
+        const LayoutResult full = fresh.layout(doc, everything);
+        const auto in_band = [&](const LayoutResult& laid) {
+            std::vector<const PositionedMath*> found;
+            for (const PositionedMath& formula : laid.math)
+                if (formula.y >= top && formula.y < top + 600)
+                    found.push_back(&formula);
+            return found;
+        };
+        const std::vector<const PositionedMath*> seen = in_band(result);
+        const std::vector<const PositionedMath*> expected = in_band(full);
+        ASSERT_EQ(seen.size(), expected.size()) << "at " << top;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const PositionedMath& a = *seen[i];
+            const PositionedMath& b = *expected[i];
+            ASSERT_EQ(std::tie(a.node, a.span, a.x, a.size), std::tie(b.node, b.span, b.x, b.size)) << i;
+            ASSERT_NEAR(a.y, b.y, 0.05) << i;
+            ASSERT_EQ(std::make_tuple(a.box->width, a.box->height, a.box->depth, a.box->items.size()),
+                      std::make_tuple(b.box->width, b.box->height, b.box->depth, b.box->items.size()))
+                << i;
+            for (std::size_t item = 0; item < a.box->items.size(); ++item)
+                ASSERT_EQ(std::tie(a.box->items[item].glyph, a.box->items[item].x, a.box->items[item].y),
+                          std::tie(b.box->items[item].glyph, b.box->items[item].x, b.box->items[item].y));
+        }
+    }
+
+    std::mt19937 random;
+};
+
+TEST_P(ViewportOfFormulas, BreaksAParagraphOfFormulasAgainAroundEachEditAsAWholeBreakingWould)
+{
+    const double width = GetParam();
+    request.height_hints = nullptr;
+    random.seed(static_cast<unsigned>(width * 7));
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> first;
+    for (int formula = 0; formula < 3000; ++formula) {
+        first.push_back(words());
+        first.push_back(inline_math(source(), false));
+    }
+    doc.edit(id).spans.assign(first.begin(), first.end());
+    const auto look = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const double top : {1000.0, 9000.0})
+            expect_formulas_as_set_whole(top, width);
+    };
+    look("opened");
+    std::vector<Document> done;
+    constexpr int kEdits = 30;
+    const std::size_t taken_before = engine.work().tables_taken_up;
+    const std::size_t broken_before = engine.work().table_lines_broken_again;
+    for (int step = 0; step < kEdits; ++step) {
+        done.push_back(doc);
+        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+        const std::string what = edit(spans);
+        doc.edit(id).spans.assign(spans.begin(), spans.end());
+        look(what + ", edit " + std::to_string(step));
+    }
+    for (int step = 0; step < 3; ++step) {
+        doc = done.back();
+        done.pop_back();
+        look("undone");
+    }
+    const std::size_t taken = engine.work().tables_taken_up - taken_before;
+    const std::size_t broken = engine.work().table_lines_broken_again - broken_before;
+    EXPECT_GE(taken, kEdits * 2 / 3);
+    // Lines of formulas much alike take longer to break where they did before than lines of words: a few
+    // edits break again most of the lines after them.
+    EXPECT_LT(broken, taken * every_line_start(result).size() / 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulas, testing::Values(60.0, 700.0));
 
 // Where a long word stands: alone, in the last cell of a table of one row, in the first cell of its head,
 // or in a cell of a row below many others.

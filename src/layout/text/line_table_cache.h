@@ -33,6 +33,8 @@ struct LineTable {
         LineBreak extent{};
         TextPlace place{};
         double top = 0;  ///< From the top of the paragraph.
+        /// How far a formula in the line reaches above the font, which moves its baseline down.
+        double above = 0;
     };
 
     /// How far an edit moved the lines after it: their numbers among the paragraph's characters, their runs,

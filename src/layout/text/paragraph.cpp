@@ -49,12 +49,6 @@ private:
     Pass& pass_;
 };
 
-/// How far the objects in a line reach beyond the font.
-struct Overhang {
-    double above = 0;
-    double below = 0;
-};
-
 /// Whether a run of the paragraph may hold a bare address, or be a link that a picture may be shown for.
 bool marks_addresses(const Paragraph& paragraph)
 {
@@ -63,12 +57,48 @@ bool marks_addresses(const Paragraph& paragraph)
     });
 }
 
+/// Pictures may change their sizes as they load, and notes their numbers; a formula's size follows from its
+/// source and the fonts, which the table's key holds.
+bool holds_pictures_or_notes(const Paragraph& paragraph)
+{
+    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
+        return span.kind == InlineKind::Image || span.kind == InlineKind::FootnoteRef;
+    });
+}
+
 bool is_cacheable(const Paragraph& paragraph)
 {
+    if (paragraph.stamp == 0 || holds_pictures_or_notes(paragraph))
+        return false;
+    // A paragraph of a million runs is long after its first few.
     std::size_t bytes = 0;
-    for (const InlineSpan& span : paragraph.spans)
-        bytes += span.text.size();
-    return paragraph.stamp != 0 && bytes >= kMinCachedBytes && !has_objects(paragraph);
+    for (const InlineSpan& span : paragraph.spans) {
+        bytes += span.kind == InlineKind::Math ? span.src().size() : span.text.size();
+        if (bytes >= kMinCachedBytes)
+            return true;
+    }
+    return false;
+}
+
+/// How far the objects in a line reach beyond the font.
+struct Overhang {
+    double above = 0;
+    double below = 0;
+};
+
+Overhang overhang_of(std::span<const TextChar> line, const std::vector<InlineObject>& objects, const Font& font)
+{
+    Overhang overhang;
+    if (objects.empty())
+        return overhang;
+    for (const TextChar& ch : line) {
+        if (ch.object == 0)
+            continue;
+        const InlineObject& object = objects[ch.object - 1];
+        overhang.above = std::max(overhang.above, object.ascent - font.ascender());
+        overhang.below = std::max(overhang.below, object.descent + font.descender());
+    }
+    return overhang;
 }
 
 /// Lines of a paragraph's table that a layout left out, read as line starts from the table itself.
@@ -95,7 +125,7 @@ public:
         const LineTable::Entry entry = (*lines_)[first_ + index];
         // The baseline as `baseline_at` finds it, to the last bit.
         return {place_.node, entry.place.span, entry.place.offset, place_.x,
-                place_.top + entry.top + place_.ascender};
+                place_.top + entry.top + entry.above + place_.ascender};
     }
 
 private:
@@ -220,8 +250,14 @@ public:
                 continue;
             }
             const std::size_t number = window_start_ + first;
-            if (table)
-                table->lines.push_back({number, extent, {chars[first].span, chars[first].offset}, depth_});
+            if (table) {
+                const Overhang overhang = overhang_of(chars.subspan(first, extent.length), text_.objects, font_);
+                table->lines.push_back({number,
+                                        extent,
+                                        {chars[first].span, chars[first].offset},
+                                        depth_,
+                                        overhang.above});
+            }
             add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
             first += extent.length;
         }
@@ -265,7 +301,7 @@ public:
         keep_line_starts(lent, 0, first_in);
         LineSetter setter(pass_, paragraph_, text_.objects, table.links);
         lines.each(first_in, std::max(first_in, first_below), [&](const LineTable::Entry& entry) {
-            depth_ = entry.top;
+            depth_ = entry.top + entry.above;
             text_.chars.clear();
             read_text(pass_, paragraph_, column_.width, text_, entry.place, entry.extent.length);
             setter.set({text_.chars, entry.first, entry.extent.ending, column_, baseline()});
@@ -833,25 +869,10 @@ private:
         return column_;
     }
 
-    Overhang overhang_of(std::span<const TextChar> line) const
-    {
-        Overhang overhang;
-        if (text_.objects.empty())
-            return overhang;
-        for (const TextChar& ch : line) {
-            if (ch.object == 0)
-                continue;
-            const InlineObject& object = text_.objects[ch.object - 1];
-            overhang.above = std::max(overhang.above, object.ascent - font_.ascender());
-            overhang.below = std::max(overhang.below, object.descent + font_.descender());
-        }
-        return overhang;
-    }
-
     void add_line(LineSetter& setter, Line line)
     {
         const TextChar& first = line.chars.front();
-        const Overhang overhang = overhang_of(line.chars);
+        const Overhang overhang = overhang_of(line.chars, text_.objects, font_);
         depth_ += overhang.above;
         last_line_lines_ = lines_;
         last_line_depth_ = depth_;
@@ -1129,7 +1150,8 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     LineTable table{key};
     table.lines.append_moved(earlier.lines, 0, start, {});
     table.marks_addresses = !stays_without_address_mark(earlier, spans, edit);
-    const double pitch = base_font(pass, paragraph).height() * pass.settings.line_spacing;
+    const Font& font = base_font(pass, paragraph);
+    const double pitch = font.height() * pass.settings.line_spacing;
     const bool finds_links =
         table.marks_addresses && pass.settings.auto_links && !is_mono_role(paragraph.font);
     LentText chars(pass);
@@ -1237,10 +1259,13 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
             continue;
         }
         const TextChar& head = chars.chars[first];
-        table.lines.push_back({window_start + first, extent, byte_of({head.span, head.offset}), depth});
+        const Overhang overhang = overhang_of(std::span(chars.chars).subspan(first, extent.length),
+                                              chars.objects, font);
+        table.lines.push_back({window_start + first, extent, byte_of({head.span, head.offset}), depth,
+                               overhang.above});
         ++pass.caches.work.table_lines_broken_again;
         if (paragraph.is_code() || !ends_line(head.code_point))
-            depth += pitch;
+            depth += overhang.above + overhang.below + pitch;
         first += extent.length;
         const std::size_t next = window_start + first;
         if (next >= edit_end && meets_earlier(next))
