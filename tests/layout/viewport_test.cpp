@@ -19,6 +19,7 @@
 #include "layout/caret_geometry.h"
 #include "layout/glyph_index.h"
 #include "layout/hit_tests.h"
+#include "layout/renderer.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel {
@@ -911,6 +912,38 @@ protected:
         }
     }
 
+    /// The pixels of a layout's band from `top`, as a view draws them.
+    static std::vector<Rgba> drawn(const LayoutResult& laid, double top)
+    {
+        test::SoftwareCanvas picture{800, 600};
+        ImageCache pictures{picture.renderer()};
+        Renderer renderer{picture.renderer(), picture.fonts(), &pictures};
+        const DocStyle style = builtin_style();
+        renderer.set_style(&style);
+        picture.clear();
+        renderer.draw(laid, top, 0);
+        std::vector<Rgba> pixels;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                pixels.push_back(picture.pixel(x, y));
+        return pixels;
+    }
+
+    /// The band from `top` of the layout after the edits draws the pixels of a fresh engine's layout of it,
+    /// whose formulas are all set anew.
+    void expect_drawn_as_set_anew(double top, double width)
+    {
+        request.viewport = {top, top + 600, 100};
+        lay_out(width);
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        const LayoutResult anew = fresh.layout(doc, request);
+        ASSERT_FALSE(result.math.empty());
+        const std::vector<Rgba> seen = drawn(result, top);
+        EXPECT_NE(std::ranges::count(seen, test::SoftwareCanvas::kPaper), std::ssize(seen));
+        EXPECT_EQ(seen, drawn(anew, top)) << "at " << top;
+    }
+
     std::mt19937 random;
 };
 
@@ -948,6 +981,8 @@ TEST_P(ViewportOfFormulas, BreaksAParagraphOfFormulasAgainAroundEachEditAsAWhole
         done.pop_back();
         look("undone");
     }
+    for (const double top : {1000.0, 3000.0})
+        expect_drawn_as_set_anew(top, width);
     const std::size_t taken = engine.work().tables_taken_up - taken_before;
     const std::size_t broken = engine.work().table_lines_broken_again - broken_before;
     EXPECT_GE(taken, kEdits * 2 / 3);
