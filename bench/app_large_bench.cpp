@@ -793,6 +793,7 @@ struct FormulaInput {
     const char* file_name;
     std::size_t inline_count = 0;  ///< Nought for a display formula.
     std::size_t display_bytes = 0;
+    std::size_t sum_terms = 0;  ///< Of a display formula that sums so many terms, rather than a long one.
 };
 
 constexpr FormulaInput kFormulaInputs[] = {
@@ -802,10 +803,13 @@ constexpr FormulaInput kFormulaInputs[] = {
     {"one display formula, 0.5 MB", "display-half.md", 0, kMegabyte / 2},
     {"one display formula, 1 MB", "display-1.md", 0, kMegabyte},
     {"one display formula, 5 MB", "display-5.md", 0, 5 * kMegabyte},
+    {"a display sum of 100,000 terms", "display-sum.md", 0, 0, 100'000},
 };
 
 std::string formula_text(const FormulaInput& input)
 {
+    if (input.sum_terms > 0)
+        return long_display_sum(input.sum_terms);
     return input.inline_count > 0 ? inline_formulas(input.inline_count)
                                   : long_display_formula(input.display_bytes);
 }

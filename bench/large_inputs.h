@@ -113,6 +113,16 @@ inline std::string long_display_formula(std::size_t bytes)
     return text;
 }
 
+/// One display formula of a sum over `terms` terms, each with a subscript.
+inline std::string long_display_sum(std::size_t terms)
+{
+    std::string text = "$$\\sum_{i=0}^{n} ";
+    for (std::size_t term = 0; term < terms; ++term)
+        text += (term > 0 ? "+a_{" : "a_{") + std::to_string(term) + "}";
+    text += "$$\n";
+    return text;
+}
+
 /// `count` tables of two columns and two rows, one after another.
 inline std::string small_tables(std::size_t count)
 {

@@ -66,6 +66,11 @@ bool holds_pictures_or_notes(const Paragraph& paragraph)
     });
 }
 
+bool holds_formulas(const Paragraph& paragraph)
+{
+    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) { return span.kind == InlineKind::Math; });
+}
+
 bool is_cacheable(const Paragraph& paragraph)
 {
     if (paragraph.stamp == 0 || holds_pictures_or_notes(paragraph))
@@ -260,8 +265,12 @@ public:
             }
             add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
             first += extent.length;
+            if (guesses_rest_ && line_top() > pass_.scope.viewport.band_bottom()) {
+                guess_rest(window_start_ + first);
+                break;
+            }
         }
-        if (table) {
+        if (table && !guessed_) {
             table->links = std::move(links_);
             table->end = depth_;
             table->marks_addresses = marks_addresses(paragraph_);
@@ -284,6 +293,21 @@ public:
             settle_beside();
         }
         return finish();
+    }
+
+    /// Moves the depth to where the lines after the first `read` characters would reach if they held as
+    /// many characters each as those before, and marks the layout as rough.
+    void guess_rest(std::size_t read)
+    {
+        std::size_t total = 0;
+        for (const InlineSpan& span : paragraph_.spans)
+            total += span.kind == InlineKind::Math ? 1 : span.text.length();
+        if (read > 0 && total > read)
+            depth_ *= static_cast<double>(total) / static_cast<double>(read);
+        guessed_ = true;
+        left_lines_out_ = true;
+        pass_.out->rough = true;
+        pass_.out->partial = true;
     }
 
     /// Sets the lines of a table that are in view, without reading the others.
@@ -312,6 +336,13 @@ public:
     }
 
     bool left_lines_out() const { return left_lines_out_; }
+
+    /// Makes a first look stop breaking lines once they pass below the band, and guess how far the rest
+    /// reaches, as a first look guesses at the blocks of a long flow below it: setting the formulas of a
+    /// paragraph of a million takes seconds, which the first screen need not wait for.
+    void guess_rest_below_band() { guesses_rest_ = true; }
+    /// Whether the rest was guessed, so that the lines are not kept.
+    bool guessed() const { return guessed_; }
     /// Whether the text may hold a bare address, or a link that a picture may be shown for; a measure of a
     /// long text tells it from the measure before an edit, as a text without "://" gets none but from the
     /// edit, rather than read it through.
@@ -962,6 +993,8 @@ private:
     /// the same heights whether they are broken or replayed.
     double depth_ = 0;
     bool left_lines_out_ = false;
+    bool guesses_rest_ = false;
+    bool guessed_ = false;
     SetParagraph* record_ = nullptr;  ///< Takes the depth of every line set, if any.
     std::optional<NarrowestScan> cut_beside_;
     std::optional<NarrowestScan> whole_beside_;
@@ -1297,8 +1330,10 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
         }
     }
     LineFlow lines(pass, paragraph, column, y);
+    if (pass.request.rough_tail && holds_formulas(paragraph))
+        lines.guess_rest_below_band();
     const SetLines set{lines.run(&table), table.marks_addresses};
-    if (lines.left_lines_out())
+    if (lines.left_lines_out() && !lines.guessed())
         cache.store(std::move(table), paragraph, pass.doc);
     return set;
 }
