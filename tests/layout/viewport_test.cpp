@@ -835,7 +835,8 @@ protected:
 
     std::string source()
     {
-        constexpr const char* kForms[] = {"x_{%}", "a^{%}", "\\frac{%}{2}", "\\sqrt{%}", "%", "\\sum_{i=%}^n i"};
+        constexpr const char* kForms[] = {"x_{%}",     "a^{%}", "\\frac{%}{2}",
+                                          "\\sqrt{%}", "%",     "\\sum_{i=%}^n i"};
         std::string made = kForms[pick(std::size(kForms))];
         made.replace(made.find('%'), 1, std::to_string(pick(1000)));
         return made;
@@ -992,6 +993,35 @@ TEST_P(ViewportOfFormulas, BreaksAParagraphOfFormulasAgainAroundEachEditAsAWhole
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulas, testing::Values(60.0, 700.0));
+
+TEST_F(Viewport, AFirstLookAtAParagraphOfManyFormulasSetsTheBandAloneAndGuessesTheRest)
+{
+    request.height_hints = nullptr;
+    const NodeId id = add(root, Paragraph, "");
+    for (int formula = 0; formula < 20'000; ++formula) {
+        doc.append_span(id, InlineSpan{.text = " "});
+        doc.append_span(id, inline_math("x_{" + std::to_string(formula) + "}", false));
+    }
+    request.viewport = {0, 600, 100};
+    request.rough_tail = true;
+    const LayoutResult first = lay_out(700);
+    EXPECT_TRUE(first.rough);
+    request.rough_tail = false;
+    const LayoutResult whole = lay_out(700);
+    EXPECT_FALSE(whole.rough);
+    // The guess is near what the lines take.
+    EXPECT_NEAR(first.height, whole.height, whole.height / 10);
+    const auto seen = glyphs_in_band(first, {0, 600});
+    const auto expected = glyphs_in_band(whole, {0, 600});
+    ASSERT_FALSE(expected.empty());
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        const PositionedGlyph& a = first.glyphs[seen[i]];
+        const PositionedGlyph& b = whole.glyphs[expected[i]];
+        ASSERT_EQ(std::tie(a.code_point, a.span, a.offset, a.x, a.y),
+                  std::tie(b.code_point, b.span, b.offset, b.x, b.y));
+    }
+}
 
 // Where a long word stands: alone, in the last cell of a table of one row, in the first cell of its head,
 // or in a cell of a row below many others.

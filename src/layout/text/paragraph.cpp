@@ -68,7 +68,8 @@ bool holds_pictures_or_notes(const Paragraph& paragraph)
 
 bool holds_formulas(const Paragraph& paragraph)
 {
-    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) { return span.kind == InlineKind::Math; });
+    return std::ranges::any_of(paragraph.spans,
+                               [](const InlineSpan& span) { return span.kind == InlineKind::Math; });
 }
 
 bool is_cacheable(const Paragraph& paragraph)
@@ -91,7 +92,8 @@ struct Overhang {
     double below = 0;
 };
 
-Overhang overhang_of(std::span<const TextChar> line, const std::vector<InlineObject>& objects, const Font& font)
+Overhang overhang_of(std::span<const TextChar> line, const std::vector<InlineObject>& objects,
+                     const Font& font)
 {
     Overhang overhang;
     if (objects.empty())
@@ -256,12 +258,10 @@ public:
             }
             const std::size_t number = window_start_ + first;
             if (table) {
-                const Overhang overhang = overhang_of(chars.subspan(first, extent.length), text_.objects, font_);
-                table->lines.push_back({number,
-                                        extent,
-                                        {chars[first].span, chars[first].offset},
-                                        depth_,
-                                        overhang.above});
+                const Overhang overhang =
+                    overhang_of(chars.subspan(first, extent.length), text_.objects, font_);
+                table->lines.push_back(
+                    {number, extent, {chars[first].span, chars[first].offset}, depth_, overhang.above});
             }
             add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
             first += extent.length;
@@ -296,14 +296,24 @@ public:
     }
 
     /// Moves the depth to where the lines after the first `read` characters would reach if they held as
-    /// many characters each as those before, and marks the layout as rough.
+    /// much of the source each as those before, and marks the layout as rough: a formula's width goes more
+    /// with its source than a character's.
     void guess_rest(std::size_t read)
     {
-        std::size_t total = 0;
-        for (const InlineSpan& span : paragraph_.spans)
-            total += span.kind == InlineKind::Math ? 1 : span.text.length();
-        if (read > 0 && total > read)
-            depth_ *= static_cast<double>(total) / static_cast<double>(read);
+        std::size_t chars = 0;
+        std::size_t bytes_read = 0;
+        std::size_t bytes = 0;
+        for (const InlineSpan& span : paragraph_.spans) {
+            const bool formula = span.kind == InlineKind::Math;
+            const std::size_t size = formula ? span.src().size() : span.text.size();
+            if (chars < read) {
+                chars += formula ? 1 : span.text.length();
+                bytes_read += size;
+            }
+            bytes += size;
+        }
+        if (bytes_read > 0 && bytes > bytes_read)
+            depth_ *= static_cast<double>(bytes) / static_cast<double>(bytes_read);
         guessed_ = true;
         left_lines_out_ = true;
         pass_.out->rough = true;
@@ -1292,10 +1302,10 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
             continue;
         }
         const TextChar& head = chars.chars[first];
-        const Overhang overhang = overhang_of(std::span(chars.chars).subspan(first, extent.length),
-                                              chars.objects, font);
-        table.lines.push_back({window_start + first, extent, byte_of({head.span, head.offset}), depth,
-                               overhang.above});
+        const Overhang overhang =
+            overhang_of(std::span(chars.chars).subspan(first, extent.length), chars.objects, font);
+        table.lines.push_back(
+            {window_start + first, extent, byte_of({head.span, head.offset}), depth, overhang.above});
         ++pass.caches.work.table_lines_broken_again;
         if (paragraph.is_code() || !ends_line(head.code_point))
             depth += overhang.above + overhang.below + pitch;
