@@ -179,8 +179,9 @@ TEST(KeptBacklinks, FollowEditsToTheEntriesOfAWholeCollection)
             const bool touched = kept.update(doc, label);
             ASSERT_EQ(shown(kept.entries()), shown(collect_backlinks(doc, label)))
                 << "seed " << seed << " step " << step;
-            if (!touched)
+            if (!touched) {
                 ASSERT_EQ(shown(kept.entries()), before) << "seed " << seed << " step " << step;
+            }
         }
     }
 }

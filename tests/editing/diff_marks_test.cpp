@@ -219,12 +219,14 @@ TEST(DiffMarks, AComparisonKeptThroughEditsGivesTheMarksOfAWholeOne)
                 return diff_overview_positions(before, side.changed) ==
                        diff_overview_positions(now, side.changed);
             };
-            if (step > 0 && kept.shapes_kept().old_doc)
+            if (step > 0 && kept.shapes_kept().old_doc) {
                 ASSERT_TRUE(stands(old_before, pair.old_doc, whole.old_side))
                     << "seed " << seed << " step " << step;
-            if (step > 0 && kept.shapes_kept().new_doc)
+            }
+            if (step > 0 && kept.shapes_kept().new_doc) {
                 ASSERT_TRUE(stands(new_before, pair.new_doc, whole.new_side))
                     << "seed " << seed << " step " << step;
+            }
         }
     }
 }
