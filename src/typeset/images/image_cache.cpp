@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <tuple>
 #include <utility>
 
 #include "foundation/files.h"
@@ -177,12 +178,15 @@ void ImageCache::clear()
     reads_.clear();
     entries_.clear();
     texture_total_ = 0;
+    ++sizes_changed_;
 }
 
 void ImageCache::retry_failed_loads()
 {
     for (auto& [key, entry] : entries_)
         entry.retry = entry.retry || entry.failed();
+    // What is read again may answer otherwise.
+    ++sizes_changed_;
 }
 
 void ImageCache::set_stop_asked(std::function<bool()> asked)
@@ -213,8 +217,10 @@ std::vector<std::string> ImageCache::take_requests()
 void ImageCache::remote_done(const std::string& src, bool ok, const std::string& error)
 {
     forget_request(src);
-    if (!ok)
+    if (!ok) {
         remote_failures_[src].error = error.empty() ? "download failed" : error;
+        ++sizes_changed_;
+    }
 }
 
 bool ImageCache::discard_stale_preview(const std::string& src)
@@ -291,11 +297,13 @@ bool ImageCache::put_off(Entry& entry)
         return false;
     // Tried again at its next use, should the program go on after all.
     entry.retry = true;
+    const Image before = entry.image;
     entry.image.pending = true;
+    note_size(before, entry.image);
     return true;
 }
 
-bool ImageCache::decode_waits(Entry& entry) const
+bool ImageCache::decode_waits(Entry& entry)
 {
     const auto overdue = std::chrono::steady_clock::now() - kDecodeOverdue;
     const bool decoding = std::ranges::any_of(reads_, [&](const auto& out) {
@@ -305,7 +313,9 @@ bool ImageCache::decode_waits(Entry& entry) const
     if (!decoding)
         return false;
     entry.retry = true;
+    const Image before = entry.image;
     entry.image.pending = true;
+    note_size(before, entry.image);
     return true;
 }
 
@@ -347,7 +357,10 @@ void ImageCache::await(const std::string& key, PictureRead::Kind kind, WorkApart
         take_in(key, read.take(), Arrival::InTime);
         return;
     }
-    entries_[key].image.pending = true;
+    Image& image = entries_[key].image;
+    const Image before = image;
+    image.pending = true;
+    note_size(before, image);
     reads_.insert_or_assign(key, OutRead{std::move(read), kind, std::chrono::steady_clock::now()});
 }
 
@@ -368,12 +381,14 @@ void ImageCache::take_in(const std::string& key, PictureRead read, Arrival arriv
 {
     using Kind = PictureRead::Kind;
     Entry& entry = entries_[key];
+    const Image before = entry.image;
     const bool was_ok = entry.image.ok;
     switch (read.kind) {
     case Kind::Size:
         if (!read.size) {
             // The header does not tell it plainly: the decoder will.
             entry.image.pending = false;
+            note_size(before, entry.image);
             load(entry, key, read.path);
             return;
         }
@@ -398,6 +413,7 @@ void ImageCache::take_in(const std::string& key, PictureRead read, Arrival arriv
             retry_other_sizes(read.picture_key);
         break;
     }
+    note_size(before, entry.image);
     changed_ = changed_ || arrival == Arrival::Late;
 }
 
@@ -411,6 +427,17 @@ void ImageCache::store(Entry& entry, TextureHandle texture, RgbaView pixels)
     entry.texture = std::move(texture);
     entry.image = entry.texture ? Image{entry.texture.get(), pixels.width, pixels.height, true} : Image{};
     texture_total_ += byte_size(entry.image);
+}
+
+void ImageCache::note_size(const Image& before, const Image& after)
+{
+    // A picture whose size is known answers it whether or not it is being decoded again.
+    const auto state = [](const Image& image) {
+        return image.ok ? std::tuple(true, false, image.width, image.height, true)
+                        : std::tuple(false, image.pending, 0, 0, image.error.empty());
+    };
+    if (state(before) != state(after))
+        ++sizes_changed_;
 }
 
 const Image* ImageCache::touch(Entry& entry)

@@ -57,6 +57,11 @@ public:
     /// Whether a picture has become available since the last call, taking in the files that have answered.
     bool poll();
 
+    /// Counts the changes to what `measure` and `thumb_info` would answer of any picture's size, and to
+    /// whether it is awaited or failed, so that what was worked out from those answers can be kept while
+    /// the count stays.
+    std::uint64_t sizes_changed() const { return sizes_changed_; }
+
     /// Destroys the least recently used textures until the rest fit the budget, but none used since the
     /// last trim: what a frame draws stays for the next, which would only decode it again.
     void trim();
@@ -143,6 +148,8 @@ private:
     /// Takes a texture made of the pixels, whose size alone is read.
     void store(Entry& entry, TextureHandle texture, RgbaView pixels);
     const Image* touch(Entry& entry);
+    /// Counts a change of an entry's size or state from what it was.
+    void note_size(const Image& before, const Image& after);
 
     SDL_Renderer* renderer_;
     std::uint64_t texture_budget_;
@@ -155,6 +162,7 @@ private:
     std::uint32_t owner_id_ = 0;
     std::uint64_t owner_stamp_ = 0;
     bool changed_ = false;
+    std::uint64_t sizes_changed_ = 0;
 
     std::vector<std::string> requests_;  ///< Not yet handed over.
     StringSet requested_;                ///< Not yet reported done.
@@ -174,7 +182,7 @@ private:
     static constexpr std::chrono::seconds kDecodeOverdue{2};
 
     /// Whether a decode is out and not overdue, so that another waits, the entry `pending`.
-    bool decode_waits(Entry& entry) const;
+    bool decode_waits(Entry& entry);
 
     StringMap<OutRead> reads_;  ///< By the key of the entry that each fills.
 };
