@@ -8,6 +8,8 @@ std::size_t PictureRun::find(NodeId id)
 {
     // A layout asks for the blocks of a run in their order, so the seat after the last one found is the
     // likeliest; else the whole run is looked through from there.
+    if (id < lowest || id > highest)
+        return npos;
     const std::size_t count = seats.size();
     for (std::size_t step = 0; step < count; ++step) {
         const std::size_t seat = (cursor + step) % count;

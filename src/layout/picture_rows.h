@@ -31,8 +31,17 @@ struct PictureRun {
     std::uint64_t sizes = 0;     ///< The image cache's count of changed sizes when the seats were found.
     std::size_t begin = 0;       ///< The place of the first block among the parent's children.
     std::vector<RowSeat> seats;  ///< One for each block, in order.
-    std::vector<std::uint32_t> row_starts;  ///< The seat that begins each row, rising from 0.
-    std::size_t cursor = 0;                 ///< The seat last found, from which the next look-up begins.
+    /// How many seats, from the first, have been found: those of the rows that a layout came to, and the
+    /// first seat after them. A first screen measures only the pictures that it shows and those above.
+    std::size_t seated = 0;
+    /// The seat that begins each row of those seated, rising from 0; the last row is open while seats are
+    /// still to be found.
+    std::vector<std::uint32_t> row_starts{0};
+    std::size_t cursor = 0;  ///< The seat last found, from which the next look-up begins.
+    /// The lowest and highest ids of its blocks, which tell most blocks outside it without a look at its
+    /// seats.
+    NodeId lowest = kNoNode;
+    NodeId highest = kNoNode;
 
     /// The seat of a block of the run; `npos` for any other. Quick for blocks asked for in order.
     std::size_t find(NodeId id);
@@ -43,7 +52,7 @@ struct PictureRun {
     std::size_t row_begin(std::size_t row) const { return row_starts[row]; }
     std::size_t row_end(std::size_t row) const
     {
-        return row + 1 < row_starts.size() ? row_starts[row + 1] : seats.size();
+        return row + 1 < row_starts.size() ? row_starts[row + 1] : seated;
     }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);

@@ -174,19 +174,33 @@ void forget_seats(Pass& pass, const PictureRun& run, std::size_t begin, std::siz
         hints.forget_block(run.seats[seat].node);
 }
 
-/// Finds the seats of the blocks of a run afresh and breaks them into rows.
-void seat_all(Pass& pass, PictureRun& run)
+/// Finds seats after those found until the row that holds `wanted` is closed by the seat after it, or the run
+/// ends, breaking them into rows as they come.
+void seat_through(Pass& pass, PictureRun& run, std::size_t wanted)
 {
-    for (std::size_t seat = 0; seat < run.seats.size(); ++seat) {
-        if (seat % kSeatsBetweenStopChecks == 0)
+    const double between = gap(pass);
+    std::size_t count = run.seated - run.row_starts.back();
+    double preferred = 0;
+    for (std::size_t seat = run.row_starts.back(); seat < run.seated; ++seat)
+        preferred += run.seats[seat].preferred;
+    while (run.seated < run.seats.size() && run.row_starts.back() <= wanted) {
+        if (run.seated % kSeatsBetweenStopChecks == 0)
             pass.caches.stop.give_up_if_asked();
-        run.seats[seat] = seat_for(pass, pass.doc.get(run.seats[seat].node), run.width);
+        RowSeat& seat = run.seats[run.seated];
+        seat = seat_for(pass, pass.doc.get(seat.node), run.width);
+        if (count > 0 &&
+            static_cast<double>(count) * between + (preferred + seat.preferred) * kMaxShrink > run.width) {
+            run.row_starts.push_back(static_cast<std::uint32_t>(run.seated));
+            count = 0;
+            preferred = 0;
+        }
+        preferred += seat.preferred;
+        ++count;
+        ++run.seated;
     }
-    run.row_starts = break_into_rows(pass, run.seats, run.width, 0, run.seats.size(), {}).starts;
-    run.sizes = pass.images ? pass.images->sizes_changed() : 0;
 }
 
-/// The run around a block, its blocks seated and broken into rows.
+/// The run around a block, whose seats are found as layouts come to them.
 PictureRun make_run(Pass& pass, const Node& block, double width)
 {
     PictureRun run{.parent = block.parent, .width = width, .base_path = pass.request.base_path};
@@ -205,7 +219,10 @@ PictureRun make_run(Pass& pass, const Node& block, double width)
         for (auto id = first; id != last; ++id)
             run.seats.push_back({.node = *id});
     }
-    seat_all(pass, run);
+    const auto [lowest, highest] = std::ranges::minmax(run.seats, {}, &RowSeat::node);
+    run.lowest = lowest.node;
+    run.highest = highest.node;
+    run.sizes = pass.images ? pass.images->sizes_changed() : 0;
     return run;
 }
 
@@ -222,6 +239,7 @@ RowPlace place_of(Pass& pass, const Node& block, double width)
 {
     if (block.id == pass.request.cut) {
         pass.memo.alone = make_run(pass, block, width);
+        seat_through(pass, pass.memo.alone, 0);
         return {&pass.memo.alone, 0, 0};
     }
     // A flow laid out block by block, rather than stepped over where it is out of sight, may come here
@@ -232,12 +250,15 @@ RowPlace place_of(Pass& pass, const Node& block, double width)
     std::erase_if(flow.runs, [&](const PictureRun& run) {
         return run.width != width || run.base_path != pass.request.base_path;
     });
+    const auto in_row = [&](PictureRun& run, std::size_t seat) {
+        seat_through(pass, run, seat);
+        return RowPlace{&run, seat, run.row_of(seat)};
+    };
     for (PictureRun& run : flow.runs)
         if (const std::size_t seat = run.find(block.id); seat != PictureRun::npos)
-            return {&run, seat, run.row_of(seat)};
+            return in_row(run, seat);
     PictureRun& run = flow.runs.emplace_back(make_run(pass, block, width));
-    const std::size_t seat = run.find(block.id);
-    return {&run, seat, run.row_of(seat)};
+    return in_row(run, run.find(block.id));
 }
 
 /// The blocks of a row, laid out from its top; the first of them records its box, and each of the others
@@ -323,24 +344,23 @@ std::vector<std::size_t> touched_seats(PictureRun& run, const PictureRuns::Flow&
 {
     std::vector<std::size_t> touched;
     if (flow.all_touched) {
-        for (std::size_t seat = 0; seat < run.seats.size(); ++seat)
+        for (std::size_t seat = 0; seat < run.seated; ++seat)
             touched.push_back(seat);
         return touched;
     }
+    // Those not yet seated are seated as they are once a layout comes to them.
     for (const NodeId id : flow.touched)
-        if (const std::size_t seat = run.find(id); seat != PictureRun::npos)
+        if (const std::size_t seat = run.find(id); seat < run.seated)
             touched.push_back(seat);
     std::ranges::sort(touched);
     return touched;
 }
 
 /// Whether a child of the parent that an edit touched, outside the run, may have come to join it.
-bool may_join(const Pass& pass, const PictureRun& run, const PictureRuns::Flow& flow)
+bool may_join(const Pass& pass, PictureRun& run, const PictureRuns::Flow& flow)
 {
-    return std::ranges::any_of(flow.touched, [&](NodeId id) {
-        return joins(pass.doc, id) &&
-               std::ranges::none_of(run.seats, [&](const RowSeat& seat) { return seat.node == id; });
-    });
+    return std::ranges::any_of(
+        flow.touched, [&](NodeId id) { return joins(pass.doc, id) && run.find(id) == PictureRun::npos; });
 }
 
 /// Brings one kept run up to date with the document and the pictures' sizes, breaking into rows again from
@@ -359,10 +379,10 @@ bool bring_up_to_date(Pass& pass, PictureRun& run, const PictureRuns::Flow& flow
     // A block that changed is seated again and moves its row, whose height it may change though its seat
     // stays; once a picture's size may have changed, every block is seated again, and moves its row where
     // its seat changed.
-    std::size_t first = run.seats.size();
+    std::size_t first = run.seated;
     std::size_t last = 0;
     auto next_touched = touched.begin();
-    const std::size_t count = sizes_changed ? run.seats.size() : touched.size();
+    const std::size_t count = sizes_changed ? run.seated : touched.size();
     for (std::size_t number = 0; number < count; ++number) {
         if (number % kSeatsBetweenStopChecks == 0)
             pass.caches.stop.give_up_if_asked();
@@ -383,7 +403,8 @@ bool bring_up_to_date(Pass& pass, PictureRun& run, const PictureRuns::Flow& flow
     if (first > last)
         return true;
     const std::size_t from = run.row_begin(run.row_of(first));
-    Rebroken rows = break_into_rows(pass, run.seats, run.width, from, last, run.row_starts);
+    Rebroken rows =
+        break_into_rows(pass, std::span(run.seats).first(run.seated), run.width, from, last, run.row_starts);
     // The hints of the blocks whose rows were broken again were measured in the rows of before.
     forget_seats(pass, run, from, rows.met);
     run.row_starts = std::move(rows.starts);
