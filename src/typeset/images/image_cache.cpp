@@ -85,6 +85,10 @@ const Image* ImageCache::measure(const std::string& src, const std::string& base
         return &known->image;
     if (is_remote_image(src))
         return get(src, base);
+    // Once the program has been asked to end, its last layouts take the picture for one still awaited
+    // rather than start a read for each of a long run of them.
+    if (Entry& entry = entries_[key]; put_off(entry))
+        return &entry.image;
     // A picture that the layout places out of sight need not be decoded until it is drawn: its header
     // tells its size, and it waits as a trimmed one does.
     await(key, PictureRead::Kind::Size, WorkApart<PictureRead>([key] {

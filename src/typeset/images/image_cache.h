@@ -73,8 +73,9 @@ public:
     /// the page that shows it is read again. Failed fetches stay failed.
     void retry_failed_loads();
 
-    /// Asked before a picture or a thumbnail is decoded, which holds up the frame it is drawn in: while it
-    /// answers true, as when the program has been asked to end, the decode is put off and the picture waits.
+    /// Asked before a picture or a thumbnail is decoded, or a picture's header read, which holds up the frame
+    /// it is drawn or laid out in: while it answers true, as when the program has been asked to end, the work
+    /// is put off and the picture waits.
     void set_stop_asked(std::function<bool()> asked);
 
     /// Charges the textures used from now on to one state of a document buffer; id 0 is nobody.
