@@ -223,6 +223,29 @@ TEST_F(Images, SizesAPictureFromItsHeaderAndDecodesItOnlyWhenDrawn)
     EXPECT_EQ(cache.measure(dir.write("broken.bmp", "BM"), "")->error, "unknown or unsupported image format");
 }
 
+TEST_F(Images, ReadTheHeadersOfManyAtOnceAndAnswerAsEachWouldBeRead)
+{
+    const std::vector<std::string> sources = {
+        dir.write("a.bmp", striped_bmp(8, 4)), dir.path("gone.bmp"), dir.write("broken.bmp", "BM"),
+        dir.write("b.bmp", striped_bmp(3, 5)), "https://example.org/far.png"};
+    cache.read_headers(sources, "");
+    // The sizes and the failure are known without a read of each, which a program asked to end would put
+    // off; the remote picture is not requested, and what the header cannot tell is left to the decoder.
+    bool ending = true;
+    cache.set_stop_asked([&] { return ending; });
+    EXPECT_TRUE(cache.take_requests().empty());
+    EXPECT_EQ(size_of(*cache.measure(sources[0], "")), (ThumbSize{8, 4}));
+    EXPECT_EQ(cache.measure(sources[1], "")->error, "file not found");
+    EXPECT_EQ(size_of(*cache.measure(sources[3], "")), (ThumbSize{3, 5}));
+    EXPECT_TRUE(cache.measure(sources[2], "")->pending);
+    ending = false;
+    EXPECT_EQ(cache.measure(sources[2], "")->error, "unknown or unsupported image format");
+    // The file that was missing is read again once asked, as any failure is.
+    dir.write("gone.bmp", striped_bmp(2, 2));
+    cache.retry_failed_loads();
+    EXPECT_EQ(size_of(*cache.measure(sources[1], "")), (ThumbSize{2, 2}));
+}
+
 TEST_F(Images, PutsADecodeOrAHeaderOffWhileTheProgramIsAskedToEnd)
 {
     bool ending = true;

@@ -24,7 +24,8 @@ constexpr double kCaptionCharsPerEm = 8;
 /// How far pictures shrink to share a row.
 constexpr double kMaxShrink = 0.75;
 
-/// Seats found between two looks at whether the program has been asked to end.
+/// Seats found between two looks at whether the program has been asked to end, and whose pictures' headers
+/// are read at once.
 constexpr std::size_t kSeatsBetweenStopChecks = 256;
 
 bool figure_in_row(const Document& doc, const Node& block)
@@ -174,6 +175,20 @@ void forget_seats(Pass& pass, const PictureRun& run, std::size_t begin, std::siz
         hints.forget_block(run.seats[seat].node);
 }
 
+/// Has the image cache read at once the headers of the pictures of the seats to be found next, which a long
+/// run would otherwise read one by one.
+void read_headers_ahead(Pass& pass, const PictureRun& run)
+{
+    if (!pass.images)
+        return;
+    std::vector<std::string> sources;
+    const std::size_t end = std::min(run.seats.size(), run.seated + kSeatsBetweenStopChecks);
+    for (std::size_t seat = run.seated; seat < end; ++seat)
+        if (const Node* picture = picture_of(pass.doc, pass.doc.get(run.seats[seat].node)))
+            sources.push_back(picture->src());
+    pass.images->read_headers(sources, pass.request.base_path);
+}
+
 /// Finds seats after those found until the row that holds `wanted` is closed by the seat after it, or the run
 /// ends, breaking them into rows as they come.
 void seat_through(Pass& pass, PictureRun& run, std::size_t wanted)
@@ -183,9 +198,13 @@ void seat_through(Pass& pass, PictureRun& run, std::size_t wanted)
     double preferred = 0;
     for (std::size_t seat = run.row_starts.back(); seat < run.seated; ++seat)
         preferred += run.seats[seat].preferred;
+    bool headers_read = false;
     while (run.seated < run.seats.size() && run.row_starts.back() <= wanted) {
-        if (run.seated % kSeatsBetweenStopChecks == 0)
+        if (!headers_read || run.seated % kSeatsBetweenStopChecks == 0) {
             pass.caches.stop.give_up_if_asked();
+            read_headers_ahead(pass, run);
+            headers_read = true;
+        }
         RowSeat& seat = run.seats[run.seated];
         seat = seat_for(pass, pass.doc.get(seat.node), run.width);
         if (count > 0 &&

@@ -100,6 +100,42 @@ const Image* ImageCache::measure(const std::string& src, const std::string& base
     return &entries_[key].image;
 }
 
+void ImageCache::read_headers(std::span<const std::string> sources, const std::string& base)
+{
+    if (stop_asked_ && stop_asked_())
+        return;
+    std::vector<std::string> keys;
+    for (const std::string& src : sources) {
+        if (src.empty() || is_remote_image(src))
+            continue;
+        std::string key = entry_key(src, base);
+        if (!entries_.contains(key) && !reads_.contains(key))
+            keys.push_back(std::move(key));
+    }
+    if (keys.size() < 2)
+        return;
+    WorkApart<std::vector<PictureRead>> read([keys] {
+        std::vector<PictureRead> answers;
+        for (const std::string& key : keys) {
+            PictureRead& answer = answers.emplace_back(
+                PictureRead{.kind = PictureRead::Kind::Size, .path = key, .picture_key = key});
+            answer.size = read_picture_size(key);
+            answer.missing = !answer.size && !path_exists(key);
+        }
+        return answers;
+    });
+    // One that is out of time goes on by itself, its answer with it, and the pictures are read one by one.
+    if (!window_wait().wait(read))
+        return;
+    for (PictureRead& answer : read.take()) {
+        // A file whose header does not tell its size plainly is decoded as `measure` would have it.
+        if (answer.size || answer.missing) {
+            const std::string key = answer.path;
+            take_in(key, std::move(answer), Arrival::InTime);
+        }
+    }
+}
+
 const Image* ImageCache::thumb(const std::string& src, const std::string& base, int size)
 {
     const std::string key = entry_key(src, base);
@@ -389,6 +425,11 @@ void ImageCache::take_in(const std::string& key, PictureRead read, Arrival arriv
     const bool was_ok = entry.image.ok;
     switch (read.kind) {
     case Kind::Size:
+        if (read.missing) {
+            entry.retry = false;
+            entry.image = {.error = "file not found"};
+            break;
+        }
         if (!read.size) {
             // The header does not tell it plainly: the decoder will.
             entry.image.pending = false;

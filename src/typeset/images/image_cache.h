@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,6 +48,12 @@ public:
     /// The picture for its size alone: one decoded before answers as it is, even trimmed, and does not
     /// count as used; any other is read as `get` reads it.
     const Image* measure(const std::string& src, const std::string& base);
+
+    /// Reads at once, on one thread apart, the headers of those of the local sources that nothing has read
+    /// yet, for a layout about to measure a long run of them, which then starts one read rather than one
+    /// for each. Where that read does not answer within the window's wait, each is read as `measure` reads
+    /// it.
+    void read_headers(std::span<const std::string> sources, const std::string& base);
 
     /// The picture shrunk to a longer side of at least `size`, up to 1024. Never null, valid until `clear`.
     const Image* thumb(const std::string& src, const std::string& base, int size);
@@ -120,6 +127,7 @@ private:
         std::string path;         ///< The picture's file.
         std::string picture_key;  ///< The entry of the full-size picture, also for a thumbnail.
         std::optional<PictureSize> size;
+        bool missing = false;  ///< There is no file, which a read of its size alone tells.
         DecodedImage decoded;  ///< The picture, or its thumbnail's file.
         RgbaBitmap thumb;      ///< A thumbnail made now.
     };
