@@ -836,12 +836,62 @@ std::string footnoted_paragraphs(std::size_t notes)
     return text;
 }
 
-/// A run of pictures whose files are missing, one to a block, between a paragraph above and one below.
-std::string run_of_missing_pictures(std::size_t pictures)
+/// What the pictures of a run are.
+enum class RunPictures { Missing, Present, Captioned };
+
+/// The pictures that a run of present ones shows, of a few sizes, each named by its number.
+constexpr int kPictureFiles = 16;
+
+/// A BMP of `width` by `height` pixels of one colour.
+std::string plain_bmp(int width, int height, unsigned char shade)
+{
+    const auto le = [](std::string& bytes, std::uint32_t value, int size) {
+        for (int byte = 0; byte < size; ++byte)
+            bytes += static_cast<char>(value >> (8 * byte) & 0xFF);
+    };
+    const std::uint32_t row = (static_cast<std::uint32_t>(width) * 3 + 3) / 4 * 4;
+    const std::uint32_t pixels = row * static_cast<std::uint32_t>(height);
+    std::string bmp = "BM";
+    le(bmp, 54 + pixels, 4);
+    le(bmp, 0, 4);
+    le(bmp, 54, 4);
+    le(bmp, 40, 4);
+    le(bmp, static_cast<std::uint32_t>(width), 4);
+    le(bmp, static_cast<std::uint32_t>(height), 4);
+    le(bmp, 1, 2);
+    le(bmp, 24, 2);
+    for (int field = 0; field < 6; ++field)
+        le(bmp, 0, 4);
+    std::string line(row, static_cast<char>(shade));
+    for (int y = 0; y < height; ++y)
+        bmp += line;
+    return bmp;
+}
+
+void write_picture_files(const test::TempDir& scratch)
+{
+    for (int file = 0; file < kPictureFiles; ++file)
+        scratch.write(
+            "documents/pictures/" + std::to_string(file) + ".bmp",
+            plain_bmp(60 + file % 4 * 50, 40 + file % 5 * 30, static_cast<unsigned char>(16 * file)));
+}
+
+/// A run of pictures, one to a block, between a paragraph above and one below: pictures whose files are
+/// missing, pictures of a few files, or figures of those with a caption each.
+std::string run_of_pictures(std::size_t pictures, RunPictures kind)
 {
     std::string text = "A paragraph above the pictures.\n\n";
-    for (std::size_t picture = 0; picture < pictures; ++picture)
-        text += "![picture " + std::to_string(picture) + "](missing/" + std::to_string(picture) + ".png)\n\n";
+    for (std::size_t picture = 0; picture < pictures; ++picture) {
+        const std::string number = std::to_string(picture);
+        if (kind == RunPictures::Missing) {
+            text += "![picture " + number + "](missing/" + number + ".png)\n\n";
+            continue;
+        }
+        const std::string image =
+            "![picture " + number + "](pictures/" + std::to_string(picture % kPictureFiles) + ".bmp)\n";
+        text += kind == RunPictures::Present ? image + "\n"
+                                             : ":::figure\n" + image + "Caption " + number + "\n:::\n\n";
+    }
     return text + "A paragraph below them.\n";
 }
 
@@ -1028,13 +1078,24 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         letters_in(std::string(label) + " footnotes, 10 marks a paragraph, at the start", file_name, "start");
         letters_in(std::string(label) + " footnotes, among the notes at the end", file_name, "end");
     }
-    for (const auto& [pictures, label] :
-         {std::pair{std::size_t{3'000}, "3,000"}, std::pair{std::size_t{30'000}, "30,000"},
-          std::pair{std::size_t{100'000}, "100,000"}}) {
-        const std::string file_name = "pictures-" + std::to_string(pictures) + ".md";
-        scratch.write("documents/" + file_name, run_of_missing_pictures(pictures));
-        letters_in(std::string("a run of ") + label + " missing pictures, after it", file_name, "end");
-    }
+    // Letters before a run of pictures, after it, and in a caption in its middle.
+    write_picture_files(scratch);
+    for (const auto& [kind, stem, what] :
+         {std::tuple{RunPictures::Missing, "pictures-", "missing pictures"},
+          std::tuple{RunPictures::Present, "present-pictures-", "pictures"},
+          std::tuple{RunPictures::Captioned, "figures-", "captioned figures"}})
+        for (const auto& [pictures, label] :
+             {std::pair{std::size_t{3'000}, "3,000"}, std::pair{std::size_t{30'000}, "30,000"},
+              std::pair{std::size_t{100'000}, "100,000"}}) {
+            const std::string file_name = stem + std::to_string(pictures) + ".md";
+            scratch.write("documents/" + file_name, run_of_pictures(pictures, kind));
+            const std::string run = std::string("a run of ") + label + " " + what;
+            letters_in(run + ", after it", file_name, "end");
+            letters_in(run + ", before it", file_name, "start");
+            if (kind == RunPictures::Captioned)
+                letters_in(run + ", in a caption halfway", file_name,
+                           "at:Caption " + std::to_string(pictures / 2));
+        }
     measure_long_runs(scratch, base, figures);
     // A word without a space in a table's cell, at its end in the last cell and at its start in the head.
     for (const auto& [letters, label] :
@@ -1238,6 +1299,16 @@ LargeFigures measure_large()
         add(std::string(label) + " setext headings", std::string("setext-") + label + ".md",
             small_blocks(SmallBlock::SetextHeading, count));
     }
+    write_picture_files(scratch);
+    for (const auto& [kind, stem, what] :
+         {std::tuple{RunPictures::Missing, "pictures-", "missing pictures"},
+          std::tuple{RunPictures::Present, "present-pictures-", "pictures"},
+          std::tuple{RunPictures::Captioned, "figures-", "captioned figures"}})
+        for (const auto& [pictures, label] :
+             {std::pair{std::size_t{3'000}, "3,000"}, std::pair{std::size_t{30'000}, "30,000"},
+              std::pair{std::size_t{100'000}, "100,000"}})
+            add(std::string("a run of ") + label + " " + what, stem + std::to_string(pictures) + ".md",
+                run_of_pictures(pictures, kind));
     // F8 on a document already open, to its pages' pixels.
     for (const auto& [label, count] :
          {std::pair{"3,000", std::size_t{3'000}}, std::pair{"10,000", std::size_t{10'000}},

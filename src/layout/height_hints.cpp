@@ -41,6 +41,7 @@ void HeightHints::clear()
     pages_.clear();
     runs_.clear();
     stepped_.clear();
+    picture_runs_.clear();
     size_ = 0;
     seen_.clear();
     refreshed_from_ = 0;
@@ -125,6 +126,7 @@ void HeightHints::keep_stepped_parts(NodeId parent, std::span<const SteppedPart>
 
 void HeightHints::forget(const Document& doc, NodeId id)
 {
+    picture_runs_.note_change(doc, id);
     for (; doc.has(id); id = doc.get(id).parent)
         reset(id);
 }

@@ -13,6 +13,7 @@
 #include "foundation/bit_count.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
+#include "layout/picture_rows.h"
 #include "layout/sparse_array.h"
 
 namespace quorvel {
@@ -66,6 +67,12 @@ public:
         /// Of a block that its parent placed itself rather than below the block before it, as a thread its
         /// title and columns side by side: where it began, from the y at which its parent began.
         float placed_y = 0;
+        /// Of a picture set in the row that the block before it began, which took the row's room: it moves
+        /// y by nothing, and its box is known all the same.
+        bool rides_row = false;
+
+        /// Whether it tells how far the block moved y.
+        bool measured() const { return advance >= 1 || rides_row; }
 
         /// The bits of `neighbours` that mark a block placed by its parent, and one that its parent does
         /// not show, as a stretch the form that is folded away: no flow steps over either.
@@ -124,6 +131,12 @@ public:
 
     /// Forgets a block and those around it.
     void forget(const Document& doc, NodeId id);
+
+    /// Forgets a block alone, as one whose row of pictures changed.
+    void forget_block(NodeId id) { reset(id); }
+
+    /// The rows that the runs of pictures of the view's flows were broken into.
+    PictureRuns& picture_runs() { return picture_runs_; }
 
     /// How far a block moved y when it was last laid out; 0 when that is not known.
     double height(NodeId id) const;
@@ -272,6 +285,7 @@ private:
     std::vector<SteppedPart> stepped_;  ///< Of the few long flows laid out last.
     std::size_t size_ = 0;              ///< The nodes that there is room for.
     SeenStamps seen_;
+    PictureRuns picture_runs_;
     Stamp document_stamp_ = 0;
     /// The state that the last refresh came from, and the nodes that changed since; 0 where it came from
     /// none, or too many changed to list.

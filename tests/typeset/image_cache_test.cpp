@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -222,21 +223,72 @@ TEST_F(Images, SizesAPictureFromItsHeaderAndDecodesItOnlyWhenDrawn)
     EXPECT_EQ(cache.measure(dir.write("broken.bmp", "BM"), "")->error, "unknown or unsupported image format");
 }
 
-TEST_F(Images, PutsADecodeOffWhileTheProgramIsAskedToEnd)
+TEST_F(Images, ReadTheHeadersOfManyAtOnceAndAnswerAsEachWouldBeRead)
+{
+    const std::vector<std::string> sources = {
+        dir.write("a.bmp", striped_bmp(8, 4)), dir.path("gone.bmp"), dir.write("broken.bmp", "BM"),
+        dir.write("b.bmp", striped_bmp(3, 5)), "https://example.org/far.png"};
+    cache.read_headers(sources, "");
+    // The sizes and the failure are known without a read of each, which a program asked to end would put
+    // off; the remote picture is not requested, and what the header cannot tell is left to the decoder.
+    bool ending = true;
+    cache.set_stop_asked([&] { return ending; });
+    EXPECT_TRUE(cache.take_requests().empty());
+    EXPECT_EQ(size_of(*cache.measure(sources[0], "")), (ThumbSize{8, 4}));
+    EXPECT_EQ(cache.measure(sources[1], "")->error, "file not found");
+    EXPECT_EQ(size_of(*cache.measure(sources[3], "")), (ThumbSize{3, 5}));
+    EXPECT_TRUE(cache.measure(sources[2], "")->pending);
+    ending = false;
+    EXPECT_EQ(cache.measure(sources[2], "")->error, "unknown or unsupported image format");
+    // The file that was missing is read again once asked, as any failure is.
+    dir.write("gone.bmp", striped_bmp(2, 2));
+    cache.retry_failed_loads();
+    EXPECT_EQ(size_of(*cache.measure(sources[1], "")), (ThumbSize{2, 2}));
+}
+
+TEST_F(Images, PutsADecodeOrAHeaderOffWhileTheProgramIsAskedToEnd)
 {
     bool ending = true;
     cache.set_stop_asked([&] { return ending; });
     const std::string path = dir.write("late.bmp", striped_bmp(4, 4));
-    for (const Image* image : {cache.get(path, ""), cache.get(path, "")}) {
+    const std::string measured = dir.write("measured.bmp", striped_bmp(6, 2));
+    for (const Image* image : {cache.get(path, ""), cache.get(path, ""), cache.measure(measured, ""),
+                               cache.measure(measured, "")}) {
         EXPECT_EQ(image->texture, nullptr);
         EXPECT_TRUE(image->pending);
+        EXPECT_FALSE(image->ok);
         EXPECT_THAT(image->error, IsEmpty());
     }
-    // A picture that waits is not taken for one that failed, and is decoded once the program goes on.
+    // A picture that waits is not taken for one that failed, and is read once the program goes on.
     ending = false;
     const Image* drawn = cache.get(path, "");
     EXPECT_NE(drawn->texture, nullptr);
     EXPECT_FALSE(drawn->pending);
+    const Image* sized = cache.measure(measured, "");
+    EXPECT_TRUE(sized->ok);
+    EXPECT_EQ(sized->width, 6);
+}
+
+TEST_F(Images, CountTheChangesOfWhatTheyAnswerOfSizesAlone)
+{
+    const std::string present = dir.write("present.bmp", striped_bmp(4, 4));
+    const std::string missing = dir.path("missing.bmp");
+    std::uint64_t count = cache.sizes_changed();
+    const auto changed = [&] { return std::exchange(count, cache.sizes_changed()) != count; };
+    cache.measure(present, "");
+    cache.measure(missing, "");
+    EXPECT_TRUE(changed());
+    // Decoding a picture whose size was read from its header, or answering a failure again, changes none.
+    EXPECT_NE(cache.get(present, "")->texture, nullptr);
+    cache.measure(missing, "");
+    EXPECT_FALSE(changed());
+    // A missing picture that comes to be, once the page is read again, does.
+    dir.write("missing.bmp", striped_bmp(2, 3));
+    cache.retry_failed_loads();
+    EXPECT_EQ(cache.measure(missing, "")->height, 3);
+    EXPECT_TRUE(changed());
+    cache.remote_done("https://example.org/gone.png", false, "gone");
+    EXPECT_TRUE(changed());
 }
 
 /// Takes in what the files that answer give, frame after frame, until `done` holds; false when it still

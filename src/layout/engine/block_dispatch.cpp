@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout/blocks/blocks.h"
+#include "layout/blocks/figure_rows.h"
 #include "layout/engine/caches.h"
 #include "layout/page_chrome.h"
 #include "layout/tables/row_runs.h"
@@ -170,7 +171,7 @@ float kept_width(Column column)
 /// Whether a hint may stand for a block in a column, among the neighbours that it has there.
 bool fits(const HeightHints::Hint& hint, Column column, Neighbours neighbours)
 {
-    return hint.advance >= 1 && hint.width == kept_width(column) && hint.neighbours == as_bits(neighbours);
+    return hint.measured() && hint.width == kept_width(column) && hint.neighbours == as_bits(neighbours);
 }
 
 /// The box of a block stepped over on its hint, or on a run's copy of it, from `y`.
@@ -185,6 +186,13 @@ template <typename Hint>
 double stepped_bottom(const Hint& hint, double y)
 {
     return static_cast<double>(y + hint.advance);
+}
+
+/// Whether the hints tell how far a block moved y.
+bool measured(const HeightHints& hints, NodeId id)
+{
+    const HeightHints::Hint* hint = hints.known(id);
+    return hint && hint->measured();
 }
 
 /// Records a block as stepped over on its hint, or on a run's copy of it, and answers where it ends.
@@ -244,6 +252,7 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
         written = measured_hint(pass, id, column, y, bottom, first_box);
         written.neighbours = as_bits(neighbours);
         written.inner_y = static_cast<float>(inner_y);
+        written.rides_row = pass.memo.rides_row == id && bottom == y;
     }
     return bottom;
 }
@@ -561,7 +570,7 @@ std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates
     double bottom = y;
     for (std::size_t index = begin; index < end; ++index) {
         const NodeId id = ids[index];
-        if (!pass.doc.has(id) || hints.height(id) > 0)
+        if (!pass.doc.has(id) || measured(hints, id))
             return std::nullopt;
         const Node& node = pass.doc.get(id);
         const Model* model = estimates.model(node);
@@ -594,7 +603,7 @@ bool may_guess_rest(const Pass& pass, NodeId next, double y)
     const LayoutViewport viewport = pass.band();
     const HeightHints& hints = *pass.request.height_hints;
     return pass.request.rough_tail && viewport.limited() && y > viewport.band_bottom() &&
-           !pass.floats.any_below(y) && !hints.run(next) && hints.height(next) == 0;
+           !pass.floats.any_below(y) && !hints.run(next) && !measured(hints, next);
 }
 
 /// Steps over the blocks of a flow from `begin` on at once, each as high as those before it were on the
@@ -799,6 +808,9 @@ double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours ne
 double layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
     const bool hinted = pass.request.height_hints && !pass.scope.measuring;
+    // Before any block of the flow is stepped over on a hint that a change of its row of pictures outdated.
+    if (hinted)
+        bring_picture_rows_up_to_date(pass, ids, column);
     return hinted && ids.size() >= kLongFlow ? lay_out_in_runs(pass, ids, column, y)
                                              : lay_out_each(pass, ids, 0, ids.size(), column, y);
 }

@@ -18,6 +18,7 @@
 
 #include "layout/engine/floats.h"
 #include "layout/layout_engine.h"
+#include "layout/picture_rows.h"
 #include "typeset/fonts/font_set.h"
 
 // The inside of the layout engine. A function here that lays something out takes the column and the y at
@@ -195,10 +196,11 @@ struct CellMeasure {
     std::optional<double> cut_width{};
 };
 
-/// A picture block in a row of them.
-struct RowMember {
-    NodeId node = kNoNode;
-    double width = 0;
+/// Where the row of pictures that a block began was placed.
+struct PlacedRow {
+    NodeId first = kNoNode;
+    double top = 0;
+    double bottom = 0;
 };
 
 /// A node at one width.
@@ -212,7 +214,12 @@ struct Memo {
     std::unordered_map<NodeId, ListSlot> list_slots;
     std::unordered_map<NodeId, double> footnote_key_widths;
     std::map<NodeAtWidth, CellMeasure> cells;
-    std::map<NodeAtWidth, std::vector<RowMember>> figure_rows;  ///< Empty for all but a row's first member.
+    /// The runs of pictures of a pass whose rows are not kept with the view's hints.
+    PictureRuns picture_runs;
+    PictureRun alone;  ///< Of the block that the view is narrowed to, which is in no row with others.
+    PlacedRow placed_row;
+    /// The picture block just laid out in the row that the one before it began.
+    NodeId rides_row = kNoNode;
     /// The numbers of the runs of the earlier layout whose sources the engine still knows, in their order: a
     /// document of many tables asks for each of them, and no run stamped later is among the earlier's.
     std::optional<std::vector<std::uint32_t>> earlier_row_runs;

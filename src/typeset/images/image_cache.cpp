@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <tuple>
 #include <utility>
 
 #include "foundation/files.h"
@@ -84,6 +85,10 @@ const Image* ImageCache::measure(const std::string& src, const std::string& base
         return &known->image;
     if (is_remote_image(src))
         return get(src, base);
+    // Once the program has been asked to end, its last layouts take the picture for one still awaited
+    // rather than start a read for each of a long run of them.
+    if (Entry& entry = entries_[key]; put_off(entry))
+        return &entry.image;
     // A picture that the layout places out of sight need not be decoded until it is drawn: its header
     // tells its size, and it waits as a trimmed one does.
     await(key, PictureRead::Kind::Size, WorkApart<PictureRead>([key] {
@@ -93,6 +98,42 @@ const Image* ImageCache::measure(const std::string& src, const std::string& base
                                  .size = read_picture_size(key)};
           }));
     return &entries_[key].image;
+}
+
+void ImageCache::read_headers(std::span<const std::string> sources, const std::string& base)
+{
+    if (stop_asked_ && stop_asked_())
+        return;
+    std::vector<std::string> keys;
+    for (const std::string& src : sources) {
+        if (src.empty() || is_remote_image(src))
+            continue;
+        std::string key = entry_key(src, base);
+        if (!entries_.contains(key) && !reads_.contains(key))
+            keys.push_back(std::move(key));
+    }
+    if (keys.size() < 2)
+        return;
+    WorkApart<std::vector<PictureRead>> read([keys] {
+        std::vector<PictureRead> answers;
+        for (const std::string& key : keys) {
+            PictureRead& answer = answers.emplace_back(
+                PictureRead{.kind = PictureRead::Kind::Size, .path = key, .picture_key = key});
+            answer.size = read_picture_size(key);
+            answer.missing = !answer.size && !path_exists(key);
+        }
+        return answers;
+    });
+    // One that is out of time goes on by itself, its answer with it, and the pictures are read one by one.
+    if (!window_wait().wait(read))
+        return;
+    for (PictureRead& answer : read.take()) {
+        // A file whose header does not tell its size plainly is decoded as `measure` would have it.
+        if (answer.size || answer.missing) {
+            const std::string key = answer.path;
+            take_in(key, std::move(answer), Arrival::InTime);
+        }
+    }
 }
 
 const Image* ImageCache::thumb(const std::string& src, const std::string& base, int size)
@@ -177,12 +218,15 @@ void ImageCache::clear()
     reads_.clear();
     entries_.clear();
     texture_total_ = 0;
+    ++sizes_changed_;
 }
 
 void ImageCache::retry_failed_loads()
 {
     for (auto& [key, entry] : entries_)
         entry.retry = entry.retry || entry.failed();
+    // What is read again may answer otherwise.
+    ++sizes_changed_;
 }
 
 void ImageCache::set_stop_asked(std::function<bool()> asked)
@@ -213,8 +257,10 @@ std::vector<std::string> ImageCache::take_requests()
 void ImageCache::remote_done(const std::string& src, bool ok, const std::string& error)
 {
     forget_request(src);
-    if (!ok)
+    if (!ok) {
         remote_failures_[src].error = error.empty() ? "download failed" : error;
+        ++sizes_changed_;
+    }
 }
 
 bool ImageCache::discard_stale_preview(const std::string& src)
@@ -291,11 +337,13 @@ bool ImageCache::put_off(Entry& entry)
         return false;
     // Tried again at its next use, should the program go on after all.
     entry.retry = true;
+    const Image before = entry.image;
     entry.image.pending = true;
+    note_size(before, entry.image);
     return true;
 }
 
-bool ImageCache::decode_waits(Entry& entry) const
+bool ImageCache::decode_waits(Entry& entry)
 {
     const auto overdue = std::chrono::steady_clock::now() - kDecodeOverdue;
     const bool decoding = std::ranges::any_of(reads_, [&](const auto& out) {
@@ -305,7 +353,9 @@ bool ImageCache::decode_waits(Entry& entry) const
     if (!decoding)
         return false;
     entry.retry = true;
+    const Image before = entry.image;
     entry.image.pending = true;
+    note_size(before, entry.image);
     return true;
 }
 
@@ -347,7 +397,10 @@ void ImageCache::await(const std::string& key, PictureRead::Kind kind, WorkApart
         take_in(key, read.take(), Arrival::InTime);
         return;
     }
-    entries_[key].image.pending = true;
+    Image& image = entries_[key].image;
+    const Image before = image;
+    image.pending = true;
+    note_size(before, image);
     reads_.insert_or_assign(key, OutRead{std::move(read), kind, std::chrono::steady_clock::now()});
 }
 
@@ -368,12 +421,19 @@ void ImageCache::take_in(const std::string& key, PictureRead read, Arrival arriv
 {
     using Kind = PictureRead::Kind;
     Entry& entry = entries_[key];
+    const Image before = entry.image;
     const bool was_ok = entry.image.ok;
     switch (read.kind) {
     case Kind::Size:
+        if (read.missing) {
+            entry.retry = false;
+            entry.image = {.error = "file not found"};
+            break;
+        }
         if (!read.size) {
             // The header does not tell it plainly: the decoder will.
             entry.image.pending = false;
+            note_size(before, entry.image);
             load(entry, key, read.path);
             return;
         }
@@ -398,6 +458,7 @@ void ImageCache::take_in(const std::string& key, PictureRead read, Arrival arriv
             retry_other_sizes(read.picture_key);
         break;
     }
+    note_size(before, entry.image);
     changed_ = changed_ || arrival == Arrival::Late;
 }
 
@@ -411,6 +472,17 @@ void ImageCache::store(Entry& entry, TextureHandle texture, RgbaView pixels)
     entry.texture = std::move(texture);
     entry.image = entry.texture ? Image{entry.texture.get(), pixels.width, pixels.height, true} : Image{};
     texture_total_ += byte_size(entry.image);
+}
+
+void ImageCache::note_size(const Image& before, const Image& after)
+{
+    // A picture whose size is known answers it whether or not it is being decoded again.
+    const auto state = [](const Image& image) {
+        return image.ok ? std::tuple(true, false, image.width, image.height, true)
+                        : std::tuple(false, image.pending, 0, 0, image.error.empty());
+    };
+    if (state(before) != state(after))
+        ++sizes_changed_;
 }
 
 const Image* ImageCache::touch(Entry& entry)

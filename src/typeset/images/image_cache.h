@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,6 +49,12 @@ public:
     /// count as used; any other is read as `get` reads it.
     const Image* measure(const std::string& src, const std::string& base);
 
+    /// Reads at once, on one thread apart, the headers of those of the local sources that nothing has read
+    /// yet, for a layout about to measure a long run of them, which then starts one read rather than one
+    /// for each. Where that read does not answer within the window's wait, each is read as `measure` reads
+    /// it.
+    void read_headers(std::span<const std::string> sources, const std::string& base);
+
     /// The picture shrunk to a longer side of at least `size`, up to 1024. Never null, valid until `clear`.
     const Image* thumb(const std::string& src, const std::string& base, int size);
 
@@ -56,6 +63,11 @@ public:
 
     /// Whether a picture has become available since the last call, taking in the files that have answered.
     bool poll();
+
+    /// Counts the changes to what `measure` and `thumb_info` would answer of any picture's size, and to
+    /// whether it is awaited or failed, so that what was worked out from those answers can be kept while
+    /// the count stays.
+    std::uint64_t sizes_changed() const { return sizes_changed_; }
 
     /// Destroys the least recently used textures until the rest fit the budget, but none used since the
     /// last trim: what a frame draws stays for the next, which would only decode it again.
@@ -68,8 +80,9 @@ public:
     /// the page that shows it is read again. Failed fetches stay failed.
     void retry_failed_loads();
 
-    /// Asked before a picture or a thumbnail is decoded, which holds up the frame it is drawn in: while it
-    /// answers true, as when the program has been asked to end, the decode is put off and the picture waits.
+    /// Asked before a picture or a thumbnail is decoded, or a picture's header read, which holds up the frame
+    /// it is drawn or laid out in: while it answers true, as when the program has been asked to end, the work
+    /// is put off and the picture waits.
     void set_stop_asked(std::function<bool()> asked);
 
     /// Charges the textures used from now on to one state of a document buffer; id 0 is nobody.
@@ -114,6 +127,7 @@ private:
         std::string path;         ///< The picture's file.
         std::string picture_key;  ///< The entry of the full-size picture, also for a thumbnail.
         std::optional<PictureSize> size;
+        bool missing = false;  ///< There is no file, which a read of its size alone tells.
         DecodedImage decoded;  ///< The picture, or its thumbnail's file.
         RgbaBitmap thumb;      ///< A thumbnail made now.
     };
@@ -143,6 +157,8 @@ private:
     /// Takes a texture made of the pixels, whose size alone is read.
     void store(Entry& entry, TextureHandle texture, RgbaView pixels);
     const Image* touch(Entry& entry);
+    /// Counts a change of an entry's size or state from what it was.
+    void note_size(const Image& before, const Image& after);
 
     SDL_Renderer* renderer_;
     std::uint64_t texture_budget_;
@@ -155,6 +171,7 @@ private:
     std::uint32_t owner_id_ = 0;
     std::uint64_t owner_stamp_ = 0;
     bool changed_ = false;
+    std::uint64_t sizes_changed_ = 0;
 
     std::vector<std::string> requests_;  ///< Not yet handed over.
     StringSet requested_;                ///< Not yet reported done.
@@ -174,7 +191,7 @@ private:
     static constexpr std::chrono::seconds kDecodeOverdue{2};
 
     /// Whether a decode is out and not overdue, so that another waits, the entry `pending`.
-    bool decode_waits(Entry& entry) const;
+    bool decode_waits(Entry& entry);
 
     StringMap<OutRead> reads_;  ///< By the key of the entry that each fills.
 };

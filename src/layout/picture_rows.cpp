@@ -1,0 +1,55 @@
+#include "layout/picture_rows.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+std::size_t PictureRun::find(NodeId id)
+{
+    // A layout asks for the blocks of a run in their order, so the seat after the last one found is the
+    // likeliest; else the whole run is looked through from there.
+    if (id < lowest || id > highest)
+        return npos;
+    const std::size_t count = seats.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t seat = (cursor + step) % count;
+        if (seats[seat].node == id) {
+            cursor = seat;
+            return seat;
+        }
+    }
+    return npos;
+}
+
+std::size_t PictureRun::row_of(std::size_t seat) const
+{
+    const auto after = std::ranges::upper_bound(row_starts, static_cast<std::uint32_t>(seat));
+    return static_cast<std::size_t>(after - row_starts.begin()) - 1;
+}
+
+void PictureRuns::note_change(const Document& doc, NodeId id)
+{
+    if (flows_.empty())
+        return;
+    // Bounded as deeply as the layout goes.
+    constexpr int kDeepest = 256;
+    for (int depth = 0; depth < kDeepest && doc.has(id); ++depth) {
+        if (Flow* own = of(id))
+            own->reshaped = true;
+        const NodeId parent = doc.get(id).parent;
+        if (Flow* flow = of(parent);
+            flow && !flow->all_touched && std::ranges::find(flow->touched, id) == flow->touched.end()) {
+            // An edit touches a few blocks; beyond so many, looking at all of them costs no more.
+            constexpr std::size_t kMostListed = 64;
+            if (flow->touched.size() == kMostListed) {
+                flow->touched.clear();
+                flow->all_touched = true;
+            } else {
+                flow->touched.push_back(id);
+            }
+        }
+        id = parent;
+    }
+}
+
+}  // namespace quorvel
