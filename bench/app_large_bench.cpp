@@ -1282,6 +1282,12 @@ LargeFigures measure_large()
          .peak_target = kPeakTargetPerFileMegabyte * static_cast<double>(paragraphs.size()) / kMegabyte});
     for (const FormulaInput& input : kFormulaInputs)
         add(input.name, input.file_name, formula_text(input));
+    // A source file that is one long block, and the same text as plain text.
+    {
+        const std::string unclosed = unclosed_strings_c(11'000'000);
+        add("C, 11 million lines of unclosed strings", "opening-unclosed.c", unclosed);
+        add("the same as plain text", "opening-unclosed.txt", unclosed);
+    }
     // Many small blocks of each kind, at three sizes each.
     for (const auto& [label, count] :
          {std::pair{"10,000", std::size_t{10'000}}, std::pair{"30,000", std::size_t{30'000}},

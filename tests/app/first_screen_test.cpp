@@ -112,6 +112,47 @@ TEST_F(FirstScreen, FindsACaretFarDownBeforeTheFirstFrameWithoutALayoutOfTheWhol
     }
 }
 
+// A source file, a text file or a paragraph that is one long block shows its first screen before its lines
+// are all broken, and the next frame breaks them all. Ctrl+End, pressed after that frame or before it, and a
+// letter typed there land at the block's end.
+TEST_F(FirstScreen, OfOneLongBlockIsShownBeforeItsLinesAreAllBroken)
+{
+    for (const std::string name : {"long.c", "long.txt", "long.md"}) {
+        std::string text;
+        for (int line = 0; text.size() < 1'500'000; ++line)
+            text += name == "long.md" ? "word" + std::to_string(line) + " "
+                                      : "char *s" + std::to_string(line) + " = \"open;\n";
+        const std::string path = dirs.write(name, text + "the end");
+        for (const bool before_first_frame : {false, true}) {
+            if (before_first_frame) {
+                start_before_first_frame(path);
+            } else {
+                start_first_frame(path);
+                ASSERT_FALSE(pane().layout.glyphs.empty()) << name;
+                EXPECT_TRUE(pane().layout.rough) << name;
+            }
+            press(SDLK_END, SDL_KMOD_CTRL);
+            run_frames(2);
+            EXPECT_FALSE(pane().layout.rough) << name;
+            if (!before_first_frame) {
+                EXPECT_EQ(pane().scroll_y, pane_max_scroll(app(), pane())) << name;
+            }
+            type("x");
+            run_frames(2);
+            const NodeId last = buffer().doc.get(buffer().doc.root).children.back();
+            const auto& spans = buffer().doc.get(last).spans;
+            ASSERT_FALSE(spans.empty()) << name;
+            EXPECT_TRUE(spans.back().text.str().ends_with("the endx")) << name << " " << before_first_frame;
+            // The letter is in sight.
+            const double top = pane().scroll_y;
+            EXPECT_TRUE(std::ranges::any_of(pane().layout.glyphs, [&](const PositionedGlyph& glyph) {
+                return glyph.node == last && glyph.code_point == 'x' && glyph.y > top &&
+                       glyph.y < top + pane().view_h;
+            })) << name << " " << before_first_frame;
+        }
+    }
+}
+
 // A view of a document scrolled down, or one that the view has measured before, is not guessed at.
 TEST_F(FirstScreen, IsGuessedOnlyAtTheTopOfADocumentNotMeasuredYet)
 {

@@ -994,23 +994,59 @@ TEST_P(ViewportOfFormulas, BreaksAParagraphOfFormulasAgainAroundEachEditAsAWhole
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulas, testing::Values(60.0, 700.0));
 
-TEST_F(Viewport, AFirstLookAtAParagraphOfManyFormulasSetsTheBandAloneAndGuessesTheRest)
+// Long blocks that a first look sets only the band of: a paragraph of many formulas, a long paragraph of
+// prose, and a long source file of one code block, highlighted.
+enum class LongBlock { Formulas, Prose, Source };
+
+class FirstLookAtALongBlock : public Viewport, public testing::WithParamInterface<LongBlock> {
+protected:
+    NodeId add_long_block()
+    {
+        switch (GetParam()) {
+        case LongBlock::Formulas: {
+            const NodeId id = add(root, Paragraph, "");
+            for (int formula = 0; formula < 20'000; ++formula) {
+                doc.append_span(id, InlineSpan{.text = " "});
+                doc.append_span(id, inline_math("x_{" + std::to_string(formula) + "}", false));
+            }
+            return id;
+        }
+        case LongBlock::Prose: {
+            // Words of changing lengths, so that the lines hold different numbers of characters.
+            std::string text;
+            for (std::size_t word = 0; text.size() < 1'200'000; ++word)
+                text += repeated("w", static_cast<int>(1 + (word * 7919) % 11)) + (word % 97 == 0 ? "é " : " ");
+            return add(root, Paragraph, text);
+        }
+        case LongBlock::Source: {
+            std::string text;
+            for (std::size_t line = 0; text.size() < 1'200'000; ++line)
+                text += "char *s" + std::to_string(line) + " = \"open;\n";
+            const NodeId id = add(root, CodeBlock, text);
+            doc.edit(id).attributes = NodeAttributes{.src = "c"};
+            return id;
+        }
+        }
+        return kNoNode;
+    }
+};
+
+TEST_P(FirstLookAtALongBlock, SetsTheBandAloneAndGuessesTheRest)
 {
     request.height_hints = nullptr;
-    const NodeId id = add(root, Paragraph, "");
-    for (int formula = 0; formula < 20'000; ++formula) {
-        doc.append_span(id, InlineSpan{.text = " "});
-        doc.append_span(id, inline_math("x_{" + std::to_string(formula) + "}", false));
-    }
+    add_long_block();
     request.viewport = {0, 600, 100};
     request.rough_tail = true;
     const LayoutResult first = lay_out(700);
     EXPECT_TRUE(first.rough);
+    EXPECT_TRUE(first.partial);
+    // The next frame lays it out whole.
     request.rough_tail = false;
     const LayoutResult whole = lay_out(700);
     EXPECT_FALSE(whole.rough);
-    // The guess is near what the lines take.
-    EXPECT_NEAR(first.height, whole.height, whole.height / 10);
+    // The guess is near what the lines take: a source file's lines go by its own, prose by its words.
+    constexpr double kWithin[] = {0.1, 0.05, 0.01};
+    EXPECT_NEAR(first.height, whole.height, whole.height * kWithin[static_cast<int>(GetParam())]);
     const auto seen = glyphs_in_band(first, {0, 600});
     const auto expected = glyphs_in_band(whole, {0, 600});
     ASSERT_FALSE(expected.empty());
@@ -1018,9 +1054,22 @@ TEST_F(Viewport, AFirstLookAtAParagraphOfManyFormulasSetsTheBandAloneAndGuessesT
     for (std::size_t i = 0; i < seen.size(); ++i) {
         const PositionedGlyph& a = first.glyphs[seen[i]];
         const PositionedGlyph& b = whole.glyphs[expected[i]];
-        ASSERT_EQ(std::tie(a.code_point, a.span, a.offset, a.x, a.y),
-                  std::tie(b.code_point, b.span, b.offset, b.x, b.y));
+        ASSERT_EQ(std::tie(a.code_point, a.node, a.span, a.offset, a.x, a.y, a.color),
+                  std::tie(b.code_point, b.node, b.span, b.offset, b.x, b.y, b.color));
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, FirstLookAtALongBlock,
+                         testing::Values(LongBlock::Formulas, LongBlock::Prose, LongBlock::Source));
+
+// A paragraph shorter than a frame's work is broken whole at a first look, with nothing guessed.
+TEST_F(Viewport, AFirstLookBreaksAShortParagraphWhole)
+{
+    request.height_hints = nullptr;
+    add(root, Paragraph, repeated("a short paragraph of plain words ", 6'000));
+    request.viewport = {0, 600, 100};
+    request.rough_tail = true;
+    EXPECT_FALSE(lay_out(700).rough);
 }
 
 // Where a long word stands: alone, in the last cell of a table of one row, in the first cell of its head,

@@ -66,10 +66,23 @@ bool holds_pictures_or_notes(const Paragraph& paragraph)
     });
 }
 
-bool holds_formulas(const Paragraph& paragraph)
+/// A paragraph of more source than this takes longer than a frame to break into lines.
+constexpr std::size_t kLongerThanAFrame = std::size_t{1} << 20;
+
+/// Whether a first look at the paragraph should stop breaking its lines below the band and guess the rest:
+/// one of many formulas, each set as it is broken, or one of more source than a frame's work breaks, as a
+/// source file or a text of one block is.
+bool guessed_below_band(const Paragraph& paragraph)
 {
-    return std::ranges::any_of(paragraph.spans,
-                               [](const InlineSpan& span) { return span.kind == InlineKind::Math; });
+    std::size_t bytes = 0;
+    for (const InlineSpan& span : paragraph.spans) {
+        if (span.kind == InlineKind::Math)
+            return true;
+        bytes += span.text.size();
+        if (bytes > kLongerThanAFrame)
+            return true;
+    }
+    return false;
 }
 
 bool is_cacheable(const Paragraph& paragraph)
@@ -84,6 +97,30 @@ bool is_cacheable(const Paragraph& paragraph)
             return true;
     }
     return false;
+}
+
+/// How much of a paragraph's source some text holds.
+struct SourceRead {
+    std::size_t bytes = 0;
+    std::size_t line_ends = 0;
+
+    SourceRead& operator+=(const SourceRead& more)
+    {
+        bytes += more.bytes;
+        line_ends += more.line_ends;
+        return *this;
+    }
+};
+
+/// The line ends in the first `end` bytes of a run's text, read a piece at a time.
+std::size_t line_ends_before(const SpanText& text, std::size_t end)
+{
+    std::size_t ends = 0;
+    for (std::size_t piece = 0; piece < text.piece_count() && text.piece_start(piece) < end; ++piece) {
+        const std::string_view bytes = text.piece(piece).substr(0, end - text.piece_start(piece));
+        ends += static_cast<std::size_t>(std::ranges::count(bytes, '\n'));
+    }
+    return ends;
 }
 
 /// How far the objects in a line reach beyond the font.
@@ -265,8 +302,10 @@ public:
             }
             add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
             first += extent.length;
-            if (guesses_rest_ && line_top() > pass_.scope.viewport.band_bottom()) {
-                guess_rest(window_start_ + first);
+            if (guesses_rest_ && line_top() > pass_.scope.viewport.band_bottom() &&
+                (first < text_.chars.size() || unread_)) {
+                const TextChar* const head = first < text_.chars.size() ? &text_.chars[first] : nullptr;
+                guess_rest(head ? TextPlace{head->span, head->offset} : *unread_);
                 break;
             }
         }
@@ -295,25 +334,31 @@ public:
         return finish();
     }
 
-    /// Moves the depth to where the lines after the first `read` characters would reach if they held as
-    /// much of the source each as those before, and marks the layout as rough: a formula's width goes more
-    /// with its source than a character's.
-    void guess_rest(std::size_t read)
+    /// Moves the depth to where the lines from `next` on would reach if they went as those before, and marks
+    /// the layout as rough. A text whose lines mostly end where its own lines do, as a source file's, goes
+    /// by how many of those it holds; any other by how much of its source: a formula's width goes more with
+    /// its source than a character's.
+    void guess_rest(TextPlace next)
     {
-        std::size_t chars = 0;
-        std::size_t bytes_read = 0;
-        std::size_t bytes = 0;
-        for (const InlineSpan& span : paragraph_.spans) {
-            const bool formula = span.kind == InlineKind::Math;
-            const std::size_t size = formula ? span.src().size() : span.text.size();
-            if (chars < read) {
-                chars += formula ? 1 : span.text.length();
-                bytes_read += size;
+        SourceRead read;
+        SourceRead whole;
+        for (std::size_t index = 0; index < paragraph_.spans.size(); ++index) {
+            const InlineSpan& span = paragraph_.spans[index];
+            const SourceRead all = span.kind == InlineKind::Math
+                                       ? SourceRead{.bytes = span.src().size()}
+                                       : SourceRead{span.text.size(), line_ends_before(span.text, span.text.size())};
+            if (index < next.span) {
+                read += all;
+            } else if (index == next.span && span.kind != InlineKind::Math) {
+                const std::size_t byte = byte_after_chars(span.text, 0, next.offset);
+                read += {byte, line_ends_before(span.text, byte)};
             }
-            bytes += size;
+            whole += all;
         }
-        if (bytes_read > 0 && bytes > bytes_read)
-            depth_ *= static_cast<double>(bytes) / static_cast<double>(bytes_read);
+        if (2 * read.line_ends >= lines_ && read.line_ends > 0)
+            depth_ *= static_cast<double>(whole.line_ends) / static_cast<double>(read.line_ends);
+        else if (read.bytes > 0 && whole.bytes > read.bytes)
+            depth_ *= static_cast<double>(whole.bytes) / static_cast<double>(read.bytes);
         guessed_ = true;
         left_lines_out_ = true;
         pass_.out->rough = true;
@@ -349,7 +394,8 @@ public:
 
     /// Makes a first look stop breaking lines once they pass below the band, and guess how far the rest
     /// reaches, as a first look guesses at the blocks of a long flow below it: setting the formulas of a
-    /// paragraph of a million takes seconds, which the first screen need not wait for.
+    /// paragraph of a million, or breaking the lines of a source file of a few hundred megabytes, takes
+    /// seconds, which the first screen need not wait for.
     void guess_rest_below_band() { guesses_rest_ = true; }
     /// Whether the rest was guessed, so that the lines are not kept.
     bool guessed() const { return guessed_; }
@@ -1340,7 +1386,7 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
         }
     }
     LineFlow lines(pass, paragraph, column, y);
-    if (pass.request.rough_tail && holds_formulas(paragraph))
+    if (pass.request.rough_tail && guessed_below_band(paragraph))
         lines.guess_rest_below_band();
     const SetLines set{lines.run(&table), table.marks_addresses};
     if (lines.left_lines_out() && !lines.guessed())
