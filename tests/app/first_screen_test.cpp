@@ -145,11 +145,31 @@ TEST_F(FirstScreen, OfOneLongBlockIsShownBeforeItsLinesAreAllBroken)
             EXPECT_TRUE(spans.back().text.str().ends_with("the endx")) << name << " " << before_first_frame;
             // The letter is in sight.
             const double top = pane().scroll_y;
-            EXPECT_TRUE(std::ranges::any_of(pane().layout.glyphs, [&](const PositionedGlyph& glyph) {
-                return glyph.node == last && glyph.code_point == 'x' && glyph.y > top &&
-                       glyph.y < top + pane().view_h;
-            })) << name << " " << before_first_frame;
+            EXPECT_TRUE(std::ranges::any_of(pane().layout.glyphs,
+                                            [&](const PositionedGlyph& glyph) {
+                                                return glyph.node == last && glyph.code_point == 'x' &&
+                                                       glyph.y > top && glyph.y < top + pane().view_h;
+                                            }))
+                << name << " " << before_first_frame;
         }
+    }
+}
+
+// A first screen drawn before the window system showed the window was never seen, and the window comes up
+// empty: it is drawn once more, before the frame that lays out the rest.
+TEST_F(FirstScreen, IsDrawnAgainWhereTheWindowIsShownAfterIt)
+{
+    for (const SDL_EventType shown : {SDL_EVENT_WINDOW_SHOWN, SDL_EVENT_WINDOW_EXPOSED}) {
+        start_first_frame(dirs.write("long.md", many_paragraphs()));
+        ASSERT_TRUE(pane().layout.rough);
+        SDL_Event event{};
+        event.type = shown;
+        event.window.windowID = SDL_GetWindowID(app().window);
+        send(event);
+        EXPECT_TRUE(pane().layout.rough) << shown;
+        EXPECT_FALSE(pane().layout.glyphs.empty()) << shown;
+        run_frames();
+        EXPECT_FALSE(pane().layout.rough) << shown;
     }
 }
 

@@ -1015,7 +1015,8 @@ protected:
             // Words of changing lengths, so that the lines hold different numbers of characters.
             std::string text;
             for (std::size_t word = 0; text.size() < 1'200'000; ++word)
-                text += repeated("w", static_cast<int>(1 + (word * 7919) % 11)) + (word % 97 == 0 ? "é " : " ");
+                text +=
+                    repeated("w", static_cast<int>(1 + (word * 7919) % 11)) + (word % 97 == 0 ? "é " : " ");
             return add(root, Paragraph, text);
         }
         case LongBlock::Source: {

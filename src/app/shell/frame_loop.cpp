@@ -403,6 +403,12 @@ bool input_waits()
            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_WHEEL) > 0;
 }
 
+bool showing_waits()
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_WINDOW_SHOWN, SDL_EVENT_WINDOW_EXPOSED) > 0;
+}
+
 bool ending_asked()
 {
     SDL_PumpEvents();
@@ -412,7 +418,10 @@ bool ending_asked()
 void run_frame(App& app)
 {
     window_wait().renew();
-    finish_first_screens(app);
+    // A first screen drawn before the window system showed the window was never seen: it is drawn once more
+    // before the rest of its document is laid out.
+    if (!showing_waits())
+        finish_first_screens(app);
     // Input that waits goes first: its layouts leave out no more than the band's rows need.
     if (!input_waits())
         settle_rows_left_out(app);

@@ -14,6 +14,10 @@ void run_frame(App& app);
 /// what the window system has sent.
 bool input_waits();
 
+/// Whether the window system has shown the window, or asked for its pixels again, since the last frame
+/// took its events. Takes in what the window system has sent.
+bool showing_waits();
+
 /// Whether the program has been asked to end, as by SIGTERM or the window's close, and the frame should
 /// hurry to its end. Takes in what the window system has sent.
 bool ending_asked();

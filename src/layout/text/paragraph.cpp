@@ -335,18 +335,19 @@ public:
     }
 
     /// Moves the depth to where the lines from `next` on would reach if they went as those before, and marks
-    /// the layout as rough. A text whose lines mostly end where its own lines do, as a source file's, goes
-    /// by how many of those it holds; any other by how much of its source: a formula's width goes more with
-    /// its source than a character's.
+    /// the layout as rough. A text most of whose lines end at line ends of its own, as a source file's, goes
+    /// by how many line ends the rest holds; any other by how much of its source: a formula's width goes
+    /// more with its source than a character's.
     void guess_rest(TextPlace next)
     {
         SourceRead read;
         SourceRead whole;
         for (std::size_t index = 0; index < paragraph_.spans.size(); ++index) {
             const InlineSpan& span = paragraph_.spans[index];
-            const SourceRead all = span.kind == InlineKind::Math
-                                       ? SourceRead{.bytes = span.src().size()}
-                                       : SourceRead{span.text.size(), line_ends_before(span.text, span.text.size())};
+            const SourceRead all =
+                span.kind == InlineKind::Math
+                    ? SourceRead{.bytes = span.src().size()}
+                    : SourceRead{span.text.size(), line_ends_before(span.text, span.text.size())};
             if (index < next.span) {
                 read += all;
             } else if (index == next.span && span.kind != InlineKind::Math) {
