@@ -1252,6 +1252,24 @@ void measure_selections(const test::TempDir& scratch, const std::string& base, L
     add("200,000 paragraphs", "selected-200k.md", short_paragraphs(200'000, ParagraphFormat::Markdown));
 }
 
+/// Every character from the space to the end of the third plane but surrogates and controls, this many
+/// to a paragraph: a text of which hardly two characters are alike, most from fallback faces or boxes.
+std::string distinct_characters(std::size_t per_paragraph)
+{
+    std::string text;
+    std::size_t in_paragraph = 0;
+    for (char32_t cp = U' '; cp < 0x40000; ++cp) {
+        if (!is_scalar_value(cp) || (cp >= 0x7F && cp <= 0x9F))
+            continue;
+        utf8_append(text, cp);
+        if (++in_paragraph == per_paragraph) {
+            text += "\n\n";
+            in_paragraph = 0;
+        }
+    }
+    return text + "\n";
+}
+
 LargeFigures measure_large()
 {
     const test::TempDir scratch;
@@ -1288,6 +1306,7 @@ LargeFigures measure_large()
         add("C, 11 million lines of unclosed strings", "opening-unclosed.c", unclosed);
         add("the same as plain text", "opening-unclosed.txt", unclosed);
     }
+    add("every character to U+3FFFF, 300 a paragraph", "distinct.md", distinct_characters(300));
     // Many small blocks of each kind, at three sizes each.
     for (const auto& [label, count] :
          {std::pair{"10,000", std::size_t{10'000}}, std::pair{"30,000", std::size_t{30'000}},

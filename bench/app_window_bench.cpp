@@ -12,7 +12,8 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
 //                    [--split there|top] [--paged] [--display :N]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
-//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--tries N] [--load] [--display :N]
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--document PATH] [--tries N] [--load]
+//                    [--display :N]
 //
 // The last two of the first form leave out the default renderer and the typed letters, for a quicker look
 // at one figure. The second types ten letters 0.4 s apart at the end and at the start of two long tables,
@@ -24,13 +25,14 @@
 // beside busy loops at a lower priority on every core but one, as a build running beside a person does,
 // against three times the figures of the quiet run. The last starts the program on large tables of three
 // shapes in each format that has them, and times the start to the first screen that shows the table,
-// quiet and, with --load, beside the same busy loops.
+// quiet and, with --load, beside the same busy loops; with --document, the same for that document alone.
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -712,26 +714,33 @@ constexpr OpenedTable kOpenedTables[] = {{"10,000 columns, 100 rows", 10'000, 10
 /// From the program's start on a large table to the screen that first shows the table, in seconds: the
 /// median and the slowest of `tries`, each in a program, on a server and with a window manager of its own,
 /// quiet and, with `load`, beside busy loops at a lower priority on every core but one.
-int measure_openings(const std::string& program, int tries, bool load,
-                     const std::optional<std::string>& display, const TempDir& scratch)
+int measure_openings(const std::string& program, const std::optional<std::string>& document, int tries,
+                     bool load, const std::optional<std::string>& display, const TempDir& scratch)
 {
-    std::printf(
-        "A large table opened in a real window with the renderer taken by default: from the program's\n"
-        "start to the screen's first page of text, in seconds, the median and the slowest of %d\n"
-        "tries; a * marks one above 2 s.\n",
-        tries);
+    std::printf("%s opened in a real window with the renderer taken by default: from the program's\n"
+                "start to the screen's first page of text, in seconds, the median and the slowest of %d\n"
+                "tries; a * marks one above 2 s.\n",
+                document ? "A document" : "A large table", tries);
     std::printf("%-38s %9s %9s", "", "median", "slowest");
     if (load)
         std::printf(" %13s %9s", "busy: median", "slowest");
     std::printf("\n");
     int sessions = 0;
+    std::vector<std::pair<std::string, std::string>> opened;
+    if (document)
+        opened.emplace_back(std::filesystem::path(*document).filename().string(), *document);
     for (const OpenedTable& table : kOpenedTables) {
-        for (const auto& [format, extension] : {std::pair{TableFormat::Markdown, "md"},
-                                                {TableFormat::Org, "org"},
-                                                {TableFormat::Html, "html"}}) {
-            const std::string name = concat({table.name, ", ", extension});
-            const std::string path = scratch.write(concat({"documents/opened.", extension}),
-                                                   wide_table(table.columns, table.rows, format));
+        if (document)
+            break;
+        for (const auto& [format, extension] :
+             {std::pair{TableFormat::Markdown, "md"}, {TableFormat::Org, "org"}, {TableFormat::Html, "html"}})
+            opened.emplace_back(
+                concat({table.name, ", ", extension}),
+                scratch.write(concat({"documents/opened-", std::to_string(opened.size()), ".", extension}),
+                              wide_table(table.columns, table.rows, format)));
+    }
+    {
+        for (const auto& [name, path] : opened) {
             std::printf("%-38s", name.c_str());
             for (const bool loaded : {false, true}) {
                 if (loaded && !load)
@@ -800,7 +809,8 @@ int run(std::span<char*> arguments)
             "usage: app_window_bench --program PATH [--tries N] [--software-only] [--page-down-only]\n"
             "       app_window_bench --program PATH --blocks\n"
             "       app_window_bench --program PATH --series [--document PATH] [--keys N] [--load]\n"
-            "       app_window_bench --program PATH --openings [--tries N] [--load] [--display :N]\n");
+            "       app_window_bench --program PATH --openings [--document PATH] [--tries N] [--load]\n"
+            "                        [--display :N]\n");
         return 2;
     }
     for (const char* needed : {"Xvfb", "openbox"})
@@ -818,8 +828,8 @@ int run(std::span<char*> arguments)
                                argument_after(arguments, "--split").value_or(""), flag("--paged"),
                                argument_after(arguments, "--display"), scratch);
     if (flag("--openings"))
-        return measure_openings(*program, tries, flag("--load"), argument_after(arguments, "--display"),
-                                scratch);
+        return measure_openings(*program, argument_after(arguments, "--document"), tries, flag("--load"),
+                                argument_after(arguments, "--display"), scratch);
     if (flag("--series"))
         return measure_series(*program, argument_after(arguments, "--document"),
                               std::max(2, std::stoi(argument_after(arguments, "--keys").value_or("50"))),

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -183,6 +184,80 @@ TEST_F(Fonts, MakesAWhiteGlyphsPictureOnlyWhenItIsFirstDrawnWhite)
     EXPECT_GT(std::ranges::count_if(drawn_late, [](Rgba pixel) { return pixel != kGrey; }), 20);
 }
 
+/// Characters of every kind that a font meets: its own, borrowed from a fallback face, in colour, boxed,
+/// ignorable, controls, and a seeded spread over the planes in use.
+std::u32string characters_of_every_kind(unsigned seed)
+{
+    std::u32string text = U"Aa\u00E9\u0153\u01C4\u03BB\u0416\u05D0\u0639\u0915\u0E01\u10D0\u1E9E\u2603"
+                          U"\u4E2D\uAC00\uE000\uFB01\U0001D49C\U0001F600\U0001F680\U00020000\u200B\u00AD"
+                          U"\u0085\u0007\u007F\u0378";
+    text.push_back(kUnassigned);
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<std::uint32_t> spread(0x20, 0x3FFFF);
+    for (int i = 0; i < 600; ++i)
+        if (const char32_t cp = spread(random); cp < 0xD800 || cp > 0xDFFF)
+            text.push_back(cp);
+    return text;
+}
+
+/// What a glyph says of its size and place, its pixels apart.
+auto placement(const Glyph& glyph)
+{
+    return std::tuple(glyph.w, glyph.h, glyph.texture_w, glyph.left, glyph.top, glyph.advance, glyph.color);
+}
+
+// A glyph is measured without rendering it; the size and place that it is measured with are those of its
+// pixels when it is drawn, as they are of the same glyph rendered at once for light text.
+TEST_F(Fonts, AGlyphMeasuredUnrenderedHasThePlaceOfItsPixels)
+{
+    const FontRole roles[] = {FontRole::regular, FontRole::bold, FontRole::italic, FontRole::mono};
+    for (const FontRole role : roles) {
+        for (const int size : {7, 12, 16, 31}) {
+            Font font;
+            ASSERT_TRUE(font.load(canvas.fonts().pick(role).face(), size, canvas.renderer()));
+            const std::u32string text = characters_of_every_kind(static_cast<unsigned>(size));
+            std::vector<Glyph> measured;
+            for (const char32_t cp : text)
+                measured.push_back(font.glyph(cp));
+            for (std::size_t at = 0; at < text.size(); ++at) {
+                const char32_t cp = text[at];
+                SCOPED_TRACE(testing::Message() << font.face().path << " @ " << size << " U+" << std::hex
+                                                << static_cast<std::uint32_t>(cp));
+                const Glyph& light = font.variant(cp, Font::kPhases);
+                EXPECT_EQ(placement(measured[at]), placement(light));
+                int left = 0;
+                const Glyph& drawn = font.raster(cp, 0, false, &left);
+                EXPECT_EQ(placement(drawn), placement(measured[at]));
+                EXPECT_EQ(left, drawn.left);
+                EXPECT_EQ(drawn.texture != nullptr, drawn.inked());
+                EXPECT_EQ(font.raster(cp, 0, Rgba{20, 30, 200}, &left).texture != nullptr, drawn.inked());
+            }
+        }
+    }
+}
+
+// A glyph measured and drawn later paints as the same glyph drawn at once, in white and in a colour.
+TEST_F(Fonts, AGlyphDrawnLongAfterItWasMeasuredPaintsAsOneDrawnAtOnce)
+{
+    const std::u32string text = characters_of_every_kind(7);
+    Font measured_first;
+    ASSERT_TRUE(measured_first.load(regular().face(), regular().size(), canvas.renderer()));
+    for (const char32_t cp : text)
+        static_cast<void>(measured_first.glyph(cp));
+    const Rgba color{28, 28, 32};
+    int left = 0;
+    for (const char32_t cp : text) {
+        SCOPED_TRACE(static_cast<std::uint32_t>(cp));
+        Font at_once;
+        ASSERT_TRUE(at_once.load(regular().face(), regular().size(), canvas.renderer()));
+        const std::vector<Rgba> drawn_at_once =
+            paint_glyph(canvas, at_once.raster(cp, 0, false, &left), color);
+        EXPECT_TRUE(paint_glyph(canvas, measured_first.raster(cp, 0, false, &left), color) == drawn_at_once);
+        EXPECT_TRUE(paint_glyph(canvas, measured_first.raster(cp, 0, color, &left), color) ==
+                    paint_glyph(canvas, at_once.raster(cp, 0, color, &left), color));
+    }
+}
+
 // Glyphs share their textures with others; one drawn from among hundreds must paint as one drawn by a
 // font that has made nothing else, in a kept colour, a light one, a translucent one and one tinted on
 // the way.
@@ -320,6 +395,13 @@ TEST_F(Fonts, AFontFileChangedInPlaceWhileInUseCostsGlyphsNotTheProgram)
         for (char32_t cp : {U'ж', U'λ', U'中', U'😀'})
             EXPECT_GT(font.glyph(cp).advance, 0) << static_cast<std::uint32_t>(cp);
         EXPECT_EQ(font.measure("ab"), drawn);
+        // Letters measured before the change are rendered only now, from what the file holds now.
+        for (char32_t cp : {U'a', U'b'}) {
+            int left = 0;
+            const Glyph& glyph = font.raster(cp, 0, Rgba{20, 20, 20}, &left);
+            EXPECT_EQ(glyph.texture != nullptr, glyph.inked()) << static_cast<std::uint32_t>(cp);
+            EXPECT_EQ(font.measure("ab"), drawn);
+        }
     }
 }
 

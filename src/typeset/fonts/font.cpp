@@ -103,7 +103,12 @@ struct RenderedGlyph {
     /// The face lists the character but could not read its glyph, as when its file was emptied or written
     /// over since it was opened: another face is to be asked.
     bool unreadable = false;
+    /// Only measured: the glyph has its size and place, and its pixels are rendered when it is drawn.
+    bool measured_only = false;
 };
+
+/// Whether the pixels of a glyph are wanted now, or only its size and place.
+enum class Pixels : std::uint8_t { now, when_drawn };
 
 /// Rounds FreeType's 64ths of a pixel down.
 int whole_pixels(FT_Pos length)
@@ -123,16 +128,24 @@ void enable_stem_darkening(const LibraryHandle& library)
         FT_Property_Set(library.get(), module, "no-stem-darkening", &no_stem_darkening);
 }
 
-RenderedGlyph color_glyph(const FT_GlyphSlotRec& slot, float scale)
+/// A colour glyph's size and place, scaled from its strike to the font's size as its pixels are.
+Glyph color_glyph_place(const FT_GlyphSlotRec& slot, float scale)
 {
     const auto scaled = [scale](FT_Pos length) {
         return static_cast<int>(std::lround(scale * static_cast<float>(length)));
     };
-    return {{.left = scaled(slot.bitmap_left),
-             .top = scaled(slot.bitmap_top),
-             .advance = scaled(slot.advance.x),
-             .color = true},
-            color_glyph_bitmap(slot.bitmap, scale)};
+    const bool empty = slot.bitmap.width == 0 || slot.bitmap.rows == 0;
+    return {.w = empty ? 0 : std::max(1, scaled(slot.bitmap.width)),
+            .h = empty ? 0 : std::max(1, scaled(slot.bitmap.rows)),
+            .left = scaled(slot.bitmap_left),
+            .top = scaled(slot.bitmap_top),
+            .advance = scaled(slot.advance.x),
+            .color = true};
+}
+
+RenderedGlyph color_glyph(const FT_GlyphSlotRec& slot, float scale)
+{
+    return {color_glyph_place(slot, scale), color_glyph_bitmap(slot.bitmap, scale)};
 }
 
 /// How far the pen moves past a glyph just loaded into its face's slot.
@@ -212,14 +225,48 @@ RenderedGlyph render_glyph(GlyphSource source, char32_t cp, int variant)
     return coverage_glyph(slot, variant >= Font::kPhases);
 }
 
-RenderedGlyph missing_glyph(const Font& font, char32_t cp)
+/// Hinting sets the size and place of the bitmap that rendering would make, so a glyph is measured
+/// without rendering it; one that is neither an outline nor a colour bitmap is rendered.
+RenderedGlyph measure_glyph(GlyphSource source, char32_t cp)
 {
-    RgbaBitmap box = missing_glyph_bitmap(cp, font.size());
+    const bool in_color = source.allow_color && FT_HAS_COLOR(source.face);
+    // A colour bitmap's size is read from its header, without decoding its picture.
+    if (FT_Load_Char(source.face, cp,
+                     FT_LOAD_TARGET_LIGHT | (in_color ? FT_LOAD_COLOR | FT_LOAD_BITMAP_METRICS_ONLY : 0)) !=
+        FT_Err_Ok)
+        return {.unreadable = true};
+    const FT_GlyphSlotRec& slot = *source.face->glyph;
+    if (in_color && slot.format == FT_GLYPH_FORMAT_BITMAP && slot.bitmap.pixel_mode == FT_PIXEL_MODE_BGRA)
+        return {.glyph = color_glyph_place(slot, source.scale), .measured_only = true};
+    if (in_color || slot.format != FT_GLYPH_FORMAT_OUTLINE)
+        return render_glyph(source, cp, 0);
+    return {.glyph = {.w = static_cast<int>(slot.bitmap.width),
+                      .h = static_cast<int>(slot.bitmap.rows),
+                      .left = slot.bitmap_left,
+                      .top = slot.bitmap_top,
+                      .advance = pen_advance(slot)},
+            .measured_only = true};
+}
+
+RenderedGlyph missing_glyph(const Font& font, char32_t cp, Pixels pixels)
+{
+    const BitmapSize box = missing_glyph_size(cp, font.size());
     const int bearing = std::max(1, font.size() / 16);
-    const Glyph glyph{.left = bearing,
-                      .top = (font.ascender() + font.descender() + box.height) / 2,
-                      .advance = (box.width + 2 * bearing) * kAdvanceUnitsPerPixel};
-    return {glyph, std::move(box)};
+    RenderedGlyph missing{.glyph = {.w = box.width,
+                                    .h = box.height,
+                                    .left = bearing,
+                                    .top = (font.ascender() + font.descender() + box.height) / 2,
+                                    .advance = (box.width + 2 * bearing) * kAdvanceUnitsPerPixel},
+                          .measured_only = pixels == Pixels::when_drawn};
+    if (pixels == Pixels::now)
+        missing.bitmap = missing_glyph_bitmap(cp, font.size());
+    return missing;
+}
+
+/// The width of a glyph's rectangle in its texture, widened to whole runs of the blend.
+int blend_width(int width, int height)
+{
+    return width > 0 && height > 0 ? (width + kBlendRun - 1) / kBlendRun * kBlendRun : width;
 }
 
 }  // namespace
@@ -250,23 +297,25 @@ public:
         return place->second;
     }
 
-    RenderedGlyph render(const Font& font, char32_t cp, int variant)
+    /// The glyph from the first face that has it. Only the unmoved dark variant can be measured alone,
+    /// since the bitmap that hinting sizes is the one at the pen's own place.
+    RenderedGlyph render(const Font& font, char32_t cp, int variant, Pixels pixels)
     {
         if (cp < U' ')
-            return render_from({own_.get()}, cp, variant);
+            return render_from({own_.get()}, cp, variant, pixels);
         if (has_glyph(cp))
-            if (RenderedGlyph own = render_from({own_.get()}, cp, variant); !own.unreadable)
+            if (RenderedGlyph own = render_from({own_.get()}, cp, variant, pixels); !own.unreadable)
                 return own;
         if (is_default_ignorable(cp))
             return {};
         if (const FallbackFace* fallback = fallbacks_.find(cp))
-            if (RenderedGlyph borrowed =
-                    render_from({fallback->face.get(), fallback->scale, !fallback->svg_only}, cp, variant);
+            if (RenderedGlyph borrowed = render_from(
+                    {fallback->face.get(), fallback->scale, !fallback->svg_only}, cp, variant, pixels);
                 !borrowed.unreadable)
                 return borrowed;
         if (kDeleteAndC1Controls.contains(cp))
-            return render_from({own_.get()}, cp, variant);
-        return missing_glyph(font, cp);
+            return render_from({own_.get()}, cp, variant, pixels);
+        return missing_glyph(font, cp, pixels);
     }
 
     /// Outlines change with the size.
@@ -274,8 +323,10 @@ public:
 
 private:
     /// A character always comes from the same face, so its outline is kept under the character alone.
-    RenderedGlyph render_from(GlyphSource source, char32_t cp, int variant)
+    RenderedGlyph render_from(GlyphSource source, char32_t cp, int variant, Pixels pixels)
     {
+        if (pixels == Pixels::when_drawn)
+            return measure_glyph(source, cp);
         if (source.allow_color && FT_HAS_COLOR(source.face))
             return render_glyph(source, cp, variant);
         if (outlines_.size() >= kKeptOutlines && !outlines_.contains(cp))
@@ -380,15 +431,21 @@ const Glyph& Font::in_color(char32_t cp, int variant, Rgba color) const
 
 const Glyph& Font::make_tinted(Tint& tint, char32_t cp, int variant) const
 {
-    const Glyph& measured = this->variant(cp, variant);
+    if (this->variant(cp, variant).color)
+        return white(cp, variant);
+    if (!paints_from_coverage(this->variant(cp, variant)))
+        return this->variant(cp, variant);
+    const CachedGlyph& cached = rendered(cp, variant);
+    const Glyph& measured = cached.glyph;
+    // Rendered from a file written over since it was measured, it may have become a colour glyph.
     if (!paints_from_coverage(measured))
-        return measured;
+        return white(cp, variant);
     const std::uint64_t key = std::uint64_t{cp} * kVariants + variant;
     const auto [place, is_new] = tint.glyphs.try_emplace(key);
     Glyph& glyph = place->second;
     if (is_new) {
         const AtlasPlace kept = tinted_pages_.add(
-            tinted_bitmap(glyphs_.at(key).coverage, measured.texture_w, measured.h, tint.color).view());
+            tinted_bitmap(cached.coverage, measured.texture_w, measured.h, tint.color).view());
         // Where the tint cannot be kept, the white glyph is tinted on the way.
         glyph = kept.texture ? measured : white(cp, variant);
         if (kept.texture) {
@@ -410,9 +467,11 @@ bool Font::paints_from_coverage(const Glyph& glyph) const
 const Glyph& Font::white(char32_t cp, int variant) const
 {
     const Glyph& measured = this->variant(cp, variant);
-    if (measured.texture || !paints_from_coverage(measured))
+    if (measured.texture || !renderer_ || !measured.inked())
         return measured;
-    auto& [glyph, coverage] = glyphs_.at(std::uint64_t{cp} * kVariants + variant);
+    auto& [glyph, coverage, unrendered] = rendered(cp, variant);
+    if (glyph.texture || !paints_from_coverage(glyph))
+        return glyph;
     const AtlasPlace kept =
         white_pages_.add(tinted_bitmap(coverage, glyph.texture_w, glyph.h, Rgba{255, 255, 255}).view());
     glyph.texture = kept.texture;
@@ -453,28 +512,56 @@ int Font::measure(std::string_view utf8) const
 const Glyph& Font::find_or_render(char32_t cp, int variant) const
 {
     const auto [place, is_new] = glyphs_.try_emplace(std::uint64_t{cp} * kVariants + variant);
-    auto& [glyph, coverage] = place->second;
+    CachedGlyph& cached = place->second;
     if (is_new && loaded()) {
-        const RenderedGlyph rendered = faces_->render(*this, cp, variant);
-        const RgbaBitmap padded = padded_to_blend_runs(rendered.bitmap);
-        glyph = rendered.glyph;
-        // A colour glyph is drawn as it is, and is kept at once; a white one is kept as its coverage, from
-        // which its white and tinted pictures are made when it is first drawn so.
-        if (rendered.glyph.color) {
-            const AtlasPlace kept = white_pages_.add(padded.view());
-            glyph.texture = kept.texture;
-            glyph.surface = kept.surface;
-            glyph.texture_x = kept.x;
-            glyph.texture_y = kept.y;
-        } else if (renderer_ && !padded.bytes.empty()) {
-            coverage = alpha_of(padded);
+        const RenderedGlyph found =
+            faces_->render(*this, cp, variant, variant == 0 ? Pixels::when_drawn : Pixels::now);
+        if (found.measured_only) {
+            cached.glyph = found.glyph;
+            cached.glyph.texture_w = blend_width(found.glyph.w, found.glyph.h);
+            cached.unrendered = renderer_ && cached.glyph.inked();
+        } else {
+            keep(cached, found.glyph, found.bitmap);
         }
-        glyph.w = rendered.bitmap.width;
-        glyph.h = rendered.bitmap.height;
-        glyph.texture_w = padded.width;
     }
-    direct_.keep(cp, variant, &glyph);
-    return glyph;
+    direct_.keep(cp, variant, &cached.glyph);
+    return cached.glyph;
+}
+
+void Font::keep(CachedGlyph& cached, const Glyph& glyph, const RgbaBitmap& bitmap) const
+{
+    const RgbaBitmap padded = padded_to_blend_runs(bitmap);
+    cached.glyph = glyph;
+    cached.coverage.clear();
+    // A colour glyph is drawn as it is, and is kept at once; a white one is kept as its coverage, from
+    // which its white and tinted pictures are made when it is first drawn so.
+    if (glyph.color) {
+        const AtlasPlace kept = white_pages_.add(padded.view());
+        cached.glyph.texture = kept.texture;
+        cached.glyph.surface = kept.surface;
+        cached.glyph.texture_x = kept.x;
+        cached.glyph.texture_y = kept.y;
+    } else if (renderer_ && !padded.bytes.empty()) {
+        cached.coverage = alpha_of(padded);
+    }
+    cached.glyph.w = bitmap.width;
+    cached.glyph.h = bitmap.height;
+    cached.glyph.texture_w = padded.width;
+}
+
+Font::CachedGlyph& Font::rendered(char32_t cp, int variant) const
+{
+    CachedGlyph& cached = glyphs_.at(std::uint64_t{cp} * kVariants + variant);
+    if (!cached.unrendered)
+        return cached;
+    cached.unrendered = false;
+    const RenderedGlyph found = faces_->render(*this, cp, variant, Pixels::now);
+    // The pixels come from the file as it is now. Text was laid out with the advance measured, which it
+    // keeps; should the file have been written over since, the pixels' own size and place are drawn.
+    const int advance = cached.glyph.advance;
+    keep(cached, found.glyph, found.bitmap);
+    cached.glyph.advance = advance;
+    return cached;
 }
 
 bool try_load(Font& font, const FontFace& face, int size, SDL_Renderer* renderer, std::string_view role)

@@ -88,7 +88,7 @@ public:
     bool has_glyph(char32_t cp) const;
 
     /// The glyph from this face, else from a fallback face, else a box that shows the code point. It is
-    /// measured and rendered, but a white glyph gets its texture only when `raster` first draws it.
+    /// measured, and a white glyph is rendered and gets its texture only when `raster` first draws it.
     const Glyph& glyph(char32_t cp) const { return variant(cp, 0); }
 
     /// The glyph in one of the `kVariants`.
@@ -123,6 +123,9 @@ private:
         Glyph glyph;
         std::vector<std::uint8_t>
             coverage;  ///< The alpha of a white glyph, from which its pictures are made.
+        /// Measured and not yet rendered: most glyphs that are measured, as those of a long document, are
+        /// never drawn.
+        bool unrendered = false;
     };
 
     /// ASCII, Latin-1 and Latin Extended-A and -B are found without hashing.
@@ -165,6 +168,10 @@ private:
     };
 
     const Glyph& find_or_render(char32_t cp, int variant) const;
+    /// Keeps a rendered glyph: a colour one as its texture, a white one as its coverage.
+    void keep(CachedGlyph& cached, const Glyph& glyph, const RgbaBitmap& bitmap) const;
+    /// The kept glyph, rendered now if it was only measured.
+    CachedGlyph& rendered(char32_t cp, int variant) const;
     const Glyph& in_color(char32_t cp, int variant, Rgba color) const;
     const Glyph& make_tinted(Tint& tint, char32_t cp, int variant) const;
     /// A white glyph with pixels, whose pictures are made from its coverage.

@@ -167,14 +167,41 @@ RgbaBitmap color_glyph_bitmap(const FT_Bitmap& bitmap, float scale)
     return result;
 }
 
+namespace {
+
+/// The frame of a missing glyph: the side of one cell of a digit, and the room around the digits.
+struct BoxPlan {
+    int cell;
+    int inset;
+    DigitGrid digits;
+
+    BoxPlan(char32_t cp, int size)
+        : cell(std::max(1, (size + 4) / 16)), inset(size < kSmallestSizeWithMargin ? cell : 2 * cell),
+          digits(cp)
+    {
+    }
+
+    int width() const { return 2 * inset + cell * digits.width(); }
+    int height() const { return 2 * inset + cell * digits.height(); }
+
+private:
+    static constexpr int kSmallestSizeWithMargin = 14;
+};
+
+}  // namespace
+
+BitmapSize missing_glyph_size(char32_t cp, int size)
+{
+    const BoxPlan plan(cp, size);
+    return {plan.width(), plan.height()};
+}
+
 RgbaBitmap missing_glyph_bitmap(char32_t cp, int size)
 {
-    constexpr int kSmallestSizeWithMargin = 14;
-    const int cell = std::max(1, (size + 4) / 16);
-    const int inset = size < kSmallestSizeWithMargin ? cell : 2 * cell;
-    const DigitGrid digits(cp);
-    const int width = 2 * inset + cell * digits.width();
-    const int height = 2 * inset + cell * digits.height();
+    const BoxPlan plan(cp, size);
+    const auto& [cell, inset, digits] = plan;
+    const int width = plan.width();
+    const int height = plan.height();
     return white_bitmap(width, height, [&](int x, int y) {
         const bool on_frame = std::min({x, y, width - 1 - x, height - 1 - y}) < cell;
         const bool on_digit =

@@ -31,6 +31,13 @@ RgbaBitmap color_glyph_bitmap(const FT_Bitmap_& bitmap, float scale);
 /// A frame around the hexadecimal digits of a code point, to go with text of a pixel size.
 RgbaBitmap missing_glyph_bitmap(char32_t cp, int size);
 
+/// The width and height of that frame, known without drawing it.
+struct BitmapSize {
+    int width = 0;
+    int height = 0;
+};
+BitmapSize missing_glyph_size(char32_t cp, int size);
+
 /// Borrowed pixels of four premultiplied channels.
 struct PremultipliedView {
     const std::uint8_t* bytes = nullptr;
