@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <ranges>
@@ -67,6 +68,15 @@ public:
         }
     }
 
+    /// Takes in only the boxes numbered in `listed`.
+    void fill_listed(const Document& doc, std::span<const std::uint32_t> listed)
+    {
+        if (places_.size() < doc.next_id())
+            places_.resize(doc.next_id());
+        for (const std::uint32_t index : listed)
+            take(doc, index, index + 1);
+    }
+
     ~BoxesByNode()
     {
         for (const auto& [first, end] : taken_) {
@@ -112,35 +122,67 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> taken_;  ///< The ranges of boxes taken in.
 };
 
+/// The boxes and the blocks stepped over that a walk of some of the root's children reads: those inside
+/// them, and theirs, by their numbers in the layout's lists.
+struct WalkScope {
+    std::vector<std::uint32_t> boxes;
+    std::vector<std::uint32_t> stepped_over;
+};
+
 class MarkWalk {
 public:
     MarkWalk(const Document& doc, const LayoutResult& layout, const SectionMarkInputs& inputs,
-             NodePositions* positions)
+             NodePositions* positions, const WalkScope* scope = nullptr)
         : doc_(doc), inputs_(inputs), positions_(positions), boxes_(layout, inputs.memo),
           memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr),
-          outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr)
+          outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr), scoped_(scope != nullptr)
     {
         if (positions_)
             positions_->place_below(doc.next_id());
         if (outline_)
             outline_->count(doc);
-        boxes_.fill(doc, outline_);
+        if (scope)
+            boxes_.fill_listed(doc, scope->boxes);
+        else
+            boxes_.fill(doc, outline_);
         if (!memo_)
             return;
         stepped_over_.resize(doc.next_id());
-        for (const SteppedBlock& block : layout.stepped_over)
+        const auto step = [&](const SteppedBlock& block) {
             if (doc.has(block.node))
                 stepped_over_[block.node] = true;
-        kept_.reserve(memo_->blocks.size());
+        };
+        if (scope)
+            for (const std::uint32_t index : scope->stepped_over)
+                step(layout.stepped_over[index]);
+        else
+            std::ranges::for_each(layout.stepped_over, step);
+        if (!scope)
+            kept_.reserve(memo_->blocks.size());
     }
 
-    std::vector<SectionMark> run() &&
+    /// The marks of the whole document; with a memo, kept by the root's children where the root has no box.
+    std::vector<SectionMark> run(const LayoutResult& layout) &&
     {
-        visit(doc_.root, {}, 0, 0);
-        if (memo_) {
-            memo_->blocks = std::move(kept_);
-            memo_->blocks_read = blocks_read_;
+        if (!inputs_.memo || !doc_.has(doc_.root) || box_of(doc_.root)) {
+            if (inputs_.memo)
+                inputs_.memo->pieces_root = kNoNode;
+            visit(doc_.root, {}, 0, 0);
+        } else {
+            record_pieces(layout);
         }
+        finish();
+        return std::move(marks_);
+    }
+
+    /// The marks of the root's children named, each after the one before, and where each one's begin.
+    std::vector<SectionMark> run_children(std::span<const NodeId> children, std::vector<std::uint32_t>& firsts) &&
+    {
+        for (const NodeId child : children) {
+            firsts.push_back(static_cast<std::uint32_t>(marks_.size()));
+            visit(child, root_child(), 0, 0);
+        }
+        finish();
         return std::move(marks_);
     }
 
@@ -150,6 +192,50 @@ private:
         int sections = 0;
         bool estimate = false;  ///< Inside a block that was stepped over, whose nodes have no boxes.
     };
+    /// What a child of a root without a box is visited with; where the child before it ended does not
+    /// change where it lies, as it has a box of its own or is placed only by the boxes inside it.
+    static Context root_child() { return {.nesting = 1}; }
+
+    void finish()
+    {
+        if (!memo_)
+            return;
+        if (scoped_)
+            for (auto& [id, block] : kept_)
+                memo_->blocks.insert_or_assign(id, std::move(block));
+        else
+            memo_->blocks = std::move(kept_);
+        memo_->blocks_read = blocks_read_;
+    }
+
+    void record_pieces(const LayoutResult& layout)
+    {
+        SectionMarkMemo& memo = *inputs_.memo;
+        memo.pieces.clear();
+        memo.piece_of.assign(doc_.next_id(), 0);
+        for (const NodeId child : doc_.get(doc_.root).children) {
+            const std::size_t first = marks_.size();
+            visit(child, root_child(), 0, 0);
+            SectionMarkMemo::Piece piece{.node = child,
+                                         .first_mark = static_cast<std::uint32_t>(first),
+                                         .marks = static_cast<std::uint32_t>(marks_.size() - first),
+                                         .y = std::numeric_limits<double>::quiet_NaN()};
+            if (doc_.has(child)) {
+                piece.leaf = doc_.get(child).children.empty();
+                if (const std::optional<LayoutBox> box = box_of(child)) {
+                    piece.y = box->y;
+                    piece.h = box->h;
+                }
+                if (memo.piece_of[child] == 0)
+                    memo.piece_of[child] = static_cast<std::uint32_t>(memo.pieces.size() + 1);
+            }
+            memo.pieces.push_back(piece);
+        }
+        for (const SteppedBlock& block : layout.stepped_over)
+            if (block.node < memo.piece_of.size() && memo.piece_of[block.node] != 0)
+                memo.pieces[memo.piece_of[block.node] - 1].measurement = block.measurement;
+        memo.pieces_root = doc_.root;
+    }
 
     std::optional<LayoutBox> box_of(NodeId id) const { return boxes_.of(id); }
 
@@ -324,6 +410,7 @@ private:
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
     std::vector<std::pair<NodeId, double>>* recording_ = nullptr;
     std::vector<SectionMark> marks_;
+    bool scoped_ = false;  ///< Of some of the root's children, with the boxes and blocks inside them.
 };
 
 /// The runs of a layout that vouch for their boxes by their stamps, in order.
@@ -463,14 +550,206 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
            basis.folded == folded_in_order(inputs) && same_outline_nodes(basis.doc, doc);
 }
 
+namespace {
+
+/// The child of the root that holds a node, where it lies under the root; else none.
+NodeId root_child_holding(const Document& doc, NodeId id)
+{
+    for (int nesting = 0; doc.has(id) && nesting <= kMaxNesting; ++nesting) {
+        const NodeId parent = doc.get(id).parent;
+        if (parent == doc.root)
+            return id;
+        id = parent;
+    }
+    return kNoNode;
+}
+
+/// What a layout now gives each of the root's children, by the place of its piece.
+struct ChildrenNow {
+    explicit ChildrenNow(std::size_t count)
+        : y(count, std::numeric_limits<double>::quiet_NaN()), h(count, 0), box(count, 0), measurement(count, 0),
+          stepped(count, kNotStepped), changed(count, 0)
+    {
+    }
+    std::vector<double> y;
+    std::vector<double> h;
+    std::vector<std::uint32_t> box;  ///< Its number in the layout's boxes.
+    std::vector<std::uint64_t> measurement;
+    static constexpr std::uint32_t kNotStepped = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> stepped;  ///< Its number in the blocks stepped over.
+    std::vector<std::uint8_t> changed;  ///< It, or something inside it, is read again.
+};
+
+}  // namespace
+
+bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
+                          const LayoutResult& layout, const SectionMarkInputs& inputs)
+{
+    SectionMarkMemo* const memo = inputs.memo;
+    // What is kept is left as it was only where the marks are followed; else a whole build keeps it anew.
+    const auto give_up = [memo] {
+        if (memo)
+            memo->pieces_root = kNoNode;
+        return false;
+    };
+    if (!memo || memo->pieces_root == kNoNode || basis.markless || !basis.vouched || !vouches(doc, inputs) ||
+        basis.line_height != inputs.line_height || doc.root != memo->pieces_root || !doc.has(doc.root) ||
+        basis.doc.root != doc.root || !basis.doc.has(doc.root))
+        return give_up();
+    const Document& earlier = basis.doc;
+    std::vector<SectionMarkMemo::Piece>& pieces = memo->pieces;
+    if (!pieces.empty() && pieces.back().first_mark + pieces.back().marks != marks.size())
+        return give_up();
+    // The nodes that changed, but for the root; a change to the root's children lays out the pieces anew.
+    constexpr std::size_t kMostChanges = 1 << 16;
+    std::vector<NodeId> changed_nodes;
+    bool children_changed = false;
+    if (!doc.nodes.differences(earlier.nodes, [&](std::size_t index) {
+            const NodeId id = index + 1;
+            if (id == doc.root)
+                children_changed = !earlier.has(id) || earlier.get(id).children != doc.get(id).children;
+            else
+                changed_nodes.push_back(id);
+            return changed_nodes.size() < kMostChanges;
+        }))
+        return give_up();
+    const NodeIds& children = doc.get(doc.root).children;
+    std::vector<std::uint32_t>& piece_of = memo->piece_of;
+    // Where each child's piece was, by its place now; none for a child new under the root.
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::uint32_t> was;
+    if (children_changed) {
+        std::vector<std::uint32_t> old_place(children.size(), kNone);
+        for (std::size_t i = 0; i < children.size(); ++i)
+            if (children[i] < piece_of.size() && piece_of[children[i]] != 0)
+                old_place[i] = piece_of[children[i]] - 1;
+        for (const SectionMarkMemo::Piece& piece : pieces)
+            if (piece.node < piece_of.size())
+                piece_of[piece.node] = 0;
+        was = std::move(old_place);
+    }
+    if (piece_of.size() < doc.next_id())
+        piece_of.resize(doc.next_id(), 0);
+    if (children_changed) {
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            if (!doc.has(children[i]) || piece_of[children[i]] != 0)
+                return give_up();
+            piece_of[children[i]] = static_cast<std::uint32_t>(i + 1);
+        }
+    } else if (children.size() != pieces.size()) {
+        return give_up();
+    }
+    const auto place_of = [&](NodeId id) -> std::uint32_t {
+        return id < piece_of.size() && piece_of[id] != 0 ? piece_of[id] - 1 : kNone;
+    };
+    const auto old_piece = [&](std::size_t i) { return children_changed ? was[i] : static_cast<std::uint32_t>(i); };
+
+    ChildrenNow now(children.size());
+    WalkScope scope;
+    const auto change_around = [&](const Document& in, NodeId id) {
+        if (const std::uint32_t place = place_of(root_child_holding(in, id)); place != kNone)
+            now.changed[place] = 1;
+    };
+    std::uint32_t index = 0;
+    for (const LayoutBox& box : layout.boxes) {
+        if (box.node == doc.root)
+            return give_up();
+        if (const std::uint32_t place = place_of(box.node); place != kNone && std::isnan(now.y[place])) {
+            now.y[place] = box.y;
+            now.h[place] = box.h;
+            now.box[place] = index;
+        } else if (box.node != kNoNode) {
+            // A box inside a child, which a build that reads the child again looks up.
+            change_around(doc, box.node);
+            scope.boxes.push_back(index);
+        }
+        ++index;
+    }
+    for (std::uint32_t block = 0; block < layout.stepped_over.size(); ++block) {
+        const SteppedBlock& stepped = layout.stepped_over[block];
+        if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
+            now.measurement[place] = stepped.measurement;
+            now.stepped[place] = block;
+        } else {
+            change_around(doc, stepped.node);
+            scope.stepped_over.push_back(block);
+        }
+    }
+    for (const NodeId id : changed_nodes) {
+        change_around(doc, id);
+        change_around(earlier, id);
+    }
+    const std::vector<NodeId> folded = folded_in_order(inputs);
+    std::vector<NodeId> folds_changed;
+    std::ranges::set_symmetric_difference(basis.folded, folded, std::back_inserter(folds_changed));
+    for (const NodeId id : folds_changed)
+        change_around(doc, id);
+
+    // Which children keep their marks, moved with their boxes; the rest are read again.
+    std::vector<NodeId> read_again;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const std::uint32_t old = old_piece(i);
+        const bool kept = old != kNone && !now.changed[i] && !std::isnan(pieces[old].y) && !std::isnan(now.y[i]) &&
+                          pieces[old].h == now.h[i] &&
+                          (pieces[old].leaf || (pieces[old].measurement != 0 &&
+                                                pieces[old].measurement == now.measurement[i]));
+        if (kept)
+            continue;
+        now.changed[i] = 1;
+        read_again.push_back(children[i]);
+        if (!std::isnan(now.y[i]))
+            scope.boxes.push_back(now.box[i]);
+        if (now.stepped[i] != ChildrenNow::kNotStepped)
+            scope.stepped_over.push_back(now.stepped[i]);
+    }
+    // The first box of a node is its own, as in a whole build.
+    std::ranges::sort(scope.boxes);
+    std::ranges::sort(scope.stepped_over);
+    std::vector<std::uint32_t> firsts;
+    const std::vector<SectionMark> fresh =
+        MarkWalk(doc, layout, inputs, nullptr, &scope).run_children(read_again, firsts);
+    firsts.push_back(static_cast<std::uint32_t>(fresh.size()));
+
+    std::vector<SectionMark> followed;
+    followed.reserve(marks.size() + fresh.size());
+    std::vector<SectionMarkMemo::Piece> followed_pieces;
+    followed_pieces.reserve(children.size());
+    std::size_t next_read = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        SectionMarkMemo::Piece piece{.node = children[i],
+                                     .first_mark = static_cast<std::uint32_t>(followed.size()),
+                                     .y = now.y[i],
+                                     .h = now.h[i],
+                                     .measurement = now.measurement[i]};
+        if (now.changed[i]) {
+            piece.leaf = doc.get(children[i]).children.empty();
+            followed.insert(followed.end(), fresh.begin() + firsts[next_read], fresh.begin() + firsts[next_read + 1]);
+            ++next_read;
+        } else {
+            const SectionMarkMemo::Piece& old = pieces[old_piece(i)];
+            piece.leaf = old.leaf;
+            for (std::uint32_t mark = old.first_mark; mark < old.first_mark + old.marks; ++mark)
+                followed.push_back({marks[mark].y == old.y ? now.y[i] : now.y[i] + (marks[mark].y - old.y),
+                                    marks[mark].level});
+        }
+        piece.marks = static_cast<std::uint32_t>(followed.size() - piece.first_mark);
+        followed_pieces.push_back(piece);
+    }
+    marks = std::move(followed);
+    pieces = std::move(followed_pieces);
+    memo->pieces_read = read_again.size();
+    return true;
+}
+
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
                                              const SectionMarkInputs& inputs, NodePositions* positions)
 {
     if (!positions && holds_no_marks(doc, inputs)) {
         inputs.memo->blocks.clear();
+        inputs.memo->pieces_root = kNoNode;
         return {};
     }
-    return MarkWalk(doc, layout, inputs, positions).run();
+    return MarkWalk(doc, layout, inputs, positions).run(layout);
 }
 
 void NodePositions::try_emplace(NodeId id, double y)
