@@ -212,6 +212,7 @@ private:
     {
         SectionMarkMemo& memo = *inputs_.memo;
         memo.pieces.clear();
+        memo.piece_kinds.clear();
         memo.piece_of.assign(doc_.next_id(), 0);
         for (const NodeId child : doc_.get(doc_.root).children) {
             const std::size_t first = marks_.size();
@@ -220,8 +221,9 @@ private:
                                          .first_mark = static_cast<std::uint32_t>(first),
                                          .marks = static_cast<std::uint32_t>(marks_.size() - first),
                                          .y = std::numeric_limits<double>::quiet_NaN()};
+            std::uint8_t kind = 0;
             if (doc_.has(child)) {
-                piece.leaf = doc_.get(child).children.empty();
+                kind = doc_.get(child).children.empty() ? SectionMarkMemo::kLeaf : 0;
                 if (const std::optional<LayoutBox> box = box_of(child)) {
                     piece.y = box->y;
                     piece.h = box->h;
@@ -230,10 +232,14 @@ private:
                     memo.piece_of[child] = static_cast<std::uint32_t>(memo.pieces.size() + 1);
             }
             memo.pieces.push_back(piece);
+            memo.piece_kinds.push_back(kind);
         }
         for (const SteppedBlock& block : layout.stepped_over)
-            if (block.node < memo.piece_of.size() && memo.piece_of[block.node] != 0)
-                memo.pieces[memo.piece_of[block.node] - 1].measurement = block.measurement;
+            if (block.node < memo.piece_of.size() && memo.piece_of[block.node] != 0) {
+                const std::uint32_t place = memo.piece_of[block.node] - 1;
+                memo.pieces[place].measurement = block.measurement;
+                memo.piece_kinds[place] |= SectionMarkMemo::kSteppedOver;
+            }
         memo.pieces_root = doc_.root;
     }
 
@@ -564,21 +570,56 @@ NodeId root_child_holding(const Document& doc, NodeId id)
     return kNoNode;
 }
 
-/// What a layout now gives each of the root's children, by the place of its piece.
-struct ChildrenNow {
-    explicit ChildrenNow(std::size_t count)
-        : y(count, std::numeric_limits<double>::quiet_NaN()), h(count, 0), box(count, 0), measurement(count, 0),
-          stepped(count, kNotStepped), changed(count, 0)
-    {
+/// Puts the pieces, and their marks, in the order of the root's children now; a child new under the root
+/// gets an empty piece, which is read. Answers false where a child is there twice.
+bool reorder_pieces(SectionMarkMemo& memo, std::vector<SectionMark>& marks, const NodeIds& children,
+                    std::vector<std::uint8_t>& state, std::uint8_t unknown)
+{
+    std::vector<std::uint32_t>& piece_of = memo.piece_of;
+    std::vector<SectionMarkMemo::Piece> pieces;
+    std::vector<std::uint8_t> kinds;
+    std::vector<SectionMark> ordered;
+    pieces.reserve(children.size());
+    kinds.reserve(children.size());
+    ordered.reserve(marks.size());
+    state.assign(children.size(), 0);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const NodeId child = children[i];
+        const std::uint32_t was = child < piece_of.size() ? piece_of[child] : 0;
+        SectionMarkMemo::Piece piece{.node = child,
+                                     .first_mark = static_cast<std::uint32_t>(ordered.size()),
+                                     .y = std::numeric_limits<double>::quiet_NaN()};
+        std::uint8_t kind = 0;
+        if (was != 0) {
+            const SectionMarkMemo::Piece& old = memo.pieces[was - 1];
+            piece.y = old.y;
+            piece.h = old.h;
+            piece.measurement = old.measurement;
+            piece.marks = old.marks;
+            kind = memo.piece_kinds[was - 1];
+            ordered.insert(ordered.end(), marks.begin() + old.first_mark,
+                           marks.begin() + old.first_mark + old.marks);
+        } else {
+            state[i] = unknown;
+        }
+        pieces.push_back(piece);
+        kinds.push_back(kind);
     }
-    std::vector<double> y;
-    std::vector<double> h;
-    std::vector<std::uint32_t> box;  ///< Its number in the layout's boxes.
-    std::vector<std::uint64_t> measurement;
-    static constexpr std::uint32_t kNotStepped = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> stepped;  ///< Its number in the blocks stepped over.
-    std::vector<std::uint8_t> changed;  ///< It, or something inside it, is read again.
-};
+    for (const SectionMarkMemo::Piece& piece : memo.pieces)
+        if (piece.node < piece_of.size())
+            piece_of[piece.node] = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (children[i] >= piece_of.size())
+            piece_of.resize(children[i] + 1, 0);
+        if (piece_of[children[i]] != 0)
+            return false;
+        piece_of[children[i]] = static_cast<std::uint32_t>(i + 1);
+    }
+    memo.pieces = std::move(pieces);
+    memo.piece_kinds = std::move(kinds);
+    marks = std::move(ordered);
+    return true;
+}
 
 }  // namespace
 
@@ -600,7 +641,7 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
     std::vector<SectionMarkMemo::Piece>& pieces = memo->pieces;
     if (!pieces.empty() && pieces.back().first_mark + pieces.back().marks != marks.size())
         return give_up();
-    // The nodes that changed, but for the root; a change to the root's children lays out the pieces anew.
+    // The nodes that changed, but for the root; a change to the root's children puts the pieces in order.
     constexpr std::size_t kMostChanges = 1 << 16;
     std::vector<NodeId> changed_nodes;
     bool children_changed = false;
@@ -614,62 +655,68 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
         }))
         return give_up();
     const NodeIds& children = doc.get(doc.root).children;
-    std::vector<std::uint32_t>& piece_of = memo->piece_of;
-    // Where each child's piece was, by its place now; none for a child new under the root.
-    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-    std::vector<std::uint32_t> was;
+    // Of each piece, what the new layout and the edit did to it.
+    enum : std::uint8_t { kBoxed = 1, kStepped = 2, kChanged = 4 };
+    std::vector<std::uint8_t> state;
     if (children_changed) {
-        std::vector<std::uint32_t> old_place(children.size(), kNone);
-        for (std::size_t i = 0; i < children.size(); ++i)
-            if (children[i] < piece_of.size() && piece_of[children[i]] != 0)
-                old_place[i] = piece_of[children[i]] - 1;
-        for (const SectionMarkMemo::Piece& piece : pieces)
-            if (piece.node < piece_of.size())
-                piece_of[piece.node] = 0;
-        was = std::move(old_place);
-    }
-    if (piece_of.size() < doc.next_id())
-        piece_of.resize(doc.next_id(), 0);
-    if (children_changed) {
-        for (std::size_t i = 0; i < children.size(); ++i) {
-            if (!doc.has(children[i]) || piece_of[children[i]] != 0)
-                return give_up();
-            piece_of[children[i]] = static_cast<std::uint32_t>(i + 1);
-        }
+        if (!reorder_pieces(*memo, marks, children, state, kChanged))
+            return give_up();
     } else if (children.size() != pieces.size()) {
         return give_up();
+    } else {
+        state.assign(children.size(), 0);
     }
+    std::vector<std::uint32_t>& piece_of = memo->piece_of;
+    if (piece_of.size() < doc.next_id())
+        piece_of.resize(doc.next_id(), 0);
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
     const auto place_of = [&](NodeId id) -> std::uint32_t {
         return id < piece_of.size() && piece_of[id] != 0 ? piece_of[id] - 1 : kNone;
     };
-    const auto old_piece = [&](std::size_t i) { return children_changed ? was[i] : static_cast<std::uint32_t>(i); };
-
-    ChildrenNow now(children.size());
     WalkScope scope;
     const auto change_around = [&](const Document& in, NodeId id) {
         if (const std::uint32_t place = place_of(root_child_holding(in, id)); place != kNone)
-            now.changed[place] = 1;
+            state[place] |= kChanged;
     };
+    // The boxes: a piece whose box moved keeps its marks, moved with it, unless its height changed.
+    std::vector<std::pair<std::uint32_t, double>> moved;  ///< Pieces and where their boxes were.
+    std::vector<std::uint32_t> box_of(children.size(), 0);
     std::uint32_t index = 0;
     for (const LayoutBox& box : layout.boxes) {
         if (box.node == doc.root)
             return give_up();
-        if (const std::uint32_t place = place_of(box.node); place != kNone && std::isnan(now.y[place])) {
-            now.y[place] = box.y;
-            now.h[place] = box.h;
-            now.box[place] = index;
+        if (const std::uint32_t place = place_of(box.node); place != kNone && !(state[place] & kBoxed)) {
+            state[place] |= kBoxed;
+            SectionMarkMemo::Piece& piece = pieces[place];
+            box_of[place] = index;
+            if (piece.y != box.y) {
+                if (std::isnan(piece.y))
+                    state[place] |= kChanged;
+                else
+                    moved.emplace_back(place, piece.y);
+                piece.y = box.y;
+            }
+            if (piece.h != box.h) {
+                state[place] |= kChanged;
+                piece.h = box.h;
+            }
         } else if (box.node != kNoNode) {
-            // A box inside a child, which a build that reads the child again looks up.
+            // A box inside a child, which a walk that reads the child again looks up.
             change_around(doc, box.node);
             scope.boxes.push_back(index);
         }
         ++index;
     }
+    std::vector<std::uint32_t> stepped_of;  ///< Of the pieces stepped over that are read again.
     for (std::uint32_t block = 0; block < layout.stepped_over.size(); ++block) {
         const SteppedBlock& stepped = layout.stepped_over[block];
         if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
-            now.measurement[place] = stepped.measurement;
-            now.stepped[place] = block;
+            state[place] |= kStepped;
+            if (pieces[place].measurement != stepped.measurement) {
+                state[place] |= kChanged;
+                pieces[place].measurement = stepped.measurement;
+            }
+            stepped_of.push_back(block);
         } else {
             change_around(doc, stepped.node);
             scope.stepped_over.push_back(block);
@@ -679,28 +726,36 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
         change_around(doc, id);
         change_around(earlier, id);
     }
-    const std::vector<NodeId> folded = folded_in_order(inputs);
     std::vector<NodeId> folds_changed;
-    std::ranges::set_symmetric_difference(basis.folded, folded, std::back_inserter(folds_changed));
+    std::ranges::set_symmetric_difference(basis.folded, folded_in_order(inputs), std::back_inserter(folds_changed));
     for (const NodeId id : folds_changed)
         change_around(doc, id);
 
-    // Which children keep their marks, moved with their boxes; the rest are read again.
+    // A piece keeps its marks where nothing in it changed, it has its box, and it holds nothing or was
+    // stepped over as before, with the same measurement; the rest are read again.
+    std::vector<std::uint32_t> read_places;
     std::vector<NodeId> read_again;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        const std::uint32_t old = old_piece(i);
-        const bool kept = old != kNone && !now.changed[i] && !std::isnan(pieces[old].y) && !std::isnan(now.y[i]) &&
-                          pieces[old].h == now.h[i] &&
-                          (pieces[old].leaf || (pieces[old].measurement != 0 &&
-                                                pieces[old].measurement == now.measurement[i]));
-        if (kept)
+    std::vector<std::uint8_t>& kinds = memo->piece_kinds;
+    for (std::uint32_t i = 0; i < state.size(); ++i) {
+        const std::uint8_t now = state[i];
+        const bool stepped_before = kinds[i] & SectionMarkMemo::kSteppedOver;
+        if (!(now & kBoxed))
+            pieces[i].y = std::numeric_limits<double>::quiet_NaN();
+        if (!(now & kStepped))
+            pieces[i].measurement = 0;
+        const bool stepped = (now & kStepped) && pieces[i].measurement != 0;
+        if (!(now & kChanged) && (now & kBoxed) && stepped == stepped_before &&
+            ((kinds[i] & SectionMarkMemo::kLeaf) || stepped))
             continue;
-        now.changed[i] = 1;
+        read_places.push_back(i);
         read_again.push_back(children[i]);
-        if (!std::isnan(now.y[i]))
-            scope.boxes.push_back(now.box[i]);
-        if (now.stepped[i] != ChildrenNow::kNotStepped)
-            scope.stepped_over.push_back(now.stepped[i]);
+        if (now & kBoxed)
+            scope.boxes.push_back(box_of[i]);
+    }
+    for (const std::uint32_t block : stepped_of) {
+        const std::uint32_t place = place_of(layout.stepped_over[block].node);
+        if (std::ranges::binary_search(read_places, place))
+            scope.stepped_over.push_back(block);
     }
     // The first box of a node is its own, as in a whole build.
     std::ranges::sort(scope.boxes);
@@ -710,33 +765,47 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
         MarkWalk(doc, layout, inputs, nullptr, &scope).run_children(read_again, firsts);
     firsts.push_back(static_cast<std::uint32_t>(fresh.size()));
 
-    std::vector<SectionMark> followed;
-    followed.reserve(marks.size() + fresh.size());
-    std::vector<SectionMarkMemo::Piece> followed_pieces;
-    followed_pieces.reserve(children.size());
-    std::size_t next_read = 0;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        SectionMarkMemo::Piece piece{.node = children[i],
-                                     .first_mark = static_cast<std::uint32_t>(followed.size()),
-                                     .y = now.y[i],
-                                     .h = now.h[i],
-                                     .measurement = now.measurement[i]};
-        if (now.changed[i]) {
-            piece.leaf = doc.get(children[i]).children.empty();
-            followed.insert(followed.end(), fresh.begin() + firsts[next_read], fresh.begin() + firsts[next_read + 1]);
-            ++next_read;
-        } else {
-            const SectionMarkMemo::Piece& old = pieces[old_piece(i)];
-            piece.leaf = old.leaf;
-            for (std::uint32_t mark = old.first_mark; mark < old.first_mark + old.marks; ++mark)
-                followed.push_back({marks[mark].y == old.y ? now.y[i] : now.y[i] + (marks[mark].y - old.y),
-                                    marks[mark].level});
-        }
-        piece.marks = static_cast<std::uint32_t>(followed.size() - piece.first_mark);
-        followed_pieces.push_back(piece);
+    // The marks of the pieces that moved, moved with them.
+    for (const auto& [place, was_y] : moved) {
+        if (std::ranges::binary_search(read_places, place))
+            continue;
+        const SectionMarkMemo::Piece& piece = pieces[place];
+        for (std::uint32_t mark = piece.first_mark; mark < piece.first_mark + piece.marks; ++mark)
+            marks[mark].y = marks[mark].y == was_y ? piece.y : piece.y + (marks[mark].y - was_y);
     }
-    marks = std::move(followed);
-    pieces = std::move(followed_pieces);
+    // Those read again, in place where they are as many as they were.
+    bool same_counts = true;
+    for (std::size_t read = 0; read < read_places.size(); ++read)
+        same_counts &= firsts[read + 1] - firsts[read] == pieces[read_places[read]].marks;
+    for (std::size_t read = 0; read < read_places.size(); ++read) {
+        SectionMarkMemo::Piece& piece = pieces[read_places[read]];
+        kinds[read_places[read]] = static_cast<std::uint8_t>(
+            (doc.get(piece.node).children.empty() ? SectionMarkMemo::kLeaf : 0) |
+            ((state[read_places[read]] & kStepped) && piece.measurement != 0 ? SectionMarkMemo::kSteppedOver : 0));
+        if (same_counts)
+            std::ranges::copy(fresh.begin() + firsts[read], fresh.begin() + firsts[read + 1],
+                              marks.begin() + piece.first_mark);
+    }
+    if (!same_counts) {
+        std::vector<SectionMark> followed;
+        followed.reserve(marks.size() + fresh.size());
+        std::size_t next_read = 0;
+        for (std::uint32_t i = 0; i < pieces.size(); ++i) {
+            SectionMarkMemo::Piece& piece = pieces[i];
+            const auto start = static_cast<std::uint32_t>(followed.size());
+            if (next_read < read_places.size() && read_places[next_read] == i) {
+                followed.insert(followed.end(), fresh.begin() + firsts[next_read],
+                                fresh.begin() + firsts[next_read + 1]);
+                ++next_read;
+            } else {
+                followed.insert(followed.end(), marks.begin() + piece.first_mark,
+                                marks.begin() + piece.first_mark + piece.marks);
+            }
+            piece.first_mark = start;
+            piece.marks = static_cast<std::uint32_t>(followed.size()) - start;
+        }
+        marks = std::move(followed);
+    }
     memo->pieces_read = read_again.size();
     return true;
 }

@@ -86,10 +86,12 @@ struct SectionMarkMemo {
         double y = 0;  ///< Of its box; NaN where it had none.
         double h = 0;
         std::uint64_t measurement = 0;  ///< Where the layout stepped over it; else 0.
-        bool leaf = false;              ///< It holds no nodes.
     };
+    /// What a piece is, kept beside it, so that the pieces are told apart without reading them all.
+    enum PieceKind : std::uint8_t { kLeaf = 1, kSteppedOver = 2 };
     /// The root's children in order, as the marks that `follow_section_marks` is given were found.
     std::vector<Piece> pieces;
+    std::vector<std::uint8_t> piece_kinds;  ///< Of each piece, `PieceKind`s.
     std::vector<std::uint32_t> piece_of;  ///< By node id: the place of its piece, plus one.
     NodeId pieces_root = kNoNode;         ///< None while no pieces are kept.
     /// How many of the root's children the latest call of `follow_section_marks` read again.
