@@ -238,7 +238,8 @@ private:
             if (block.node < memo.piece_of.size() && memo.piece_of[block.node] != 0) {
                 const std::uint32_t place = memo.piece_of[block.node] - 1;
                 memo.pieces[place].measurement = block.measurement;
-                memo.piece_kinds[place] |= SectionMarkMemo::kSteppedOver;
+                if (block.measurement != 0)
+                    memo.piece_kinds[place] |= SectionMarkMemo::kSteppedOver;
             }
         memo.pieces_root = doc_.root;
     }
@@ -656,7 +657,7 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
         return give_up();
     const NodeIds& children = doc.get(doc.root).children;
     // Of each piece, what the new layout and the edit did to it.
-    enum : std::uint8_t { kBoxed = 1, kStepped = 2, kChanged = 4 };
+    enum : std::uint8_t { kBoxed = 1, kStepped = 2, kChanged = 4, kRead = 8 };
     std::vector<std::uint8_t> state;
     if (children_changed) {
         if (!reorder_pieces(*memo, marks, children, state, kChanged))
@@ -667,8 +668,11 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
         state.assign(children.size(), 0);
     }
     std::vector<std::uint32_t>& piece_of = memo->piece_of;
-    if (piece_of.size() < doc.next_id())
+    if (piece_of.size() < doc.next_id()) {
+        // Room for the nodes that later edits make, so that a letter does not copy the table.
+        piece_of.reserve(doc.next_id() + doc.next_id() / 8);
         piece_of.resize(doc.next_id(), 0);
+    }
     constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
     const auto place_of = [&](NodeId id) -> std::uint32_t {
         return id < piece_of.size() && piece_of[id] != 0 ? piece_of[id] - 1 : kNone;
@@ -711,12 +715,13 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
     for (std::uint32_t block = 0; block < layout.stepped_over.size(); ++block) {
         const SteppedBlock& stepped = layout.stepped_over[block];
         if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
-            state[place] |= kStepped;
+            state[place] |= stepped.measurement != 0 ? kStepped : 0;
             if (pieces[place].measurement != stepped.measurement) {
                 state[place] |= kChanged;
                 pieces[place].measurement = stepped.measurement;
             }
-            stepped_of.push_back(block);
+            if (stepped.measurement != 0)
+                stepped_of.push_back(block);
         } else {
             change_around(doc, stepped.node);
             scope.stepped_over.push_back(block);
@@ -741,12 +746,13 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
         const bool stepped_before = kinds[i] & SectionMarkMemo::kSteppedOver;
         if (!(now & kBoxed))
             pieces[i].y = std::numeric_limits<double>::quiet_NaN();
-        if (!(now & kStepped))
+        const bool stepped = now & kStepped;
+        if (!stepped && stepped_before)
             pieces[i].measurement = 0;
-        const bool stepped = (now & kStepped) && pieces[i].measurement != 0;
         if (!(now & kChanged) && (now & kBoxed) && stepped == stepped_before &&
             ((kinds[i] & SectionMarkMemo::kLeaf) || stepped))
             continue;
+        state[i] |= kRead;
         read_places.push_back(i);
         read_again.push_back(children[i]);
         if (now & kBoxed)
@@ -754,7 +760,7 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
     }
     for (const std::uint32_t block : stepped_of) {
         const std::uint32_t place = place_of(layout.stepped_over[block].node);
-        if (std::ranges::binary_search(read_places, place))
+        if (state[place] & kRead)
             scope.stepped_over.push_back(block);
     }
     // The first box of a node is its own, as in a whole build.
@@ -767,7 +773,7 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
 
     // The marks of the pieces that moved, moved with them.
     for (const auto& [place, was_y] : moved) {
-        if (std::ranges::binary_search(read_places, place))
+        if (state[place] & kRead)
             continue;
         const SectionMarkMemo::Piece& piece = pieces[place];
         for (std::uint32_t mark = piece.first_mark; mark < piece.first_mark + piece.marks; ++mark)
@@ -781,7 +787,7 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
         SectionMarkMemo::Piece& piece = pieces[read_places[read]];
         kinds[read_places[read]] = static_cast<std::uint8_t>(
             (doc.get(piece.node).children.empty() ? SectionMarkMemo::kLeaf : 0) |
-            ((state[read_places[read]] & kStepped) && piece.measurement != 0 ? SectionMarkMemo::kSteppedOver : 0));
+            (state[read_places[read]] & kStepped ? SectionMarkMemo::kSteppedOver : 0));
         if (same_counts)
             std::ranges::copy(fresh.begin() + firsts[read], fresh.begin() + firsts[read + 1],
                               marks.begin() + piece.first_mark);
