@@ -176,7 +176,8 @@ public:
     }
 
     /// The marks of the root's children named, each after the one before, and where each one's begin.
-    std::vector<SectionMark> run_children(std::span<const NodeId> children, std::vector<std::uint32_t>& firsts) &&
+    std::vector<SectionMark> run_children(std::span<const NodeId> children,
+                                          std::vector<std::uint32_t>& firsts) &&
     {
         for (const NodeId child : children) {
             firsts.push_back(static_cast<std::uint32_t>(marks_.size()));
@@ -226,7 +227,7 @@ private:
                 kind = doc_.get(child).children.empty() ? SectionMarkMemo::kLeaf : 0;
                 if (const std::optional<LayoutBox> box = box_of(child)) {
                     piece.y = box->y;
-                    piece.h = box->h;
+                    piece.h = static_cast<float>(box->h);
                 }
                 if (memo.piece_of[child] == 0)
                     memo.piece_of[child] = static_cast<std::uint32_t>(memo.pieces.size() + 1);
@@ -700,9 +701,9 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
                     moved.emplace_back(place, piece.y);
                 piece.y = box.y;
             }
-            if (piece.h != box.h) {
+            if (piece.h != static_cast<float>(box.h)) {
                 state[place] |= kChanged;
-                piece.h = box.h;
+                piece.h = static_cast<float>(box.h);
             }
         } else if (box.node != kNoNode) {
             // A box inside a child, which a walk that reads the child again looks up.
@@ -732,7 +733,8 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
         change_around(earlier, id);
     }
     std::vector<NodeId> folds_changed;
-    std::ranges::set_symmetric_difference(basis.folded, folded_in_order(inputs), std::back_inserter(folds_changed));
+    std::ranges::set_symmetric_difference(basis.folded, folded_in_order(inputs),
+                                          std::back_inserter(folds_changed));
     for (const NodeId id : folds_changed)
         change_around(doc, id);
 
@@ -758,6 +760,10 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
         if (now & kBoxed)
             scope.boxes.push_back(box_of[i]);
     }
+    // Where most of the document is read again, as after the first layout that stepped over it, a whole
+    // build reads it in less time and room.
+    if (read_places.size() > pieces.size() / 2)
+        return give_up();
     for (const std::uint32_t block : stepped_of) {
         const std::uint32_t place = place_of(layout.stepped_over[block].node);
         if (state[place] & kRead)

@@ -83,8 +83,8 @@ struct SectionMarkMemo {
         NodeId node = kNoNode;
         std::uint32_t first_mark = 0;
         std::uint32_t marks = 0;
-        double y = 0;  ///< Of its box; NaN where it had none.
-        double h = 0;
+        float h = 0;                    ///< Of its box, which a layout keeps as a float.
+        double y = 0;                   ///< Of its box; NaN where it had none.
         std::uint64_t measurement = 0;  ///< Where the layout stepped over it; else 0.
     };
     /// What a piece is, kept beside it, so that the pieces are told apart without reading them all.
@@ -92,8 +92,8 @@ struct SectionMarkMemo {
     /// The root's children in order, as the marks that `follow_section_marks` is given were found.
     std::vector<Piece> pieces;
     std::vector<std::uint8_t> piece_kinds;  ///< Of each piece, `PieceKind`s.
-    std::vector<std::uint32_t> piece_of;  ///< By node id: the place of its piece, plus one.
-    NodeId pieces_root = kNoNode;         ///< None while no pieces are kept.
+    std::vector<std::uint32_t> piece_of;    ///< By node id: the place of its piece, plus one.
+    NodeId pieces_root = kNoNode;           ///< None while no pieces are kept.
     /// How many of the root's children the latest call of `follow_section_marks` read again.
     std::size_t pieces_read = 0;
 };

@@ -472,7 +472,8 @@ protected:
     {
         const int shape = number % 5;
         if (shape == 3)
-            return add(parent, NodeKind::Paragraph, "Prose under the root, long enough to wrap once or twice.");
+            return add(parent, NodeKind::Paragraph,
+                       "Prose under the root, long enough to wrap once or twice.");
         if (shape == 4) {
             const NodeId heading = add(parent, NodeKind::Heading, "Heading under the root");
             doc.edit(heading).level = 2;
@@ -546,7 +547,8 @@ protected:
                 doc.edit(id).kind = NodeKind::Heading;
             return "prose become a heading";
         default:
-            request.viewport.top = std::uniform_real_distribution<double>(0, std::max(result.height - 400, 0.0))(random);
+            request.viewport.top =
+                std::uniform_real_distribution<double>(0, std::max(result.height - 400, 0.0))(random);
             request.viewport.bottom = request.viewport.top + 400;
             return "scrolled";
         }
