@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <ranges>
@@ -67,6 +68,15 @@ public:
         }
     }
 
+    /// Takes in only the boxes numbered in `listed`.
+    void fill_listed(const Document& doc, std::span<const std::uint32_t> listed)
+    {
+        if (places_.size() < doc.next_id())
+            places_.resize(doc.next_id());
+        for (const std::uint32_t index : listed)
+            take(doc, index, index + 1);
+    }
+
     ~BoxesByNode()
     {
         for (const auto& [first, end] : taken_) {
@@ -112,35 +122,68 @@ private:
     std::vector<std::pair<std::uint32_t, std::uint32_t>> taken_;  ///< The ranges of boxes taken in.
 };
 
+/// The boxes and the blocks stepped over that a walk of some of the root's children reads: those inside
+/// them, and theirs, by their numbers in the layout's lists.
+struct WalkScope {
+    std::vector<std::uint32_t> boxes;
+    std::vector<std::uint32_t> stepped_over;
+};
+
 class MarkWalk {
 public:
     MarkWalk(const Document& doc, const LayoutResult& layout, const SectionMarkInputs& inputs,
-             NodePositions* positions)
+             NodePositions* positions, const WalkScope* scope = nullptr)
         : doc_(doc), inputs_(inputs), positions_(positions), boxes_(layout, inputs.memo),
           memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr),
-          outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr)
+          outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr), scoped_(scope != nullptr)
     {
         if (positions_)
             positions_->place_below(doc.next_id());
         if (outline_)
             outline_->count(doc);
-        boxes_.fill(doc, outline_);
+        if (scope)
+            boxes_.fill_listed(doc, scope->boxes);
+        else
+            boxes_.fill(doc, outline_);
         if (!memo_)
             return;
         stepped_over_.resize(doc.next_id());
-        for (const SteppedBlock& block : layout.stepped_over)
+        const auto step = [&](const SteppedBlock& block) {
             if (doc.has(block.node))
                 stepped_over_[block.node] = true;
-        kept_.reserve(memo_->blocks.size());
+        };
+        if (scope)
+            for (const std::uint32_t index : scope->stepped_over)
+                step(layout.stepped_over[index]);
+        else
+            std::ranges::for_each(layout.stepped_over, step);
+        if (!scope)
+            kept_.reserve(memo_->blocks.size());
     }
 
-    std::vector<SectionMark> run() &&
+    /// The marks of the whole document; with a memo, kept by the root's children where the root has no box.
+    std::vector<SectionMark> run(const LayoutResult& layout) &&
     {
-        visit(doc_.root, {}, 0, 0);
-        if (memo_) {
-            memo_->blocks = std::move(kept_);
-            memo_->blocks_read = blocks_read_;
+        if (!inputs_.memo || !doc_.has(doc_.root) || box_of(doc_.root)) {
+            if (inputs_.memo)
+                inputs_.memo->pieces_root = kNoNode;
+            visit(doc_.root, {}, 0, 0);
+        } else {
+            record_pieces(layout);
         }
+        finish();
+        return std::move(marks_);
+    }
+
+    /// The marks of the root's children named, each after the one before, and where each one's begin.
+    std::vector<SectionMark> run_children(std::span<const NodeId> children,
+                                          std::vector<std::uint32_t>& firsts) &&
+    {
+        for (const NodeId child : children) {
+            firsts.push_back(static_cast<std::uint32_t>(marks_.size()));
+            visit(child, root_child(), 0, 0);
+        }
+        finish();
         return std::move(marks_);
     }
 
@@ -150,6 +193,57 @@ private:
         int sections = 0;
         bool estimate = false;  ///< Inside a block that was stepped over, whose nodes have no boxes.
     };
+    /// What a child of a root without a box is visited with; where the child before it ended does not
+    /// change where it lies, as it has a box of its own or is placed only by the boxes inside it.
+    static Context root_child() { return {.nesting = 1}; }
+
+    void finish()
+    {
+        if (!memo_)
+            return;
+        if (scoped_)
+            for (auto& [id, block] : kept_)
+                memo_->blocks.insert_or_assign(id, std::move(block));
+        else
+            memo_->blocks = std::move(kept_);
+        memo_->blocks_read = blocks_read_;
+    }
+
+    void record_pieces(const LayoutResult& layout)
+    {
+        SectionMarkMemo& memo = *inputs_.memo;
+        memo.pieces.clear();
+        memo.piece_kinds.clear();
+        memo.piece_of.assign(doc_.next_id(), 0);
+        for (const NodeId child : doc_.get(doc_.root).children) {
+            const std::size_t first = marks_.size();
+            visit(child, root_child(), 0, 0);
+            SectionMarkMemo::Piece piece{.node = child,
+                                         .first_mark = static_cast<std::uint32_t>(first),
+                                         .marks = static_cast<std::uint32_t>(marks_.size() - first),
+                                         .y = std::numeric_limits<double>::quiet_NaN()};
+            std::uint8_t kind = 0;
+            if (doc_.has(child)) {
+                kind = doc_.get(child).children.empty() ? SectionMarkMemo::kLeaf : 0;
+                if (const std::optional<LayoutBox> box = box_of(child)) {
+                    piece.y = box->y;
+                    piece.h = static_cast<float>(box->h);
+                }
+                if (memo.piece_of[child] == 0)
+                    memo.piece_of[child] = static_cast<std::uint32_t>(memo.pieces.size() + 1);
+            }
+            memo.pieces.push_back(piece);
+            memo.piece_kinds.push_back(kind);
+        }
+        for (const SteppedBlock& block : layout.stepped_over)
+            if (block.node < memo.piece_of.size() && memo.piece_of[block.node] != 0) {
+                const std::uint32_t place = memo.piece_of[block.node] - 1;
+                memo.pieces[place].measurement = block.measurement;
+                if (block.measurement != 0)
+                    memo.piece_kinds[place] |= SectionMarkMemo::kSteppedOver;
+            }
+        memo.pieces_root = doc_.root;
+    }
 
     std::optional<LayoutBox> box_of(NodeId id) const { return boxes_.of(id); }
 
@@ -324,6 +418,7 @@ private:
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
     std::vector<std::pair<NodeId, double>>* recording_ = nullptr;
     std::vector<SectionMark> marks_;
+    bool scoped_ = false;  ///< Of some of the root's children, with the boxes and blocks inside them.
 };
 
 /// The runs of a layout that vouch for their boxes by their stamps, in order.
@@ -463,14 +558,279 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
            basis.folded == folded_in_order(inputs) && same_outline_nodes(basis.doc, doc);
 }
 
+namespace {
+
+/// The child of the root that holds a node, where it lies under the root; else none.
+NodeId root_child_holding(const Document& doc, NodeId id)
+{
+    for (int nesting = 0; doc.has(id) && nesting <= kMaxNesting; ++nesting) {
+        const NodeId parent = doc.get(id).parent;
+        if (parent == doc.root)
+            return id;
+        id = parent;
+    }
+    return kNoNode;
+}
+
+/// Puts the pieces, and their marks, in the order of the root's children now; a child new under the root
+/// gets an empty piece, which is read. Answers false where a child is there twice.
+bool reorder_pieces(SectionMarkMemo& memo, std::vector<SectionMark>& marks, const NodeIds& children,
+                    std::vector<std::uint8_t>& state, std::uint8_t unknown)
+{
+    std::vector<std::uint32_t>& piece_of = memo.piece_of;
+    std::vector<SectionMarkMemo::Piece> pieces;
+    std::vector<std::uint8_t> kinds;
+    std::vector<SectionMark> ordered;
+    pieces.reserve(children.size());
+    kinds.reserve(children.size());
+    ordered.reserve(marks.size());
+    state.assign(children.size(), 0);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const NodeId child = children[i];
+        const std::uint32_t was = child < piece_of.size() ? piece_of[child] : 0;
+        SectionMarkMemo::Piece piece{.node = child,
+                                     .first_mark = static_cast<std::uint32_t>(ordered.size()),
+                                     .y = std::numeric_limits<double>::quiet_NaN()};
+        std::uint8_t kind = 0;
+        if (was != 0) {
+            const SectionMarkMemo::Piece& old = memo.pieces[was - 1];
+            piece.y = old.y;
+            piece.h = old.h;
+            piece.measurement = old.measurement;
+            piece.marks = old.marks;
+            kind = memo.piece_kinds[was - 1];
+            ordered.insert(ordered.end(), marks.begin() + old.first_mark,
+                           marks.begin() + old.first_mark + old.marks);
+        } else {
+            state[i] = unknown;
+        }
+        pieces.push_back(piece);
+        kinds.push_back(kind);
+    }
+    for (const SectionMarkMemo::Piece& piece : memo.pieces)
+        if (piece.node < piece_of.size())
+            piece_of[piece.node] = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (children[i] >= piece_of.size())
+            piece_of.resize(children[i] + 1, 0);
+        if (piece_of[children[i]] != 0)
+            return false;
+        piece_of[children[i]] = static_cast<std::uint32_t>(i + 1);
+    }
+    memo.pieces = std::move(pieces);
+    memo.piece_kinds = std::move(kinds);
+    marks = std::move(ordered);
+    return true;
+}
+
+}  // namespace
+
+bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
+                          const LayoutResult& layout, const SectionMarkInputs& inputs)
+{
+    SectionMarkMemo* const memo = inputs.memo;
+    // What is kept is left as it was only where the marks are followed; else a whole build keeps it anew.
+    const auto give_up = [memo] {
+        if (memo)
+            memo->pieces_root = kNoNode;
+        return false;
+    };
+    if (!memo || memo->pieces_root == kNoNode || basis.markless || !basis.vouched || !vouches(doc, inputs) ||
+        basis.line_height != inputs.line_height || doc.root != memo->pieces_root || !doc.has(doc.root) ||
+        basis.doc.root != doc.root || !basis.doc.has(doc.root))
+        return give_up();
+    const Document& earlier = basis.doc;
+    std::vector<SectionMarkMemo::Piece>& pieces = memo->pieces;
+    if (!pieces.empty() && pieces.back().first_mark + pieces.back().marks != marks.size())
+        return give_up();
+    // The nodes that changed, but for the root; a change to the root's children puts the pieces in order.
+    constexpr std::size_t kMostChanges = 1 << 16;
+    std::vector<NodeId> changed_nodes;
+    bool children_changed = false;
+    if (!doc.nodes.differences(earlier.nodes, [&](std::size_t index) {
+            const NodeId id = index + 1;
+            if (id == doc.root)
+                children_changed = !earlier.has(id) || earlier.get(id).children != doc.get(id).children;
+            else
+                changed_nodes.push_back(id);
+            return changed_nodes.size() < kMostChanges;
+        }))
+        return give_up();
+    const NodeIds& children = doc.get(doc.root).children;
+    // Of each piece, what the new layout and the edit did to it.
+    enum : std::uint8_t { kBoxed = 1, kStepped = 2, kChanged = 4, kRead = 8 };
+    std::vector<std::uint8_t> state;
+    if (children_changed) {
+        if (!reorder_pieces(*memo, marks, children, state, kChanged))
+            return give_up();
+    } else if (children.size() != pieces.size()) {
+        return give_up();
+    } else {
+        state.assign(children.size(), 0);
+    }
+    std::vector<std::uint32_t>& piece_of = memo->piece_of;
+    if (piece_of.size() < doc.next_id()) {
+        // Room for the nodes that later edits make, so that a letter does not copy the table.
+        piece_of.reserve(doc.next_id() + doc.next_id() / 8);
+        piece_of.resize(doc.next_id(), 0);
+    }
+    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+    const auto place_of = [&](NodeId id) -> std::uint32_t {
+        return id < piece_of.size() && piece_of[id] != 0 ? piece_of[id] - 1 : kNone;
+    };
+    WalkScope scope;
+    const auto change_around = [&](const Document& in, NodeId id) {
+        if (const std::uint32_t place = place_of(root_child_holding(in, id)); place != kNone)
+            state[place] |= kChanged;
+    };
+    // The boxes: a piece whose box moved keeps its marks, moved with it, unless its height changed.
+    std::vector<std::pair<std::uint32_t, double>> moved;  ///< Pieces and where their boxes were.
+    std::vector<std::uint32_t> box_of(children.size(), 0);
+    std::uint32_t index = 0;
+    for (const LayoutBox& box : layout.boxes) {
+        if (box.node == doc.root)
+            return give_up();
+        if (const std::uint32_t place = place_of(box.node); place != kNone && !(state[place] & kBoxed)) {
+            state[place] |= kBoxed;
+            SectionMarkMemo::Piece& piece = pieces[place];
+            box_of[place] = index;
+            if (piece.y != box.y) {
+                if (std::isnan(piece.y))
+                    state[place] |= kChanged;
+                else
+                    moved.emplace_back(place, piece.y);
+                piece.y = box.y;
+            }
+            if (piece.h != static_cast<float>(box.h)) {
+                state[place] |= kChanged;
+                piece.h = static_cast<float>(box.h);
+            }
+        } else if (box.node != kNoNode) {
+            // A box inside a child, which a walk that reads the child again looks up.
+            change_around(doc, box.node);
+            scope.boxes.push_back(index);
+        }
+        ++index;
+    }
+    std::vector<std::uint32_t> stepped_of;  ///< Of the pieces stepped over that are read again.
+    for (std::uint32_t block = 0; block < layout.stepped_over.size(); ++block) {
+        const SteppedBlock& stepped = layout.stepped_over[block];
+        if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
+            state[place] |= stepped.measurement != 0 ? kStepped : 0;
+            if (pieces[place].measurement != stepped.measurement) {
+                state[place] |= kChanged;
+                pieces[place].measurement = stepped.measurement;
+            }
+            if (stepped.measurement != 0)
+                stepped_of.push_back(block);
+        } else {
+            change_around(doc, stepped.node);
+            scope.stepped_over.push_back(block);
+        }
+    }
+    for (const NodeId id : changed_nodes) {
+        change_around(doc, id);
+        change_around(earlier, id);
+    }
+    std::vector<NodeId> folds_changed;
+    std::ranges::set_symmetric_difference(basis.folded, folded_in_order(inputs),
+                                          std::back_inserter(folds_changed));
+    for (const NodeId id : folds_changed)
+        change_around(doc, id);
+
+    // A piece keeps its marks where nothing in it changed, it has its box, and it holds nothing or was
+    // stepped over as before, with the same measurement; the rest are read again.
+    std::vector<std::uint32_t> read_places;
+    std::vector<NodeId> read_again;
+    std::vector<std::uint8_t>& kinds = memo->piece_kinds;
+    for (std::uint32_t i = 0; i < state.size(); ++i) {
+        const std::uint8_t now = state[i];
+        const bool stepped_before = kinds[i] & SectionMarkMemo::kSteppedOver;
+        if (!(now & kBoxed))
+            pieces[i].y = std::numeric_limits<double>::quiet_NaN();
+        const bool stepped = now & kStepped;
+        if (!stepped && stepped_before)
+            pieces[i].measurement = 0;
+        if (!(now & kChanged) && (now & kBoxed) && stepped == stepped_before &&
+            ((kinds[i] & SectionMarkMemo::kLeaf) || stepped))
+            continue;
+        state[i] |= kRead;
+        read_places.push_back(i);
+        read_again.push_back(children[i]);
+        if (now & kBoxed)
+            scope.boxes.push_back(box_of[i]);
+    }
+    // Where most of the document is read again, as after the first layout that stepped over it, a whole
+    // build reads it in less time and room.
+    if (read_places.size() > pieces.size() / 2)
+        return give_up();
+    for (const std::uint32_t block : stepped_of) {
+        const std::uint32_t place = place_of(layout.stepped_over[block].node);
+        if (state[place] & kRead)
+            scope.stepped_over.push_back(block);
+    }
+    // The first box of a node is its own, as in a whole build.
+    std::ranges::sort(scope.boxes);
+    std::ranges::sort(scope.stepped_over);
+    std::vector<std::uint32_t> firsts;
+    const std::vector<SectionMark> fresh =
+        MarkWalk(doc, layout, inputs, nullptr, &scope).run_children(read_again, firsts);
+    firsts.push_back(static_cast<std::uint32_t>(fresh.size()));
+
+    // The marks of the pieces that moved, moved with them.
+    for (const auto& [place, was_y] : moved) {
+        if (state[place] & kRead)
+            continue;
+        const SectionMarkMemo::Piece& piece = pieces[place];
+        for (std::uint32_t mark = piece.first_mark; mark < piece.first_mark + piece.marks; ++mark)
+            marks[mark].y = marks[mark].y == was_y ? piece.y : piece.y + (marks[mark].y - was_y);
+    }
+    // Those read again, in place where they are as many as they were.
+    bool same_counts = true;
+    for (std::size_t read = 0; read < read_places.size(); ++read)
+        same_counts &= firsts[read + 1] - firsts[read] == pieces[read_places[read]].marks;
+    for (std::size_t read = 0; read < read_places.size(); ++read) {
+        SectionMarkMemo::Piece& piece = pieces[read_places[read]];
+        kinds[read_places[read]] = static_cast<std::uint8_t>(
+            (doc.get(piece.node).children.empty() ? SectionMarkMemo::kLeaf : 0) |
+            (state[read_places[read]] & kStepped ? SectionMarkMemo::kSteppedOver : 0));
+        if (same_counts)
+            std::ranges::copy(fresh.begin() + firsts[read], fresh.begin() + firsts[read + 1],
+                              marks.begin() + piece.first_mark);
+    }
+    if (!same_counts) {
+        std::vector<SectionMark> followed;
+        followed.reserve(marks.size() + fresh.size());
+        std::size_t next_read = 0;
+        for (std::uint32_t i = 0; i < pieces.size(); ++i) {
+            SectionMarkMemo::Piece& piece = pieces[i];
+            const auto start = static_cast<std::uint32_t>(followed.size());
+            if (next_read < read_places.size() && read_places[next_read] == i) {
+                followed.insert(followed.end(), fresh.begin() + firsts[next_read],
+                                fresh.begin() + firsts[next_read + 1]);
+                ++next_read;
+            } else {
+                followed.insert(followed.end(), marks.begin() + piece.first_mark,
+                                marks.begin() + piece.first_mark + piece.marks);
+            }
+            piece.first_mark = start;
+            piece.marks = static_cast<std::uint32_t>(followed.size()) - start;
+        }
+        marks = std::move(followed);
+    }
+    memo->pieces_read = read_again.size();
+    return true;
+}
+
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
                                              const SectionMarkInputs& inputs, NodePositions* positions)
 {
     if (!positions && holds_no_marks(doc, inputs)) {
         inputs.memo->blocks.clear();
+        inputs.memo->pieces_root = kNoNode;
         return {};
     }
-    return MarkWalk(doc, layout, inputs, positions).run();
+    return MarkWalk(doc, layout, inputs, positions).run(layout);
 }
 
 void NodePositions::try_emplace(NodeId id, double y)

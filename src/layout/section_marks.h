@@ -74,6 +74,28 @@ struct SectionMarkMemo {
     std::vector<std::uint32_t> box_places;
     /// How many blocks stepped over the latest build read inside, having kept nothing that fitted them.
     std::size_t blocks_read = 0;
+
+    /// What one child of the document's root gave the marks. Where the root has no box, the marks of each
+    /// of its children rest on that child's subtree alone, not on where its siblings end; so after an edit
+    /// only the children that it changed are read again, and those that only moved down the page move
+    /// their marks with them.
+    struct Piece {
+        NodeId node = kNoNode;
+        std::uint32_t first_mark = 0;
+        std::uint32_t marks = 0;
+        float h = 0;                    ///< Of its box, which a layout keeps as a float.
+        double y = 0;                   ///< Of its box; NaN where it had none.
+        std::uint64_t measurement = 0;  ///< Where the layout stepped over it; else 0.
+    };
+    /// What a piece is, kept beside it, so that the pieces are told apart without reading them all.
+    enum PieceKind : std::uint8_t { kLeaf = 1, kSteppedOver = 2 };
+    /// The root's children in order, as the marks that `follow_section_marks` is given were found.
+    std::vector<Piece> pieces;
+    std::vector<std::uint8_t> piece_kinds;  ///< Of each piece, `PieceKind`s.
+    std::vector<std::uint32_t> piece_of;    ///< By node id: the place of its piece, plus one.
+    NodeId pieces_root = kNoNode;           ///< None while no pieces are kept.
+    /// How many of the root's children the latest call of `follow_section_marks` read again.
+    std::size_t pieces_read = 0;
 };
 
 /// What places the nodes that a layout has no box for. The pointers may be null.
@@ -116,6 +138,13 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
 /// positions. Reads the boxes and, of the document, only the nodes that changed since the basis was taken.
 bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout,
                         const SectionMarkInputs& inputs);
+
+/// Brings `marks`, found on `basis` by the latest build with the same memo, up to the document and layout
+/// now: reads again only the children of the root that changed, or whose boxes or measurements did, and
+/// moves the marks of those that only moved. Answers false, having changed nothing, where it cannot; then
+/// a whole build is wanted. The memo's positions of nodes are not kept up.
+bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
+                          const LayoutResult& layout, const SectionMarkInputs& inputs);
 
 /// The marks in document order. `positions`, unless null, gets the y of every node that could be placed.
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,

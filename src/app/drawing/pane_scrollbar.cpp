@@ -143,6 +143,16 @@ private:
                 cache().positions.reset();
             return;
         }
+        // Else the marks follow the edit where they can: only the parts of the document that it changed,
+        // or that the new layout put elsewhere than moved down the page, are read again.
+        if (cache().layout != 0 &&
+            follow_section_marks(cache().marks, cache().basis, doc_, pane_.layout, inputs())) {
+            cache().layout = pane_.layout.generation;
+            cache().basis = section_mark_basis(doc_, pane_.layout, inputs());
+            cache().positions.reset();
+            cache().track_rows = 0;
+            return;
+        }
         cache() = {};
     }
 
