@@ -319,6 +319,25 @@ TEST_F(Paragraphs, GiveUpWithinOneBlockOfMillionsOfLinesWhenAskedToStop)
     EXPECT_TRUE(result.stopped);
 }
 
+TEST_F(Paragraphs, GiveUpWhileLexingTheFarEndOfALongCodeBlockWhenAskedToStop)
+{
+    // The lines of a long source file are known from a look at its start; the classes of its end are lexed
+    // when it is first shown there, a long work of its own.
+    std::string lines;
+    while (lines.size() < (std::size_t{3} << 20))
+        lines += "char *s = \"open;\n";
+    const NodeId code = add(root, CodeBlock, lines);
+    doc.edit(code).set_src("c");
+    request.viewport = {0, 500, 100};
+    lay_out();
+    ASSERT_FALSE(result.stopped);
+    int asked = 0;
+    engine.set_stop_asked([&] { return ++asked > 0; });
+    request.viewport = {result.height - 500, result.height, 100};
+    lay_out();
+    EXPECT_TRUE(result.stopped);
+}
+
 TEST_F(Paragraphs, ColourCodeByTheLexerUnlessACurrentOverlayKnowsBetter)
 {
     const NodeId code = add(root, CodeBlock, "return x;");

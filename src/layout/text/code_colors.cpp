@@ -13,6 +13,8 @@ namespace quorvel::flow {
 namespace {
 
 constexpr std::size_t kMaxCachedBlocks = 4096;
+/// How many characters are lexed between two asks whether the layout is to give up: a few milliseconds' work.
+constexpr std::size_t kLexedAtOnce = std::size_t{1} << 20;
 
 /// The classes of the block's text; a block of one span keeps them between its edits.
 void classify(const Node& code, Stamp stamp, CodeClasses& known)
@@ -82,7 +84,15 @@ void highlight_code_glyphs(Pass& pass, const Node& code, std::span<PositionedGly
     for (const PositionedGlyph& glyph : glyphs)
         if (glyph.node == code.id && glyph.span < lexed.span_starts.size())
             reach = std::max(reach, lexed.span_starts[glyph.span] + glyph.offset + 1);
-    const std::span<const CodeToken> classes = lexed.highlight.classes_through(reach);
+    // A far reach, as at the end of a long file, is lexed a stretch at a time, each as long a work as many
+    // blocks, so that a request to end the program meanwhile does not wait for the rest.
+    std::span<const CodeToken> classes;
+    for (std::size_t asked = std::min(reach, kLexedAtOnce);; asked = std::min(reach, asked + kLexedAtOnce)) {
+        classes = lexed.highlight.classes_through(asked);
+        if (asked >= reach || classes.size() < asked)
+            break;
+        pass.caches.stop.give_up_if_asked(flow::StopCheck::kBlocksBetweenAsks);
+    }
     if (classes.empty())
         return;
     const auto overlay = overlay_of(pass.request.code_overlays, code, lexed);
