@@ -580,6 +580,26 @@ void place_other_tile(WholeApp& program, std::string_view other)
     program.run_frames(2);
 }
 
+/// Letters typed 0.4 s apart into a program opened and resting, whose resident memory before the document
+/// was `base`, with `halfway` done before the second half of them.
+LettersAfterPauses typed_after_pauses(WholeApp& program, double base, const std::function<void()>& halfway)
+{
+    const double opened_peak = own_megabytes("VmHWM") - base;
+    std::vector<double> to_pixels, to_frame_end;
+    for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
+        if (letter == kLettersAfterPauses / 2)
+            halfway();
+        const Shown shown = timed_key(program, "x");
+        to_pixels.push_back(shown.to_pixels);
+        to_frame_end.push_back(shown.to_frame_end);
+        rest_as_the_loop_does(program, kPauseBetweenLetters);
+    }
+    return {.to_pixels = letter_times(to_pixels),
+            .to_frame_end = letter_times(to_frame_end),
+            .opened_peak = opened_peak,
+            .typed_peak = own_megabytes("VmHWM") - base};
+}
+
 /// Letters typed 0.4 s apart at the start or the end of a document, with the frames of each pause run as
 /// the program's loop runs them; with `other`, while the other tile of a split shows the document there.
 LettersAfterPauses letters_after_pauses(const std::string& base_document, const std::string& document,
@@ -604,23 +624,13 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     if (!other.empty())
         place_other_tile(program, other);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
-    const double opened_peak = own_megabytes("VmHWM") - base;
-    std::vector<double> to_pixels, to_frame_end;
-    for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
-        // Where a second place follows the first, half the letters go there.
-        if (letter == kLettersAfterPauses / 2 && !then.empty()) {
-            go_to_place(program, then);
-            rest_as_the_loop_does(program, kPauseBetweenLetters);
-        }
-        const Shown shown = timed_key(program, "x");
-        to_pixels.push_back(shown.to_pixels);
-        to_frame_end.push_back(shown.to_frame_end);
+    // Where a second place follows the first, half the letters go there.
+    return typed_after_pauses(program, base, [&] {
+        if (then.empty())
+            return;
+        go_to_place(program, then);
         rest_as_the_loop_does(program, kPauseBetweenLetters);
-    }
-    return {.to_pixels = letter_times(to_pixels),
-            .to_frame_end = letter_times(to_frame_end),
-            .opened_peak = opened_peak,
-            .typed_peak = own_megabytes("VmHWM") - base};
+    });
 }
 
 /// Letters 0.4 s apart in compare mode, the first half in the main tile's document and the rest in the
@@ -639,23 +649,11 @@ LettersAfterPauses letters_in_compare(const std::string& base_document, const st
         throw std::runtime_error("compare mode did not start");
     go_to_place(program, place);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
-    const double opened_peak = own_megabytes("VmHWM") - base;
-    std::vector<double> to_pixels, to_frame_end;
-    for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
-        if (letter == kLettersAfterPauses / 2) {
-            focus_view(program.app(), kSplitView);
-            go_to_place(program, place);
-            rest_as_the_loop_does(program, kPauseBetweenLetters);
-        }
-        const Shown shown = timed_key(program, "x");
-        to_pixels.push_back(shown.to_pixels);
-        to_frame_end.push_back(shown.to_frame_end);
+    return typed_after_pauses(program, base, [&] {
+        focus_view(program.app(), kSplitView);
+        go_to_place(program, place);
         rest_as_the_loop_does(program, kPauseBetweenLetters);
-    }
-    return {.to_pixels = letter_times(to_pixels),
-            .to_frame_end = letter_times(to_frame_end),
-            .opened_peak = opened_peak,
-            .typed_peak = own_megabytes("VmHWM") - base};
+    });
 }
 
 /// Letters at a place until the one at which the letters' times grew, then a Backspace and that letter again

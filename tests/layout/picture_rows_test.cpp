@@ -150,16 +150,7 @@ protected:
 
     void check(int number) override
     {
-        request.viewport = {top, top + 500, 100};
-        const LayoutResult kept = engine.layout(doc, request);
-
-        whole_engine.settings = engine.settings;
-        whole_engine.set_style(&style);
-        LayoutRequest whole = request;
-        whole.height_hints = nullptr;
-        whole.viewport = {};
-        const LayoutResult expected = whole_engine.layout(doc, whole);
-        height = expected.height;
+        const auto [kept, expected] = lay_out_kept_and_whole();
         ASSERT_NEAR(kept.height, expected.height, 0.01) << "step " << number;
 
         // Every box of the kept layout is one that the whole one has, and each of the picture blocks' boxes
@@ -197,9 +188,6 @@ protected:
     }
 
     test::TempDir dir;
-    /// Lays the whole document out each time, keeping nothing.
-    LayoutEngine whole_engine{canvas.fonts(), &images};
-    double height = 0;
 };
 
 TEST_F(PictureRowSteps, PlaceWhatAWholeLayoutDoesAfterEveryChange)

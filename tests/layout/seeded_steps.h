@@ -64,11 +64,35 @@ protected:
 
     void pick_width() { request.width = std::array{520.0, 640.0, 700.0}[pick(3)]; }
 
+    /// The layout of 500 pixels from `top` that keeps what it can, and one of the whole by an engine that
+    /// keeps nothing, whose height `height` takes.
+    struct KeptAndWhole {
+        LayoutResult kept;
+        LayoutResult whole;
+    };
+
+    KeptAndWhole lay_out_kept_and_whole()
+    {
+        request.viewport = {top, top + 500, 100};
+        KeptAndWhole both{engine.layout(doc, request), {}};
+        whole_engine.settings = engine.settings;
+        whole_engine.set_style(&style);
+        LayoutRequest whole = request;
+        whole.height_hints = nullptr;
+        whole.viewport = {};
+        both.whole = whole_engine.layout(doc, whole);
+        height = both.whole.height;
+        return both;
+    }
+
     DocStyle style = builtin_style();
     HeightHints hints;
     std::vector<Document> history;
     double top = 0;
     std::mt19937 random;
+    /// Lays the whole document out each time, keeping nothing and with no hints.
+    LayoutEngine whole_engine{canvas.fonts(), &images};
+    double height = 0;
 };
 
 }  // namespace quorvel

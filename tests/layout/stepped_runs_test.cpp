@@ -120,16 +120,7 @@ protected:
 
     void check(int number) override
     {
-        request.viewport = {top, top + 500, 100};
-        const LayoutResult kept = engine.layout(doc, request);
-
-        whole_engine.settings = engine.settings;
-        whole_engine.set_style(&style);
-        LayoutRequest whole = request;
-        whole.height_hints = nullptr;
-        whole.viewport = {};
-        const LayoutResult expected = whole_engine.layout(doc, whole);
-        height = expected.height;
+        const auto [kept, expected] = lay_out_kept_and_whole();
 
         std::multimap<NodeId, LayoutBox> boxes;
         for (const LayoutBox& box : expected.boxes)
@@ -159,10 +150,6 @@ protected:
                 << "step " << number << ", node " << glyph.node << ", offset " << glyph.offset;
         }
     }
-
-    /// Lays the whole document out each time, with no hints.
-    LayoutEngine whole_engine{canvas.fonts(), &images};
-    double height = 0;
 };
 
 TEST_F(SteppedRuns, PlaceWhatAFullLayoutDoesAfterEveryChange)

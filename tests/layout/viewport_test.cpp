@@ -103,6 +103,37 @@ protected:
 
     HeightHints hints;
     const DocStyle* shown_style = nullptr;  ///< The engine's style, where a test sets one.
+
+    /// How often the layouts of a walk took up the lines of a paragraph from before an edit, and how many
+    /// lines they broke again.
+    struct TakeUps {
+        std::size_t taken = 0;
+        std::size_t broken = 0;
+    };
+
+    /// Gives the runs of paragraph `id` to `edit` `edits` times, then undoes the last three edits, with a
+    /// `look` after each.
+    template <class Edit, class Look>
+    TakeUps edit_then_undo(NodeId id, int edits, Edit edit, Look look)
+    {
+        std::vector<Document> done;
+        const std::size_t taken_before = engine.work().tables_taken_up;
+        const std::size_t broken_before = engine.work().table_lines_broken_again;
+        for (int step = 0; step < edits; ++step) {
+            done.push_back(doc);
+            std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+            const std::string what = edit(spans, step);
+            doc.edit(id).spans.assign(spans.begin(), spans.end());
+            look(what + ", edit " + std::to_string(step));
+        }
+        for (int step = 0; step < 3; ++step) {
+            doc = done.back();
+            done.pop_back();
+            look("undone");
+        }
+        return {engine.work().tables_taken_up - taken_before,
+                engine.work().table_lines_broken_again - broken_before};
+    }
 };
 
 TEST_F(Viewport, ShowsEveryKindOfBlockWhereTheFullLayoutDoes)
@@ -793,34 +824,24 @@ TEST_P(ViewportOfManyRuns, BreaksAParagraphOfManyRunsAgainAroundEachEditAsAWhole
             expect_as_broken_whole(top, width);
     };
     look("opened");
-    std::vector<Document> done;
     constexpr int kEdits = 30;
-    const std::size_t taken_before = engine.work().tables_taken_up;
-    const std::size_t broken_before = engine.work().table_lines_broken_again;
-    for (int step = 0; step < kEdits; ++step) {
-        done.push_back(doc);
-        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
-        std::string what = edit(spans);
-        // Now and then the style sets emphasis otherwise as the letter comes, which moves the lines of
-        // every emphasis, whether the edit reached it or not.
-        if (step % 7 == 6) {
-            shown_style = shown_style == &style ? &bold_emphasis : &style;
-            engine.set_style(shown_style);
-            what += ", and emphasis set otherwise";
-        }
-        doc.edit(id).spans.assign(spans.begin(), spans.end());
-        look(what + ", edit " + std::to_string(step));
-    }
-    for (int step = 0; step < 3; ++step) {
-        doc = done.back();
-        done.pop_back();
-        look("undone");
-    }
+    const TakeUps take_ups = edit_then_undo(
+        id, kEdits,
+        [&](std::vector<InlineSpan>& spans, int step) {
+            std::string what = edit(spans);
+            // Now and then the style sets emphasis otherwise as the letter comes, which moves the lines of
+            // every emphasis, whether the edit reached it or not.
+            if (step % 7 == 6) {
+                shown_style = shown_style == &style ? &bold_emphasis : &style;
+                engine.set_style(shown_style);
+                what += ", and emphasis set otherwise";
+            }
+            return what;
+        },
+        look);
     // The layouts after the edits take up the lines from before them, and break again few of them.
-    const std::size_t taken = engine.work().tables_taken_up - taken_before;
-    const std::size_t broken = engine.work().table_lines_broken_again - broken_before;
-    EXPECT_GE(taken, kEdits * 2 / 3);
-    EXPECT_LT(broken, taken * every_line_start(result).size() / 10);
+    EXPECT_GE(take_ups.taken, kEdits * 2 / 3);
+    EXPECT_LT(take_ups.broken, take_ups.taken * every_line_start(result).size() / 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfManyRuns, testing::Values(90.0, 700.0, 3000.0));
@@ -966,30 +987,15 @@ TEST_P(ViewportOfFormulas, BreaksAParagraphOfFormulasAgainAroundEachEditAsAWhole
             expect_formulas_as_set_whole(top, width);
     };
     look("opened");
-    std::vector<Document> done;
     constexpr int kEdits = 30;
-    const std::size_t taken_before = engine.work().tables_taken_up;
-    const std::size_t broken_before = engine.work().table_lines_broken_again;
-    for (int step = 0; step < kEdits; ++step) {
-        done.push_back(doc);
-        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
-        const std::string what = edit(spans);
-        doc.edit(id).spans.assign(spans.begin(), spans.end());
-        look(what + ", edit " + std::to_string(step));
-    }
-    for (int step = 0; step < 3; ++step) {
-        doc = done.back();
-        done.pop_back();
-        look("undone");
-    }
+    const TakeUps take_ups = edit_then_undo(
+        id, kEdits, [&](std::vector<InlineSpan>& spans, int) { return edit(spans); }, look);
     for (const double top : {1000.0, 3000.0})
         expect_drawn_as_set_anew(top, width);
-    const std::size_t taken = engine.work().tables_taken_up - taken_before;
-    const std::size_t broken = engine.work().table_lines_broken_again - broken_before;
-    EXPECT_GE(taken, kEdits * 2 / 3);
+    EXPECT_GE(take_ups.taken, kEdits * 2 / 3);
     // Lines of formulas much alike take longer to break where they did before than lines of words: a few
     // edits break again most of the lines after them.
-    EXPECT_LT(broken, taken * every_line_start(result).size() / 4);
+    EXPECT_LT(take_ups.broken, take_ups.taken * every_line_start(result).size() / 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulas, testing::Values(60.0, 700.0));
