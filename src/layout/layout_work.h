@@ -34,6 +34,10 @@ struct LayoutWork {
     std::size_t paragraphs_set = 0;
     /// The times a paragraph of a long column cut into pages was read back from the pages before.
     std::size_t paragraphs_read_from_pages = 0;
+    /// The times a table of such a column was planned from the measures of its cells that an earlier layout
+    /// kept, and the times one was planned otherwise.
+    std::size_t tables_planned_from_measures = 0;
+    std::size_t tables_measured_in_pages = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.
     std::size_t paragraphs_placed_in_moved_columns = 0;
     /// The times a paragraph that may be kept as it was set, and that the band cut through, was set anew,

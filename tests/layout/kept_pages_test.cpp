@@ -3,7 +3,9 @@
 #include <utility>
 #include <vector>
 
+#include "document/subtree_copy.h"
 #include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "layout/paginator.h"
 #include "markup/markup.h"
 #include "seeded_steps.h"
@@ -152,6 +154,7 @@ protected:
         ASSERT_EQ(kept.rules, expected.rules) << where;
         ASSERT_EQ(kept.table_rules, expected.table_rules) << where;
         ASSERT_EQ(kept.code_boxes, expected.code_boxes) << where;
+        ASSERT_EQ(kept.cell_fills, expected.cell_fills) << where;
         ASSERT_EQ(kept.images.size(), expected.images.size()) << where;
         for (std::size_t i = 0; i < kept.images.size(); ++i)
             ASSERT_EQ(std::tie(kept.images[i].x, kept.images[i].y, kept.images[i].w, kept.images[i].h),
@@ -181,6 +184,19 @@ protected:
         last_spec = now;
     }
 
+    /// A block to add beside another: a table, a paragraph or a rule.
+    NodeId new_block(std::size_t kind)
+    {
+        if (kind == 0) {
+            const Document pasted = parse_markup("| p | q |\n|---|---|\n| 1.5 | 22.25 |\n");
+            return copy_subtree(pasted, pasted.get(pasted.root).children.front(), doc, kNoNode);
+        }
+        const NodeId block = doc.create(kind == 1 ? Rule : Paragraph);
+        if (kind == 2)
+            doc.edit(block).spans.push_back({.text = "New words of a new paragraph."});
+        return block;
+    }
+
     int columns = 1;
     double page_height = 311;
     LayoutResult last;
@@ -193,6 +209,150 @@ TEST_F(KeptPages, CutWhatANewEngineCutsAfterEveryChange)
     run_seeds(60);
     // Most paragraphs are read back from the pages before rather than set again.
     EXPECT_GT(engine.work().paragraphs_read_from_pages, 4 * engine.work().paragraphs_set);
+}
+
+/// Many small tables, some of numbers or with a header row, a cell that spans two columns, a long one that
+/// runs over several pages, and pictures, formulas and prose between them.
+std::string tables_text()
+{
+    std::string text;
+    for (int table = 0; table < 40; ++table) {
+        const std::string n = std::to_string(table);
+        switch (table % 5) {
+        case 0: text += "| a" + n + " | b |\n|---|---|\n| c | d" + n + " |\n\n"; break;
+        case 1: text += "| Item | Price |\n|---|--:|\n| Oil | 1.25 |\n| Wick | 10.5 |\n\n"; break;
+        case 2: text += "A line of prose between the tables, $x^2$ and a formula.\n\n"; break;
+        case 3: text += "![A lamp](lamp.png)\n\n| wide | |\n|---|---|\n| x | y |\n\n"; break;
+        default: text += "$$\\frac{" + n + "}{2}$$\n\n| one |\n|---|\n| cell " + n + " of words |\n\n";
+        }
+        if (table == 17) {
+            text += "| Row | Words |\n|---|---|\n";
+            for (int row = 0; row < 60; ++row)
+                text +=
+                    "| " + std::to_string(row) + " | the keeper's log, line " + std::to_string(row) + " |\n";
+            text += "\n";
+        }
+    }
+    return text;
+}
+
+/// The same in a column of many small tables, which a letter plans again from the measures of their cells
+/// but for the table it is typed into.
+class KeptTablesInPages : public KeptPages {
+protected:
+    KeptTablesInPages()
+    {
+        doc = parse_markup(tables_text());
+        // The first cell of a table whose first reads "wide" spans its row.
+        for (const NodeId table : tables()) {
+            const NodeId row = doc.get(table).children.front();
+            const NodeId first = doc.get(row).children.front();
+            if (first_text(first) == "wide") {
+                doc.detach(doc.get(row).children.back());
+                doc.edit(first).attributes.set(&NodeAttributes::colspan, 2);
+            }
+        }
+    }
+
+    std::string first_text(NodeId node) const
+    {
+        const Node& cell = doc.get(node);
+        return cell.spans.empty() ? std::string() : std::string(std::string_view(cell.spans.front().text));
+    }
+
+    std::vector<NodeId> tables() const
+    {
+        std::vector<NodeId> found;
+        for (const Node& node : TreeWalk(doc, doc.root))
+            if (node.kind == Table)
+                found.push_back(node.id);
+        return found;
+    }
+
+    NodeId random_table()
+    {
+        const std::vector<NodeId> all = tables();
+        return all.empty() ? kNoNode : all[pick(all.size())];
+    }
+
+    /// A cell's text, a letter, a word or a long sentence longer.
+    void type_in_cell()
+    {
+        const NodeId table = random_table();
+        if (table == kNoNode)
+            return;
+        std::vector<NodeId> cells;
+        for (const Node& node : TreeWalk(doc, table))
+            if (node.kind == Cell)
+                cells.push_back(node.id);
+        before_edit();
+        Node& cell = doc.edit(cells[pick(cells.size())]);
+        if (cell.spans.empty())
+            cell.spans.push_back({.text = ""});
+        SpanText& text = cell.spans[pick(cell.spans.size())].text;
+        text.insert(
+            pick(text.size() + 1),
+            std::array<std::string_view, 3>{"x", " 7", " a clause long enough to wrap in its cell"}[pick(3)]);
+    }
+
+    void add_or_remove_row()
+    {
+        const NodeId table = random_table();
+        if (table == kNoNode)
+            return;
+        std::vector<NodeId> rows;
+        for (const NodeId child : doc.get(table).children)
+            if (doc.get(child).kind == Row)
+                rows.push_back(child);
+        if (rows.empty())
+            return;
+        before_edit();
+        const NodeId row = rows[pick(rows.size())];
+        if (rows.size() > 1 && pick(2) == 0) {
+            doc.detach(row);
+            return;
+        }
+        const NodeId added = doc.create(Row);
+        for (std::size_t cell = 0; cell < doc.get(row).children.size(); ++cell)
+            doc.append_text(doc.create(Cell, added), "new " + std::to_string(cell));
+        doc.insert_after(row, added);
+    }
+
+    void step() override
+    {
+        switch (pick(12)) {
+        case 0:
+        case 1:
+        case 2: type_in_cell(); break;
+        case 3: add_or_remove_row(); break;
+        case 4:
+            if (const NodeId table = random_table(); table != kNoNode && tables().size() > 3) {
+                before_edit();
+                doc.detach(table);
+            }
+            break;
+        case 5: {
+            before_edit();
+            const NodeId anchor = random_block();
+            for (std::size_t count = 1 + pick(3); count > 0; --count)
+                doc.insert_after(anchor, new_block(pick(4)));
+            break;
+        }
+        case 6: type_into_text(pick(3) == 0 ? " and more words" : "x"); break;
+        case 7:
+        case 8: undo(); break;
+        case 9: columns = 1 + static_cast<int>(pick(2)); break;
+        case 10: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
+        default: pick_width(); break;
+        }
+    }
+};
+
+TEST_F(KeptTablesInPages, CutWhatANewEngineCutsAfterEveryChange)
+{
+    run_seeds(60);
+    // Most tables are planned from the measures kept rather than measured again.
+    EXPECT_GT(engine.work().tables_planned_from_measures, 4 * engine.work().tables_measured_in_pages);
 }
 
 }  // namespace

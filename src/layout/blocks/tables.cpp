@@ -9,6 +9,7 @@
 #include "document/tree_walk.h"
 #include "layout/blocks/blocks.h"
 #include "layout/engine/caches.h"
+#include "layout/tables/plans_in_pages.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan.h"
 #include "layout/tables/table_plan_cache.h"
@@ -94,6 +95,32 @@ bool worth_keeping(Pass& pass, const TablePlanKey& key, const TablePlan& plan, d
            pass.caches.table_plans.planned_in_view_before_an_edit(key, pass.doc);
 }
 
+/// Whether a node holds nothing that its layout may find otherwise later with no edit between: no picture,
+/// which may arrive, and no block but those of tables and paragraphs, as one that includes another document.
+bool holds_text_alone(const Node& node)
+{
+    using enum NodeKind;
+    if (node.kind != Table && node.kind != Row && node.kind != Cell && node.kind != Paragraph &&
+        node.kind != Caption)
+        return false;
+    return std::ranges::none_of(node.spans,
+                                [](const InlineSpan& span) { return span.kind == InlineKind::Image; });
+}
+
+/// Whether a table of a long column cut into pages is to keep the measures of its cells: one whose cells
+/// hold nothing but text, which nothing but an edit changes, and whose plan a letter in it would not rather
+/// bring up to date from its kept plan.
+bool worth_measures(const Pass& pass, const Node& table, const TablePlan& plan)
+{
+    if (plan.grid.columns == 0 || plan.cells.empty() || plan.cells.size() >= kCellsWorthKeeping ||
+        has_rows_left_out(plan))
+        return false;
+    for (const Node& node : TreeWalk(pass.doc, table.id))
+        if (!holds_text_alone(node))
+            return false;
+    return true;
+}
+
 /// Moves the band with the row that the view's top stood in, where the table's rows begin above the band,
 /// both where it was and where it goes, so that no block before them would have been laid out otherwise.
 void follow_held_row(Pass& pass, const TablePlan& plan, double rows_top)
@@ -115,12 +142,25 @@ double layout_table_in_flow(Pass& pass, const Node& table, Column column, double
         return pass.add_box(table.id, column, top, stack_cells(pass, table, column, top) + space_after);
 
     const std::optional<TablePlanKey> key = table_plan_key(pass, table, column.width);
-    const TablePlan* const kept = key ? pass.caches.table_plans.find(pass, table, *key) : nullptr;
+    // A long column cut into pages is laid out whole at every change: its tables are planned again from the
+    // measures of their cells, which only an edit in one makes it take anew.
+    const bool in_pages = key && pass.request.pages && pass.out == pass.whole;
+    const std::optional<TableMeasures> measured =
+        in_pages ? pass.caches.plans_in_pages.find(pass, table, *key) : std::nullopt;
+    const TablePlan* const kept =
+        key && !measured ? pass.caches.table_plans.find(pass, table, *key) : nullptr;
     let_go_of_all_but_rows_in_earlier(pass, table.id,
                                       kept ? kept->row_ids().size() : rows_of(pass.doc, table));
     const std::size_t unsettled = pass.unsettled;
-    TablePlan fresh = kept ? TablePlan{} : plan_table(pass, table, column.width);
+    TablePlan fresh = kept       ? TablePlan{}
+                      : measured ? plan_from_measures(pass, table, *measured)
+                                 : plan_table(pass, table, column.width);
     const TablePlan& plan = kept ? *kept : fresh;
+    if (in_pages)
+        ++(measured ? pass.caches.work.tables_planned_from_measures
+                    : pass.caches.work.tables_measured_in_pages);
+    if (in_pages && !kept && !measured && pass.unsettled == unsettled && worth_measures(pass, table, plan))
+        pass.caches.plans_in_pages.keep(pass, *key, plan);
     if (kept && has_rows_left_out(*kept))
         pass.out->rows_left_out = true;
     const Column own =
@@ -130,7 +170,8 @@ double layout_table_in_flow(Pass& pass, const Node& table, Column column, double
     const double rows_top = y;
     follow_held_row(pass, plan, rows_top);
     y = place_table(pass, table, plan, own.x, y);
-    if (key && !kept && pass.unsettled == unsettled && worth_keeping(pass, *key, plan, rows_top, y))
+    if (key && !kept && !measured && pass.unsettled == unsettled &&
+        worth_keeping(pass, *key, plan, rows_top, y))
         pass.caches.table_plans.store(*key, std::move(fresh), pass.doc);
     const double left = std::min(own.x, captions.x);
     return pass.add_box(table.id, {left, std::max(own.right(), captions.right()) - left}, top,

@@ -13,6 +13,7 @@
 #include "layout/engine/stop_check.h"
 #include "layout/layout_work.h"
 #include "layout/tables/kept_cells.h"
+#include "layout/tables/plans_in_pages.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan_cache.h"
 #include "layout/text/code_colors.h"
@@ -58,6 +59,7 @@ struct Caches {
     SetParagraphs set_paragraphs;
     SpareRecord spare_record;
     TablePlanCache table_plans;
+    PlansInPages plans_in_pages;
     RowRuns row_runs;
     std::optional<PlacedCells> placed_cells;  ///< Of the table whose cells the last layout placed.
     FormulaCache formulas;

@@ -881,6 +881,71 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     return plan;
 }
 
+TableMeasures measures_of(const TablePlan& plan)
+{
+    const bool any_decimal_point =
+        std::ranges::any_of(plan.decimal_right, [](double right) { return right != 0; });
+    return {.cells = plan.cells,
+            .widths = plan.widths,
+            .cell_baselines = plan.cell_baselines,
+            .decimals = plan.decimals,
+            .decimal_right =
+                any_decimal_point ? std::span<const double>(plan.decimal_right) : std::span<const double>()};
+}
+
+namespace {
+
+/// Reads the grid of a table and the first slot of each of its cells, as `read_cells` places them.
+void read_grid(const Document& doc, const Node& table, TablePlan& plan)
+{
+    TableGridBuilder grid(doc, table.id);
+    CellSlots slots;
+    std::size_t cells = 0;
+    while (!grid.done()) {
+        if (!grid.place_row()) {
+            slots.clear();
+            plan.cell_slots.clear();
+            cells = 0;
+        }
+        std::vector<GridCell>& placed = grid.placed();
+        if (placed.empty())
+            continue;
+        slots.begin_row(placed.front().row, cells);
+        for (const GridCell& place : placed)
+            slots.add(place, cells++, plan.cell_slots);
+        placed.clear();
+    }
+    plan.grid = grid.finish();
+    plan.grid.cells = std::vector<GridCell>{};
+    slots.finish(plan.grid.columns, cells, plan.cell_slots);
+}
+
+}  // namespace
+
+TablePlan plan_from_measures(Pass& pass, const Node& table, const TableMeasures& measures)
+{
+    const Document& doc = pass.doc;
+    TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
+                   .pad_x = std::max(kMinPadding, std::round(kPadXEm * pass.em())),
+                   .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
+    read_grid(doc, table, plan);
+    plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
+    plan.rows.ascending = std::ranges::is_sorted(*plan.rows.nodes);
+    plan.cells.assign(measures.cells.begin(), measures.cells.end());
+    plan.cell_baselines.assign(measures.cell_baselines.begin(), measures.cell_baselines.end());
+    plan.decimals.assign(measures.decimals.begin(), measures.decimals.end());
+    plan.header_rows = find_header_rows(doc, plan.row_ids());
+    plan.weight_row = find_weight_row(plan);
+    plan.decimal_right.assign(plan.grid.columns, 0.0);
+    std::ranges::copy(measures.decimal_right, plan.decimal_right.begin());
+    plan.widths.assign(measures.widths.begin(), measures.widths.end());
+    plan.widths_stamp = new_stamp();
+    plan.total_width = sum(plan.widths);
+    plan.rows.list = new_stamp();
+    settle_rows(plan);
+    return plan;
+}
+
 bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
                   TablePlan& plan, double width, RowsToSettle settled)
 {

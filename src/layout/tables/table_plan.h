@@ -264,6 +264,23 @@ struct TablePlan {
 /// Decides the alignments and column widths of a table that may be `width` wide.
 TablePlan plan_table(Pass& pass, const Node& table, double width);
 
+/// What a plan found by measuring the cells of its table, which the document does not tell at once: all that
+/// is needed to make the same plan again without measuring a cell.
+struct TableMeasures {
+    std::span<const TablePlan::Cell> cells{};
+    std::span<const double> widths{};
+    std::span<const float> cell_baselines{};
+    std::span<const DecimalPart> decimals{};
+    std::span<const double> decimal_right{};  ///< Empty where no column holds decimal points.
+};
+
+/// Those of a plan, which share its room.
+TableMeasures measures_of(const TablePlan& plan);
+
+/// Makes again the plan that `measures` were taken from, for a table in which nothing has changed since, in
+/// the same width and look: it reads the table's grid and the kinds of its rows, and no cell's contents.
+TablePlan plan_from_measures(Pass& pass, const Node& table, const TableMeasures& measures);
+
 /// Plans again a table in which only the contents of some cells have changed since `plan` was made, measuring
 /// only those cells and the ones that wrap, or wrapped, in columns whose widths have changed. False, with
 /// `plan` spoilt, where the change asks for a fresh plan: a column of numbers won or lost.
