@@ -1133,11 +1133,17 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     }
     for (const auto& [label, count] :
          {std::pair{"3,000", std::size_t{3'000}}, std::pair{"10,000", std::size_t{10'000}},
-          std::pair{"30,000", std::size_t{30'000}}}) {
+          std::pair{"30,000", std::size_t{30'000}}, std::pair{"100,000", std::size_t{100'000}}}) {
         const std::string file_name = std::string("paged-tables-") + label + ".md";
         scratch.write("documents/" + file_name, small_tables(count));
         letters_in(std::string("pages, ") + label + " tables of 2x2, at the end", file_name, "paged:end");
     }
+    scratch.write("documents/paged-tall-tables.md", tall_tables(1'000, 30));
+    letters_in("pages, 1,000 tables of 31 rows, at the end", "paged-tall-tables.md", "paged:end");
+    letters_in("pages, 1,000 tables of 31 rows, in the middle", "paged-tall-tables.md", "paged:middle");
+    scratch.write("documents/paged-tables-pictures.md", tables_among_pictures_and_formulas(10'000));
+    letters_in("pages, 10,000 tables among pictures and formulas, at the start", "paged-tables-pictures.md",
+               "paged:start");
     const std::vector<test::TableShape> shapes = typed_table_shapes();
     for (std::size_t number = 0; number < shapes.size(); ++number) {
         const test::TableShape& shape = shapes[number];

@@ -134,6 +134,33 @@ inline std::string small_tables(std::size_t count)
     return text;
 }
 
+/// `count` tables of a head row and `rows` rows of two cells, each of which a page or two of pages breaks.
+inline std::string tall_tables(std::size_t count, std::size_t rows)
+{
+    std::string text;
+    for (std::size_t table = 0; table < count; ++table) {
+        text += "| n" + std::to_string(table) + " | words |\n|---|---|\n";
+        for (std::size_t row = 0; row < rows; ++row)
+            text += "| " + std::to_string(row) + " | row " + std::to_string(row) + " of a long table |\n";
+        text += "\n";
+    }
+    return text;
+}
+
+/// `count` small tables with a picture, a formula and a line of prose with a formula after every tenth.
+inline std::string tables_among_pictures_and_formulas(std::size_t count)
+{
+    std::string text;
+    for (std::size_t table = 0; table < count; ++table) {
+        const std::string number = std::to_string(table);
+        text += "| a" + number + " | b |\n|---|---|\n| c | d" + number + " |\n\n";
+        if (table % 10 == 9)
+            text += "![A lamp " + number + "](lamp-" + number + ".png)\n\n$$\\frac{" + number +
+                    "}{x + y}$$\n\nA line with $x^2$ in it.\n\n";
+    }
+    return text;
+}
+
 /// `count` small blocks of one kind, one after another, as a long run of them has them.
 enum class SmallBlock { OneCellTable, AtxHeading, SetextHeading };
 

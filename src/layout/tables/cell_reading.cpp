@@ -20,9 +20,16 @@ bool is_header_cell(const Node& cell)
 
 bool has_only_header_cells(const Document& doc, NodeId row)
 {
-    const std::vector<NodeId> cells = children_of_kind(doc, doc.get(row), NodeKind::Cell);
-    return !cells.empty() &&
-           std::ranges::all_of(cells, [&](NodeId id) { return is_header_cell(doc.get(id)); });
+    bool any = false;
+    for (const NodeId id : doc.get(row).children) {
+        const Node& cell = doc.get(id);
+        if (cell.kind != NodeKind::Cell)
+            continue;
+        if (!is_header_cell(cell))
+            return false;
+        any = true;
+    }
+    return any;
 }
 
 std::string first_known(std::string (*canonical)(std::string_view),
