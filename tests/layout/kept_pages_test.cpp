@@ -194,6 +194,11 @@ protected:
         const NodeId block = doc.create(kind == 1 ? Rule : Paragraph);
         if (kind == 2)
             doc.edit(block).spans.push_back({.text = "New words of a new paragraph."});
+        if (kind == 3) {
+            // A note's mark, which numbers again the marks after it.
+            const Document noted = parse_markup("Earlier[^early].\n");
+            return copy_subtree(noted, noted.get(noted.root).children.front(), doc, kNoNode);
+        }
         return block;
     }
 
@@ -225,6 +230,13 @@ std::string tables_text()
         case 3: text += "![A lamp](lamp.png)\n\n| wide | |\n|---|---|\n| x | y |\n\n"; break;
         default: text += "$$\\frac{" + n + "}{2}$$\n\n| one |\n|---|\n| cell " + n + " of words |\n\n";
         }
+        // The ninth note's mark, which one more before it makes two digits wide.
+        if (table == 11) {
+            text += "Marks";
+            for (int note = 1; note <= 8; ++note)
+                text += "[^n" + std::to_string(note) + "]";
+            text += ".\n\n| Note | Where |\n|---|---|\n| see[^lamp] | here |\n\n";
+        }
         if (table == 17) {
             text += "| Row | Words |\n|---|---|\n";
             for (int row = 0; row < 60; ++row)
@@ -233,7 +245,9 @@ std::string tables_text()
             text += "\n";
         }
     }
-    return text;
+    for (int note = 1; note <= 8; ++note)
+        text += "[^n" + std::to_string(note) + "]: A note.\n\n";
+    return text + "[^lamp]: Trimmed at dusk.\n\n[^early]: Before the lamp.\n";
 }
 
 /// The same in a column of many small tables, which a letter plans again from the measures of their cells

@@ -95,7 +95,7 @@ bool worth_keeping(Pass& pass, const TablePlanKey& key, const TablePlan& plan, d
            pass.caches.table_plans.planned_in_view_before_an_edit(key, pass.doc);
 }
 
-/// Whether a node holds nothing that its layout may find otherwise later with no edit between: no picture,
+/// Whether a node holds nothing that its layout may find otherwise with no edit in its table: no picture,
 /// which may arrive, and no block but those of tables and paragraphs, as one that includes another document.
 bool holds_text_alone(const Node& node)
 {
