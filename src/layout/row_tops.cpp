@@ -5,10 +5,12 @@
 
 namespace quorvel {
 
-RowTops::RowTops(std::span<const double> heights) : rows_(heights.size())
+// The lists are made at their sizes at once, as most tables are short and each plan of one makes a sum.
+RowTops::RowTops(std::span<const double> heights)
+    : block_heights_((heights.size() + kBlock - 1) / kBlock), block_tops_(block_heights_.size() + 1, 0),
+      rows_(heights.size())
 {
-    const std::size_t blocks = (rows_ + kBlock - 1) / kBlock;
-    block_heights_.resize(blocks);
+    const std::size_t blocks = block_heights_.size();
     chunks_.reserve((blocks + kChunkBlocks - 1) / kChunkBlocks);
     for (std::size_t first = 0; first < blocks; first += kChunkBlocks) {
         auto chunk = std::make_shared_for_overwrite<double[]>(chunk_rows(first / kChunkBlocks));
@@ -16,7 +18,6 @@ RowTops::RowTops(std::span<const double> heights) : rows_(heights.size())
             sum_block(chunk.get(), block, heights);
         chunks_.push_back(std::move(chunk));
     }
-    block_tops_.assign(blocks + 1, 0);
     sum_block_tops_from(0);
 }
 
