@@ -16,7 +16,7 @@ std::size_t set_in_pass(FormulaCache& cache, std::size_t first, std::size_t coun
 {
     std::size_t made = 0;
     for (std::size_t number = first; number < first + count; ++number)
-        cache.find_or_set("Tx_{" + std::to_string(number) + "}", [&] {
+        cache.find_or_set({SharedString("x_{" + std::to_string(number) + "}")}, [&] {
             ++made;
             return SetFormula{.notice = std::to_string(number)};
         });
@@ -45,7 +45,7 @@ TEST(FormulaCache, ForgetsWhatPassesNoLongerUse)
     EXPECT_LE(cache.size(), FormulaCache::kLeastBound + 1'500);
     // A formula forgotten is set again, and answers what it now sets.
     EXPECT_EQ(set_in_pass(cache, 0, 1), 1u);
-    EXPECT_EQ(cache.find_or_set("Tx_{0}", [] { return SetFormula{}; }).notice, "0");
+    EXPECT_EQ(cache.find_or_set({SharedString("x_{0}")}, [] { return SetFormula{}; }).notice, "0");
 }
 
 /// A box whose width tells which formula it is.
@@ -62,7 +62,8 @@ std::size_t sized_in_pass(FormulaCache& cache, std::size_t first, std::size_t co
 {
     std::size_t made = 0;
     for (std::size_t number = first; number < first + count; ++number) {
-        const std::optional<FormulaSize> size = cache.size_of("Tx_{" + std::to_string(number) + "}", [&] {
+        const SharedString source("x_{" + std::to_string(number) + "}");
+        const std::optional<FormulaSize> size = cache.size_of({source}, [&] {
             ++made;
             return numbered_box(number);
         });
@@ -104,14 +105,68 @@ TEST(FormulaCache, TellsAFormulaWithoutABoxByNoSize)
     FormulaCache cache;
     int made = 0;
     for (int pass = 0; pass < 2; ++pass) {
-        EXPECT_FALSE(cache.size_of("T\\frac", [&] {
+        EXPECT_FALSE(cache.size_of({SharedString("\\frac")}, [&] {
             ++made;
             return SetFormula{.notice = "too large"};
         }));
         cache.end_pass();
     }
     EXPECT_EQ(made, 1);
-    EXPECT_EQ(cache.find_or_set("T\\frac", [] { return SetFormula{}; }).notice, "too large");
+    EXPECT_EQ(cache.find_or_set({SharedString("\\frac")}, [] { return SetFormula{}; }).notice, "too large");
+}
+
+/// A source of `bytes` bytes, a sum of as many terms as fit, with `last` as its last letter.
+std::string long_source(std::size_t bytes, char last)
+{
+    std::string text = "x";
+    while (text.size() + 2 < bytes)
+        text += "+x";
+    return text + "+" + last;
+}
+
+// A long source is hashed once while it is in use, by where the document holds it; what is found must
+// still be the formula of that text, whichever string holds it, in its own style.
+TEST(FormulaCache, FindsEachSourceShortOrLongByItsTextAndStyle)
+{
+    for (const std::size_t bytes : {std::size_t{40}, std::size_t{5'000}, std::size_t{200'000}}) {
+        FormulaCache cache;
+        std::size_t made = 0;
+        // Each formula is set as its style's mark and its last letter.
+        const auto set = [&](const SharedString& source, bool display) {
+            ++made;
+            return SetFormula{.notice = (display ? "D" : "T") + std::string(1, source.view().back())};
+        };
+        const auto notice_of = [&](const SharedString& source, bool display) {
+            std::string notice =
+                cache.find_or_set({source, display}, [&] { return set(source, display); }).notice;
+            cache.end_pass();
+            return notice;
+        };
+        const SharedString held(long_source(bytes, 'a'));
+        EXPECT_EQ(notice_of(held, false), "Ta");
+        EXPECT_EQ(notice_of(held, true), "Da") << bytes;
+        for (int pass = 0; pass < 20; ++pass)
+            EXPECT_EQ(notice_of(held, pass % 2 == 1), pass % 2 == 1 ? "Da" : "Ta") << bytes;
+        EXPECT_EQ(made, 2u) << bytes;
+        // The same text in a string of its own is the same formula; a text edited at its end is another.
+        EXPECT_EQ(notice_of(SharedString(long_source(bytes, 'a')), false), "Ta");
+        EXPECT_EQ(made, 2u) << bytes;
+        SharedString edited(long_source(bytes, 'b'));
+        EXPECT_EQ(notice_of(edited, false), "Tb");
+        EXPECT_EQ(made, 3u) << bytes;
+        // A string that takes the place of one let go is not mistaken for it.
+        for (char last = 'c'; last <= 'z'; ++last) {
+            edited = SharedString(long_source(bytes, last));
+            EXPECT_EQ(notice_of(edited, true), std::string("D") + last) << bytes;
+        }
+        EXPECT_EQ(made, 3u + ('z' - 'c' + 1)) << bytes;
+        const std::optional<FormulaSize> none = cache.size_of({held, true}, [&] {
+            ++made;
+            return SetFormula{};
+        });
+        EXPECT_FALSE(none);
+        EXPECT_EQ(made, 3u + ('z' - 'c' + 1)) << "the box kept is asked for its size";
+    }
 }
 
 }  // namespace

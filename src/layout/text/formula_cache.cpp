@@ -13,10 +13,29 @@ constexpr std::size_t kLeastSlots = std::bit_ceil(2 * FormulaCache::kLeastBound)
 
 }  // namespace
 
-std::uint64_t FormulaCache::size_key(std::string_view key)
+std::uint64_t FormulaCache::hash_of(FormulaKey key)
 {
-    const std::uint64_t hash = std::hash<std::string_view>{}(key);
-    return hash == 0 ? 1 : hash;
+    // The display mark flips the hash's bits, so that a text and its display form keep apart.
+    const std::uint64_t mark = key.display ? ~std::uint64_t{0} : 0;
+    const auto finish = [&](std::uint64_t hash) { return (hash ^ mark) == 0 ? 1 : hash ^ mark; };
+    if (key.source.size() < kLongSource)
+        return finish(std::hash<std::string_view>{}(key.source.view()));
+    const std::string* const text = &key.source.str();
+    Hashed& slot = hashed_[std::hash<const std::string*>{}(text) % kHashedSlots];
+    if (slot.source.empty() || &slot.source.str() != text)
+        slot = {.source = key.source, .hash = std::hash<std::string_view>{}(key.source.view())};
+    slot.pass = pass_;
+    return finish(slot.hash);
+}
+
+void FormulaCache::end_pass()
+{
+    // A source that passes no longer ask for is let go, lest it outlive its document here.
+    constexpr std::uint64_t kPassesKept = 8;
+    for (Hashed& slot : hashed_)
+        if (!slot.source.empty() && slot.pass + kPassesKept < pass_)
+            slot = {};
+    ++pass_;
 }
 
 std::optional<FormulaSize> FormulaCache::keep_size(std::uint64_t hash, const SetFormula& formula)

@@ -6,9 +6,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
-#include "foundation/string_map.h"
+#include "document/shared_string.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel::flow {
@@ -29,8 +30,16 @@ struct FormulaSize {
     static FormulaSize of(const MathBox& box) { return {box.width, box.height, box.depth}; }
 };
 
+/// What a formula is kept under: its source, as the document holds it, and whether it is displayed.
+struct FormulaKey {
+    const SharedString& source;
+    bool display = false;
+};
+
 /// The formulas set so far, by their key (the display mark and the source), so that each is parsed and set
-/// once while it is in use. Two tables keep them: the boxes of those that lines placed, which a drawing
+/// once while it is in use. A key shares the document's source rather than copying it, and a long
+/// source is hashed once while it is in use, so that finding a formula of megabytes costs no more than
+/// finding a short one. Two tables keep them: the boxes of those that lines placed, which a drawing
 /// needs, and the sizes alone of every formula that lines were broken around, a few words each, so that a
 /// paragraph of a million formulas keeps the boxes of those in view and the sizes of the rest. Each stays
 /// within a bound of a few thousand, but never forgets a formula that the pass under way has used: a
@@ -39,39 +48,42 @@ class FormulaCache {
 public:
     /// The formula kept under `key`, or the one `make` sets, kept from then on.
     template <typename Make>
-    const SetFormula& find_or_set(std::string_view key, Make&& make)
+    const SetFormula& find_or_set(FormulaKey key, Make&& make)
     {
-        if (const auto found = kept_.find(key); found != kept_.end()) {
+        const Probe probe{&key.source, key.display, hash_of(key)};
+        if (const auto found = kept_.find(probe); found != kept_.end()) {
             found->second.pass = pass_;
             return found->second.formula;
         }
         if (kept_.size() >= bound_)
             forget_unused();
-        return kept_.emplace(std::string(key), Kept{std::forward<Make>(make)(), pass_}).first->second.formula;
+        return kept_
+            .emplace(KeptKey{key.source, key.display, probe.hash}, Kept{std::forward<Make>(make)(), pass_})
+            .first->second.formula;
     }
 
     /// The size of the formula under `key`, or of the one `make` sets; nothing for one that sets no box. A
     /// formula set here keeps its box too while the boxes are fewer than their bound, as those in view are
     /// placed right after their lines are broken.
     template <typename Make>
-    std::optional<FormulaSize> size_of(std::string_view key, Make&& make)
+    std::optional<FormulaSize> size_of(FormulaKey key, Make&& make)
     {
-        const std::uint64_t hash = size_key(key);
-        if (const std::optional<FormulaSize> found = sizes_.find(hash, pass_))
+        const Probe probe{&key.source, key.display, hash_of(key)};
+        if (const std::optional<FormulaSize> found = sizes_.find(probe.hash, pass_))
             return found->width < 0 ? std::nullopt : found;
-        if (const auto kept = kept_.find(key); kept != kept_.end()) {
+        if (const auto kept = kept_.find(probe); kept != kept_.end()) {
             kept->second.pass = pass_;
-            return keep_size(hash, kept->second.formula);
+            return keep_size(probe.hash, kept->second.formula);
         }
         SetFormula made = std::forward<Make>(make)();
-        const std::optional<FormulaSize> size = keep_size(hash, made);
+        const std::optional<FormulaSize> size = keep_size(probe.hash, made);
         if (kept_.size() < bound_)
-            kept_.emplace(std::string(key), Kept{std::move(made), pass_});
+            kept_.emplace(KeptKey{key.source, key.display, probe.hash}, Kept{std::move(made), pass_});
         return size;
     }
 
     /// Ends a pass: what it used may be forgotten from now on, unless the next pass uses it again.
-    void end_pass() { ++pass_; }
+    void end_pass();
 
     /// The boxes kept.
     std::size_t size() const { return kept_.size(); }
@@ -111,15 +123,66 @@ private:
         std::size_t bound_ = kLeastBound;
     };
 
-    static std::uint64_t size_key(std::string_view key);
+    /// A key as the table holds it, which keeps its source alive.
+    struct KeptKey {
+        SharedString source;
+        bool display = false;
+        std::uint64_t hash = 0;
+    };
+
+    /// A key looked up, whose source the caller holds.
+    struct Probe {
+        const SharedString* source;
+        bool display = false;
+        std::uint64_t hash = 0;
+    };
+
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(const KeptKey& key) const { return static_cast<std::size_t>(key.hash); }
+        std::size_t operator()(const Probe& key) const { return static_cast<std::size_t>(key.hash); }
+    };
+
+    struct KeyEqual {
+        using is_transparent = void;
+        static const SharedString& source(const KeptKey& key) { return key.source; }
+        static const SharedString& source(const Probe& key) { return *key.source; }
+        bool operator()(const auto& left, const auto& right) const
+        {
+            return left.hash == right.hash && left.display == right.display &&
+                   same_text(source(left), source(right));
+        }
+    };
+
+    /// Whether two sources read alike; at once where they are one string, as a formula's source is from
+    /// one layout to the next.
+    static bool same_text(const SharedString& left, const SharedString& right)
+    {
+        return &left.str() == &right.str() || left.view() == right.view();
+    }
+
+    /// A long source hashed lately, kept so that its string stays the one at that address.
+    struct Hashed {
+        SharedString source;
+        std::uint64_t hash = 0;
+        std::uint64_t pass = 0;
+    };
+
+    /// Sources shorter than this are hashed at each look-up.
+    static constexpr std::size_t kLongSource = 4096;
+    static constexpr std::size_t kHashedSlots = 64;
+
+    /// The hash of a key, never nought; a long source's is remembered by the address of its string.
+    std::uint64_t hash_of(FormulaKey key);
     std::optional<FormulaSize> keep_size(std::uint64_t hash, const SetFormula& formula);
 
     /// Forgets every formula that the pass under way has not used, and lets the rest grow to twice as many
     /// before it looks again, so that a pass that uses many costs a constant a formula.
     void forget_unused();
 
-    StringMap<Kept> kept_;
+    std::unordered_map<KeptKey, Kept, KeyHash, KeyEqual> kept_;
     Sizes sizes_;
+    std::vector<Hashed> hashed_ = std::vector<Hashed>(kHashedSlots);
     std::uint64_t pass_ = 0;
     std::size_t bound_ = kLeastBound;
 };

@@ -55,10 +55,9 @@ SetFormula set_anew(const InlineSpan& span, const MathFont& font)
     return {.box = std::make_shared<MathBox>(layout_math(parse.root, font, span.display))};
 }
 
-/// What a formula is kept under: its source, and whether it is displayed.
-std::string formula_key(const InlineSpan& span)
+FormulaKey formula_key(const InlineSpan& span)
 {
-    return (span.display ? "D" : "T") + span.src();
+    return {.source = span.src(), .display = span.display};
 }
 
 }  // namespace
