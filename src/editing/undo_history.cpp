@@ -21,15 +21,21 @@ struct BlockLimit {
 /// An edit of a block copies it into the next state, so a long block is kept in few.
 constexpr BlockLimit kLongBlockLimits[] = {{8'000'000, 4}, {1'000'000, 16}};
 
+/// What an edit of a block copies: its text, and its runs where there are more than the one it holds in
+/// itself, as a paragraph of a million formulas has.
+std::size_t copied_bytes(const Node& node)
+{
+    std::size_t bytes = node.spans.size() > 1 ? node.spans.size() * sizeof(InlineSpan) : 0;
+    for (const InlineSpan& span : node.spans)
+        bytes += span.text.size();
+    return bytes;
+}
+
 std::size_t longest_block(const Document& doc)
 {
     std::size_t longest = 0;
-    for (const Node& node : doc.nodes) {
-        std::size_t bytes = 0;
-        for (const InlineSpan& span : node.spans)
-            bytes += span.text.size();
-        longest = std::max(longest, bytes);
-    }
+    for (const Node& node : doc.nodes)
+        longest = std::max(longest, copied_bytes(node));
     return longest;
 }
 

@@ -100,6 +100,18 @@ TEST(History, KeepsFewerStatesOfADocumentWithALongBlock)
         doc.append_text(doc.create(NodeKind::Paragraph, doc.root), std::string(bytes, 'a'));
         EXPECT_EQ(changes_undone(doc), steps) << bytes;
     }
+    // A block of many runs is copied whole by an edit, though it holds little text.
+    for (const auto& [runs, steps] : {std::pair{1'000u, 127}, {40'000u, 15}, {300'000u, 3}}) {
+        Document doc;
+        doc.root = doc.create(NodeKind::Article);
+        Node& paragraph = doc.edit(doc.create(NodeKind::Paragraph, doc.root));
+        for (unsigned run = 0; run < runs; ++run) {
+            InlineSpan formula{.kind = InlineKind::Math};
+            formula.set_src("x");
+            paragraph.spans.push_back(std::move(formula));
+        }
+        EXPECT_EQ(changes_undone(doc), steps) << runs;
+    }
 }
 
 }  // namespace
