@@ -1,4 +1,7 @@
 #include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -84,6 +87,58 @@ TEST(TexParser, ReadsSymbolsGroupsAndText)
         {R"(\color{red}x\textcolor{red}y\tag{1}\boxed z)", "{} x y {} z"},
         {R"(\pmod n)", "{0.667em ( 'mod' 0.333em n )}"},
     });
+}
+
+/// A sum of the terms from `first` to before `end`, each a letter with its number as its subscript.
+std::string numbered_sum(int first, int end)
+{
+    std::string tex;
+    for (int term = first; term < end; ++term)
+        tex += (term > first ? "+x_{" : "x_{") + std::to_string(term) + "}";
+    return tex;
+}
+
+/// The number in the subscript of a term of such a sum, or -1 where the node is no such term.
+int subscript_number(const MathNode& term)
+{
+    if (term.kind != Kind::Scripts || term.children.size() != 3 || term.children[1].kind != Kind::List)
+        return -1;
+    int number = 0;
+    for (const MathNode& digit : term.children[1].children)
+        number = 10 * number + static_cast<int>(digit.cp - U'0');
+    return number;
+}
+
+/// Whether a row holds the terms of `numbered_sum(first, end)` in order, with a plus between each two.
+void expect_sum(const MathNode& row, int first, int end)
+{
+    ASSERT_EQ(row.children.size(), static_cast<std::size_t>(2 * (end - first) - 1)) << first;
+    for (std::size_t at = 0; at < row.children.size(); ++at) {
+        if (at % 2 == 1)
+            ASSERT_EQ(row.children[at].cp, U'+') << at;
+        else
+            ASSERT_EQ(subscript_number(row.children[at]), first + static_cast<int>(at / 2)) << at;
+    }
+}
+
+// A long row, as a formula of megabytes has, is read in pieces of tens of thousands of items: each must
+// join the others in its place, also where an infix fraction takes what came before it.
+TEST(TexParser, ReadsARowOfAnyLengthInOrder)
+{
+    for (const int terms : {3, 70'000}) {
+        const MathParse sum = parse_math(numbered_sum(0, terms));
+        EXPECT_EQ(sum.error, "");
+        expect_sum(sum.root, 0, terms);
+        const int more = terms + terms / 2 + 1;
+        const MathParse fraction =
+            parse_math(numbered_sum(0, terms) + R"( \over )" + numbered_sum(terms, more));
+        EXPECT_EQ(fraction.error, "");
+        ASSERT_EQ(fraction.root.children.size(), 1u);
+        const MathNode& stack = fraction.root.children.front();
+        ASSERT_EQ(stack.kind, Kind::Fraction);
+        expect_sum(stack.children.at(0), 0, terms);
+        expect_sum(stack.children.at(1), terms, more);
+    }
 }
 
 TEST(TexParser, ReadsConstructions)

@@ -52,7 +52,12 @@ SetFormula set_anew(const InlineSpan& span, const MathFont& font)
         return {.notice = std::move(parse.notice)};
     if (!parse.error.empty() && parse.root.children.empty())
         return {};
-    return {.box = std::make_shared<MathBox>(layout_math(parse.root, font, span.display))};
+    MathBox box = layout_math(parse.root, font, span.display);
+    // A box is kept as long as its formula is in use, so it keeps no room that its items grew into. The
+    // tree goes first, so that the box's snug copy never stands beside it.
+    parse = {};
+    box.items.shrink_to_fit();
+    return {.box = std::make_shared<MathBox>(std::move(box))};
 }
 
 FormulaKey formula_key(const InlineSpan& span)

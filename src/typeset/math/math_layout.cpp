@@ -182,6 +182,11 @@ Box Layout::list(std::span<const MathNode> nodes, Style style) const
     const std::vector<MathClass> classes = spacing_classes(nodes);
     std::size_t spaced = 0;
     Box box;
+    // A long row, as a formula of megabytes is, sets about an item a node: room for them at once spares the
+    // copies of a growing vector, whose last would hold them twice over.
+    constexpr std::size_t kRoomFrom = 4096;
+    if (nodes.size() >= kRoomFrom)
+        box.items.reserve(nodes.size());
     for (const MathNode& item : nodes) {
         if (is_spaced(item)) {
             if (spaced > 0)
@@ -238,12 +243,6 @@ namespace quorvel {
 MathBox layout_math(const MathNode& root, const MathFace& face, bool display)
 {
     math::Box box = math::Layout(face).node(root, {display ? MathStyle::Display : MathStyle::Text});
-    // A box is kept as long as its formula is in use, so a short one, of which a paragraph may keep
-    // thousands, keeps no room that its items grew into; a long one is not copied for it, which would hold
-    // it twice at once.
-    constexpr std::size_t kShrunkUpTo = 1024;
-    if (box.items.size() <= kShrunkUpTo)
-        box.items.shrink_to_fit();
     std::vector<MathItemRun> runs = math_item_runs(box.items, face);
     return {box.width, box.height, box.depth, std::move(box.items), true, std::move(runs)};
 }

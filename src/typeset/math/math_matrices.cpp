@@ -57,7 +57,7 @@ std::vector<Column> plan_columns(const MathNode& matrix, std::span<const Box> ce
         column.width = std::max(column.width, cells[i].width);
     }
     for (std::size_t i = 0; i < std::min(columns.size(), matrix.align.size()); ++i)
-        columns[i].align = matrix.align[i];
+        columns[i].align = matrix.align.view()[i];
     for (std::size_t i = 1; i < columns.size(); ++i) {
         const Column& left = columns[i - 1];
         columns[i].x = left.x + left.width + k * gap_between(left, columns[i], matrix.cell_style);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "document/shared_string.h"
+
 namespace quorvel {
 
 /// TeX's classes of atoms, which decide the space between neighbours.
@@ -32,7 +34,9 @@ inline constexpr float kThickSpace = 5.0f / 18;
 /// TeX's four styles, from the largest to the smallest.
 enum class MathStyle : std::uint8_t { Display, Text, Script, ScriptScript };
 
-/// One node of a parsed formula. Its kind says which fields and children count.
+/// One node of a parsed formula. Its kind says which fields and children count. A long formula is millions
+/// of atoms, few of which have a word or columns, so those are strings of one word that hold nothing when
+/// empty.
 struct MathNode {
     enum class Kind : std::uint8_t {
         Atom,       ///< The symbol `cp`, or the operator name `text`.
@@ -61,7 +65,7 @@ struct MathNode {
     MathVariant variant = MathVariant::None;
     char32_t cp = 0;
     char32_t cp_right = 0;
-    std::string text;
+    SharedString text;
     float space = 0;
     LimitsMode limits_mode = LimitsMode::ByStyle;
     bool limits = false;             ///< An operator whose scripts go above and below in display style.
@@ -78,7 +82,7 @@ struct MathNode {
     CellStyle cell_style = CellStyle::Text;
     int rows = 0;
     int cols = 0;
-    std::string align;  ///< 'l', 'c' or 'r' for each column.
+    SharedString align;  ///< 'l', 'c' or 'r' for each column.
     std::vector<MathNode> children;
 
     /// Whether this is an atom of one code point rather than of a word.

@@ -44,7 +44,7 @@ std::string flat_text(const MathNode& node)
 {
     if (node.is_symbol())
         return utf8_encode(node.cp);
-    std::string text = node.kind == Kind::Space ? " " : node.text;
+    std::string text = node.kind == Kind::Space ? " " : node.text.str();
     for (const MathNode& child : node.children)
         text += flat_text(child);
     return text;

@@ -1,6 +1,9 @@
 #include "typeset/math/tex_parser.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "foundation/text.h"
 #include "typeset/code_point_range.h"
@@ -47,6 +50,41 @@ void read_infix(Parser& parser, InfixFraction& infix, MathNode numerator)
     infix.numerator = std::move(numerator);
 }
 
+/// The items of a sequence as they are read. A long one, as a formula of megabytes has, is gathered in
+/// pieces and joined once at its end, each piece let go as it is joined: a vector that grows by doubling
+/// would at its last growth hold the items twice over.
+class SequenceItems {
+public:
+    void push(MathNode item)
+    {
+        last_.push_back(std::move(item));
+        if (last_.size() == kPiece)
+            full_.push_back(std::exchange(last_, {}));
+    }
+
+    std::vector<MathNode> take()
+    {
+        if (full_.empty())
+            return std::exchange(last_, {});
+        std::vector<MathNode> items;
+        items.reserve(full_.size() * kPiece + last_.size());
+        full_.push_back(std::exchange(last_, {}));
+        for (std::vector<MathNode>& piece : full_) {
+            std::ranges::move(piece, std::back_inserter(items));
+            std::vector<MathNode>().swap(piece);
+        }
+        full_.clear();
+        return items;
+    }
+
+private:
+    /// Of some megabytes, so that each piece is mapped apart from the heap and goes back when let go.
+    static constexpr std::size_t kPiece = 1 << 16;
+
+    std::vector<std::vector<MathNode>> full_;
+    std::vector<MathNode> last_;
+};
+
 std::optional<char32_t> delimiter_of(Tok token)
 {
     if (token.kind == Tok::Kind::Char)
@@ -78,16 +116,17 @@ MathNode Parser::parse_formula()
 
 MathNode Parser::parse_seq(Scope scope)
 {
-    MathNode list = make_list();
+    SequenceItems items;
     InfixFraction infix;
     for (Tok token = peek(); !ends_scope(token, scope); token = peek()) {
         if (is_infix_fraction(token))
-            read_infix(*this, infix, std::exchange(list, make_list()));
+            read_infix(*this, infix, make_list(items.take()));
         else if (token == kSup || token == kSub)
-            list.children.push_back(attach_scripts(*this, make_list()));
+            items.push(attach_scripts(*this, make_list()));
         else
-            list.children.push_back(attach_scripts(*this, parse_token(next(), scope)));
+            items.push(attach_scripts(*this, parse_token(next(), scope)));
     }
+    MathNode list = make_list(items.take());
     if (!infix.numerator)
         return list;
     return as_list(make_fraction(std::move(*infix.numerator), std::move(list), infix.shape));
