@@ -306,6 +306,37 @@ TEST_F(Paragraphs, GiveUpAmongTheFormulasOfOneParagraphWhenAskedToStop)
     EXPECT_EQ(result.math.size(), 5000u);
 }
 
+TEST_F(Paragraphs, GiveUpWithinOneLongFormulaOfAnyShapeWhenAskedToStop)
+{
+    // One formula of a megabyte takes a second to read and set, which the program must not wait for to end.
+    const auto repeated = [](std::string_view part, int times) {
+        std::string text;
+        for (int time = 0; time < times; ++time)
+            text += part;
+        return text;
+    };
+    const std::string shapes[] = {
+        repeated("x+", 100'000),
+        repeated(R"(\frac{a}{b}+)", 30'000),
+        repeated("x_{i}^{2}+", 30'000),
+        R"(\begin{matrix})" + repeated(R"(a+b&c\\)", 4'000) + R"(\end{matrix})",
+    };
+    for (const std::string& source : shapes)
+        for (const bool display : {false, true}) {
+            const NodeId text = add(root, Paragraph, "A formula ");
+            doc.append_span(text, inline_math(source, display));
+            int asked = 0;
+            engine.set_stop_asked([&] { return ++asked > 0; });
+            lay_out();
+            EXPECT_TRUE(result.stopped) << source.substr(0, 20) << (display ? " shown apart" : " in a line");
+            engine.set_stop_asked({});
+            lay_out();
+            EXPECT_FALSE(result.stopped);
+            EXPECT_EQ(std::ranges::count(result.math, text, &PositionedMath::node), 1)
+                << source.substr(0, 20) << (display ? " shown apart" : " in a line");
+        }
+}
+
 TEST_F(Paragraphs, GiveUpWithinOneBlockOfMillionsOfLinesWhenAskedToStop)
 {
     // As long a work as a great many blocks, as a file opened as one block of plain lines is.

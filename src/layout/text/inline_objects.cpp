@@ -44,15 +44,19 @@ std::optional<Size> reconcile(Size asked, std::optional<Size> own)
     return own;
 }
 
-SetFormula set_anew(const InlineSpan& span, const MathFont& font)
+SetFormula set_anew(Pass& pass, const InlineSpan& span, const MathFont& font)
 {
-    MathParse parse = parse_math(span.src());
+    // Setting a formula is work of its own, of which a paragraph may hold thousands, and one formula may be
+    // megabytes long.
+    pass.caches.stop.give_up_if_asked();
+    const MathWorkCheck check = [&] { pass.caches.stop.give_up_now_if_asked(); };
+    MathParse parse = parse_math(span.src(), check);
     // What a bound left out would leave a matrix or a group empty, which would look as if it were so.
     if (!parse.notice.empty())
         return {.notice = std::move(parse.notice)};
     if (!parse.error.empty() && parse.root.children.empty())
         return {};
-    MathBox box = layout_math(parse.root, font, span.display);
+    MathBox box = layout_math(parse.root, font, span.display, check);
     // A box is kept as long as its formula is in use, so it keeps no room that its items grew into. The
     // tree goes first, so that the box's snug copy never stands beside it.
     parse = {};
@@ -90,11 +94,7 @@ SetFormula set_formula(Pass& pass, const InlineSpan& span)
     const MathFont* font = pass.fonts.math_font();
     if (!font)
         return {};
-    return pass.caches.formulas.find_or_set(formula_key(span), [&] {
-        // Setting a formula is work of its own, of which a paragraph may hold thousands.
-        pass.caches.stop.give_up_if_asked();
-        return set_anew(span, *font);
-    });
+    return pass.caches.formulas.find_or_set(formula_key(span), [&] { return set_anew(pass, span, *font); });
 }
 
 std::optional<FormulaSize> formula_size(Pass& pass, const InlineSpan& span)
@@ -102,10 +102,7 @@ std::optional<FormulaSize> formula_size(Pass& pass, const InlineSpan& span)
     const MathFont* font = pass.fonts.math_font();
     if (!font)
         return std::nullopt;
-    return pass.caches.formulas.size_of(formula_key(span), [&] {
-        pass.caches.stop.give_up_if_asked();
-        return set_anew(span, *font);
-    });
+    return pass.caches.formulas.size_of(formula_key(span), [&] { return set_anew(pass, span, *font); });
 }
 
 }  // namespace quorvel::flow

@@ -116,6 +116,7 @@ void Box::centre_on(float y)
 
 Box Layout::node(const MathNode& node, Style style) const
 {
+    work_.count();
     switch (node.kind) {
     case Kind::Atom: return atom(node, style);
     case Kind::Text:
@@ -240,9 +241,9 @@ Box Layout::glyph_box(GlyphId glyph, Style style) const
 
 namespace quorvel {
 
-MathBox layout_math(const MathNode& root, const MathFace& face, bool display)
+MathBox layout_math(const MathNode& root, const MathFace& face, bool display, const MathWorkCheck& check)
 {
-    math::Box box = math::Layout(face).node(root, {display ? MathStyle::Display : MathStyle::Text});
+    math::Box box = math::Layout(face, check).node(root, {display ? MathStyle::Display : MathStyle::Text});
     std::vector<MathItemRun> runs = math_item_runs(box.items, face);
     return {box.width, box.height, box.depth, std::move(box.items), true, std::move(runs)};
 }

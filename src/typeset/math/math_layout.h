@@ -55,8 +55,10 @@ struct MathBox {
     std::vector<MathItemRun> runs{};
 };
 
-/// Sets a formula by TeX's rules, in display style or in text style.
-MathBox layout_math(const MathNode& root, const MathFace& face, bool display);
+/// Sets a formula by TeX's rules, in display style or in text style. A long one may be given up through
+/// `check`.
+MathBox layout_math(const MathNode& root, const MathFace& face, bool display,
+                    const MathWorkCheck& check = {});
 
 /// The runs of a formula's items as `face` shapes their glyphs; none for a formula of few items.
 std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +88,27 @@ struct MathNode {
 
     /// Whether this is an atom of one code point rather than of a word.
     bool is_symbol() const { return kind == Kind::Atom && text.empty(); }
+};
+
+/// Called once in so many nodes of the work on a formula, so that the work on a long one can be given up: it
+/// gives up by throwing, which unwinds the work and leaves nothing of it.
+using MathWorkCheck = std::function<void()>;
+
+/// Counts the nodes of a work on a formula and calls its check once in so many.
+class MathWorkCount {
+public:
+    explicit MathWorkCount(const MathWorkCheck& check) : check_(check) {}
+
+    void count()
+    {
+        constexpr std::uint32_t kNodesBetweenChecks = 4096;
+        if (++nodes_ % kNodesBetweenChecks == 0 && check_)
+            check_();
+    }
+
+private:
+    const MathWorkCheck& check_;
+    std::uint32_t nodes_ = 0;
 };
 
 /// The form of a code point in an alphabet; the code point itself when the alphabet has none.

@@ -58,7 +58,10 @@ struct Box {
 /// Sets the nodes of a formula in one font.
 class Layout {
 public:
-    explicit Layout(const MathFace& face) : face_(face), constants_(face.constants()) {}
+    Layout(const MathFace& face, const MathWorkCheck& check)
+        : face_(face), constants_(face.constants()), work_(check)
+    {
+    }
 
     Box node(const MathNode& node, Style style) const;
 
@@ -97,6 +100,7 @@ private:
 
     const MathFace& face_;
     const MathConstants& constants_;
+    mutable MathWorkCount work_;
 };
 
 }  // namespace quorvel::math

@@ -36,6 +36,7 @@ struct Allowance {
     std::size_t cells = kMaxMatrixCells;  ///< Of all its matrices together.
     std::string_view overdrawn;           ///< The fault, once either has run out.
     Bound bound = Bound::None;
+    MathWorkCount work;  ///< Of the nodes read, through which the reading may be given up.
 };
 
 /// A recursive-descent parser that records a fault and goes on with an empty list in place of what was wrong.

@@ -184,6 +184,7 @@ MathNode Parser::parse_token(Tok token, Scope scope)
         skip_rest();
         return make_list();
     }
+    allowance_.work.count();
     --allowance_.depth;
     MathNode node = build_node(token, scope);
     ++allowance_.depth;
@@ -272,9 +273,9 @@ std::string bound_notice(tex::Bound bound)
 
 }  // namespace
 
-MathParse parse_math(std::string_view text)
+MathParse parse_math(std::string_view text, const MathWorkCheck& check)
 {
-    tex::Allowance allowance;
+    tex::Allowance allowance{.work = MathWorkCount(check)};
     tex::Parser parser(text, allowance);
     MathNode root = parser.parse_formula();
     return {std::move(root), parser.error(), bound_notice(allowance.bound)};

@@ -16,6 +16,7 @@ struct MathParse {
 };
 
 /// Reads the TeX source of one formula. Any text is accepted, and the depth and size of the tree are bounded.
-MathParse parse_math(std::string_view text);
+/// A long one may be given up through `check`.
+MathParse parse_math(std::string_view text, const MathWorkCheck& check = {});
 
 }  // namespace quorvel
