@@ -219,7 +219,7 @@ std::vector<Rgba> pixels_of(const test::SoftwareCanvas& canvas)
 }
 
 /// A long formula of fractions, roots, scripts and bars, of the seed's choosing.
-std::string seeded_formula(std::mt19937& random)
+std::string seeded_formula(std::mt19937& random, int most_pieces)
 {
     static constexpr std::string_view kPieces[] = {"x",
                                                    R"(\frac{a}{b})",
@@ -229,7 +229,7 @@ std::string seeded_formula(std::mt19937& random)
                                                    R"(\sum_{k=1}^n k)",
                                                    R"(\left(q\right))"};
     std::string tex;
-    const auto count = std::uniform_int_distribution<int>(20, 200)(random);
+    const auto count = std::uniform_int_distribution<int>(most_pieces / 10, most_pieces)(random);
     for (int piece = 0; piece < count; ++piece) {
         if (piece > 0)
             tex += random() % 2 ? "+" : "=";
@@ -241,13 +241,18 @@ std::string seeded_formula(std::mt19937& random)
 TEST_F(MathInRealFont, DrawsTheSamePixelsWhenToldWhatCanBeSeen)
 {
     int inked = 0;
-    for (unsigned seed = 1; seed <= 24; ++seed) {
+    // The later seeds set formulas of thousands of items, whose runs a drawing passes over in groups.
+    for (unsigned seed = 1; seed <= 32; ++seed) {
         std::mt19937 random(seed);
-        const std::string tex = seeded_formula(random);
+        const bool long_one = seed > 24;
+        const std::string tex = seeded_formula(random, long_one ? 3000 : 200);
         const MathBox box = set(tex, font);
-        const auto x = static_cast<float>(std::uniform_int_distribution<int>(-3000, 350)(random));
-        const auto y = static_cast<float>(std::uniform_int_distribution<int>(-40, 260)(random));
+        EXPECT_EQ(!box.run_groups.empty(), box.runs.size() > 64) << "seed " << seed;
         const float scale = std::uniform_int_distribution<int>(8, 40)(random);
+        // A long one is seen somewhere along its length.
+        const int reach = long_one ? static_cast<int>(box.width * scale) : 3000;
+        const auto x = static_cast<float>(std::uniform_int_distribution<int>(-reach, 350)(random));
+        const auto y = static_cast<float>(std::uniform_int_distribution<int>(-40, 260)(random));
         std::optional<SDL_Rect> clip;
         if (seed % 3 != 0)
             clip = SDL_Rect{std::uniform_int_distribution<int>(0, 150)(random),
@@ -268,7 +273,7 @@ TEST_F(MathInRealFont, DrawsTheSamePixelsWhenToldWhatCanBeSeen)
         inked += canvas.ink() > 0 ? 1 : 0;
     }
     SDL_SetRenderClipRect(canvas.renderer(), nullptr);
-    EXPECT_GT(inked, 8);
+    EXPECT_GT(inked, 11);
 }
 
 TEST_F(MathInRealFont, NeverDrawsARuleThinnerThanAPixel)

@@ -102,30 +102,48 @@ void draw_items(SDL_Renderer* renderer, MathFont& font, std::span<const MathItem
     }
 }
 
-}  // namespace
-
-std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face)
+/// Grows a run to cover another.
+void cover(MathItemRun& run, const MathItemRun& other)
 {
-    constexpr std::size_t kItemsPerRun = 64;
+    run.left = std::min(run.left, other.left);
+    run.right = std::max(run.right, other.right);
+    run.bottom = std::min(run.bottom, other.bottom);
+    run.top = std::max(run.top, other.top);
+    run.reach = std::max(run.reach, other.reach);
+}
+
+/// Consecutive parts in runs of `per_run`, each covering its parts; none where there are no more parts than
+/// that.
+template <typename Part, typename Extent>
+std::vector<MathItemRun> runs_of(const std::vector<Part>& parts, std::size_t per_run, Extent&& extent)
+{
     std::vector<MathItemRun> runs;
-    if (items.size() <= kItemsPerRun)
+    if (parts.size() <= per_run)
         return runs;
-    runs.reserve((items.size() + kItemsPerRun - 1) / kItemsPerRun);
-    for (std::size_t first = 0; first < items.size(); first += kItemsPerRun) {
-        const std::size_t end = std::min(items.size(), first + kItemsPerRun);
-        MathItemRun run = item_extent(items[first], face);
-        for (std::size_t at = first + 1; at < end; ++at) {
-            const MathItemRun one = item_extent(items[at], face);
-            run.left = std::min(run.left, one.left);
-            run.right = std::max(run.right, one.right);
-            run.bottom = std::min(run.bottom, one.bottom);
-            run.top = std::max(run.top, one.top);
-            run.reach = std::max(run.reach, one.reach);
-        }
+    runs.reserve((parts.size() + per_run - 1) / per_run);
+    for (std::size_t first = 0; first < parts.size(); first += per_run) {
+        const std::size_t end = std::min(parts.size(), first + per_run);
+        MathItemRun run = extent(parts[first]);
+        for (std::size_t at = first + 1; at < end; ++at)
+            cover(run, extent(parts[at]));
         run.end = static_cast<std::uint32_t>(end);
         runs.push_back(run);
     }
     return runs;
+}
+
+constexpr std::size_t kPerRun = 64;
+
+}  // namespace
+
+std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face)
+{
+    return runs_of(items, kPerRun, [&](const MathItem& item) { return item_extent(item, face); });
+}
+
+std::vector<MathItemRun> math_run_groups(const std::vector<MathItemRun>& runs)
+{
+    return runs_of(runs, kPerRun, [](const MathItemRun& run) { return run; });
 }
 
 void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float x, float y, float scale,
@@ -133,15 +151,30 @@ void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float
 {
     const Placement place{.left = x, .baseline = y, .scale = scale};
     const std::span<const MathItem> items = box.items;
-    if (!shown || box.runs.empty() || box.runs.back().end != items.size()) {
+    const std::span<const MathItemRun> runs = box.runs;
+    if (!shown || runs.empty() || runs.back().end != items.size()) {
         draw_items(renderer, font, items, place, color, shown);
         return;
     }
-    std::size_t first = 0;
-    for (const MathItemRun& run : box.runs) {
-        if (meets(run_area(run, place), shown))
-            draw_items(renderer, font, items.subspan(first, run.end - first), place, color, shown);
-        first = run.end;
+    // The runs from `first_run` to before `end_run`, each passed over where it lies out of sight.
+    const auto draw_runs = [&](std::size_t first_run, std::size_t end_run) {
+        std::size_t first = first_run == 0 ? 0 : runs[first_run - 1].end;
+        for (const MathItemRun& run : runs.subspan(first_run, end_run - first_run)) {
+            if (meets(run_area(run, place), shown))
+                draw_items(renderer, font, items.subspan(first, run.end - first), place, color, shown);
+            first = run.end;
+        }
+    };
+    if (box.run_groups.empty() || box.run_groups.back().end != runs.size()) {
+        draw_runs(0, runs.size());
+        return;
+    }
+    // A group covers its runs with room for the reach of each, so one out of sight holds none in sight.
+    std::size_t first_run = 0;
+    for (const MathItemRun& group : box.run_groups) {
+        if (meets(run_area(group, place), shown))
+            draw_runs(first_run, group.end);
+        first_run = group.end;
     }
 }
 

@@ -245,7 +245,8 @@ MathBox layout_math(const MathNode& root, const MathFace& face, bool display, co
 {
     math::Box box = math::Layout(face, check).node(root, {display ? MathStyle::Display : MathStyle::Text});
     std::vector<MathItemRun> runs = math_item_runs(box.items, face);
-    return {box.width, box.height, box.depth, std::move(box.items), true, std::move(runs)};
+    std::vector<MathItemRun> groups = math_run_groups(runs);
+    return {box.width, box.height, box.depth, std::move(box.items), true, std::move(runs), std::move(groups)};
 }
 
 }  // namespace quorvel

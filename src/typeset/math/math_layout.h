@@ -53,6 +53,9 @@ struct MathBox {
     bool ok = false;  ///< True of every box from `layout_math`.
     /// Of a formula of many items, those in order, in runs of a few dozen; none for a short one.
     std::vector<MathItemRun> runs{};
+    /// Of a formula of very many items, its runs in order, in groups of a few dozen, each group's `end` one
+    /// past its last run; none for a shorter one.
+    std::vector<MathItemRun> run_groups{};
 };
 
 /// Sets a formula by TeX's rules, in display style or in text style. A long one may be given up through
@@ -62,6 +65,9 @@ MathBox layout_math(const MathNode& root, const MathFace& face, bool display,
 
 /// The runs of a formula's items as `face` shapes their glyphs; none for a formula of few items.
 std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face);
+
+/// The runs of a formula in groups, each covering what its runs do; none for a formula of few runs.
+std::vector<MathItemRun> math_run_groups(const std::vector<MathItemRun>& runs);
 
 /// Draws a formula with its left edge at `x` and its baseline at `y`, at `scale` pixels to the em. Given the
 /// area of the target that can change, the glyphs and rules that lie wholly outside it are passed over, which
