@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "foundation/huge_pages.h"
 #include "layout/engine/caches.h"
 #include "typeset/images/remote_images.h"
 #include "typeset/math/math_font.h"
@@ -61,6 +62,10 @@ SetFormula set_anew(Pass& pass, const InlineSpan& span, const MathFont& font)
     // tree goes first, so that the box's snug copy never stands beside it.
     parse = {};
     box.items.shrink_to_fit();
+    // The tree of a long formula was a great many small blocks.
+    constexpr std::size_t kLongSource = 64 * 1024;
+    if (span.src().size() >= kLongSource)
+        return_free_pages();
     return {.box = std::make_shared<MathBox>(std::move(box))};
 }
 
