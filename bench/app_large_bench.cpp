@@ -792,6 +792,7 @@ struct FormulaInput {
     std::size_t inline_count = 0;  ///< Nought for a display formula.
     std::size_t display_bytes = 0;
     std::size_t sum_terms = 0;  ///< Of a display formula that sums so many terms, rather than a long one.
+    std::string (*make)() = nullptr;  ///< Of any other shape.
 };
 
 constexpr FormulaInput kFormulaInputs[] = {
@@ -802,10 +803,20 @@ constexpr FormulaInput kFormulaInputs[] = {
     {"one display formula, 1 MB", "display-1.md", 0, kMegabyte},
     {"one display formula, 5 MB", "display-5.md", 0, 5 * kMegabyte},
     {"a display sum of 100,000 terms", "display-sum.md", 0, 0, 100'000},
+    {"one display formula, 2 MB", "display-2.md", 0, 2 * kMegabyte},
+    {"a display sum of 10,000 terms", "display-sum-10000.md", 0, 0, 10'000},
+    {"display fractions, 1 MB", "display-fractions.md", 0, 0, 0,
+     [] { return long_display_of(R"(\frac{a}{b})", kMegabyte); }},
+    {"display nested scripts, 1 MB", "display-nested.md", 0, 0, 0,
+     [] { return long_display_of("x^{y^{z_{k}}}", kMegabyte); }},
+    {"two formulas in each of 100,000 paragraphs", "formula-paragraphs.md", 0, 0, 0,
+     [] { return formula_paragraphs(100'000); }},
 };
 
 std::string formula_text(const FormulaInput& input)
 {
+    if (input.make)
+        return input.make();
     if (input.sum_terms > 0)
         return long_display_sum(input.sum_terms);
     return input.inline_count > 0 ? inline_formulas(input.inline_count)

@@ -113,6 +113,29 @@ inline std::string long_display_formula(std::size_t bytes)
     return text;
 }
 
+/// One display formula of about `bytes` bytes: a sum of as many copies of `term` as fit.
+inline std::string long_display_of(std::string_view term, std::size_t bytes)
+{
+    std::string text = "$$";
+    text += term;
+    while (text.size() < bytes) {
+        text += '+';
+        text += term;
+    }
+    text += "$$\n";
+    return text;
+}
+
+/// `count` short paragraphs, each with two inline formulas.
+inline std::string formula_paragraphs(std::size_t count)
+{
+    std::string text;
+    for (std::size_t number = 0; number < count; ++number)
+        text +=
+            "Term $x_{" + std::to_string(number) + "}$ and $\\frac{a}{" + std::to_string(number) + "}$.\n\n";
+    return text;
+}
+
 /// One display formula of a sum over `terms` terms, each with a subscript.
 inline std::string long_display_sum(std::size_t terms)
 {
