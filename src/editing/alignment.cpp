@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 namespace quorvel {
@@ -19,13 +20,13 @@ constexpr std::ptrdiff_t kMostEdits = 2048;
 
 /// Which tokens of each side are in the common subsequence.
 struct Matches {
-    std::vector<bool> in_a;
-    std::vector<bool> in_b;
+    std::vector<char> in_a;
+    std::vector<char> in_b;
 
     void pair(std::ptrdiff_t a, std::ptrdiff_t b)
     {
-        in_a[static_cast<std::size_t>(a)] = true;
-        in_b[static_cast<std::size_t>(b)] = true;
+        in_a[static_cast<std::size_t>(a)] = 1;
+        in_b[static_cast<std::size_t>(b)] = 1;
     }
 };
 
@@ -50,15 +51,15 @@ private:
 
 Matches longest_common_subsequence(Tokens a, Tokens b)
 {
-    Matches matches{std::vector<bool>(a.size()), std::vector<bool>(b.size())};
+    Matches matches{std::vector<char>(a.size()), std::vector<char>(b.size())};
     if (a.size() * b.size() > kMaxComparisons)
         return matches;
 
     const CommonLengths lengths(a, b);
     for (std::size_t i = a.size(), j = b.size(); i > 0 && j > 0;) {
         if (a[i - 1] == b[j - 1]) {
-            matches.in_a[--i] = true;
-            matches.in_b[--j] = true;
+            matches.in_a[--i] = 1;
+            matches.in_b[--j] = 1;
         } else if (lengths.at(i - 1, j) < lengths.at(i, j - 1)) {
             --j;
         } else {
@@ -150,7 +151,7 @@ std::optional<Matches> fewest_edits(Tokens a, Tokens b)
     if (!arrived)
         return std::nullopt;
 
-    Matches matches{std::vector<bool>(a.size()), std::vector<bool>(b.size())};
+    Matches matches{std::vector<char>(a.size()), std::vector<char>(b.size())};
     std::ptrdiff_t x = a_size;
     std::ptrdiff_t y = b_size;
     for (auto edits = static_cast<std::ptrdiff_t>(steps.size()) - 1; edits >= 0; --edits) {
@@ -176,13 +177,214 @@ std::optional<Matches> fewest_edits(Tokens a, Tokens b)
     return matches;
 }
 
-std::vector<std::size_t> unmatched_positions(const std::vector<bool>& matched, std::size_t first)
+std::vector<std::size_t> unmatched_positions(const std::vector<char>& matched, std::size_t first)
 {
     std::vector<std::size_t> positions;
     for (std::size_t index = 0; index < matched.size(); ++index)
         if (!matched[index])
             positions.push_back(first + index);
     return positions;
+}
+
+/// The most stretches deep that anchoring splits one inside another before a stretch left is aligned
+/// without it.
+constexpr int kMostAnchorings = 24;
+
+/// Counts of tokens, by token, for stretches of two sequences whose tokens lie below a bound that the
+/// counts were made for; each count is back at zero once a question is answered.
+class TokenCounts {
+public:
+    explicit TokenCounts(std::size_t bound) : in_a_(bound), in_b_(bound), place_in_b_(bound) {}
+
+    /// The fewest tokens that any alignment of the two stretches leaves out: those of each kind that one
+    /// side has more of.
+    std::size_t fewest_edits(Tokens a, Tokens b)
+    {
+        for (const DiffToken token : a)
+            ++in_a_[token];
+        for (const DiffToken token : b)
+            ++in_b_[token];
+        std::size_t edits = 0;
+        for (const DiffToken token : a)
+            edits += difference(token);
+        for (const DiffToken token : b)
+            edits += difference(token);
+        clear(a, b);
+        return edits;
+    }
+
+    /// The places, in `a` and in `b`, of the tokens that each stretch holds once, in the order of `a`.
+    std::vector<std::pair<std::size_t, std::size_t>> unique_pairs(Tokens a, Tokens b)
+    {
+        for (const DiffToken token : a)
+            ++in_a_[token];
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            ++in_b_[b[j]];
+            place_in_b_[b[j]] = static_cast<std::uint32_t>(j);
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        for (std::size_t i = 0; i < a.size(); ++i)
+            if (in_a_[a[i]] == 1 && in_b_[a[i]] == 1)
+                pairs.emplace_back(i, place_in_b_[a[i]]);
+        clear(a, b);
+        return pairs;
+    }
+
+private:
+    /// The surplus of one side's count of `token`, taken once: the count is cleared as it is read.
+    std::size_t difference(DiffToken token)
+    {
+        const std::uint32_t a = in_a_[token];
+        const std::uint32_t b = in_b_[token];
+        in_a_[token] = 0;
+        in_b_[token] = 0;
+        return a > b ? a - b : b - a;
+    }
+
+    void clear(Tokens a, Tokens b)
+    {
+        for (const DiffToken token : a)
+            in_a_[token] = 0;
+        for (const DiffToken token : b)
+            in_b_[token] = 0;
+    }
+
+    std::vector<std::uint32_t> in_a_;
+    std::vector<std::uint32_t> in_b_;
+    std::vector<std::uint32_t> place_in_b_;
+};
+
+/// Of pairs in the order of their first places, a longest run whose second places rise too.
+std::vector<std::pair<std::size_t, std::size_t>> rising_pairs(
+    const std::vector<std::pair<std::size_t, std::size_t>>& pairs)
+{
+    // The pair that ends the best rising run of each length, and for each pair the one before it.
+    std::vector<std::size_t> ends;
+    std::vector<std::size_t> before(pairs.size(), SIZE_MAX);
+    for (std::size_t index = 0; index < pairs.size(); ++index) {
+        // Pairs mostly follow on from the longest run, as the blocks of two versions of a text do.
+        const auto longer =
+            !ends.empty() && pairs[ends.back()].second < pairs[index].second
+                ? ends.end()
+                : std::ranges::partition_point(
+                      ends, [&](std::size_t end) { return pairs[end].second < pairs[index].second; });
+        if (longer != ends.begin())
+            before[index] = *(longer - 1);
+        if (longer == ends.end())
+            ends.push_back(index);
+        else
+            *longer = index;
+    }
+    std::vector<std::pair<std::size_t, std::size_t>> run;
+    for (std::size_t index = ends.empty() ? SIZE_MAX : ends.back(); index != SIZE_MAX; index = before[index])
+        run.push_back(pairs[index]);
+    std::ranges::reverse(run);
+    return run;
+}
+
+class Aligner {
+public:
+    explicit Aligner(std::size_t token_bound) : counts_(token_bound) {}
+
+    /// Pairs the common tokens of `a` and `b`, which begin at `a_first` and `b_first` of the whole.
+    void align(Tokens a, Tokens b, std::size_t a_first, std::size_t b_first, int depth, Matches& matches)
+    {
+        const auto head = static_cast<std::size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+        const Tokens a_rest = a.subspan(head);
+        const Tokens b_rest = b.subspan(head);
+        const auto tail = static_cast<std::size_t>(
+            std::mismatch(a_rest.rbegin(), a_rest.rend(), b_rest.rbegin(), b_rest.rend()).first -
+            a_rest.rbegin());
+        for (std::size_t index = 0; index < head; ++index)
+            matches.pair(static_cast<std::ptrdiff_t>(a_first + index), static_cast<std::ptrdiff_t>(b_first + index));
+        for (std::size_t index = 1; index <= tail; ++index)
+            matches.pair(static_cast<std::ptrdiff_t>(a_first + a.size() - index),
+                         static_cast<std::ptrdiff_t>(b_first + b.size() - index));
+        align_middle(a.subspan(head, a.size() - head - tail), b.subspan(head, b.size() - head - tail),
+                     a_first + head, b_first + head, depth, matches);
+    }
+
+private:
+    /// Aligns two stretches that differ at both ends: exactly where the differences are few or the
+    /// stretches short; else along the tokens that each holds once, aligning what lies between them.
+    void align_middle(Tokens a, Tokens b, std::size_t a_first, std::size_t b_first, int depth,
+                      Matches& matches)
+    {
+        // Stretches of a token each differ, or they would not have been told apart.
+        if (a.empty() || b.empty() || (a.size() == 1 && b.size() == 1))
+            return;
+        std::optional<Matches> exact;
+        if (counts_.fewest_edits(a, b) <= static_cast<std::size_t>(kMostEdits))
+            exact = fewest_edits(a, b);
+        if (!exact && a.size() * b.size() <= kMaxComparisons)
+            exact = longest_common_subsequence(a, b);
+        if (exact) {
+            for (std::size_t i = 0; i < a.size(); ++i)
+                matches.in_a[a_first + i] |= exact->in_a[i];
+            for (std::size_t j = 0; j < b.size(); ++j)
+                matches.in_b[b_first + j] |= exact->in_b[j];
+            return;
+        }
+        if (depth >= kMostAnchorings)
+            return;
+        const std::vector<std::pair<std::size_t, std::size_t>> anchors = rising_pairs(counts_.unique_pairs(a, b));
+        std::size_t i = 0;
+        std::size_t j = 0;
+        for (const auto& [anchor_a, anchor_b] : anchors) {
+            align(a.subspan(i, anchor_a - i), b.subspan(j, anchor_b - j), a_first + i, b_first + j, depth + 1,
+                  matches);
+            matches.pair(static_cast<std::ptrdiff_t>(a_first + anchor_a), static_cast<std::ptrdiff_t>(b_first + anchor_b));
+            i = anchor_a + 1;
+            j = anchor_b + 1;
+        }
+        if (!anchors.empty())
+            align(a.subspan(i), b.subspan(j), a_first + i, b_first + j, depth + 1, matches);
+    }
+
+    TokenCounts counts_;
+};
+
+/// The tokens of both sequences renumbered from 0 in the order they first appear, where their own numbers
+/// spread too far for counts kept by number.
+struct DenseTokens {
+    std::vector<DiffToken> a;
+    std::vector<DiffToken> b;
+    std::size_t bound = 0;
+};
+
+DenseTokens dense_tokens(Tokens a, Tokens b)
+{
+    std::unordered_map<DiffToken, DiffToken> numbers;
+    const auto renumber = [&](Tokens tokens) {
+        std::vector<DiffToken> dense;
+        dense.reserve(tokens.size());
+        for (const DiffToken token : tokens)
+            dense.push_back(numbers.try_emplace(token, static_cast<DiffToken>(numbers.size())).first->second);
+        return dense;
+    };
+    DenseTokens result{renumber(a), renumber(b)};
+    result.bound = numbers.size();
+    return result;
+}
+
+Matches align_stretches(Tokens a, Tokens b)
+{
+    if (a.size() * b.size() <= kMaxComparisons) {
+        std::optional<Matches> exact = fewest_edits(a, b);
+        return exact ? std::move(*exact) : longest_common_subsequence(a, b);
+    }
+    Matches matches{std::vector<char>(a.size()), std::vector<char>(b.size())};
+    DiffToken largest = 0;
+    for (const Tokens tokens : {a, b})
+        for (const DiffToken token : tokens)
+            largest = std::max(largest, token);
+    if (largest < 4 * (a.size() + b.size()) + 4096) {
+        Aligner(std::size_t{largest} + 1).align(a, b, 0, 0, 0, matches);
+        return matches;
+    }
+    const DenseTokens dense = dense_tokens(a, b);
+    Aligner(dense.bound).align(dense.a, dense.b, 0, 0, 0, matches);
+    return matches;
 }
 
 }  // namespace
@@ -196,12 +398,8 @@ Unaligned align_sequences(Tokens old_tokens, Tokens new_tokens)
     const auto tail = static_cast<std::size_t>(
         std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend()).first - a.rbegin());
 
-    const Tokens a_middle = a.first(a.size() - tail);
-    const Tokens b_middle = b.first(b.size() - tail);
-    std::optional<Matches> matches = fewest_edits(a_middle, b_middle);
-    if (!matches)
-        matches = longest_common_subsequence(a_middle, b_middle);
-    return {unmatched_positions(matches->in_a, head), unmatched_positions(matches->in_b, head)};
+    const Matches matches = align_stretches(a.first(a.size() - tail), b.first(b.size() - tail));
+    return {unmatched_positions(matches.in_a, head), unmatched_positions(matches.in_b, head)};
 }
 
 }  // namespace quorvel

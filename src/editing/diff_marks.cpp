@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -236,34 +238,145 @@ void mark_blocks(const SideTokens& old_side, const SideTokens& new_side, DiffMar
     append_picked(marks.new_side.changed, new_side.blocks(), unaligned.in_new);
 }
 
+/// A share of common words a little below the least for a pair, so that no pair whose score rounds
+/// above the least is missed; in hundredths.
+constexpr std::size_t kFilterSimilarity = 34;
+
+/// One occurrence of a word in a block: the word's token and how many of the same came before it there.
+/// Two blocks have as many words in common as they have such occurrences in common.
+using Occurrence = std::uint64_t;
+
+/// The occurrences of a block's words that any block at least `kFilterSimilarity` like it shares one of
+/// with it: all but as many as such a block must have in common less one, taken in an order of all
+/// occurrences that puts the rarer words first.
+std::vector<Occurrence> telling_occurrences(const BlockWords& words, const std::vector<std::uint32_t>& uses)
+{
+    std::vector<Occurrence> occurrences;
+    for (std::size_t index = 0; index < words.sorted_tokens.size(); ++index) {
+        const DiffToken token = words.sorted_tokens[index];
+        const std::uint32_t before =
+            index > 0 && words.sorted_tokens[index - 1] == token ? static_cast<std::uint32_t>(occurrences.back()) + 1 : 0;
+        occurrences.push_back(Occurrence{token} << 32 | before);
+    }
+    const auto key = [&](Occurrence occurrence) {
+        return std::pair{uses[static_cast<DiffToken>(occurrence >> 32)], occurrence};
+    };
+    std::ranges::sort(occurrences, [&](Occurrence a, Occurrence b) { return key(a) < key(b); });
+    const std::size_t count = occurrences.size();
+    const std::size_t least_common = (kFilterSimilarity * count + 99) / 100;
+    occurrences.resize(count == 0 ? 0 : count - least_common + 1);
+    return occurrences;
+}
+
+/// The changed blocks of the new side, waiting for a partner among the old side's, with where to find
+/// those that could be one.
+class Candidates {
+public:
+    Candidates(std::vector<BlockWords> blocks, const std::vector<std::uint32_t>& uses)
+        : blocks_(std::move(blocks)), paired_(blocks_.size())
+    {
+        for (std::size_t index = 0; index < blocks_.size(); ++index) {
+            if (blocks_[index].tokens.empty())
+                wordless_.push_back(index);
+            for (const Occurrence occurrence : telling_occurrences(blocks_[index], uses))
+                sharing_[occurrence].push_back(index);
+        }
+    }
+
+    bool all_paired() const { return unpaired_ == 0; }
+    const BlockWords& block(std::size_t index) const { return blocks_[index]; }
+    void pair(std::size_t index)
+    {
+        paired_[index] = true;
+        --unpaired_;
+    }
+
+    /// The unpaired blocks that may be at least as like `words` as a pair must be, in document order.
+    std::vector<std::size_t> for_block(const BlockWords& words, const std::vector<std::uint32_t>& uses) const
+    {
+        std::vector<std::size_t> found;
+        if (words.tokens.empty()) {
+            const auto first = std::ranges::find_if(wordless_, [&](std::size_t index) { return !paired_[index]; });
+            if (first != wordless_.end())
+                found.push_back(*first);
+            return found;
+        }
+        for (const Occurrence occurrence : telling_occurrences(words, uses))
+            if (const auto sharing = sharing_.find(occurrence); sharing != sharing_.end())
+                for (const std::size_t index : sharing->second)
+                    if (!paired_[index])
+                        found.push_back(index);
+        std::ranges::sort(found);
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+
+private:
+    std::vector<BlockWords> blocks_;
+    std::vector<bool> paired_;
+    std::size_t unpaired_ = blocks_.size();
+    std::vector<std::size_t> wordless_;
+    std::unordered_map<Occurrence, std::vector<std::size_t>> sharing_;
+};
+
+std::vector<BlockWords> words_of(const Document& doc, const std::vector<NodeId>& blocks, Vocabulary& vocabulary)
+{
+    std::vector<BlockWords> words;
+    words.reserve(blocks.size());
+    for (const NodeId id : blocks)
+        words.push_back(tokenize_words(doc.get(id), vocabulary));
+    return words;
+}
+
+/// How many times each word occurs in all the blocks, by token.
+std::vector<std::uint32_t> word_uses(const std::vector<BlockWords>& old_words, const std::vector<BlockWords>& new_words)
+{
+    std::vector<std::uint32_t> uses;
+    for (const std::vector<BlockWords>* side : {&old_words, &new_words})
+        for (const BlockWords& words : *side)
+            for (const DiffToken token : words.tokens) {
+                if (token >= uses.size())
+                    uses.resize(std::size_t{token} + 1);
+                ++uses[token];
+            }
+    return uses;
+}
+
+/// Pairs each changed block of the old side, in order, with the most similar changed block of the new side
+/// that is left, the first of equals, if they are similar enough, and marks the words that the two do not
+/// have in common. Only blocks that share a word among the rarer of their words can be similar enough, so
+/// only those are scored.
 void mark_words(const Document& old_doc, const Document& new_doc, DiffMarks& marks)
 {
+    if (marks.old_side.changed.empty() || marks.new_side.changed.empty())
+        return;
     Vocabulary vocabulary;
-    std::vector<BlockWords> unpaired;
-    for (const NodeId id : marks.new_side.changed)
-        unpaired.push_back(tokenize_words(new_doc.get(id), vocabulary));
+    const std::vector<BlockWords> old_words = words_of(old_doc, marks.old_side.changed, vocabulary);
+    std::vector<BlockWords> new_words = words_of(new_doc, marks.new_side.changed, vocabulary);
+    const std::vector<std::uint32_t> uses = word_uses(old_words, new_words);
+    Candidates unpaired(std::move(new_words), uses);
 
     std::size_t compared = 0;
-    for (const NodeId id : marks.old_side.changed) {
-        if (unpaired.empty() || compared > kPairingBudget)
+    for (const BlockWords& words : old_words) {
+        if (unpaired.all_paired() || compared > kPairingBudget)
             return;
-        const BlockWords old_words = tokenize_words(old_doc.get(id), vocabulary);
-        auto partner = unpaired.end();
+        std::optional<std::size_t> partner;
         double best = kLeastSimilarity;
-        for (auto candidate = unpaired.begin(); candidate != unpaired.end(); ++candidate) {
-            compared += 1 + old_words.tokens.size() + candidate->tokens.size();
-            if (const double score = similarity(old_words, *candidate); score > best) {
+        for (const std::size_t candidate : unpaired.for_block(words, uses)) {
+            compared += 1 + words.tokens.size() + unpaired.block(candidate).tokens.size();
+            if (const double score = similarity(words, unpaired.block(candidate)); score > best) {
                 best = score;
                 partner = candidate;
             }
         }
-        if (partner == unpaired.end())
+        if (!partner)
             continue;
 
-        const Unaligned unaligned = align_sequences(old_words.tokens, partner->tokens);
-        append_picked(marks.old_side.words, old_words.places, unaligned.in_old);
-        append_picked(marks.new_side.words, partner->places, unaligned.in_new);
-        unpaired.erase(partner);
+        const BlockWords& partner_words = unpaired.block(*partner);
+        const Unaligned unaligned = align_sequences(words.tokens, partner_words.tokens);
+        append_picked(marks.old_side.words, words.places, unaligned.in_old);
+        append_picked(marks.new_side.words, partner_words.places, unaligned.in_new);
+        unpaired.pair(*partner);
     }
 }
 

@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cstddef>
+#include <cctype>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <random>
 #include <string>
 #include <string_view>
@@ -66,7 +69,7 @@ TEST(DiffMarks, MarksChangedBlocksAndTheWordsOfSimilarOnes)
     }
 }
 
-TEST(DiffMarks, MarksOnlyWhatDiffersInLongDocumentsAndGivesUpOnTooMuch)
+TEST(DiffMarks, MarksOnlyWhatDiffersInLongDocuments)
 {
     const Document old_doc = numbered_paragraphs(6'000);
     const std::vector<NodeId> blocks = text_nodes(old_doc, old_doc.root);
@@ -80,10 +83,113 @@ TEST(DiffMarks, MarksOnlyWhatDiffersInLongDocumentsAndGivesUpOnTooMuch)
     EXPECT_EQ(changed_after_editing(5'999), 3u);
     EXPECT_EQ(changed_after_editing(0), 4u);
 
-    // Every other block changed is too many differences for so long a stretch.
-    for (std::size_t index = 1; index < blocks.size(); index += 2)
-        new_doc.append_text(blocks[index], "?");
-    EXPECT_EQ(compute_diff_marks(old_doc, new_doc, DiffDetail::Blocks).new_side.changed.size(), 6'000u);
+    // Every other block changed is more differences than the search for the fewest edits takes; the
+    // blocks that stayed still hold the rest in place, and each changed one is paired with its new text.
+    std::vector<NodeId> edited = {blocks[0], blocks[100], blocks[200]};
+    for (std::size_t index = 1; index < blocks.size(); index += 2) {
+        new_doc.append_text(blocks[index], " more");
+        edited.push_back(blocks[index]);
+    }
+    std::ranges::sort(edited);
+    const DiffMarks marks = compute_diff_marks(old_doc, new_doc);
+    EXPECT_EQ(marks.old_side.changed, edited);
+    EXPECT_EQ(marks.new_side.changed, edited);
+    EXPECT_TRUE(marks.old_side.words.empty());
+    EXPECT_EQ(marks.new_side.words.size(), 3'000u);
+}
+
+/// The words of a block as the pairing reads them: ASCII letters, digits, the underscore and every byte past
+/// ASCII, lowered, each with where it lies in code points.
+std::vector<std::pair<std::string, DiffWordMark>> words_in(const Document& doc, NodeId id)
+{
+    const std::u32string text = utf8_code_points(plain_text(doc, id));
+    std::vector<std::pair<std::string, DiffWordMark>> words;
+    const auto in_word = [](char32_t c) { return c >= 0x80 || c == '_' || std::isalnum(static_cast<int>(c)); };
+    for (std::uint32_t at = 0; at < text.size();) {
+        if (!in_word(text[at])) {
+            ++at;
+            continue;
+        }
+        std::uint32_t end = at;
+        while (end < text.size() && in_word(text[end]))
+            ++end;
+        words.push_back({ascii_lower(utf8_encode(text.substr(at, end - at))), {id, at, end}});
+        at = end;
+    }
+    return words;
+}
+
+/// The pairing of changed blocks done the long way: every old one, in order, scored against every new one
+/// that is left.
+DiffSide paired_words(const Document& old_doc, const Document& new_doc, const DiffMarks& blocks, bool old_side)
+{
+    std::vector<NodeId> unpaired = blocks.new_side.changed;
+    DiffSide side;
+    for (const NodeId id : blocks.old_side.changed) {
+        const auto words = words_in(old_doc, id);
+        auto partner = unpaired.end();
+        double best = 0.35;
+        for (auto candidate = unpaired.begin(); candidate != unpaired.end(); ++candidate) {
+            const auto others = words_in(new_doc, *candidate);
+            std::multiset<std::string> mine;
+            for (const auto& word : words)
+                mine.insert(word.first);
+            std::size_t common = 0;
+            for (const auto& word : others)
+                if (const auto found = mine.find(word.first); found != mine.end()) {
+                    mine.erase(found);
+                    ++common;
+                }
+            const std::size_t all = words.size() + others.size() - common;
+            const float score = all == 0 ? 1.f : static_cast<float>(common) / static_cast<float>(all);
+            if (score > best) {
+                best = score;
+                partner = candidate;
+            }
+        }
+        if (partner == unpaired.end())
+            continue;
+        const auto others = words_in(new_doc, *partner);
+        std::vector<DiffToken> a;
+        std::vector<DiffToken> b;
+        std::map<std::string, DiffToken> tokens;
+        for (const auto& word : words)
+            a.push_back(tokens.try_emplace(word.first, tokens.size()).first->second);
+        for (const auto& word : others)
+            b.push_back(tokens.try_emplace(word.first, tokens.size()).first->second);
+        const Unaligned unaligned = align_sequences(a, b);
+        for (const std::size_t index : old_side ? unaligned.in_old : unaligned.in_new)
+            side.words.push_back((old_side ? words : others)[index].second);
+        unpaired.erase(partner);
+    }
+    return side;
+}
+
+TEST(DiffMarks, PairsEachChangedBlockWithTheMostSimilarOneLeft)
+{
+    std::mt19937 random(87);
+    // Words of which some recur in most blocks and some in few, as in prose.
+    const std::string_view kWords[] = {"the", "a", "of", "red", "Red", "car", "x1", "é", "w1", "w2",
+                                       "w3", "w4", "w5", "w6", "w7", "w8"};
+    const auto block = [&] {
+        std::string text;
+        for (std::uint32_t word = random() % 7; word > 0; --word)
+            text += std::string(kWords[random() % (random() % 2 ? 4 : std::size(kWords))]) + " ";
+        return text;
+    };
+    for (int round = 0; round < 300; ++round) {
+        Document old_doc;
+        old_doc.create(NodeKind::Doc);
+        Document new_doc;
+        new_doc.create(NodeKind::Doc);
+        for (int count = 0; count < 25; ++count) {
+            old_doc.append_text(old_doc.create(NodeKind::Paragraph, old_doc.root), block());
+            new_doc.append_text(new_doc.create(NodeKind::Paragraph, new_doc.root), block());
+        }
+        const DiffMarks marks = compute_diff_marks(old_doc, new_doc);
+        EXPECT_EQ(marks.old_side.words, paired_words(old_doc, new_doc, marks, true).words) << "round " << round;
+        EXPECT_EQ(marks.new_side.words, paired_words(old_doc, new_doc, marks, false).words) << "round " << round;
+    }
 }
 
 /// The length of a longest common subsequence, from the whole table.
@@ -127,6 +233,36 @@ TEST(DiffMarks, AlignsAlongALongestCommonSubsequence)
         const std::vector<DiffToken> common = left_in(a, unaligned.in_old);
         EXPECT_EQ(common, left_in(b, unaligned.in_new)) << "round " << round;
         EXPECT_EQ(common.size(), common_length(a, b)) << "round " << round;
+    }
+}
+
+TEST(DiffMarks, AlignsLongSequencesWithMoreDifferencesThanTheSearchTakes)
+{
+    std::mt19937 random(87);
+    for (int round = 0; round < 6; ++round) {
+        // Distinct tokens, of which thousands are replaced, taken out or put in by new ones, so that those
+        // left are the longest common subsequence.
+        std::vector<DiffToken> a(20'000);
+        for (std::size_t index = 0; index < a.size(); ++index)
+            a[index] = static_cast<DiffToken>(index);
+        std::vector<DiffToken> b;
+        DiffToken fresh = 1'000'000;
+        std::size_t kept = 0;
+        for (const DiffToken token : a) {
+            switch (random() % (round % 2 ? 5 : 12)) {
+            case 0: b.push_back(fresh++); break;
+            case 1: break;
+            case 2: b.push_back(fresh++); [[fallthrough]];
+            default:
+                b.push_back(token);
+                ++kept;
+                break;
+            }
+        }
+        const Unaligned unaligned = align_sequences(a, b);
+        const std::vector<DiffToken> common = left_in(a, unaligned.in_old);
+        EXPECT_EQ(common, left_in(b, unaligned.in_new)) << "round " << round;
+        EXPECT_EQ(common.size(), kept) << "round " << round;
     }
 }
 
