@@ -17,9 +17,10 @@ namespace {
 StringSet notes_in_view(const Document& doc, const LayoutResult& layout, Band band)
 {
     StringSet labels;
-    for (const LayoutBox& box : layout.boxes)
+    layout.boxes.visit_near(band.top, band.bottom, [&](const LayoutBox& box) {
         if (box.y <= band.bottom && band.top <= box.y + box.h && doc.get(box.node).kind == NodeKind::Footnote)
             labels.insert(ascii_lower(doc.get(box.node).label()));
+    });
     return labels;
 }
 

@@ -187,10 +187,20 @@ public:
     /// The run that begins with a block as it is kept, for noting where it fits; null where there is none.
     KeptRun* kept_run(NodeId first) { return runs_.find(first); }
 
-    /// A part of a long flow whose blocks a layout last stepped over all in runs that it kept, of blocks that
-    /// hold no others, and the boxes that it recorded for them. While none of those runs is dropped, a layout
-    /// that comes to the same block of the same flow at the same place, between blocks as they were, in the
-    /// room of those boxes, takes them all over at once.
+    /// Where the blocks of a part that hold others lie among those that the layout which last stepped over
+    /// the part noted stepped over (`LayoutResult::stepped_over`), from `first` up to `end`, and which
+    /// layout that was (`LayoutResult::generation`).
+    struct SteppedHolders {
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+        std::uint64_t layout = 0;
+    };
+
+    /// A part of a long flow whose blocks a layout last stepped over all in runs that it kept, and the boxes
+    /// that it recorded for them. While none of those runs is dropped, a layout that comes to the same block
+    /// of the same flow at the same place, between blocks as they were, in the room of those boxes, takes
+    /// them all over at once, and with them, from the layout before, the notes of the blocks among them
+    /// that hold others.
     struct SteppedPart {
         NodeId parent = kNoNode;
         Fit fitted;             ///< In which state of the document, from which block of a flow how long.
@@ -201,6 +211,7 @@ public:
         float width = 0;
         bool plain_lines = false;
         SteppedBoxes boxes;
+        SteppedHolders holders;
     };
 
     /// The part kept of the flow of a block's children that begins with its child numbered `begin`; null

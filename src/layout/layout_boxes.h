@@ -326,6 +326,17 @@ public:
         }
         return end;
     }
+    /// Gives `visit` each box, read whole, of the stretches where one may reach into the rows from `top`
+    /// down to `bottom`: every box that does, and some that do not, so that a look at what is in sight
+    /// reads what is near it rather than every box.
+    template <typename Visit>
+    void visit_near(double top, double bottom, Visit visit) const
+    {
+        for (std::size_t index = next_that_may_reach(0, size_, top, bottom); index < size_;
+             index = next_that_may_reach(index, size_, top, bottom))
+            for (const std::size_t end = end_of_stretch(index); index < end; ++index)
+                visit((*this)[index]);
+    }
     /// The end of the stretch of boxes that holds the box numbered `index`.
     std::size_t end_of_stretch(std::size_t index) const
     {

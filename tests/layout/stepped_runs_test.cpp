@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <set>
 #include <span>
 #include <string>
@@ -501,6 +502,132 @@ TEST_F(ShortParagraphs, TakeOverTheRunsAboveALetterAtTheirFootAtOnceAndPlaceTheR
             {"and another", [&] { type_into(block(last), "x"); }, true},
         };
         follow(edits, estimated);
+    }
+}
+
+/// A long flow of blocks that hold others, as a document of many headings, figures or notes has: sections
+/// nested a few deep, figures with captions, quotes of figures, lists and footnotes, laid out after each
+/// edit in the room of the layout before, as a view lays it out.
+class HoldingBlocks : public EngineFixture {
+protected:
+    HoldingBlocks()
+    {
+        request.height_hints = &hints;
+        request.width = 640;
+        for (int number = 0; number < 6'000; ++number)
+            make(root, number, 0);
+    }
+
+    void make(NodeId parent, int number, int depth)
+    {
+        const std::string name = std::to_string(number);
+        switch (number % 6) {
+        case 0: {
+            const NodeId section = add(parent, Section);
+            add(section, Heading, "Heading " + name);
+            add(section, Paragraph, "A paragraph of section " + name);
+            if (depth < 3)
+                make(section, number + 6, depth + 1);
+            break;
+        }
+        case 1: {
+            const NodeId figure = add(parent, Figure);
+            add(figure, Caption, "Caption " + name);
+            break;
+        }
+        case 2: {
+            const NodeId quote = add(parent, Quote);
+            add(quote, Paragraph, "Quoted " + name);
+            if (depth < 3)
+                make(quote, 1, depth + 1);
+            break;
+        }
+        case 3: {
+            const NodeId list = add(parent, List);
+            add(list, ListItem, "An item " + name);
+            add(list, ListItem, "Another");
+            break;
+        }
+        case 4: {
+            const NodeId note = add(parent, Footnote);
+            doc.edit(note).set_label("n" + name);
+            add(note, Paragraph, "The note numbered " + name);
+            break;
+        }
+        default: add(parent, Paragraph, "Paragraph " + name); break;
+        }
+    }
+
+    /// Lays the flow out in the room of the layout before and afresh, on a copy of the hints, and compares
+    /// the boxes and the blocks noted stepped over; answers the runs stepped over one at a time.
+    std::size_t expect_as_laid_out_afresh(const std::string& edit)
+    {
+        HeightHints apart = hints;
+        const std::size_t stepped = engine.work().runs_stepped;
+        request.earlier = &shown;
+        LayoutResult next = engine.layout(doc, request);
+        const std::size_t stepped_one_at_a_time = engine.work().runs_stepped - stepped;
+        request.earlier = nullptr;
+        request.height_hints = &apart;
+        const LayoutResult afresh = engine.layout(doc, request);
+        request.height_hints = &hints;
+        EXPECT_EQ(next.boxes, afresh.boxes) << edit;
+        EXPECT_EQ(next.height, afresh.height) << edit;
+        const auto noted = [](const LayoutResult& layout) {
+            std::vector<std::pair<NodeId, std::uint64_t>> blocks;
+            for (const SteppedBlock& block : layout.stepped_over)
+                blocks.emplace_back(block.node, block.measurement);
+            return blocks;
+        };
+        EXPECT_EQ(noted(next), noted(afresh)) << edit;
+        engine.recycle(std::exchange(shown, std::move(next)));
+        return stepped_one_at_a_time;
+    }
+
+    HeightHints hints;
+    LayoutResult shown;
+};
+
+TEST_F(HoldingBlocks, AreSteppedOverAsAfreshAfterLettersAnywhereAndTakenOverAtOnceBelowOnes)
+{
+    std::mt19937 random(87);
+    for (const double share : {0.0, 0.5, 1.0}) {
+        hints.clear();
+        request.viewport = {0, 500, 100};
+        const double height = engine.layout(doc, request).height;
+        const double top = std::floor(share * (height - 500));
+        request.viewport = {top, top + 500, 100};
+        engine.layout(doc, request);
+        shown = engine.layout(doc, request);
+        ASSERT_GT(shown.stepped_over.size(), 1'000u);
+        const std::vector<NodeId> texts = text_nodes(doc, root);
+        // The text blocks of the band, into which a person types.
+        std::vector<NodeId> in_band;
+        for (const LayoutBox& box : shown.boxes)
+            if (box.y >= top && box.y + box.h <= top + 500 && !doc.get(box.node).spans.empty())
+                in_band.push_back(box.node);
+        ASSERT_FALSE(in_band.empty());
+        int far_off = 0;
+        for (int step = 0; step < 40; ++step) {
+            const bool here = random() % 4 != 0;
+            const NodeId id = here ? in_band[random() % in_band.size()] : texts[random() % texts.size()];
+            SpanText& text = doc.edit(id).spans.front().text;
+            text.insert(random() % (text.size() + 1), random() % 5 == 0 ? std::string(60, 'x') : "x");
+            const std::string edit = "at " + std::to_string(share) + ", step " + std::to_string(step);
+            expect_as_laid_out_afresh(edit);
+            // A second letter in the band, where the first moved nothing below it, finds the runs there as
+            // they were, in parts taken over at once, until letters far off have cut the parts up.
+            far_off += here ? 0 : 1;
+            if (here) {
+                doc.edit(id).spans.front().text.insert(0, "y");
+                expect_as_laid_out_afresh(edit + ", again");
+                doc.edit(id).spans.front().text.insert(0, "y");
+                const std::size_t one_at_a_time = expect_as_laid_out_afresh(edit + ", once more");
+                if (far_off == 0) {
+                    EXPECT_LT(one_at_a_time, 4u) << edit;
+                }
+            }
+        }
     }
 }
 

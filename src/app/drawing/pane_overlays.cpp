@@ -104,21 +104,15 @@ void draw_compare_marks(const OverlayCanvas& canvas)
     const TileDiff& diff = canvas.app.tile_diffs[canvas.view];
     if (diff.stamp != canvas.doc.stamp())
         return;
-    // Only the stretches of boxes that may reach into sight are read, with a pixel to spare for rounding.
-    const LayoutBoxes& boxes = canvas.layout.boxes;
-    const double top = canvas.area.y + canvas.origin_y - 2;
-    const double bottom = canvas.area.bottom() + canvas.origin_y + 2;
-    for (std::size_t index = boxes.next_that_may_reach(0, boxes.size(), top, bottom); index < boxes.size();
-         index = boxes.next_that_may_reach(index, boxes.size(), top, bottom)) {
-        for (const std::size_t end = boxes.end_of_stretch(index); index < end; ++index) {
-            const LayoutBox box = boxes[index];
+    // Only the boxes near sight are read, with a pixel to spare for rounding.
+    canvas.layout.boxes.visit_near(
+        canvas.area.y + canvas.origin_y - 2, canvas.area.bottom() + canvas.origin_y + 2, [&](const LayoutBox& box) {
             const Rect rect = canvas.rect_of(box);
             if (canvas.in_sight(rect) && std::ranges::binary_search(diff.marks.changed, box.node)) {
                 canvas.fill({canvas.area.x + 2, rect.y, 4, rect.h}, kChanged.with_alpha(200));
                 canvas.fill({canvas.area.x, rect.y, canvas.area.w - 6, rect.h}, kChanged.with_alpha(40));
             }
-        }
-    }
+        });
     const auto changed = [&](const PositionedGlyph& glyph) {
         return in_changed_word(canvas.doc, diff.marks, glyph);
     };

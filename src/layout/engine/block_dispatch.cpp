@@ -616,6 +616,19 @@ double guess_rest(Pass& pass, std::size_t begin, std::size_t size, double top, d
     return static_cast<double>(y + each * static_cast<double>(size - begin));
 }
 
+/// The notes of the blocks of a part that hold others, as the layout before this one, which last stepped
+/// over the part, made them; none where that layout is not at hand, though some were noted.
+std::optional<std::span<const SteppedBlock>> noted_holders(const Pass& pass,
+                                                           const HeightHints::SteppedHolders& holders)
+{
+    if (holders.end == holders.first)
+        return std::span<const SteppedBlock>();
+    const LayoutResult* earlier = pass.earlier;
+    if (!earlier || earlier->generation != holders.layout || holders.end > earlier->stepped_over.size())
+        return std::nullopt;
+    return std::span(earlier->stepped_over).subspan(holders.first, holders.end - holders.first);
+}
+
 /// Takes over at once the boxes of a part of a flow from the block `begin` on, as the part kept for it has
 /// them, if its blocks would all be stepped over in the runs it names as they were; answers whether it did.
 bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const NodeId> ids,
@@ -635,25 +648,32 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     const bool same_flow = part.fitted.flow_size == here.flow_size &&
                            (before == here.document || (hints.unchanged_since(before, part.parent) &&
                                                         unchanged(begin - 1) && unchanged(part.end)));
+    const std::optional<std::span<const SteppedBlock>> holders = noted_holders(pass, part.holders);
     if (!same_flow || here.document == 0 || part.end > ids.size() || part.top != y ||
         part.x != static_cast<float>(column.x) || part.width != kept_width(column) ||
         part.plain_lines != pass.doc.plain_lines || pass.floats.any_below(y) ||
-        pass.in_band(part.top, part.bottom) || !pass.out->boxes.take_over_stepped(part.boxes))
+        pass.in_band(part.top, part.bottom) || !holders || !pass.out->boxes.take_over_stepped(part.boxes))
         return false;
     if (!pass.first_inside)
         pass.first_inside = y;
-    pass.out->partial = true;
+    LayoutResult& out = *pass.out;
+    out.partial = true;
+    const auto first_holder = static_cast<std::uint32_t>(out.stepped_over.size());
+    out.stepped_over.insert(out.stepped_over.end(), holders->begin(), holders->end());
+    part.holders = {.first = first_holder,
+                    .end = static_cast<std::uint32_t>(out.stepped_over.size()),
+                    .layout = out.generation};
     part.fitted = here;
     return true;
 }
 
-/// The part of a flow being stepped over in kept runs of blocks that hold no others, from `begin` on, once
-/// there is one.
+/// The part of a flow being stepped over in kept runs, from `begin` on, once there is one.
 struct PartSoFar {
     bool found = false;
     std::size_t begin = 0;
     double top = 0;
     SteppedBoxes boxes;
+    std::uint32_t first_holder = 0;  ///< The first note of a block that holds others from here on.
 };
 
 /// A part that would begin with the block `begin`, at `y`.
@@ -664,7 +684,8 @@ PartSoFar part_from(const Pass& pass, std::size_t begin, double y)
             .begin = begin,
             .top = y,
             .boxes = {.first = static_cast<std::uint32_t>(boxes.size()),
-                      .first_run = static_cast<std::uint32_t>(boxes.runs().size())}};
+                      .first_run = static_cast<std::uint32_t>(boxes.runs().size())},
+            .first_holder = static_cast<std::uint32_t>(pass.out->stepped_over.size())};
 }
 
 /// Fewer runs than this are as quickly stepped over one by one.
@@ -679,11 +700,9 @@ public:
     }
 
     /// A run from `begin` on stepped over from `from`, which may add to the part so far.
-    void stepped(const PartSoFar& from, bool holds_blocks)
+    void stepped(const PartSoFar& from)
     {
-        if (holds_blocks)
-            so_far_ = {};
-        else if (!so_far_.found)
+        if (!so_far_.found)
             so_far_ = from;
     }
 
@@ -709,7 +728,10 @@ public:
                               .x = static_cast<float>(column_.x),
                               .width = kept_width(column_),
                               .plain_lines = plain_lines_,
-                              .boxes = boxes});
+                              .boxes = boxes,
+                              .holders = {.first = so_far_.first_holder,
+                                          .end = static_cast<std::uint32_t>(pass.out->stepped_over.size()),
+                                          .layout = pass.out->generation}});
         so_far_ = {};
     }
 
@@ -758,7 +780,7 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
             const std::size_t count = run.ids.size();
             const PartSoFar from = part_from(pass, begin, y);
             if (const std::optional<double> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
-                parts.stepped(from, !run.holders.empty());
+                parts.stepped(from);
                 y = *bottom;
                 begin += count;
                 continue;
@@ -770,7 +792,7 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
             const PartSoFar from = part_from(pass, begin, y);
             if (const std::optional<double> bottom =
                     step_over_estimated(pass, estimates, ids, begin, end, column, y)) {
-                parts.stepped(from, false);
+                parts.stepped(from);
                 y = *bottom;
                 begin = end;
                 continue;
