@@ -190,6 +190,28 @@ std::vector<std::size_t> unmatched_positions(const std::vector<char>& matched, s
 /// without it.
 constexpr int kMostAnchorings = 24;
 
+/// A place in each of the two sequences.
+struct Places {
+    std::size_t in_a = 0;
+    std::size_t in_b = 0;
+};
+
+/// Stretches of the two sequences, and where they begin in the whole of each.
+struct Stretches {
+    Tokens a;
+    Tokens b;
+    Places first;
+
+    /// Those from `from` up to `to`, both counted from the beginnings of these.
+    Stretches between(Places from, Places to) const
+    {
+        return {a.subspan(from.in_a, to.in_a - from.in_a),
+                b.subspan(from.in_b, to.in_b - from.in_b),
+                {first.in_a + from.in_a, first.in_b + from.in_b}};
+    }
+    Stretches from(Places from) const { return between(from, {a.size(), b.size()}); }
+};
+
 /// Counts of tokens, by token, for stretches of two sequences whose tokens lie below a bound that the
 /// counts were made for; each count is back at zero once a question is answered.
 class TokenCounts {
@@ -213,8 +235,8 @@ public:
         return edits;
     }
 
-    /// The places, in `a` and in `b`, of the tokens that each stretch holds once, in the order of `a`.
-    std::vector<std::pair<std::size_t, std::size_t>> unique_pairs(Tokens a, Tokens b)
+    /// The places of the tokens that each stretch holds once, in the order of `a`.
+    std::vector<Places> unique_pairs(Tokens a, Tokens b)
     {
         for (const DiffToken token : a)
             ++in_a_[token];
@@ -222,10 +244,10 @@ public:
             ++in_b_[b[j]];
             place_in_b_[b[j]] = static_cast<std::uint32_t>(j);
         }
-        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        std::vector<Places> pairs;
         for (std::size_t i = 0; i < a.size(); ++i)
             if (in_a_[a[i]] == 1 && in_b_[a[i]] == 1)
-                pairs.emplace_back(i, place_in_b_[a[i]]);
+                pairs.push_back({i, place_in_b_[a[i]]});
         clear(a, b);
         return pairs;
     }
@@ -254,20 +276,19 @@ private:
     std::vector<std::uint32_t> place_in_b_;
 };
 
-/// Of pairs in the order of their first places, a longest run whose second places rise too.
-std::vector<std::pair<std::size_t, std::size_t>> rising_pairs(
-    const std::vector<std::pair<std::size_t, std::size_t>>& pairs)
+/// Of pairs in the order of their places in `a`, a longest run whose places in `b` rise too.
+std::vector<Places> rising_pairs(const std::vector<Places>& pairs)
 {
     // The pair that ends the best rising run of each length, and for each pair the one before it.
     std::vector<std::size_t> ends;
     std::vector<std::size_t> before(pairs.size(), SIZE_MAX);
     for (std::size_t index = 0; index < pairs.size(); ++index) {
+        const std::size_t in_b = pairs[index].in_b;
         // Pairs mostly follow on from the longest run, as the blocks of two versions of a text do.
         const auto longer =
-            !ends.empty() && pairs[ends.back()].second < pairs[index].second
+            !ends.empty() && pairs[ends.back()].in_b < in_b
                 ? ends.end()
-                : std::ranges::partition_point(
-                      ends, [&](std::size_t end) { return pairs[end].second < pairs[index].second; });
+                : std::ranges::partition_point(ends, [&](std::size_t end) { return pairs[end].in_b < in_b; });
         if (longer != ends.begin())
             before[index] = *(longer - 1);
         if (longer == ends.end())
@@ -275,7 +296,7 @@ std::vector<std::pair<std::size_t, std::size_t>> rising_pairs(
         else
             *longer = index;
     }
-    std::vector<std::pair<std::size_t, std::size_t>> run;
+    std::vector<Places> run;
     for (std::size_t index = ends.empty() ? SIZE_MAX : ends.back(); index != SIZE_MAX; index = before[index])
         run.push_back(pairs[index]);
     std::ranges::reverse(run);
@@ -284,11 +305,13 @@ std::vector<std::pair<std::size_t, std::size_t>> rising_pairs(
 
 class Aligner {
 public:
-    explicit Aligner(std::size_t token_bound) : counts_(token_bound) {}
+    Aligner(std::size_t token_bound, Matches& matches) : counts_(token_bound), matches_(matches) {}
 
-    /// Pairs the common tokens of `a` and `b`, which begin at `a_first` and `b_first` of the whole.
-    void align(Tokens a, Tokens b, std::size_t a_first, std::size_t b_first, int depth, Matches& matches)
+    /// Pairs the common tokens of two stretches.
+    void align(const Stretches& stretches, int depth)
     {
+        const Tokens a = stretches.a;
+        const Tokens b = stretches.b;
         const auto head = static_cast<std::size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
         const Tokens a_rest = a.subspan(head);
         const Tokens b_rest = b.subspan(head);
@@ -296,20 +319,25 @@ public:
             std::mismatch(a_rest.rbegin(), a_rest.rend(), b_rest.rbegin(), b_rest.rend()).first -
             a_rest.rbegin());
         for (std::size_t index = 0; index < head; ++index)
-            matches.pair(static_cast<std::ptrdiff_t>(a_first + index), static_cast<std::ptrdiff_t>(b_first + index));
+            pair(stretches, {index, index});
         for (std::size_t index = 1; index <= tail; ++index)
-            matches.pair(static_cast<std::ptrdiff_t>(a_first + a.size() - index),
-                         static_cast<std::ptrdiff_t>(b_first + b.size() - index));
-        align_middle(a.subspan(head, a.size() - head - tail), b.subspan(head, b.size() - head - tail),
-                     a_first + head, b_first + head, depth, matches);
+            pair(stretches, {a.size() - index, b.size() - index});
+        align_middle(stretches.between({head, head}, {a.size() - tail, b.size() - tail}), depth);
     }
 
 private:
+    void pair(const Stretches& stretches, Places places)
+    {
+        matches_.pair(static_cast<std::ptrdiff_t>(stretches.first.in_a + places.in_a),
+                      static_cast<std::ptrdiff_t>(stretches.first.in_b + places.in_b));
+    }
+
     /// Aligns two stretches that differ at both ends: exactly where the differences are few or the
     /// stretches short; else along the tokens that each holds once, aligning what lies between them.
-    void align_middle(Tokens a, Tokens b, std::size_t a_first, std::size_t b_first, int depth,
-                      Matches& matches)
+    void align_middle(const Stretches& stretches, int depth)
     {
+        const Tokens a = stretches.a;
+        const Tokens b = stretches.b;
         // Stretches of a token each differ, or they would not have been told apart.
         if (a.empty() || b.empty() || (a.size() == 1 && b.size() == 1))
             return;
@@ -320,28 +348,26 @@ private:
             exact = longest_common_subsequence(a, b);
         if (exact) {
             for (std::size_t i = 0; i < a.size(); ++i)
-                matches.in_a[a_first + i] |= exact->in_a[i];
+                matches_.in_a[stretches.first.in_a + i] |= exact->in_a[i];
             for (std::size_t j = 0; j < b.size(); ++j)
-                matches.in_b[b_first + j] |= exact->in_b[j];
+                matches_.in_b[stretches.first.in_b + j] |= exact->in_b[j];
             return;
         }
         if (depth >= kMostAnchorings)
             return;
-        const std::vector<std::pair<std::size_t, std::size_t>> anchors = rising_pairs(counts_.unique_pairs(a, b));
-        std::size_t i = 0;
-        std::size_t j = 0;
-        for (const auto& [anchor_a, anchor_b] : anchors) {
-            align(a.subspan(i, anchor_a - i), b.subspan(j, anchor_b - j), a_first + i, b_first + j, depth + 1,
-                  matches);
-            matches.pair(static_cast<std::ptrdiff_t>(a_first + anchor_a), static_cast<std::ptrdiff_t>(b_first + anchor_b));
-            i = anchor_a + 1;
-            j = anchor_b + 1;
+        const std::vector<Places> anchors = rising_pairs(counts_.unique_pairs(a, b));
+        Places next;
+        for (const Places anchor : anchors) {
+            align(stretches.between(next, anchor), depth + 1);
+            pair(stretches, anchor);
+            next = {anchor.in_a + 1, anchor.in_b + 1};
         }
         if (!anchors.empty())
-            align(a.subspan(i), b.subspan(j), a_first + i, b_first + j, depth + 1, matches);
+            align(stretches.from(next), depth + 1);
     }
 
     TokenCounts counts_;
+    Matches& matches_;
 };
 
 /// The tokens of both sequences renumbered from 0 in the order they first appear, where their own numbers
@@ -379,11 +405,11 @@ Matches align_stretches(Tokens a, Tokens b)
         for (const DiffToken token : tokens)
             largest = std::max(largest, token);
     if (largest < 4 * (a.size() + b.size()) + 4096) {
-        Aligner(std::size_t{largest} + 1).align(a, b, 0, 0, 0, matches);
+        Aligner(std::size_t{largest} + 1, matches).align({a, b, {}}, 0);
         return matches;
     }
     const DenseTokens dense = dense_tokens(a, b);
-    Aligner(dense.bound).align(dense.a, dense.b, 0, 0, 0, matches);
+    Aligner(dense.bound, matches).align({dense.a, dense.b, {}}, 0);
     return matches;
 }
 

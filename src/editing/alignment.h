@@ -17,8 +17,10 @@ struct Unaligned {
 };
 
 /// Aligns two sequences along a longest common subsequence, in time that grows with their lengths and the
-/// number of tokens that differ rather than with the product of their lengths. If thousands differ and what
-/// lies between the common head and tail is too long to align otherwise, all of it is unaligned.
+/// number of tokens that differ rather than with the product of their lengths. Where thousands differ in
+/// stretches too long for that, the tokens that each stretch holds once hold the alignment in place, and
+/// what lies between them is aligned the same way, so that the common subsequence may then fall short of
+/// the longest; a stretch of more than a few thousand tokens on each side with none such is unaligned.
 Unaligned align_sequences(std::span<const DiffToken> old_tokens, std::span<const DiffToken> new_tokens);
 
 }  // namespace quorvel

@@ -254,8 +254,9 @@ std::vector<Occurrence> telling_occurrences(const BlockWords& words, const std::
     std::vector<Occurrence> occurrences;
     for (std::size_t index = 0; index < words.sorted_tokens.size(); ++index) {
         const DiffToken token = words.sorted_tokens[index];
-        const std::uint32_t before =
-            index > 0 && words.sorted_tokens[index - 1] == token ? static_cast<std::uint32_t>(occurrences.back()) + 1 : 0;
+        const std::uint32_t before = index > 0 && words.sorted_tokens[index - 1] == token
+                                         ? static_cast<std::uint32_t>(occurrences.back()) + 1
+                                         : 0;
         occurrences.push_back(Occurrence{token} << 32 | before);
     }
     const auto key = [&](Occurrence occurrence) {
@@ -296,7 +297,8 @@ public:
     {
         std::vector<std::size_t> found;
         if (words.tokens.empty()) {
-            const auto first = std::ranges::find_if(wordless_, [&](std::size_t index) { return !paired_[index]; });
+            const auto first =
+                std::ranges::find_if(wordless_, [&](std::size_t index) { return !paired_[index]; });
             if (first != wordless_.end())
                 found.push_back(*first);
             return found;
@@ -319,7 +321,8 @@ private:
     std::unordered_map<Occurrence, std::vector<std::size_t>> sharing_;
 };
 
-std::vector<BlockWords> words_of(const Document& doc, const std::vector<NodeId>& blocks, Vocabulary& vocabulary)
+std::vector<BlockWords> words_of(const Document& doc, const std::vector<NodeId>& blocks,
+                                 Vocabulary& vocabulary)
 {
     std::vector<BlockWords> words;
     words.reserve(blocks.size());
@@ -329,7 +332,8 @@ std::vector<BlockWords> words_of(const Document& doc, const std::vector<NodeId>&
 }
 
 /// How many times each word occurs in all the blocks, by token.
-std::vector<std::uint32_t> word_uses(const std::vector<BlockWords>& old_words, const std::vector<BlockWords>& new_words)
+std::vector<std::uint32_t> word_uses(const std::vector<BlockWords>& old_words,
+                                     const std::vector<BlockWords>& new_words)
 {
     std::vector<std::uint32_t> uses;
     for (const std::vector<BlockWords>* side : {&old_words, &new_words})

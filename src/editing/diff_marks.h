@@ -34,9 +34,9 @@ struct DiffMarks {
 enum class DiffDetail : std::uint8_t { Blocks, Words };
 
 /// Compares the text of two documents, whatever its style. Their blocks are aligned along a longest common
-/// subsequence of their texts, found in time that grows with the blocks and the differences between them;
-/// the work is bounded: where thousands of blocks differ, a stretch too long to align counts as changed
-/// throughout.
+/// subsequence of their texts, found in time that grows with the blocks and the differences between them
+/// (`align_sequences`), and each changed block of the old side is paired with the most similar changed
+/// block of the new side that is left, scoring only those that share one of its rarer words.
 DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc,
                              DiffDetail detail = DiffDetail::Words);
 

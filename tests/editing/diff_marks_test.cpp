@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <cstddef>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -104,7 +104,9 @@ std::vector<std::pair<std::string, DiffWordMark>> words_in(const Document& doc, 
 {
     const std::u32string text = utf8_code_points(plain_text(doc, id));
     std::vector<std::pair<std::string, DiffWordMark>> words;
-    const auto in_word = [](char32_t c) { return c >= 0x80 || c == '_' || std::isalnum(static_cast<int>(c)); };
+    const auto in_word = [](char32_t c) {
+        return c >= 0x80 || c == '_' || std::isalnum(static_cast<int>(c));
+    };
     for (std::uint32_t at = 0; at < text.size();) {
         if (!in_word(text[at])) {
             ++at;
@@ -121,7 +123,8 @@ std::vector<std::pair<std::string, DiffWordMark>> words_in(const Document& doc, 
 
 /// The pairing of changed blocks done the long way: every old one, in order, scored against every new one
 /// that is left.
-DiffSide paired_words(const Document& old_doc, const Document& new_doc, const DiffMarks& blocks, bool old_side)
+DiffSide paired_words(const Document& old_doc, const Document& new_doc, const DiffMarks& blocks,
+                      bool old_side)
 {
     std::vector<NodeId> unpaired = blocks.new_side.changed;
     DiffSide side;
@@ -169,8 +172,8 @@ TEST(DiffMarks, PairsEachChangedBlockWithTheMostSimilarOneLeft)
 {
     std::mt19937 random(87);
     // Words of which some recur in most blocks and some in few, as in prose.
-    const std::string_view kWords[] = {"the", "a", "of", "red", "Red", "car", "x1", "é", "w1", "w2",
-                                       "w3", "w4", "w5", "w6", "w7", "w8"};
+    const std::string_view kWords[] = {"the", "a",  "of", "red", "Red", "car", "x1", "é",
+                                       "w1",  "w2", "w3", "w4",  "w5",  "w6",  "w7", "w8"};
     const auto block = [&] {
         std::string text;
         for (std::uint32_t word = random() % 7; word > 0; --word)
@@ -187,8 +190,10 @@ TEST(DiffMarks, PairsEachChangedBlockWithTheMostSimilarOneLeft)
             new_doc.append_text(new_doc.create(NodeKind::Paragraph, new_doc.root), block());
         }
         const DiffMarks marks = compute_diff_marks(old_doc, new_doc);
-        EXPECT_EQ(marks.old_side.words, paired_words(old_doc, new_doc, marks, true).words) << "round " << round;
-        EXPECT_EQ(marks.new_side.words, paired_words(old_doc, new_doc, marks, false).words) << "round " << round;
+        EXPECT_EQ(marks.old_side.words, paired_words(old_doc, new_doc, marks, true).words)
+            << "round " << round;
+        EXPECT_EQ(marks.new_side.words, paired_words(old_doc, new_doc, marks, false).words)
+            << "round " << round;
     }
 }
 

@@ -106,7 +106,8 @@ void draw_compare_marks(const OverlayCanvas& canvas)
         return;
     // Only the boxes near sight are read, with a pixel to spare for rounding.
     canvas.layout.boxes.visit_near(
-        canvas.area.y + canvas.origin_y - 2, canvas.area.bottom() + canvas.origin_y + 2, [&](const LayoutBox& box) {
+        canvas.area.y + canvas.origin_y - 2, canvas.area.bottom() + canvas.origin_y + 2,
+        [&](const LayoutBox& box) {
             const Rect rect = canvas.rect_of(box);
             if (canvas.in_sight(rect) && std::ranges::binary_search(diff.marks.changed, box.node)) {
                 canvas.fill({canvas.area.x + 2, rect.y, 4, rect.h}, kChanged.with_alpha(200));
