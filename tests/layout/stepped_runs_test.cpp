@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -513,6 +514,7 @@ protected:
     HoldingBlocks()
     {
         request.height_hints = &hints;
+        request.folded_sections = &folded;
         request.width = 640;
         for (int number = 0; number < 6'000; ++number)
             make(root, number, 0);
@@ -585,10 +587,11 @@ protected:
     }
 
     HeightHints hints;
+    std::unordered_set<NodeId> folded;
     LayoutResult shown;
 };
 
-TEST_F(HoldingBlocks, AreSteppedOverAsAfreshAfterLettersAnywhereAndTakenOverAtOnceBelowOnes)
+TEST_F(HoldingBlocks, AreSteppedOverAsAfreshAfterLettersAndFoldsAnywhereAndTakenOverAtOnceBelowOnes)
 {
     std::mt19937 random(87);
     for (const double share : {0.0, 0.5, 1.0}) {
@@ -607,8 +610,22 @@ TEST_F(HoldingBlocks, AreSteppedOverAsAfreshAfterLettersAnywhereAndTakenOverAtOn
             if (box.y >= top && box.y + box.h <= top + 500 && !doc.get(box.node).spans.empty())
                 in_band.push_back(box.node);
         ASSERT_FALSE(in_band.empty());
+        std::vector<NodeId> sections;
+        for (NodeId id = 1; id < doc.next_id(); ++id)
+            if (doc.get(id).kind == Section)
+                sections.push_back(id);
         int far_off = 0;
         for (int step = 0; step < 40; ++step) {
+            // Now and then a section folds or unfolds, as a view tells the hints of its block.
+            if (random() % 5 == 0) {
+                const NodeId section = sections[random() % sections.size()];
+                if (!folded.erase(section))
+                    folded.insert(section);
+                hints.forget(doc, section);
+                expect_as_laid_out_afresh("a fold at " + std::to_string(share) + ", step " +
+                                          std::to_string(step));
+                ++far_off;
+            }
             const bool here = random() % 4 != 0;
             const NodeId id = here ? in_band[random() % in_band.size()] : texts[random() % texts.size()];
             SpanText& text = doc.edit(id).spans.front().text;
