@@ -213,10 +213,25 @@ struct Stretches {
 };
 
 /// Counts of tokens, by token, for stretches of two sequences whose tokens lie below a bound that the
-/// counts were made for; each count is back at zero once a question is answered.
+/// counts were made for; each count is back at zero once a question is answered, and nothing is allocated
+/// while any is not.
 class TokenCounts {
 public:
-    explicit TokenCounts(std::size_t bound) : in_a_(bound), in_b_(bound), place_in_b_(bound) {}
+    /// The counts of this thread, for tokens below `bound`. They are kept from one comparison to the next,
+    /// as compare mode makes one at each letter, unless they grow past a few MB.
+    static TokenCounts& kept_for(std::size_t bound)
+    {
+        constexpr std::size_t kMostKept = std::size_t{1} << 20;
+        thread_local TokenCounts kept;
+        if (kept.in_a_.size() > kMostKept && bound <= kMostKept)
+            kept = TokenCounts();
+        if (kept.in_a_.size() < bound) {
+            kept.in_a_.resize(bound);
+            kept.in_b_.resize(bound);
+            kept.place_in_b_.resize(bound);
+        }
+        return kept;
+    }
 
     /// The fewest tokens that any alignment of the two stretches leaves out: those of each kind that one
     /// side has more of.
@@ -238,13 +253,14 @@ public:
     /// The places of the tokens that each stretch holds once, in the order of `a`.
     std::vector<Places> unique_pairs(Tokens a, Tokens b)
     {
+        std::vector<Places> pairs;
+        pairs.reserve(std::min(a.size(), b.size()));
         for (const DiffToken token : a)
             ++in_a_[token];
         for (std::size_t j = 0; j < b.size(); ++j) {
             ++in_b_[b[j]];
             place_in_b_[b[j]] = static_cast<std::uint32_t>(j);
         }
-        std::vector<Places> pairs;
         for (std::size_t i = 0; i < a.size(); ++i)
             if (in_a_[a[i]] == 1 && in_b_[a[i]] == 1)
                 pairs.push_back({i, place_in_b_[a[i]]});
@@ -305,7 +321,10 @@ std::vector<Places> rising_pairs(const std::vector<Places>& pairs)
 
 class Aligner {
 public:
-    Aligner(std::size_t token_bound, Matches& matches) : counts_(token_bound), matches_(matches) {}
+    Aligner(std::size_t token_bound, Matches& matches)
+        : counts_(TokenCounts::kept_for(token_bound)), matches_(matches)
+    {
+    }
 
     /// Pairs the common tokens of two stretches.
     void align(const Stretches& stretches, int depth)
@@ -366,7 +385,7 @@ private:
             align(stretches.from(next), depth + 1);
     }
 
-    TokenCounts counts_;
+    TokenCounts& counts_;
     Matches& matches_;
 };
 
