@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -137,10 +138,15 @@ struct ColumnHandle {
 };
 
 /// A block that a layout stepped over on its height hint, and the measurement that the hint was taken in.
+/// It has no padding, so that long lists of them are told equal by their bytes.
 struct SteppedBlock {
     NodeId node = kNoNode;
+    std::uint32_t unused = 0;
     std::uint64_t measurement = 0;
+
+    bool operator==(const SteppedBlock&) const = default;
 };
+static_assert(std::has_unique_object_representations_v<SteppedBlock>);
 
 /// The part of a document that a view shows. One without height asks for the whole document.
 struct LayoutViewport {

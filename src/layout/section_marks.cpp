@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <optional>
@@ -520,9 +521,7 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
             basis.boxes.push_back({box.node, box.y, box.h});
         return true;
     });
-    basis.stepped_over.reserve(layout.stepped_over.size());
-    for (const SteppedBlock& block : layout.stepped_over)
-        basis.stepped_over.emplace_back(block.node, block.measurement);
+    basis.stepped_over = layout.stepped_over;
     basis.folded = folded_in_order(inputs);
     return basis;
 }
@@ -537,9 +536,12 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
     const auto same_place = [](const SectionMarkBasis::Box& kept, const LayoutBox& box) {
         return kept.node == box.node && kept.y == box.y && kept.h == box.h;
     };
-    const auto same_measurement = [](const std::pair<NodeId, std::uint64_t>& kept,
-                                     const SteppedBlock& block) {
-        return kept.first == block.node && kept.second == block.measurement;
+    // A long document notes a block stepped over for each of its sections, as many as a million.
+    const auto same_stepped_over = [&] {
+        const std::vector<SteppedBlock>& kept = basis.stepped_over;
+        return kept.size() == layout.stepped_over.size() &&
+               (kept.empty() || std::memcmp(kept.data(), layout.stepped_over.data(),
+                                            kept.size() * sizeof(SteppedBlock)) == 0);
     };
     const std::vector<BoxRun> runs = stamped_runs(layout);
     const auto same_run = [](const BoxRun& kept, const BoxRun& run) {
@@ -554,8 +556,8 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
         return true;
     };
     return std::ranges::equal(basis.runs, runs, same_run) && all_beside_runs(layout, runs, same_boxes) &&
-           kept.empty() && std::ranges::equal(basis.stepped_over, layout.stepped_over, same_measurement) &&
-           basis.folded == folded_in_order(inputs) && same_outline_nodes(basis.doc, doc);
+           kept.empty() && same_stepped_over() && basis.folded == folded_in_order(inputs) &&
+           same_outline_nodes(basis.doc, doc);
 }
 
 namespace {

@@ -206,7 +206,7 @@ double step_over(Pass& pass, NodeId id, const Hint& hint, Column column, double 
 /// Notes a block stepped over that holds others, whose insides the layout does not show.
 void note_stepped_over(Pass& pass, NodeId id, std::uint64_t measurement)
 {
-    pass.out->stepped_over.push_back({id, measurement});
+    pass.out->stepped_over.push_back({.node = id, .measurement = measurement});
 }
 
 /// The hint of a block just laid out from `y` to `bottom`, whose boxes begin at `first_box`.
@@ -376,7 +376,7 @@ void note_holders(std::vector<SteppedBlock>& noted, const HeightHints::Run& run)
     // Written in place, with no check of the room for each: a long document's runs hold many.
     SteppedBlock* next = noted.data() + from;
     for (const std::uint32_t holder : run.holders)
-        *next++ = {run.ids[holder], run.members[holder].measurement};
+        *next++ = {.node = run.ids[holder], .measurement = run.members[holder].measurement};
 }
 
 /// Whether the view's last layout, where the new one is not written in its room, recorded the boxes of a
