@@ -180,6 +180,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
                     .caches = *caches_,
                     .base_style = *style_,
                     .text_column = text_column(request.width),
+                    .fonts_hash = flow::fonts_hash(*fonts_),
                     .out = &result,
                     .whole = &result,
                     .earlier = request.earlier,

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
+
+#include "foundation/hash_mix.h"
 
 namespace quorvel::flow {
 namespace {
@@ -10,6 +13,17 @@ constexpr double kBandSideEm = 0.35;
 constexpr double kBandEdgeEm = 0.2;
 
 }  // namespace
+
+std::size_t fonts_hash(const FontSet& fonts)
+{
+    std::size_t hash = 0;
+    for (std::size_t number = 0; number < kFontRoleCount; ++number) {
+        const Font& font = fonts.pick(static_cast<FontRole>(number));
+        mix_hash(hash, font.size());
+        mix_hash(hash, std::hash<std::string>{}(font.face().path));
+    }
+    return hash;
+}
 
 double Pass::add_box(NodeId id, Column column, double top, double bottom)
 {

@@ -225,6 +225,9 @@ struct Memo {
     std::optional<std::vector<std::uint32_t>> earlier_row_runs;
 };
 
+/// The faces and sizes of every role of `fonts`.
+std::size_t fonts_hash(const FontSet& fonts);
+
 /// One layout of one document.
 struct Pass {
     const Document& doc;
@@ -235,6 +238,9 @@ struct Pass {
     Caches& caches;
     const DocStyle& base_style;
     Column text_column;
+    /// Of the faces and sizes of every role, whichever a block uses, which no pass changes: what the lines
+    /// and plans kept from one pass for the next are kept under.
+    std::size_t fonts_hash = 0;
 
     LayoutResult* out;
     const LayoutResult* whole =

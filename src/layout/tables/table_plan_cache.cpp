@@ -19,17 +19,6 @@ constexpr std::size_t kMaxPlans = 4;
 constexpr std::size_t kMostChangedNodes = 4096;
 constexpr std::size_t kMostEditedCells = 256;
 
-std::size_t fonts_hash(const Pass& pass)
-{
-    std::size_t hash = 0;
-    for (std::size_t number = 0; number < kFontRoleCount; ++number) {
-        const Font& font = pass.font(static_cast<FontRole>(number));
-        mix_hash(hash, font.size());
-        mix_hash(hash, std::hash<std::string>{}(font.face().path));
-    }
-    return hash;
-}
-
 /// Sorts the nodes that changed into those that leave the plan alone, those inside one of its cells, and
 /// those that the plan reads itself.
 class EditSorter {
@@ -100,7 +89,7 @@ std::optional<TablePlanKey> table_plan_key(Pass& pass, const Node& table, double
     if (pass.scope.table_depth > 0 || pass.scope.measuring)
         return std::nullopt;
     return TablePlanKey{.table = table.id,
-                        .fonts = fonts_hash(pass),
+                        .fonts = pass.fonts_hash,
                         .style = pass.scope.style,
                         .style_number = pass.scope.style_number,
                         .settings = pass.settings,

@@ -17,19 +17,6 @@ constexpr std::size_t kMaxTables = 8;
 /// Lines of a stretch: enough that a long paragraph has few stretches, few enough that copying one is quick.
 constexpr std::size_t kStretchLines = 1024;
 
-/// The faces and sizes of every role, whichever the runs use, so that a run's style may change and the
-/// lines of the paragraph before still be taken up.
-std::size_t fonts_hash(const Pass& pass)
-{
-    std::size_t hash = 0;
-    for (std::size_t number = 0; number < kFontRoleCount; ++number) {
-        const Font& font = pass.font(static_cast<FontRole>(number));
-        mix_hash(hash, font.size());
-        mix_hash(hash, std::hash<std::string>{}(font.face().path));
-    }
-    return hash;
-}
-
 std::size_t runs_hash(const Pass& pass, const Paragraph& paragraph)
 {
     std::size_t hash = 0;
@@ -239,7 +226,9 @@ LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, doub
 {
     return {.node = paragraph.node,
             .stamp = paragraph.stamp,
-            .fonts_hash = fonts_hash(pass),
+            // Of every role, whichever the runs use, so that a run's style may change and the lines of the
+            // paragraph before still be taken up.
+            .fonts_hash = pass.fonts_hash,
             .runs_hash = runs_hash(pass, paragraph),
             .width = width,
             .line_spacing = pass.settings.line_spacing,
