@@ -42,7 +42,17 @@ double body_height(const PageSpec& spec)
     return std::max(spec.page_height - spec.margin_top - spec.margin_bottom, kMinBodyHeight);
 }
 
-std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
+/// From the top down, and of two with one top the shorter first.
+void sort_atoms(std::vector<Atom>& atoms)
+{
+    const auto band = [](const Atom& atom) { return std::pair(atom.top, atom.bottom); };
+    // The lines of text read down the page come in that order but in tables and beside floats.
+    if (!std::ranges::is_sorted(atoms, {}, band))
+        std::ranges::sort(atoms, {}, band);
+}
+
+/// The lines of glyphs: one atom for each run of glyphs on one baseline in one role.
+std::vector<Atom> glyph_atoms(const LayoutResult& layout, const PageSpec& spec)
 {
     std::vector<Atom> atoms;
     const PositionedGlyph* previous = nullptr;
@@ -55,6 +65,15 @@ std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
         }
         previous = &glyph;
     }
+    sort_atoms(atoms);
+    return atoms;
+}
+
+/// The other atoms: the lines of blocks without glyphs, pictures and formulas.
+std::vector<Atom> other_atoms(const LayoutResult& layout, const PageSpec& spec)
+{
+    std::vector<Atom> atoms;
+    atoms.reserve(layout.line_starts.size() + layout.images.size() + layout.math.size());
     // The line of a block without text, such as an empty paragraph, is one as well, where its caret stands.
     const auto [ascent, descent] = paging_extent(spec, FontRole::regular);
     for (const LineStart& line : layout.line_starts)
@@ -67,6 +86,20 @@ std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
     for (const PositionedMath& formula : layout.math)
         atoms.push_back(
             {formula.y - formula.size * formula.box->height, formula.y + formula.size * formula.box->depth});
+    sort_atoms(atoms);
+    return atoms;
+}
+
+/// Every atom from the top down.
+std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
+{
+    const std::vector<Atom> lines = glyph_atoms(layout, spec);
+    const std::vector<Atom> others = other_atoms(layout, spec);
+    if (others.empty())
+        return lines;
+    std::vector<Atom> atoms(lines.size() + others.size());
+    const auto band = [](const Atom& atom) { return std::pair(atom.top, atom.bottom); };
+    std::ranges::merge(lines, others, atoms.begin(), {}, band, band);
     return atoms;
 }
 
@@ -96,9 +129,9 @@ std::vector<Mark> collect_marks(const LayoutResult& layout)
 /// The atoms from the top down, those that cover the same band made one.
 std::vector<Atom> collect_atoms(const LayoutResult& layout, const PageSpec& spec)
 {
-    std::vector<Atom> all = raw_atoms(layout, spec);
-    std::ranges::sort(all, {}, [](const Atom& atom) { return std::pair(atom.top, atom.bottom); });
+    const std::vector<Atom> all = raw_atoms(layout, spec);
     std::vector<Atom> kept;
+    kept.reserve(all.size());
     for (const Atom& atom : all) {
         if (kept.empty() || std::abs(atom.top - kept.back().top) >= kHalfPixel ||
             std::abs(atom.bottom - kept.back().bottom) >= kHalfPixel)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <ranges>
 
@@ -111,6 +112,23 @@ private:
         return item;
     }
 
+    /// The band of the long column whose points `page_at` finds on `page`, each end as `page_at` compares it
+    /// with a point half a pixel below the one asked about; the first and the last page reach on without end.
+    struct PageReach {
+        double top = 0;
+        double next = 0;
+
+        bool holds(double lowered) const { return top <= lowered && !(next <= lowered); }
+    };
+
+    PageReach reach_of(std::size_t page) const
+    {
+        const std::vector<PageBand>& pages = map_.pages;
+        constexpr double kEndless = std::numeric_limits<double>::infinity();
+        return {page == 0 ? -kEndless : pages[page].top,
+                page + 1 == pages.size() ? kEndless : pages[page + 1].top};
+    }
+
     void place_glyphs(std::vector<PositionedGlyph>& glyphs)
     {
         // By the role's number, of which every one has an extent, those beyond the table that of the first.
@@ -118,16 +136,20 @@ private:
         for (std::size_t role = 0; role < half_ascents.size(); ++role)
             half_ascents[role] = paging_extent(spec_, static_cast<FontRole>(role)).ascent / 2;
         std::vector<std::optional<std::uint32_t>> first_glyphs(map_.pages.size());
-        // The glyphs of lines read down the pages, so that most stand on the page of the glyph before.
+        // The glyphs of lines read down the pages, so that most stand on the page of the glyph before, which
+        // is then told by two comparisons.
         std::size_t page = 0;
         PagePlacing placing = page_placing(map_, spec_, page);
+        PageReach reach = reach_of(page);
         for (std::uint32_t number = 0; number < glyphs.size(); ++number) {
             PositionedGlyph& glyph = glyphs[number];
-            if (const std::size_t on =
-                    page_at(glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)], page);
-                on != page) {
-                page = on;
-                placing = page_placing(map_, spec_, page);
+            const double y = glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)];
+            if (!reach.holds(y + kHalfPixel)) {
+                if (const std::size_t on = page_at(y, page); on != page) {
+                    page = on;
+                    placing = page_placing(map_, spec_, page);
+                    reach = reach_of(page);
+                }
             }
             glyph.x += placing.dx;
             glyph.y += placing.dy;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
@@ -260,9 +261,14 @@ TEST_F(PagedBlocks, EveryGlyphMovesToItsPageWhetherTheColumnIsKeptOrSpent)
                 PageMap map;
                 const LayoutResult paged = paginate(column, spec, map);
                 ASSERT_EQ(paged.glyphs.size(), column.glyphs.size()) << where;
+                // A page's first glyph is the first by number on it, which in a table need not be the first
+                // down the page; a page without any repeats the one before.
+                std::vector<std::optional<std::uint32_t>> firsts(map.pages.size());
                 for (std::size_t number = 0; number < column.glyphs.size(); ++number) {
                     const PositionedGlyph& glyph = column.glyphs[number];
                     const std::size_t page = page_of(map, spec, glyph);
+                    if (!firsts[page])
+                        firsts[page] = static_cast<std::uint32_t>(number);
                     const auto spread = static_cast<double>(page / static_cast<std::size_t>(columns));
                     const auto across = static_cast<double>(page % static_cast<std::size_t>(columns));
                     EXPECT_EQ(paged.glyphs[number].y,
@@ -271,6 +277,11 @@ TEST_F(PagedBlocks, EveryGlyphMovesToItsPageWhetherTheColumnIsKeptOrSpent)
                     EXPECT_EQ(paged.glyphs[number].x,
                               static_cast<float>(glyph.x + across * spec.column_pitch))
                         << where << ", glyph " << number;
+                }
+                std::uint32_t first = 0;
+                for (std::size_t page = 0; page < map.pages.size(); ++page) {
+                    first = firsts[page].value_or(first);
+                    EXPECT_EQ(map.pages[page].first_glyph, first) << where << ", page " << page;
                 }
 
                 PageMap spent_map;

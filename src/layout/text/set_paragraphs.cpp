@@ -345,6 +345,47 @@ std::optional<std::span<const PositionedGlyph>> glyphs_in_pages(const Pass& pass
     return glyphs;
 }
 
+/// How the pages moved the glyphs of one line of the long column, by their roles, of which a line holds few.
+class LinePlacings {
+public:
+    struct OfRole {
+        FontRole role{};
+        double dx = 0;
+        double paged_y = 0;  ///< Where the pages put the line's baseline.
+        bool undone = true;  ///< Whether the shift across is one that `comes_back` vouched for.
+    };
+
+    /// For a line whose baseline `stood` in the long column; `pitch` where the glyphs' xs were not kept.
+    LinePlacings(const PageMap& map, const PageSpec& spec, double stood, std::optional<double> pitch)
+        : map_(map), spec_(spec), stood_(stood), pitch_(pitch)
+    {
+    }
+
+    const OfRole& of(FontRole role)
+    {
+        for (std::size_t i = 0; i < count_; ++i)
+            if (known_[i].role == role)
+                return known_[i];
+        OfRole& placing = known_[count_ < known_.size() ? count_++ : known_.size() - 1];
+        const PagePlacing placed = glyph_placing(map_, spec_, stood_, role);
+        double paged_y = stood_;
+        paged_y += placed.dy;
+        placing = {.role = role,
+                   .dx = placed.dx,
+                   .paged_y = paged_y,
+                   .undone = !pitch_ || undone_exactly(placed.dx, *pitch_)};
+        return placing;
+    }
+
+private:
+    const PageMap& map_;
+    const PageSpec& spec_;
+    double stood_;
+    std::optional<double> pitch_;
+    std::array<OfRole, 4> known_{};
+    std::size_t count_ = 0;
+};
+
 /// Adds the glyphs of a kept paragraph as they stood in the long column that the view's last pages were cut
 /// from, moved to a top and a first link of their own, and keeps where they now are. Each is checked to
 /// stand where the pages placed it, so that pages that hold anything else have the paragraph set afresh.
@@ -365,17 +406,13 @@ bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& 
     for (const SetParagraph::Line& line : set.lines) {
         const double stood = baseline_at(set.top, line.depth, font);
         const double stands = baseline_at(top, line.depth, font);
-        std::optional<std::pair<FontRole, PagePlacing>> last;
+        LinePlacings placings(map, spec, stood, xs_kept ? std::nullopt : std::optional(in_pages.pitch));
         for (std::size_t i = from; i < line.glyphs_end; ++i) {
             PositionedGlyph glyph = (*glyphs)[i];
-            if (!last || last->first != glyph.role)
-                last = std::pair(glyph.role, glyph_placing(map, spec, stood, glyph.role));
-            const PagePlacing& placing = last->second;
+            const LinePlacings::OfRole& placing = placings.of(glyph.role);
             const float x = xs_kept ? in_pages.xs[i] : moved_across(glyph.x, -placing.dx);
-            double paged_y = stood;
-            paged_y += placing.dy;
             if (glyph.node != paragraph.node || moved_across(x, placing.dx) != glyph.x ||
-                paged_y != glyph.y || (!xs_kept && !undone_exactly(placing.dx, in_pages.pitch))) {
+                placing.paged_y != glyph.y || !placing.undone) {
                 out.glyphs.resize(first);
                 return false;
             }
