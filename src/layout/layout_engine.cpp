@@ -42,8 +42,10 @@ void refresh_height_hints(const flow::Pass& pass)
                                              .chrome_in_panel = request.chrome_in_panel});
 }
 
-/// Makes room for a glyph to every byte, since growing the vector would copy tens of megabytes.
-void reserve_whole_document(LayoutResult& result, const Document& doc)
+/// Makes room for a glyph to every byte, since growing the vector would copy tens of megabytes: in `spare`,
+/// the room of a spent layout of the document, where it is about as large, which the system has then backed
+/// already.
+void reserve_whole_document(LayoutResult& result, const Document& doc, std::vector<PositionedGlyph>& spare)
 {
     constexpr std::size_t kMarkerGlyphs = 4;
     std::size_t glyphs = 0;
@@ -54,8 +56,16 @@ void reserve_whole_document(LayoutResult& result, const Document& doc)
         for (const InlineSpan& span : node.spans)
             glyphs += span.text.size();
     }
-    result.glyphs.reserve(glyphs);
-    prefer_huge_pages(result.glyphs.data(), glyphs * sizeof(PositionedGlyph));
+    if (spare.capacity() >= glyphs && spare.capacity() / 2 <= glyphs) {
+        result.glyphs = std::move(spare);
+        result.glyphs.clear();
+    } else {
+        // With room for what the letters typed next add, which the system backs only once it is written.
+        const std::size_t room = glyphs + glyphs / 32;
+        result.glyphs.reserve(room);
+        prefer_huge_pages(result.glyphs.data(), room * sizeof(PositionedGlyph));
+    }
+    std::vector<PositionedGlyph>().swap(spare);
     result.boxes.reserve(doc.nodes.size());
 }
 
@@ -170,7 +180,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
         return result;
     }
     if (!request.viewport.limited())
-        reserve_whole_document(result, doc);
+        reserve_whole_document(result, doc, spare_whole_);
 
     flow::Pass pass{.doc = doc,
                     .request = request,
@@ -367,9 +377,12 @@ void LayoutEngine::recycle(LayoutResult&& spent)
 {
     keep_larger(spare_boxes_, spent.boxes);
     keep_larger(spare_stepped_, spent.stepped_over);
-    // A layout of the whole document has room for a glyph to every byte, which is not kept twice.
-    if (spent.band_bottom <= spent.band_top)
+    // A layout of the whole document has room for a glyph to every byte, which is kept twice only until
+    // the program lets it go.
+    if (spent.band_bottom <= spent.band_top) {
+        spare_whole_ = std::move(spent.glyphs);
         return;
+    }
     each_room(spare_, spent, [](auto& spare, auto& room) { keep_larger(spare, room); });
     // What the spent layout itself wrote does not count: the layouts after it are what the room is for.
     RoomUsed wanted;

@@ -127,6 +127,13 @@ public:
     /// and their index into the room of those of a spent layout of a band.
     void recycle(LayoutResult&& spent);
 
+    /// Whether the room of the glyphs of a spent layout of a whole document is kept for the next, as a
+    /// letter typed in pages spends one: so that each letter does not have the system find and clear tens
+    /// of megabytes anew.
+    bool keeps_whole_room() const { return spare_whole_.capacity() > 0; }
+    /// Lets that room go, as once typing pauses, so that a document at rest holds its glyphs once.
+    void let_go_of_whole_room() { std::vector<PositionedGlyph>().swap(spare_whole_); }
+
     const LayoutWork& work() const;
 
 private:
@@ -178,6 +185,7 @@ private:
     LayoutBoxes spare_boxes_;
     std::vector<SteppedBlock> spare_stepped_;
     SpareRoom spare_;
+    std::vector<PositionedGlyph> spare_whole_;  ///< See `keeps_whole_room`.
     /// What the latest two layouts of a band wrote, the latest first, which the next ones are like: a first
     /// look notes every line of the blocks that it measures below its band, and no layout of the band after
     /// it needs room for as many. Two, as the two views of a split are laid out in turn.

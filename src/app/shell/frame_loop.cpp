@@ -439,6 +439,7 @@ void run_frame(App& app)
     draw_frame(app);
     poll_images(app);
     app.images.trim();
+    let_go_of_layout_room_at_rest(app, now_ticks());
 }
 
 LoopWaits system_waits()

@@ -39,6 +39,10 @@ constexpr int kClockworkMs = 5000;
 
 constexpr int kUntilAnEvent = std::numeric_limits<std::int32_t>::max();
 
+/// Longer than a pause between the letters of one who types, short enough that the document at rest soon
+/// holds its glyphs only once.
+constexpr Ticks kLayoutRoomKeptMs = 1500;
+
 /// A caret shows in the views where the focused one can be edited.
 bool document_caret_blinks(const App& app)
 {
@@ -116,7 +120,16 @@ int time_to_next_frame(const App& app, Ticks now)
     // Another program that stopped reading a selection is let go at its time, though nothing else moves.
     if (const auto expiry = next_selection_expiry())
         rest = std::min(rest, milliseconds_until(*expiry));
+    if (app.layout.keeps_whole_room())
+        rest = std::min(rest,
+                        quiet_for < kLayoutRoomKeptMs ? static_cast<int>(kLayoutRoomKeptMs - quiet_for) : 1);
     return rest;
+}
+
+void let_go_of_layout_room_at_rest(App& app, Ticks now)
+{
+    if (app.layout.keeps_whole_room() && now - app.last_event >= kLayoutRoomKeptMs)
+        app.layout.let_go_of_whole_room();
 }
 
 }  // namespace quorvel::app

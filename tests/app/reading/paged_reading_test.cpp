@@ -8,11 +8,13 @@
 #include "app/reading/paged_view.h"
 #include "app/shell/command_line.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/frame_pacing.h"
 #include "app/views/edit_permission.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "document/links.h"
+#include "document/text_queries.h"
 #include "editing/caret_motion.h"
 #include "layout/caret_geometry.h"
 
@@ -93,6 +95,28 @@ TEST_F(PagedReading, TurnsBySpreadsWithinTheDocument)
     EXPECT_FALSE(page_turn(app(), pane(), 1));
     EXPECT_EQ(pane().scroll_y, last);
     EXPECT_EQ(page_status(pane()).percent, 100);
+}
+
+// Each letter in pages lays the whole document out again: the room of the pages it replaces is kept for
+// the next letter while typing goes on, and let go once it pauses, so that pages at rest are held once.
+TEST_F(PagedReading, ALetterKeepsTheRoomOfThePagesForTheNextUntilTypingPauses)
+{
+    start_with(long_text(300));
+    press(SDLK_F8);
+    ASSERT_TRUE(pane().paged_live);
+    press(SDLK_END, SDL_KMOD_CTRL);
+    type("a");
+    ASSERT_TRUE(app().layout.keeps_whole_room());
+    type("b");
+    EXPECT_TRUE(app().layout.keeps_whole_room());
+    EXPECT_TRUE(plain_text(doc_of(app(), pane()), pane().sel.active.node).ends_with("page.ab"));
+
+    const Ticks typed = app().last_event;
+    EXPECT_LE(time_to_next_frame(app(), typed + 1450), 50);
+    let_go_of_layout_room_at_rest(app(), typed + 1000);
+    EXPECT_TRUE(app().layout.keeps_whole_room());
+    let_go_of_layout_room_at_rest(app(), typed + 1500);
+    EXPECT_FALSE(app().layout.keeps_whole_room());
 }
 
 TEST_F(PagedReading, PageKeysLeaveTheCaretWhereItIsWhenNoPageTurns)
