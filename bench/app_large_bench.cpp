@@ -13,6 +13,8 @@
 //   app_large_bench --selection-edits SMALL-FILE FILE       (that Shift+Up, then Delete over Ctrl+Shift+A's
 //                                                           selection, and the peaks before and after it)
 //   app_large_bench --selections        (the table of those alone)
+//   app_large_bench --block-edit SMALL-FILE FILE EDIT       (one edit of many blocks, its undo and its redo)
+//   app_large_bench --block-edits       (the table of every such edit at 20,000 and 200,000 blocks)
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
 //   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT [same|SHARE]
@@ -386,6 +388,184 @@ SelectionEdits selection_edits(const std::string& base_document, const std::stri
     program.run_frames(2);
     edits.deleted_peak = own_megabytes("VmHWM") - base;
     return edits;
+}
+
+/// The text of a list of `count` items, of `count` items nested under a first, of `count` sections of a
+/// heading and a paragraph each, or of two sections that hold `count` short paragraphs between them.
+std::string list_items(std::size_t count, std::string_view indent)
+{
+    std::string text = indent.empty() ? "" : "- the first\n";
+    for (std::size_t item = 0; item < count; ++item)
+        text += std::string(indent) + "- item " + std::to_string(item) + "\n";
+    return text;
+}
+
+std::string headed_sections(std::size_t count)
+{
+    std::string text;
+    for (std::size_t section = 0; section < count; ++section)
+        text += "# Heading " + std::to_string(section) + "\n\nA paragraph under it.\n\n";
+    return text;
+}
+
+std::string two_sections(std::size_t count)
+{
+    const std::string half = short_paragraphs(count / 2, ParagraphFormat::Markdown);
+    return "# The first\n\n" + half + "\n# The second\n\n" + half;
+}
+
+/// An edit of many blocks in the whole program: what the document it is made on holds, what is done before
+/// it, and the keys of the edit itself.
+struct BlockEdit {
+    std::string_view name;
+    std::string (*text)(std::size_t count);
+    void (*before)(WholeApp& program);
+    void (*edit)(WholeApp& program);
+    bool undoes = true;  ///< Whether it is an edit that Ctrl+Z undoes, rather than a change of the view.
+};
+
+void select_everything(WholeApp& program)
+{
+    program.press(SDLK_A, SDL_KMOD_CTRL | SDL_KMOD_SHIFT);
+}
+
+void to_the_top(WholeApp& program)
+{
+    program.press(SDLK_HOME, SDL_KMOD_CTRL);
+}
+
+std::string paragraphs_of(std::size_t count)
+{
+    return short_paragraphs(count, ParagraphFormat::Markdown);
+}
+
+const BlockEdit kBlockEdits[] = {
+    {"Delete over all", paragraphs_of, select_everything, [](WholeApp& p) { p.press(SDLK_DELETE); }},
+    {"Ctrl+X over all", paragraphs_of, select_everything,
+     [](WholeApp& p) { p.press(SDLK_X, SDL_KMOD_CTRL); }},
+    {"a letter over all", paragraphs_of, select_everything, [](WholeApp& p) { p.type_into_chrome("x"); }},
+    {"Ctrl+V of a word over all", paragraphs_of,
+     [](WholeApp& p) {
+         SDL_SetClipboardText("pasted");
+         select_everything(p);
+     },
+     [](WholeApp& p) { p.press(SDLK_V, SDL_KMOD_CTRL); }},
+    {"Ctrl+V of all of it at its end", paragraphs_of,
+     [](WholeApp& p) {
+         select_everything(p);
+         p.press(SDLK_C, SDL_KMOD_CTRL);
+         p.press(SDLK_END, SDL_KMOD_CTRL);
+     },
+     [](WholeApp& p) { p.press(SDLK_V, SDL_KMOD_CTRL); }},
+    {"Alt+Down, the first block", paragraphs_of, to_the_top,
+     [](WholeApp& p) { p.press(SDLK_DOWN, SDL_KMOD_ALT); }},
+    {"Alt+Shift+Down, a half section", two_sections, to_the_top,
+     [](WholeApp& p) { p.press(SDLK_DOWN, SDL_KMOD_ALT | SDL_KMOD_SHIFT); }},
+    {"Tab, the last list item", [](std::size_t count) { return list_items(count, ""); },
+     [](WholeApp& p) { p.press(SDLK_END, SDL_KMOD_CTRL); }, [](WholeApp& p) { p.press(SDLK_TAB); }},
+    {"Shift+Tab, the first nested item", [](std::size_t count) { return list_items(count, "  "); },
+     [](WholeApp& p) {
+         to_the_top(p);
+         p.press(SDLK_DOWN);
+     },
+     [](WholeApp& p) { p.press(SDLK_TAB, SDL_KMOD_SHIFT); }},
+    {"Ctrl+Shift+1, wrap in a section", paragraphs_of, to_the_top,
+     [](WholeApp& p) { p.press(SDLK_1, SDL_KMOD_CTRL | SDL_KMOD_SHIFT); }},
+    {"Ctrl+D, the first block", paragraphs_of, to_the_top, [](WholeApp& p) { p.press(SDLK_D, SDL_KMOD_CTRL); }},
+    {"replace all, a full stop", paragraphs_of,
+     [](WholeApp& p) {
+         p.press(SDLK_H, SDL_KMOD_CTRL);
+         p.app().prompt.text = ".";
+         p.app().prompt.replace = "!";
+     },
+     [](WholeApp& p) { p.press(SDLK_RETURN, SDL_KMOD_CTRL | SDL_KMOD_SHIFT); }},
+    {"fold all, then unfold all", headed_sections, to_the_top,
+     [](WholeApp& p) { p.press(SDLK_LEFTBRACKET, SDL_KMOD_CTRL | SDL_KMOD_SHIFT); }, false},
+};
+
+/// An edit, its undo and its redo, or for a fold all its unfold all, each timed from its key to the end
+/// of the second frame after it, by which the view has answered it.
+struct BlockEditTimes {
+    double edit = 0;
+    double undo = 0;
+    double redo = 0;
+};
+
+[[gnu::noinline]] double timed_block_edit(WholeApp& program, const std::function<void()>& keys)
+{
+    const auto start = BenchClock::now();
+    keys();
+    program.run_frames(2);
+    return milliseconds_since(start);
+}
+
+BlockEditTimes block_edit(const std::string& base_document, const std::string& document, std::string_view name)
+{
+    const auto edit = std::ranges::find(kBlockEdits, name, &BlockEdit::name);
+    if (edit == std::end(kBlockEdits))
+        throw std::invalid_argument("no such edit: " + std::string(name));
+    WholeApp program;
+    open_after_base(program, base_document, document);
+    edit->before(program);
+    program.run_frames(2);
+    const auto stamp = program.buffer().doc.stamp();
+    BlockEditTimes times{.edit = timed_block_edit(program, [&] { edit->edit(program); })};
+    if (!edit->undoes) {
+        times.undo = timed_block_edit(
+            program, [&] { program.press(SDLK_RIGHTBRACKET, SDL_KMOD_CTRL | SDL_KMOD_SHIFT); });
+        return times;
+    }
+    const auto edited = program.buffer().doc.stamp();
+    if (edited == stamp || !program.can_undo())
+        throw std::runtime_error(std::string(name) + " changed nothing");
+    // The keys of an undo go to the document, not to a bar that an edit left open.
+    if (program.app().prompt.kind != PromptKind::None) {
+        program.press(SDLK_ESCAPE);
+        program.run_frames(2);
+    }
+    times.undo = timed_block_edit(program, [&] { program.press(SDLK_Z, SDL_KMOD_CTRL); });
+    const auto undone = program.buffer().doc.stamp();
+    times.redo = timed_block_edit(program, [&] { program.press(SDLK_Z, SDL_KMOD_CTRL | SDL_KMOD_SHIFT); });
+    if (undone == edited || program.buffer().doc.stamp() == undone)
+        throw std::runtime_error("Ctrl+Z or Ctrl+Shift+Z left the document as it was after " + std::string(name));
+    return times;
+}
+
+/// Each edit of many blocks, with its undo and redo, at 20,000 and at 200,000 blocks, each in a process of
+/// its own: ten times the blocks must cost not much more than ten times as much.
+void measure_block_edits()
+{
+    constexpr double kMostGrowth = 15;
+    const test::TempDir scratch;
+    const std::string base = scratch.write("documents/base.md", "# A note\n\nA line or two.\n");
+    std::printf("%-34s  %s\n", "Many blocks, ms to the 2nd frame after",
+                "20,000: edit  undo  redo   200,000: edit  undo  redo   growth: edit  undo  redo (at most 15)");
+    for (const BlockEdit& edit : kBlockEdits) {
+        std::optional<BlockEditTimes> at[2];
+        for (const auto& [slot, count] : {std::pair{0, std::size_t{20'000}}, std::pair{1, std::size_t{200'000}}}) {
+            const std::string path =
+                scratch.write("documents/edited-" + std::to_string(count) + ".md", edit.text(count));
+            if (const auto answer = output_of_own_process({"--block-edit", base, path, std::string(edit.name)})) {
+                BlockEditTimes read;
+                if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.edit, &read.undo, &read.redo) == 3)
+                    at[slot] = read;
+            }
+        }
+        if (!at[0] || !at[1]) {
+            std::printf("%-34s  failed\n", std::string(edit.name).c_str());
+            continue;
+        }
+        const auto growth = [](double small, double large) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%5.1f%s", small > 0 ? large / small : 0,
+                          small > 0 && large / small > kMostGrowth ? "!" : " ");
+            return std::string(text);
+        };
+        std::printf("%-34s  %12.1f %5.1f %5.1f  %14.1f %5.1f %5.1f  %13s %5s %5s\n",
+                    std::string(edit.name).c_str(), at[0]->edit, at[0]->undo, at[0]->redo, at[1]->edit,
+                    at[1]->undo, at[1]->redo, growth(at[0]->edit, at[1]->edit).c_str(),
+                    growth(at[0]->undo, at[1]->undo).c_str(), growth(at[0]->redo, at[1]->redo).c_str());
+    }
 }
 
 /// One key typed into the open find bar, timed to the frame that takes it. Kept out of line so that a
@@ -1587,6 +1767,14 @@ int main(int argc, char** argv)
                 std::printf("%f %f %f %f\n", edits.narrowing, edits.deleting, edits.opened_peak,
                             edits.deleted_peak);
             });
+    if (argc == 5 && std::string_view(argv[1]) == "--block-edit")
+        return measure_then_print(
+            "app_large_bench", [&] { return block_edit(argv[2], argv[3], argv[4]); },
+            [](const BlockEditTimes& times) { std::printf("%f %f %f\n", times.edit, times.undo, times.redo); });
+    if (argc == 2 && std::string_view(argv[1]) == "--block-edits") {
+        measure_block_edits();
+        return 0;
+    }
     if (argc == 2 && std::string_view(argv[1]) == "--selections")
         return measure_then_print(
             "app_large_bench", [] { return measure_alone(measure_selections); }, print_large_table);
