@@ -471,7 +471,8 @@ const BlockEdit kBlockEdits[] = {
      [](WholeApp& p) { p.press(SDLK_TAB, SDL_KMOD_SHIFT); }},
     {"Ctrl+Shift+1, wrap in a section", paragraphs_of, to_the_top,
      [](WholeApp& p) { p.press(SDLK_1, SDL_KMOD_CTRL | SDL_KMOD_SHIFT); }},
-    {"Ctrl+D, the first block", paragraphs_of, to_the_top, [](WholeApp& p) { p.press(SDLK_D, SDL_KMOD_CTRL); }},
+    {"Ctrl+D, the first block", paragraphs_of, to_the_top,
+     [](WholeApp& p) { p.press(SDLK_D, SDL_KMOD_CTRL); }},
     {"replace all, a full stop", paragraphs_of,
      [](WholeApp& p) {
          p.press(SDLK_H, SDL_KMOD_CTRL);
@@ -499,7 +500,8 @@ struct BlockEditTimes {
     return milliseconds_since(start);
 }
 
-BlockEditTimes block_edit(const std::string& base_document, const std::string& document, std::string_view name)
+BlockEditTimes block_edit(const std::string& base_document, const std::string& document,
+                          std::string_view name)
 {
     const auto edit = std::ranges::find(kBlockEdits, name, &BlockEdit::name);
     if (edit == std::end(kBlockEdits))
@@ -527,7 +529,8 @@ BlockEditTimes block_edit(const std::string& base_document, const std::string& d
     const auto undone = program.buffer().doc.stamp();
     times.redo = timed_block_edit(program, [&] { program.press(SDLK_Z, SDL_KMOD_CTRL | SDL_KMOD_SHIFT); });
     if (undone == edited || program.buffer().doc.stamp() == undone)
-        throw std::runtime_error("Ctrl+Z or Ctrl+Shift+Z left the document as it was after " + std::string(name));
+        throw std::runtime_error("Ctrl+Z or Ctrl+Shift+Z left the document as it was after " +
+                                 std::string(name));
     return times;
 }
 
@@ -538,14 +541,17 @@ void measure_block_edits()
     constexpr double kMostGrowth = 15;
     const test::TempDir scratch;
     const std::string base = scratch.write("documents/base.md", "# A note\n\nA line or two.\n");
-    std::printf("%-34s  %s\n", "Many blocks, ms to the 2nd frame after",
-                "20,000: edit  undo  redo   200,000: edit  undo  redo   growth: edit  undo  redo (at most 15)");
+    std::printf(
+        "%-34s  %s\n", "Many blocks, ms to the 2nd frame after",
+        "20,000: edit  undo  redo   200,000: edit  undo  redo   growth: edit  undo  redo (at most 15)");
     for (const BlockEdit& edit : kBlockEdits) {
         std::optional<BlockEditTimes> at[2];
-        for (const auto& [slot, count] : {std::pair{0, std::size_t{20'000}}, std::pair{1, std::size_t{200'000}}}) {
+        for (const auto& [slot, count] :
+             {std::pair{0, std::size_t{20'000}}, std::pair{1, std::size_t{200'000}}}) {
             const std::string path =
                 scratch.write("documents/edited-" + std::to_string(count) + ".md", edit.text(count));
-            if (const auto answer = output_of_own_process({"--block-edit", base, path, std::string(edit.name)})) {
+            if (const auto answer =
+                    output_of_own_process({"--block-edit", base, path, std::string(edit.name)})) {
                 BlockEditTimes read;
                 if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.edit, &read.undo, &read.redo) == 3)
                     at[slot] = read;
@@ -1770,7 +1776,9 @@ int main(int argc, char** argv)
     if (argc == 5 && std::string_view(argv[1]) == "--block-edit")
         return measure_then_print(
             "app_large_bench", [&] { return block_edit(argv[2], argv[3], argv[4]); },
-            [](const BlockEditTimes& times) { std::printf("%f %f %f\n", times.edit, times.undo, times.redo); });
+            [](const BlockEditTimes& times) {
+                std::printf("%f %f %f\n", times.edit, times.undo, times.redo);
+            });
     if (argc == 2 && std::string_view(argv[1]) == "--block-edits") {
         measure_block_edits();
         return 0;
