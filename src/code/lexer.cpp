@@ -14,6 +14,10 @@
 namespace quorvel {
 namespace {
 
+/// The longest opening that a line start inside a token keeps; past it the token has no such line starts,
+/// and is lexed from before it.
+constexpr std::size_t kLongestOpening = 256;
+
 bool is_word_letter(char c)
 {
     return is_ascii_alpha(c) || c == '_' || !is_ascii(c);
@@ -120,6 +124,13 @@ public:
     {
     }
 
+    /// `lines`, when given, gets each line start inside a token too; with `resumed` the text begins with a
+    /// token's opening, from a line start inside it, and its start is no line start of its own.
+    Lexer(const Lang& lang, std::string_view text, LexedLines* lines, bool resumed)
+        : lang_(lang), text_(text), fresh_lines_(&lines->fresh_lines), inside_(lines), resumed_(resumed)
+    {
+    }
+
     /// Finds the line starts alone, keeping no token.
     std::vector<std::size_t> fresh_lines() &&
     {
@@ -147,7 +158,8 @@ public:
 
     std::vector<HighlightToken> run() &&
     {
-        begin_line();
+        if (!resumed_)
+            begin_line();
         while (pos_ < text_.size()) {
             if (text_[pos_] == '\n') {
                 ++pos_;
@@ -183,6 +195,8 @@ private:
         if (size == 0)
             return false;
         const std::size_t start = std::exchange(pos_, pos_ + size);
+        if (inside_ && (cls == CodeToken::Comment || cls == CodeToken::String))
+            note_inside_lines(start, cls);
         if (classes_) {
             classify_up_to(start, CodeToken::Plain);
             classify_up_to(pos_, cls);
@@ -210,6 +224,58 @@ private:
         while (classified_ < end) {
             classes_->push_back(cls);
             utf8_next(text_, classified_);
+        }
+    }
+
+    /// The line starts inside the token from `start` to where the lexer stands, each with its opening.
+    void note_inside_lines(std::size_t start, CodeToken cls)
+    {
+        const std::string_view token = text_.substr(start, pos_ - start);
+        std::size_t line_end = token.find('\n');
+        if (line_end == std::string_view::npos || line_end + 1 >= token.size())
+            return;
+        if (cls == CodeToken::Comment && lang_.nested_comments)
+            for (const BlockComment& comment : lang_.block_comments)
+                if (token.starts_with(comment.opener)) {
+                    note_nested_lines(start, token, comment);
+                    return;
+                }
+        // Past the first line a token looks for nothing but its closer, which no line feed is part of.
+        if (line_end > kLongestOpening)
+            return;
+        const std::size_t opening = inside_->openings.size();
+        inside_->openings.emplace_back(token.substr(0, line_end));
+        for (std::size_t feed = line_end; feed != std::string_view::npos && feed + 1 < token.size();
+             feed = token.find('\n', feed + 1))
+            inside_->inside_lines.push_back({start + feed + 1, opening});
+    }
+
+    /// The same for a comment that counts its openers and closers, as `nested_comment_size` reads them.
+    void note_nested_lines(std::size_t start, std::string_view token, const BlockComment& comment)
+    {
+        std::string_view rest = token.substr(comment.opener.size());
+        std::size_t depth = 1;
+        std::size_t noted_depth = 0;
+        while (depth > 0 && !rest.empty()) {
+            if (consume_prefix(rest, comment.opener)) {
+                ++depth;
+            } else if (consume_prefix(rest, comment.closer)) {
+                --depth;
+            } else {
+                const bool line_feed = rest.front() == '\n';
+                rest.remove_prefix(1);
+                if (!line_feed || rest.empty() || depth * comment.opener.size() > kLongestOpening)
+                    continue;
+                if (depth != noted_depth) {
+                    std::string opening;
+                    for (std::size_t level = 0; level < depth; ++level)
+                        opening += comment.opener;
+                    inside_->openings.push_back(std::move(opening));
+                    noted_depth = depth;
+                }
+                inside_->inside_lines.push_back(
+                    {start + token.size() - rest.size(), inside_->openings.size() - 1});
+            }
         }
     }
 
@@ -309,6 +375,8 @@ private:
     std::vector<CodeToken>* classes_ = nullptr;
     /// The bytes before this have their characters' classes.
     std::size_t classified_ = 0;
+    LexedLines* inside_ = nullptr;
+    bool resumed_ = false;
 };
 
 }  // namespace
@@ -333,13 +401,28 @@ std::optional<std::vector<std::size_t>> fresh_line_starts(std::string_view lang,
     return Lexer(*language, text).fresh_lines();
 }
 
-LexedLines lex_lines(std::string_view lang, std::string_view text)
+LexedLines lex_lines(std::string_view lang, std::string_view text, std::string_view opening)
 {
     const Lang* language = find_lang(lang);
     if (!language)
         return {};
     LexedLines lexed;
-    lexed.classes = Lexer(*language, text, &lexed.fresh_lines).classes();
+    if (opening.empty()) {
+        lexed.classes = Lexer(*language, text, &lexed, false).classes();
+        return lexed;
+    }
+    const std::string resumed = concat({opening, "\n", text});
+    lexed.classes = Lexer(*language, resumed, &lexed, true).classes();
+    // What the opening and its line feed gave is left out, and the rest told from the start of `text`.
+    const std::size_t skipped = opening.size() + 1;
+    lexed.classes.erase(lexed.classes.begin(),
+                        lexed.classes.begin() + static_cast<std::ptrdiff_t>(utf8_length(opening) + 1));
+    std::erase_if(lexed.fresh_lines, [&](std::size_t at) { return at < skipped; });
+    for (std::size_t& at : lexed.fresh_lines)
+        at -= skipped;
+    std::erase_if(lexed.inside_lines, [&](const InsideLine& line) { return line.at < skipped; });
+    for (InsideLine& line : lexed.inside_lines)
+        line.at -= skipped;
     return lexed;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -25,16 +26,29 @@ std::vector<HighlightToken> highlight_code(std::string_view lang, std::string_vi
 /// The class of each character of the text; empty for an unknown language.
 std::vector<CodeToken> code_token_classes(std::string_view lang, std::string_view text);
 
-/// What lexing a text found: the class of each character, as `code_token_classes` gives them, and the
-/// byte offsets of the line starts that no token runs across, 0 first. Lexing a text that begins at one
-/// of those gives what the whole text gives from there on, so far as that line start stays outside every
-/// token. Empty for an unknown language.
+/// A line start inside a comment or a string that runs across it, by byte offset, and the opening that
+/// lexing from there goes on after: the token's first line, or a nested comment's opener as many times as
+/// the comment is deep there, as the index of one of `LexedLines::openings`.
+struct InsideLine {
+    std::size_t at = 0;
+    std::size_t opening = 0;
+};
+
+/// What lexing a text found: the class of each character, as `code_token_classes` gives them, the byte
+/// offsets of the line starts that no token runs across, 0 first, and the line starts inside tokens. Lexing
+/// a text that begins at one of the first gives what the whole text gives from there on, so far as that
+/// line start stays outside every token; lexing one that begins at one of the last, after its opening, the
+/// same so far as the line start stays inside the token. Empty for an unknown language.
 struct LexedLines {
     std::vector<CodeToken> classes{};
     std::vector<std::size_t> fresh_lines{};
+    std::vector<InsideLine> inside_lines{};
+    std::vector<std::string> openings{};
 };
 
-LexedLines lex_lines(std::string_view lang, std::string_view text);
+/// With an `opening`, `text` goes on from a line start inside the token that the opening and a line feed
+/// begin, and what is answered is of `text` alone.
+LexedLines lex_lines(std::string_view lang, std::string_view text, std::string_view opening = {});
 
 /// More than any lexer rule reads past a construct's opening to tell whether it opens: lexing a text cut this
 /// far past a line start gives the line starts that lexing it whole gives up to there.

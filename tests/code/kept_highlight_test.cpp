@@ -144,6 +144,80 @@ TEST(KeptHighlight, AnOpenerTypedLetterByLetterRecoloursTheLinesBelowUntilItsClo
     }
 }
 
+/// The openers of every comment and string of `lang` that may run across lines, each to be left open at
+/// the top of a text.
+std::vector<std::string> long_openers(const Lang& lang)
+{
+    std::vector<std::string> openers;
+    for (const BlockComment& comment : lang.block_comments)
+        openers.emplace_back(comment.opener);
+    for (const char quote : lang.quotes)
+        openers.emplace_back(1, quote);
+    if (lang.triple_quotes)
+        openers.insert(openers.end(), {"\"\"\"", "'''"});
+    if (lang.delimited_raw_strings)
+        openers.emplace_back("R\"x(");
+    if (lang.hash_raw_strings)
+        openers.emplace_back("r#\"");
+    if (lang.long_brackets)
+        openers.insert(openers.end(), {"[==[", "--[["});
+    if (lang.indented_strings)
+        openers.emplace_back("''");
+    return openers;
+}
+
+TEST(KeptHighlight, EditsBelowAnOpenerLeftOpenAtTheTopGiveTheClassesOfTheWholeText)
+{
+    unsigned seed = 100;
+    for (const Lang& lang : languages())
+        for (const std::string& opener : long_openers(lang)) {
+            std::mt19937 random(seed++);
+            const std::vector<std::string> fragments = fragments_of(lang);
+            // Lines of words, with now and then a fragment that may close, nest or open a token again.
+            SpanText text(opener + " at the top\n");
+            while (text.size() < 12'000)
+                text += "word " + std::to_string(random() % 1000) +
+                        (random() % 6 == 0 ? fragments[random() % fragments.size()] : "") + "\n";
+            KeptHighlight kept(lang.name, text);
+            ASSERT_EQ(all_classes(kept), code_token_classes(lang.name, text.view())) << lang.name << opener;
+            for (int edit = 0; edit < 30; ++edit) {
+                const std::size_t at = some_place(random, text);
+                const std::size_t removed_end =
+                    text.character_start(std::min(text.size(), at + random() % 4));
+                text.replace(at, removed_end - at, some_fragments(random, fragments, random() % 3));
+                kept.update(text);
+                const std::vector<CodeToken> whole = code_token_classes(lang.name, text.view());
+                const std::size_t asked = random() % 2 == 0 ? whole.size() : random() % (whole.size() + 1);
+                ASSERT_TRUE(first_classes_hold(kept, asked, whole))
+                    << lang.name << " below " << opener << ", edit " << edit << " at " << at;
+            }
+        }
+}
+
+TEST(KeptHighlight, ALetterInsideATokenOpenAcrossTheWholeTextRelexesOnlyNearIt)
+{
+    // Comments and strings of every kind that a letter can stand in for many lines, nested ones among them.
+    for (const auto& [lang, opener] : {std::pair{"c", "/*"},
+                                       {"cpp", "R\"x("},
+                                       {"python", "\"\"\""},
+                                       {"javascript", "`"},
+                                       {"kotlin", "/* /*"},
+                                       {"lua", "--[["}}) {
+        std::string lines = std::string(opener) + "\n";
+        for (int line = 0; line < 200'000; ++line)
+            lines += "int x" + std::to_string(line) + " = 1;\n";
+        SpanText text(lines);
+        KeptHighlight kept(lang, text);
+        ASSERT_EQ(all_classes(kept), code_token_classes(lang, lines)) << lang;
+        for (const std::size_t at : {lines.size() - 2, lines.size() / 2, std::size_t{200}}) {
+            text.insert(at, "x");
+            kept.update(text);
+            EXPECT_LT(kept.bytes_relexed(), 64'000U) << lang << " at " << at;
+            EXPECT_EQ(all_classes(kept), code_token_classes(lang, text.view())) << lang << " at " << at;
+        }
+    }
+}
+
 TEST(KeptHighlight, AnUnknownLanguageHasNoClassesBeforeOrAfterAnEdit)
 {
     SpanText text("int a;\n");
