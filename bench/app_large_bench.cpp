@@ -1212,6 +1212,22 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     letters_in("C, 2 million lines of unclosed strings, at the end", "unclosed.c", "end");
     scratch.write("documents/unclosed.txt", unclosed_strings_c(2'000'000));
     letters_in("the same as plain text, at the end", "unclosed.txt", "end");
+    // A comment or a string opened at the top and never closed, so that every line below lies in it.
+    for (const auto& [label, stem, suffix, opener] :
+         {std::tuple{"C, a comment open from the top", "open-comment", ".c", "/*"},
+          std::tuple{"C++, a raw string open from the top", "open-raw", ".cpp", "R\"x("},
+          std::tuple{"Kotlin, nested comments open from the top", "open-nested", ".kt", "/* /*"},
+          std::tuple{"Python, a string open from the top", "open-triple", ".py", "\"\"\""},
+          std::tuple{"JavaScript, a template open from the top", "open-template", ".js", "`"}})
+        for (const auto& [lines, count] :
+             {std::pair{std::size_t{100'000}, "100,000"}, std::pair{std::size_t{1'000'000}, "1 million"}}) {
+            const std::string file_name = std::string(stem) + "-" + std::to_string(lines) + suffix;
+            scratch.write("documents/" + file_name,
+                          std::string(opener) + "\n" + numbered_lines(lines, "int x%zu = 1;\n"));
+            letters_in(std::string(label) + ", " + count + " lines, at the end", file_name, "end");
+            if (lines == 1'000'000)
+                letters_in(std::string(label) + ", " + count + " lines, at the start", file_name, "start");
+        }
     // Bookmarks that quote passages spread through the page, found again as it changes.
     for (const auto& [quotes, paragraphs, label] :
          {std::tuple{std::size_t{300}, std::size_t{10'000}, "300 quotes, 10,000 paragraphs"},
