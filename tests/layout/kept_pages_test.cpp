@@ -216,8 +216,8 @@ TEST_F(KeptPages, CutWhatANewEngineCutsAfterEveryChange)
     EXPECT_GT(engine.work().paragraphs_read_from_pages, 4 * engine.work().paragraphs_set);
 }
 
-/// Many small tables, some of numbers or with a header row, a cell that spans two columns, a long one that
-/// runs over several pages, and pictures, formulas and prose between them.
+/// Many small tables, some of numbers or with a header row, a cell that spans two columns, one with a picture
+/// in a cell, a long one that runs over several pages, and pictures, formulas and prose between them.
 std::string tables_text()
 {
     std::string text;
@@ -237,6 +237,8 @@ std::string tables_text()
                 text += "[^n" + std::to_string(note) + "]";
             text += ".\n\n| Note | Where |\n|---|---|\n| see[^lamp] | here |\n\n";
         }
+        if (table == 23)
+            text += "| Lamp | ![A wick](wick.png) |\n|---|---|\n| lit | ![A flame](flame.png) trimmed |\n\n";
         if (table == 17) {
             text += "| Row | Words |\n|---|---|\n";
             for (int row = 0; row < 60; ++row)
@@ -304,9 +306,30 @@ protected:
         if (cell.spans.empty())
             cell.spans.push_back({.text = ""});
         SpanText& text = cell.spans[pick(cell.spans.size())].text;
-        text.insert(
-            pick(text.size() + 1),
-            std::array<std::string_view, 3>{"x", " 7", " a clause long enough to wrap in its cell"}[pick(3)]);
+        text.insert(pick(text.size() + 1),
+                    std::array<std::string_view, 4>{"x", " 7", " a clause long enough to wrap in its cell",
+                                                    " lighthousekeeperslogbookofshipspassingthereef"}[pick(4)]);
+    }
+
+    /// A narrower or a wider page, from a phone's to a wide window's, a font a point larger or smaller, or a
+    /// style that sets the text and the tables otherwise.
+    void change_look()
+    {
+        switch (pick(8)) {
+        case 0: canvas.fonts().set_sizes(pick(2) == 0 ? 16 : 17, font(FontRole::heading).size()); break;
+        case 1: {
+            // The style is changed where it stands, as a sheet read again would change it.
+            BlockStyle& prose = style.of(BlockRole::Paragraph);
+            prose.font = prose.font == FontRole::regular ? FontRole::mono : FontRole::regular;
+            break;
+        }
+        case 2: {
+            BlockStyle& tables = style.of(BlockRole::Table);
+            tables.indent = tables.indent.value == 0 ? Length{.value = 2, .em = true} : Length{};
+            break;
+        }
+        default: request.width = std::array{300.0, 520.0, 700.0, 1100.0}[pick(4)]; break;
+        }
     }
 
     void add_or_remove_row()
@@ -357,7 +380,7 @@ protected:
         case 8: undo(); break;
         case 9: columns = 1 + static_cast<int>(pick(2)); break;
         case 10: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
-        default: pick_width(); break;
+        default: change_look(); break;
         }
     }
 };
