@@ -306,9 +306,9 @@ protected:
         if (cell.spans.empty())
             cell.spans.push_back({.text = ""});
         SpanText& text = cell.spans[pick(cell.spans.size())].text;
-        text.insert(pick(text.size() + 1),
-                    std::array<std::string_view, 4>{"x", " 7", " a clause long enough to wrap in its cell",
-                                                    " lighthousekeeperslogbookofshipspassingthereef"}[pick(4)]);
+        text.insert(pick(text.size() + 1), std::array<std::string_view, 4>{
+                                               "x", " 7", " a clause long enough to wrap in its cell",
+                                               " lighthousekeeperslogbookofshipspassingthereef"}[pick(4)]);
     }
 
     /// A narrower or a wider page, from a phone's to a wide window's, a font a point larger or smaller, or a
@@ -390,6 +390,66 @@ TEST_F(KeptTablesInPages, CutWhatANewEngineCutsAfterEveryChange)
     run_seeds(60);
     // Most tables are planned from the measures kept rather than measured again.
     EXPECT_GT(engine.work().tables_planned_from_measures, 4 * engine.work().tables_measured_in_pages);
+}
+
+/// The same tables in the ordinary view, shown by the two tiles of a split that may be of different widths
+/// and are laid out in turn after each change, each around a place of its own: each lays out what a new
+/// engine does at its width.
+class KeptTablesInSplitViews : public KeptTablesInPages {
+protected:
+    struct View {
+        double width = 0;
+        double top = 0;
+        HeightHints hints{};
+        LayoutResult last{};
+    };
+
+    void begin_seed(std::uint32_t /*seed*/) override
+    {
+        views = {View{.width = 520, .top = 0}, View{.width = 1100, .top = 1500}};
+    }
+
+    void check(int number) override
+    {
+        // One tile's width or place changes with the step, as a dragged divider or a scroll would.
+        View& moved = views[pick(2)];
+        moved.width = request.width;
+        moved.top = std::array{0.0, 311.0, 1500.0, 4000.0}[pick(4)];
+        for (std::uint32_t tile = 0; tile < views.size(); ++tile) {
+            View& view = views[tile];
+            const std::string where = "step " + std::to_string(number) + ", tile " + std::to_string(tile);
+            LayoutRequest asked{.width = view.width, .viewport = {view.top, view.top + 500, 100}};
+            asked.view = tile;
+            asked.earlier = &view.last;
+            HeightHints fresh_hints = view.hints;
+            asked.height_hints = &view.hints;
+            LayoutResult kept = engine.layout(doc, asked);
+
+            LayoutEngine fresh{canvas.fonts(), &images};
+            fresh.settings = engine.settings;
+            fresh.set_style(&style);
+            LayoutRequest afresh = asked;
+            afresh.earlier = nullptr;
+            afresh.height_hints = &fresh_hints;
+            const LayoutResult expected = fresh.layout(doc, afresh);
+            ASSERT_EQ(kept.height, expected.height) << where;
+            ASSERT_EQ(kept.boxes, expected.boxes) << where;
+            ASSERT_EQ(kept.table_rules, expected.table_rules) << where;
+            ASSERT_EQ(kept.cell_fills, expected.cell_fills) << where;
+            ASSERT_EQ(kept.glyphs.size(), expected.glyphs.size()) << where;
+            for (std::size_t i = 0; i < kept.glyphs.size(); ++i)
+                ASSERT_EQ(glyph_fields(kept, kept.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
+                    << where << ", glyph " << i;
+            view.last = std::move(kept);
+        }
+    }
+
+    std::array<View, 2> views{};
+};
+
+TEST_F(KeptTablesInSplitViews, LayOutWhatANewEngineDoesAtEachTilesWidth)
+{
+    run_seeds(60);
 }
 
 }  // namespace
