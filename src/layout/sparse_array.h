@@ -48,6 +48,12 @@ public:
         if (held.mask & bit)
             return values_[held.first + place];
         const std::size_t count = count_bits(held.mask);
+        if (open_in_place(block, count)) {
+            held.mask |= bit;
+            return *values_.insert(values_.begin() + held.first + place, Value{});
+        }
+        if (count == 0 && last_ != kNoBlock && block < last_)
+            in_order_ = false;
         if (count == 0)
             held.first = static_cast<std::uint32_t>(values_.size());
         else if (held.first + count != values_.size())
@@ -93,16 +99,32 @@ public:
     /// How many values there are.
     std::size_t size() const { return values_.size() - holes_; }
 
+    /// How many values there is room for, those left behind by blocks that moved included.
+    std::size_t room() const { return values_.capacity(); }
+
+    /// How many of them were left behind by blocks that moved.
+    std::size_t left_behind() const { return holes_; }
+
+    /// Gives back the room of values left behind and of those never added, as once a whole tree is summed.
+    void shrink()
+    {
+        if (holes_ != 0)
+            close_holes();
+        values_.shrink_to_fit();
+    }
+
     void clear()
     {
         blocks_.clear();
         values_.clear();
         holes_ = 0;
         last_ = kNoBlock;
+        in_order_ = true;
     }
 
 private:
     static constexpr std::size_t kBlock = 64;
+    static constexpr std::size_t kFewBlocksAfter = 4;
     static constexpr auto kNoBlock = static_cast<std::size_t>(-1);
 
     struct Block {
@@ -113,9 +135,40 @@ private:
     /// How many values of the block come before that of `bit`.
     static std::size_t rank(std::uint64_t mask, std::uint64_t bit) { return count_bits(mask & (bit - 1)); }
 
+    /// How many values may follow a block that gains one for them to move up one rather than it to the end.
+    static constexpr std::size_t kFewAfter = 2 * kBlock;
+
+    /// Makes room for a value of a block that is not the last where its values lie, by moving up those of
+    /// the few blocks after it, while the blocks' values lie in their order. A parent summed after its
+    /// children, which lie in the next block, so takes no hole. Answers false where it cannot.
+    bool open_in_place(std::size_t block, std::size_t count)
+    {
+        if (!in_order_ || last_ == kNoBlock || block >= last_ || last_ - block > kFewBlocksAfter)
+            return false;
+        std::size_t end = values_.size();
+        if (count != 0) {
+            end = blocks_[block].first + count;
+        } else {
+            for (std::size_t after = block + 1; after <= last_; ++after)
+                if (blocks_[after].mask != 0) {
+                    end = blocks_[after].first;
+                    break;
+                }
+        }
+        if (values_.size() - end > kFewAfter)
+            return false;
+        if (count == 0)
+            blocks_[block].first = static_cast<std::uint32_t>(end);
+        // An empty last block too, whose values would begin where the list ends.
+        for (std::size_t after = block + 1; after <= last_; ++after)
+            ++blocks_[after].first;
+        return true;
+    }
+
     /// A block that gains a value but is not the last is moved to the end, leaving a hole.
     void move_to_end(Block& block, std::size_t count)
     {
+        in_order_ = false;
         const std::size_t from = block.first;
         block.first = static_cast<std::uint32_t>(values_.size());
         values_.resize(values_.size() + count);
@@ -138,12 +191,15 @@ private:
         }
         values_ = std::move(values);
         holes_ = 0;
+        in_order_ = true;
     }
 
     std::vector<Block> blocks_;
     std::vector<Value> values_;
     std::size_t holes_ = 0;        ///< Values left behind by blocks that moved.
     std::size_t last_ = kNoBlock;  ///< The block whose values end the list.
+    /// The blocks' values lie in the order of the blocks, as none has moved to the end.
+    bool in_order_ = true;
 };
 
 }  // namespace quorvel

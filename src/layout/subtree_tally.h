@@ -204,6 +204,8 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
         if (doc.nodes[index].parent != kNoNode)
             unsettled_.push_back(index);
     }
+    // The sums of a long document stay as long as it is open; the room they grew into beyond them need not.
+    sums_.shrink();
 }
 
 /// A changed node changes the sums of every node above it, and a moved one has changed its parents.

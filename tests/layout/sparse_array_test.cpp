@@ -66,8 +66,68 @@ TEST(SparseArray, HoldsWhatWasPutAtEachIndexInAnyOrder)
     }
 }
 
+TEST(SparseArray, TakesEachParentAfterItsChildrenInTheRoomOfItsValuesAlone)
+{
+    // Trees of every shape that a reader makes, summed with each parent after its children: tables of a
+    // few rows, sections of a heading, and a long flow whose holders now and then cross a block's end. A
+    // parent whose children lie in the next block moves those few up one, rather than its block to the end.
+    std::mt19937 random(73);
+    for (int tree = 0; tree < 40; ++tree) {
+        SparseArray<int> values;
+        std::map<std::size_t, int> expected;
+        std::size_t next = 0;
+        const auto put = [&](std::size_t index) {
+            values.insert(index) = static_cast<int>(index) + 7;
+            expected[index] = static_cast<int>(index) + 7;
+        };
+        while (next < 3000) {
+            const std::size_t parent = next++;
+            const std::size_t rows = random() % 4;
+            for (std::size_t row = 0; row < rows; ++row) {
+                const std::size_t id = next++;
+                next += random() % 5;  // Cells, which hold nothing and have no value.
+                put(id);
+            }
+            if (rows != 0 || random() % 2 == 0)
+                put(parent);
+        }
+        expect_same(values, expected, next + 70, "tree " + std::to_string(tree));
+        EXPECT_EQ(values.left_behind(), 0u) << "tree " << tree;
+        values.shrink();
+        EXPECT_EQ(values.room(), expected.size()) << "tree " << tree;
+        // Later values here and there, after a block has moved, still land where they belong.
+        for (int step = 0; step < 200; ++step)
+            put(random() % next);
+        expect_same(values, expected, next + 70, "tree " + std::to_string(tree) + ", written after");
+    }
+}
+
 TEST(SparseArray, ForgetsWhatIsErasedAndTakesNewValuesAfter)
 {
+    // Runs of values in rising order, single ones and erasures, in small ranges where each block is now
+    // the last, now emptied, now one that gains a value before the last.
+    for (unsigned seed = 0; seed < 400; ++seed) {
+        std::mt19937 random(seed);
+        const std::size_t end = 50 + random() % 900;
+        SparseArray<int> values;
+        std::map<std::size_t, int> expected;
+        for (int step = 0; step < 60; ++step) {
+            const std::size_t index = random() % end;
+            switch (random() % 4) {
+            case 0:
+                values.erase(index);
+                expected.erase(index);
+                break;
+            case 1:
+                for (std::size_t next = index; next < index + 20; next += 1 + random() % 3)
+                    values.insert(next) = expected[next] = step;
+                break;
+            default: values.insert(index) = expected[index] = step;
+            }
+        }
+        expect_same(values, expected, end + 70, "seed " + std::to_string(seed));
+    }
+
     // Erasing and putting back in turn, here and there, in blocks that are last and blocks that are not.
     constexpr std::size_t kEnd = 700;
     std::mt19937 random(41);
