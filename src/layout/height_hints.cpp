@@ -56,6 +56,10 @@ HeightHints::Hint& HeightHints::operator[](NodeId id)
     const auto place = static_cast<std::ptrdiff_t>(count_bits(page.mask & (bit - 1)));
     if ((page.mask & bit) == 0) {
         page.mask |= bit;
+        // A page of a run of small tables or figures holds the hints of a few of its nodes: growing by half
+        // leaves less room unused than doubling would, and ends at the page's size.
+        if (page.hints.size() == page.hints.capacity())
+            page.hints.reserve(std::min(kPageSize, page.hints.size() + page.hints.size() / 2 + 1));
         page.hints.insert(page.hints.begin() + place, Hint{});
     }
     return page.hints[static_cast<std::size_t>(place)];
