@@ -169,6 +169,12 @@ public:
             if (inputs_.memo)
                 inputs_.memo->pieces_root = kNoNode;
             visit(doc_.root, {}, 0, 0);
+        } else if (inputs_.memo->outline.count(doc_) == 0) {
+            // Marks are followed only from a basis that has some, so pieces of a document without any
+            // would never be read again: a long one keeps none.
+            forget_pieces();
+            for (const NodeId child : doc_.get(doc_.root).children)
+                visit(child, root_child(), 0, 0);
         } else {
             record_pieces(layout);
         }
@@ -208,6 +214,15 @@ private:
         else
             memo_->blocks = std::move(kept_);
         memo_->blocks_read = blocks_read_;
+    }
+
+    void forget_pieces()
+    {
+        SectionMarkMemo& memo = *inputs_.memo;
+        memo.pieces = {};
+        memo.piece_kinds = {};
+        memo.piece_of = {};
+        memo.pieces_root = kNoNode;
     }
 
     void record_pieces(const LayoutResult& layout)

@@ -345,6 +345,15 @@ TEST_F(EngineFixture, MarksOfADocumentWithoutHeadingsHoldWhereverItsBlocksMoveUn
     lay_out();
     lay_out();
     EXPECT_TRUE(build_section_marks(doc, result, inputs).empty());
+    // Marks are followed only from a basis that has some, so the memo keeps no pieces of a document
+    // without any; the places of its nodes are those that a build without the memo finds.
+    EXPECT_TRUE(memo.pieces.empty());
+    EXPECT_TRUE(memo.piece_of.empty());
+    NodePositions remembered;
+    NodePositions plain;
+    build_section_marks(doc, result, inputs, &remembered);
+    build_section_marks(doc, result, {&hints, nullptr, 18}, &plain);
+    EXPECT_EQ(remembered, plain);
     const SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
     EXPECT_TRUE(basis.markless);
     EXPECT_TRUE(basis.boxes.empty());
@@ -361,6 +370,7 @@ TEST_F(EngineFixture, MarksOfADocumentWithoutHeadingsHoldWhereverItsBlocksMoveUn
     const std::vector<SectionMark> marks = build_section_marks(doc, result, inputs);
     EXPECT_EQ(marks.size(), 1u);
     EXPECT_EQ(marks, build_section_marks(doc, result, {&hints, nullptr, 18}));
+    EXPECT_EQ(memo.pieces.size(), doc.get(root).children.size());
 }
 
 /// A long table under a heading, laid out in a band: its rows out of sight have boxes, their cells none.
