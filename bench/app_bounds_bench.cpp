@@ -3,10 +3,12 @@
 // pictures in sight and how much it holds of them, and what Ctrl+End costs before its first frame against
 // after it.
 //
-//   app_bounds_bench --program build/quorvel [--node-only | --sizes]
+//   app_bounds_bench --program build/quorvel [--node-only | --sizes | --kinds]
 //
 // `--node-only` measures the 1 MB of Node's API Markdown beside Dillo and nothing else; `--sizes` measures
-// 10 KB, 1 MB and 10 MB of it and 2.6 million short paragraphs, with Dillo on the megabyte beside them.
+// 10 KB, 1 MB and 10 MB of it and 2.6 million short paragraphs, with Dillo on the megabyte beside them;
+// `--kinds` measures 100,000 copies of each small block kind, at rest and at its peak, above the program on
+// an empty document.
 
 #include <algorithm>
 #include <chrono>
@@ -359,6 +361,91 @@ SizeFigures measure_sizes(const std::string& program, const TempDir& scratch)
     return figures;
 }
 
+/// One small block kind, many times over: the file's size, and the program's memory once it rests on it.
+struct KindFigures {
+    std::string name;
+    double file = 0;  ///< In MiB.
+    std::optional<double> rest;
+    std::optional<double> peak;
+};
+
+struct SmallBlockKind {
+    const char* name;
+    const char* extension;
+    std::string (*copy)(int number);
+};
+
+/// Each kind as a person writes it, numbered so that no two copies are the same text.
+const SmallBlockKind kSmallBlockKinds[] = {
+    {"one-cell tables, Markdown", "md", [](int n) { return "| c" + std::to_string(n) + " |\n|---|\n\n"; }},
+    {"two-by-two tables, Markdown", "md",
+     [](int n) { return "| a" + std::to_string(n) + " | b |\n|---|---|\n| c | d |\n\n"; }},
+    {"one-cell tables, Org", "org", [](int n) { return "| c" + std::to_string(n) + " |\n\n"; }},
+    {"two-by-two tables, Org", "org",
+     [](int n) { return "| a" + std::to_string(n) + " | b |\n|---+---|\n| c | d |\n\n"; }},
+    {"one-cell tables, HTML", "html",
+     [](int n) { return "<table><tr><td>c" + std::to_string(n) + "</td></tr></table>\n"; }},
+    {"two-by-two tables, HTML", "html",
+     [](int n) {
+         return "<table><tr><th>a" + std::to_string(n) +
+                "</th><th>b</th></tr><tr><td>c</td><td>d</td></tr></table>\n";
+     }},
+    {"headings, ATX", "md", [](int n) { return "# Heading " + std::to_string(n) + "\n\n"; }},
+    {"headings, setext", "md", [](int n) { return "Heading " + std::to_string(n) + "\n===\n\n"; }},
+    {"short list items", "md", [](int n) { return "- item " + std::to_string(n) + "\n"; }},
+    {"short quotes", "md", [](int n) { return "> quote " + std::to_string(n) + "\n\n"; }},
+    {"thematic breaks", "md", [](int n) { return std::string(n % 2 ? "---\n\n" : "***\n\n"); }},
+    {"missing pictures", "md", [](int n) { return "![p](missing" + std::to_string(n) + ".png)\n\n"; }},
+    {"pictures", "md", [](int) { return std::string("![p](picture.png)\n\n"); }},
+    {"figures with captions", "md",
+     [](int n) { return ":::figure\n![p](picture.png)\nCaption " + std::to_string(n) + "\n:::\n\n"; }},
+    {"footnotes", "md",
+     [](int n) {
+         const std::string number = std::to_string(n);
+         return "Note" + number + "[^n" + number + "]\n\n[^n" + number + "]: def " + number + "\n\n";
+     }},
+    {"one-line code blocks", "md", [](int n) { return "```\ncode " + std::to_string(n) + "\n```\n\n"; }},
+    {"one-line paragraphs", "md", [](int n) { return "Paragraph " + std::to_string(n) + ".\n\n"; }},
+};
+
+constexpr int kSmallBlocks = 100'000;
+
+/// The program's memory on one document, some seconds after it opened it, each on a screen of its own.
+KindFigures measure_at_rest(const std::string& program, const TempDir& scratch, const std::string& name,
+                            const std::string& path)
+{
+    KindFigures figures{.name = name,
+                        .file = static_cast<double>(std::filesystem::file_size(path)) / kMebibyte};
+    const std::string tag = std::filesystem::path(path).stem().string();
+    const Screen screen(scratch, "kind-" + tag, false);
+    ChildProcess quorvel = start_program(program, path, screen, scratch, "kind-program-" + tag);
+    std::this_thread::sleep_for(seconds(8));
+    if (quorvel.running()) {
+        figures.rest = resident(quorvel);
+        figures.peak = peak(quorvel);
+    }
+    return figures;
+}
+
+std::vector<KindFigures> measure_kinds(const std::string& program, const TempDir& scratch)
+{
+    std::vector<KindFigures> figures;
+    scratch.write("kinds/picture.png", striped_png(200, 1));
+    figures.push_back(
+        measure_at_rest(program, scratch, "an empty document", scratch.write("kinds/empty.md", "")));
+    for (const SmallBlockKind& kind : kSmallBlockKinds) {
+        std::string text = std::string_view(kind.extension) == "html" ? "<html><body>\n" : "";
+        for (int number = 0; number < kSmallBlocks; ++number)
+            text += kind.copy(number);
+        if (std::string_view(kind.extension) == "html")
+            text += "</body></html>\n";
+        const std::string path =
+            scratch.write("kinds/" + std::to_string(figures.size()) + "." + kind.extension, text);
+        figures.push_back(measure_at_rest(program, scratch, kind.name, path));
+    }
+    return figures;
+}
+
 struct KeyFigures {
     double peak = 0;
     double rest = 0;
@@ -381,16 +468,21 @@ KeyFigures measure_ctrl_end(const std::string& program, const TempDir& scratch, 
 
 struct Figures {
     SizeFigures sizes;
+    std::vector<KindFigures> kinds;
     MemoryFigures memory;
     std::vector<PictureFigures> pictures;
     KeyFigures before_first_frame;
     KeyFigures after_first_frame;
 };
 
-Figures measure(const std::string& program, bool node_only, bool sizes)
+Figures measure(const std::string& program, bool node_only, bool sizes, bool kinds)
 {
     const TempDir scratch;
     Figures figures;
+    if (kinds) {
+        figures.kinds = measure_kinds(program, scratch);
+        return figures;
+    }
     if (sizes) {
         figures.sizes = measure_sizes(program, scratch);
         return figures;
@@ -435,6 +527,29 @@ void print_sizes(const Figures& figures)
         if (name == "1 MB")
             std::snprintf(dillo, sizeof dillo, "%6.1f MiB", figures.sizes.dillo.value_or(0));
         std::printf("%-52s  %6.1f MiB  %10s\n", name.c_str(), figure.value_or(0), dillo);
+    }
+}
+
+void print_kinds(const Figures& figures)
+{
+    std::printf(
+        "%d copies of each small block kind: resident memory 8 s after the start, above the program on\n"
+        "an empty document, in a window of 1024 x 768, with SDL's software renderer.\n",
+        kSmallBlocks);
+    if (figures.kinds.empty() || !figures.kinds.front().rest)
+        return;
+    const double base = *figures.kinds.front().rest;
+    std::printf("%-30s  %9s  %10s  %10s  %12s\n", "", "file", "at rest", "peak", "rest / file");
+    std::printf("%-30s  %9s  %6.1f MiB  %6.1f MiB\n", "an empty document (the base)", "", base,
+                figures.kinds.front().peak.value_or(0));
+    for (const KindFigures& row : std::span(figures.kinds).subspan(1)) {
+        if (!row.rest) {
+            std::printf("%-30s  %5.2f MiB  %10s\n", row.name.c_str(), row.file, "ended");
+            continue;
+        }
+        const double above = *row.rest - base;
+        std::printf("%-30s  %5.2f MiB  %6.1f MiB  %6.1f MiB  %11.1fx\n", row.name.c_str(), row.file, above,
+                    row.peak.value_or(0) - base, above / row.file);
     }
 }
 
@@ -484,9 +599,11 @@ int main(int argc, char** argv)
     };
     const bool node_only = given("--node-only");
     const bool sizes = given("--sizes");
+    const bool kinds = given("--kinds");
     return quorvel::app::measure_then_print(
-        "app_bounds_bench", [&] { return quorvel::app::measure(*program, node_only, sizes); },
-        sizes       ? quorvel::app::print_sizes
+        "app_bounds_bench", [&] { return quorvel::app::measure(*program, node_only, sizes, kinds); },
+        kinds       ? quorvel::app::print_kinds
+        : sizes     ? quorvel::app::print_sizes
         : node_only ? quorvel::app::print_node
                     : quorvel::app::print_table);
 }
