@@ -16,14 +16,25 @@ namespace {
 class CutWordLinesBreaking : public PassFixture {
 protected:
     /// Words of letters of many widths and of one to four bytes, tabs among them, some wider than any
-    /// line and some of a letter alone, between spaces, double spaces and line ends.
-    static std::string seeded_text(unsigned seed, std::size_t bytes)
+    /// line and some of a letter alone, between spaces, double spaces and line ends; with `roomless`,
+    /// stretches of characters that take no room among them too.
+    static std::string seeded_text(unsigned seed, std::size_t bytes, bool roomless = false)
     {
         std::mt19937 random(seed);
         const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
         static constexpr const char* kRare[] = {"\t", "\u00e9", "\U0001F600", "\u4e2d", "W", "i"};
+        static constexpr const char* kRoomless[] = {"\u200b", "\u200d", "\u00ad",
+                                                    "\ufe0f", "\u200e", "\u0301"};
         std::string text;
         while (text.size() < bytes) {
+            // Now and then a stretch of characters that take no room, longer or shorter than a line holds.
+            if (roomless && pick(12) == 0) {
+                for (std::size_t letters = 100 + pick(500); letters > 0; --letters)
+                    text += pick(20) == 0 ? std::string(1, static_cast<char>('a' + pick(26)))
+                                          : std::string(kRoomless[pick(std::size(kRoomless))]);
+                text += pick(3) == 0 ? " " : "";
+                continue;
+            }
             const std::size_t letters = pick(3) == 0 ? 1 + pick(4) : 10 + pick(pick(4) == 0 ? 4000 : 200);
             for (std::size_t letter = 0; letter < letters; ++letter)
                 text += pick(30) == 0 ? std::string(kRare[pick(std::size(kRare))])
@@ -69,18 +80,22 @@ protected:
 // letters, and wide; in a text held in one block and one held in pieces.
 TEST_F(CutWordLinesBreaking, FindTheCutsThatTheLineBreakerMakesAndNoOtherLine)
 {
-    for (const std::size_t bytes : {std::size_t{9'000}, std::size_t{150'000}}) {
-        SCOPED_TRACE(std::to_string(bytes) + " bytes");
-        const std::vector<InlineSpan> spans = {
-            InlineSpan{.text = seeded_text(static_cast<unsigned>(bytes), bytes)}};
-        ASSERT_EQ(spans.front().text.in_pieces(), bytes > SpanText::kInPieces);
-        for (const double width : {1.0, 3.0, 7.5, 12.0, 17.25, 40.0, 100.3, 400.0}) {
-            const std::size_t found = expect_cuts_as_broken(spans, width);
-            // A line narrower than every letter holds one of them, uncut.
-            if (width > 5)
-                EXPECT_GT(found, 10u) << width;
-            else
-                EXPECT_EQ(found, 0u) << width;
+    for (const bool roomless : {false, true}) {
+        for (const std::size_t bytes : {std::size_t{9'000}, std::size_t{150'000}}) {
+            SCOPED_TRACE(std::to_string(bytes) + " bytes" + (roomless ? ", with characters of no room" : ""));
+            const std::vector<InlineSpan> spans = {
+                InlineSpan{.text = seeded_text(static_cast<unsigned>(bytes), bytes, roomless)}};
+            ASSERT_EQ(spans.front().text.in_pieces(), bytes > SpanText::kInPieces);
+            for (const double width : {1.0, 3.0, 7.5, 12.0, 17.25, 40.0, 100.3, 400.0}) {
+                const std::size_t found = expect_cuts_as_broken(spans, width);
+                // A line narrower than every letter holds one of them, uncut; characters of no room are
+                // cut there to leave room for the mark.
+                if (width > 5) {
+                    EXPECT_GT(found, 10u) << width;
+                } else if (!roomless) {
+                    EXPECT_EQ(found, 0u) << width;
+                }
+            }
         }
     }
 }
@@ -97,6 +112,43 @@ TEST_F(CutWordLinesBreaking, BreakAtTheSameLetterWhereTheLineIsExactlyAsWideAsSo
         for (const double width :
              {letters * letter, letters * letter + mark, letters * letter + mark - 1.0 / 64})
             EXPECT_GT(expect_cuts_as_broken(spans, width), 0u);
+}
+
+// However wide the line, it holds only so many characters that take no room: a long run of any of them is
+// cut into lines of that many, as from its bytes, where nothing else cuts it sooner.
+TEST_F(CutWordLinesBreaking, HoldOnlySoManyCharactersThatTakeNoRoomInALine)
+{
+    const Font& font = pass.font(FontRole::regular);
+    std::size_t roomless_kinds = 0;
+    for (const char* roomless : {"\u200b", "\u200c", "\u200d", "\u2060", "\u00ad", "\ufe0f", "\u200e",
+                                 "\u200f", "\u0301", "\u0e34"}) {
+        SCOPED_TRACE(roomless);
+        std::string run;
+        for (int copy = 0; copy < 1000; ++copy)
+            run += roomless;
+        const std::vector<InlineSpan> spans = {InlineSpan{.text = run + " after"}};
+        const flow::Paragraph paragraph{.node = 1, .spans = spans};
+        flow::ParagraphText chars;
+        flow::read_text(pass, paragraph, 400, chars);
+        if (chars.chars.front().width != 0)
+            continue;
+        ++roomless_kinds;
+        for (const double width : {40.0, 400.0, 1e6}) {
+            const std::span<const flow::TextChar> all(chars.chars);
+            std::size_t lines = 0;
+            for (std::size_t first = 0; first < 1000; ++lines) {
+                const flow::LineBreak line =
+                    flow::break_line(pass, all.subspan(first), width, flow::WrapMarks::AtCuts);
+                EXPECT_LE(line.length, flow::kMostRoomlessOnLine + 1) << width;
+                first += line.length;
+            }
+            EXPECT_GE(lines, 1000 / flow::kMostRoomlessOnLine) << width;
+            EXPECT_GT(expect_cuts_as_broken(spans, width), 2u);
+        }
+    }
+    // The font has no room for most of them, so the rule is seen at work.
+    EXPECT_GE(roomless_kinds, 3u);
+    (void)font;
 }
 
 // Lines wide enough for words of a line's width to overrun them cut nothing.

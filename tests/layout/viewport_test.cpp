@@ -1080,15 +1080,51 @@ TEST_F(Viewport, AFirstLookBreaksAShortParagraphWhole)
 }
 
 // Where a long word stands: alone, in the last cell of a table of one row, in the first cell of its head,
-// or in a cell of a row below many others.
-enum class WordPlace { Paragraph, LastCell, HeadCell, AmongRows };
+// in a cell of a row below many others, in a heading, a list item or a quote.
+enum class WordPlace { Paragraph, LastCell, HeadCell, AmongRows, Heading, ListItem, Quote };
+
+// What a long word is made of: letters of many widths with stretches of one letter, whose cuts fall a fixed
+// count apart; characters that take no room (zero-width spaces, joiners, soft hyphens, variation selectors,
+// bidi marks and marks that sit on the letter before) in stretches longer than a line holds of them,
+// between letters; CJK in no order that a line's cuts could fall in with; or Thai, whose vowels and tone
+// marks sit on its consonants.
+enum class WordLetters { Latin, Roomless, Cjk, Thai };
+
+std::string long_word(WordLetters letters, std::size_t length, std::mt19937& random)
+{
+    const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    static constexpr const char* kRoomless[] = {"\u200b", "\u200c", "\u200d", "\u2060", "\u00ad",
+                                                "\ufe0f", "\u200e", "\u200f", "\u0301", "\u0308"};
+    static constexpr const char* kCjk[] = {"\u4e2d", "\u6587", "\u5b57", "\u6f22", "\u8a9e",
+                                           "\u65e5", "\u672c", "\u56fd", "\u4eba", "\u5927"};
+    static constexpr const char* kThai[] = {"\u0e20", "\u0e32", "\u0e29", "\u0e44", "\u0e17",
+                                            "\u0e22", "\u0e01", "\u0e34", "\u0e48", "\u0e49"};
+    std::string word;
+    while (word.size() < length) {
+        switch (letters) {
+        case WordLetters::Latin:
+            word += word.size() % 3000 < 2000 ? static_cast<char>('a' + random() % 26) : 'm';
+            break;
+        case WordLetters::Roomless:
+            if (word.size() % 4000 < 3000)
+                word += kRoomless[pick(std::size(kRoomless))];
+            else
+                word += static_cast<char>('a' + random() % 26);
+            break;
+        case WordLetters::Cjk: word += kCjk[pick(std::size(kCjk))]; break;
+        case WordLetters::Thai: word += kThai[pick(std::size(kThai))]; break;
+        }
+    }
+    return word;
+}
 
 // A word without a space, shorter than what is read at a time or many times longer, alone or in a table's
 // cell: letters typed at its start, in its middle and at its end, Backspace there, and the edits undone and
 // done again, each seen with the view at the word's end and in its middle, break its lines again as a whole
 // breaking does.
-class ViewportOfLongWords : public Viewport,
-                            public testing::WithParamInterface<std::tuple<std::size_t, WordPlace>> {
+class ViewportOfLongWords
+    : public Viewport,
+      public testing::WithParamInterface<std::tuple<std::size_t, WordPlace, WordLetters>> {
 protected:
     /// The cell that a row of a few short cells has in its middle, or the one made to hold `text`.
     NodeId add_row_of(NodeId table, std::string_view text, int level = 0)
@@ -1137,6 +1173,9 @@ protected:
             }
             return id;
         }
+        case WordPlace::Heading: return add(root, Heading, word);
+        case WordPlace::ListItem: return add(add(root, List), ListItem, word);
+        case WordPlace::Quote: return add(add(root, Quote), Paragraph, word);
         }
         return kNoNode;
     }
@@ -1144,14 +1183,10 @@ protected:
 
 TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeBreakingWould)
 {
-    const auto [length, where] = GetParam();
+    const auto [length, where, letters] = GetParam();
     request.height_hints = nullptr;
     std::mt19937 random(static_cast<unsigned>(length));
-    // Letters of many widths, with stretches of one letter, whose cuts fall a fixed count apart.
-    std::string word;
-    while (word.size() < length)
-        word += word.size() % 3000 < 2000 ? static_cast<char>('a' + random() % 26) : 'm';
-    const NodeId id = add_word(word, where);
+    const NodeId id = add_word(long_word(letters, length, random), where);
     const auto span = [&]() -> SpanText& { return doc.edit(id).spans[0].text; };
     // The start of the character at that share of the text, which holds letters of two bytes.
     const auto place_at = [&](double share) {
@@ -1214,19 +1249,30 @@ TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeB
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, ViewportOfLongWords,
-                         testing::Values(std::tuple{std::size_t{1500}, WordPlace::Paragraph},
-                                         std::tuple{std::size_t{1500}, WordPlace::LastCell},
-                                         std::tuple{std::size_t{1500}, WordPlace::AmongRows},
-                                         std::tuple{std::size_t{40'000}, WordPlace::Paragraph},
-                                         std::tuple{std::size_t{40'000}, WordPlace::LastCell},
-                                         std::tuple{std::size_t{40'000}, WordPlace::HeadCell},
-                                         std::tuple{std::size_t{40'000}, WordPlace::AmongRows},
-                                         std::tuple{std::size_t{100'000}, WordPlace::Paragraph},
-                                         std::tuple{std::size_t{100'000}, WordPlace::LastCell},
-                                         std::tuple{std::size_t{100'000}, WordPlace::HeadCell},
-                                         std::tuple{std::size_t{300'000}, WordPlace::LastCell},
-                                         std::tuple{std::size_t{300'000}, WordPlace::Paragraph}));
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, ViewportOfLongWords,
+    testing::Values(std::tuple{std::size_t{1500}, WordPlace::Paragraph, WordLetters::Latin},
+                    std::tuple{std::size_t{1500}, WordPlace::LastCell, WordLetters::Latin},
+                    std::tuple{std::size_t{1500}, WordPlace::AmongRows, WordLetters::Latin},
+                    std::tuple{std::size_t{40'000}, WordPlace::Paragraph, WordLetters::Latin},
+                    std::tuple{std::size_t{40'000}, WordPlace::LastCell, WordLetters::Latin},
+                    std::tuple{std::size_t{40'000}, WordPlace::HeadCell, WordLetters::Latin},
+                    std::tuple{std::size_t{40'000}, WordPlace::AmongRows, WordLetters::Latin},
+                    std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::Latin},
+                    std::tuple{std::size_t{100'000}, WordPlace::LastCell, WordLetters::Latin},
+                    std::tuple{std::size_t{100'000}, WordPlace::HeadCell, WordLetters::Latin},
+                    std::tuple{std::size_t{300'000}, WordPlace::LastCell, WordLetters::Latin},
+                    std::tuple{std::size_t{300'000}, WordPlace::Paragraph, WordLetters::Latin},
+                    std::tuple{std::size_t{40'000}, WordPlace::Paragraph, WordLetters::Roomless},
+                    std::tuple{std::size_t{40'000}, WordPlace::LastCell, WordLetters::Roomless},
+                    std::tuple{std::size_t{40'000}, WordPlace::AmongRows, WordLetters::Roomless},
+                    std::tuple{std::size_t{100'000}, WordPlace::Heading, WordLetters::Roomless},
+                    std::tuple{std::size_t{100'000}, WordPlace::ListItem, WordLetters::Roomless},
+                    std::tuple{std::size_t{100'000}, WordPlace::Quote, WordLetters::Roomless},
+                    std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::Cjk},
+                    std::tuple{std::size_t{40'000}, WordPlace::HeadCell, WordLetters::Cjk},
+                    std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::Thai},
+                    std::tuple{std::size_t{40'000}, WordPlace::LastCell, WordLetters::Thai}));
 
 TEST_F(Viewport, GivesBackTheCaretThatIsHitAtItsOwnPosition)
 {

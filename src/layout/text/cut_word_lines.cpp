@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "foundation/utf8.h"
@@ -31,6 +32,7 @@ CutWordLines::CutWordLines(const Font& font, double width, double uncut, Use use
     // the line where it passes the line's width in those units, rounded down.
     const double line = width * kUnitsPerPixel;
     cuts_ = mark && !(uncut > width) && line >= 0 && line < double{1 << 30};
+    counts_roomless_ = uncut == 0;
     width_ = cuts_ ? static_cast<std::int64_t>(std::floor(line)) : 0;
     mark_ = mark.value_or(0);
     units_.fill(kNotAtHand);
@@ -66,6 +68,17 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
                 units = *width;
                 sum.used += units;
                 ++sum.count;
+                // As `break_line`, a line holds only so many characters that take no room: the one past
+                // them begins the next, whatever the width.
+                if (units == 0 && counts_roomless_ && !cut && ++sum.roomless > kMostRoomlessOnLine) {
+                    const double taken = static_cast<double>(sum.used) / kUnitsPerPixel;
+                    return CutLine{.chars = sum.count - 1,
+                                   .bytes = start + last - from,
+                                   .width = taken,
+                                   .fits = sum.count > 2 ? taken + static_cast<double>(mark_) / kUnitsPerPixel
+                                                         : 0,
+                                   .needed = std::numeric_limits<double>::infinity()};
+                }
             }
             if (sum.used > cut_from && !cut) {
                 // The first character stays on the line whatever its width, and one wider than the line
@@ -158,8 +171,8 @@ std::optional<std::int64_t> CutWordLines::units_of(char32_t code_point)
     if (code_point == ' ' || ends_line(code_point) || (code_point == '\t' && use_ == Use::Measure))
         return std::nullopt;
     const std::optional<std::int64_t> units = units_of_width(char_width(font_, code_point));
-    // An ASCII letter's width is kept at hand for the letters after it.
-    if (units && code_point < 0x80)
+    // An ASCII letter's width is kept at hand for the letters after it; one that takes no room is counted.
+    if (units && *units > 0 && code_point < 0x80)
         units_[code_point] = *units;
     return units;
 }

@@ -50,6 +50,7 @@ private:
     struct Sum {
         std::int64_t used = 0;
         std::size_t count = 0;
+        std::size_t roomless = 0;  ///< Of those, the characters that take no room.
     };
 
     /// Adds the ASCII characters of known widths from `at` on, until the sum passes `limit` or a character
@@ -70,6 +71,8 @@ private:
     std::int64_t width_;
     std::int64_t mark_;
     bool cuts_;
+    /// Whether a line holds only so many characters that take no room, as where no word overruns it.
+    bool counts_roomless_ = false;
     Use use_;
     /// By a character's first byte, those of the ASCII letters met, which most long words are made of;
     /// `kNotAtHand` for the others.

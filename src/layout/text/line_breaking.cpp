@@ -22,15 +22,51 @@ struct Word {
     double width = 0;
 };
 
-/// The word or object that the text begins with, measured only until it is wider than `limit`.
-Word measure_word(std::span<const TextChar> text, double limit)
+/// The word or object that the text begins with, measured only until it is wider than `limit`, and up to
+/// `most` characters.
+Word measure_word(std::span<const TextChar> text, double limit, std::size_t most)
 {
     Word word{1, text.front().width};
     if (text.front().object != 0)
         return word;
-    while (word.length < text.size() && word.width <= limit && is_word_char(text[word.length]))
+    const std::size_t end = std::min(text.size(), most);
+    while (word.length < end && word.width <= limit && is_word_char(text[word.length]))
         word.width += text[word.length++].width;
     return word;
+}
+
+/// A word measured with the characters that take no room in it counted.
+struct CountedWord {
+    Word word;
+    std::size_t roomless = 0;
+    /// It was measured only until it held more of those than the line has left for them.
+    bool too_many_roomless = false;
+};
+
+/// The same, measured also only until it holds more characters that take no room than `roomless_left`.
+CountedWord measure_counted_word(std::span<const TextChar> text, double limit, std::size_t roomless_left)
+{
+    CountedWord counted{{1, text.front().width}};
+    Word& word = counted.word;
+    if (text.front().object != 0)
+        return counted;
+    counted.roomless = text.front().width == 0 ? 1 : 0;
+    counted.too_many_roomless = counted.roomless > roomless_left;
+    while (!counted.too_many_roomless && word.length < text.size() && word.width <= limit &&
+           is_word_char(text[word.length])) {
+        const double width = text[word.length++].width;
+        word.width += width;
+        if (width == 0)
+            counted.too_many_roomless = ++counted.roomless > roomless_left;
+    }
+    return counted;
+}
+
+/// The characters that take no room among these.
+std::size_t roomless_in(std::span<const TextChar> text)
+{
+    return static_cast<std::size_t>(
+        std::ranges::count_if(text, [](const TextChar& ch) { return ch.width == 0; }));
 }
 
 /// Narrows the rooms below `from` plus the width of the word or object that the text begins with, which is
@@ -54,8 +90,14 @@ double mark_width(const Pass& pass, const TextChar& ch)
     return font.glyph(cut_mark(font)).advance_px();
 }
 
-/// Takes as much of an overlong word as leaves room for the cut mark.
-LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double width, BreakRooms* rooms)
+/// How a word is cut: where it is wider than the line, or where the rest of it holds characters that take no
+/// room past what a line holds of them, which no width of line changes.
+enum class CutBy : bool { Width, Count };
+
+/// Takes as much of an overlong word as leaves room for the cut mark; cut by its count, it takes all but
+/// the last character given.
+LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double width, BreakRooms* rooms,
+                   CutBy by = CutBy::Width)
 {
     double used = word.front().width;
     std::size_t length = 1;
@@ -83,7 +125,7 @@ LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double widt
     if (rooms)
         rooms->hold_from(fits);
     // The last character measured is left to the next line, which a line as wide as it and the mark takes.
-    if (rooms && length < word.size()) {
+    if (rooms && length < word.size() && by == CutBy::Width) {
         const Font& before = pass.font(word[length - 1].role);
         rooms->hold_below(used + word[length].width + before.glyph(cut_mark(before)).advance_px());
     }
@@ -117,6 +159,12 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
     BreakRooms ignored;
     BreakRooms& held = rooms ? *rooms : ignored;
     double used = 0;
+    // Characters that take no room never fill a line, so a line holds only so many of them.
+    const bool counts_roomless = uncut == 0;
+    // No more characters than a line may hold of them need not be counted: they are counted only once the
+    // line may hold more.
+    bool counting = false;
+    std::size_t roomless = 0;
     for (std::size_t at = 0; at < text.size();) {
         const TextChar& ch = text[at];
         if (ends_line(ch.code_point))
@@ -140,7 +188,30 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
             continue;
         }
 
-        const Word word = measure_word(text.subspan(at), longest_word);
+        if (counts_roomless && !counting && at >= kMostRoomlessOnLine) {
+            counting = true;
+            roomless = roomless_in(text.first(at));
+        }
+        const std::size_t most = counts_roomless && !counting ? kMostRoomlessOnLine - at : text.size();
+        Word word = measure_word(text.subspan(at), longest_word, most);
+        // A word that goes on past what the line may hold uncounted is measured again, counted.
+        if (counts_roomless && !counting && word.length == most && at + most < text.size() &&
+            word.width <= longest_word && is_word_char(text[at + most])) {
+            counting = true;
+            roomless = roomless_in(text.first(at));
+        }
+        CountedWord counted;
+        if (counting) {
+            counted = measure_counted_word(text.subspan(at), longest_word, kMostRoomlessOnLine - roomless);
+            word = counted.word;
+        }
+        if (counted.too_many_roomless) {
+            // At any width the word then goes on in the next line: where it follows others, whole; where it
+            // begins the line, cut before the character past what the line holds, or sooner by its width.
+            if (at > 0)
+                return {at, LineEnding::Wrapped};
+            return cut_word(pass, text.subspan(at, word.length), width, rooms, CutBy::Count);
+        }
         // A word measured only until it was too wide for the line is too wide for a wider one until it fits
         // whole: its decisions hold below its whole width.
         const auto hold_below_whole = [&](double from) {
@@ -171,6 +242,7 @@ LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double wi
         if (word.width > longest_word)
             held.hold_below(word.width);
         used += word.width;
+        roomless += counted.roomless;
         at += word.length;
     }
     return {text.size(), LineEnding::Final};

@@ -33,6 +33,12 @@ struct LineBreak {
     LineEnding ending = LineEnding::Final;
 };
 
+/// The most characters that take no room, such as joiners, marks that sit on the letter before or
+/// zero-width spaces, that a line holds: past them a word is cut as one wider than the line, so that a long
+/// run of them makes many short lines rather than one of millions of glyphs. Where a word may overrun its
+/// line uncut, as in the narrowest forms of a cell, they are not counted.
+inline constexpr std::size_t kMostRoomlessOnLine = 256;
+
 /// How much of the text, which must not be empty, goes on a line of this width: at least one character. A
 /// line that is to end with a mark leaves room for it. Where `rooms` is given, it is narrowed to the widths
 /// of line in which the line breaks at the same place.

@@ -67,10 +67,15 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
     // A text is mostly in one font, which the characters before share.
     std::optional<FontRole> role;
     bool role_deep = false;
+    // Words break here by their widths alone: a text with more characters that take no room than a line
+    // holds is broken by `break_line`, which counts them.
+    std::size_t roomless = 0;
     for (std::size_t at = 0; at < text.size(); ++at) {
         const TextChar& ch = text[at];
         const std::optional<std::uint16_t> advance = advance_units(ch.width);
         if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance)
+            return std::nullopt;
+        if (*advance == 0 && ++roomless > kMostRoomlessOnLine)
             return std::nullopt;
         if (ch.role != role) {
             role = ch.role;
