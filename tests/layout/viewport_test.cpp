@@ -1086,9 +1086,9 @@ enum class WordPlace { Paragraph, LastCell, HeadCell, AmongRows, Heading, ListIt
 // What a long word is made of: letters of many widths with stretches of one letter, whose cuts fall a fixed
 // count apart; characters that take no room (zero-width spaces, joiners, soft hyphens, variation selectors,
 // bidi marks and marks that sit on the letter before) in stretches longer than a line holds of them,
-// between letters; CJK in no order that a line's cuts could fall in with; or Thai, whose vowels and tone
-// marks sit on its consonants.
-enum class WordLetters { Latin, Roomless, Cjk, Thai };
+// between letters; CJK in no order that a line's cuts could fall in with, alone or in stretches between
+// letters; or Thai, whose vowels and tone marks sit on its consonants.
+enum class WordLetters { Latin, Roomless, Cjk, CjkAmongLatin, Thai };
 
 std::string long_word(WordLetters letters, std::size_t length, std::mt19937& random)
 {
@@ -1112,6 +1112,12 @@ std::string long_word(WordLetters letters, std::size_t length, std::mt19937& ran
                 word += static_cast<char>('a' + random() % 26);
             break;
         case WordLetters::Cjk: word += kCjk[pick(std::size(kCjk))]; break;
+        case WordLetters::CjkAmongLatin:
+            if (word.size() % 5000 < 4000)
+                word += kCjk[pick(std::size(kCjk))];
+            else
+                word += static_cast<char>('a' + random() % 26);
+            break;
         case WordLetters::Thai: word += kThai[pick(std::size(kThai))]; break;
         }
     }
@@ -1188,6 +1194,7 @@ TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeB
     std::mt19937 random(static_cast<unsigned>(length));
     const NodeId id = add_word(long_word(letters, length, random), where);
     const auto span = [&]() -> SpanText& { return doc.edit(id).spans[0].text; };
+    const std::size_t broken_before = engine.work().table_lines_broken_again;
     // The start of the character at that share of the text, which holds letters of two bytes.
     const auto place_at = [&](double share) {
         const auto at = static_cast<std::size_t>(share * static_cast<double>(span().size()));
@@ -1247,6 +1254,12 @@ TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeB
         undone.pop_back();
         look("done again");
     }
+    // The lines after each edit of a paragraph of characters alike are those before it, moved, rather
+    // than broken again down to its end: fewer in all than the word has.
+    if (letters == WordLetters::Cjk && where == WordPlace::Paragraph) {
+        const std::size_t lines = every_line_start(result).size();
+        EXPECT_LT(engine.work().table_lines_broken_again - broken_before, lines);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1271,6 +1284,8 @@ INSTANTIATE_TEST_SUITE_P(
                     std::tuple{std::size_t{100'000}, WordPlace::Quote, WordLetters::Roomless},
                     std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::Cjk},
                     std::tuple{std::size_t{40'000}, WordPlace::HeadCell, WordLetters::Cjk},
+                    std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::CjkAmongLatin},
+                    std::tuple{std::size_t{100'000}, WordPlace::Quote, WordLetters::CjkAmongLatin},
                     std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::Thai},
                     std::tuple{std::size_t{40'000}, WordPlace::LastCell, WordLetters::Thai}));
 

@@ -58,6 +58,9 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
             // added last begins, and `units` its width.
             std::size_t last = at;
             std::int64_t units = 0;
+            const bool first = sum.count == 0;
+            if (first)
+                sum.first = units_[static_cast<unsigned char>(bytes[at])];
             if (add_ascii(bytes, at, cut ? std::max(width_, needed) : cut_from, sum, units)) {
                 last = at - 1;
             } else {
@@ -68,6 +71,8 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
                 units = *width;
                 sum.used += units;
                 ++sum.count;
+                if (first)
+                    sum.first = units;
                 // As `break_line`, a line holds only so many characters that take no room: the one past
                 // them begins the next, whatever the width.
                 if (units == 0 && counts_roomless_ && !cut && ++sum.roomless > kMostRoomlessOnLine) {
@@ -91,6 +96,8 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
                 const std::int64_t taken = sum.used - units;
                 cut = CutLine{.chars = sum.count - 1,
                               .bytes = start + last - from,
+                              .alike = sum.first > 0 &&
+                                       sum.used == static_cast<std::int64_t>(sum.count) * sum.first,
                               .width = static_cast<double>(taken) / kUnitsPerPixel,
                               .fits = sum.count > 2 ? static_cast<double>(taken + mark_) / kUnitsPerPixel : 0,
                               .needed = static_cast<double>(sum.used + mark_) / kUnitsPerPixel};

@@ -14,6 +14,9 @@ namespace quorvel::flow {
 struct CutLine {
     std::size_t chars = 0;
     std::size_t bytes = 0;
+    /// Whether its characters and the next one may all be of one width, as their sum tells: never false
+    /// where they are.
+    bool alike = false;
     /// In pixels: how wide its characters are together; the widest line they fit in with the mark after
     /// them, which holds for every wider line (none where the line takes one character alone); and the
     /// narrowest one that the next character and the mark pass, which holds for every narrower line.
@@ -51,6 +54,7 @@ private:
         std::int64_t used = 0;
         std::size_t count = 0;
         std::size_t roomless = 0;  ///< Of those, the characters that take no room.
+        std::int64_t first = 0;    ///< The width of the first.
     };
 
     /// Adds the ASCII characters of known widths from `at` on, until the sum passes `limit` or a character

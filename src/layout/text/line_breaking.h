@@ -31,6 +31,10 @@ enum class WrapMarks : std::uint8_t {
 struct LineBreak {
     std::size_t length = 0;  ///< In characters, with trailing spaces and the line break.
     LineEnding ending = LineEnding::Final;
+    /// A cut whose characters, and the first of the next line, are all of one width, one font and one
+    /// length in bytes, as CJK set as one word is: a line cut from any of them is as long. Only a table of
+    /// lines tells it, and only of the lines it broke from their characters.
+    bool even = false;
 };
 
 /// The most characters that take no room, such as joiners, marks that sit on the letter before or

@@ -1,6 +1,7 @@
 #include "layout/text/paragraph.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <memory>
@@ -113,6 +114,34 @@ struct SourceRead {
 };
 
 /// The line ends in the first `end` bytes of a run's text, read a piece at a time.
+/// The bytes of a character that the text was read as, other than the one that stands in for stray bytes,
+/// which holds any number of them.
+std::size_t utf8_size_of(char32_t code_point)
+{
+    return code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+}
+
+/// Whether a line that cuts a word, and ends before `next`, is even (`LineBreak::even`).
+bool cuts_evenly(std::span<const TextChar> line, const TextChar& next)
+{
+    const TextChar& head = line.front();
+    const std::size_t bytes = utf8_size_of(head.code_point);
+    const auto alike = [&](const TextChar& ch) {
+        return ch.width == head.width && ch.role == head.role && ch.object == 0 && ch.raise == 0 &&
+               ch.code_point != ' ' && ch.code_point != '\t' && !ends_line(ch.code_point) &&
+               ch.code_point != kReplacementCharacter && utf8_size_of(ch.code_point) == bytes;
+    };
+    return head.width > 0 && std::ranges::all_of(line, alike) && alike(next);
+}
+
+/// The line that `break_line` found in `chars` from `first` on, told even where it is.
+LineBreak with_evenness(LineBreak extent, std::span<const TextChar> chars, std::size_t first)
+{
+    extent.even = extent.ending == LineEnding::Cut && first + extent.length < chars.size() &&
+                  cuts_evenly(chars.subspan(first, extent.length), chars[first + extent.length]);
+    return extent;
+}
+
 std::size_t line_ends_before(const SpanText& text, std::size_t end)
 {
     std::size_t ends = 0;
@@ -297,8 +326,11 @@ public:
             if (table) {
                 const Overhang overhang =
                     overhang_of(chars.subspan(first, extent.length), text_.objects, font_);
-                table->lines.push_back(
-                    {number, extent, {chars[first].span, chars[first].offset}, depth_, overhang.above});
+                table->lines.push_back({number,
+                                        with_evenness(extent, chars, first),
+                                        {chars[first].span, chars[first].offset},
+                                        depth_,
+                                        overhang.above});
             }
             add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
             first += extent.length;
@@ -1215,6 +1247,139 @@ bool stays_without_address_mark(const LineTable& earlier, std::span<const Inline
     return true;
 }
 
+/// The lines of an earlier table of a paragraph of one run that cut a stretch of characters alike in width,
+/// font and bytes (`LineBreak::even`), which a line cut from any of its characters meets as they are.
+class EvenLines {
+public:
+    /// Nothing where lines `width` wide in that font, with its cut mark, are too narrow to tell how far the
+    /// breaking of a line reads.
+    static std::optional<EvenLines> of(const LineTable& earlier, const Font& font, double width)
+    {
+        const double mark = font.glyph(cut_mark(font)).advance_px();
+        if (!(width > mark))
+            return std::nullopt;
+        return EvenLines(earlier, width, mark);
+    }
+
+    /// Where the lines after an edit went: the next to break, its byte and its depth.
+    struct Taken {
+        std::size_t next = 0;
+        std::size_t byte = 0;
+        double depth = 0;
+    };
+
+    /// Adds to `table` the lines that begin at `next`, which stands at `was` in the earlier text, at the byte
+    /// that `byte_of_next` tells and depth `depth`, as the earlier lines of an even stretch that holds it,
+    /// moved on; nothing where no such stretch holds it and the lines that follow it. The places asked of
+    /// one go down the text.
+    template <typename ByteOfNext>
+    std::optional<Taken> take(LineTable& table, std::ptrdiff_t was, std::size_t next,
+                              ByteOfNext&& byte_of_next, double depth)
+    {
+        const LineTable::Lines& lines = earlier_.lines;
+        if (was < 0 || lines.empty())
+            return std::nullopt;
+        const std::size_t holder = lines.partition_point(
+            [was](const LineTable::Entry& entry) { return static_cast<std::ptrdiff_t>(entry.first) > was; });
+        if (holder == 0)
+            return std::nullopt;
+        const LineTable::Entry head = lines[holder - 1];
+        if (!head.extent.even || head.place.span != 0)
+            return std::nullopt;
+        const std::size_t length = head.extent.length;
+        const auto into = static_cast<std::size_t>(was) - head.first;
+        // A stretch found is kept for the lines in it asked after, which then read none of its lines again.
+        if (!stretch_ || holder - 1 < stretch_->first || holder - 1 >= stretch_->first + stretch_->lines)
+            stretch_ = stretch_from(holder - 1, head);
+        if (!stretch_)
+            return std::nullopt;
+        const std::size_t even_lines = stretch_->first + stretch_->lines - (holder - 1);
+        // A line's breaking reads on past its end until the word is wider than the line, which the
+        // characters' width, no less than what a line of them and the mark leaves, bounds.
+        const double least_char = (width_ - mark_) / static_cast<double>(length + 1);
+        const auto read_past = static_cast<std::size_t>(std::ceil(width_ / least_char)) + 2;
+        const std::size_t stretch_chars = even_lines * length;
+        if (into + read_past + length > stretch_chars)
+            return std::nullopt;
+        // The lines that begin at `into` plus a whole number of lines, whose breaking reads only the stretch.
+        std::size_t count = (stretch_chars - into - read_past) / length;
+        // They are the earlier ones from the line at the same depth on, whose depths stand to the bit where
+        // a breaking adds them up line by line; that line, too, must be of the stretch.
+        const std::size_t same_depth =
+            lines.partition_point([depth](const LineTable::Entry& entry) { return entry.top >= depth; });
+        const std::size_t stretch_end = stretch_->first + stretch_->lines;
+        if (same_depth < stretch_->first || same_depth >= stretch_end || lines[same_depth].top != depth)
+            return std::nullopt;
+        count = std::min(count, stretch_end - same_depth);
+        if (count < 2)
+            return std::nullopt;
+        const LineTable::Entry model = lines[same_depth];
+        const LineTable::Entry after = lines[same_depth + count];
+        const std::size_t byte = byte_of_next();
+        const LineTable::Shift shift{
+            .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(model.first),
+            .offset = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(model.place.offset),
+            .bytes = static_cast<std::ptrdiff_t>(byte) - static_cast<std::ptrdiff_t>(model.place.byte)};
+        table.lines.append_moved(lines, same_depth, same_depth + count, shift);
+        return Taken{
+            .next = next + count * length,
+            .byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(after.place.byte) + shift.bytes),
+            .depth = after.top};
+    }
+
+private:
+    EvenLines(const LineTable& earlier, double width, double mark)
+        : earlier_(earlier), width_(width), mark_(mark)
+    {
+    }
+
+    /// A run of even lines of one length, each as many bytes as the first.
+    struct Stretch {
+        std::size_t first = 0;
+        std::size_t lines = 0;
+    };
+
+    std::optional<Stretch> stretch_from(std::size_t first, const LineTable::Entry& head) const
+    {
+        const LineTable::Lines& lines = earlier_.lines;
+        const std::size_t length = head.extent.length;
+        // Lines are read a few at a time, as a stretch mostly runs to the end of its word.
+        constexpr std::size_t kRead = 256;
+        std::optional<std::size_t> line_bytes;
+        LineTable::Entry before = head;
+        std::size_t count = 1;
+        bool ended = false;
+        for (std::size_t from = first + 1; !ended && from < lines.size(); from += kRead) {
+            lines.each(from, std::min(lines.size(), from + kRead), [&](const LineTable::Entry& entry) {
+                if (ended)
+                    return;
+                const std::size_t bytes = entry.place.byte - before.place.byte;
+                // The line before ends where this one begins, and only an even one shares its characters.
+                if (entry.first != before.first + length || entry.place.span != 0 ||
+                    (line_bytes && bytes != *line_bytes)) {
+                    ended = true;
+                    return;
+                }
+                line_bytes = bytes;
+                ++count;
+                if (!entry.extent.even || entry.extent.length != length)
+                    ended = true;
+                before = entry;
+            });
+        }
+        // The last line counted begins at the end of an even one: its characters from there are not known.
+        if (count < 2 || !line_bytes || *line_bytes % length != 0)
+            return std::nullopt;
+        return Stretch{.first = first, .lines = count - 1};
+    }
+
+    const LineTable& earlier_;
+    double width_ = 0;
+    double mark_ = 0;
+    /// The stretch found last.
+    std::optional<Stretch> stretch_;
+};
+
 /// The table of lines of a paragraph after an edit in its runs, from the table before: the lines before the
 /// edit are kept, those from a line or two before it are broken again as `LineFlow::run` breaks them,
 /// until one begins where an earlier line began in the text after the edit, and the rest are the earlier
@@ -1309,6 +1474,28 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     if (!finds_links && !paragraph.is_code() && spans.size() == 1 && is_running_text(spans.front().kind))
         cuts.emplace(pass.font(span_font(pass.style(), paragraph.font, spans.front())), width,
                      pass.scope.uncut_word_width);
+    // Where its characters are all alike, no cut may ever fall where one fell before, but the lines from
+    // any of them are as long as those before: past the edit, a line that begins a few characters into an
+    // earlier one of such a stretch begins the earlier lines after it moved on by as many.
+    std::optional<EvenLines> even =
+        cuts && cuts->cuts()
+            ? EvenLines::of(earlier, pass.font(span_font(pass.style(), paragraph.font, spans.front())), width)
+            : std::nullopt;
+    const auto take_even_lines = [&](std::size_t next) {
+        const std::optional<EvenLines::Taken> taken = even->take(
+            table, static_cast<std::ptrdiff_t>(next) - edit.chars_added, next,
+            [&] { return byte_of({.span = 0, .offset = static_cast<std::uint32_t>(next)}).byte; }, depth);
+        if (!taken)
+            return false;
+        depth = taken->depth;
+        known = {.span = 0, .offset = static_cast<std::uint32_t>(taken->next), .byte = taken->byte};
+        // The earlier line that a later one may begin at is looked for afresh, past the lines taken.
+        same.reset();
+        chars.chars.clear();
+        window_start = taken->next;
+        unread = known;
+        return true;
+    };
     for (std::size_t first = 0; first < chars.chars.size() || unread;) {
         if (cuts && cuts->cuts()) {
             const std::size_t at = window_start + first;
@@ -1330,6 +1517,9 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
                 }
                 if (next >= edit_end && meets_earlier(next))
                     return table;
+                // A line of characters alike begins where the earlier lines may be such too.
+                if (next >= edit_end && even && cut->alike && take_even_lines(next))
+                    first = 0;
                 continue;
             }
         }
@@ -1351,8 +1541,9 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         const TextChar& head = chars.chars[first];
         const Overhang overhang =
             overhang_of(std::span(chars.chars).subspan(first, extent.length), chars.objects, font);
+        const LineBreak told = with_evenness(extent, chars.chars, first);
         table.lines.push_back(
-            {window_start + first, extent, byte_of({head.span, head.offset}), depth, overhang.above});
+            {window_start + first, told, byte_of({head.span, head.offset}), depth, overhang.above});
         ++pass.caches.work.table_lines_broken_again;
         if (paragraph.is_code() || !ends_line(head.code_point))
             depth += overhang.above + overhang.below + pitch;
@@ -1360,6 +1551,8 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         const std::size_t next = window_start + first;
         if (next >= edit_end && meets_earlier(next))
             return table;
+        if (next >= edit_end && even && told.even && take_even_lines(next))
+            first = 0;
     }
     table.end = depth;
     return table;
