@@ -177,7 +177,14 @@ std::optional<std::int64_t> CutWordLines::units_of(char32_t code_point)
 {
     if (code_point == ' ' || ends_line(code_point) || (code_point == '\t' && use_ == Use::Measure))
         return std::nullopt;
+    // Another character's width is kept at hand by its lowest bits, in place of the one before with them:
+    // a script set as one word mostly repeats a few hundred characters, each looked up in the font anew.
+    Remembered* const slot = code_point < 0x80 ? nullptr : &remembered_[code_point % kRemembered];
+    if (slot && slot->code_point == code_point)
+        return slot->units < 0 ? std::nullopt : std::optional(slot->units);
     const std::optional<std::int64_t> units = units_of_width(char_width(font_, code_point));
+    if (slot)
+        *slot = {code_point, units.value_or(-1)};
     // An ASCII letter's width is kept at hand for the letters after it; one that takes no room is counted.
     if (units && *units > 0 && code_point < 0x80)
         units_[code_point] = *units;

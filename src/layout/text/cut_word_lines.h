@@ -81,6 +81,14 @@ private:
     /// By a character's first byte, those of the ASCII letters met, which most long words are made of;
     /// `kNotAtHand` for the others.
     std::array<std::int64_t, 256> units_;
+    /// Of the characters other than ASCII met, the last of each value of their lowest bits, with its width
+    /// in advance units or -1 for none.
+    struct Remembered {
+        char32_t code_point = 0;
+        std::int64_t units = -1;
+    };
+    static constexpr std::size_t kRemembered = 512;
+    std::array<Remembered, kRemembered> remembered_{};
     /// The piece that the last line began in, and the text it is of.
     const SpanText* piece_of_ = nullptr;
     std::size_t piece_ = 0;
