@@ -17,11 +17,19 @@ constexpr std::size_t kMaxTables = 8;
 /// Lines of a stretch: enough that a long paragraph has few stretches, few enough that copying one is quick.
 constexpr std::size_t kStretchLines = 1024;
 
-std::size_t runs_hash(const Pass& pass, const Paragraph& paragraph)
+/// All that sets the font of a run beside the run itself: the paragraph's font and the fonts that the style
+/// names for kinds of runs, for relations and for metadata. Two runs alike are set in the same font while
+/// these stay, so the key holds them in place of a walk over every run of the paragraph.
+std::size_t run_fonts_hash(const Pass& pass, const Paragraph& paragraph)
 {
-    std::size_t hash = 0;
-    for (const InlineSpan& span : paragraph.spans)
-        mix_hash(hash, static_cast<std::size_t>(span_font(pass.style(), paragraph.font, span)));
+    const DocStyle& style = pass.style();
+    std::size_t hash = static_cast<std::size_t>(paragraph.font);
+    const auto mix_font = [&](const InlineStyle& look) {
+        mix_hash(hash, look.font ? static_cast<std::size_t>(*look.font) + 1 : 0);
+    };
+    std::ranges::for_each(style.inlines, mix_font);
+    std::ranges::for_each(style.rels, mix_font);
+    mix_font(style.metadata);
     return hash;
 }
 
@@ -229,7 +237,7 @@ LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, doub
             // Of every role, whichever the runs use, so that a run's style may change and the lines of the
             // paragraph before still be taken up.
             .fonts_hash = pass.fonts_hash,
-            .runs_hash = runs_hash(pass, paragraph),
+            .run_fonts_hash = run_fonts_hash(pass, paragraph),
             .width = width,
             .line_spacing = pass.settings.line_spacing,
             .auto_links = pass.settings.auto_links,
@@ -246,23 +254,17 @@ const LineTable* LineTableCache::find(const LineTable::Key& key)
     return &tables_.back().table;
 }
 
-std::optional<EditedLines> LineTableCache::find_edited(const Pass& pass, const LineTable::Key& key,
-                                                       const Paragraph& paragraph)
+std::optional<EditedLines> LineTableCache::find_edited(const LineTable::Key& key, const Paragraph& paragraph)
 {
     LineTable::Key earlier_key = key;
     const auto found = std::ranges::find_if(tables_, [&](const Kept& kept) {
         earlier_key.stamp = kept.table.key.stamp;
-        earlier_key.runs_hash = kept.table.key.runs_hash;
         return kept.table.key == earlier_key;
     });
     if (found == tables_.end() || !found->table.links.empty())
         return std::nullopt;
-    // The runs that the edit left are set as they were only while the style gives them the same roles.
-    Paragraph earlier = paragraph;
-    earlier.spans = found->doc.get(key.node).spans;
-    if (runs_hash(pass, earlier) != found->table.key.runs_hash)
-        return std::nullopt;
-    const std::optional<RunsEdit> edit = runs_edit(earlier.spans, paragraph.spans);
+    // The key holds what sets the fonts of the runs, so the runs that the edit left are set as they were.
+    const std::optional<RunsEdit> edit = runs_edit(found->doc.get(key.node).spans, paragraph.spans);
     if (!edit)
         return std::nullopt;
     std::rotate(found, found + 1, tables_.end());

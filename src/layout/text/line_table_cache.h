@@ -18,7 +18,7 @@ struct LineTable {
         NodeId node = kNoNode;
         Stamp stamp = 0;
         std::size_t fonts_hash = 0;  ///< Of the faces and sizes of every role.
-        std::size_t runs_hash = 0;   ///< Of the role of each run.
+        std::size_t run_fonts_hash = 0;  ///< Of what, beside the runs themselves, sets their fonts.
         double width = 0;
         double line_spacing = 0;
         bool auto_links = false;
@@ -192,8 +192,7 @@ public:
     /// The table of the paragraph as it was before an edit in its runs, laid out as `key` says but for the
     /// paragraph's stamp and the roles of the runs that the edit changed, and without bare addresses, which
     /// may set letters otherwise; nothing where there is none. Valid until the next call.
-    std::optional<EditedLines> find_edited(const Pass& pass, const LineTable::Key& key,
-                                           const Paragraph& paragraph);
+    std::optional<EditedLines> find_edited(const LineTable::Key& key, const Paragraph& paragraph);
 
     /// Keeps a table of a paragraph of `doc` whose places still lack their byte offsets, in place of the
     /// one used longest ago.

@@ -1568,7 +1568,7 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
     if (const LineTable* known = cache.find(table.key))
         return {LineFlow(pass, paragraph, column, y).replay(*known), known->marks_addresses};
     // After a letter typed into a long paragraph, only the lines around it are broken again.
-    if (const std::optional<EditedLines> edited = cache.find_edited(pass, table.key, paragraph)) {
+    if (const std::optional<EditedLines> edited = cache.find_edited(table.key, paragraph)) {
         if (std::optional<LineTable> carried =
                 break_after_edit(pass, paragraph, column.width, *edited, table.key)) {
             ++pass.caches.work.tables_taken_up;
