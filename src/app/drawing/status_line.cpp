@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -322,6 +323,39 @@ bool awaits_first_count(Pane& pane, const Document& doc)
     return false;
 }
 
+/// A block of this many runs or more is counted again apart after an edit, as a recount reads every run.
+constexpr std::size_t kRunsRecountedApart = 4096;
+
+/// Whether the counts of the whole document are being made again apart, the counts from before standing
+/// until then: after an edit in the block of very many runs that the caret is in, or while one is made.
+/// A finished recount hands its tally back, which a later count takes up from.
+bool awaits_recount(Pane& pane, const Document& doc)
+{
+    StatusCounts& counts = pane.status_counts;
+    if (counts.recounting && counts.recounting->buffer != pane.buffer) {
+        counts.recounting.reset();
+        counts.document = {};
+    }
+    if (counts.recounting) {
+        if (!counts.recounting->finished())
+            return true;
+        counts.document = std::move(counts.recounting->tally);
+        counts.recounting.reset();
+    }
+    const NodeId block = pane.sel.active.node;
+    if (counts.text.empty() || counts.buffer != pane.buffer || !doc.has(block) ||
+        doc.get(block).spans.size() < kRunsRecountedApart)
+        return false;
+    const Stamp stamp = doc.stamp(block);
+    const bool edited = block != counts.counted_block || stamp != counts.counted_block_stamp;
+    counts.counted_block = block;
+    counts.counted_block_stamp = stamp;
+    if (!edited)
+        return false;
+    counts.recounting = start_count<TextTally>(pane.buffer, doc, std::exchange(counts.document, {}));
+    return !counts.recounting->finished();
+}
+
 /// How long a frame waits for the counts of a long selection: time enough for one of a few blocks, which
 /// then shows at once; a longer one shows in the frame in which its counts are ready, the earlier counts
 /// standing until then.
@@ -378,7 +412,9 @@ std::string counts_text(App& app, Pane& pane)
     if (whole && awaits_first_count(pane, doc))
         return freshness_label(buf(app, pane.buffer).observation);
     if (counts.text.empty() || counts.key != key) {
-        if (whole) {
+        if (whole && awaits_recount(pane, doc)) {
+            // The counts from before the edit stand while the new ones are made.
+        } else if (whole) {
             counts.text = document_counts(counts.document.count(doc));
             counts.buffer = pane.buffer;
             counts.key = key;

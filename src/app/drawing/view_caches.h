@@ -79,12 +79,17 @@ struct StatusCounts {
     TextTally document;        ///< Outlives the text, so that an edit recounts only what it changed.
     std::uint32_t buffer = 0;  ///< Whose document `document` has counted; 0 before the first count.
     std::shared_ptr<TextCountJob> counting;  ///< A first count of a long document, while it is made.
+    /// A recount after an edit in a block of very many runs, while it is made; `document` is its then.
+    std::shared_ptr<TextCountJob> recounting;
+    /// The block of very many runs that the caret was in when the counts were last made, and its stamp.
+    NodeId counted_block = kNoNode;
+    Stamp counted_block_stamp = 0;
     /// The counts of a long selection, while they are made, and what they are made of.
     std::shared_ptr<SelectionTextJob> selecting;
     CountsKey selecting_key;
 
     /// Whether counts are being made on a thread of their own, which the screen will show when done.
-    bool made_apart() const { return counting || selecting; }
+    bool made_apart() const { return counting || recounting || selecting; }
 };
 
 /// What kinds of block a document has.

@@ -3,15 +3,17 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "document/document.h"
 #include "foundation/threads.h"
 
 namespace quorvel::app {
 
-/// A first count of a long document, made on a thread of its own from a copy of the document, so that the
-/// frame that first shows the document does not wait for it. The thread owns nothing else. `Tally` is
-/// anything with `count(const Document&)`, which a later count of the document itself takes over from.
+/// A count of a long document, or a recount after an edit that it would take long to read again, made on a
+/// thread of its own from a copy of the document, so that the frame that shows the document does not wait
+/// for it. The thread owns nothing else. `Tally` is anything with `count(const Document&)`, which a later
+/// count of the document itself takes over from.
 template <typename Tally>
 struct CountJob {
     std::uint32_t buffer = 0;  ///< Whose document is counted.
@@ -25,13 +27,15 @@ struct CountJob {
 /// Whether a first count of this document is long enough to be made apart.
 bool counts_apart(const Document& doc);
 
-/// Starts counting a copy of `doc` on a thread of its own, or counts it at once where none can start.
+/// Starts counting a copy of `doc` on a thread of its own, or counts it at once where none can start; from
+/// `tally`, which then reads again only what changed since it last counted.
 template <typename Tally>
-std::shared_ptr<CountJob<Tally>> start_count(std::uint32_t buffer, const Document& doc)
+std::shared_ptr<CountJob<Tally>> start_count(std::uint32_t buffer, const Document& doc, Tally tally = {})
 {
     auto job = std::make_shared<CountJob<Tally>>();
     job->buffer = buffer;
     job->doc = doc;
+    job->tally = std::move(tally);
     // Where no thread can be started, the first frame waits for the count rather than lose the document.
     run_apart_or_here([job] {
         job->tally.count(job->doc);
