@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -27,6 +28,23 @@ bool reaches_root(const Document& doc, NodeId id)
     }
 }
 
+/// Whether two nodes are alike, as `==` tells, their runs compared first by their bytes, which tells a
+/// block of millions of runs from its copy in the time of a copy.
+bool same_node(const Node& a, const Node& b)
+{
+    const std::size_t runs = a.spans.size();
+    if (runs != b.spans.size())
+        return false;
+    for (std::size_t at = 0; at < runs; ++at) {
+        at += identical_runs_at_start(std::span(a.spans.data() + at, runs - at), std::span(b.spans.data() + at, runs - at));
+        if (at < runs && a.spans[at] != b.spans[at])
+            return false;
+    }
+    static_assert(sizeof(Node) == 64, "a field of a node that is added is compared here");
+    return a.id == b.id && a.parent == b.parent && a.kind == b.kind && a.expanded == b.expanded &&
+           a.level == b.level && a.children == b.children && a.attributes == b.attributes;
+}
+
 /// Compares the trees node by node from the root, reading only the nodes whose stamps differ.
 bool same_tree_walked(const Document& a, const Document& b)
 {
@@ -41,7 +59,7 @@ bool same_tree_walked(const Document& a, const Document& b)
         if (!b.has(id) || seen[id])
             continue;
         seen[id] = true;
-        if (a.stamp(id) != b.stamp(id) && a.get(id) != b.get(id))
+        if (a.stamp(id) != b.stamp(id) && !same_node(a.get(id), b.get(id)))
             return false;
         const NodeIds& children = b.get(id).children;
         pending.insert(pending.end(), children.begin(), children.end());
@@ -49,7 +67,41 @@ bool same_tree_walked(const Document& a, const Document& b)
     return true;
 }
 
+/// Runs compared at once before one at a time: enough that a call compares a few kilobytes.
+constexpr std::size_t kRunsCompared = 64;
+
+bool same_bytes(const InlineSpan* a, const InlineSpan* b, std::size_t count)
+{
+    return std::memcmp(static_cast<const void*>(a), static_cast<const void*>(b), count * sizeof(InlineSpan)) ==
+           0;
+}
+
 }  // namespace
+
+std::size_t identical_runs_at_start(std::span<const InlineSpan> a, std::span<const InlineSpan> b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    std::size_t alike = 0;
+    while (alike + kRunsCompared <= common && same_bytes(&a[alike], &b[alike], kRunsCompared))
+        alike += kRunsCompared;
+    while (alike < common && same_bytes(&a[alike], &b[alike], 1))
+        ++alike;
+    return alike;
+}
+
+std::size_t identical_runs_at_end(std::span<const InlineSpan> a, std::span<const InlineSpan> b)
+{
+    const std::size_t common = std::min(a.size(), b.size());
+    const InlineSpan* a_end = a.data() + a.size();
+    const InlineSpan* b_end = b.data() + b.size();
+    std::size_t alike = 0;
+    while (alike + kRunsCompared <= common &&
+           same_bytes(a_end - alike - kRunsCompared, b_end - alike - kRunsCompared, kRunsCompared))
+        alike += kRunsCompared;
+    while (alike < common && same_bytes(a_end - alike - 1, b_end - alike - 1, 1))
+        ++alike;
+    return alike;
+}
 
 bool same_tree(const Document& a, const Document& b)
 {
@@ -58,7 +110,7 @@ bool same_tree(const Document& a, const Document& b)
     bool unsure = false;
     const bool differs = !a.nodes.differences(b.nodes, [&](std::size_t index) {
         const NodeId id = index + 1;
-        if (a.has(id) && b.has(id) && a.get(id) == b.get(id))
+        if (a.has(id) && b.has(id) && same_node(a.get(id), b.get(id)))
             return true;
         // A node that changed counts when either tree holds it; one that neither tree is seen to hold may
         // have been taken out, or may hang from a parent that lost track of it.

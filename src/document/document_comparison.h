@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "document/document.h"
@@ -22,5 +23,13 @@ bool same_tree(const Document& a, const Document& b);
 /// `most` nodes did. It costs in proportion to the nodes changed.
 std::optional<std::vector<NodeId>> text_changes(const Document& doc, const Document& before,
                                                 std::size_t most);
+
+/// How many runs from the start of both lists hold the same bytes, and so are alike: a run copied from
+/// another keeps its bytes, its text held in itself or shared with the other. Runs alike in other bytes end
+/// the count early; it answers for millions of runs in the time of a copy.
+std::size_t identical_runs_at_start(std::span<const InlineSpan> a, std::span<const InlineSpan> b);
+
+/// The same from the ends of both lists.
+std::size_t identical_runs_at_end(std::span<const InlineSpan> a, std::span<const InlineSpan> b);
 
 }  // namespace quorvel

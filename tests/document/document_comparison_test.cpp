@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -74,6 +76,63 @@ TEST(SameTree, TellsAChangedTreeFromOneWhoseChangesCameToNothing)
         c.change(changed);
         EXPECT_EQ(same_tree(changed, read), c.same) << c.name;
         EXPECT_EQ(same_tree(read, changed), c.same) << c.name;
+    }
+}
+
+/// A run of a seeded kind: short and long texts, emphasis, code, links, pictures and formulas.
+InlineSpan random_run(std::mt19937& random)
+{
+    const std::string n = std::to_string(random() % 1000);
+    switch (random() % 6) {
+    case 0: return {.text = "word " + n};
+    case 1: return {.text = std::string(100 + random() % 200, 'a') + n};
+    case 2: return {.kind = InlineKind::Em, .marks = 1, .text = "em " + n};
+    case 3: return {.kind = InlineKind::Code, .text = "code" + n};
+    case 4: return {.kind = InlineKind::Link, .text = "link", .attributes = SpanAttributes{.href = "u" + n}};
+    default: return {.kind = InlineKind::Math, .text = "x_{" + n + "}"};
+    }
+}
+
+// A block of thousands of runs of every kind, changed by seeded edits anywhere in it, or by edits that come
+// to nothing: a run put in, taken out, given other text, another kind, mark or address, or made afresh with
+// the same contents. The tree is told the same exactly when the block compares equal run by run, and the
+// runs told alike by their bytes from either end are alike.
+TEST(SameTree, TellsABlockOfManyRunsFromItsCopyAfterEditsAnywhere)
+{
+    std::mt19937 random(7);
+    Document read;
+    read.create(NodeKind::Doc);
+    const NodeId block = read.create(NodeKind::Paragraph, read.root);
+    for (int run = 0; run < 5000; ++run)
+        read.append_span(block, random_run(random));
+    for (int step = 0; step < 300; ++step) {
+        Document changed = read;
+        InlineSpans& spans = changed.edit(block).spans;
+        const std::size_t at = random() % spans.size();
+        switch (random() % 6) {
+        case 0: spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(at), random_run(random)); break;
+        case 1: spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        case 2: spans[at].text = spans[at].text.str() + (random() % 2 == 0 ? "x" : ""); break;
+        case 3: spans[at].marks = static_cast<Marks>(random() % 3); break;
+        case 4: spans[at].set_href(random() % 2 == 0 ? SharedString("u") : spans[at].href()); break;
+        default: spans[at] = InlineSpan{spans[at]}; break;
+        }
+        const Node& now = changed.get(block);
+        const Node& then = read.get(block);
+        EXPECT_EQ(same_tree(changed, read), now == then) << "step " << step;
+        EXPECT_EQ(same_tree(read, changed), now == then) << "step " << step;
+        const std::span<const InlineSpan> a(now.spans.data(), now.spans.size());
+        const std::span<const InlineSpan> b(then.spans.data(), then.spans.size());
+        const std::size_t start = identical_runs_at_start(a, b);
+        const std::size_t end = identical_runs_at_end(a, b);
+        ASSERT_LE(std::max(start, end), std::min(a.size(), b.size()));
+        EXPECT_TRUE(std::equal(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(start), b.begin()));
+        EXPECT_TRUE(std::equal(a.end() - static_cast<std::ptrdiff_t>(end), a.end(),
+                               b.end() - static_cast<std::ptrdiff_t>(end)));
+        // A copied block is told alike whole by its bytes.
+        if (step % 50 == 0) {
+            EXPECT_EQ(identical_runs_at_start(b, b), b.size());
+        }
     }
 }
 

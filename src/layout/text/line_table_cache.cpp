@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "document/document_comparison.h"
 #include "foundation/hash_mix.h"
 #include "layout/text/font_roles.h"
 
@@ -113,15 +114,27 @@ std::size_t chars_between(std::span<const InlineSpan> spans, TextPlace from, Tex
 std::optional<RunsEdit> runs_edit(std::span<const InlineSpan> before, std::span<const InlineSpan> now)
 {
     const std::size_t common = std::min(before.size(), now.size());
+    // Most runs on either side of an edit are copies, told alike by their bytes; a run alike in other bytes
+    // is stepped over on its own, and those after it by their bytes again.
     std::size_t leading = 0;
-    while (leading < common && same_run(before[leading], now[leading]))
+    while (true) {
+        leading += identical_runs_at_start(before.subspan(leading), now.subspan(leading));
+        if (leading == common || !same_run(before[leading], now[leading]))
+            break;
         ++leading;
+    }
     if (leading == before.size() && leading == now.size())
         return std::nullopt;
     std::size_t trailing = 0;
-    while (trailing < common - leading &&
-           same_run(before[before.size() - 1 - trailing], now[now.size() - 1 - trailing]))
+    while (true) {
+        trailing += std::min(identical_runs_at_end(before.first(before.size() - trailing),
+                                                   now.first(now.size() - trailing)),
+                             common - leading - trailing);
+        if (trailing == common - leading ||
+            !same_run(before[before.size() - 1 - trailing], now[now.size() - 1 - trailing]))
+            break;
         ++trailing;
+    }
     // The runs between those alike: from the first of them, which the two states may begin alike, to the
     // last, which they may end alike.
     const std::size_t first = leading;
