@@ -21,13 +21,20 @@ struct BlockLimit {
 /// An edit of a block copies it into the next state, so a long block is kept in few.
 constexpr BlockLimit kLongBlockLimits[] = {{8'000'000, 4}, {1'000'000, 16}};
 
+/// Past this a block is as long as any limit asks.
+constexpr std::size_t kLongestLimitedBlock = std::ranges::max(kLongBlockLimits, {}, &BlockLimit::above_bytes).above_bytes;
+
 /// What an edit of a block copies: its text, and its runs where there are more than the one it holds in
-/// itself, as a paragraph of a million formulas has.
+/// itself, as a paragraph of a million formulas has. Counted no further than a limit asks, so that a
+/// block of millions of runs is not read whole at every edit.
 std::size_t copied_bytes(const Node& node)
 {
     std::size_t bytes = node.spans.size() > 1 ? node.spans.size() * sizeof(InlineSpan) : 0;
-    for (const InlineSpan& span : node.spans)
+    for (const InlineSpan& span : node.spans) {
+        if (bytes > kLongestLimitedBlock)
+            break;
         bytes += span.text.size();
+    }
     return bytes;
 }
 
