@@ -36,7 +36,8 @@ bool same_node(const Node& a, const Node& b)
     if (runs != b.spans.size())
         return false;
     for (std::size_t at = 0; at < runs; ++at) {
-        at += identical_runs_at_start(std::span(a.spans.data() + at, runs - at), std::span(b.spans.data() + at, runs - at));
+        at += identical_runs_at_start(std::span(a.spans.data() + at, runs - at),
+                                      std::span(b.spans.data() + at, runs - at));
         if (at < runs && a.spans[at] != b.spans[at])
             return false;
     }
@@ -72,8 +73,8 @@ constexpr std::size_t kRunsCompared = 64;
 
 bool same_bytes(const InlineSpan* a, const InlineSpan* b, std::size_t count)
 {
-    return std::memcmp(static_cast<const void*>(a), static_cast<const void*>(b), count * sizeof(InlineSpan)) ==
-           0;
+    return std::memcmp(static_cast<const void*>(a), static_cast<const void*>(b),
+                       count * sizeof(InlineSpan)) == 0;
 }
 
 }  // namespace

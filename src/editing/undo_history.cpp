@@ -22,7 +22,8 @@ struct BlockLimit {
 constexpr BlockLimit kLongBlockLimits[] = {{8'000'000, 4}, {1'000'000, 16}};
 
 /// Past this a block is as long as any limit asks.
-constexpr std::size_t kLongestLimitedBlock = std::ranges::max(kLongBlockLimits, {}, &BlockLimit::above_bytes).above_bytes;
+constexpr std::size_t kLongestLimitedBlock =
+    std::ranges::max(kLongBlockLimits, {}, &BlockLimit::above_bytes).above_bytes;
 
 /// What an edit of a block copies: its text, and its runs where there are more than the one it holds in
 /// itself, as a paragraph of a million formulas has. Counted no further than a limit asks, so that a

@@ -50,8 +50,8 @@ Caret caret_in(const Node& node, std::mt19937& random)
 Caret caret_near(const Node& node, const Caret& from, std::mt19937& random)
 {
     const auto last = static_cast<std::int64_t>(node.spans.size()) - 1;
-    const auto span = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(from.span) + static_cast<int>(random() % 41) - 20, 0, last));
+    const auto span = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(from.span) + static_cast<int>(random() % 41) - 20, 0, last));
     return {.node = node.id,
             .span = span,
             .offset = static_cast<std::uint32_t>(random() % (span_length(node.spans[span]) + 1))};
@@ -144,7 +144,8 @@ TEST_F(DocumentCounts, AfterEditsInAParagraphOfManyRunsAreThoseOfAWholeCount)
             if (pane().status_counts.made_apart()) {
                 EXPECT_EQ(pane().status_counts.text, before) << "the counts from before stand meanwhile";
             }
-            EXPECT_EQ(settled_counts(), whole_counts()) << "seed " << seed << ", step " << step << ": " << what;
+            EXPECT_EQ(settled_counts(), whole_counts())
+                << "seed " << seed << ", step " << step << ": " << what;
         }
     }
 }

@@ -127,9 +127,9 @@ std::optional<RunsEdit> runs_edit(std::span<const InlineSpan> before, std::span<
         return std::nullopt;
     std::size_t trailing = 0;
     while (true) {
-        trailing += std::min(identical_runs_at_end(before.first(before.size() - trailing),
-                                                   now.first(now.size() - trailing)),
-                             common - leading - trailing);
+        trailing += std::min(
+            identical_runs_at_end(before.first(before.size() - trailing), now.first(now.size() - trailing)),
+            common - leading - trailing);
         if (trailing == common - leading ||
             !same_run(before[before.size() - 1 - trailing], now[now.size() - 1 - trailing]))
             break;

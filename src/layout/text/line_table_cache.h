@@ -17,7 +17,7 @@ struct LineTable {
     struct Key {
         NodeId node = kNoNode;
         Stamp stamp = 0;
-        std::size_t fonts_hash = 0;  ///< Of the faces and sizes of every role.
+        std::size_t fonts_hash = 0;      ///< Of the faces and sizes of every role.
         std::size_t run_fonts_hash = 0;  ///< Of what, beside the runs themselves, sets their fonts.
         double width = 0;
         double line_spacing = 0;
