@@ -1281,6 +1281,18 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         for (const auto& [where, place] :
              {std::pair{"at the end", "end"}, std::pair{"at the start", "start"}})
             letters_in(std::string(input.name) + ", " + where, input.file_name, place);
+    // One paragraph of 100,000 runs of one kind among words.
+    for (const auto& [what, stem, open, close] :
+         {std::tuple{"links", "paragraph-links", "[l", "](https://example.org/)"},
+          std::tuple{"emphasised words", "paragraph-emphasis", "*w", "*"}}) {
+        std::string text;
+        for (int run = 0; run < 100'000; ++run)
+            text += std::string(run == 0 ? "" : " ") + open + std::to_string(run) + close;
+        scratch.write(std::string("documents/") + stem + ".md", text + "\n");
+        for (const std::string_view place : {"start", "middle", "end"})
+            letters_in(std::string("100,000 ") + what + " in one paragraph, " + std::string(place),
+                       std::string(stem) + ".md", std::string(place));
+    }
     for (const auto& [notes, label] :
          {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
           std::pair{std::size_t{300'000}, "300,000"}}) {
