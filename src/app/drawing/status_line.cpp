@@ -326,22 +326,30 @@ bool awaits_first_count(Pane& pane, const Document& doc)
 /// A block of this many runs or more is counted again apart after an edit, as a recount reads every run.
 constexpr std::size_t kRunsRecountedApart = 4096;
 
+/// Takes up a recount made apart once it is done, whatever is shown meanwhile: a selection, or counts that
+/// an undo made current again, would otherwise leave it waiting, and frames coming for it, until the end.
+void take_up_recount(Pane& pane)
+{
+    StatusCounts& counts = pane.status_counts;
+    if (!counts.recounting)
+        return;
+    if (counts.recounting->buffer != pane.buffer) {
+        counts.recounting.reset();
+        counts.document = {};
+    } else if (counts.recounting->finished()) {
+        counts.document = std::move(counts.recounting->tally);
+        counts.recounting.reset();
+    }
+}
+
 /// Whether the counts of the whole document are being made again apart, the counts from before standing
 /// until then: after an edit in the block of very many runs that the caret is in, or while one is made.
 /// A finished recount hands its tally back, which a later count takes up from.
 bool awaits_recount(Pane& pane, const Document& doc)
 {
     StatusCounts& counts = pane.status_counts;
-    if (counts.recounting && counts.recounting->buffer != pane.buffer) {
-        counts.recounting.reset();
-        counts.document = {};
-    }
-    if (counts.recounting) {
-        if (!counts.recounting->finished())
-            return true;
-        counts.document = std::move(counts.recounting->tally);
-        counts.recounting.reset();
-    }
+    if (counts.recounting)
+        return true;
     const NodeId block = pane.sel.active.node;
     if (counts.text.empty() || counts.buffer != pane.buffer || !doc.has(block) ||
         doc.get(block).spans.size() < kRunsRecountedApart)
@@ -404,6 +412,7 @@ std::string counts_text(App& app, Pane& pane)
                         .layout = whole ? 0 : pane.layout.generation,
                         .selection = whole ? Selection{} : pane.sel};
     StatusCounts& counts = pane.status_counts;
+    take_up_recount(pane);
     // A count under way is of another selection than the one whose counts stand, as when the selection
     // went elsewhere and came back: nothing will take it, and frames would come for it until the end.
     const bool shown = !counts.text.empty() && counts.key == key;
