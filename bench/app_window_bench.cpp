@@ -14,6 +14,8 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--document PATH] [--tries N] [--load]
 //                    [--display :N]
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --resize DOCUMENT [--at start|end] [--steps N]
+//                    [--load] [--display :N]
 //
 // The last two of the first form leave out the default renderer and the typed letters, for a quicker look
 // at one figure. The second types ten letters 0.4 s apart at the end and at the start of two long tables,
@@ -26,6 +28,8 @@
 // against three times the figures of the quiet run. The last starts the program on large tables of three
 // shapes in each format that has them, and times the start to the first screen that shows the table,
 // quiet and, with --load, beside the same busy loops; with --document, the same for that document alone.
+// The fifth steps the width of a window that the window manager leaves at its own size, in the ordinary view
+// and in pages, alone and beside a split, and times each step to the first whole frame at the new size.
 
 #include <algorithm>
 #include <array>
@@ -86,6 +90,21 @@ constexpr milliseconds kOneAnswer{5};
 
 enum class Renderer { Software, ProgramsChoice };
 
+/// Whether the window manager maximises the program's window, or leaves it at the size it asks for.
+enum class Placement { Maximised, AsAsked };
+
+/// The size that a window left as it asks starts at, on a screen of 1024x768.
+constexpr int kAskedWidth = 960;
+constexpr int kAskedHeight = 700;
+
+/// The window manager's settings for a window left at its own size: no keys, no pointer bindings.
+constexpr std::string_view kManagerLeavingSizes = R"(<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <keyboard></keyboard>
+  <mouse></mouse>
+</openbox_config>
+)";
+
 struct Size {
     const char* name;
     std::size_t bytes;
@@ -118,7 +137,7 @@ public:
     /// On the display numbered `display` where one is given, else on the first that is free.
     Session(const std::string& program, const std::string& document, Renderer renderer,
             const TempDir& scratch, const std::string& name, const std::optional<std::string>& display = {},
-            std::optional<double>* opening = nullptr)
+            std::optional<double>* opening = nullptr, Placement placement = Placement::Maximised)
         : server_({display ? std::vector<std::string>{"Xvfb", *display, "-displayfd", "1", "-nolisten", "tcp",
                                                       "-screen", "0", "1024x768x24"}
                            : std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
@@ -127,14 +146,20 @@ public:
                    scratch.path(name + "-server")}),
           display_(await_display(server_)),
           manager_({{"openbox", "--config-file",
-                     scratch.write(name + "/rc.xml", std::string(kWindowManagerConfig))},
+                     scratch.write(name + "/rc.xml",
+                                   std::string(placement == Placement::Maximised ? kWindowManagerConfig
+                                                                                 : kManagerLeavingSizes))},
                     {"DISPLAY=" + display_, "HOME=" + scratch.path(name)},
                     scratch.path(name + "-manager")}),
           screen_(std::make_unique<WindowScreen>(display_))
     {
         // The manager is ready once it owns the screen; a window mapped before then is not maximised.
         std::this_thread::sleep_for(milliseconds(500));
-        std::vector<std::string> arguments = {program, "--new-session", "--geometry", "1024x768"};
+        const std::string geometry =
+            placement == Placement::Maximised
+                ? "1024x768"
+                : concat({std::to_string(kAskedWidth), "x", std::to_string(kAskedHeight)});
+        std::vector<std::string> arguments = {program, "--new-session", "--geometry", geometry};
         for (const char* kind : {"config", "state", "user-data", "cache"})
             arguments.insert(arguments.end(),
                              {std::string("--") + kind + "-dir", scratch.path(name + "/" + kind)});
@@ -590,6 +615,120 @@ private:
     std::vector<pid_t> children_;
 };
 
+/// A step of a window's edge, as a person dragging it makes, and the times until the screen showed it.
+struct ResizeStep {
+    std::optional<double> first_frame;  ///< Until the program drew its first whole frame at the new size.
+    std::optional<double> settled;      ///< Until its last drawing that changed more than the caret.
+};
+
+constexpr milliseconds kSettledQuiet{700};
+constexpr milliseconds kResizePatience{10'000};
+constexpr int kResizeStepPixels = 8;
+
+/// Narrows and widens the window by a few pixels at a time, a pause after each step.
+std::vector<ResizeStep> resize_steps(Session& session, int steps)
+{
+    std::vector<ResizeStep> taken;
+    WindowScreen& screen = session.screen();
+    const std::optional<XRectangle> area = screen.client_area();
+    if (!area)
+        throw std::runtime_error("the program's window is not listed");
+    int width = area->width;
+    const int height = area->height;
+    for (int step = 0; step < steps; ++step) {
+        std::this_thread::sleep_for(kPause);
+        // Narrower for the first half, then back.
+        width += step < steps / 2 ? -kResizeStepPixels : kResizeStepPixels;
+        const WindowClock::time_point sent = screen.resize_client(width, height);
+        const WindowScreen::Settled shown =
+            screen.await_settled(width, height, kSettledQuiet, kResizePatience);
+        const auto since = [sent](std::optional<WindowClock::time_point> at) {
+            return at ? std::optional(std::chrono::duration<double, std::milli>(*at - sent).count())
+                      : std::nullopt;
+        };
+        taken.push_back({since(shown.first_frame), since(shown.last_change)});
+    }
+    return taken;
+}
+
+/// Steps of the window's size on one document, in the ordinary view and in pages, alone and beside a split,
+/// against the yardstick of a letter in ordinary markup of 1 MB taken in the same run: the goal of each step
+/// in pages is three times that letter plus the same step in the ordinary view.
+int measure_resizes(const std::string& program, const std::string& document, std::string_view place,
+                    int steps, bool load, const std::optional<std::string>& display, const TempDir& scratch)
+{
+    const std::string ordinary =
+        scratch.write("documents/resize-yardstick.md", markup_with_middle_mark(kMegabyte));
+    std::printf(
+        "Steps of %d pixels of the window's width, %lld ms apart, in a real window with SDL's software\n"
+        "renderer: the medians and the slowest of %d steps from the resize to the program's first whole\n"
+        "frame at the new size, and to its last drawing that changed more than the caret, in ms.\n",
+        kResizeStepPixels, static_cast<long long>(kPause.count()), steps);
+    int sessions = 0;
+    for (const bool loaded : {false, true}) {
+        if (loaded && !load)
+            break;
+        std::optional<BusyCores> busy;
+        if (loaded) {
+            busy.emplace();
+            std::printf("\nbeside %zu busy loops at nice %d\n", busy->count(), BusyCores::kNiceness);
+        } else {
+            std::printf("\nquiet\n");
+        }
+        std::optional<double> letter;
+        {
+            Session session(program, ordinary, Renderer::Software, scratch,
+                            concat({"resize-", std::to_string(++sessions)}), display);
+            session.key(XK_End, true);
+            letter = letters_after_pauses(session).median;
+        }
+        std::printf("a letter at the end of ordinary markup of 1 MB: %.1f ms\n", letter.value_or(-1));
+        std::printf("%-24s %9s %9s %9s %9s %9s\n", "", "frame", "slowest", "settled", "slowest", "goal");
+        std::optional<double> ordinary_step[2];
+        for (const bool paged : {false, true})
+            for (const bool split : {false, true}) {
+                Session session(program, document, Renderer::Software, scratch,
+                                concat({"resize-", std::to_string(++sessions)}), display, nullptr,
+                                Placement::AsAsked);
+                session.screen().click(kAskedWidth / 4, kAskedHeight / 2);
+                if (place == "end")
+                    session.key(XK_End, true);
+                if (split)
+                    session.key(XK_backslash, true);
+                if (paged)
+                    session.key(XK_F8);
+                const std::vector<ResizeStep> taken = resize_steps(session, steps);
+                std::vector<std::optional<double>> frames;
+                std::vector<std::optional<double>> settled;
+                for (const ResizeStep& step : taken) {
+                    frames.push_back(step.first_frame);
+                    settled.push_back(step.settled);
+                }
+                const auto slowest = [](const std::vector<std::optional<double>>& times) {
+                    double worst = -1;
+                    for (const std::optional<double>& time : times)
+                        worst = std::max(worst, time.value_or(-1));
+                    return worst;
+                };
+                const std::optional<double> frame = median_of(frames);
+                if (!paged)
+                    ordinary_step[split] = frame;
+                std::optional<double> goal;
+                if (paged && letter && ordinary_step[split])
+                    goal = 3 * *letter + *ordinary_step[split];
+                std::printf("%-24s %9.1f %9.1f %9.1f %9.1f",
+                            concat({paged ? "pages" : "ordinary", split ? ", split" : ""}).c_str(),
+                            frame.value_or(-1), slowest(frames), median_of(settled).value_or(-1),
+                            slowest(settled));
+                if (goal)
+                    std::printf(" %9.1f%s", *goal, slowest(frames) > *goal ? "*" : "");
+                std::printf("\n");
+                std::fflush(stdout);
+            }
+    }
+    return 0;
+}
+
 /// A person paging or typing keeps 0.4 to 0.6 s between keys.
 constexpr int kSeriesGapMinMs = 400;
 constexpr int kSeriesGapMaxMs = 600;
@@ -810,6 +949,8 @@ int run(std::span<char*> arguments)
             "       app_window_bench --program PATH --blocks\n"
             "       app_window_bench --program PATH --series [--document PATH] [--keys N] [--load]\n"
             "       app_window_bench --program PATH --openings [--document PATH] [--tries N] [--load]\n"
+            "                        [--display :N]\n"
+            "       app_window_bench --program PATH --resize DOCUMENT [--at start|end] [--steps N] [--load]\n"
             "                        [--display :N]\n");
         return 2;
     }
@@ -827,6 +968,10 @@ int run(std::span<char*> arguments)
                                std::max(2, std::stoi(argument_after(arguments, "--count").value_or("10"))),
                                argument_after(arguments, "--split").value_or(""), flag("--paged"),
                                argument_after(arguments, "--display"), scratch);
+    if (const std::optional<std::string> document = argument_after(arguments, "--resize"))
+        return measure_resizes(*program, *document, argument_after(arguments, "--at").value_or("start"),
+                               std::max(2, std::stoi(argument_after(arguments, "--steps").value_or("8"))),
+                               flag("--load"), argument_after(arguments, "--display"), scratch);
     if (flag("--openings"))
         return measure_openings(*program, argument_after(arguments, "--document"), tries, flag("--load"),
                                 argument_after(arguments, "--display"), scratch);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -203,6 +204,90 @@ public:
         }
     }
 
+    /// The window that the window manager lists first among its clients, as it stands on the screen.
+    std::optional<XRectangle> client_area()
+    {
+        const std::optional<Window> window = first_client();
+        if (!window)
+            return std::nullopt;
+        XWindowAttributes state{};
+        if (!XGetWindowAttributes(display_, *window, &state))
+            return std::nullopt;
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(display_, *window, XDefaultRootWindow(display_), 0, 0, &x, &y, &child);
+        return XRectangle{static_cast<short>(x), static_cast<short>(y),
+                          static_cast<unsigned short>(state.width),
+                          static_cast<unsigned short>(state.height)};
+    }
+
+    /// Asks for the first client window to take a new size, as a person dragging its edge does; answers the
+    /// moment the request was sent. The screen is remembered just before.
+    WindowClock::time_point resize_client(int width, int height)
+    {
+        const std::optional<Window> window = first_client();
+        if (!window)
+            throw std::runtime_error("the window manager lists no window");
+        remember();
+        const auto sent = WindowClock::now();
+        XResizeWindow(display_, *window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        XFlush(display_);
+        return sent;
+    }
+
+    /// What the screen showed after a change of a window's size: when the window first drew a whole frame
+    /// `width` by `height`, and when the last drawing came that changed more than a caret's blink does,
+    /// before nothing more changed for `quiet`.
+    struct Settled {
+        std::optional<WindowClock::time_point> first_frame;
+        std::optional<WindowClock::time_point> last_change;
+    };
+
+    Settled await_settled(int width, int height, std::chrono::milliseconds quiet,
+                          std::chrono::milliseconds patience)
+    {
+        // A caret is a line a couple of pixels wide; a blink changes no more than this.
+        constexpr std::size_t kBlinkPixels = 400;
+        const auto deadline = WindowClock::now() + patience;
+        Settled settled;
+        auto last_seen = WindowClock::now();
+        // The window manager draws the frame at once; the quiet is counted only once the program drew too.
+        while (WindowClock::now() < deadline &&
+               (!settled.first_frame || WindowClock::now() - last_seen < quiet)) {
+            bool damaged = false;
+            std::optional<WindowClock::time_point> at;
+            while (XPending(display_) > 0) {
+                XEvent event{};
+                XNextEvent(display_, &event);
+                if (event.type != damage_event_ + XDamageNotify)
+                    continue;
+                damaged = true;
+                at = at.value_or(WindowClock::now());
+                const XRectangle& area = reinterpret_cast<const XDamageNotifyEvent&>(event).area;
+                if (!settled.first_frame && area.width == width && area.height == height) {
+                    settled.first_frame = at;
+                    last_seen = *at;
+                }
+            }
+            if (damaged) {
+                std::vector<std::uint32_t> now = pixels(0, 0, width_, height_);
+                std::size_t changed = 0;
+                for (std::size_t i = 0; i < now.size(); ++i)
+                    changed += now[i] != shown_[i];
+                if (changed > kBlinkPixels) {
+                    settled.last_change = at;
+                    last_seen = *at;
+                }
+                shown_ = std::move(now);
+            }
+            pollfd connection{ConnectionNumber(display_), POLLIN, 0};
+            ::poll(&connection, 1, 5);
+            XEventsQueued(display_, QueuedAfterReading);
+        }
+        return settled;
+    }
+
     /// Whether a top-level window is shown.
     bool window_shown()
     {
@@ -260,6 +345,27 @@ private:
                         static_cast<std::size_t>(w) * sizeof(std::uint32_t));
         XDestroyImage(image);
         return rows;
+    }
+
+    std::optional<Window> first_client()
+    {
+        const Atom list = XInternAtom(display_, "_NET_CLIENT_LIST", True);
+        if (list == None)
+            return std::nullopt;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, XDefaultRootWindow(display_), list, 0, 64, False, XA_WINDOW, &type,
+                               &format, &count, &after, &data) != Success ||
+            !data)
+            return std::nullopt;
+        std::optional<Window> first;
+        if (count > 0 && format == 32)
+            first = reinterpret_cast<const Window*>(data)[0];
+        XFree(data);
+        return first;
     }
 
     /// Waits until the server sends more events, or the deadline passes; false in the second case.
