@@ -42,10 +42,24 @@ void refresh_height_hints(const flow::Pass& pass)
                                              .chrome_in_panel = request.chrome_in_panel});
 }
 
-/// Makes room for a glyph to every byte, since growing the vector would copy tens of megabytes: in `spare`,
-/// the room of a spent layout of the document, where it is about as large, which the system has then backed
-/// already.
-void reserve_whole_document(LayoutResult& result, const Document& doc, std::vector<PositionedGlyph>& spare)
+/// The room of the earlier layout's glyphs where the request lets it go and it holds as many as `glyphs`.
+/// The pages of tens of megabytes hold hundreds of megabytes of glyphs, which memory asked anew would have
+/// the system clear page by page.
+bool take_earlier_glyph_room(LayoutResult& result, const LayoutRequest& request, std::size_t glyphs)
+{
+    if (!request.pages || !request.pages->cut_anew || !request.earlier ||
+        request.earlier->glyphs.capacity() < glyphs)
+        return false;
+    result.glyphs.swap(request.earlier->glyphs);
+    result.glyphs.clear();
+    return true;
+}
+
+/// Makes room for a glyph to every byte, since growing the vector would copy tens of megabytes: in the room
+/// that the request lends, or in `spare`, the room of a spent layout of the document, where it is about as
+/// large, which the system has then backed already.
+void reserve_whole_document(LayoutResult& result, const Document& doc, const LayoutRequest& request,
+                            std::vector<PositionedGlyph>& spare)
 {
     constexpr std::size_t kMarkerGlyphs = 4;
     std::size_t glyphs = 0;
@@ -56,7 +70,9 @@ void reserve_whole_document(LayoutResult& result, const Document& doc, std::vect
         for (const InlineSpan& span : node.spans)
             glyphs += span.text.size();
     }
-    if (spare.capacity() >= glyphs && spare.capacity() / 2 <= glyphs) {
+    if (take_earlier_glyph_room(result, request, glyphs)) {
+        // The room lent is taken.
+    } else if (spare.capacity() >= glyphs && spare.capacity() / 2 <= glyphs) {
         result.glyphs = std::move(spare);
         result.glyphs.clear();
     } else {
@@ -180,7 +196,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
         return result;
     }
     if (!request.viewport.limited())
-        reserve_whole_document(result, doc, spare_whole_);
+        reserve_whole_document(result, doc, request, spare_whole_);
 
     flow::Pass pass{.doc = doc,
                     .request = request,

@@ -90,6 +90,14 @@ void note_page_facts(App& app, Pane& pane, const Document& doc)
     pane.facts = {doc.stamp(), regions, regions > 0 ? page_nav_regions(doc) : 0, kinds && kinds->headings};
 }
 
+/// Whether the view's layout is pages of the geometry that the next ones are to have.
+bool cut_as_before(const Pane& pane, int columns, double column_pitch)
+{
+    const PageSpec& spec = pane.pages.page_spec;
+    return pane.layout_buf == pane.buffer && pane.pages.spread_columns == columns && spec.columns == columns &&
+           spec.column_pitch == column_pitch && spec.page_height == static_cast<double>(std::max(1, pane.view_h));
+}
+
 /// How much of a document a layout of a view must place.
 enum class Reach {
     Whole,
@@ -111,11 +119,14 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.rough_tail = reach == Reach::FirstScreen;
     request.held_row = std::move(held);
     request.band_rows_first = !std::exchange(pane.settles_rows, false);
+    // Pages cut to another size hold nothing where the new ones will, and their room takes the new glyphs.
+    const bool cut_anew = pane.paged_live && !cut_as_before(pane, columns, request.width);
     if (pane.paged_live)
-        request.pages = ColumnOfPages{.earlier_map = &pane.pages.page_map,
+        request.pages = ColumnOfPages{.earlier_map = cut_anew ? nullptr : &pane.pages.page_map,
                                       .earlier_spec = &pane.pages.page_spec,
                                       .columns = columns,
-                                      .column_pitch = request.width};
+                                      .column_pitch = request.width,
+                                      .cut_anew = cut_anew};
 
     const Document& doc = doc_of(app, pane);
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
@@ -124,7 +135,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     pane.layout_buf = pane.buffer;
     note_page_facts(app, pane, doc);
     if (pane.paged_live)
-        paginate_pane(app, pane, columns, request.width, &spent);
+        paginate_pane(app, pane, columns, request.width, cut_anew ? nullptr : &spent);
     app.layout.recycle(std::move(spent));
 }
 
