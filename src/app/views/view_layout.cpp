@@ -131,6 +131,20 @@ bool cuts_band(const Pane& pane, bool cut_anew)
     return pane.pages.cut_in_part || (cut_anew && pane.pages.page_map.glyph_count >= kGlyphsCutInPart);
 }
 
+/// Where the long column that the view's pages were cut from held the spread in sight, moved as far as the
+/// same text set `width` wide reaches further down or less far: where the band is first looked for.
+double place_in_column(const Pane& pane, double width)
+{
+    const std::vector<PageBand>& pages = pane.pages.page_map.pages;
+    if (pages.empty())
+        return 0;
+    const std::size_t first = std::min<std::size_t>(
+        pages.size() - 1, static_cast<std::size_t>(nearest_spread(pane)) *
+                              static_cast<std::size_t>(std::max(1, pane.pages.spread_columns)));
+    const double was = pane.pages.column_pitch;
+    return pages[first].top * (was > 0 && width > 0 ? was / width : 1);
+}
+
 /// Lays out the band of the long column where the text that the view keeps at its place now stands, as far
 /// as the blocks stepped over before it are estimated to reach, and cuts it into pages.
 void cut_band_of_pages(App& app, Pane& pane, LayoutRequest request, int columns)
@@ -147,7 +161,7 @@ void cut_band_of_pages(App& app, Pane& pane, LayoutRequest request, int columns)
     const std::optional<NodeId> kept = pane.anchor.valid && pane.anchor.buffer == pane.buffer
                                            ? std::optional(pane.anchor.caret.node)
                                            : std::nullopt;
-    double top = 0;
+    double top = place_in_column(pane, request.width);
     LayoutResult band;
     for (int attempt = 0; attempt < kBandAttempts; ++attempt) {
         request.viewport = viewport_from(pane, std::max(0.0, top - usable_view_h(pane)));

@@ -35,6 +35,26 @@ std::string long_text(int paragraphs)
     return text;
 }
 
+/// Prose with the other kinds of block among it, a heading, a table, code and a formula now and then, long
+/// enough that a change of size cuts a band of its pages first.
+std::string long_mixed_text(int paragraphs)
+{
+    std::string text = "# A long read\n\n";
+    for (int i = 0; i < paragraphs; ++i) {
+        const std::string number = std::to_string(i);
+        if (i % 211 == 0)
+            text += "## Part " + number + "\n\n";
+        if (i % 97 == 0)
+            text += "| tide | hour |\n|---|---|\n| high " + number + " | six |\n| low | noon |\n\n";
+        if (i % 131 == 0)
+            text += "```\nlight(" + number + ");\nturn();\n```\n\n";
+        text += "Paragraph " + number + " tells of the lighthouse and the sea";
+        text += i % 157 == 0 ? ", as $a^2 + b^2 = c^2$ does," : ",";
+        text += " with words enough to fill a few lines of a page.\n\n";
+    }
+    return text;
+}
+
 class PagedReading : public AppFixture {
 protected:
     Pane& pane() { return focused_pane(app()); }
@@ -281,7 +301,7 @@ TEST_F(PagedReading, AChangeOfSizeCutsThePagesInSightFirstAndTheWholeOnceItRests
         return y && spread_at(pane(), *y) == nearest_spread(pane());
     };
     // More text than the pages of a change of size are cut of whole within a frame.
-    start_with(long_text(6500));
+    start_with(long_mixed_text(6000));
     press(SDLK_F8);
     page_goto_spread(app(), pane(), 300);
     run_frames();
