@@ -235,9 +235,15 @@ void paginate_band_of_pane(App& app, Pane& pane, int columns, double column_pitc
     const PageSpec whole = page_spec_of(app, pane, columns, column_pitch);
     const auto [top, bottom] = set_stretch(pane.layout, whole);
     const double lead = kPageLead * app.ui_scale;
+    // A band that reaches either end of the column steps over nothing there, and its pages end where the
+    // whole pages do, so that the last page stays the last.
+    const LayoutResult& column = pane.layout;
     PageSpec band = whole;
-    band.content_top = std::max(whole.content_top, top - lead);
-    band.content_bottom = std::max(band.content_top + 1, std::min(bottom, whole.content_bottom));
+    band.content_top =
+        column.band_top <= whole.content_top ? whole.content_top : std::max(whole.content_top, top - lead);
+    band.content_bottom = column.band_bottom >= whole.content_bottom ? whole.content_bottom
+                                                                     : std::min(bottom, whole.content_bottom);
+    band.content_bottom = std::max(band.content_top + 1, band.content_bottom);
     const double body = std::max(whole.page_height - whole.margin_top - whole.margin_bottom, kMinPageBody);
 
     // The band's pages begin a spread of their own, and the pages of what lies above and below it, which is

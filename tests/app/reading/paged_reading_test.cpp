@@ -309,11 +309,27 @@ TEST_F(PagedReading, AChangeOfSizeCutsThePagesInSightFirstAndTheWholeOnceItRests
     ASSERT_FALSE(pane().pages.cut_in_part);
     pane().sel.active = pane().sel.anchor = first_text_in_sight(pane());
 
+    // On the last spread the band cut first ends where the whole does.
+    const unsigned was = nearest_spread(pane());
+    page_goto_spread(app(), pane(), 999999);
+    run_frames();
+    SDL_SetWindowSize(app().window, window.width - 9, window.height);
+    run_frames(2);
+    ASSERT_TRUE(pane().pages.cut_in_part);
+    EXPECT_EQ(nearest_spread(pane()) + 1, spread_count(pane()));
+    EXPECT_EQ(pane().pages.page_map.pages.back().bottom, pane().pages.page_spec.content_bottom);
+    clock.advance(300);
+    run_frames(2);
+    ASSERT_FALSE(pane().pages.cut_in_part);
+    EXPECT_EQ(nearest_spread(pane()) + 1, spread_count(pane()));
+    page_goto_spread(app(), pane(), was);
+    run_frames();
+
     std::mt19937 random(86);
+    int width = window.width - 9;
     const auto between = [&](int low, int high) {
         return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
     };
-    int width = window.width;
     int height = window.height;
     for (int step = 0; step < 14; ++step) {
         const std::string what = "step " + std::to_string(step);
