@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <ranges>
@@ -13,12 +12,15 @@
 #include "document/kinds.h"
 #include "document/outline.h"
 #include "document/tree_walk.h"
+#include "layout/section_marks_walk.h"
 
 namespace quorvel {
 namespace {
 
-/// Deeper nodes get no place of their own, which bounds the recursion.
-constexpr int kMaxNesting = 200;
+using section_marks::folded_in_order;
+using section_marks::kMaxNesting;
+using section_marks::vouches;
+using section_marks::WalkScope;
 
 bool is_section(const Node& node)
 {
@@ -121,13 +123,6 @@ private:
     std::vector<std::uint32_t> own_;
     std::vector<std::uint32_t>& places_;  ///< By node id: the box's place in the layout's list, plus one.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> taken_;  ///< The ranges of boxes taken in.
-};
-
-/// The boxes and the blocks stepped over that a walk of some of the root's children reads: those inside
-/// them, and theirs, by their numbers in the layout's lists.
-struct WalkScope {
-    std::vector<std::uint32_t> boxes;
-    std::vector<std::uint32_t> stepped_over;
 };
 
 class MarkWalk {
@@ -474,20 +469,6 @@ bool holds_no_marks(const Document& doc, const SectionMarkInputs& inputs)
     return inputs.memo && inputs.memo->outline.count(doc) == 0;
 }
 
-bool vouches(const Document& doc, const SectionMarkInputs& inputs)
-{
-    return inputs.heights && inputs.heights->follows(doc);
-}
-
-std::vector<NodeId> folded_in_order(const SectionMarkInputs& inputs)
-{
-    if (!inputs.folded_sections)
-        return {};
-    std::vector<NodeId> folded(inputs.folded_sections->begin(), inputs.folded_sections->end());
-    std::ranges::sort(folded);
-    return folded;
-}
-
 /// Whether every node that differs between the two states is in both, with the kind, level and parent it
 /// had, and a section with the children it had, whose first heading gives its mark: so that where the
 /// boxes are the same, the marks are too, and the nodes that have no box are placed as they were.
@@ -505,6 +486,29 @@ bool same_outline_nodes(const Document& earlier, const Document& now)
 }
 
 }  // namespace
+
+bool section_marks::vouches(const Document& doc, const SectionMarkInputs& inputs)
+{
+    return inputs.heights && inputs.heights->follows(doc);
+}
+
+std::vector<NodeId> section_marks::folded_in_order(const SectionMarkInputs& inputs)
+{
+    if (!inputs.folded_sections)
+        return {};
+    std::vector<NodeId> folded(inputs.folded_sections->begin(), inputs.folded_sections->end());
+    std::ranges::sort(folded);
+    return folded;
+}
+
+std::vector<SectionMark> section_marks::walk_root_children(const Document& doc, const LayoutResult& layout,
+                                                           const SectionMarkInputs& inputs,
+                                                           const WalkScope& scope,
+                                                           std::span<const NodeId> children,
+                                                           std::vector<std::uint32_t>& firsts)
+{
+    return MarkWalk(doc, layout, inputs, nullptr, &scope).run_children(children, firsts);
+}
 
 std::uint32_t OutlineCounting::own(const Node& node)
 {
@@ -573,270 +577,6 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
     return std::ranges::equal(basis.runs, runs, same_run) && all_beside_runs(layout, runs, same_boxes) &&
            kept.empty() && same_stepped_over() && basis.folded == folded_in_order(inputs) &&
            same_outline_nodes(basis.doc, doc);
-}
-
-namespace {
-
-/// The child of the root that holds a node, where it lies under the root; else none.
-NodeId root_child_holding(const Document& doc, NodeId id)
-{
-    for (int nesting = 0; doc.has(id) && nesting <= kMaxNesting; ++nesting) {
-        const NodeId parent = doc.get(id).parent;
-        if (parent == doc.root)
-            return id;
-        id = parent;
-    }
-    return kNoNode;
-}
-
-/// Puts the pieces, and their marks, in the order of the root's children now; a child new under the root
-/// gets an empty piece, which is read. Answers false where a child is there twice.
-bool reorder_pieces(SectionMarkMemo& memo, std::vector<SectionMark>& marks, const NodeIds& children,
-                    std::vector<std::uint8_t>& state, std::uint8_t unknown)
-{
-    std::vector<std::uint32_t>& piece_of = memo.piece_of;
-    std::vector<SectionMarkMemo::Piece> pieces;
-    std::vector<std::uint8_t> kinds;
-    std::vector<SectionMark> ordered;
-    pieces.reserve(children.size());
-    kinds.reserve(children.size());
-    ordered.reserve(marks.size());
-    state.assign(children.size(), 0);
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        const NodeId child = children[i];
-        const std::uint32_t was = child < piece_of.size() ? piece_of[child] : 0;
-        SectionMarkMemo::Piece piece{.node = child,
-                                     .first_mark = static_cast<std::uint32_t>(ordered.size()),
-                                     .y = std::numeric_limits<double>::quiet_NaN()};
-        std::uint8_t kind = 0;
-        if (was != 0) {
-            const SectionMarkMemo::Piece& old = memo.pieces[was - 1];
-            piece.y = old.y;
-            piece.h = old.h;
-            piece.measurement = old.measurement;
-            piece.marks = old.marks;
-            kind = memo.piece_kinds[was - 1];
-            ordered.insert(ordered.end(), marks.begin() + old.first_mark,
-                           marks.begin() + old.first_mark + old.marks);
-        } else {
-            state[i] = unknown;
-        }
-        pieces.push_back(piece);
-        kinds.push_back(kind);
-    }
-    for (const SectionMarkMemo::Piece& piece : memo.pieces)
-        if (piece.node < piece_of.size())
-            piece_of[piece.node] = 0;
-    for (std::size_t i = 0; i < children.size(); ++i) {
-        if (children[i] >= piece_of.size())
-            piece_of.resize(children[i] + 1, 0);
-        if (piece_of[children[i]] != 0)
-            return false;
-        piece_of[children[i]] = static_cast<std::uint32_t>(i + 1);
-    }
-    memo.pieces = std::move(pieces);
-    memo.piece_kinds = std::move(kinds);
-    marks = std::move(ordered);
-    return true;
-}
-
-}  // namespace
-
-bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
-                          const LayoutResult& layout, const SectionMarkInputs& inputs)
-{
-    SectionMarkMemo* const memo = inputs.memo;
-    // What is kept is left as it was only where the marks are followed; else a whole build keeps it anew.
-    const auto give_up = [memo] {
-        if (memo)
-            memo->pieces_root = kNoNode;
-        return false;
-    };
-    if (!memo || memo->pieces_root == kNoNode || basis.markless || !basis.vouched || !vouches(doc, inputs) ||
-        basis.line_height != inputs.line_height || doc.root != memo->pieces_root || !doc.has(doc.root) ||
-        basis.doc.root != doc.root || !basis.doc.has(doc.root))
-        return give_up();
-    const Document& earlier = basis.doc;
-    std::vector<SectionMarkMemo::Piece>& pieces = memo->pieces;
-    if (!pieces.empty() && pieces.back().first_mark + pieces.back().marks != marks.size())
-        return give_up();
-    // The nodes that changed, but for the root; a change to the root's children puts the pieces in order.
-    constexpr std::size_t kMostChanges = 1 << 16;
-    std::vector<NodeId> changed_nodes;
-    bool children_changed = false;
-    if (!doc.nodes.differences(earlier.nodes, [&](std::size_t index) {
-            const NodeId id = index + 1;
-            if (id == doc.root)
-                children_changed = !earlier.has(id) || earlier.get(id).children != doc.get(id).children;
-            else
-                changed_nodes.push_back(id);
-            return changed_nodes.size() < kMostChanges;
-        }))
-        return give_up();
-    const NodeIds& children = doc.get(doc.root).children;
-    // Of each piece, what the new layout and the edit did to it.
-    enum : std::uint8_t { kBoxed = 1, kStepped = 2, kChanged = 4, kRead = 8 };
-    std::vector<std::uint8_t> state;
-    if (children_changed) {
-        if (!reorder_pieces(*memo, marks, children, state, kChanged))
-            return give_up();
-    } else if (children.size() != pieces.size()) {
-        return give_up();
-    } else {
-        state.assign(children.size(), 0);
-    }
-    std::vector<std::uint32_t>& piece_of = memo->piece_of;
-    if (piece_of.size() < doc.next_id()) {
-        // Room for the nodes that later edits make, so that a letter does not copy the table.
-        piece_of.reserve(doc.next_id() + doc.next_id() / 8);
-        piece_of.resize(doc.next_id(), 0);
-    }
-    constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-    const auto place_of = [&](NodeId id) -> std::uint32_t {
-        return id < piece_of.size() && piece_of[id] != 0 ? piece_of[id] - 1 : kNone;
-    };
-    WalkScope scope;
-    const auto change_around = [&](const Document& in, NodeId id) {
-        if (const std::uint32_t place = place_of(root_child_holding(in, id)); place != kNone)
-            state[place] |= kChanged;
-    };
-    // The boxes: a piece whose box moved keeps its marks, moved with it, unless its height changed.
-    std::vector<std::pair<std::uint32_t, double>> moved;  ///< Pieces and where their boxes were.
-    std::vector<std::uint32_t> box_of(children.size(), 0);
-    std::uint32_t index = 0;
-    for (const LayoutBox& box : layout.boxes) {
-        if (box.node == doc.root)
-            return give_up();
-        if (const std::uint32_t place = place_of(box.node); place != kNone && !(state[place] & kBoxed)) {
-            state[place] |= kBoxed;
-            SectionMarkMemo::Piece& piece = pieces[place];
-            box_of[place] = index;
-            if (piece.y != box.y) {
-                if (std::isnan(piece.y))
-                    state[place] |= kChanged;
-                else
-                    moved.emplace_back(place, piece.y);
-                piece.y = box.y;
-            }
-            if (piece.h != static_cast<float>(box.h)) {
-                state[place] |= kChanged;
-                piece.h = static_cast<float>(box.h);
-            }
-        } else if (box.node != kNoNode) {
-            // A box inside a child, which a walk that reads the child again looks up.
-            change_around(doc, box.node);
-            scope.boxes.push_back(index);
-        }
-        ++index;
-    }
-    std::vector<std::uint32_t> stepped_of;  ///< Of the pieces stepped over that are read again.
-    for (std::uint32_t block = 0; block < layout.stepped_over.size(); ++block) {
-        const SteppedBlock& stepped = layout.stepped_over[block];
-        if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
-            state[place] |= stepped.measurement != 0 ? kStepped : 0;
-            if (pieces[place].measurement != stepped.measurement) {
-                state[place] |= kChanged;
-                pieces[place].measurement = stepped.measurement;
-            }
-            if (stepped.measurement != 0)
-                stepped_of.push_back(block);
-        } else {
-            change_around(doc, stepped.node);
-            scope.stepped_over.push_back(block);
-        }
-    }
-    for (const NodeId id : changed_nodes) {
-        change_around(doc, id);
-        change_around(earlier, id);
-    }
-    std::vector<NodeId> folds_changed;
-    std::ranges::set_symmetric_difference(basis.folded, folded_in_order(inputs),
-                                          std::back_inserter(folds_changed));
-    for (const NodeId id : folds_changed)
-        change_around(doc, id);
-
-    // A piece keeps its marks where nothing in it changed, it has its box, and it holds nothing or was
-    // stepped over as before, with the same measurement; the rest are read again.
-    std::vector<std::uint32_t> read_places;
-    std::vector<NodeId> read_again;
-    std::vector<std::uint8_t>& kinds = memo->piece_kinds;
-    for (std::uint32_t i = 0; i < state.size(); ++i) {
-        const std::uint8_t now = state[i];
-        const bool stepped_before = kinds[i] & SectionMarkMemo::kSteppedOver;
-        if (!(now & kBoxed))
-            pieces[i].y = std::numeric_limits<double>::quiet_NaN();
-        const bool stepped = now & kStepped;
-        if (!stepped && stepped_before)
-            pieces[i].measurement = 0;
-        if (!(now & kChanged) && (now & kBoxed) && stepped == stepped_before &&
-            ((kinds[i] & SectionMarkMemo::kLeaf) || stepped))
-            continue;
-        state[i] |= kRead;
-        read_places.push_back(i);
-        read_again.push_back(children[i]);
-        if (now & kBoxed)
-            scope.boxes.push_back(box_of[i]);
-    }
-    // Where most of the document is read again, as after the first layout that stepped over it, a whole
-    // build reads it in less time and room.
-    if (read_places.size() > pieces.size() / 2)
-        return give_up();
-    for (const std::uint32_t block : stepped_of) {
-        const std::uint32_t place = place_of(layout.stepped_over[block].node);
-        if (state[place] & kRead)
-            scope.stepped_over.push_back(block);
-    }
-    // The first box of a node is its own, as in a whole build.
-    std::ranges::sort(scope.boxes);
-    std::ranges::sort(scope.stepped_over);
-    std::vector<std::uint32_t> firsts;
-    const std::vector<SectionMark> fresh =
-        MarkWalk(doc, layout, inputs, nullptr, &scope).run_children(read_again, firsts);
-    firsts.push_back(static_cast<std::uint32_t>(fresh.size()));
-
-    // The marks of the pieces that moved, moved with them.
-    for (const auto& [place, was_y] : moved) {
-        if (state[place] & kRead)
-            continue;
-        const SectionMarkMemo::Piece& piece = pieces[place];
-        for (std::uint32_t mark = piece.first_mark; mark < piece.first_mark + piece.marks; ++mark)
-            marks[mark].y = marks[mark].y == was_y ? piece.y : piece.y + (marks[mark].y - was_y);
-    }
-    // Those read again, in place where they are as many as they were.
-    bool same_counts = true;
-    for (std::size_t read = 0; read < read_places.size(); ++read)
-        same_counts &= firsts[read + 1] - firsts[read] == pieces[read_places[read]].marks;
-    for (std::size_t read = 0; read < read_places.size(); ++read) {
-        SectionMarkMemo::Piece& piece = pieces[read_places[read]];
-        kinds[read_places[read]] = static_cast<std::uint8_t>(
-            (doc.get(piece.node).children.empty() ? SectionMarkMemo::kLeaf : 0) |
-            (state[read_places[read]] & kStepped ? SectionMarkMemo::kSteppedOver : 0));
-        if (same_counts)
-            std::ranges::copy(fresh.begin() + firsts[read], fresh.begin() + firsts[read + 1],
-                              marks.begin() + piece.first_mark);
-    }
-    if (!same_counts) {
-        std::vector<SectionMark> followed;
-        followed.reserve(marks.size() + fresh.size());
-        std::size_t next_read = 0;
-        for (std::uint32_t i = 0; i < pieces.size(); ++i) {
-            SectionMarkMemo::Piece& piece = pieces[i];
-            const auto start = static_cast<std::uint32_t>(followed.size());
-            if (next_read < read_places.size() && read_places[next_read] == i) {
-                followed.insert(followed.end(), fresh.begin() + firsts[next_read],
-                                fresh.begin() + firsts[next_read + 1]);
-                ++next_read;
-            } else {
-                followed.insert(followed.end(), marks.begin() + piece.first_mark,
-                                marks.begin() + piece.first_mark + piece.marks);
-            }
-            piece.first_mark = start;
-            piece.marks = static_cast<std::uint32_t>(followed.size()) - start;
-        }
-        marks = std::move(followed);
-    }
-    memo->pieces_read = read_again.size();
-    return true;
 }
 
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,

@@ -139,16 +139,19 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
 bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout,
                         const SectionMarkInputs& inputs);
 
+/// The marks in document order. `positions`, unless null, gets the y of every node that could be placed.
+std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
+                                             const SectionMarkInputs& inputs,
+                                             NodePositions* positions = nullptr);
+
+// Following an edit, in section_marks_follow.cpp: the memo's pieces, which a build keeps, let the marks of
+// a long document be brought up to an edit without a whole build.
+
 /// Brings `marks`, found on `basis` by the latest build with the same memo, up to the document and layout
 /// now: reads again only the children of the root that changed, or whose boxes or measurements did, and
 /// moves the marks of those that only moved. Answers false, having changed nothing, where it cannot; then
 /// a whole build is wanted. The memo's positions of nodes are not kept up.
 bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
                           const LayoutResult& layout, const SectionMarkInputs& inputs);
-
-/// The marks in document order. `positions`, unless null, gets the y of every node that could be placed.
-std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
-                                             const SectionMarkInputs& inputs,
-                                             NodePositions* positions = nullptr);
 
 }  // namespace quorvel

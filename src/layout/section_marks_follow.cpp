@@ -1,0 +1,388 @@
+// Following an edit: the marks of a root without a box are kept by the root's children, its pieces, and
+// after an edit only the pieces that it, or the new layout, changed are read again.
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "layout/section_marks.h"
+#include "layout/section_marks_walk.h"
+
+namespace quorvel {
+namespace {
+
+using section_marks::kMaxNesting;
+
+/// The child of the root that holds a node, where it lies under the root; else none.
+NodeId root_child_holding(const Document& doc, NodeId id)
+{
+    for (int nesting = 0; doc.has(id) && nesting <= kMaxNesting; ++nesting) {
+        const NodeId parent = doc.get(id).parent;
+        if (parent == doc.root)
+            return id;
+        id = parent;
+    }
+    return kNoNode;
+}
+
+/// Puts the pieces, and their marks, in the order of the root's children now; a child new under the root
+/// gets an empty piece, which is read. Answers false where a child is there twice.
+bool reorder_pieces(SectionMarkMemo& memo, std::vector<SectionMark>& marks, const NodeIds& children,
+                    std::vector<std::uint8_t>& state, std::uint8_t unknown)
+{
+    std::vector<std::uint32_t>& piece_of = memo.piece_of;
+    std::vector<SectionMarkMemo::Piece> pieces;
+    std::vector<std::uint8_t> kinds;
+    std::vector<SectionMark> ordered;
+    pieces.reserve(children.size());
+    kinds.reserve(children.size());
+    ordered.reserve(marks.size());
+    state.assign(children.size(), 0);
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const NodeId child = children[i];
+        const std::uint32_t was = child < piece_of.size() ? piece_of[child] : 0;
+        SectionMarkMemo::Piece piece{.node = child,
+                                     .first_mark = static_cast<std::uint32_t>(ordered.size()),
+                                     .y = std::numeric_limits<double>::quiet_NaN()};
+        std::uint8_t kind = 0;
+        if (was != 0) {
+            const SectionMarkMemo::Piece& old = memo.pieces[was - 1];
+            piece.y = old.y;
+            piece.h = old.h;
+            piece.measurement = old.measurement;
+            piece.marks = old.marks;
+            kind = memo.piece_kinds[was - 1];
+            ordered.insert(ordered.end(), marks.begin() + old.first_mark,
+                           marks.begin() + old.first_mark + old.marks);
+        } else {
+            state[i] = unknown;
+        }
+        pieces.push_back(piece);
+        kinds.push_back(kind);
+    }
+    for (const SectionMarkMemo::Piece& piece : memo.pieces)
+        if (piece.node < piece_of.size())
+            piece_of[piece.node] = 0;
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        if (children[i] >= piece_of.size())
+            piece_of.resize(children[i] + 1, 0);
+        if (piece_of[children[i]] != 0)
+            return false;
+        piece_of[children[i]] = static_cast<std::uint32_t>(i + 1);
+    }
+    memo.pieces = std::move(pieces);
+    memo.piece_kinds = std::move(kinds);
+    marks = std::move(ordered);
+    return true;
+}
+
+/// Whether the memo keeps pieces that the marks were found with, on a basis that the document and the
+/// inputs now still answer to.
+bool may_follow(const std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
+                const SectionMarkInputs& inputs)
+{
+    const SectionMarkMemo* const memo = inputs.memo;
+    if (!memo || memo->pieces_root == kNoNode || basis.markless || !basis.vouched ||
+        !section_marks::vouches(doc, inputs) || basis.line_height != inputs.line_height ||
+        doc.root != memo->pieces_root || !doc.has(doc.root) || basis.doc.root != doc.root ||
+        !basis.doc.has(doc.root))
+        return false;
+    const std::vector<SectionMarkMemo::Piece>& pieces = memo->pieces;
+    return pieces.empty() || pieces.back().first_mark + pieces.back().marks == marks.size();
+}
+
+/// One following of the marks through an edit, step by step; each step that answers false has found what
+/// a following cannot bring up to date.
+class MarkFollowing {
+public:
+    MarkFollowing(SectionMarkMemo& memo, std::vector<SectionMark>& marks, const Document& earlier,
+                  const Document& doc, const LayoutResult& layout)
+        : memo_(memo), pieces_(memo.pieces), kinds_(memo.piece_kinds), piece_of_(memo.piece_of),
+          marks_(marks), earlier_(earlier), doc_(doc), layout_(layout), children_(doc.get(doc.root).children)
+    {
+    }
+
+    /// The nodes that changed, but for the root, whose children changing is noted apart; false where they
+    /// are too many to be worth following.
+    bool find_changed_nodes()
+    {
+        constexpr std::size_t kMostChanges = 1 << 16;
+        return doc_.nodes.differences(earlier_.nodes, [&](std::size_t index) {
+            const NodeId id = index + 1;
+            if (id == doc_.root)
+                children_changed_ = !earlier_.has(id) || earlier_.get(id).children != doc_.get(id).children;
+            else
+                changed_nodes_.push_back(id);
+            return changed_nodes_.size() < kMostChanges;
+        });
+    }
+
+    /// A piece for each of the root's children now, in their order: a change to the children puts the
+    /// pieces in order, and a child new under the root is read.
+    bool line_up_pieces()
+    {
+        if (children_changed_) {
+            if (!reorder_pieces(memo_, marks_, children_, state_, kChanged))
+                return false;
+        } else if (children_.size() != pieces_.size()) {
+            return false;
+        } else {
+            state_.assign(children_.size(), 0);
+        }
+        if (piece_of_.size() < doc_.next_id()) {
+            // Room for the nodes that later edits make, so that a letter does not copy the table.
+            piece_of_.reserve(doc_.next_id() + doc_.next_id() / 8);
+            piece_of_.resize(doc_.next_id(), 0);
+        }
+        return true;
+    }
+
+    /// The boxes: a piece whose box moved keeps its marks, moved with it, unless its height changed; a box
+    /// inside a piece marks the piece changed and is kept for the walk that reads it again. False where the
+    /// root has a box, so that its children's marks rest on more than their own subtrees.
+    bool note_boxes()
+    {
+        box_of_.assign(children_.size(), 0);
+        std::uint32_t index = 0;
+        for (const LayoutBox& box : layout_.boxes) {
+            if (box.node == doc_.root)
+                return false;
+            if (const std::uint32_t place = place_of(box.node); place != kNone && !(state_[place] & kBoxed)) {
+                state_[place] |= kBoxed;
+                box_of_[place] = index;
+                note_piece_box(pieces_[place], place, box);
+            } else if (box.node != kNoNode) {
+                // A box inside a child, which a walk that reads the child again looks up.
+                change_around(doc_, box.node);
+                scope_.boxes.push_back(index);
+            }
+            ++index;
+        }
+        return true;
+    }
+
+    /// The blocks stepped over: a piece stepped over with another measurement is read again, and a block
+    /// inside a piece marks the piece changed.
+    void note_stepped_over()
+    {
+        for (std::uint32_t block = 0; block < layout_.stepped_over.size(); ++block) {
+            const SteppedBlock& stepped = layout_.stepped_over[block];
+            if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
+                state_[place] |= stepped.measurement != 0 ? kStepped : 0;
+                if (pieces_[place].measurement != stepped.measurement) {
+                    state_[place] |= kChanged;
+                    pieces_[place].measurement = stepped.measurement;
+                }
+                if (stepped.measurement != 0)
+                    stepped_of_.push_back(block);
+            } else {
+                change_around(doc_, stepped.node);
+                scope_.stepped_over.push_back(block);
+            }
+        }
+    }
+
+    /// The pieces that hold a node the edit changed, where it lies now or lay before, or a section folded
+    /// or unfolded since.
+    void note_changes(const std::vector<NodeId>& folded_before, const std::vector<NodeId>& folded_now)
+    {
+        for (const NodeId id : changed_nodes_) {
+            change_around(doc_, id);
+            change_around(earlier_, id);
+        }
+        std::vector<NodeId> folds_changed;
+        std::ranges::set_symmetric_difference(folded_before, folded_now, std::back_inserter(folds_changed));
+        for (const NodeId id : folds_changed)
+            change_around(doc_, id);
+    }
+
+    /// Which pieces are read again. A piece keeps its marks where nothing in it changed, it has its box, and
+    /// it holds nothing or was stepped over as before, with the same measurement. False where most of the
+    /// document would be read again, as after the first layout that stepped over it: a whole build reads
+    /// it in less time and room.
+    bool choose_read_again()
+    {
+        for (std::uint32_t i = 0; i < state_.size(); ++i) {
+            const std::uint8_t now = state_[i];
+            const bool stepped_before = kinds_[i] & SectionMarkMemo::kSteppedOver;
+            if (!(now & kBoxed))
+                pieces_[i].y = std::numeric_limits<double>::quiet_NaN();
+            const bool stepped = now & kStepped;
+            if (!stepped && stepped_before)
+                pieces_[i].measurement = 0;
+            if (!(now & kChanged) && (now & kBoxed) && stepped == stepped_before &&
+                ((kinds_[i] & SectionMarkMemo::kLeaf) || stepped))
+                continue;
+            state_[i] |= kRead;
+            read_places_.push_back(i);
+            read_again_.push_back(children_[i]);
+            if (now & kBoxed)
+                scope_.boxes.push_back(box_of_[i]);
+        }
+        return read_places_.size() <= pieces_.size() / 2;
+    }
+
+    /// Walks the pieces chosen, over their own boxes and blocks stepped over alone.
+    void read_again(const SectionMarkInputs& inputs)
+    {
+        for (const std::uint32_t block : stepped_of_) {
+            const std::uint32_t place = place_of(layout_.stepped_over[block].node);
+            if (state_[place] & kRead)
+                scope_.stepped_over.push_back(block);
+        }
+        // The first box of a node is its own, as in a whole build.
+        std::ranges::sort(scope_.boxes);
+        std::ranges::sort(scope_.stepped_over);
+        fresh_ = section_marks::walk_root_children(doc_, layout_, inputs, scope_, read_again_, firsts_);
+        firsts_.push_back(static_cast<std::uint32_t>(fresh_.size()));
+        memo_.pieces_read = read_again_.size();
+    }
+
+    /// The marks of the pieces that only moved, moved with them: a mark at the top of its piece's box stays
+    /// there, and the rest keep their distance from it.
+    void move_kept_marks()
+    {
+        for (const auto& [place, was_y] : moved_) {
+            if (state_[place] & kRead)
+                continue;
+            const SectionMarkMemo::Piece& piece = pieces_[place];
+            for (std::uint32_t mark = piece.first_mark; mark < piece.first_mark + piece.marks; ++mark)
+                marks_[mark].y = marks_[mark].y == was_y ? piece.y : piece.y + (marks_[mark].y - was_y);
+        }
+    }
+
+    /// The marks of the pieces read again, in place where each has as many as it had; else the marks are
+    /// put together anew, piece by piece.
+    void put_fresh_marks()
+    {
+        bool same_counts = true;
+        for (std::size_t read = 0; read < read_places_.size(); ++read)
+            same_counts &= firsts_[read + 1] - firsts_[read] == pieces_[read_places_[read]].marks;
+        for (std::size_t read = 0; read < read_places_.size(); ++read) {
+            const std::uint32_t place = read_places_[read];
+            const SectionMarkMemo::Piece& piece = pieces_[place];
+            kinds_[place] = static_cast<std::uint8_t>(
+                (doc_.get(piece.node).children.empty() ? SectionMarkMemo::kLeaf : 0) |
+                (state_[place] & kStepped ? SectionMarkMemo::kSteppedOver : 0));
+            if (same_counts)
+                std::ranges::copy(fresh_.begin() + firsts_[read], fresh_.begin() + firsts_[read + 1],
+                                  marks_.begin() + piece.first_mark);
+        }
+        if (!same_counts)
+            gather_marks();
+    }
+
+private:
+    /// Of each piece, what the new layout and the edit did to it.
+    enum : std::uint8_t { kBoxed = 1, kStepped = 2, kChanged = 4, kRead = 8 };
+    static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+    std::uint32_t place_of(NodeId id) const
+    {
+        return id < piece_of_.size() && piece_of_[id] != 0 ? piece_of_[id] - 1 : kNone;
+    }
+
+    /// Marks changed the piece that holds a node in `in`, where a piece does.
+    void change_around(const Document& in, NodeId id)
+    {
+        if (const std::uint32_t place = place_of(root_child_holding(in, id)); place != kNone)
+            state_[place] |= kChanged;
+    }
+
+    /// Takes in the box of the piece at `place`, noting where it moved from, or that it changed.
+    void note_piece_box(SectionMarkMemo::Piece& piece, std::uint32_t place, const LayoutBox& box)
+    {
+        if (piece.y != box.y) {
+            if (std::isnan(piece.y))
+                state_[place] |= kChanged;
+            else
+                moved_.emplace_back(place, piece.y);
+            piece.y = box.y;
+        }
+        if (piece.h != static_cast<float>(box.h)) {
+            state_[place] |= kChanged;
+            piece.h = static_cast<float>(box.h);
+        }
+    }
+
+    /// Puts the marks of all the pieces together, the fresh ones of those read again and the kept ones of
+    /// the rest, and notes where each piece's begin.
+    void gather_marks()
+    {
+        std::vector<SectionMark> followed;
+        followed.reserve(marks_.size() + fresh_.size());
+        std::size_t next_read = 0;
+        for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
+            SectionMarkMemo::Piece& piece = pieces_[i];
+            const auto start = static_cast<std::uint32_t>(followed.size());
+            if (next_read < read_places_.size() && read_places_[next_read] == i) {
+                followed.insert(followed.end(), fresh_.begin() + firsts_[next_read],
+                                fresh_.begin() + firsts_[next_read + 1]);
+                ++next_read;
+            } else {
+                followed.insert(followed.end(), marks_.begin() + piece.first_mark,
+                                marks_.begin() + piece.first_mark + piece.marks);
+            }
+            piece.first_mark = start;
+            piece.marks = static_cast<std::uint32_t>(followed.size()) - start;
+        }
+        marks_ = std::move(followed);
+    }
+
+    SectionMarkMemo& memo_;
+    std::vector<SectionMarkMemo::Piece>& pieces_;
+    std::vector<std::uint8_t>& kinds_;      ///< Of each piece, `SectionMarkMemo::PieceKind`s.
+    std::vector<std::uint32_t>& piece_of_;  ///< By node id: the place of its piece, plus one.
+    std::vector<SectionMark>& marks_;
+    const Document& earlier_;
+    const Document& doc_;
+    const LayoutResult& layout_;
+    const NodeIds& children_;                              ///< Of the root now.
+    std::vector<NodeId> changed_nodes_;                    ///< But for the root.
+    bool children_changed_ = false;                        ///< Those of the root.
+    std::vector<std::uint8_t> state_;                      ///< Of each piece.
+    std::vector<std::pair<std::uint32_t, double>> moved_;  ///< Pieces and where their boxes were.
+    std::vector<std::uint32_t> box_of_;      ///< Of each piece with a box, its number in the layout.
+    std::vector<std::uint32_t> stepped_of_;  ///< The blocks stepped over that are pieces, by number.
+    section_marks::WalkScope scope_;
+    std::vector<std::uint32_t> read_places_;  ///< The pieces read again, in order.
+    std::vector<NodeId> read_again_;          ///< Their nodes.
+    std::vector<SectionMark> fresh_;          ///< The marks they gave, each piece's from `firsts_`.
+    std::vector<std::uint32_t> firsts_;
+};
+
+}  // namespace
+
+bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
+                          const LayoutResult& layout, const SectionMarkInputs& inputs)
+{
+    // What is kept is left as it was only where the marks are followed; else a whole build keeps it anew.
+    const auto give_up = [memo = inputs.memo] {
+        if (memo)
+            memo->pieces_root = kNoNode;
+        return false;
+    };
+    if (!may_follow(marks, basis, doc, inputs))
+        return give_up();
+    MarkFollowing following(*inputs.memo, marks, basis.doc, doc, layout);
+    // What the edit changed, and which pieces that leaves in place.
+    if (!following.find_changed_nodes() || !following.line_up_pieces())
+        return give_up();
+    // Which pieces the new layout, the edit and the folds touched, and which of those must be read again.
+    if (!following.note_boxes())
+        return give_up();
+    following.note_stepped_over();
+    following.note_changes(basis.folded, section_marks::folded_in_order(inputs));
+    if (!following.choose_read_again())
+        return give_up();
+    // Those read again, and the marks of the rest moved with their boxes.
+    following.read_again(inputs);
+    following.move_kept_marks();
+    following.put_fresh_marks();
+    return true;
+}
+
+}  // namespace quorvel

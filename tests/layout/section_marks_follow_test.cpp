@@ -1,0 +1,151 @@
+#include <algorithm>
+#include <random>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "layout/section_marks.h"
+
+namespace quorvel {
+namespace {
+
+/// Many sections and headings under the root, some with prose, laid out in a band as a view lays them out.
+class FollowedSectionMarks : public EngineFixture {
+protected:
+    FollowedSectionMarks()
+    {
+        request.height_hints = &hints;
+        request.earlier = &result;
+        for (int block = 0; block < 400; ++block)
+            add_block(root, block);
+    }
+
+    /// A section with a heading and, now and then, prose; or a heading, or prose, under the root.
+    NodeId add_block(NodeId parent, int number)
+    {
+        const int shape = number % 5;
+        if (shape == 3)
+            return add(parent, NodeKind::Paragraph,
+                       "Prose under the root, long enough to wrap once or twice.");
+        if (shape == 4) {
+            const NodeId heading = add(parent, NodeKind::Heading, "Heading under the root");
+            doc.edit(heading).level = 2;
+            return heading;
+        }
+        const NodeId section = add(parent, NodeKind::Section);
+        add(section, NodeKind::Heading, "Heading " + std::to_string(number));
+        if (shape != 0)
+            add(section, NodeKind::Paragraph, "Some words of prose.");
+        return section;
+    }
+
+    /// A node picked from all those the document holds, of a kind wanted.
+    NodeId any(std::mt19937& random, bool (*wanted)(const Node&))
+    {
+        std::vector<NodeId> found;
+        for (NodeId id = 1; id < doc.next_id(); ++id)
+            if (doc.has(id) && id != root && wanted(doc.get(id)))
+                found.push_back(id);
+        return found.empty() ? kNoNode : found[random() % found.size()];
+    }
+
+    /// One edit of the kinds a person makes, picked at random.
+    std::string edit(std::mt19937& random)
+    {
+        const auto heading = [](const Node& node) { return node.kind == NodeKind::Heading; };
+        const auto prose = [](const Node& node) { return node.kind == NodeKind::Paragraph; };
+        const auto section = [](const Node& node) { return node.kind == NodeKind::Section; };
+        const auto block = [](const Node&) { return true; };
+        const std::size_t blocks = doc.get(root).children.size();
+        switch (random() % 9) {
+        case 0:
+            if (const NodeId id = any(random, heading))
+                doc.edit(id).spans.at(0).text += "x";
+            return "a letter in a heading";
+        case 1:
+            if (const NodeId id = any(random, prose))
+                doc.edit(id).spans.at(0).text += random() % 2 ? " x" : std::string(90, 'w');
+            return "a letter or a line in prose";
+        case 2:
+            if (const NodeId id = any(random, heading))
+                doc.edit(id).level = static_cast<int>(random() % 4);
+            return "a heading promoted or demoted";
+        case 3: {
+            const NodeId made = add_block(root, static_cast<int>(random() % 5));
+            doc.detach(made);
+            doc.insert_child(root, random() % (blocks + 1), made);
+            return "a block put in under the root";
+        }
+        case 4:
+            if (const NodeId id = any(random, section); id && random() % 2)
+                add(id, NodeKind::Heading, "A heading more");
+            else if (blocks > 1)
+                doc.detach(doc.get(root).children.at(random() % blocks));
+            return "a heading put in a section, or a block taken out";
+        case 5:
+            if (const NodeId id = any(random, block); id && blocks > 1) {
+                doc.detach(id);
+                doc.insert_child(root, random() % doc.get(root).children.size(), id);
+            }
+            return "a block moved";
+        case 6:
+            if (const NodeId id = any(random, section)) {
+                if (!folded.erase(id))
+                    folded.insert(id);
+                hints.forget(doc, id);
+            }
+            return "a fold";
+        case 7:
+            if (const NodeId id = any(random, prose))
+                doc.edit(id).kind = NodeKind::Heading;
+            return "prose become a heading";
+        default:
+            request.viewport.top =
+                std::uniform_real_distribution<double>(0, std::max(result.height - 400, 0.0))(random);
+            request.viewport.bottom = request.viewport.top + 400;
+            return "scrolled";
+        }
+    }
+
+    HeightHints hints;
+    std::unordered_set<NodeId> folded;
+    SectionMarkMemo memo;
+};
+
+// After every step the marks that followed it are those a whole build finds, and most steps are followed
+// without one.
+TEST_F(FollowedSectionMarks, AreThoseBuiltAfreshAfterRandomEdits)
+{
+    const SectionMarkInputs inputs{&hints, &folded, 18, &memo};
+    request.viewport = {0, 400, 100};
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        lay_out();
+        lay_out();
+        ASSERT_FALSE(result.stepped_over.empty());
+        std::vector<SectionMark> marks = build_section_marks(doc, result, inputs);
+        SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
+        int followed = 0;
+        constexpr int kSteps = 120;
+        for (int step = 0; step < kSteps; ++step) {
+            const std::string what = edit(random);
+            lay_out();
+            if (follow_section_marks(marks, basis, doc, result, inputs)) {
+                ++followed;
+                EXPECT_LT(memo.pieces_read, doc.get(root).children.size() / 4) << what;
+            } else {
+                marks = build_section_marks(doc, result, inputs);
+            }
+            ASSERT_EQ(marks, build_section_marks(doc, result, {&hints, &folded, 18}))
+                << "seed " << seed << ", step " << step << ": " << what;
+            basis = section_mark_basis(doc, result, inputs);
+        }
+        EXPECT_GT(followed, kSteps * 3 / 4) << "seed " << seed;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
