@@ -156,16 +156,47 @@ SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
 
 SearchText::Matches SearchText::matches(std::string_view needle, std::size_t limit) const
 {
-    Matches found;
-    std::string wanted;
-    append_folded(wanted, needle);
-    found.length = wanted.size();
-    if (wanted.empty())
-        return found;
-    for (std::size_t at = text_.find(wanted); at != std::string::npos && found.size() < limit;
-         at = text_.find(wanted, at + wanted.size()))
-        found.starts.push_back(at);
+    Matches found{.limit = limit};
+    append_folded(found.needle, needle);
+    found.length = found.needle.size();
+    search_into(found, 0, text_.size());
     return found;
+}
+
+void SearchText::search_into(Matches& found, std::size_t from, std::size_t to) const
+{
+    const std::string_view wanted = found.needle;
+    if (wanted.empty())
+        return;
+    const std::string_view text = std::string_view(text_).substr(0, to);
+    for (std::size_t at = text.find(wanted, from); at != std::string_view::npos && found.size() < found.limit;
+         at = text.find(wanted, at + wanted.size()))
+        found.starts.push_back(at);
+}
+
+void SearchText::rematch(Matches& kept, std::size_t start, std::size_t old_end, std::size_t new_end) const
+{
+    std::vector<std::size_t>& starts = kept.starts;
+    const bool all_looked_for = starts.size() >= kept.limit;
+    // Where the first as many as were looked for end, no search went further.
+    if (kept.needle.empty() || (all_looked_for && (starts.empty() || start >= starts.back() + kept.length)))
+        return;
+    const auto first = std::ranges::lower_bound(starts, start);
+    const auto after = std::ranges::lower_bound(first, starts.end(), old_end);
+    const auto moved = static_cast<std::ptrdiff_t>(new_end) - static_cast<std::ptrdiff_t>(old_end);
+    for (auto later = after; later != starts.end(); ++later)
+        *later = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(*later) + moved);
+
+    Matches block{.length = kept.length, .needle = kept.needle};
+    search_into(block, start, new_end);
+    const auto at = starts.erase(first, after);
+    starts.insert(at, block.starts.begin(), block.starts.end());
+    if (starts.size() > kept.limit)
+        starts.resize(kept.limit);
+    else if (all_looked_for && starts.size() < kept.limit)
+        // The search had stopped at the last match, in this block or after it; it goes on from there.
+        search_into(kept, starts.empty() ? new_end : std::max(starts.back() + kept.length, new_end),
+                    text_.size());
 }
 
 std::vector<Selection> SearchText::select(const Matches& matches, std::size_t first, std::size_t last) const
@@ -338,7 +369,7 @@ std::size_t SearchText::byte_at(Caret caret) const
     return at;
 }
 
-void SearchText::retext(const Document& doc, std::span<const NodeId> changed)
+void SearchText::retext(const Document& doc, std::span<const NodeId> changed, Matches* kept)
 {
     for (const NodeId id : changed) {
         const std::size_t block = block_index(id);
@@ -356,6 +387,8 @@ void SearchText::retext(const Document& doc, std::span<const NodeId> changed)
         const auto moved =
             static_cast<std::ptrdiff_t>(folded.size()) - static_cast<std::ptrdiff_t>(place.end - place.start);
         text_.replace(place.start, place.end - place.start, folded);
+        if (kept)
+            rematch(*kept, place.start, place.end, place.start + folded.size());
         const auto shift = [&](std::size_t& at) {
             at = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + moved);
         };

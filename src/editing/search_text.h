@@ -26,6 +26,9 @@ public:
     struct Matches {
         std::vector<std::size_t> starts;
         std::size_t length = 0;  ///< The bytes of each.
+        std::string needle;      ///< As the text is folded.
+        /// The most that were looked for.
+        std::size_t limit = std::numeric_limits<std::size_t>::max();
 
         std::size_t size() const { return starts.size(); }
     };
@@ -62,8 +65,11 @@ public:
 
     /// Takes in an edit of `doc` that changed the text of `changed` blocks and nothing else of them, each
     /// keeping as many spans, and left the other blocks as they were: what it finds after is what a reading
-    /// of the edited document finds. Blocks that it does not hold are passed over.
-    void retext(const Document& doc, std::span<const NodeId> changed);
+    /// of the edited document finds. Blocks that it does not hold are passed over. `kept`, if given, are
+    /// matches found in the text before, which become what `matches` finds after with the same needle and
+    /// limit: searched again in the changed blocks alone, as no match runs from one block into the next,
+    /// and past the last of them only where the edit took some away from as many as were looked for.
+    void retext(const Document& doc, std::span<const NodeId> changed, Matches* kept = nullptr);
 
 private:
     /// Blocks whose ids follow one another, as a reader makes them.
@@ -137,6 +143,14 @@ private:
 
     /// Where the text at a caret in a block read begins: where the first code point not before it does.
     std::size_t byte_at(Caret caret) const;
+
+    /// Takes into `kept` a block that read from `start` to `old_end` and now reads to `new_end`, each the
+    /// byte that ends it.
+    void rematch(Matches& kept, std::size_t start, std::size_t old_end, std::size_t new_end) const;
+
+    /// Adds to `found` the matches that begin from byte `from` to before `to`, while it has fewer than its
+    /// limit.
+    void search_into(Matches& found, std::size_t from, std::size_t to) const;
 
     /// The match of `length` bytes that begins at byte `at`, if there is one.
     std::optional<Selection> match_at(std::size_t at, std::size_t length) const;

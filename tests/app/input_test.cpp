@@ -45,8 +45,10 @@
 #include "editing/search_text.h"
 #include "editing/selecting.h"
 #include "editing/text_editing.h"
+#include "editing/text_search.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "foundation/utf8.h"
 #include "import/format_choice.h"
 #include "support/build_tree.h"
 #include "support/scoped_full_disk.h"
@@ -1475,6 +1477,90 @@ TEST_F(FindBar, FollowsWhatIsTypedInTheDocumentWhileItStaysOpen)
         const std::vector<Selection> whole = SearchText(buffer().doc, {}).find("cat", 10);
         EXPECT_EQ(find_status(app()).count, whole.size()) << markup();
         EXPECT_EQ(find_hits(app(), pane(), 0, 10), whole) << markup();
+    }
+}
+
+TEST_F(FindBar, KeepsItsCountHitsAndCurrentMatchThroughEditsAsAWholeSearchFindsThem)
+{
+    std::string text;
+    for (int paragraph = 0; paragraph < 30; ++paragraph)
+        text += paragraph % 7 == 3 ? "a cat and a Cat\n\n" : "plain words here\n\n";
+    start_with(text);
+    open_search(app(), PromptKind::FindReplace, SearchFocus::Take);
+    enter("cat");
+    app().prompt.replace = "ca";
+    app().prompt.typing = false;
+    app().key_focus = KeyFocus::Document;
+    std::mt19937 random(86);
+    const std::vector<std::string> needles = {"cat", "a", "cat cat", "ca"};
+    const std::vector<std::string> letters = {"c", "a", "t", "cat ", "CAT", "x", " "};
+    for (int step = 0; step < 200; ++step) {
+        const Document& doc = buffer().doc;
+        const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+        const NodeId block = blocks[random() % blocks.size()];
+        const auto length = static_cast<std::uint32_t>(
+            doc.get(block).spans.empty() ? 0 : utf8_length(doc.get(block).spans.front().text.view()));
+        const Caret caret{block, 0, length == 0 ? 0 : static_cast<std::uint32_t>(random() % (length + 1))};
+        std::string what;
+        switch (random() % 10) {
+        case 0:
+            what = "undo";
+            command(UiCommand::Undo);
+            break;
+        case 1:
+            what = "redo";
+            command(UiCommand::Redo);
+            break;
+        case 2:
+            what = "replace";
+            find_replace_one(app());
+            break;
+        case 3:
+            what = "step";
+            find_step(app(), random() % 2 == 0);
+            break;
+        case 4:
+            if (random() % 4 == 0) {
+                what = "replace all";
+                find_replace_all(app());
+            } else {
+                what = "find text";
+                app().prompt.text = needles[random() % needles.size()];
+                find_retype(app());
+            }
+            break;
+        case 5:
+            what = "delete";
+            edit_focused(app(), [&](Document& edited, Selection& selection) {
+                Selection gone{
+                    caret,
+                    {caret.node, 0,
+                     std::min(length, caret.offset + 1 + static_cast<std::uint32_t>(random() % 4))}};
+                delete_selection(edited, gone);
+                selection = selection_at(gone.anchor);
+                return true;
+            });
+            break;
+        default:
+            what = "letters";
+            edit_focused(app(), [&](Document& edited, Selection& selection) {
+                Caret at = caret;
+                insert_text(edited, at, letters[random() % letters.size()]);
+                selection = selection_at(at);
+                return true;
+            });
+        }
+        run_frames();
+        const SearchText fresh(buffer().doc, {});
+        const SearchText::Matches whole = fresh.matches(app().prompt.text);
+        const FindStatus status = find_status(app());
+        ASSERT_EQ(status.count, whole.size()) << what << " at step " << step << ": " << markup();
+        ASSERT_EQ(find_hits(app(), pane(), 0, whole.size()), fresh.select(whole, 0, whole.size())) << what;
+        const std::optional<std::size_t> current =
+            pane().sel.empty()
+                ? std::nullopt
+                : fresh.index_of(whole, find_origin(buffer().doc, pane().sel, SearchDirection::Backward));
+        ASSERT_EQ(status.current, current ? *current + 1 : 0) << what << " at step " << step;
     }
 }
 

@@ -346,5 +346,51 @@ TEST(SearchText, TakesInEditsOfTheTextAsAReadingOfTheEditedDocument)
     }
 }
 
+TEST(SearchText, KeepsTheMatchesOfANeedleThroughEditsAsASearchOfTheEditedText)
+{
+    // Needles that an edit makes and unmakes, one that a long stretch holds many times over, and limits
+    // that a search reaches at the first block, somewhere between, or never.
+    const std::vector<std::pair<std::string_view, std::size_t>> searches = {
+        {"ab", SIZE_MAX}, {"ab", 1}, {"Ab", 5}, {"b ba", 3}, {"é", 2}, {"bb", 40}, {"bb", 2'000}, {"zz", 4}};
+    std::mt19937 random(8686);
+    for (int round = 0; round < 48; ++round) {
+        const auto& [needle, limit] = searches[static_cast<std::size_t>(round) % searches.size()];
+        Document doc;
+        doc.create(NodeKind::Doc);
+        std::vector<NodeId> blocks;
+        for (int block = 0; block < 40; ++block) {
+            const NodeId id = doc.create(NodeKind::Paragraph, doc.root);
+            blocks.push_back(id);
+            for (std::uint32_t span = random() % 3; span > 0; --span)
+                doc.append_text(id, random() % 4 ? "ab ba" : "x");
+        }
+        SearchText text(doc, {});
+        SearchText::Matches kept = text.matches(needle, limit);
+        for (int step = 0; step < 60; ++step) {
+            // One block or a few at once, as a paste or a replacement of them all changes.
+            std::vector<NodeId> changed;
+            for (std::uint32_t count = 1 + (random() % 4 == 0 ? random() % 4 : 0); count > 0; --count) {
+                const NodeId id = blocks[random() % blocks.size()];
+                if (doc.get(id).spans.empty() || std::ranges::find(changed, id) != changed.end())
+                    continue;
+                InlineSpan& span = doc.edit(id).spans[random() % doc.get(id).spans.size()];
+                std::string edited(span.text.view());
+                if (random() % 10 == 0)
+                    edited += std::string(3'000 + random() % 3'000, 'b');
+                else if (random() % 3 == 0 && !edited.empty())
+                    edited.erase(random() % edited.size(), 1 + random() % 8);
+                else
+                    edited.insert(random() % (edited.size() + 1), random() % 2 ? "aB" : "é b");
+                span.text = edited;
+                changed.push_back(id);
+            }
+            text.retext(doc, changed, &kept);
+            const SearchText::Matches whole = SearchText(doc, {}).matches(needle, limit);
+            ASSERT_EQ(kept.starts, whole.starts) << needle << " round " << round << " step " << step;
+            ASSERT_EQ(text.select(kept, 0, kept.size()), text.select(whole, 0, whole.size()));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

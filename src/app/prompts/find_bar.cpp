@@ -96,11 +96,16 @@ const BarSkips& searched_skips(App& app, Pane& pane)
     if (same_reading && cache.stamp != doc.stamp() && !cache.reading) {
         if (const std::optional<std::vector<NodeId>> changed =
                 text_changes(doc, cache.read, kMostRetextedNodes)) {
+            // The matches of the text read are kept with it, searched again in the blocks that changed.
+            FindCache& found = pane.find_cache;
+            const bool keep_matches = cache.text && found.stamp == cache.stamp;
             if (cache.text)
-                cache.text->retext(doc, *changed);
+                cache.text->retext(doc, *changed, keep_matches ? &found.matches : nullptr);
+            found.stamp = keep_matches ? doc.stamp() : 0;
+            if (keep_matches)
+                ++found.generation;
             cache.stamp = doc.stamp();
             cache.read = doc;
-            pane.find_cache.stamp = 0;
         }
     }
     if (!same_reading || cache.stamp != doc.stamp()) {
