@@ -10,7 +10,7 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
-//                    [--split there|top] [--paged] [--display :N]
+//                    [--split there|top] [--paged] [--pointer X,Y] [--display :N]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--document PATH] [--tries N] [--load]
 //                    [--display :N]
@@ -30,6 +30,8 @@
 // quiet and, with --load, beside the same busy loops; with --document, the same for that document alone.
 // The fifth steps the width of a window that the window manager leaves at its own size, in the ordinary view
 // and in pages, alone and beside a split, and times each step to the first whole frame at the new size.
+// With --pointer, the letters form rests the pointer at that point of the window first, and gives the
+// share of a core that the program takes at rest with it there after the letters.
 
 #include <algorithm>
 #include <array>
@@ -56,6 +58,7 @@
 #include "e2e/child_process.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
+#include "idle_share.h"
 #include "large_inputs.h"
 #include "ordinary_markup.h"
 #include "private_display.h"
@@ -205,6 +208,7 @@ public:
     Session& operator=(const Session&) = delete;
 
     WindowScreen& screen() { return *screen_; }
+    pid_t pid() const { return program_->pid(); }
 
     /// Sends a key after a pause, just after a blink of the caret, and answers the milliseconds until the
     /// screen showed its effect; nothing when it showed none.
@@ -483,7 +487,8 @@ BlockFigures letters_after_pauses(Session& session)
 /// or the document's top ("top"); with `paged`, in pages, turned on by F8.
 int measure_letters(const std::string& program, const std::string& document, std::string_view place,
                     int letters, std::string_view split, bool paged,
-                    const std::optional<std::string>& display, const TempDir& scratch)
+                    const std::optional<std::string>& pointer, const std::optional<std::string>& display,
+                    const TempDir& scratch)
 {
     Session session(program, document, Renderer::Software, scratch, "letters", display);
     if (paged)
@@ -500,6 +505,12 @@ int measure_letters(const std::string& program, const std::string& document, std
             session.key(to_place, true);
         }
     }
+    if (pointer) {
+        const std::size_t comma = pointer->find(',');
+        session.screen().move_pointer(std::stoi(pointer->substr(0, comma)),
+                                      std::stoi(pointer->substr(comma + 1)));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     std::vector<std::optional<double>> tries;
     for (int letter = 0; letter < letters; ++letter)
         tries.push_back(session.time_after(kBetweenLetters, XK_x));
@@ -512,6 +523,17 @@ int measure_letters(const std::string& program, const std::string& document, std
             slowest = std::max(slowest.value_or(0), *tries[i]);
     std::printf("\nmedian %f, slowest after the first %f\n", figures.median.value_or(-1),
                 slowest.value_or(-1));
+    if (pointer) {
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::optional<long> before = idle_detail::cpu_ticks(session.pid());
+        constexpr int kRestSeconds = 10;
+        std::this_thread::sleep_for(std::chrono::seconds(kRestSeconds));
+        const std::optional<long> after = idle_detail::cpu_ticks(session.pid());
+        if (before && after)
+            std::printf("at rest with the pointer there: %.2f %% of a core\n",
+                        100.0 * static_cast<double>(*after - *before) /
+                            static_cast<double>(::sysconf(_SC_CLK_TCK) * kRestSeconds));
+    }
     return 0;
 }
 
@@ -967,7 +989,8 @@ int run(std::span<char*> arguments)
         return measure_letters(*program, *document, argument_after(arguments, "--at").value_or("end"),
                                std::max(2, std::stoi(argument_after(arguments, "--count").value_or("10"))),
                                argument_after(arguments, "--split").value_or(""), flag("--paged"),
-                               argument_after(arguments, "--display"), scratch);
+                               argument_after(arguments, "--pointer"), argument_after(arguments, "--display"),
+                               scratch);
     if (const std::optional<std::string> document = argument_after(arguments, "--resize"))
         return measure_resizes(*program, *document, argument_after(arguments, "--at").value_or("start"),
                                std::max(2, std::stoi(argument_after(arguments, "--steps").value_or("8"))),

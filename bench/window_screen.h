@@ -186,6 +186,13 @@ public:
         return sent;
     }
 
+    /// Moves the pointer to a point of the screen, pressing nothing.
+    void move_pointer(int x, int y)
+    {
+        XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+        XFlush(display_);
+    }
+
     /// Presses and releases the first button with the pointer at a point of the screen.
     void click(int x, int y)
     {

@@ -197,9 +197,9 @@ std::optional<Caret> jump_to_href(const Document& doc, std::string_view href)
     return Caret{.node = node};
 }
 
-std::optional<std::string> link_preview_text(const Document& doc, std::string_view href)
+std::optional<std::string> link_preview_text(const Document& doc, std::string_view href, AnchorIndex* anchors)
 {
-    const NodeId node = find_anchor_node(doc, href);
+    const NodeId node = anchors ? anchors->find_in(doc, href) : find_anchor_node(doc, href);
     if (node == kNoNode)
         return std::nullopt;
     // A section or a list holds its text in the blocks below it; the walk stops once a line is full.

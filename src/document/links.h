@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/anchor_index.h"
 #include "document/caret.h"
 #include "document/document.h"
 
@@ -66,7 +67,9 @@ NodeId resolve_transclude_local(const Document& doc, std::string_view target);
 /// The start of the block that a "#" link names.
 std::optional<Caret> jump_to_href(const Document& doc, std::string_view href);
 
-/// A one-line excerpt of the block that a "#" link names.
-std::optional<std::string> link_preview_text(const Document& doc, std::string_view href);
+/// A one-line excerpt of the block that a "#" link names, found through `anchors` where one is kept with
+/// the document, so that asking again after each edit reads only what the edit changed.
+std::optional<std::string> link_preview_text(const Document& doc, std::string_view href,
+                                             AnchorIndex* anchors = nullptr);
 
 }  // namespace quorvel

@@ -18,16 +18,20 @@ namespace {
 
 constexpr float kColumnHoverReach = 5;
 
-const std::string& preview_of(LinkPreviewMemo& memo, const Document& doc, std::string_view href)
+/// Asked again after each edit, through the places kept with the pane's document, so that a pointer
+/// resting on a link within the document costs an edit what the edit changed.
+const std::string& preview_of(LinkPreviewMemo& memo, AnchorIndex& anchors, const Document& doc,
+                              std::string_view href)
 {
     if (memo.stamp != doc.stamp() || memo.href != href)
         memo = {.stamp = doc.stamp(),
                 .href = std::string(href),
-                .preview = link_preview_text(doc, href).value_or("")};
+                .preview = link_preview_text(doc, href, &anchors).value_or("")};
     return memo.preview;
 }
 
-void hover_link(HoverState& hover, LinkPreviewMemo& memo, const Document& doc, int view, const LinkHit& link)
+void hover_link(HoverState& hover, LinkPreviewMemo& memo, AnchorIndex& anchors, const Document& doc, int view,
+                const LinkHit& link)
 {
     if (link.href.empty())
         return;
@@ -38,7 +42,7 @@ void hover_link(HoverState& hover, LinkPreviewMemo& memo, const Document& doc, i
     hover.link_span = link.span;
     hover.link_offset = link.target;
     hover.link_view = view;
-    hover.link_preview = preview_of(memo, doc, link.href);
+    hover.link_preview = preview_of(memo, anchors, doc, link.href);
 }
 
 void hover_marks(App& app, const ViewPoint& at)
@@ -95,7 +99,7 @@ void hover_text(HoverState& hover, LinkPreviewMemo& memo, const Document& doc, c
         hover.fold_node = node;
         hover.fold_view = at.view;
     } else if (link) {
-        hover_link(hover, memo, doc, at.view, *link);
+        hover_link(hover, memo, at.pane.anchors, doc, at.view, *link);
     }
     if (!marker)
         hover.time_stamp = hit_test_timestamp(doc, at.layout, at.x, at.y, at.pane.scroll_y).value_or("");
@@ -128,7 +132,7 @@ void find_hover(App& app, const ViewPoint& at)
     HoverState& hover = app.hover;
     if (in_footnote_overlay(app, at.view, at.x, at.y)) {
         if (const auto link = footnote_overlay_link(app, at.view, at.x, at.y))
-            hover_link(hover, app.link_preview, doc, at.view, *link);
+            hover_link(hover, app.link_preview, at.pane.anchors, doc, at.view, *link);
         hover.link_in_footnotes = !hover.link_href.empty();
         return;
     }

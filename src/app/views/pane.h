@@ -16,6 +16,7 @@
 #include "app/prompts/search_text_job.h"
 #include "app/reading/reading_state.h"
 #include "app/shell/ids.h"
+#include "document/anchor_index.h"
 #include "document/caret.h"
 #include "document/document.h"
 #include "document/folds.h"
@@ -141,6 +142,8 @@ struct Pane {
     SheetViewState sheet;
     GalleryView gallery;
     FootnoteOverlay footnotes;
+    /// The places that links within the shown document name, kept up to date from what each edit changed.
+    AnchorIndex anchors;
 
     std::optional<ServiceBar> service_bar;
     std::string bar_key;  ///< The address for which it was made.
