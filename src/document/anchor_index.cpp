@@ -112,7 +112,8 @@ void AnchorIndex::Places::tidy(const std::vector<Hash>& current, std::size_t liv
     if (!many_since && !many_stale)
         return;
     sorted_.insert(sorted_.end(), recent_.begin(), recent_.end());
-    recent_.clear();
+    // A first reading's entries are let go of with their room, which later edits need little of.
+    recent_ = {};
     std::erase_if(sorted_, [&](const Entry& entry) {
         return entry.second >= current.size() || current[entry.second] != entry.first;
     });
@@ -139,7 +140,6 @@ void AnchorIndex::Places::visit(Hash hash, const std::vector<Hash>& current, Vis
 
 void AnchorIndex::catch_up(const Document& doc)
 {
-    notes_.catch_up(doc);
     const NodeTable& nodes = doc.nodes;
     if (nodes.stamp() == seen_.table.stamp() && nodes.size() == seen_.table.size())
         return;
@@ -198,12 +198,14 @@ void AnchorIndex::catch_up(const Document& doc)
     seen_.table = nodes;
 }
 
-NodeId AnchorIndex::by_label(const Document& doc, std::string_view name) const
+NodeId AnchorIndex::by_label(const Document& doc, std::string_view name, bool notes_only) const
 {
     // The first made of the nodes so labelled, in the tree or not, as a walk through the table finds it.
     std::optional<Place> first;
     labels_by_hash_.visit(hash_of(name), label_of_, [&](Place place) {
-        if ((!first || place < *first) && equals_ci(doc.nodes[place].label(), name))
+        const Node& node = doc.nodes[place];
+        if ((!first || place < *first) && (!notes_only || node.kind == NodeKind::Footnote) &&
+            equals_ci(node.label(), name))
             first = place;
     });
     return first ? doc.nodes[*first].id : kNoNode;
@@ -234,11 +236,11 @@ NodeId AnchorIndex::find(const Document& doc, std::string_view href) const
     if (!consume_qualifier(anchor, "#") || doc.root == kNoNode)
         return kNoNode;
     if (consume_qualifier(anchor, "fn:"))
-        return first_text_node(doc, notes_.find(doc, anchor));
+        return first_text_node(doc, by_label(doc, anchor, true));
     consume_qualifier(anchor, "id:");
     consume_qualifier(anchor, "cite:");
     // As the walk looks: a label first, then a block of that very text, then a heading that holds it.
-    if (const NodeId labelled = by_label(doc, anchor))
+    if (const NodeId labelled = by_label(doc, anchor, false))
         return labelled;
     if (const NodeId exact = by_text(doc, anchor))
         return exact;

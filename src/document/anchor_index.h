@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "document/document.h"
-#include "document/footnote_index.h"
 
 namespace quorvel {
 
@@ -53,7 +52,8 @@ private:
         std::vector<Entry> recent_;
     };
 
-    NodeId by_label(const Document& doc, std::string_view name) const;
+    /// The first node made with this label, or the first such note.
+    NodeId by_label(const Document& doc, std::string_view name, bool notes_only) const;
     NodeId by_text(const Document& doc, std::string_view name) const;
     NodeId heading_containing(const Document& doc, std::string_view name) const;
 
@@ -67,7 +67,6 @@ private:
     Places labels_by_hash_;
     Places texts_by_hash_;
     std::vector<Place> headings_;  ///< Every heading's place, and some that were headings once.
-    FootnoteIndex notes_;
 };
 
 }  // namespace quorvel
