@@ -129,8 +129,8 @@ void AnchorIndex::Places::visit(Hash hash, const std::vector<Hash>& current, Vis
     const auto live = [&](const Entry& entry) {
         return entry.first == hash && entry.second < current.size() && current[entry.second] == hash;
     };
-    for (auto at = std::ranges::lower_bound(sorted_, Entry{hash, 0}); at != sorted_.end() && at->first == hash;
-         ++at)
+    for (auto at = std::ranges::lower_bound(sorted_, Entry{hash, 0});
+         at != sorted_.end() && at->first == hash; ++at)
         if (live(*at))
             visit(at->second);
     for (const Entry& entry : recent_)

@@ -16,8 +16,8 @@ namespace {
 // Few words, so that labels, texts and headings often name one another; one is longer than the head of a
 // block's text that the index hashes, and others share that head.
 const std::string kLong(70, 'x');
-const std::array<std::string, 9> kWords = {"intro", "Intro", "Intro part", "part", "key", "2", kLong,
-                                           kLong + "y", kLong + "Y"};
+const std::array<std::string, 9> kWords = {"intro", "Intro", "Intro part", "part",     "key",
+                                           "2",     kLong,   kLong + "y",  kLong + "Y"};
 
 std::vector<std::string> addresses()
 {

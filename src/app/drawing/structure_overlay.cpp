@@ -117,21 +117,20 @@ void draw_structure_highlight(const OverlayCanvas& canvas)
     constexpr int kBarWidth = 3;
     // Only the boxes near sight are read, with a pixel to spare for rounding, in the order of the whole
     // list, so that the frames are those that a reading of every box draws.
-    canvas.layout.boxes.visit_near(
-        canvas.area.y + canvas.origin_y - 2, canvas.area.bottom() + canvas.origin_y + 2,
-        [&](const LayoutBox& box) {
-            const Rect own = canvas.rect_of(box);
-            if (!canvas.in_sight(own) || own.w <= kBarWidth || !canvas.doc.has(box.node) ||
-                box.node == canvas.doc.root)
-                return;
-            const Node& node = canvas.doc.get(box.node);
-            const Rect rect = widened(canvas, node, own);
-            const Rgba tint = look_of(node.kind).color;
-            const Rgba edge = tint.with_alpha(170);
-            canvas.framed(rect, tint, edge);
-            canvas.fill({rect.x, rect.y, kBarWidth, rect.h}, edge);
-            draw_label(canvas, rect, label_of(canvas.doc, node), tint);
-        });
+    canvas.layout.boxes.visit_near(canvas.area.y + canvas.origin_y - 2,
+                                   canvas.area.bottom() + canvas.origin_y + 2, [&](const LayoutBox& box) {
+                                       const Rect own = canvas.rect_of(box);
+                                       if (!canvas.in_sight(own) || own.w <= kBarWidth ||
+                                           !canvas.doc.has(box.node) || box.node == canvas.doc.root)
+                                           return;
+                                       const Node& node = canvas.doc.get(box.node);
+                                       const Rect rect = widened(canvas, node, own);
+                                       const Rgba tint = look_of(node.kind).color;
+                                       const Rgba edge = tint.with_alpha(170);
+                                       canvas.framed(rect, tint, edge);
+                                       canvas.fill({rect.x, rect.y, kBarWidth, rect.h}, edge);
+                                       draw_label(canvas, rect, label_of(canvas.doc, node), tint);
+                                   });
 }
 
 }  // namespace quorvel::app

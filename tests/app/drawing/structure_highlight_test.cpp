@@ -50,7 +50,8 @@ TEST_F(StructureHighlight, TintsEveryBlockInSightOfALongDocument)
             const std::size_t right =
                 static_cast<std::size_t>(std::min({own.x + own.w, canvas.area.right(), width})) * 4;
             ASSERT_LT(left, right);
-            EXPECT_NE(plain.substr(row * pitch + left, right - left), tinted.substr(row * pitch + left, right - left))
+            EXPECT_NE(plain.substr(row * pitch + left, right - left),
+                      tinted.substr(row * pitch + left, right - left))
                 << "the block at " << box.y << " is not tinted, scrolled to " << pane.scroll_y;
             ++checked;
         }
