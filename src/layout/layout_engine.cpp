@@ -42,15 +42,15 @@ void refresh_height_hints(const flow::Pass& pass)
                                              .chrome_in_panel = request.chrome_in_panel});
 }
 
-/// The room that the request lends for the glyphs, where it holds as many as `glyphs`.
+/// The room of the earlier layout's glyphs where the request lets it go and it holds as many as `glyphs`.
 /// The pages of tens of megabytes hold hundreds of megabytes of glyphs, which memory asked anew would have
 /// the system clear page by page.
 bool take_earlier_glyph_room(LayoutResult& result, const LayoutRequest& request, std::size_t glyphs)
 {
-    std::vector<PositionedGlyph>* room = request.pages ? request.pages->glyph_room : nullptr;
-    if (!room || room->capacity() < glyphs)
+    if (!request.pages || !request.pages->cut_anew || !request.earlier ||
+        request.earlier->glyphs.capacity() < glyphs)
         return false;
-    result.glyphs.swap(*room);
+    result.glyphs.swap(request.earlier->glyphs);
     result.glyphs.clear();
     return true;
 }

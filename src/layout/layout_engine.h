@@ -44,10 +44,10 @@ struct ColumnOfPages {
     const PageSpec* earlier_spec = nullptr;
     int columns = 1;          ///< The pages side by side that this column will be cut into.
     double column_pitch = 0;  ///< How far apart they will stand.
-    /// Room that the column writes its glyphs into, where it is large enough, rather than into memory asked
-    /// anew of the system, such as that of pages cut to another size, which hold nothing where the new ones
-    /// will. Never the room of the earlier pages that `earlier_map` names, which the column reads back.
-    std::vector<PositionedGlyph>* glyph_room = nullptr;
+    /// The pages are cut to another width or height than the earlier ones, which hold nothing where the new
+    /// ones will: the new column reads nothing back from them, and writes its glyphs into their room rather
+    /// than into memory asked anew of the system, where that room is large enough.
+    bool cut_anew = false;
 };
 
 /// How one view wants a document laid out. Every pointer may be null.

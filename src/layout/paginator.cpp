@@ -264,15 +264,4 @@ LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map,
     return paginate(layout, std::move(layout.glyphs), std::move(layout.line_starts), spec, map, earlier);
 }
 
-LayoutResult stack_on_pages(LayoutResult&& layout, const PageSpec& spec, PageMap& map)
-{
-    if (map.pages.empty())
-        return paginate(std::move(layout), spec, map);
-    map.columns = std::max(spec.columns, 1);
-    map.page_height = spec.page_height;
-    map.glyph_count = static_cast<std::uint32_t>(layout.glyphs.size());
-    return PageStacker(spec, map, nullptr)
-        .stack(layout, std::move(layout.glyphs), std::move(layout.line_starts));
-}
-
 }  // namespace quorvel

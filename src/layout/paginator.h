@@ -61,8 +61,4 @@ LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap&
 LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map,
                       const LayoutResult* earlier = nullptr);
 
-/// Sets a long column on the pages that `map` holds already, in reading order, as `paginate` sets it on the
-/// pages that it chooses; the map's other fields are made to agree with `spec` and the column.
-LayoutResult stack_on_pages(LayoutResult&& layout, const PageSpec& spec, PageMap& map);
-
 }  // namespace quorvel

@@ -15,8 +15,6 @@
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
 #include "document/text_queries.h"
-#include "layout/page_breaks.h"
-#include "typeset/math/math_layout.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -31,10 +29,6 @@ constexpr double kMinPageMargin = 8;
 /// Room left below the last block of the long column, which no page needs.
 constexpr double kContentEndSlack = 24;
 constexpr int kGlyphsPerLocation = 128;
-/// Room above the first line of a page, as the paginator leaves it.
-constexpr double kPageLead = 4;
-/// The least usable height of a page, as the paginator reckons it.
-constexpr double kMinPageBody = 40;
 
 double vertical_margin(const App& app)
 {
@@ -152,12 +146,10 @@ int pane_page_columns(App& app, Pane& pane)
     return std::clamp(pane.view_w / (kEmsPerPageColumn * em), 1, kMaxPageColumns);
 }
 
-namespace {
-
-PageSpec page_spec_of(App& app, const Pane& pane, int columns, double column_pitch)
+void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const LayoutResult* earlier)
 {
     const double margin = vertical_margin(app);
-    return {
+    const PageSpec spec{
         .page_height = static_cast<double>(std::max(1, pane.view_h)),
         .margin_top = std::max(margin, kMinPageMargin),
         .margin_bottom = std::max(margin, kMinPageMargin),
@@ -168,96 +160,12 @@ PageSpec page_spec_of(App& app, const Pane& pane, int columns, double column_pit
         .extents = app.renderer.glyph_extents(pane.layout),
         .ui_scale = app.ui_scale,
     };
-}
-
-void note_pages(Pane& pane, const PageSpec& spec)
-{
+    pane.layout = paginate(std::move(pane.layout), spec, pane.pages.page_map, earlier);
     pane.pages.page_spec = spec;
     pane.paged_live = true;
-    pane.pages.spread_columns = spec.columns;
-    pane.pages.column_pitch = spec.column_pitch;
+    pane.pages.spread_columns = columns;
+    pane.pages.column_pitch = column_pitch;
     pane.pages.spread_height = spec.page_height;
-}
-
-/// From the top of the first line, picture or formula that a band of the long column sets to the bottom of
-/// the last; the band's own edges where it sets none.
-std::pair<double, double> set_stretch(const LayoutResult& band, const PageSpec& spec)
-{
-    double top = std::numeric_limits<double>::infinity();
-    double bottom = -top;
-    const auto take = [&](double from, double to) {
-        top = std::min(top, from);
-        bottom = std::max(bottom, to);
-    };
-    for (const PositionedGlyph& glyph : band.glyphs) {
-        const GlyphExtent extent = paging_extent(spec, glyph.role);
-        take(glyph.y - extent.ascent, glyph.y + extent.descent);
-    }
-    for (const PositionedImage& image : band.images)
-        take(image.y, image.y + image.h);
-    for (const PositionedMath& formula : band.math)
-        take(formula.y - formula.size * formula.box->height, formula.y + formula.size * formula.box->depth);
-    if (top > bottom)
-        return {band.band_top, std::max(band.band_top, band.band_bottom)};
-    return {top, bottom};
-}
-
-/// Pages of a body's height, or fewer where `round_up_to` asks a whole number of spreads, that share the
-/// stretch from `top` to `bottom` evenly: a stretch of the long column that a band stepped over stands as
-/// far as it is estimated to reach, and so are its pages.
-void add_even_pages(std::vector<PageBand>& pages, double top, double bottom, double body,
-                    std::size_t round_up_to)
-{
-    if (bottom - top < kHalfPixel)
-        return;
-    auto count = static_cast<std::size_t>(std::ceil((bottom - top) / body));
-    count = (count + round_up_to - 1) / round_up_to * round_up_to;
-    const std::uint32_t first_glyph = pages.empty() ? 0 : pages.back().first_glyph;
-    for (std::size_t i = 0; i < count; ++i) {
-        const double from = top + (bottom - top) * static_cast<double>(i) / static_cast<double>(count);
-        const double to = top + (bottom - top) * static_cast<double>(i + 1) / static_cast<double>(count);
-        pages.push_back({from, to, first_glyph});
-    }
-}
-
-}  // namespace
-
-void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const LayoutResult* earlier)
-{
-    const PageSpec spec = page_spec_of(app, pane, columns, column_pitch);
-    pane.layout = paginate(std::move(pane.layout), spec, pane.pages.page_map, earlier);
-    note_pages(pane, spec);
-    pane.pages.cut_in_part = false;
-}
-
-void paginate_band_of_pane(App& app, Pane& pane, int columns, double column_pitch)
-{
-    const PageSpec whole = page_spec_of(app, pane, columns, column_pitch);
-    const auto [top, bottom] = set_stretch(pane.layout, whole);
-    const double lead = kPageLead * app.ui_scale;
-    // A band that reaches either end of the column steps over nothing there, and its pages end where the
-    // whole pages do, so that the last page stays the last.
-    const LayoutResult& column = pane.layout;
-    PageSpec band = whole;
-    band.content_top =
-        column.band_top <= whole.content_top ? whole.content_top : std::max(whole.content_top, top - lead);
-    band.content_bottom = column.band_bottom >= whole.content_bottom ? whole.content_bottom
-                                                                     : std::min(bottom, whole.content_bottom);
-    band.content_bottom = std::max(band.content_top + 1, band.content_bottom);
-    const double body = std::max(whole.page_height - whole.margin_top - whole.margin_bottom, kMinPageBody);
-
-    // The band's pages begin a spread of their own, and the pages of what lies above and below it, which is
-    // only estimated, are as many as it is estimated to fill.
-    std::vector<PageBand> pages;
-    add_even_pages(pages, 0, band.content_top, body, static_cast<std::size_t>(std::max(1, columns)));
-    for (const PageBand& page : choose_page_breaks(pane.layout, band))
-        pages.push_back(page);
-    add_even_pages(pages, pages.back().bottom, whole.content_bottom, body, 1);
-    pane.pages.page_map.pages = std::move(pages);
-    pane.layout = stack_on_pages(std::move(pane.layout), whole, pane.pages.page_map);
-    note_pages(pane, whole);
-    pane.pages.cut_in_part = true;
-    pane.pages.cut_in_part_at = now_ticks();
 }
 
 double spread_scroll(const Pane& pane, unsigned spread)

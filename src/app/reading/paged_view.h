@@ -33,9 +33,6 @@ int pane_page_columns(App& app, Pane& pane);
 /// Cuts the view's fresh layout into pages; `earlier` is the view's pages before, if it was paged.
 void paginate_pane(App& app, Pane& pane, int columns, double column_pitch,
                    const LayoutResult* earlier = nullptr);
-/// Cuts a band of the view's long column into pages, with the rest only as many pages as it is estimated
-/// to fill, until the whole is cut (`PagedView::cut_in_part`).
-void paginate_band_of_pane(App& app, Pane& pane, int columns, double column_pitch);
 
 /// The scroll offset at which a spread begins, and the spread at an offset.
 double spread_scroll(const Pane& pane, unsigned spread);

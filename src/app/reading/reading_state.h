@@ -9,7 +9,6 @@
 #include "document/document.h"
 #include "document/footnote_index.h"
 #include "layout/footnote_columns.h"
-#include "layout/height_hints.h"
 #include "layout/layout_result.h"
 #include "layout/paginator.h"
 #include "layout/sheet_layout.h"
@@ -24,16 +23,6 @@ struct PagedView {
     double spread_height = 1;  ///< The scroll distance from one spread to the next.
     PageMap page_map;
     PageSpec page_spec;  ///< The geometry that `page_map` was cut to.
-    /// Only a band of the long column is cut into pages, which a change of size shows first: the pages of
-    /// the rest stand empty where they are estimated to stand until the whole is cut.
-    bool cut_in_part = false;
-    Ticks cut_in_part_at = 0;
-    /// Set while the whole is cut: a layout at the same size cuts a band again until then.
-    bool whole_asked = false;
-    /// The room of the glyphs of the whole pages before, which the whole column writes its glyphs into.
-    std::vector<PositionedGlyph> glyph_room;
-    /// What the bands of the long column measured, by which they step over the rest.
-    HeightHints column_hints;
 };
 
 /// A point of a page image, in fractions of its box.

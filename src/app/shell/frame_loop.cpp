@@ -423,11 +423,8 @@ void run_frame(App& app)
     if (!showing_waits())
         finish_first_screens(app);
     // Input that waits goes first: its layouts leave out no more than the band's rows need.
-    const bool input_first = input_waits();
-    if (!input_first)
+    if (!input_waits())
         settle_rows_left_out(app);
-    // What input does in pages it does in the whole of them.
-    finish_pages_cut_in_part(app, input_first);
     const bool view_keyed = dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);

@@ -94,17 +94,8 @@ void note_page_facts(App& app, Pane& pane, const Document& doc)
 bool cut_as_before(const Pane& pane, int columns, double column_pitch)
 {
     const PageSpec& spec = pane.pages.page_spec;
-    return pane.layout_buf == pane.buffer && pane.pages.spread_columns == columns &&
-           spec.columns == columns && spec.column_pitch == column_pitch &&
-           spec.page_height == static_cast<double>(std::max(1, pane.view_h));
-}
-
-/// Lets go of what pages cut in part keep for the whole, once the whole is cut or the view reads no pages.
-void forget_pages_cut_in_part(Pane& pane)
-{
-    pane.pages.cut_in_part = false;
-    std::vector<PositionedGlyph>().swap(pane.pages.glyph_room);
-    pane.pages.column_hints.clear();
+    return pane.layout_buf == pane.buffer && pane.pages.spread_columns == columns && spec.columns == columns &&
+           spec.column_pitch == column_pitch && spec.page_height == static_cast<double>(std::max(1, pane.view_h));
 }
 
 /// How much of a document a layout of a view must place.
@@ -114,69 +105,6 @@ enum class Reach {
     /// down to the end of its band alone; the rest follows in the next frame.
     FirstScreen,
 };
-
-/// How many glyphs a view's pages hold from which a change of their size cuts a band of them first: fewer
-/// are cut whole within a frame.
-constexpr std::uint32_t kGlyphsCutInPart = 500'000;
-/// How long pages cut in part wait for the next change of size before the whole is cut.
-constexpr Ticks kPagesRestMs = 250;
-constexpr int kBandAttempts = 3;
-
-/// Whether the view's next pages are to be a band of them: those of a long column at a new size, until the
-/// whole is asked for.
-bool cuts_band(const Pane& pane, bool cut_anew)
-{
-    if (pane.pages.whole_asked || pane.layout_buf != pane.buffer)
-        return false;
-    return pane.pages.cut_in_part || (cut_anew && pane.pages.page_map.glyph_count >= kGlyphsCutInPart);
-}
-
-/// Where the long column that the view's pages were cut from held the spread in sight, moved as far as the
-/// same text set `width` wide reaches further down or less far: where the band is first looked for.
-double place_in_column(const Pane& pane, double width)
-{
-    const std::vector<PageBand>& pages = pane.pages.page_map.pages;
-    if (pages.empty())
-        return 0;
-    const std::size_t first = std::min<std::size_t>(
-        pages.size() - 1, static_cast<std::size_t>(nearest_spread(pane)) *
-                              static_cast<std::size_t>(std::max(1, pane.pages.spread_columns)));
-    const double was = pane.pages.column_pitch;
-    return pages[first].top * (was > 0 && width > 0 ? was / width : 1);
-}
-
-/// Lays out the band of the long column where the text that the view keeps at its place now stands, as far
-/// as the blocks stepped over before it are estimated to reach, and cuts it into pages.
-void cut_band_of_pages(App& app, Pane& pane, LayoutRequest request, int columns)
-{
-    // The whole pages that are cut again later write into the room of these, which nothing reads now.
-    if (pane.pages.glyph_room.capacity() < pane.layout.glyphs.capacity())
-        pane.pages.glyph_room = std::move(pane.layout.glyphs);
-    request.height_hints = &pane.pages.column_hints;
-    request.estimate_unmeasured = true;
-    request.pages.reset();
-    request.earlier = nullptr;
-    request.held_row = {};
-    const Document& doc = doc_of(app, pane);
-    const std::optional<NodeId> kept = pane.anchor.valid && pane.anchor.buffer == pane.buffer
-                                           ? std::optional(pane.anchor.caret.node)
-                                           : std::nullopt;
-    double top = place_in_column(pane, request.width);
-    LayoutResult band;
-    for (int attempt = 0; attempt < kBandAttempts; ++attempt) {
-        request.viewport = viewport_from(pane, std::max(0.0, top - usable_view_h(pane)));
-        app.layout.recycle(std::exchange(band, app.layout.layout(doc, request)));
-        const std::optional<LayoutBox> block = kept ? enclosing_block_box(doc, band, *kept) : std::nullopt;
-        if (!block || (block->y >= band.band_top && block->y < band.band_bottom))
-            break;
-        top = block->y;
-    }
-    LayoutResult spent = std::exchange(pane.layout, std::move(band));
-    pane.layout_buf = pane.buffer;
-    note_page_facts(app, pane, doc);
-    paginate_band_of_pane(app, pane, columns, request.width);
-    app.layout.recycle(std::move(spent));
-}
 
 void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Reach::Whole, HeldRow held = {})
 {
@@ -193,21 +121,12 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.band_rows_first = !std::exchange(pane.settles_rows, false);
     // Pages cut to another size hold nothing where the new ones will, and their room takes the new glyphs.
     const bool cut_anew = pane.paged_live && !cut_as_before(pane, columns, request.width);
-    if (pane.paged_live && cuts_band(pane, cut_anew)) {
-        cut_band_of_pages(app, pane, std::move(request), columns);
-        return;
-    }
-    std::vector<PositionedGlyph>* room = nullptr;
-    if (pane.pages.glyph_room.capacity() > 0)
-        room = &pane.pages.glyph_room;
-    else if (cut_anew)
-        room = &pane.layout.glyphs;
     if (pane.paged_live)
         request.pages = ColumnOfPages{.earlier_map = cut_anew ? nullptr : &pane.pages.page_map,
                                       .earlier_spec = &pane.pages.page_spec,
                                       .columns = columns,
                                       .column_pitch = request.width,
-                                      .glyph_room = room};
+                                      .cut_anew = cut_anew};
 
     const Document& doc = doc_of(app, pane);
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
@@ -217,7 +136,6 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     note_page_facts(app, pane, doc);
     if (pane.paged_live)
         paginate_pane(app, pane, columns, request.width, cut_anew ? nullptr : &spent);
-    forget_pages_cut_in_part(pane);
     app.layout.recycle(std::move(spent));
 }
 
@@ -510,28 +428,6 @@ void settle_rows_left_out(App& app)
     }
     app.relayout = true;
     relayout_if_needed(app);
-}
-
-bool cuts_pages_in_part(const App& app)
-{
-    return std::ranges::any_of(live_views(app), [&](int view) { return app.panes[view].pages.cut_in_part; });
-}
-
-void finish_pages_cut_in_part(App& app, bool input_waits)
-{
-    for (int view : live_views(app)) {
-        Pane& pane = app.panes[view];
-        if (!pane.pages.cut_in_part ||
-            (!input_waits && now_ticks() - pane.pages.cut_in_part_at < kPagesRestMs))
-            continue;
-        // The view stays on the text that it shows, which the whole pages may cut elsewhere.
-        keep_view(app, pane);
-        pane.pages.whole_asked = true;
-        layout_in_place(app, pane);
-        pane.pages.whole_asked = false;
-        if (!pane.paged_live)
-            forget_pages_cut_in_part(pane);
-    }
 }
 
 void force_full_pane_layout(App& app, Pane& pane)

@@ -29,11 +29,6 @@ void finish_first_screens(App& app);
 /// Whether a view's layout gave a long table's rows in its band the heights that a change gave them, and
 /// left others with those they had.
 bool leaves_rows_out(const App& app);
-/// Whether a view shows pages of which only a band is cut, as after a change of its size.
-bool cuts_pages_in_part(const App& app);
-/// Cuts the whole pages of the views that show pages cut in part, once their size has rested for a moment,
-/// or at once where input waits, which is to find the whole pages.
-void finish_pages_cut_in_part(App& app, bool input_waits);
 /// Lays out again, with every row's height, the views whose layouts left some out.
 void settle_rows_left_out(App& app);
 

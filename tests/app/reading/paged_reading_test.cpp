@@ -1,11 +1,8 @@
 #include <algorithm>
-#include <random>
 #include <string>
-#include <vector>
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
-#include "app/held_clock.h"
 #include "app/reading/footnote_overlay_drawing.h"
 #include "app/reading/page_bar.h"
 #include "app/reading/paged_view.h"
@@ -20,8 +17,6 @@
 #include "document/text_queries.h"
 #include "editing/caret_motion.h"
 #include "layout/caret_geometry.h"
-#include "layout/layout_engine.h"
-#include "layout/paginator.h"
 
 namespace quorvel::app {
 namespace {
@@ -32,26 +27,6 @@ std::string long_text(int paragraphs)
     for (int i = 0; i < paragraphs; ++i)
         text += "Paragraph " + std::to_string(i) +
                 " tells of the lighthouse and the sea, with words enough to fill a few lines of a page.\n\n";
-    return text;
-}
-
-/// Prose with the other kinds of block among it, a heading, a table, code and a formula now and then, long
-/// enough that a change of size cuts a band of its pages first.
-std::string long_mixed_text(int paragraphs)
-{
-    std::string text = "# A long read\n\n";
-    for (int i = 0; i < paragraphs; ++i) {
-        const std::string number = std::to_string(i);
-        if (i % 211 == 0)
-            text += "## Part " + number + "\n\n";
-        if (i % 97 == 0)
-            text += "| tide | hour |\n|---|---|\n| high " + number + " | six |\n| low | noon |\n\n";
-        if (i % 131 == 0)
-            text += "```\nlight(" + number + ");\nturn();\n```\n\n";
-        text += "Paragraph " + number + " tells of the lighthouse and the sea";
-        text += i % 157 == 0 ? ", as $a^2 + b^2 = c^2$ does," : ",";
-        text += " with words enough to fill a few lines of a page.\n\n";
-    }
     return text;
 }
 
@@ -257,106 +232,6 @@ TEST_F(PagedReading, AChangeOfSizeKeepsThePageAndTheLastPageStaysTheLast)
                 EXPECT_TRUE(on_page(last)) << what;
             }
         }
-    }
-}
-
-/// Cuts the view's document into pages as a fresh engine does, at the size of the view's pages, and compares
-/// them with those the view shows.
-void expect_as_cut_afresh(App& app, const Pane& pane, const std::string& what)
-{
-    LayoutEngine fresh(app.fonts, nullptr);
-    fresh.settings = app.layout.settings;
-    fresh.set_style(&app.layout.style());
-    LayoutRequest request;
-    request.width = pane.pages.column_pitch;
-    request.pages =
-        ColumnOfPages{.columns = pane.pages.spread_columns, .column_pitch = pane.pages.column_pitch};
-    PageMap map;
-    const LayoutResult pages = paginate(fresh.layout(doc_of(app, pane), request), pane.pages.page_spec, map);
-    const std::vector<PageBand>& shown = pane.pages.page_map.pages;
-    ASSERT_EQ(shown.size(), map.pages.size()) << what;
-    for (std::size_t page = 0; page < shown.size(); ++page) {
-        EXPECT_EQ(shown[page].top, map.pages[page].top) << what << ", page " << page;
-        EXPECT_EQ(shown[page].bottom, map.pages[page].bottom) << what << ", page " << page;
-        EXPECT_EQ(shown[page].first_glyph, map.pages[page].first_glyph) << what << ", page " << page;
-    }
-    ASSERT_EQ(pane.layout.glyphs.size(), pages.glyphs.size()) << what;
-    const auto differs = [](const PositionedGlyph& a, const PositionedGlyph& b) {
-        return a.code_point != b.code_point || a.x != b.x || a.y != b.y || a.node != b.node ||
-               a.offset != b.offset;
-    };
-    const auto first_other = std::ranges::mismatch(
-        pane.layout.glyphs, pages.glyphs, [&](const auto& a, const auto& b) { return !differs(a, b); });
-    EXPECT_EQ(first_other.in1, pane.layout.glyphs.end())
-        << what << ": the pages shown place a glyph elsewhere";
-    EXPECT_EQ(pane.layout.height, pages.height) << what;
-}
-
-TEST_F(PagedReading, AChangeOfSizeCutsThePagesInSightFirstAndTheWholeOnceItRests)
-{
-    test::HeldClock clock;
-    const CliOptions window;
-    const auto on_page = [&](const Caret& caret) {
-        const std::optional<float> y = caret_doc_y(app(), pane(), caret);
-        return y && spread_at(pane(), *y) == nearest_spread(pane());
-    };
-    // More text than the pages of a change of size are cut of whole within a frame.
-    start_with(long_mixed_text(6000));
-    press(SDLK_F8);
-    page_goto_spread(app(), pane(), 300);
-    run_frames();
-    ASSERT_TRUE(pane().paged_live);
-    ASSERT_FALSE(pane().pages.cut_in_part);
-    pane().sel.active = pane().sel.anchor = first_text_in_sight(pane());
-
-    // On the last spread the band cut first ends where the whole does.
-    const unsigned was = nearest_spread(pane());
-    page_goto_spread(app(), pane(), 999999);
-    run_frames();
-    SDL_SetWindowSize(app().window, window.width - 9, window.height);
-    run_frames(2);
-    ASSERT_TRUE(pane().pages.cut_in_part);
-    EXPECT_EQ(nearest_spread(pane()) + 1, spread_count(pane()));
-    EXPECT_EQ(pane().pages.page_map.pages.back().bottom, pane().pages.page_spec.content_bottom);
-    clock.advance(300);
-    run_frames(2);
-    ASSERT_FALSE(pane().pages.cut_in_part);
-    EXPECT_EQ(nearest_spread(pane()) + 1, spread_count(pane()));
-    page_goto_spread(app(), pane(), was);
-    run_frames();
-
-    std::mt19937 random(86);
-    int width = window.width - 9;
-    const auto between = [&](int low, int high) {
-        return low + static_cast<int>(random() % static_cast<unsigned>(high - low + 1));
-    };
-    int height = window.height;
-    for (int step = 0; step < 14; ++step) {
-        const std::string what = "step " + std::to_string(step);
-        if (const int pick = between(0, 5); pick < 3) {
-            // A few pixels of a drag, or the size of another window, in either direction.
-            width += between(1, pick == 0 ? 3 : 60) * (between(0, 1) == 0 ? -1 : 1);
-            height += between(0, 30) * (between(0, 1) == 0 ? -1 : 1);
-            const Caret caret = pane().sel.active;
-            const Caret kept = on_page(caret) ? caret : first_text_in_sight(pane());
-            SDL_SetWindowSize(app().window, width, height);
-            run_frames(2);
-            ASSERT_TRUE(pane().paged_live) << what;
-            EXPECT_TRUE(pane().pages.cut_in_part) << what;
-            EXPECT_TRUE(on_page(kept)) << what << ": the band cut first shows the place read";
-        } else if (pick < 5) {
-            type(pick == 3 ? "x" : "\n");
-            run_frames();
-        } else {
-            press(SDLK_PAGEDOWN);
-            run_frames();
-        }
-        clock.advance(300);
-        run_frames(2);
-        ASSERT_FALSE(pane().pages.cut_in_part) << what;
-        expect_as_cut_afresh(app(), pane(), what);
-        if (HasFatalFailure())
-            return;
     }
 }
 
