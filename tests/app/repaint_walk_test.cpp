@@ -177,6 +177,24 @@ protected:
         std::vector<std::function<void()>> actions;
     };
 
+    /// Makes the window `wider` pixels wider, or narrower where it is negative, and `taller` times a few
+    /// pixels taller, within the sizes of a screen.
+    void drag_window_edge(int wider, int taller)
+    {
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowSize(app().window, &width, &height);
+        constexpr int kTallerStep = 7;
+        const int to_width = width + (width + wider > kWidest ? -wider : wider);
+        SDL_SetWindowSize(app().window, std::max(to_width, kNarrowest),
+                          std::clamp(height + taller * kTallerStep, kLowest, kHighest));
+    }
+
+    static constexpr int kNarrowest = 640;
+    static constexpr int kWidest = 1100;
+    static constexpr int kLowest = 560;
+    static constexpr int kHighest = 820;
+
     /// Presses a page key, and counts it where it takes the page painted ahead.
     void page_key(SDL_Keycode key)
     {
@@ -354,6 +372,49 @@ TEST_P(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RepaintWalk, testing::Values(3U, 4U, 5U, 6U));
+
+/// Long enough that a change of size lays out and cuts many pages again.
+std::string long_read()
+{
+    std::string text = "# A long read\n";
+    for (int paragraph = 0; paragraph < 6500; ++paragraph)
+        text += "\nParagraph " + std::to_string(paragraph) +
+                " tells of the harbour and the tide, with words enough to fill a few lines of a page.\n";
+    return text;
+}
+
+using LongPagesRepaint = RepaintWalk;
+
+/// The ordinary view and pages, alone and beside a split, each through a few changes of size: the frame
+/// after each shows what a whole repaint shows.
+TEST_F(LongPagesRepaint, AChangeOfSizeShowsWhatAWholeRepaintShows)
+{
+    clock_.emplace();
+    start(dirs.write("long.md", long_read()), {});
+    for (int page = 0; page < 5; ++page)
+        press(SDLK_PAGEDOWN);
+    settle();
+    std::mt19937 random(86);
+    int step = 0;
+    for (const char* arrangement : {"ordinary", "ordinary, split", "pages, split", "pages"}) {
+        if (arrangement == std::string_view("ordinary, split"))
+            command(UiCommand::IndependentTiles);
+        if (arrangement == std::string_view("pages, split"))
+            command(UiCommand::PagedReading);
+        if (arrangement == std::string_view("pages"))
+            command(UiCommand::JoinKeepLeft);
+        settle();
+        const bool paged = std::string_view(arrangement).starts_with("pages");
+        ASSERT_EQ(pane().paged_live, paged) << arrangement;
+        for (int drag = 0; drag < 4 && !HasFatalFailure(); ++drag) {
+            ++step;
+            drag_window_edge(static_cast<int>(1 + random() % 30) * (random() % 2 == 0 ? -1 : 1),
+                             static_cast<int>(random() % 3) - 1);
+            settle();
+            compare(0, step, std::string(arrangement) + ", a change of size");
+        }
+    }
+}
 
 }  // namespace
 }  // namespace quorvel::app
