@@ -94,8 +94,9 @@ void note_page_facts(App& app, Pane& pane, const Document& doc)
 bool cut_as_before(const Pane& pane, int columns, double column_pitch)
 {
     const PageSpec& spec = pane.pages.page_spec;
-    return pane.layout_buf == pane.buffer && pane.pages.spread_columns == columns && spec.columns == columns &&
-           spec.column_pitch == column_pitch && spec.page_height == static_cast<double>(std::max(1, pane.view_h));
+    return pane.layout_buf == pane.buffer && pane.pages.spread_columns == columns &&
+           spec.columns == columns && spec.column_pitch == column_pitch &&
+           spec.page_height == static_cast<double>(std::max(1, pane.view_h));
 }
 
 /// How much of a document a layout of a view must place.
