@@ -311,6 +311,21 @@ std::vector<std::string> findings(const Document& doc, const SearchText& text)
     return found;
 }
 
+/// Edits a run of text at random: now and then a long stretch, past the bytes between two places that a
+/// reading notes; else up to `most_erased` bytes taken out, or one of two short texts put in.
+void edit_at_random(std::mt19937& random, InlineSpan& span, std::uint32_t most_erased,
+                    std::pair<const char*, const char*> put_in)
+{
+    std::string edited(span.text.view());
+    if (random() % 10 == 0)
+        edited += std::string(3'000 + random() % 3'000, 'b');
+    else if (random() % 3 == 0 && !edited.empty())
+        edited.erase(random() % edited.size(), 1 + random() % most_erased);
+    else
+        edited.insert(random() % (edited.size() + 1), random() % 2 ? put_in.first : put_in.second);
+    span.text = edited;
+}
+
 TEST(SearchText, TakesInEditsOfTheTextAsAReadingOfTheEditedDocument)
 {
     std::mt19937 random(86);
@@ -329,16 +344,7 @@ TEST(SearchText, TakesInEditsOfTheTextAsAReadingOfTheEditedDocument)
             const NodeId id = blocks[random() % blocks.size()];
             if (doc.get(id).spans.empty())
                 continue;
-            InlineSpan& span = doc.edit(id).spans[random() % doc.get(id).spans.size()];
-            std::string changed(span.text.view());
-            // Now and then a long stretch, past the bytes between two places that a reading notes.
-            if (random() % 10 == 0)
-                changed += std::string(3'000 + random() % 3'000, 'b');
-            else if (random() % 3 == 0 && !changed.empty())
-                changed.erase(random() % changed.size(), 1 + random() % 4);
-            else
-                changed.insert(random() % (changed.size() + 1), random() % 2 ? "aB" : "é ");
-            span.text = changed;
+            edit_at_random(random, doc.edit(id).spans[random() % doc.get(id).spans.size()], 4, {"aB", "é "});
             text.retext(doc, std::vector{id});
             ASSERT_EQ(findings(doc, text), findings(doc, SearchText(doc, {})))
                 << "round " << round << " step " << step;
@@ -373,15 +379,8 @@ TEST(SearchText, KeepsTheMatchesOfANeedleThroughEditsAsASearchOfTheEditedText)
                 const NodeId id = blocks[random() % blocks.size()];
                 if (doc.get(id).spans.empty() || std::ranges::find(changed, id) != changed.end())
                     continue;
-                InlineSpan& span = doc.edit(id).spans[random() % doc.get(id).spans.size()];
-                std::string edited(span.text.view());
-                if (random() % 10 == 0)
-                    edited += std::string(3'000 + random() % 3'000, 'b');
-                else if (random() % 3 == 0 && !edited.empty())
-                    edited.erase(random() % edited.size(), 1 + random() % 8);
-                else
-                    edited.insert(random() % (edited.size() + 1), random() % 2 ? "aB" : "é b");
-                span.text = edited;
+                edit_at_random(random, doc.edit(id).spans[random() % doc.get(id).spans.size()], 8,
+                               {"aB", "é b"});
                 changed.push_back(id);
             }
             text.retext(doc, changed, &kept);

@@ -367,9 +367,43 @@ TEST_F(SteppedRuns, LaidOutAfterAnEditInTheRoomOfTheLayoutBeforeAreThoseMadeAfre
     }
 }
 
+/// A flow laid out after each edit in the room of the layout before, as a view lays it out, beside the same
+/// flow laid out afresh on a copy of the hints.
+class KeptAndAfresh : public EngineFixture {
+protected:
+    struct Laid {
+        LayoutResult next;
+        LayoutResult afresh;
+        std::size_t stepped_one_at_a_time = 0;
+    };
+
+    /// Lays the flow out both ways and compares their boxes and heights.
+    Laid lay_out_kept_and_afresh(std::string_view edit)
+    {
+        HeightHints apart = hints;
+        const std::size_t stepped = engine.work().runs_stepped;
+        request.earlier = &shown;
+        Laid laid{.next = engine.layout(doc, request)};
+        laid.stepped_one_at_a_time = engine.work().runs_stepped - stepped;
+        request.earlier = nullptr;
+        request.height_hints = &apart;
+        laid.afresh = engine.layout(doc, request);
+        request.height_hints = &hints;
+        EXPECT_EQ(laid.next.boxes, laid.afresh.boxes) << edit;
+        EXPECT_EQ(laid.next.height, laid.afresh.height) << edit;
+        return laid;
+    }
+
+    /// Keeps the layout laid out in the room of the one before as the one shown.
+    void show(LayoutResult next) { engine.recycle(std::exchange(shown, std::move(next))); }
+
+    HeightHints hints;
+    LayoutResult shown;
+};
+
 /// A long flow of short paragraphs, as a reader makes them, laid out at its top after each edit in the room
 /// of the layout before, as a view lays it out.
-class ShortParagraphs : public EngineFixture {
+class ShortParagraphs : public KeptAndAfresh {
 protected:
     ShortParagraphs()
     {
@@ -396,24 +430,14 @@ protected:
     /// the two; answers the runs stepped over one at a time.
     std::size_t expect_as_laid_out_afresh(std::string_view edit)
     {
-        HeightHints apart = hints;
-        const std::size_t stepped = engine.work().runs_stepped;
-        request.earlier = &shown;
-        LayoutResult next = engine.layout(doc, request);
-        const std::size_t stepped_one_at_a_time = engine.work().runs_stepped - stepped;
-        request.earlier = nullptr;
-        request.height_hints = &apart;
-        const LayoutResult afresh = engine.layout(doc, request);
-        request.height_hints = &hints;
-        EXPECT_EQ(next.boxes, afresh.boxes) << edit;
-        EXPECT_EQ(next.height, afresh.height) << edit;
+        auto [next, afresh, stepped_one_at_a_time] = lay_out_kept_and_afresh(edit);
         EXPECT_EQ(next.stepped_over.size(), afresh.stepped_over.size()) << edit;
         for (double y = 0; y < afresh.height; y += 4999) {
             EXPECT_LE(next.boxes.next_that_may_reach(0, next.boxes.size(), y, y + 1),
                       afresh.boxes.next_that_may_reach(0, afresh.boxes.size(), y, y + 1))
                 << edit << " at " << y;
         }
-        engine.recycle(std::exchange(shown, std::move(next)));
+        show(std::move(next));
         return stepped_one_at_a_time;
     }
 
@@ -435,9 +459,6 @@ protected:
             }
         }
     }
-
-    HeightHints hints;
-    LayoutResult shown;
 };
 
 TEST_F(ShortParagraphs, TakeOverTheRunsBelowALetterThatMovesNoneOfThemAtOnceAndPlaceTheRestAsAfresh)
@@ -509,7 +530,7 @@ TEST_F(ShortParagraphs, TakeOverTheRunsAboveALetterAtTheirFootAtOnceAndPlaceTheR
 /// A long flow of blocks that hold others, as a document of many headings, figures or notes has: sections
 /// nested a few deep, figures with captions, quotes of figures, lists and footnotes, laid out after each
 /// edit in the room of the layout before, as a view lays it out.
-class HoldingBlocks : public EngineFixture {
+class HoldingBlocks : public KeptAndAfresh {
 protected:
     HoldingBlocks()
     {
@@ -564,17 +585,7 @@ protected:
     /// the boxes and the blocks noted stepped over; answers the runs stepped over one at a time.
     std::size_t expect_as_laid_out_afresh(const std::string& edit)
     {
-        HeightHints apart = hints;
-        const std::size_t stepped = engine.work().runs_stepped;
-        request.earlier = &shown;
-        LayoutResult next = engine.layout(doc, request);
-        const std::size_t stepped_one_at_a_time = engine.work().runs_stepped - stepped;
-        request.earlier = nullptr;
-        request.height_hints = &apart;
-        const LayoutResult afresh = engine.layout(doc, request);
-        request.height_hints = &hints;
-        EXPECT_EQ(next.boxes, afresh.boxes) << edit;
-        EXPECT_EQ(next.height, afresh.height) << edit;
+        auto [next, afresh, stepped_one_at_a_time] = lay_out_kept_and_afresh(edit);
         const auto noted = [](const LayoutResult& layout) {
             std::vector<std::pair<NodeId, std::uint64_t>> blocks;
             for (const SteppedBlock& block : layout.stepped_over)
@@ -582,13 +593,11 @@ protected:
             return blocks;
         };
         EXPECT_EQ(noted(next), noted(afresh)) << edit;
-        engine.recycle(std::exchange(shown, std::move(next)));
+        show(std::move(next));
         return stepped_one_at_a_time;
     }
 
-    HeightHints hints;
     std::unordered_set<NodeId> folded;
-    LayoutResult shown;
 };
 
 TEST_F(HoldingBlocks, AreSteppedOverAsAfreshAfterLettersAndFoldsAnywhereAndTakenOverAtOnceBelowOnes)
