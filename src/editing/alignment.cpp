@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace quorvel {
@@ -445,6 +447,349 @@ Unaligned align_sequences(Tokens old_tokens, Tokens new_tokens)
 
     const Matches matches = align_stretches(a.first(a.size() - tail), b.first(b.size() - tail));
     return {unmatched_positions(matches.in_a, head), unmatched_positions(matches.in_b, head)};
+}
+
+/// What holds a long alignment in place: the stretch left once the ends that both sequences share are set
+/// aside, the tokens of it that each side holds once and that follow in both (the anchors), and how many of
+/// each token each side holds there, with the sum of their places, which is the place of one held once.
+struct KeptAlignment::Anchored {
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    std::vector<DiffToken> a;  ///< Both sequences whole, as last aligned.
+    std::vector<DiffToken> b;
+    std::size_t head = 0;  ///< The tokens that both begin with, and end with, outside the stretch.
+    std::size_t tail = 0;
+    std::vector<std::uint32_t> count_a;  ///< By token, within the stretch.
+    std::vector<std::uint32_t> count_b;
+    std::vector<std::uint32_t> places_a;  ///< By token: the sum of its places in the stretch, wrapping.
+    std::vector<std::uint32_t> places_b;
+    std::size_t edits = 0;  ///< The fewest tokens that any alignment of the stretch leaves out.
+    std::vector<std::uint32_t>
+        partner_of_a;  ///< By place in the stretch: an anchor's place on the other side.
+    std::vector<std::uint32_t> partner_of_b;
+    std::vector<char> in_a;  ///< Whether each place of the stretch is aligned.
+    std::vector<char> in_b;
+
+    Tokens stretch_a() const { return Tokens(a).subspan(head, a.size() - head - tail); }
+    Tokens stretch_b() const { return Tokens(b).subspan(head, b.size() - head - tail); }
+
+    void count(DiffToken token, std::size_t place, bool in_a, int by)
+    {
+        std::vector<std::uint32_t>& counts = in_a ? count_a : count_b;
+        std::vector<std::uint32_t>& places = in_a ? places_a : places_b;
+        if (token >= counts.size()) {
+            const std::size_t size = std::max<std::size_t>(std::size_t{token} + 1, 2 * counts.size());
+            for (std::vector<std::uint32_t>* grown : {&count_a, &count_b, &places_a, &places_b})
+                grown->resize(size);
+        }
+        counts[token] += static_cast<std::uint32_t>(by);
+        places[token] += static_cast<std::uint32_t>(by) * static_cast<std::uint32_t>(place);
+    }
+
+    std::size_t surplus(DiffToken token) const
+    {
+        const std::uint32_t in_a = count_a[token];
+        const std::uint32_t in_b = count_b[token];
+        return in_a > in_b ? in_a - in_b : in_b - in_a;
+    }
+
+    bool anchors(DiffToken token) const { return count_a[token] == 1 && count_b[token] == 1; }
+
+    /// The anchor before the place `from` of side a, or none.
+    std::optional<std::size_t> anchor_before(std::size_t from) const
+    {
+        while (from > 0)
+            if (partner_of_a[--from] != kNone)
+                return from;
+        return std::nullopt;
+    }
+    std::optional<std::size_t> anchor_after(std::size_t from) const
+    {
+        while (++from < partner_of_a.size())
+            if (partner_of_a[from] != kNone)
+                return from;
+        return std::nullopt;
+    }
+
+    /// The stretches between two anchors, or between an end and the anchor next to it, named by the place in
+    /// side a of the anchor that begins them (none for the first), in order.
+    std::vector<std::optional<std::size_t>> all_gaps() const
+    {
+        std::vector<std::optional<std::size_t>> gaps{std::nullopt};
+        for (std::size_t place = 0; place < partner_of_a.size(); ++place)
+            if (partner_of_a[place] != kNone)
+                gaps.emplace_back(place);
+        return gaps;
+    }
+};
+
+namespace {
+
+using Anchored = KeptAlignment::Anchored;
+
+/// The places from and to which the gap that `left` begins lies, on both sides.
+std::pair<Places, Places> gap_bounds(const Anchored& kept, std::optional<std::size_t> left)
+{
+    const Places from = left ? Places{*left + 1, kept.partner_of_a[*left] + std::size_t{1}} : Places{};
+    const std::optional<std::size_t> right = kept.anchor_after(left ? *left : SIZE_MAX);
+    const Places to =
+        right ? Places{*right, kept.partner_of_a[*right]}
+              : Places{kept.a.size() - kept.head - kept.tail, kept.b.size() - kept.head - kept.tail};
+    return {from, to};
+}
+
+/// Aligns the gap that `left` begins again, as the whole alignment aligns it.
+void align_gap(Anchored& kept, std::optional<std::size_t> left)
+{
+    const auto [from, to] = gap_bounds(kept, left);
+    std::fill(kept.in_a.begin() + static_cast<std::ptrdiff_t>(from.in_a),
+              kept.in_a.begin() + static_cast<std::ptrdiff_t>(to.in_a), 0);
+    std::fill(kept.in_b.begin() + static_cast<std::ptrdiff_t>(from.in_b),
+              kept.in_b.begin() + static_cast<std::ptrdiff_t>(to.in_b), 0);
+    Matches matches{std::move(kept.in_a), std::move(kept.in_b)};
+    const Stretches whole{kept.stretch_a(), kept.stretch_b(), {}};
+    Aligner(kept.count_a.size(), matches).align(whole.between(from, to), 1);
+    kept.in_a = std::move(matches.in_a);
+    kept.in_b = std::move(matches.in_b);
+}
+
+void set_anchor(Anchored& kept, Places places, bool anchored)
+{
+    kept.partner_of_a[places.in_a] = anchored ? static_cast<std::uint32_t>(places.in_b) : Anchored::kNone;
+    kept.partner_of_b[places.in_b] = anchored ? static_cast<std::uint32_t>(places.in_a) : Anchored::kNone;
+    kept.in_a[places.in_a] = anchored ? 1 : 0;
+    kept.in_b[places.in_b] = anchored ? 1 : 0;
+}
+
+/// The stretch of two long sequences that differ in many places, held in place by its anchors, if the
+/// whole alignment holds it so and all its anchors follow in both; else none.
+std::unique_ptr<Anchored> anchor(Tokens old_tokens, Tokens new_tokens)
+{
+    auto kept = std::make_unique<Anchored>();
+    kept->head =
+        static_cast<std::size_t>(std::ranges::mismatch(old_tokens, new_tokens).in1 - old_tokens.begin());
+    const Tokens a_rest = old_tokens.subspan(kept->head);
+    const Tokens b_rest = new_tokens.subspan(kept->head);
+    kept->tail = static_cast<std::size_t>(
+        std::mismatch(a_rest.rbegin(), a_rest.rend(), b_rest.rbegin(), b_rest.rend()).first -
+        a_rest.rbegin());
+    const Tokens a = a_rest.first(a_rest.size() - kept->tail);
+    const Tokens b = b_rest.first(b_rest.size() - kept->tail);
+    if (a.size() * b.size() <= kMaxComparisons)
+        return nullptr;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        kept->count(a[i], i, true, 1);
+    for (std::size_t j = 0; j < b.size(); ++j)
+        kept->count(b[j], j, false, 1);
+    std::unordered_set<DiffToken> seen;
+    for (const Tokens tokens : {a, b})
+        for (const DiffToken token : tokens)
+            if (seen.insert(token).second)
+                kept->edits += kept->surplus(token);
+    if (kept->edits <= static_cast<std::size_t>(kMostEdits))
+        return nullptr;
+
+    kept->partner_of_a.assign(a.size(), Anchored::kNone);
+    kept->partner_of_b.assign(b.size(), Anchored::kNone);
+    kept->in_a.assign(a.size(), 0);
+    kept->in_b.assign(b.size(), 0);
+    std::size_t last_in_b = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!kept->anchors(a[i]))
+            continue;
+        const std::size_t j = kept->places_b[a[i]];
+        if (any && j <= last_in_b)
+            return nullptr;
+        set_anchor(*kept, {i, j}, true);
+        last_in_b = j;
+        any = true;
+    }
+    if (!any)
+        return nullptr;
+    kept->a.assign(old_tokens.begin(), old_tokens.end());
+    kept->b.assign(new_tokens.begin(), new_tokens.end());
+    for (const std::optional<std::size_t> gap : kept->all_gaps())
+        align_gap(*kept, gap);
+    return kept;
+}
+
+/// Puts in `positions`, which is in order, the places from `from` up to `to` that `matched` leaves out, in
+/// place of those it held there; both count from `first`.
+void patch_unmatched(std::vector<std::size_t>& positions, const std::vector<char>& matched, std::size_t from,
+                     std::size_t to, std::size_t first)
+{
+    const auto begin = std::ranges::lower_bound(positions, first + from);
+    const auto end = std::lower_bound(begin, positions.end(), first + to);
+    std::vector<std::size_t> now;
+    for (std::size_t index = from; index < to; ++index)
+        if (!matched[index])
+            now.push_back(first + index);
+    const auto at = positions.erase(begin, end);
+    positions.insert(at, now.begin(), now.end());
+}
+
+/// A token replaced at a place of one side.
+struct Replacement {
+    bool in_a = false;
+    std::size_t place = 0;  ///< In the stretch.
+    DiffToken before = 0;
+    DiffToken after = 0;
+};
+
+/// Whether the ends that the two sequences share, which the stretch lies between, are still those.
+bool same_ends(const Anchored& kept)
+{
+    const std::size_t a_end = kept.a.size() - kept.tail;
+    const std::size_t b_end = kept.b.size() - kept.tail;
+    return kept.head < a_end && kept.head < b_end && kept.a[kept.head] != kept.b[kept.head] &&
+           kept.a[a_end - 1] != kept.b[b_end - 1];
+}
+
+/// Follows the replacements through the kept stretch: answers false where the whole alignment would no
+/// longer hold it in place by anchors that all follow in both, and then leaves `kept` spoilt.
+bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unaligned& unaligned)
+{
+    // The tokens whose counts change, with whether and where each anchored before.
+    struct Touched {
+        DiffToken token;
+        bool anchored;
+        Places places;
+    };
+    std::vector<Touched> touched;
+    const auto touch = [&](DiffToken token) {
+        if (std::ranges::any_of(touched, [&](const Touched& t) { return t.token == token; }))
+            return;
+        const bool anchored = token < kept.count_a.size() && kept.anchors(token);
+        touched.push_back(
+            {token, anchored, anchored ? Places{kept.places_a[token], kept.places_b[token]} : Places{}});
+    };
+    for (const Replacement& replacement : replacements) {
+        touch(replacement.before);
+        touch(replacement.after);
+    }
+    for (const Touched& t : touched)
+        if (t.token < kept.count_a.size())
+            kept.edits -= kept.surplus(t.token);
+    for (const Replacement& replacement : replacements) {
+        kept.count(replacement.before, replacement.place, replacement.in_a, -1);
+        kept.count(replacement.after, replacement.place, replacement.in_a, 1);
+        (replacement.in_a ? kept.a : kept.b)[kept.head + replacement.place] = replacement.after;
+    }
+    for (const Touched& t : touched)
+        kept.edits += kept.surplus(t.token);
+    if (!same_ends(kept) || kept.edits <= static_cast<std::size_t>(kMostEdits))
+        return false;
+
+    // Anchors that went, then those that came, each of which must fall between its neighbours on both sides.
+    std::vector<std::size_t> dirty_a;
+    std::vector<std::size_t> dirty_b;
+    for (const Replacement& replacement : replacements)
+        (replacement.in_a ? dirty_a : dirty_b).push_back(replacement.place);
+    std::vector<Places> added;
+    for (const Touched& t : touched) {
+        const bool anchors = kept.anchors(t.token);
+        const Places now = anchors ? Places{kept.places_a[t.token], kept.places_b[t.token]} : Places{};
+        const bool moved = anchors != t.anchored || now.in_a != t.places.in_a || now.in_b != t.places.in_b;
+        if (t.anchored && moved) {
+            set_anchor(kept, t.places, false);
+            dirty_a.push_back(t.places.in_a);
+            dirty_b.push_back(t.places.in_b);
+        }
+        if (anchors && moved)
+            added.push_back(now);
+    }
+    for (const Places places : added) {
+        const std::optional<std::size_t> before = kept.anchor_before(places.in_a);
+        const std::optional<std::size_t> after = kept.anchor_after(places.in_a);
+        if ((before && kept.partner_of_a[*before] >= places.in_b) ||
+            (after && kept.partner_of_a[*after] <= places.in_b) ||
+            kept.partner_of_b[places.in_b] != Anchored::kNone)
+            return false;
+        set_anchor(kept, places, true);
+        dirty_a.push_back(places.in_a);
+        dirty_b.push_back(places.in_b);
+    }
+
+    // The gaps that hold a place changed, named by the anchor before them; an anchor changed begins one and
+    // ends the one before.
+    std::vector<std::optional<std::size_t>> gaps;
+    const auto gaps_at = [&](std::size_t place_in_a) {
+        gaps.push_back(kept.anchor_before(place_in_a));
+        if (kept.partner_of_a[place_in_a] != Anchored::kNone)
+            gaps.emplace_back(place_in_a);
+    };
+    for (const std::size_t place : dirty_a)
+        gaps_at(place);
+    for (const std::size_t place : dirty_b) {
+        if (kept.partner_of_b[place] != Anchored::kNone) {
+            gaps_at(kept.partner_of_b[place]);
+            continue;
+        }
+        // The anchor before a place of side b, found on that side and named by its place in side a.
+        std::optional<std::size_t> before;
+        for (std::size_t from = place; from > 0;)
+            if (kept.partner_of_b[--from] != Anchored::kNone) {
+                before = kept.partner_of_b[from];
+                break;
+            }
+        gaps.push_back(before);
+    }
+    std::ranges::sort(gaps);
+    gaps.erase(std::ranges::unique(gaps).begin(), gaps.end());
+    for (const std::optional<std::size_t> gap : gaps) {
+        align_gap(kept, gap);
+        const auto [from, to] = gap_bounds(kept, gap);
+        // With the anchor that begins it, which may be new.
+        const Places start = gap ? Places{*gap, kept.partner_of_a[*gap]} : from;
+        patch_unmatched(unaligned.in_old, kept.in_a, start.in_a, to.in_a, kept.head);
+        patch_unmatched(unaligned.in_new, kept.in_b, start.in_b, to.in_b, kept.head);
+    }
+    return true;
+}
+
+}  // namespace
+
+KeptAlignment::KeptAlignment() = default;
+KeptAlignment::KeptAlignment(KeptAlignment&&) noexcept = default;
+KeptAlignment& KeptAlignment::operator=(KeptAlignment&&) noexcept = default;
+KeptAlignment::~KeptAlignment() = default;
+
+const Unaligned& KeptAlignment::align(Tokens old_tokens, Tokens new_tokens,
+                                      const std::vector<std::size_t>* replaced_old,
+                                      const std::vector<std::size_t>* replaced_new)
+{
+    if (anchored_ && replaced_old && replaced_new && old_tokens.size() == anchored_->a.size() &&
+        new_tokens.size() == anchored_->b.size()) {
+        Anchored& kept = *anchored_;
+        std::vector<Replacement> replacements;
+        bool outside = false;
+        for (const auto& [replaced, tokens, held, in_a] :
+             {std::tuple{replaced_old, old_tokens, &kept.a, true},
+              std::tuple{replaced_new, new_tokens, &kept.b, false}})
+            for (const std::size_t place : *replaced) {
+                if (place >= tokens.size() || tokens[place] == (*held)[place])
+                    continue;
+                if (place < kept.head || place >= held->size() - kept.tail) {
+                    outside = true;
+                    break;
+                }
+                if (std::ranges::none_of(replacements, [&](const Replacement& r) {
+                        return r.in_a == in_a && r.place == place - kept.head;
+                    }))
+                    replacements.push_back({in_a, place - kept.head, (*held)[place], tokens[place]});
+            }
+        if (!outside && (replacements.empty() || follow(kept, replacements, unaligned_)))
+            return unaligned_;
+    }
+    anchored_ = anchor(old_tokens, new_tokens);
+    if (!anchored_) {
+        unaligned_ = align_sequences(old_tokens, new_tokens);
+        return unaligned_;
+    }
+    unaligned_ = {unmatched_positions(anchored_->in_a, anchored_->head),
+                  unmatched_positions(anchored_->in_b, anchored_->head)};
+    return unaligned_;
 }
 
 }  // namespace quorvel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,5 +23,33 @@ struct Unaligned {
 /// what lies between them is aligned the same way, so that the common subsequence may then fall short of
 /// the longest; a stretch of more than a few thousand tokens on each side with none such is unaligned.
 Unaligned align_sequences(std::span<const DiffToken> old_tokens, std::span<const DiffToken> new_tokens);
+
+/// `align_sequences` of sequences that change a few tokens at a time, as the blocks of two compared documents
+/// do while one is typed into, with the same answers.
+///
+/// Where the tokens that each side holds once hold the alignment in place and all follow in both, it keeps
+/// them, with how many of each token either side holds; a change of tokens is then aligned again only between
+/// the anchors around it, unless it moves the ends that the two sequences share or takes the differences
+/// down to so few that the search for the fewest edits would be tried.
+class KeptAlignment {
+public:
+    KeptAlignment();
+    KeptAlignment(KeptAlignment&&) noexcept;
+    KeptAlignment& operator=(KeptAlignment&&) noexcept;
+    ~KeptAlignment();
+
+    /// `replaced_old` and `replaced_new`, each when given, hold every position at which that side's tokens
+    /// may differ from the last call's, whose sequence was as long; without one, anything may have changed.
+    const Unaligned& align(std::span<const DiffToken> old_tokens, std::span<const DiffToken> new_tokens,
+                           const std::vector<std::size_t>* replaced_old,
+                           const std::vector<std::size_t>* replaced_new);
+
+    /// What holds the alignment in place, known only to the alignment itself.
+    struct Anchored;
+
+private:
+    std::unique_ptr<Anchored> anchored_;  ///< Null while the alignment is not held in place by anchors.
+    Unaligned unaligned_;
+};
 
 }  // namespace quorvel

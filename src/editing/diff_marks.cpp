@@ -146,15 +146,19 @@ public:
     /// Answers whether the tree kept its shape.
     bool update(const Document& doc, SharedVocabulary& vocabulary)
     {
-        const bool followed = follow_text_edits(doc, vocabulary);
-        if (!followed)
+        replaced_.clear();
+        followed_ = follow_text_edits(doc, vocabulary);
+        if (!followed_)
             read_all(doc, vocabulary);
         before_ = doc;
-        return followed;
+        return followed_;
     }
 
     const std::vector<NodeId>& blocks() const { return blocks_; }
     const std::vector<DiffToken>& tokens() const { return tokens_; }
+    /// The places in `tokens` read again by the latest update, if it followed the edit; else none, for then
+    /// any may have changed.
+    const std::vector<std::size_t>* replaced() const { return followed_ ? &replaced_ : nullptr; }
 
 private:
     static constexpr std::uint32_t kNoPosition = UINT32_MAX;
@@ -220,8 +224,10 @@ private:
         if (!few || !std::ranges::all_of(changed, same_shape))
             return false;
         for (const NodeId id : changed)
-            if (const std::uint32_t position = kept(id).position; position != kNoPosition)
+            if (const std::uint32_t position = kept(id).position; position != kNoPosition) {
                 tokens_[position] = read(doc, id, vocabulary);
+                replaced_.push_back(position);
+            }
         return true;
     }
 
@@ -229,11 +235,15 @@ private:
     std::vector<NodeId> blocks_;
     std::vector<DiffToken> tokens_;
     std::vector<Kept> kept_;
+    std::vector<std::size_t> replaced_;
+    bool followed_ = false;
 };
 
-void mark_blocks(const SideTokens& old_side, const SideTokens& new_side, DiffMarks& marks)
+void mark_blocks(const SideTokens& old_side, const SideTokens& new_side, KeptAlignment& alignment,
+                 DiffMarks& marks)
 {
-    const Unaligned unaligned = align_sequences(old_side.tokens(), new_side.tokens());
+    const Unaligned& unaligned =
+        alignment.align(old_side.tokens(), new_side.tokens(), old_side.replaced(), new_side.replaced());
     append_picked(marks.old_side.changed, old_side.blocks(), unaligned.in_old);
     append_picked(marks.new_side.changed, new_side.blocks(), unaligned.in_new);
 }
@@ -390,6 +400,7 @@ struct KeptComparison::Kept {
     SharedVocabulary vocabulary;
     SideTokens old_side;
     SideTokens new_side;
+    KeptAlignment alignment;
 };
 
 KeptComparison::KeptComparison() : kept_(std::make_unique<Kept>()) {}
@@ -402,7 +413,7 @@ DiffMarks KeptComparison::compare(const Document& old_doc, const Document& new_d
     DiffMarks marks;
     shapes_kept_ = {.old_doc = kept_->old_side.update(old_doc, kept_->vocabulary),
                     .new_doc = kept_->new_side.update(new_doc, kept_->vocabulary)};
-    mark_blocks(kept_->old_side, kept_->new_side, marks);
+    mark_blocks(kept_->old_side, kept_->new_side, kept_->alignment, marks);
     if (detail == DiffDetail::Words)
         mark_words(old_doc, new_doc, marks);
     return marks;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -268,6 +269,80 @@ TEST(DiffMarks, AlignsLongSequencesWithMoreDifferencesThanTheSearchTakes)
         const std::vector<DiffToken> common = left_in(a, unaligned.in_old);
         EXPECT_EQ(common, left_in(b, unaligned.in_new)) << "round " << round;
         EXPECT_EQ(common.size(), kept) << "round " << round;
+    }
+}
+
+TEST(DiffMarks, AnAlignmentKeptThroughReplacedTokensIsTheWholeOne)
+{
+    for (std::uint32_t seed = 0; seed < 6; ++seed) {
+        std::mt19937 random(seed);
+        // Long sequences of mostly distinct tokens with a few that recur, which differ in more places than
+        // the search for the fewest edits takes, so that the tokens held once anchor them; some seeds differ
+        // in barely more, so that edits cross over to where the search is tried.
+        const std::size_t size = 6'000;
+        const std::size_t differing = seed % 2 ? 1'040 : 1'600;
+        DiffToken fresh = 100'000;
+        std::vector<DiffToken> a(size);
+        for (std::size_t index = 0; index < size; ++index)
+            a[index] = random() % 10 == 0 ? static_cast<DiffToken>(random() % 4)
+                                          : static_cast<DiffToken>(index + 10);
+        std::vector<DiffToken> b = a;
+        for (std::size_t count = 0; count < differing; ++count)
+            b[random() % size] = fresh++;
+        KeptAlignment kept;
+        // A token copied from far away on the other side, as a moved block is, and replaced some steps on.
+        std::optional<std::pair<bool, std::size_t>> moved;
+        for (int step = 0; step < 400; ++step) {
+            std::vector<std::size_t> replaced_a;
+            std::vector<std::size_t> replaced_b;
+            bool lengths_changed = false;
+            for (std::uint32_t edit = random() % 3 == 0 ? 3 : 1; edit > 0; --edit) {
+                const bool in_a = random() % 2 == 0;
+                std::vector<DiffToken>& side = in_a ? a : b;
+                const std::vector<DiffToken>& other = in_a ? b : a;
+                // Mostly the middle, sometimes the very ends that both share.
+                const std::size_t place = random() % 20 == 0
+                                              ? (random() % 2 ? 0 : side.size() - 1 - random() % 3)
+                                              : random() % side.size();
+                if (step % 97 == 0 || (moved && step % 97 == 10)) {
+                    const auto [far_in_a, far] = moved ? *moved : std::pair{in_a, place};
+                    std::vector<DiffToken>& far_side = far_in_a ? a : b;
+                    far_side[far] = moved ? fresh++ : (far_in_a ? b : a)[random() % size];
+                    (far_in_a ? replaced_a : replaced_b).push_back(far);
+                    moved = moved ? std::nullopt : std::optional{std::pair{far_in_a, far}};
+                    continue;
+                }
+                const auto near = [&] {
+                    const std::size_t shifted = place + random() % 7;
+                    return std::min(shifted < 3 ? 0 : shifted - 3, other.size() - 1);
+                };
+                // Mostly a new text or the other side's, seldom one that follows out of order.
+                switch (random() % 40) {
+                case 0: side[place] = static_cast<DiffToken>(random() % 4); break;
+                case 1: side[place] = other[near()]; break;
+                case 2:
+                case 3:
+                case 4:
+                case 5:
+                case 6:
+                case 7: side[place] = other[std::min(place, other.size() - 1)]; break;
+                case 8:
+                    if (step % 50 == 0) {
+                        side.insert(side.begin() + static_cast<std::ptrdiff_t>(place), fresh++);
+                        lengths_changed = true;
+                        continue;
+                    }
+                    [[fallthrough]];
+                default: side[place] = fresh++; break;
+                }
+                (in_a ? replaced_a : replaced_b).push_back(place);
+            }
+            const Unaligned& followed = kept.align(a, b, lengths_changed ? nullptr : &replaced_a,
+                                                   lengths_changed ? nullptr : &replaced_b);
+            const Unaligned whole = align_sequences(a, b);
+            ASSERT_EQ(followed.in_old, whole.in_old) << "seed " << seed << " step " << step;
+            ASSERT_EQ(followed.in_new, whole.in_new) << "seed " << seed << " step " << step;
+        }
     }
 }
 
