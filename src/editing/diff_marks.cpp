@@ -1,6 +1,7 @@
 #include "editing/diff_marks.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ public:
     {
         return tokens_.try_emplace(std::move(text), static_cast<DiffToken>(tokens_.size())).first->second;
     }
+    std::size_t size() const { return tokens_.size(); }
 
 private:
     StringMap<DiffToken> tokens_;
@@ -270,7 +272,8 @@ std::vector<Occurrence> telling_occurrences(const BlockWords& words, const std::
         occurrences.push_back(Occurrence{token} << 32 | before);
     }
     const auto key = [&](Occurrence occurrence) {
-        return std::pair{uses[static_cast<DiffToken>(occurrence >> 32)], occurrence};
+        const auto token = static_cast<DiffToken>(occurrence >> 32);
+        return std::pair{token < uses.size() ? uses[token] : 0, occurrence};
     };
     std::ranges::sort(occurrences, [&](Occurrence a, Occurrence b) { return key(a) < key(b); });
     const std::size_t count = occurrences.size();
@@ -279,104 +282,147 @@ std::vector<Occurrence> telling_occurrences(const BlockWords& words, const std::
     return occurrences;
 }
 
+/// The words of changed blocks, each read again only once its block has changed, in tokens that stand for
+/// the same word from one comparison to the next, with the occurrences that tell which blocks may be like
+/// it. Those are taken in the order of the words' uses when the words were first counted: any one order of
+/// all occurrences, kept alike for every block, lets through every block similar enough to pair with, so
+/// the pairs are those that the uses of the moment would give.
+class KeptWords {
+public:
+    struct Block {
+        Stamp stamp = 0;
+        std::uint64_t seen = 0;  ///< The comparison that last asked for it.
+        BlockWords words;
+        std::vector<Occurrence> telling;
+    };
+
+    /// The words of the blocks `ids` of `doc`, as the side `side` holds them (0 old, 1 new).
+    std::vector<Block*> blocks(const Document& doc, const std::vector<NodeId>& ids, int side)
+    {
+        std::vector<Block*> found;
+        found.reserve(ids.size());
+        for (const NodeId id : ids) {
+            Block& block = blocks_[side][id];
+            if (const Stamp stamp = doc.stamp(id); block.stamp == 0 || block.stamp != stamp) {
+                block.stamp = stamp;
+                block.words = tokenize_words(doc.get(id), vocabulary_);
+                block.telling.clear();
+            }
+            block.seen = comparison_;
+            found.push_back(&block);
+        }
+        return found;
+    }
+
+    /// Gives each block its telling occurrences, counting the uses of words afresh first when none were
+    /// counted yet or the words have since grown far past those counted.
+    void tell(std::span<Block* const> old_blocks, std::span<Block* const> new_blocks)
+    {
+        if (uses_.empty() || vocabulary_.size() > 2 * uses_.size() + 1024) {
+            uses_.assign(vocabulary_.size(), 0);
+            for (const auto side : {old_blocks, new_blocks})
+                for (const Block* block : side)
+                    for (const DiffToken token : block->words.tokens)
+                        ++uses_[token];
+            for (auto& side : blocks_)
+                for (auto& [id, block] : side)
+                    block.telling.clear();
+        }
+        for (const auto side : {old_blocks, new_blocks})
+            for (Block* block : side)
+                if (block->telling.empty() && !block->words.tokens.empty())
+                    block->telling = telling_occurrences(block->words, uses_);
+    }
+
+    /// Forgets the blocks that the latest comparison did not ask for, and begins the next.
+    void end_comparison()
+    {
+        for (auto& side : blocks_)
+            std::erase_if(side, [&](const auto& entry) { return entry.second.seen != comparison_; });
+        ++comparison_;
+    }
+
+private:
+    Vocabulary vocabulary_;
+    std::vector<std::uint32_t> uses_;
+    std::array<std::unordered_map<NodeId, Block>, 2> blocks_;
+    std::uint64_t comparison_ = 1;
+};
+
 /// The changed blocks of the new side, waiting for a partner among the old side's, with where to find
 /// those that could be one.
 class Candidates {
 public:
-    Candidates(std::vector<BlockWords> blocks, const std::vector<std::uint32_t>& uses)
+    explicit Candidates(std::vector<KeptWords::Block*> blocks)
         : blocks_(std::move(blocks)), paired_(blocks_.size())
     {
         for (std::size_t index = 0; index < blocks_.size(); ++index) {
-            if (blocks_[index].tokens.empty())
+            if (blocks_[index]->words.tokens.empty())
                 wordless_.push_back(index);
-            for (const Occurrence occurrence : telling_occurrences(blocks_[index], uses))
-                sharing_[occurrence].push_back(index);
+            for (const Occurrence occurrence : blocks_[index]->telling)
+                sharing_.emplace_back(occurrence, index);
         }
+        std::ranges::sort(sharing_);
     }
 
     bool all_paired() const { return unpaired_ == 0; }
-    const BlockWords& block(std::size_t index) const { return blocks_[index]; }
+    const BlockWords& block(std::size_t index) const { return blocks_[index]->words; }
     void pair(std::size_t index)
     {
         paired_[index] = true;
         --unpaired_;
     }
 
-    /// The unpaired blocks that may be at least as like `words` as a pair must be, in document order.
-    std::vector<std::size_t> for_block(const BlockWords& words, const std::vector<std::uint32_t>& uses) const
+    /// The unpaired blocks that may be at least as like `block` as a pair must be, in document order.
+    std::vector<std::size_t> for_block(const KeptWords::Block& block) const
     {
         std::vector<std::size_t> found;
-        if (words.tokens.empty()) {
+        if (block.words.tokens.empty()) {
             const auto first =
                 std::ranges::find_if(wordless_, [&](std::size_t index) { return !paired_[index]; });
             if (first != wordless_.end())
                 found.push_back(*first);
             return found;
         }
-        for (const Occurrence occurrence : telling_occurrences(words, uses))
-            if (const auto sharing = sharing_.find(occurrence); sharing != sharing_.end())
-                for (const std::size_t index : sharing->second)
-                    if (!paired_[index])
-                        found.push_back(index);
+        for (const Occurrence occurrence : block.telling)
+            for (auto at = std::ranges::lower_bound(sharing_, std::pair{occurrence, std::size_t{0}});
+                 at != sharing_.end() && at->first == occurrence; ++at)
+                if (!paired_[at->second])
+                    found.push_back(at->second);
         std::ranges::sort(found);
         found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
     }
 
 private:
-    std::vector<BlockWords> blocks_;
+    std::vector<KeptWords::Block*> blocks_;
     std::vector<bool> paired_;
     std::size_t unpaired_ = blocks_.size();
     std::vector<std::size_t> wordless_;
-    std::unordered_map<Occurrence, std::vector<std::size_t>> sharing_;
+    std::vector<std::pair<Occurrence, std::size_t>> sharing_;  ///< In order.
 };
-
-std::vector<BlockWords> words_of(const Document& doc, const std::vector<NodeId>& blocks,
-                                 Vocabulary& vocabulary)
-{
-    std::vector<BlockWords> words;
-    words.reserve(blocks.size());
-    for (const NodeId id : blocks)
-        words.push_back(tokenize_words(doc.get(id), vocabulary));
-    return words;
-}
-
-/// How many times each word occurs in all the blocks, by token.
-std::vector<std::uint32_t> word_uses(const std::vector<BlockWords>& old_words,
-                                     const std::vector<BlockWords>& new_words)
-{
-    std::vector<std::uint32_t> uses;
-    for (const std::vector<BlockWords>* side : {&old_words, &new_words})
-        for (const BlockWords& words : *side)
-            for (const DiffToken token : words.tokens) {
-                if (token >= uses.size())
-                    uses.resize(std::size_t{token} + 1);
-                ++uses[token];
-            }
-    return uses;
-}
 
 /// Pairs each changed block of the old side, in order, with the most similar changed block of the new side
 /// that is left, the first of equals, if they are similar enough, and marks the words that the two do not
 /// have in common. Only blocks that share a word among the rarer of their words can be similar enough, so
 /// only those are scored.
-void mark_words(const Document& old_doc, const Document& new_doc, DiffMarks& marks)
+void mark_words(const Document& old_doc, const Document& new_doc, KeptWords& kept, DiffMarks& marks)
 {
     if (marks.old_side.changed.empty() || marks.new_side.changed.empty())
         return;
-    Vocabulary vocabulary;
-    const std::vector<BlockWords> old_words = words_of(old_doc, marks.old_side.changed, vocabulary);
-    std::vector<BlockWords> new_words = words_of(new_doc, marks.new_side.changed, vocabulary);
-    const std::vector<std::uint32_t> uses = word_uses(old_words, new_words);
-    Candidates unpaired(std::move(new_words), uses);
+    const std::vector<KeptWords::Block*> old_words = kept.blocks(old_doc, marks.old_side.changed, 0);
+    std::vector<KeptWords::Block*> new_words = kept.blocks(new_doc, marks.new_side.changed, 1);
+    kept.tell(old_words, new_words);
+    Candidates unpaired(std::move(new_words));
 
     std::size_t compared = 0;
-    for (const BlockWords& words : old_words) {
+    for (const KeptWords::Block* block : old_words) {
+        const BlockWords& words = block->words;
         if (unpaired.all_paired() || compared > kPairingBudget)
             return;
         std::optional<std::size_t> partner;
         double best = kLeastSimilarity;
-        for (const std::size_t candidate : unpaired.for_block(words, uses)) {
+        for (const std::size_t candidate : unpaired.for_block(*block)) {
             compared += 1 + words.tokens.size() + unpaired.block(candidate).tokens.size();
             if (const double score = similarity(words, unpaired.block(candidate)); score > best) {
                 best = score;
@@ -401,6 +447,7 @@ struct KeptComparison::Kept {
     SideTokens old_side;
     SideTokens new_side;
     KeptAlignment alignment;
+    KeptWords words;
 };
 
 KeptComparison::KeptComparison() : kept_(std::make_unique<Kept>()) {}
@@ -414,8 +461,10 @@ DiffMarks KeptComparison::compare(const Document& old_doc, const Document& new_d
     shapes_kept_ = {.old_doc = kept_->old_side.update(old_doc, kept_->vocabulary),
                     .new_doc = kept_->new_side.update(new_doc, kept_->vocabulary)};
     mark_blocks(kept_->old_side, kept_->new_side, kept_->alignment, marks);
-    if (detail == DiffDetail::Words)
-        mark_words(old_doc, new_doc, marks);
+    if (detail == DiffDetail::Words) {
+        mark_words(old_doc, new_doc, kept_->words, marks);
+        kept_->words.end_comparison();
+    }
     return marks;
 }
 
