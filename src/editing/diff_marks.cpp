@@ -290,10 +290,16 @@ std::vector<Occurrence> telling_occurrences(const BlockWords& words, const std::
 class KeptWords {
 public:
     struct Block {
+        NodeId id = kNoNode;
         Stamp stamp = 0;
         std::uint64_t seen = 0;  ///< The comparison that last asked for it.
         BlockWords words;
         std::vector<Occurrence> telling;
+        /// Of an old block: the new block it was last paired with as that stood, and the words that the two
+        /// do not have in common.
+        NodeId partner = kNoNode;
+        Stamp partner_stamp = 0;
+        Unaligned unaligned;
     };
 
     /// The words of the blocks `ids` of `doc`, as the side `side` holds them (0 old, 1 new).
@@ -304,9 +310,11 @@ public:
         for (const NodeId id : ids) {
             Block& block = blocks_[side][id];
             if (const Stamp stamp = doc.stamp(id); block.stamp == 0 || block.stamp != stamp) {
+                block.id = id;
                 block.stamp = stamp;
                 block.words = tokenize_words(doc.get(id), vocabulary_);
                 block.telling.clear();
+                block.partner_stamp = 0;
             }
             block.seen = comparison_;
             found.push_back(&block);
@@ -367,6 +375,7 @@ public:
 
     bool all_paired() const { return unpaired_ == 0; }
     const BlockWords& block(std::size_t index) const { return blocks_[index]->words; }
+    const KeptWords::Block& kept_block(std::size_t index) const { return *blocks_[index]; }
     void pair(std::size_t index)
     {
         paired_[index] = true;
@@ -416,7 +425,7 @@ void mark_words(const Document& old_doc, const Document& new_doc, KeptWords& kep
     Candidates unpaired(std::move(new_words));
 
     std::size_t compared = 0;
-    for (const KeptWords::Block* block : old_words) {
+    for (KeptWords::Block* block : old_words) {
         const BlockWords& words = block->words;
         if (unpaired.all_paired() || compared > kPairingBudget)
             return;
@@ -432,10 +441,16 @@ void mark_words(const Document& old_doc, const Document& new_doc, KeptWords& kep
         if (!partner)
             continue;
 
-        const BlockWords& partner_words = unpaired.block(*partner);
-        const Unaligned unaligned = align_sequences(words.tokens, partner_words.tokens);
-        append_picked(marks.old_side.words, words.places, unaligned.in_old);
-        append_picked(marks.new_side.words, partner_words.places, unaligned.in_new);
+        const KeptWords::Block& partner_block = unpaired.kept_block(*partner);
+        const BlockWords& partner_words = partner_block.words;
+        // Two blocks paired as they stood before have the same words in common.
+        if (block->partner != partner_block.id || block->partner_stamp != partner_block.stamp) {
+            block->unaligned = align_sequences(words.tokens, partner_words.tokens);
+            block->partner = partner_block.id;
+            block->partner_stamp = partner_block.stamp;
+        }
+        append_picked(marks.old_side.words, words.places, block->unaligned.in_old);
+        append_picked(marks.new_side.words, partner_words.places, block->unaligned.in_new);
         unpaired.pair(*partner);
     }
 }
