@@ -1118,10 +1118,12 @@ void add_paused_letters(const test::TempDir& scratch, const std::string& base, L
 }
 
 /// Letters in one long run of a style, alone or among prose, of script set as one word, of characters that
-/// take no room or sit on others, and of marks that open a run and never close it, at 1 and 10 MB each.
+/// take no room or sit on others, of marks that open a run and never close it, and of text that repeats, at
+/// 1, 3 and 10 MB each.
 void measure_long_runs(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
 {
-    for (const auto& [size, bytes] : {std::pair{"1 MB", kMegabyte}, std::pair{"10 MB", 10 * kMegabyte}}) {
+    for (const auto& [size, bytes] : {std::pair{"1 MB", kMegabyte}, std::pair{"3 MB", 3 * kMegabyte},
+                                      std::pair{"10 MB", 10 * kMegabyte}}) {
         const auto label = [&](std::string_view what) { return std::string(what) + ", " + size; };
         const auto place_name = [](const std::string& place) -> std::string {
             if (place == "run:0.5")
@@ -1130,7 +1132,7 @@ void measure_long_runs(const test::TempDir& scratch, const std::string& base, La
                 return "at its end";
             return "at the " + place;
         };
-        const std::string stem = std::string("run-") + (bytes == kMegabyte ? "1" : "10") + "-";
+        const std::string stem = "run-" + std::to_string(bytes / kMegabyte) + "-";
         for (const auto& [what, file_name, text, places] :
              {std::tuple{"one link", "link.md", styled_run(bytes, "[", "](https://example.org/)"),
                          std::vector<std::string>{"run:0.5", "run:1"}},
@@ -1153,6 +1155,10 @@ void measure_long_runs(const test::TempDir& scratch, const std::string& base, La
               std::tuple{"$a with no closer", "dollars.md", repeated_to("$a ", bytes),
                          std::vector<std::string>{"start", "end"}},
               std::tuple{"<a with no closer", "angles.md", repeated_to("<a ", bytes),
+                         std::vector<std::string>{"start", "end"}},
+              std::tuple{"abc again and again", "abc.md", repeated_to("abc", bytes),
+                         std::vector<std::string>{"start", "end"}},
+              std::tuple{"a few words again and again", "words.md", repeated_to("some words ", bytes),
                          std::vector<std::string>{"start", "end"}}}) {
             scratch.write("documents/" + stem + file_name, text);
             for (const std::string& place : places)

@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -1087,8 +1088,32 @@ enum class WordPlace { Paragraph, LastCell, HeadCell, AmongRows, Heading, ListIt
 // count apart; characters that take no room (zero-width spaces, joiners, soft hyphens, variation selectors,
 // bidi marks and marks that sit on the letter before) in stretches longer than a line holds of them,
 // between letters; CJK in no order that a line's cuts could fall in with, alone or in stretches between
-// letters; or Thai, whose vowels and tone marks sit on its consonants.
-enum class WordLetters { Latin, Roomless, Cjk, CjkAmongLatin, Thai };
+// letters; Thai, whose vowels and tone marks sit on its consonants; or a few letters again and again, of one
+// byte or of two, a few words again and again, or letters between characters that take no room again and
+// again, whose lines after an edit begin elsewhere in the period than the lines before it did.
+enum class WordLetters {
+    Latin,
+    Roomless,
+    Cjk,
+    CjkAmongLatin,
+    Thai,
+    RepeatedLetters,
+    RepeatedAccents,
+    RepeatedWords,
+    RepeatedAmongRoomless,
+};
+
+/// The period that a text of letters again and again repeats, and nothing for the others.
+std::optional<std::string_view> period_of(WordLetters letters)
+{
+    switch (letters) {
+    case WordLetters::RepeatedLetters: return "abc";
+    case WordLetters::RepeatedAccents: return "\u00e9t\u00e9s";
+    case WordLetters::RepeatedWords: return "some words ";
+    case WordLetters::RepeatedAmongRoomless: return "word\u200b";
+    default: return std::nullopt;
+    }
+}
 
 std::string long_word(WordLetters letters, std::size_t length, std::mt19937& random)
 {
@@ -1100,6 +1125,11 @@ std::string long_word(WordLetters letters, std::size_t length, std::mt19937& ran
     static constexpr const char* kThai[] = {"\u0e20", "\u0e32", "\u0e29", "\u0e44", "\u0e17",
                                             "\u0e22", "\u0e01", "\u0e34", "\u0e48", "\u0e49"};
     std::string word;
+    if (const std::optional<std::string_view> period = period_of(letters)) {
+        while (word.size() < length)
+            word += *period;
+        return word;
+    }
     while (word.size() < length) {
         switch (letters) {
         case WordLetters::Latin:
@@ -1119,6 +1149,7 @@ std::string long_word(WordLetters letters, std::size_t length, std::mt19937& ran
                 word += static_cast<char>('a' + random() % 26);
             break;
         case WordLetters::Thai: word += kThai[pick(std::size(kThai))]; break;
+        default: break;
         }
     }
     return word;
@@ -1254,9 +1285,12 @@ TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeB
         undone.pop_back();
         look("done again");
     }
-    // The lines after each edit of a paragraph of characters alike are those before it, moved, rather
-    // than broken again down to its end: fewer in all than the word has.
-    if (letters == WordLetters::Cjk && where == WordPlace::Paragraph) {
+    // The lines after each edit of a paragraph of characters alike, or of a text that repeats, are those
+    // before it, moved, rather than broken again down to its end: fewer in all than the word has. Letters
+    // of two bytes among letters of one may set the lines after an edit a byte further on or back by turns,
+    // which no one move of the lines before gives.
+    if ((letters == WordLetters::Cjk || (period_of(letters) && letters != WordLetters::RepeatedAccents)) &&
+        where == WordPlace::Paragraph) {
         const std::size_t lines = every_line_start(result).size();
         EXPECT_LT(engine.work().table_lines_broken_again - broken_before, lines);
     }
@@ -1287,7 +1321,15 @@ INSTANTIATE_TEST_SUITE_P(
                     std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::CjkAmongLatin},
                     std::tuple{std::size_t{100'000}, WordPlace::Quote, WordLetters::CjkAmongLatin},
                     std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::Thai},
-                    std::tuple{std::size_t{40'000}, WordPlace::LastCell, WordLetters::Thai}));
+                    std::tuple{std::size_t{40'000}, WordPlace::LastCell, WordLetters::Thai},
+                    std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::RepeatedLetters},
+                    std::tuple{std::size_t{30'000}, WordPlace::Paragraph, WordLetters::RepeatedLetters},
+                    std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::RepeatedAccents},
+                    std::tuple{std::size_t{100'000}, WordPlace::Paragraph, WordLetters::RepeatedWords},
+                    std::tuple{std::size_t{40'000}, WordPlace::LastCell, WordLetters::RepeatedLetters},
+                    std::tuple{std::size_t{40'000}, WordPlace::Quote, WordLetters::RepeatedWords},
+                    std::tuple{std::size_t{100'000}, WordPlace::Paragraph,
+                               WordLetters::RepeatedAmongRoomless}));
 
 TEST_F(Viewport, GivesBackTheCaretThatIsHitAtItsOwnPosition)
 {

@@ -17,6 +17,7 @@
 #include "layout/text/line_depths.h"
 #include "layout/text/line_setter.h"
 #include "layout/text/measure_take_up.h"
+#include "layout/text/periodic_lines.h"
 #include "layout/text/set_paragraphs.h"
 #include "layout/text/text_images.h"
 
@@ -1481,6 +1482,37 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         cuts && cuts->cuts()
             ? EvenLines::of(earlier, pass.font(span_font(pass.style(), paragraph.font, spans.front())), width)
             : std::nullopt;
+    // Where the text past the edit repeats with a short period, a line that begins where an earlier one
+    // began in the period, or whose lines keep in step with the earlier ones until the two begin at the same
+    // places again, begins the earlier lines after it, moved on.
+    std::optional<PeriodicLines> periodic;
+    std::size_t look_for_period_at =
+        cuts && edit.end.span == 0 ? edit.end.byte : std::numeric_limits<std::size_t>::max();
+    const auto go_on_after = [&](const auto& taken) {
+        depth = taken.depth;
+        known = {.span = 0, .offset = static_cast<std::uint32_t>(taken.next), .byte = taken.byte};
+        same.reset();
+        chars.chars.clear();
+        window_start = taken.next;
+        unread = known;
+        return true;
+    };
+    const auto take_periodic_lines = [&](std::size_t next) {
+        if (look_for_period_at == std::numeric_limits<std::size_t>::max())
+            return false;
+        const std::size_t byte = byte_of({.span = 0, .offset = static_cast<std::uint32_t>(next)}).byte;
+        // Past one stretch that repeats, another may begin, which is looked for now and then.
+        if ((!periodic || byte >= periodic->end()) && byte >= look_for_period_at) {
+            periodic =
+                PeriodicLines::of(earlier, spans.front().text, byte, edit.end.byte, edit.in_last_run().bytes,
+                                  pass.font(span_font(pass.style(), paragraph.font, spans.front())), width);
+            look_for_period_at = periodic ? periodic->end() : byte + PeriodicLines::kLookAgainAfter;
+        }
+        if (!periodic)
+            return false;
+        const std::optional<PeriodicLines::Taken> taken = periodic->take(table, next, byte, depth);
+        return taken && go_on_after(*taken);
+    };
     const auto take_even_lines = [&](std::size_t next) {
         const std::optional<EvenLines::Taken> taken = even->take(
             table, static_cast<std::ptrdiff_t>(next) - edit.chars_added, next,
@@ -1520,6 +1552,8 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
                 // A line of characters alike begins where the earlier lines may be such too.
                 if (next >= edit_end && even && cut->alike && take_even_lines(next))
                     first = 0;
+                else if (next >= edit_end && take_periodic_lines(next))
+                    first = 0;
                 continue;
             }
         }
@@ -1552,6 +1586,8 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         if (next >= edit_end && meets_earlier(next))
             return table;
         if (next >= edit_end && even && told.even && take_even_lines(next))
+            first = 0;
+        else if (next >= edit_end && take_periodic_lines(next))
             first = 0;
     }
     table.end = depth;

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "layout/text/line_table_cache.h"
+
+namespace quorvel {
+class Font;
+}
+
+namespace quorvel::flow {
+
+/// The first byte from `from` on at which `text` stops reading as it read `period` bytes before, at most
+/// `limit`: the bytes from `from` to there repeat with that period.
+std::size_t end_of_period(const SpanText& text, std::size_t from, std::size_t period, std::size_t limit);
+
+/// The first byte, from `floor` on, from which the text up to `from` reads as it does `period` bytes later.
+std::size_t start_of_period(const SpanText& text, std::size_t from, std::size_t period, std::size_t floor);
+
+/// The lines of an earlier table of a paragraph of one run whose bytes past an edit repeat with a short
+/// period, as "abc" or a few words again and again do. A line's breaking reads only the text from its start
+/// to a little past its end, so two lines that begin at the same place of the period, within the stretch
+/// that repeats, break alike, and so do the lines after each. Lines that begin at other places of the period
+/// may still break alike: each place gives the next, so the pair of places the two begin at recurs within a
+/// period's worth of lines, and once it recurs with every line between as long on both sides, every line
+/// after is too. Either way the lines after an edit are the earlier ones from the line at the same depth on,
+/// moved on by as many characters, and their depths stand to the bit where breaking them again puts them.
+class PeriodicLines {
+public:
+    /// The longest period looked for, in bytes.
+    static constexpr std::size_t kLongestPeriod = 64;
+    /// Past text that does not repeat, how many bytes on the next stretch is looked for.
+    static constexpr std::size_t kLookAgainAfter = 1 << 11;
+
+    /// The stretch that holds the byte `from` of the text after the edit, which begins at `floor` at the
+    /// earliest, the byte where the edit ends; nothing where the text from `from` on does not repeat with
+    /// such a period long enough to be worth it, or holds a character that takes no room or ends a line. The
+    /// font is that of the one run, the lines `width` wide, and the edit added `bytes_added` bytes.
+    static std::optional<PeriodicLines> of(const LineTable& earlier, const SpanText& text, std::size_t from,
+                                           std::size_t floor, std::ptrdiff_t bytes_added, const Font& font,
+                                           double width);
+
+    /// One past the last byte of the stretch, in the text after the edit.
+    std::size_t end() const { return end_; }
+
+    /// Where the lines after those taken go on: the next to break, its byte and its depth.
+    struct Taken {
+        std::size_t next = 0;
+        std::size_t byte = 0;
+        double depth = 0;
+    };
+
+    /// Told of each line broken again past the edit, the last of `table`, that the next begins at character
+    /// `next` and byte `byte`, at depth `depth`: adds the earlier lines that follow it, moved, where they are
+    /// known to break as they did; nothing where they are not.
+    std::optional<Taken> take(LineTable& table, std::size_t next, std::size_t byte, double depth);
+
+private:
+    PeriodicLines(const LineTable& earlier, std::size_t from, std::size_t end, std::size_t period,
+                  std::size_t read_past, std::ptrdiff_t bytes_added)
+        : earlier_(&earlier), from_(from), end_(end), period_(period), read_past_(read_past),
+          bytes_added_(bytes_added)
+    {
+    }
+
+    /// The lines since the two sides last broke otherwise, each side a constant number of characters and
+    /// bytes from the other: the places in the period at which the new lines began.
+    struct InStep {
+        std::ptrdiff_t chars = 0;
+        std::ptrdiff_t bytes = 0;
+        std::size_t last_line = 0;
+        std::vector<std::size_t> places;
+    };
+
+    std::size_t place_of(std::ptrdiff_t byte) const
+    {
+        return static_cast<std::size_t>(byte - static_cast<std::ptrdiff_t>(from_)) % period_;
+    }
+    /// Whether the lines that begin at `next` and at the earlier line `line` are known to break alike.
+    bool breaks_alike(const LineTable& table, std::size_t line, std::size_t next, std::size_t byte);
+
+    const LineTable* earlier_;
+    std::size_t from_ = 0;  ///< The first byte of the stretch that repeats, in the text after the edit.
+    std::size_t end_ = 0;   ///< One past its last.
+    std::size_t period_ = 1;
+    std::size_t read_past_ = 0;  ///< The most bytes a line's breaking reads from its start.
+    std::ptrdiff_t bytes_added_ = 0;
+    std::optional<InStep> in_step_;
+};
+
+}  // namespace quorvel::flow
