@@ -66,6 +66,7 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
     for (std::size_t stretch = part.first / kStretch; stretch <= (part.end - 1) / kStretch; ++stretch)
         widen_reach(std::max<std::size_t>(stretch * kStretch, part.first), earlier_reach_[stretch].top,
                     earlier_reach_[stretch].bottom);
+    widen_nodes_as_earlier(part.first, part.end);
     part.first_run = static_cast<std::uint32_t>(run_count_);
     part.layout = layout_;
     run_count_ += part.runs;
@@ -90,6 +91,7 @@ bool LayoutBoxes::take_over_run(const BoxRun& run)
         kept.end != run.end || kept.top != run.top || kept.across != run.across || kept.end > stored_.size())
         return false;
     reach_over_rows(kept.first, kept.end);
+    widen_nodes_as_earlier(kept.first, kept.end);
     size_ = kept.end;
     written_ = size_;
     ++next_earlier_;
@@ -107,8 +109,10 @@ void LayoutBoxes::truncate(std::size_t count)
     // The rows left of a run cut short are kept as they read, for what was written for them is not.
     for (const Spanning& each : spanning_) {
         if (past(each.run, count) && each.rows.nodes) {
-            for (std::size_t index = each.run.first; index < size_; ++index)
+            for (std::size_t index = each.run.first; index < size_; ++index) {
                 stored_[index] = read(index, static_cast<std::size_t>(&each - spanning_.data()));
+                widen_nodes_by(index);
+            }
         }
     }
     std::erase_if(spanning_, [&](const Spanning& each) { return past(each.run, count); });
@@ -121,6 +125,20 @@ void LayoutBoxes::reach_again_from(std::size_t first)
     reach_.resize(from / kStretch);
     for (std::size_t index = from; index < size_; ++index)
         widen_reach(index, stored_[index]);
+}
+
+void LayoutBoxes::widen_nodes_as_earlier(std::size_t first, std::size_t end)
+{
+    for (std::size_t stretch = first / kStretch; first < end; ++stretch) {
+        const std::size_t last = std::min(end, (stretch + 1) * kStretch);
+        if (stretch < earlier_reach_.size()) {
+            reach_[stretch].widen_nodes(earlier_reach_[stretch]);
+        } else {
+            for (std::size_t index = first; index < last; ++index)
+                widen_nodes_by(index);
+        }
+        first = last;
+    }
 }
 
 void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end)
@@ -145,11 +163,21 @@ LayoutBoxes::iterator LayoutBoxes::find(NodeId node) const
     const auto kept = static_cast<std::uint32_t>(node);
     if (static_cast<NodeId>(kept) != node)
         return end();
+    // Only the stretches whose ids may hold the node are read.
     const auto among_kept = [&](std::size_t from, std::size_t to) {
-        const auto first = stored_.begin() + static_cast<std::ptrdiff_t>(from);
-        const auto found = std::find_if(first, stored_.begin() + static_cast<std::ptrdiff_t>(to),
-                                        [&](const Kept& box) { return box.node == kept; });
-        return from + static_cast<std::size_t>(found - first);
+        while (from < to) {
+            const std::size_t stretch = from / kStretch;
+            const std::size_t last = std::min(to, (stretch + 1) * kStretch);
+            if (stretch >= reach_.size() || reach_[stretch].may_hold(kept)) {
+                const auto first = stored_.begin() + static_cast<std::ptrdiff_t>(from);
+                const auto found = std::find_if(first, stored_.begin() + static_cast<std::ptrdiff_t>(last),
+                                                [&](const Kept& box) { return box.node == kept; });
+                if (found != stored_.begin() + static_cast<std::ptrdiff_t>(last))
+                    return from + static_cast<std::size_t>(found - first);
+            }
+            from = last;
+        }
+        return to;
     };
     std::size_t from = 0;
     for (const Spanning& run : spanning_) {
@@ -262,6 +290,8 @@ void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_
     // The reach of the boxes before the run is known already, and the rows that are not kept widen theirs
     // as they are set.
     reach_over_rows(first, first + kept);
+    for (std::size_t index = first; index < first + kept; ++index)
+        widen_nodes_by(index);
 }
 
 void LayoutBoxes::take_over_rows(LayoutBoxes&& earlier, const BoxRun& was, const BoxRun& now, RowSource rows)

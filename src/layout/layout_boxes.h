@@ -299,6 +299,8 @@ public:
         for (std::size_t row = 0; row < count; ++row)
             stored_[first + row] = box_of(row);
         reach_over_rows(first, first + count);
+        for (std::size_t row = 0; row < count; ++row)
+            widen_nodes_by(first + row);
     }
     /// Leaves the first `count` boxes, and the runs among them.
     void truncate(std::size_t count);
@@ -384,15 +386,39 @@ private:
         return box;
     }
 
-    /// How far up and down the page the boxes of a stretch of `kStretch` reach: at least as far as they do,
-    /// as a box written anew widens its stretch's reach and never narrows it.
+    /// How far up and down the page the boxes of a stretch of `kStretch` reach, and between which ids their
+    /// nodes lie, as they are kept: at least as far as they do, as a box written anew widens its stretch's
+    /// reach and never narrows it. The ids tell `find` which stretches it need not read; those of the rows
+    /// of a run that names them (`RowSource`) are read from the run, not from here.
     struct Reach {
         double top = 0;
         double bottom = 0;
+        std::uint32_t least_node = UINT32_MAX;
+        std::uint32_t most_node = 0;
+
+        bool may_hold(std::uint32_t node) const { return least_node <= node && node <= most_node; }
+        void widen_nodes(std::uint32_t least, std::uint32_t most)
+        {
+            least_node = std::min(least_node, least);
+            most_node = std::max(most_node, most);
+        }
+        void widen_nodes(const Reach& other) { widen_nodes(other.least_node, other.most_node); }
     };
     static constexpr std::size_t kStretch = 256;
 
-    void widen_reach(std::size_t index, const Kept& box) { widen_reach(index, box.y, box.y + box.h); }
+    void widen_reach(std::size_t index, const Kept& box)
+    {
+        widen_reach(index, box.y, box.y + box.h);
+        reach_[index / kStretch].widen_nodes(box.node, box.node);
+    }
+    /// Widens the ids of the stretch of the box numbered `index` by its node, as it is kept.
+    void widen_nodes_by(std::size_t index)
+    {
+        reach_[index / kStretch].widen_nodes(stored_[index].node, stored_[index].node);
+    }
+    /// Widens the ids of the stretches of the boxes from `first` up to `end`, which are as the layout before
+    /// left them, by what those stretches held there.
+    void widen_nodes_as_earlier(std::size_t first, std::size_t end);
     void widen_reach(std::size_t index, double top, double bottom)
     {
         const std::size_t stretch = index / kStretch;

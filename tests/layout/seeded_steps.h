@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine_fixture.h"
+#include "found_as_walked.h"
 #include "layout/height_hints.h"
 #include "style/doc_style.h"
 
@@ -82,6 +83,7 @@ protected:
         whole.viewport = {};
         both.whole = whole_engine.layout(doc, whole);
         height = both.whole.height;
+        expect_found_as_walked(both.kept.boxes, doc.next_id(), "a layout kept from the one before");
         return both;
     }
 

@@ -391,6 +391,7 @@ protected:
         request.height_hints = &hints;
         EXPECT_EQ(laid.next.boxes, laid.afresh.boxes) << edit;
         EXPECT_EQ(laid.next.height, laid.afresh.height) << edit;
+        expect_found_as_walked(laid.next.boxes, doc.next_id(), edit);
         return laid;
     }
 
