@@ -5,7 +5,6 @@
 #include <optional>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace quorvel {
@@ -581,10 +580,10 @@ std::unique_ptr<Anchored> anchor(Tokens old_tokens, Tokens new_tokens)
         kept->count(a[i], i, true, 1);
     for (std::size_t j = 0; j < b.size(); ++j)
         kept->count(b[j], j, false, 1);
-    std::unordered_set<DiffToken> seen;
+    std::vector<char> seen(kept->count_a.size());
     for (const Tokens tokens : {a, b})
         for (const DiffToken token : tokens)
-            if (seen.insert(token).second)
+            if (!std::exchange(seen[token], 1))
                 kept->edits += kept->surplus(token);
     if (kept->edits <= static_cast<std::size_t>(kMostEdits))
         return nullptr;
