@@ -1286,11 +1286,8 @@ TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeB
         look("done again");
     }
     // The lines after each edit of a paragraph of characters alike, or of a text that repeats, are those
-    // before it, moved, rather than broken again down to its end: fewer in all than the word has. Letters
-    // of two bytes among letters of one may set the lines after an edit a byte further on or back by turns,
-    // which no one move of the lines before gives.
-    if ((letters == WordLetters::Cjk || (period_of(letters) && letters != WordLetters::RepeatedAccents)) &&
-        where == WordPlace::Paragraph) {
+    // before it, moved, rather than broken again down to its end: fewer in all than the word has.
+    if ((letters == WordLetters::Cjk || period_of(letters)) && where == WordPlace::Paragraph) {
         const std::size_t lines = every_line_start(result).size();
         EXPECT_LT(engine.work().table_lines_broken_again - broken_before, lines);
     }

@@ -1505,7 +1505,8 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         if ((!periodic || byte >= periodic->end()) && byte >= look_for_period_at) {
             periodic =
                 PeriodicLines::of(earlier, spans.front().text, byte, edit.end.byte, edit.in_last_run().bytes,
-                                  pass.font(span_font(pass.style(), paragraph.font, spans.front())), width);
+                                  pass.font(span_font(pass.style(), paragraph.font, spans.front())),
+                                  {.width = width, .pitch = pitch});
             look_for_period_at = periodic ? periodic->end() : byte + PeriodicLines::kLookAgainAfter;
         }
         if (!periodic)

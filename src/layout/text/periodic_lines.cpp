@@ -101,7 +101,7 @@ std::size_t start_of_period(const SpanText& text, std::size_t from, std::size_t 
 
 std::optional<PeriodicLines> PeriodicLines::of(const LineTable& earlier, const SpanText& text,
                                                std::size_t from, std::size_t floor,
-                                               std::ptrdiff_t bytes_added, const Font& font, double width)
+                                               std::ptrdiff_t bytes_added, const Font& font, Column lines)
 {
     if (earlier.lines.empty() || from >= text.size() || floor > from)
         return std::nullopt;
@@ -112,7 +112,8 @@ std::optional<PeriodicLines> PeriodicLines::of(const LineTable& earlier, const S
         ++period;
     if (period > kLongestPeriod || 2 * period > window)
         return std::nullopt;
-    const std::optional<std::size_t> read_past = reading_of_period(text.substr(from, period), font, width);
+    const std::optional<std::size_t> read_past =
+        reading_of_period(text.substr(from, period), font, lines.width);
     if (!read_past)
         return std::nullopt;
     const std::size_t end = end_of_period(text, from, period, text.size());
@@ -121,7 +122,8 @@ std::optional<PeriodicLines> PeriodicLines::of(const LineTable& earlier, const S
     // A stretch that holds a few lines at most is broken again sooner than it is taken.
     if (end - from < 4 * *read_past)
         return std::nullopt;
-    return PeriodicLines(earlier, from, end, period, *read_past, bytes_added);
+    return PeriodicLines(earlier, {.from = from, .end = end, .period = period, .read_past = *read_past},
+                         bytes_added, lines.pitch);
 }
 
 bool PeriodicLines::breaks_alike(const LineTable& table, std::size_t line, std::size_t next, std::size_t byte)
@@ -153,6 +155,48 @@ bool PeriodicLines::breaks_alike(const LineTable& table, std::size_t line, std::
     return false;
 }
 
+std::optional<std::size_t> PeriodicLines::same_place_near(std::size_t line, std::size_t byte) const
+{
+    const LineTable::Lines& lines = earlier_->lines;
+    const std::size_t place = place_of(static_cast<std::ptrdiff_t>(byte));
+    for (std::size_t apart = 1; apart <= kLongestPeriod; ++apart) {
+        for (const std::size_t model : {line + apart, line - std::min(line, apart)}) {
+            if (model == line || model + 1 >= lines.size())
+                continue;
+            const LineTable::Entry entry = lines[model];
+            const auto entry_byte = static_cast<std::ptrdiff_t>(entry.place.byte) + bytes_added_;
+            if (entry.place.span == 0 && entry_byte >= static_cast<std::ptrdiff_t>(from_) &&
+                entry_byte + static_cast<std::ptrdiff_t>(read_past_) <= static_cast<std::ptrdiff_t>(end_) &&
+                place_of(entry_byte) == place)
+                return model;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<double> PeriodicLines::depths_end(double depth, double model_depth) const
+{
+    if (depth == model_depth)
+        return std::numeric_limits<double>::infinity();
+    // Below a power of two, each line lies a whole number of the depth's last bits below the one before,
+    // the same number for every line unless the pitch lies halfway between two: lines moved by a whole
+    // number of those bits stand to the bit where adding the pitch line by line puts them, up to the power.
+    if (!(depth >= std::numeric_limits<double>::min()) ||
+        !(model_depth >= std::numeric_limits<double>::min()))
+        return std::nullopt;
+    int exponent = 0;
+    int model_exponent = 0;
+    std::frexp(depth, &exponent);
+    std::frexp(model_depth, &model_exponent);
+    if (exponent != model_exponent)
+        return std::nullopt;
+    const double unit = std::ldexp(1.0, exponent - std::numeric_limits<double>::digits);
+    const double units = pitch_ / unit;
+    if (!(units >= 1) || std::abs(units - std::round(units)) == 0.5)
+        return std::nullopt;
+    return std::ldexp(1.0, exponent);
+}
+
 std::optional<PeriodicLines::Taken> PeriodicLines::take(LineTable& table, std::size_t next, std::size_t byte,
                                                         double depth)
 {
@@ -168,34 +212,62 @@ std::optional<PeriodicLines::Taken> PeriodicLines::take(LineTable& table, std::s
         in_step_.reset();
         return std::nullopt;
     }
-    const LineTable::Entry old = lines[line];
-    const auto old_byte = static_cast<std::ptrdiff_t>(old.place.byte) + bytes_added_;
+    const auto old_byte = static_cast<std::ptrdiff_t>(lines[line].place.byte) + bytes_added_;
     if (at < from || old_byte < from || std::max(at, old_byte) + read > end) {
         in_step_.reset();
         return std::nullopt;
     }
-    if (!breaks_alike(table, line, next, byte))
+    if (breaks_alike(table, line, next, byte)) {
+        in_step_.reset();
+        return take_from(table, line, next, byte, depth);
+    }
+    // Where the two sides keep out of step, a line near the one at the same depth may begin at the same
+    // place of the period, and its lines are then these, only further down or up.
+    if (const std::optional<std::size_t> model = same_place_near(line, byte)) {
+        if (std::optional<Taken> taken = take_from(table, *model, next, byte, depth)) {
+            in_step_.reset();
+            return taken;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PeriodicLines::Taken> PeriodicLines::take_from(LineTable& table, std::size_t model,
+                                                             std::size_t next, std::size_t byte, double depth)
+{
+    const LineTable::Lines& lines = earlier_->lines;
+    const LineTable::Entry old = lines[model];
+    const std::optional<double> depths_end_at = depths_end(depth, old.top);
+    if (!depths_end_at)
         return std::nullopt;
-    in_step_.reset();
-    const std::ptrdiff_t moved = at - old_byte;
-    // The lines taken are those whose breaking, on both sides, reads only the stretch that repeats.
+    const double lowered = depth - old.top;
+    const auto end = static_cast<std::ptrdiff_t>(end_);
+    const auto read = static_cast<std::ptrdiff_t>(read_past_);
+    const std::ptrdiff_t moved =
+        static_cast<std::ptrdiff_t>(byte) - (static_cast<std::ptrdiff_t>(old.place.byte) + bytes_added_);
+    // The lines taken are those whose breaking, on both sides, reads only the stretch that repeats, and
+    // whose depths, moved, stand where they would.
     const std::size_t past = lines.partition_point([&](const LineTable::Entry& entry) {
         const auto entry_byte = static_cast<std::ptrdiff_t>(entry.place.byte) + bytes_added_;
-        return entry.place.span != 0 || std::max(entry_byte, entry_byte + moved) + read > end;
+        return entry.place.span != 0 || std::max(entry_byte, entry_byte + moved) + read > end ||
+               !(entry.top < *depths_end_at) || !(entry.top + lowered < *depths_end_at);
     });
-    const std::size_t count = std::min(past, lines.size() - 1) - line;
-    if (count < 2)
+    const std::size_t stop = std::min(past, lines.size() - 1);
+    if (stop < model + 2)
         return std::nullopt;
+    const std::size_t count = stop - model;
     const LineTable::Shift shift{
         .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(old.first),
         .offset = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(old.place.offset),
-        .bytes = at - static_cast<std::ptrdiff_t>(old.place.byte)};
-    table.lines.append_moved(lines, line, line + count, shift);
-    const LineTable::Entry after = lines[line + count];
+        .bytes = static_cast<std::ptrdiff_t>(byte) - static_cast<std::ptrdiff_t>(old.place.byte),
+        .depth = lowered};
+    table.lines.append_moved(lines, model, model + count, shift);
+    const LineTable::Entry after = lines[model + count];
+    // The line after those taken lies a pitch below the last, as breaking it puts it.
     return Taken{.next = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(after.first) + shift.chars),
                  .byte =
                      static_cast<std::size_t>(static_cast<std::ptrdiff_t>(after.place.byte) + shift.bytes),
-                 .depth = after.top};
+                 .depth = (lines[model + count - 1].top + lowered) + pitch_};
 }
 
 }  // namespace quorvel::flow

@@ -34,13 +34,19 @@ public:
     /// Past text that does not repeat, how many bytes on the next stretch is looked for.
     static constexpr std::size_t kLookAgainAfter = 1 << 11;
 
+    /// How wide the lines are and how far apart.
+    struct Column {
+        double width = 0;
+        double pitch = 0;
+    };
+
     /// The stretch that holds the byte `from` of the text after the edit, which begins at `floor` at the
     /// earliest, the byte where the edit ends; nothing where the text from `from` on does not repeat with
-    /// such a period long enough to be worth it, or holds a character that takes no room or ends a line. The
-    /// font is that of the one run, the lines `width` wide, and the edit added `bytes_added` bytes.
+    /// such a period long enough to be worth it, or holds no character that takes room, or one that ends a
+    /// line. The font is that of the one run, and the edit added `bytes_added` bytes.
     static std::optional<PeriodicLines> of(const LineTable& earlier, const SpanText& text, std::size_t from,
                                            std::size_t floor, std::ptrdiff_t bytes_added, const Font& font,
-                                           double width);
+                                           Column lines);
 
     /// One past the last byte of the stretch, in the text after the edit.
     std::size_t end() const { return end_; }
@@ -58,10 +64,17 @@ public:
     std::optional<Taken> take(LineTable& table, std::size_t next, std::size_t byte, double depth);
 
 private:
-    PeriodicLines(const LineTable& earlier, std::size_t from, std::size_t end, std::size_t period,
-                  std::size_t read_past, std::ptrdiff_t bytes_added)
-        : earlier_(&earlier), from_(from), end_(end), period_(period), read_past_(read_past),
-          bytes_added_(bytes_added)
+    /// The bytes that repeat, and how far a line's breaking reads from its start.
+    struct Stretch {
+        std::size_t from = 0;
+        std::size_t end = 0;
+        std::size_t period = 1;
+        std::size_t read_past = 0;
+    };
+
+    PeriodicLines(const LineTable& earlier, Stretch stretch, std::ptrdiff_t bytes_added, double pitch)
+        : earlier_(&earlier), from_(stretch.from), end_(stretch.end), period_(stretch.period),
+          read_past_(stretch.read_past), bytes_added_(bytes_added), pitch_(pitch)
     {
     }
 
@@ -80,6 +93,14 @@ private:
     }
     /// Whether the lines that begin at `next` and at the earlier line `line` are known to break alike.
     bool breaks_alike(const LineTable& table, std::size_t line, std::size_t next, std::size_t byte);
+    /// An earlier line a few from `line` that begins at the same place of the period as byte `byte`.
+    std::optional<std::size_t> same_place_near(std::size_t line, std::size_t byte) const;
+    /// The depth up to which the lines below an earlier one at `model_depth`, moved to `depth`, stand where
+    /// adding the pitch line by line puts them; nothing where none do.
+    std::optional<double> depths_end(double depth, double model_depth) const;
+    /// Adds the earlier lines from `model` on, moved to begin at `next`, at `byte` and `depth`.
+    std::optional<Taken> take_from(LineTable& table, std::size_t model, std::size_t next, std::size_t byte,
+                                   double depth);
 
     const LineTable* earlier_;
     std::size_t from_ = 0;  ///< The first byte of the stretch that repeats, in the text after the edit.
@@ -87,6 +108,7 @@ private:
     std::size_t period_ = 1;
     std::size_t read_past_ = 0;  ///< The most bytes a line's breaking reads from its start.
     std::ptrdiff_t bytes_added_ = 0;
+    double pitch_ = 0;
     std::optional<InStep> in_step_;
 };
 
