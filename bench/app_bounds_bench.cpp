@@ -31,6 +31,7 @@
 #include "idle_share.h"
 #include "large_inputs.h"
 #include "private_display.h"
+#include "small_block_kinds.h"
 #include "support/temp_dir.h"
 #include "support/zip_fixture.h"
 #include "whole_app.h"
@@ -369,45 +370,6 @@ struct KindFigures {
     std::optional<double> peak;
 };
 
-struct SmallBlockKind {
-    const char* name;
-    const char* extension;
-    std::string (*copy)(int number);
-};
-
-/// Each kind as a person writes it, numbered so that no two copies are the same text.
-const SmallBlockKind kSmallBlockKinds[] = {
-    {"one-cell tables, Markdown", "md", [](int n) { return "| c" + std::to_string(n) + " |\n|---|\n\n"; }},
-    {"two-by-two tables, Markdown", "md",
-     [](int n) { return "| a" + std::to_string(n) + " | b |\n|---|---|\n| c | d |\n\n"; }},
-    {"one-cell tables, Org", "org", [](int n) { return "| c" + std::to_string(n) + " |\n\n"; }},
-    {"two-by-two tables, Org", "org",
-     [](int n) { return "| a" + std::to_string(n) + " | b |\n|---+---|\n| c | d |\n\n"; }},
-    {"one-cell tables, HTML", "html",
-     [](int n) { return "<table><tr><td>c" + std::to_string(n) + "</td></tr></table>\n"; }},
-    {"two-by-two tables, HTML", "html",
-     [](int n) {
-         return "<table><tr><th>a" + std::to_string(n) +
-                "</th><th>b</th></tr><tr><td>c</td><td>d</td></tr></table>\n";
-     }},
-    {"headings, ATX", "md", [](int n) { return "# Heading " + std::to_string(n) + "\n\n"; }},
-    {"headings, setext", "md", [](int n) { return "Heading " + std::to_string(n) + "\n===\n\n"; }},
-    {"short list items", "md", [](int n) { return "- item " + std::to_string(n) + "\n"; }},
-    {"short quotes", "md", [](int n) { return "> quote " + std::to_string(n) + "\n\n"; }},
-    {"thematic breaks", "md", [](int n) { return std::string(n % 2 ? "---\n\n" : "***\n\n"); }},
-    {"missing pictures", "md", [](int n) { return "![p](missing" + std::to_string(n) + ".png)\n\n"; }},
-    {"pictures", "md", [](int) { return std::string("![p](picture.png)\n\n"); }},
-    {"figures with captions", "md",
-     [](int n) { return ":::figure\n![p](picture.png)\nCaption " + std::to_string(n) + "\n:::\n\n"; }},
-    {"footnotes", "md",
-     [](int n) {
-         const std::string number = std::to_string(n);
-         return "Note" + number + "[^n" + number + "]\n\n[^n" + number + "]: def " + number + "\n\n";
-     }},
-    {"one-line code blocks", "md", [](int n) { return "```\ncode " + std::to_string(n) + "\n```\n\n"; }},
-    {"one-line paragraphs", "md", [](int n) { return "Paragraph " + std::to_string(n) + ".\n\n"; }},
-};
-
 constexpr int kSmallBlocks = 100'000;
 
 /// The program's memory on one document, some seconds after it opened it, each on a screen of its own.
@@ -433,14 +395,10 @@ std::vector<KindFigures> measure_kinds(const std::string& program, const TempDir
     scratch.write("kinds/picture.png", striped_png(200, 1));
     figures.push_back(
         measure_at_rest(program, scratch, "an empty document", scratch.write("kinds/empty.md", "")));
-    for (const SmallBlockKind& kind : kSmallBlockKinds) {
-        std::string text = std::string_view(kind.extension) == "html" ? "<html><body>\n" : "";
-        for (int number = 0; number < kSmallBlocks; ++number)
-            text += kind.copy(number);
-        if (std::string_view(kind.extension) == "html")
-            text += "</body></html>\n";
+    for (const bench::SmallBlockKind& kind : bench::kSmallBlockKinds) {
         const std::string path =
-            scratch.write("kinds/" + std::to_string(figures.size()) + "." + kind.extension, text);
+            scratch.write("kinds/" + std::to_string(figures.size()) + "." + kind.extension,
+                          bench::small_blocks_text(kind, kSmallBlocks));
         figures.push_back(measure_at_rest(program, scratch, kind.name, path));
     }
     return figures;

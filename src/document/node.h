@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -108,6 +110,16 @@ struct SpanAttributes {
     bool operator==(const SpanAttributes&) const = default;
 };
 
+// A field added to the record must be named below too, or it is dropped where it is kept.
+static_assert(sizeof(SpanAttributes) == 5 * sizeof(SharedString) + 8);
+
+template <>
+struct FieldsOf<SpanAttributes> {
+    static constexpr std::tuple numbers{&SpanAttributes::target};
+    static constexpr std::array texts{&SpanAttributes::href, &SpanAttributes::rel, &SpanAttributes::datetime,
+                                      &SpanAttributes::src, &SpanAttributes::alt};
+};
+
 /// A run of inline content in one style.
 ///
 /// The small fields come first, so that they share one word, and the strings and the target that most runs
@@ -123,12 +135,12 @@ struct InlineSpan {
     SpanText text{};
     RareFields<SpanAttributes> attributes{};
 
-    const SharedString& href() const { return attributes.get().href; }
-    const SharedString& rel() const { return attributes.get().rel; }
-    const SharedString& datetime() const { return attributes.get().datetime; }
-    const SharedString& src() const { return attributes.get().src; }
-    const SharedString& alt() const { return attributes.get().alt; }
-    NodeId target() const { return attributes.get().target; }
+    const SharedString& href() const { return attributes.get<&SpanAttributes::href>(); }
+    const SharedString& rel() const { return attributes.get<&SpanAttributes::rel>(); }
+    const SharedString& datetime() const { return attributes.get<&SpanAttributes::datetime>(); }
+    const SharedString& src() const { return attributes.get<&SpanAttributes::src>(); }
+    const SharedString& alt() const { return attributes.get<&SpanAttributes::alt>(); }
+    NodeId target() const { return attributes.get<&SpanAttributes::target>(); }
 
     void set_href(SharedString value) { attributes.set(&SpanAttributes::href, std::move(value)); }
     void set_rel(SharedString value) { attributes.set(&SpanAttributes::rel, std::move(value)); }
@@ -183,6 +195,22 @@ struct NodeAttributes {
     bool operator==(const NodeAttributes&) const = default;
 };
 
+// A field added to the record must be named below too, or it is dropped where it is kept.
+static_assert(sizeof(NodeAttributes) == 24 + 12 * sizeof(SharedString));
+
+template <>
+struct FieldsOf<NodeAttributes> {
+    static constexpr std::tuple numbers{&NodeAttributes::colspan, &NodeAttributes::rowspan,
+                                        &NodeAttributes::scale, &NodeAttributes::width,
+                                        &NodeAttributes::height};
+    static constexpr std::array texts{
+        &NodeAttributes::alt,        &NodeAttributes::src,   &NodeAttributes::summary,
+        &NodeAttributes::float_side, &NodeAttributes::align, &NodeAttributes::valign,
+        &NodeAttributes::cols,       &NodeAttributes::label, &NodeAttributes::tags,
+        &NodeAttributes::style,      &NodeAttributes::frame, &NodeAttributes::rules,
+    };
+};
+
 /// The children of a block, in document order. A long list, such as the rows of a long table, is shared by
 /// the copies of its node until one of them changes it, so that a write to a neighbour of the node after
 /// the document was copied, as each letter typed is, does not copy it.
@@ -211,23 +239,23 @@ struct Node {
     int level = 0;
     RareFields<NodeAttributes> attributes{};
 
-    int colspan() const { return attributes.get().colspan; }
-    int rowspan() const { return attributes.get().rowspan; }
-    float scale() const { return attributes.get().scale; }
-    int width() const { return attributes.get().width; }
-    int height() const { return attributes.get().height; }
-    const SharedString& alt() const { return attributes.get().alt; }
-    const SharedString& src() const { return attributes.get().src; }
-    const SharedString& summary() const { return attributes.get().summary; }
-    const SharedString& float_side() const { return attributes.get().float_side; }
-    const SharedString& align() const { return attributes.get().align; }
-    const SharedString& valign() const { return attributes.get().valign; }
-    const SharedString& cols() const { return attributes.get().cols; }
-    const SharedString& frame() const { return attributes.get().frame; }
-    const SharedString& rules() const { return attributes.get().rules; }
-    const SharedString& label() const { return attributes.get().label; }
-    const SharedString& tags() const { return attributes.get().tags; }
-    const SharedString& style() const { return attributes.get().style; }
+    int colspan() const { return attributes.get<&NodeAttributes::colspan>(); }
+    int rowspan() const { return attributes.get<&NodeAttributes::rowspan>(); }
+    float scale() const { return attributes.get<&NodeAttributes::scale>(); }
+    int width() const { return attributes.get<&NodeAttributes::width>(); }
+    int height() const { return attributes.get<&NodeAttributes::height>(); }
+    const SharedString& alt() const { return attributes.get<&NodeAttributes::alt>(); }
+    const SharedString& src() const { return attributes.get<&NodeAttributes::src>(); }
+    const SharedString& summary() const { return attributes.get<&NodeAttributes::summary>(); }
+    const SharedString& float_side() const { return attributes.get<&NodeAttributes::float_side>(); }
+    const SharedString& align() const { return attributes.get<&NodeAttributes::align>(); }
+    const SharedString& valign() const { return attributes.get<&NodeAttributes::valign>(); }
+    const SharedString& cols() const { return attributes.get<&NodeAttributes::cols>(); }
+    const SharedString& frame() const { return attributes.get<&NodeAttributes::frame>(); }
+    const SharedString& rules() const { return attributes.get<&NodeAttributes::rules>(); }
+    const SharedString& label() const { return attributes.get<&NodeAttributes::label>(); }
+    const SharedString& tags() const { return attributes.get<&NodeAttributes::tags>(); }
+    const SharedString& style() const { return attributes.get<&NodeAttributes::style>(); }
 
     void set_colspan(int value) { attributes.set(&NodeAttributes::colspan, value); }
     void set_rowspan(int value) { attributes.set(&NodeAttributes::rowspan, value); }

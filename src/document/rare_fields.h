@@ -1,50 +1,257 @@
 #pragma once
 
+#include <atomic>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
-#include "document/copy_on_write.h"
+#include "document/shared_string.h"
 
 namespace quorvel {
 
+/// Names the fields of a record that `RareFields` keeps: `numbers`, a tuple of pointers to its members of
+/// four bytes, and `texts`, an array of pointers to its `SharedString` members. Together they name every
+/// field of the record. Specialised beside each record.
+template <class Fields>
+struct FieldsOf;
+
 /// A record of fields that are nearly always at their defaults, kept on the heap behind one pointer that
-/// copies share until one of them writes. While no field has been set there is nothing there at all, and a
-/// read answers the defaults without allocating. Two are equal when their fields are, however they came to
-/// hold them.
+/// copies share. While every field is at its default there is nothing there at all. Otherwise only the
+/// fields that are not are kept there, each number in four bytes and each text in the one word of its
+/// string, after a word that holds the count of owners and which fields are there: a picture's source and
+/// alternative text take 24 bytes rather than a record of every field. What is kept never changes; a
+/// write makes it again, as readers and edits write these fields seldom. Two are equal when their fields
+/// are, however they came to hold them.
 template <class Fields>
 class RareFields {
+    using Names = FieldsOf<Fields>;
+    static constexpr std::size_t kNumberCount = std::tuple_size_v<decltype(Names::numbers)>;
+    static constexpr std::size_t kTextCount = Names::texts.size();
+    static_assert(kNumberCount + kTextCount <= 32, "which fields are kept is told in 32 bits");
+
 public:
     RareFields() = default;
-    RareFields(Fields fields) { set(std::move(fields)); }
+    RareFields(const Fields& fields) { set(fields); }
+    RareFields(const RareFields& other) noexcept : kept_(other.kept_)
+    {
+        if (kept_)
+            kept_->owners.fetch_add(1, std::memory_order_relaxed);
+    }
+    RareFields(RareFields&& other) noexcept : kept_(std::exchange(other.kept_, nullptr)) {}
+    RareFields& operator=(RareFields other) noexcept
+    {
+        std::swap(kept_, other.kept_);
+        return *this;
+    }
+    // Constant, so that a record of empty values can be made before the program starts.
+    constexpr ~RareFields()
+    {
+        if (kept_)
+            release(kept_);
+    }
 
-    const Fields& get() const { return box_ ? *box_ : kDefaults; }
+    /// Every field, those not kept at their defaults.
+    Fields get() const
+    {
+        Fields fields{};
+        if (!kept_)
+            return fields;
+        for_each_number([&]<std::size_t Index>(auto field) {
+            if (kept_->holds(Index))
+                fields.*field = number<std::remove_reference_t<decltype(fields.*field)>>(Index);
+        });
+        for (std::size_t index = 0; index < kTextCount; ++index)
+            if (kept_->holds(kNumberCount + index))
+                fields.*Names::texts[index] = text(kNumberCount + index);
+        return fields;
+    }
 
-    /// Writing a field its default where none is set keeps the record absent.
+    /// One field, read where it is kept without making the others.
+    template <auto Field>
+    decltype(auto) get() const
+    {
+        constexpr std::size_t index = index_of<Field>();
+        static_assert(index < kNumberCount + kTextCount, "a field that `FieldsOf` names");
+        if constexpr (index < kNumberCount) {
+            using Value = std::remove_cvref_t<decltype(kDefaults.*Field)>;
+            return kept_ && kept_->holds(index) ? number<Value>(index) : kDefaults.*Field;
+        } else {
+            return kept_ && kept_->holds(index) ? text(index) : kDefaults.*Field;
+        }
+    }
+
     template <class Value>
     void set(Value Fields::*field, std::type_identity_t<Value> value)
     {
-        if (!box_ && value == kDefaults.*field)
-            return;
-        box_.write().*field = std::move(value);
+        Fields fields = get();
+        fields.*field = std::move(value);
+        set(fields);
     }
 
-    void set(Fields fields)
+    void set(const Fields& fields)
     {
-        if (fields == kDefaults)
-            box_ = {};
-        else
-            box_ = CopyOnWrite(std::move(fields));
+        RareFields made;
+        made.kept_ = pack(fields);
+        *this = std::move(made);
+    }
+
+    /// The bytes asked for on the heap, also where copies share them; 0 while every field is at its default.
+    std::size_t allocated_bytes() const
+    {
+        if (!kept_)
+            return 0;
+        const std::size_t numbers = kept_->numbers_kept();
+        return Kept::bytes_for(numbers, kept_->rank(kNumberCount + kTextCount) - numbers);
     }
 
     bool operator==(const RareFields& other) const
     {
-        return box_.shares_with(other.box_) || get() == other.get();
+        if (kept_ == other.kept_)
+            return true;
+        if (!kept_ || !other.kept_ || kept_->present != other.kept_->present)
+            return false;
+        bool same = true;
+        for_each_number([&]<std::size_t Index>(auto field) {
+            using Value = std::remove_reference_t<decltype(kDefaults.*field)>;
+            if (kept_->holds(Index))
+                same = same && number<Value>(Index) == other.template number<Value>(Index);
+        });
+        for (std::size_t index = kNumberCount; same && index < kNumberCount + kTextCount; ++index)
+            same = !kept_->holds(index) || text(index) == other.text(index);
+        return same;
     }
 
 private:
     static constinit inline const Fields kDefaults{};
 
-    CopyOnWrite<Fields> box_;
+    /// The word at the head, then a four-byte word for each number kept, padded to a whole word, then a
+    /// string for each text kept, all in the order of their fields.
+    struct Kept {
+        std::atomic<std::uint32_t> owners{1};
+        std::uint32_t present = 0;
+
+        bool holds(std::size_t index) const { return (present >> index) & 1; }
+        /// Of the fields kept, how many come before field `index`.
+        std::size_t rank(std::size_t index) const
+        {
+            return static_cast<std::size_t>(std::popcount(present & ((std::uint64_t{1} << index) - 1)));
+        }
+        std::size_t numbers_kept() const { return rank(kNumberCount); }
+        static std::size_t number_words(std::size_t numbers) { return (numbers + 1) / 2 * 2; }
+        static std::size_t bytes_for(std::size_t numbers, std::size_t texts)
+        {
+            return sizeof(Kept) + number_words(numbers) * 4 + texts * sizeof(SharedString);
+        }
+
+        std::uint32_t* words() { return reinterpret_cast<std::uint32_t*>(this + 1); }
+        const std::uint32_t* words() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
+        SharedString* texts()
+        {
+            return reinterpret_cast<SharedString*>(words() + number_words(numbers_kept()));
+        }
+        const SharedString* texts() const
+        {
+            return reinterpret_cast<const SharedString*>(words() + number_words(numbers_kept()));
+        }
+    };
+    static_assert(sizeof(Kept) == 8 && alignof(SharedString) <= 8);
+
+    template <auto Field>
+    static constexpr std::size_t index_of()
+    {
+        std::size_t found = kNumberCount + kTextCount;
+        [&]<std::size_t... Index>(std::index_sequence<Index...>)
+        {
+            ((same_member(std::get<Index>(Names::numbers), Field) && (found = Index, true)), ...);
+        }
+        (std::make_index_sequence<kNumberCount>());
+        for (std::size_t index = 0; index < kTextCount; ++index)
+            if (same_member(Names::texts[index], Field))
+                found = kNumberCount + index;
+        return found;
+    }
+    template <class A, class B>
+    static constexpr bool same_member(A a, B b)
+    {
+        if constexpr (std::is_same_v<A, B>)
+            return a == b;
+        else
+            return false;
+    }
+
+    template <class Visit>
+    static void for_each_number(Visit visit)
+    {
+        [&]<std::size_t... Index>(std::index_sequence<Index...>)
+        {
+            (visit.template operator()<Index>(std::get<Index>(Names::numbers)), ...);
+        }
+        (std::make_index_sequence<kNumberCount>());
+    }
+
+    template <class Value>
+    Value number(std::size_t index) const
+    {
+        static_assert(sizeof(Value) == 4 && std::is_trivially_copyable_v<Value>);
+        return std::bit_cast<Value>(kept_->words()[kept_->rank(index)]);
+    }
+    const SharedString& text(std::size_t index) const
+    {
+        return kept_->texts()[kept_->rank(index) - kept_->numbers_kept()];
+    }
+
+    static Kept* pack(const Fields& fields)
+    {
+        std::uint32_t present = 0;
+        std::size_t numbers = 0;
+        std::size_t texts = 0;
+        for_each_number([&]<std::size_t Index>(auto field) {
+            if (!(fields.*field == kDefaults.*field)) {
+                present |= std::uint32_t{1} << Index;
+                ++numbers;
+            }
+        });
+        for (std::size_t index = 0; index < kTextCount; ++index) {
+            if (!(fields.*Names::texts[index]).empty()) {
+                present |= std::uint32_t{1} << (kNumberCount + index);
+                ++texts;
+            }
+        }
+        if (present == 0)
+            return nullptr;
+        Kept* const kept = new (::operator new(Kept::bytes_for(numbers, texts))) Kept;
+        kept->present = present;
+        std::uint32_t* word = kept->words();
+        for_each_number([&]<std::size_t Index>(auto field) {
+            if (kept->holds(Index))
+                *word++ = std::bit_cast<std::uint32_t>(fields.*field);
+        });
+        if (numbers % 2)
+            *word = 0;
+        SharedString* text = kept->texts();
+        for (std::size_t index = 0; index < kTextCount; ++index)
+            if (kept->holds(kNumberCount + index))
+                new (text++) SharedString(fields.*Names::texts[index]);
+        return kept;
+    }
+
+    // Out of line, so that the many destructors of empty values stay a test and a branch.
+    [[gnu::noinline]] static void release(Kept* kept) noexcept
+    {
+        if (kept->owners.fetch_sub(1, std::memory_order_acq_rel) != 1)
+            return;
+        const std::size_t texts = kept->rank(kNumberCount + kTextCount) - kept->numbers_kept();
+        std::destroy_n(kept->texts(), texts);
+        kept->~Kept();
+        ::operator delete(kept);
+    }
+
+    Kept* kept_ = nullptr;
 };
 
 }  // namespace quorvel

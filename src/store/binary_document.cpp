@@ -46,13 +46,13 @@ void meta_fields(auto& coder, auto& meta)
     coder(meta.title, meta.lang, meta.author, meta.front_matter);
 }
 
-void span_fields(auto& coder, auto& span, auto& more)
+void span_fields(auto& coder, auto& span, auto&& more)
 {
     coder(span.kind, span.role, span.marks, span.text, more.href, more.rel, more.datetime, more.target,
           more.src, more.alt, span.width, span.height, span.display);
 }
 
-void node_fields(auto& coder, auto& node, auto& more)
+void node_fields(auto& coder, auto& node, auto&& more)
 {
     coder(node.id, node.kind, node.parent, node.children, node.spans, node.level, more.colspan, more.rowspan,
           more.alt, more.src, node.expanded, more.summary, more.float_side, more.align, more.valign,

@@ -16,21 +16,21 @@ std::uint64_t text_bytes(const auto&... texts)
 }
 
 /// The attributes kept apart, counted where any is set.
-template <class Fields>
-std::uint64_t attribute_bytes(const Fields& fields, const auto&... texts)
+std::uint64_t attribute_bytes(const auto& fields, const auto&... texts)
 {
-    return fields == Fields{} ? 0 : sizeof(Fields) + text_bytes(texts...);
+    const std::uint64_t kept = fields.allocated_bytes();
+    return kept == 0 ? 0 : kept + text_bytes(texts...);
 }
 
 std::uint64_t node_bytes(const Node& node)
 {
     std::uint64_t bytes = sizeof(Node) + node.children.allocated_bytes() + node.spans.allocated_bytes();
-    bytes += attribute_bytes(node.attributes.get(), node.alt(), node.src(), node.summary(), node.float_side(),
+    bytes += attribute_bytes(node.attributes, node.alt(), node.src(), node.summary(), node.float_side(),
                              node.align(), node.valign(), node.cols(), node.frame(), node.rules(),
                              node.label(), node.tags(), node.style());
     for (const InlineSpan& span : node.spans)
-        bytes += span.text.size() + attribute_bytes(span.attributes.get(), span.href(), span.rel(),
-                                                    span.datetime(), span.src(), span.alt());
+        bytes += span.text.size() + attribute_bytes(span.attributes, span.href(), span.rel(), span.datetime(),
+                                                    span.src(), span.alt());
     return bytes;
 }
 
