@@ -193,6 +193,19 @@ std::string slice_node_text(const Node& node, Caret from, Caret to)
     return text;
 }
 
+void append_node_text(std::string& out, const Node& node)
+{
+    for (const InlineSpan& span : node.spans) {
+        // An empty run is an empty slice, whatever its kind.
+        if (span.text.empty())
+            continue;
+        if (span.kind == InlineKind::Math)
+            append_span_slice(out, span, 0, 1);
+        else
+            out.append(span.text.view());
+    }
+}
+
 CharClass char_class(char32_t code_point)
 {
     if (code_point > 0x7F)

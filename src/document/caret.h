@@ -83,6 +83,8 @@ char32_t char_at(const Node& node, std::uint32_t span, std::uint32_t offset);
 
 /// The text between two places in one block, `from` first. A formula is given as TeX between dollar signs.
 std::string slice_node_text(const Node& node, Caret from, Caret to);
+/// Appends the whole text of a node to `out`, as its slice from its start to its end reads.
+void append_node_text(std::string& out, const Node& node);
 
 /// What a character is to selection by words.
 enum class CharClass : std::uint8_t { Word, Space, Punctuation };

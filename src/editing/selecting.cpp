@@ -84,15 +84,35 @@ std::string selected_text(const Document& doc, const Selection& selection, std::
     hidden.erase(selection.anchor.node);
     hidden.erase(selection.active.node);
 
+    const CaretRange range = ordered_range(doc, selection);
+    if (range.start.node == range.end.node)
+        return doc.has(range.start.node) ? slice_node_text(doc.get(range.start.node), range.start, range.end)
+                                         : std::string();
+    // The blocks between the two ends are copied whole, as they are read, without a look at their lengths.
     std::string text;
-    for (const auto& [start, end] : ranges_by_block(doc, ordered_range(doc, selection))) {
-        if (hidden.contains(start.node))
+    bool begun = false;
+    for (const Node& node : TreeWalk(doc, common_ancestor(doc, range.start.node, range.end.node))) {
+        if (!is_text_node_kind(node.kind))
             continue;
-        if (!text.empty())
-            text += "\n\n";
-        text += slice_node_text(doc.get(start.node), start, end);
+        const bool first = node.id == range.start.node;
+        const bool last = node.id == range.end.node;
+        if (!first && !begun)
+            continue;
+        begun = true;
+        if (!hidden.contains(node.id)) {
+            if (!text.empty())
+                text += "\n\n";
+            if (first)
+                text += slice_node_text(node, range.start, caret_at_end(node));
+            else if (last)
+                text += slice_node_text(node, {node.id}, range.end);
+            else
+                append_node_text(text, node);
+        }
+        if (last)
+            return text;
     }
-    return text;
+    return {};
 }
 
 std::string copied_selection_text(const Document& doc, const Selection& selection, ViewFolds folds)

@@ -1,6 +1,17 @@
+#include <algorithm>
+#include <array>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "edit_cases.h"
+#include "editing/block_text.h"
 #include "editing/caret_motion.h"
 #include "editing/selecting.h"
 
@@ -86,6 +97,70 @@ TEST(Selecting, TextHasEmptyLinesBetweenBlocksAndLeavesOutWhatIsHidden)
 
     const auto from_the_end = read_outline(R"(p("a^") p("b|"))");
     EXPECT_EQ(selected_text(from_the_end.doc, from_the_end.selection), "b");
+}
+
+/// The slice of each block of a selection, in order, joined by blank lines: what a copy of it reads.
+std::string joined_slices(const Document& doc, const Selection& selection, std::span<const NodeId> skip)
+{
+    std::vector<NodeId> hidden;
+    for (const NodeId top : skip)
+        for (const NodeId id : text_nodes(doc, top))
+            if (id != selection.anchor.node && id != selection.active.node)
+                hidden.push_back(id);
+    std::string text;
+    for (const auto& [start, end] : ranges_by_block(doc, ordered_range(doc, selection))) {
+        if (std::ranges::find(hidden, start.node) != hidden.end())
+            continue;
+        if (!text.empty())
+            text += "\n\n";
+        text += slice_node_text(doc.get(start.node), start, end);
+    }
+    return text;
+}
+
+TEST(SelectedText, ReadsTheSliceOfEachBlockBetweenAnyTwoPlacesJoinedByBlankLines)
+{
+    const std::array<std::string_view, 10> blocks = {R"(p("a plain line"))",
+                                                     R"(p(em"ém" " and " strong"ü"))",
+                                                     R"(p("x " math[src=x_1] " y"))",
+                                                     R"(p(""))",
+                                                     R"(hr)",
+                                                     R"(stretch(p("hidden") p("too")))",
+                                                     R"(ul(li("one") li("two")))",
+                                                     R"(table(tr(td("秋") td(""))))",
+                                                     R"(quote("quoted" code" words"))",
+                                                     R"(codeblock("int x;"))"};
+    std::mt19937 random(7);
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    for (int document = 0; document < 60; ++document) {
+        std::string outline;
+        for (std::size_t block = 0, count = 1 + pick(12); block < count; ++block)
+            outline += std::string(blocks[pick(blocks.size())]) + " ";
+        const Document doc = read_outline(outline).doc;
+        const std::vector<NodeId> texts = text_nodes(doc, doc.root);
+        if (texts.empty())
+            continue;
+        std::vector<NodeId> stretches;
+        for (const Node& node : TreeWalk(doc, doc.root))
+            if (node.kind == NodeKind::Stretch)
+                stretches.push_back(node.id);
+        const auto random_place = [&] {
+            const Node& node = doc.get(texts[pick(texts.size())]);
+            if (node.spans.empty())
+                return Caret{node.id};
+            const auto span = static_cast<std::uint32_t>(pick(node.spans.size()));
+            const auto offset = static_cast<std::uint32_t>(pick(node.spans[span].text.length() + 1));
+            return Caret{node.id, span, offset};
+        };
+        for (int each = 0; each < 20; ++each) {
+            const Selection selection{random_place(), random_place()};
+            EXPECT_EQ(selected_text(doc, selection), joined_slices(doc, selection, {})) << outline;
+            EXPECT_EQ(selected_text(doc, selection, stretches), joined_slices(doc, selection, stretches))
+                << outline;
+        }
+    }
 }
 
 }  // namespace
