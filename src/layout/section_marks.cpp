@@ -446,6 +446,24 @@ std::vector<BoxRun> stamped_runs(const LayoutResult& layout)
     return runs;
 }
 
+/// Whether the runs that `stamped_runs` gives of `layout` are `kept`, told without making them: a long
+/// document's layout holds thousands, which a letter would otherwise copy to compare.
+bool same_stamped_runs(std::span<const BoxRun> kept, const LayoutResult& layout)
+{
+    std::size_t next = 0;
+    std::size_t index = 0;
+    for (const BoxRun& run : layout.boxes.runs()) {
+        if (run.stamp == 0 || run.first < next || run.first > run.end || run.end > layout.boxes.size())
+            continue;
+        if (index == kept.size() || kept[index].first != run.first || kept[index].end != run.end ||
+            kept[index].stamp != run.stamp)
+            return false;
+        ++index;
+        next = run.end;
+    }
+    return index == kept.size();
+}
+
 /// Calls `each` with the stretches of boxes that lie outside the runs, in order, and answers whether it
 /// was true of all of them.
 template <typename Each>
@@ -562,10 +580,6 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
                (kept.empty() || std::memcmp(kept.data(), layout.stepped_over.data(),
                                             kept.size() * sizeof(SteppedBlock)) == 0);
     };
-    const std::vector<BoxRun> runs = stamped_runs(layout);
-    const auto same_run = [](const BoxRun& kept, const BoxRun& run) {
-        return kept.first == run.first && kept.end == run.end && kept.stamp == run.stamp;
-    };
     std::span<const SectionMarkBasis::Box> kept = basis.boxes;
     const auto same_boxes = [&](auto boxes) {
         const auto count = static_cast<std::size_t>(std::ranges::size(boxes));
@@ -574,7 +588,7 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
         kept = kept.subspan(count);
         return true;
     };
-    return std::ranges::equal(basis.runs, runs, same_run) && all_beside_runs(layout, runs, same_boxes) &&
+    return same_stamped_runs(basis.runs, layout) && all_beside_runs(layout, basis.runs, same_boxes) &&
            kept.empty() && same_stepped_over() && basis.folded == folded_in_order(inputs) &&
            same_outline_nodes(basis.doc, doc);
 }
