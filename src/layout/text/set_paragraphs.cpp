@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "layout/engine/caches.h"
+#include "layout/page_breaks.h"
 #include "layout/text/line_setter.h"
 #include "layout/text/paragraph.h"
 
@@ -386,6 +387,75 @@ private:
     std::size_t count_ = 0;
 };
 
+/// How the pages moved the glyphs of one line of a paragraph that they placed wholly on one page: all alike.
+class OnePagePlacings {
+public:
+    OnePagePlacings(const PagePlacing& page, double stood, bool undone)
+        : placing_{.dx = page.dx, .paged_y = stood + page.dy, .undone = undone}
+    {
+    }
+
+    const LinePlacings::OfRole& of(FontRole) const { return placing_; }
+
+private:
+    LinePlacings::OfRole placing_;
+};
+
+/// The page on which the view's last pages placed every glyph of a kept paragraph, where they placed all of
+/// it on one, as they place every paragraph but those that a page ends in. A glyph stands on the page at half
+/// its role's ascent above its baseline, so the paragraph lies on one page where its first line does with
+/// the tallest role and its last line with the shortest.
+std::optional<std::size_t> sole_page(const PageMap& map, const PageSpec& spec, const SetParagraph& set,
+                                     const Font& font)
+{
+    if (set.lines.empty())
+        return std::nullopt;
+    double least = paging_extent(spec, FontRole::regular).ascent / 2;
+    double most = least;
+    for (const GlyphExtent& extent : spec.extents) {
+        least = std::min(least, extent.ascent / 2);
+        most = std::max(most, extent.ascent / 2);
+    }
+    const auto [shallowest, deepest] = std::ranges::minmax(set.lines, {}, &SetParagraph::Line::depth);
+    const std::size_t page = page_at(map, baseline_at(set.top, shallowest.depth, font) - most);
+    if (page_at(map, baseline_at(set.top, deepest.depth, font) - least) != page)
+        return std::nullopt;
+    return page;
+}
+
+/// Moves the glyphs of a kept paragraph, copied from the pages to the end of `out`, back to where they stood
+/// in the long column, then to a top and a first link of their own; `placings_at` tells how the pages moved
+/// those of a line whose baseline stood at a y. False where some glyph does not stand where the pages placed
+/// it: the copies are then moved in part, and are to be dropped.
+template <typename PlacingsAt>
+bool move_back_from_pages(std::span<PositionedGlyph> glyphs, const Paragraph& paragraph,
+                          const SetParagraph& set, const Font& font, double top, std::uint32_t link_base,
+                          PlacingsAt&& placings_at)
+{
+    const SetParagraph::InPages& in_pages = *set.in_pages;
+    const bool xs_kept = in_pages.xs.size() == glyphs.size();
+    std::size_t from = 0;
+    for (const SetParagraph::Line& line : set.lines) {
+        const double stood = baseline_at(set.top, line.depth, font);
+        const double stands = baseline_at(top, line.depth, font);
+        auto placings = placings_at(stood);
+        for (std::size_t i = from; i < line.glyphs_end; ++i) {
+            PositionedGlyph& glyph = glyphs[i];
+            const LinePlacings::OfRole& placing = placings.of(glyph.role);
+            const float x = xs_kept ? in_pages.xs[i] : moved_across(glyph.x, -placing.dx);
+            if (glyph.node != paragraph.node || moved_across(x, placing.dx) != glyph.x ||
+                placing.paged_y != glyph.y || !placing.undone)
+                return false;
+            glyph.x = x;
+            glyph.y = stands;
+            if (glyph.link != 0)
+                glyph.link = glyph.link - set.link_base + link_base;
+        }
+        from = line.glyphs_end;
+    }
+    return true;
+}
+
 /// Adds the glyphs of a kept paragraph as they stood in the long column that the view's last pages were cut
 /// from, moved to a top and a first link of their own, and keeps where they now are. Each is checked to
 /// stand where the pages placed it, so that pages that hold anything else have the paragraph set afresh.
@@ -402,27 +472,22 @@ bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& 
     const Font& font = base_font(pass, paragraph);
     const std::size_t first = out.glyphs.size();
     const bool xs_kept = in_pages.xs.size() == glyphs->size();
-    std::size_t from = 0;
-    for (const SetParagraph::Line& line : set.lines) {
-        const double stood = baseline_at(set.top, line.depth, font);
-        const double stands = baseline_at(top, line.depth, font);
-        LinePlacings placings(map, spec, stood, xs_kept ? std::nullopt : std::optional(in_pages.pitch));
-        for (std::size_t i = from; i < line.glyphs_end; ++i) {
-            PositionedGlyph glyph = (*glyphs)[i];
-            const LinePlacings::OfRole& placing = placings.of(glyph.role);
-            const float x = xs_kept ? in_pages.xs[i] : moved_across(glyph.x, -placing.dx);
-            if (glyph.node != paragraph.node || moved_across(x, placing.dx) != glyph.x ||
-                placing.paged_y != glyph.y || !placing.undone) {
-                out.glyphs.resize(first);
-                return false;
-            }
-            glyph.x = x;
-            glyph.y = stands;
-            if (glyph.link != 0)
-                glyph.link = glyph.link - set.link_base + link_base;
-            out.glyphs.push_back(glyph);
-        }
-        from = line.glyphs_end;
+    const std::optional<double> pitch = xs_kept ? std::nullopt : std::optional(in_pages.pitch);
+    out.glyphs.insert(out.glyphs.end(), glyphs->begin(), glyphs->end());
+    const std::span<PositionedGlyph> copied = std::span(out.glyphs).subspan(first);
+    bool moved = false;
+    if (const std::optional<std::size_t> page = sole_page(map, spec, set, font)) {
+        const PagePlacing placing = page_placing(map, spec, *page);
+        const bool undone = !pitch || undone_exactly(placing.dx, *pitch);
+        moved = move_back_from_pages(copied, paragraph, set, font, top, link_base,
+                                     [&](double stood) { return OnePagePlacings(placing, stood, undone); });
+    } else {
+        moved = move_back_from_pages(copied, paragraph, set, font, top, link_base,
+                                     [&](double stood) { return LinePlacings(map, spec, stood, pitch); });
+    }
+    if (!moved) {
+        out.glyphs.resize(first);
+        return false;
     }
     ++pass.caches.work.paragraphs_read_from_pages;
     in_pages.generation = out.generation;
