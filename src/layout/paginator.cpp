@@ -137,24 +137,30 @@ private:
             half_ascents[role] = paging_extent(spec_, static_cast<FontRole>(role)).ascent / 2;
         std::vector<std::optional<std::uint32_t>> first_glyphs(map_.pages.size());
         // The glyphs of lines read down the pages, so that most stand on the page of the glyph before, which
-        // is then told by two comparisons.
-        std::size_t page = 0;
+        // is then told by two comparisons. The first glyph of a page comes first or right after a change
+        // of page.
+        const auto paging_y = [&](const PositionedGlyph& glyph) {
+            return glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)];
+        };
+        std::size_t page = glyphs.empty() ? 0 : page_at(paging_y(glyphs.front()));
         PagePlacing placing = page_placing(map_, spec_, page);
         PageReach reach = reach_of(page);
+        if (!glyphs.empty())
+            first_glyphs[page] = 0;
         for (std::uint32_t number = 0; number < glyphs.size(); ++number) {
             PositionedGlyph& glyph = glyphs[number];
-            const double y = glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)];
+            const double y = paging_y(glyph);
             if (!reach.holds(y + kHalfPixel)) {
                 if (const std::size_t on = page_at(y, page); on != page) {
                     page = on;
                     placing = page_placing(map_, spec_, page);
                     reach = reach_of(page);
+                    if (!first_glyphs[page])
+                        first_glyphs[page] = number;
                 }
             }
             glyph.x += placing.dx;
             glyph.y += placing.dy;
-            if (!first_glyphs[page])
-                first_glyphs[page] = number;
         }
         std::uint32_t first = 0;
         for (std::size_t page = 0; page < map_.pages.size(); ++page) {
