@@ -69,9 +69,35 @@ protected:
         text.insert(pick(text.size() + 1), letters);
     }
 
+    /// Blocks copied from elsewhere in the document, as a paste of many blocks brings them.
+    void paste_blocks()
+    {
+        before_edit();
+        const Document source = doc;
+        const std::vector<NodeId> blocks(source.get(source.root).children.begin(),
+                                         source.get(source.root).children.end());
+        const std::size_t first = pick(blocks.size());
+        const std::size_t count = std::min(blocks.size() - first, 2 + pick(5));
+        NodeId after = random_block();
+        for (std::size_t i = first; i < first + count; ++i) {
+            const NodeId copy = copy_subtree(source, blocks[i], doc, kNoNode);
+            doc.insert_after(after, copy);
+            after = copy;
+        }
+    }
+
+    /// A heading, which a page does not end with, before a random block.
+    void add_heading()
+    {
+        before_edit();
+        const Document heading = parse_markup("## A heading kept with what follows\n");
+        doc.insert_after(random_block(),
+                         copy_subtree(heading, heading.get(heading.root).children.front(), doc, kNoNode));
+    }
+
     void step() override
     {
-        switch (pick(12)) {
+        switch (pick(14)) {
         case 0:
         case 1:
         case 2: type_into_text(pick(4) == 0 ? " " : "x"); break;
@@ -106,6 +132,8 @@ protected:
         case 8: columns = 1 + static_cast<int>(pick(3)); break;
         case 9: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
         case 10: pick_width(); break;
+        case 11: paste_blocks(); break;
+        case 12: add_heading(); break;
         default: engine.settings.justify = !engine.settings.justify; break;
         }
     }
@@ -357,7 +385,7 @@ protected:
 
     void step() override
     {
-        switch (pick(12)) {
+        switch (pick(14)) {
         case 0:
         case 1:
         case 2: type_in_cell(); break;
@@ -380,6 +408,8 @@ protected:
         case 8: undo(); break;
         case 9: columns = 1 + static_cast<int>(pick(2)); break;
         case 10: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
+        case 11: paste_blocks(); break;
+        case 12: add_heading(); break;
         default: change_look(); break;
         }
     }
