@@ -140,6 +140,14 @@ struct LineTable {
     double end = 0;  ///< The top of a line after the last.
     /// Whether a run of the paragraph may hold a bare address, or a picture's written one.
     bool marks_addresses = true;
+    /// Bytes of the text of a paragraph of one run that read as they do `period` bytes later, from `from` to
+    /// `end`, as the breaking after the last edit found them; so that the next need not read them again.
+    struct Repeats {
+        std::size_t from = 0;
+        std::size_t end = 0;
+        std::size_t period = 0;
+    };
+    std::optional<Repeats> repeats{};
 };
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width);

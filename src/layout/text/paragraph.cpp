@@ -1508,6 +1508,8 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
                                   pass.font(span_font(pass.style(), paragraph.font, spans.front())),
                                   {.width = width, .pitch = pitch});
             look_for_period_at = periodic ? periodic->end() : byte + PeriodicLines::kLookAgainAfter;
+            if (periodic)
+                table.repeats = periodic->repeats();
         }
         if (!periodic)
             return false;
@@ -1620,8 +1622,14 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
     if (pass.request.rough_tail && guessed_below_band(paragraph))
         lines.guess_rest_below_band();
     const SetLines set{lines.run(&table), table.marks_addresses};
-    if (lines.left_lines_out() && !lines.guessed())
+    if (lines.left_lines_out() && !lines.guessed()) {
+        // The text of a long paragraph of one run that repeats a short period is told so once, here, rather
+        // than read through again after its first letter.
+        if (paragraph.spans.size() == 1 && is_running_text(paragraph.spans.front().kind) &&
+            !paragraph.is_code())
+            table.repeats = repeats_from(paragraph.spans.front().text, 0);
         cache.store(std::move(table), paragraph, pass.doc);
+    }
     return set;
 }
 

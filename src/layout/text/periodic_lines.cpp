@@ -12,14 +12,34 @@
 namespace quorvel::flow {
 namespace {
 
-/// The bytes of the text from `at` on that lie together in memory.
-std::string_view together_from(const SpanText& text, std::size_t at)
-{
-    if (!text.in_pieces())
-        return text.view().substr(at);
-    const std::size_t piece = text.piece_at(at);
-    return text.piece(piece).substr(at - text.piece_start(piece));
-}
+/// Reads a text from a byte on, a piece at a time, each piece found once.
+class PieceCursor {
+public:
+    PieceCursor(const SpanText& text, std::size_t at) : text_(text)
+    {
+        if (text.in_pieces()) {
+            piece_ = text.piece_at(at);
+            rest_ = text.piece(piece_).substr(at - text.piece_start(piece_));
+        } else {
+            rest_ = text.view().substr(at);
+        }
+    }
+
+    /// The bytes from here on that lie together in memory.
+    std::string_view together() const { return rest_; }
+
+    void skip(std::size_t count)
+    {
+        rest_.remove_prefix(count);
+        while (rest_.empty() && text_.in_pieces() && piece_ + 1 < text_.piece_count())
+            rest_ = text_.piece(++piece_);
+    }
+
+private:
+    const SpanText& text_;
+    std::size_t piece_ = 0;
+    std::string_view rest_;
+};
 
 /// How many bytes the character led by `lead` takes; nothing for a byte that leads none.
 std::optional<std::size_t> bytes_led_by(unsigned char lead)
@@ -79,17 +99,38 @@ std::size_t end_of_period(const SpanText& text, std::size_t from, std::size_t pe
 {
     limit = std::min(limit, text.size());
     std::size_t at = from + period;
+    if (at >= limit)
+        return limit;
+    PieceCursor now(text, at);
+    PieceCursor before(text, at - period);
     while (at < limit) {
-        const std::string_view now = together_from(text, at);
-        const std::string_view before = together_from(text, at - period);
-        const std::size_t count = std::min({now.size(), before.size(), limit - at});
-        if (std::memcmp(now.data(), before.data(), count) != 0)
+        const std::string_view these = now.together();
+        const std::string_view those = before.together();
+        const std::size_t count = std::min({these.size(), those.size(), limit - at});
+        if (std::memcmp(these.data(), those.data(), count) != 0)
             return at + static_cast<std::size_t>(
-                            std::ranges::mismatch(now.substr(0, count), before.substr(0, count)).in1 -
-                            now.begin());
+                            std::ranges::mismatch(these.substr(0, count), those.substr(0, count)).in1 -
+                            these.begin());
         at += count;
+        now.skip(count);
+        before.skip(count);
     }
     return limit;
+}
+
+std::optional<LineTable::Repeats> repeats_from(const SpanText& text, std::size_t from)
+{
+    if (from >= text.size())
+        return std::nullopt;
+    const std::size_t window = std::min(kPeriodWindow, text.size() - from);
+    std::size_t period = 1;
+    while (period <= PeriodicLines::kLongestPeriod && 2 * period <= window &&
+           end_of_period(text, from, period, from + window) < from + window)
+        ++period;
+    if (period > PeriodicLines::kLongestPeriod || 2 * period > window)
+        return std::nullopt;
+    return LineTable::Repeats{
+        .from = from, .end = end_of_period(text, from, period, text.size()), .period = period};
 }
 
 std::size_t start_of_period(const SpanText& text, std::size_t from, std::size_t period, std::size_t floor)
@@ -105,18 +146,44 @@ std::optional<PeriodicLines> PeriodicLines::of(const LineTable& earlier, const S
 {
     if (earlier.lines.empty() || from >= text.size() || floor > from)
         return std::nullopt;
-    const std::size_t window = std::min(kPeriodWindow, text.size() - from);
-    std::size_t period = 1;
-    while (period <= kLongestPeriod && 2 * period <= window &&
-           end_of_period(text, from, period, from + window) < from + window)
-        ++period;
-    if (period > kLongestPeriod || 2 * period > window)
+    if (const std::optional<LineTable::Repeats> known = repeats_after_edit(earlier, floor, bytes_added);
+        known && known->from <= from && from + 2 * known->period < known->end)
+        return of_stretch(earlier, text, {.from = from, .end = known->end, .period = known->period}, floor,
+                          bytes_added, font, lines);
+    const std::optional<LineTable::Repeats> found = repeats_from(text, from);
+    if (!found)
         return std::nullopt;
+    return of_stretch(earlier, text, *found, floor, bytes_added, font, lines);
+}
+
+std::optional<LineTable::Repeats>
+PeriodicLines::repeats_after_edit(const LineTable& earlier, std::size_t edit_end, std::ptrdiff_t bytes_added)
+{
+    if (!earlier.repeats)
+        return std::nullopt;
+    // Past the edit, the text reads as it did, moved on by what the edit added.
+    const auto moved = [bytes_added](std::size_t byte) {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(byte) + bytes_added);
+    };
+    const LineTable::Repeats& was = *earlier.repeats;
+    const std::size_t from = std::max(moved(was.from), edit_end);
+    if (moved(was.end) <= from)
+        return std::nullopt;
+    return LineTable::Repeats{.from = from, .end = moved(was.end), .period = was.period};
+}
+
+std::optional<PeriodicLines> PeriodicLines::of_stretch(const LineTable& earlier, const SpanText& text,
+                                                       LineTable::Repeats stretch, std::size_t floor,
+                                                       std::ptrdiff_t bytes_added, const Font& font,
+                                                       Column lines)
+{
+    std::size_t from = stretch.from;
+    const std::size_t period = stretch.period;
+    const std::size_t end = stretch.end;
     const std::optional<std::size_t> read_past =
         reading_of_period(text.substr(from, period), font, lines.width);
     if (!read_past)
         return std::nullopt;
-    const std::size_t end = end_of_period(text, from, period, text.size());
     // The earlier line beside one that begins here may begin a little before it.
     from = start_of_period(text, from, period, std::max(floor, from - std::min(from, 2 * *read_past)));
     // A stretch that holds a few lines at most is broken again sooner than it is taken.
@@ -159,7 +226,9 @@ std::optional<std::size_t> PeriodicLines::same_place_near(std::size_t line, std:
 {
     const LineTable::Lines& lines = earlier_->lines;
     const std::size_t place = place_of(static_cast<std::ptrdiff_t>(byte));
-    for (std::size_t apart = 1; apart <= kLongestPeriod; ++apart) {
+    // Each place gives the next, so the places the earlier lines begin at recur within a period's worth of
+    // lines: those further away begin at none that these do not.
+    for (std::size_t apart = 1; apart <= period_; ++apart) {
         for (const std::size_t model : {line + apart, line - std::min(line, apart)}) {
             if (model == line || model + 1 >= lines.size())
                 continue;
@@ -200,6 +269,8 @@ std::optional<double> PeriodicLines::depths_end(double depth, double model_depth
 std::optional<PeriodicLines::Taken> PeriodicLines::take(LineTable& table, std::size_t next, std::size_t byte,
                                                         double depth)
 {
+    if (hopeless_)
+        return std::nullopt;
     const LineTable::Lines& lines = earlier_->lines;
     const auto from = static_cast<std::ptrdiff_t>(from_);
     const auto end = static_cast<std::ptrdiff_t>(end_);
@@ -217,19 +288,24 @@ std::optional<PeriodicLines::Taken> PeriodicLines::take(LineTable& table, std::s
         in_step_.reset();
         return std::nullopt;
     }
+    std::optional<Taken> taken;
     if (breaks_alike(table, line, next, byte)) {
         in_step_.reset();
-        return take_from(table, line, next, byte, depth);
-    }
-    // Where the two sides keep out of step, a line near the one at the same depth may begin at the same
-    // place of the period, and its lines are then these, only further down or up.
-    if (const std::optional<std::size_t> model = same_place_near(line, byte)) {
-        if (std::optional<Taken> taken = take_from(table, *model, next, byte, depth)) {
+        taken = take_from(table, line, next, byte, depth);
+    } else if (const std::optional<std::size_t> model = same_place_near(line, byte)) {
+        // Where the two sides keep out of step, a line near the one at the same depth may begin at the same
+        // place of the period, and its lines are then these, only further down or up.
+        taken = take_from(table, *model, next, byte, depth);
+        if (taken)
             in_step_.reset();
-            return taken;
-        }
     }
-    return std::nullopt;
+    // The places the lines of both sides begin at recur within a few periods' worth of lines: where none
+    // met by then, none will in this stretch.
+    if (taken)
+        misses_ = 0;
+    else if (++misses_ > 2 * period_ + 2)
+        hopeless_ = true;
+    return taken;
 }
 
 std::optional<PeriodicLines::Taken> PeriodicLines::take_from(LineTable& table, std::size_t model,

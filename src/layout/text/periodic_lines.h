@@ -16,6 +16,10 @@ namespace quorvel::flow {
 /// `limit`: the bytes from `from` to there repeat with that period.
 std::size_t end_of_period(const SpanText& text, std::size_t from, std::size_t period, std::size_t limit);
 
+/// The bytes from `from` on that repeat the shortest period their first few thousand repeat, of at most
+/// `PeriodicLines::kLongestPeriod`; nothing where they repeat none.
+std::optional<LineTable::Repeats> repeats_from(const SpanText& text, std::size_t from);
+
 /// The first byte, from `floor` on, from which the text up to `from` reads as it does `period` bytes later.
 std::size_t start_of_period(const SpanText& text, std::size_t from, std::size_t period, std::size_t floor);
 
@@ -50,6 +54,8 @@ public:
 
     /// One past the last byte of the stretch, in the text after the edit.
     std::size_t end() const { return end_; }
+    /// The stretch, to keep with the table of lines after the edit.
+    LineTable::Repeats repeats() const { return {.from = from_, .end = end_, .period = period_}; }
 
     /// Where the lines after those taken go on: the next to break, its byte and its depth.
     struct Taken {
@@ -91,6 +97,13 @@ private:
     {
         return static_cast<std::size_t>(byte - static_cast<std::ptrdiff_t>(from_)) % period_;
     }
+    /// The stretch that the breaking before the edit found, past the byte `edit_end` where the edit ends.
+    static std::optional<LineTable::Repeats>
+    repeats_after_edit(const LineTable& earlier, std::size_t edit_end, std::ptrdiff_t bytes_added);
+    static std::optional<PeriodicLines> of_stretch(const LineTable& earlier, const SpanText& text,
+                                                   LineTable::Repeats stretch, std::size_t floor,
+                                                   std::ptrdiff_t bytes_added, const Font& font,
+                                                   Column lines);
     /// Whether the lines that begin at `next` and at the earlier line `line` are known to break alike.
     bool breaks_alike(const LineTable& table, std::size_t line, std::size_t next, std::size_t byte);
     /// An earlier line a few from `line` that begins at the same place of the period as byte `byte`.
@@ -110,6 +123,8 @@ private:
     std::ptrdiff_t bytes_added_ = 0;
     double pitch_ = 0;
     std::optional<InStep> in_step_;
+    std::size_t misses_ = 0;  ///< Lines in a row told of that took none.
+    bool hopeless_ = false;
 };
 
 }  // namespace quorvel::flow
