@@ -31,6 +31,9 @@ std::size_t start_of_period(const SpanText& text, std::size_t from, std::size_t 
 /// period's worth of lines, and once it recurs with every line between as long on both sides, every line
 /// after is too. Either way the lines after an edit are the earlier ones from the line at the same depth on,
 /// moved on by as many characters, and their depths stand to the bit where breaking them again puts them.
+/// Where neither holds, an earlier line a few lines away may begin at the same place of the period: its lines
+/// are taken moved down or up by a whole number of the depth's last bits, which keeps them where breaking
+/// puts them up to the next power of two.
 class PeriodicLines {
 public:
     /// The longest period looked for, in bytes.
