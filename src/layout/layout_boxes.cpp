@@ -219,18 +219,49 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
             --left;
         }
     };
+    // The ids wanted, in order, tell which stretches may hold one of them, and only those are read, so that
+    // the few marks of a long page are found among the boxes near them.
+    std::vector<std::uint32_t> ids;
+    for (const NodeId node : nodes)
+        if (static_cast<NodeId>(static_cast<std::uint32_t>(node)) == node)
+            ids.push_back(static_cast<std::uint32_t>(node));
+    std::ranges::sort(ids);
+    // Those a stretch may hold, or all of them where its reach is yet to be measured.
+    const auto wanted_in = [&](std::size_t stretch) {
+        if (stretch >= reach_.size())
+            return std::span<const std::uint32_t>(ids);
+        const auto from = std::ranges::lower_bound(ids, reach_[stretch].least_node);
+        const auto to = std::ranges::upper_bound(from, ids.end(), reach_[stretch].most_node);
+        return std::span<const std::uint32_t>(from, to);
+    };
+    const auto meet_kept = [&](std::size_t from, std::size_t to) {
+        while (from < to && left > 0) {
+            const std::size_t last = std::min(to, (from / kStretch + 1) * kStretch);
+            // A stretch of a long page holds few of them, which are looked for among its boxes as they are.
+            if (const std::span<const std::uint32_t> wanted = wanted_in(from / kStretch); !wanted.empty())
+                for (std::size_t index = from; index < last; ++index)
+                    if (std::ranges::binary_search(wanted, stored_[index].node))
+                        meet(stored_[index].node, index);
+            from = last;
+        }
+    };
     std::size_t index = 0;
     for (const Spanning& run : spanning_) {
         const std::size_t first = std::min<std::size_t>(run.run.first, size_);
         const std::size_t last = std::min<std::size_t>(run.run.end, size_);
-        for (; index < first && left > 0; ++index)
-            meet(stored_[index].node, index);
-        for (; index < last && left > 0; ++index)
-            meet(run.rows.nodes ? (*run.rows.nodes)[index - first] : stored_[index].node, index);
+        if (index < first) {
+            meet_kept(index, first);
+            index = first;
+        }
+        if (run.rows.nodes) {
+            for (; index < last && left > 0; ++index)
+                meet((*run.rows.nodes)[index - first], index);
+        } else if (index < last) {
+            meet_kept(index, last);
+        }
         index = std::max(index, last);
     }
-    for (; index < size_ && left > 0; ++index)
-        meet(stored_[index].node, index);
+    meet_kept(index, size_);
 
     std::vector<iterator> found;
     found.reserve(nodes.size());

@@ -213,7 +213,7 @@ public:
     /// The first box of `node`, as a walk over the boxes read whole finds it, or `end()`; the boxes of a run
     /// whose rows name their nodes are looked for among those names alone.
     iterator find(NodeId node) const;
-    /// `find` for each of many nodes, in one walk over the boxes' nodes.
+    /// `find` for each of many nodes, in one walk over the stretches of boxes that may hold them.
     std::vector<iterator> find_each(std::span<const NodeId> nodes) const;
     LayoutBox front() const { return (*this)[0]; }
     LayoutBox back() const { return (*this)[size() - 1]; }

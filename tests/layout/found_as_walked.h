@@ -1,8 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <numeric>
+#include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +22,19 @@ inline void expect_found_as_walked(const LayoutBoxes& boxes, NodeId next_id, std
     std::size_t index = 0;
     for (const LayoutBox& box : boxes)
         first.try_emplace(box.node, index++);
+    // Found a few at once and all at once, they are each found where they are found alone.
+    std::vector<NodeId> every(next_id + 1);
+    std::iota(every.begin(), every.end(), NodeId{0});
+    for (const std::span<const NodeId> nodes :
+         {std::span<const NodeId>(every).first(std::min<std::size_t>(3, every.size())),
+          std::span<const NodeId>(every)}) {
+        const std::vector<LayoutBoxes::iterator> found = boxes.find_each(nodes);
+        for (std::size_t each = 0; each < nodes.size(); ++each)
+            if (found[each] != boxes.find(nodes[each])) {
+                ADD_FAILURE() << what << ": node " << nodes[each] << " is found elsewhere among others";
+                return;
+            }
+    }
     for (NodeId node = 0; node <= next_id; ++node) {
         const auto walked = first.find(node);
         const std::size_t expected = walked == first.end() ? boxes.size() : walked->second;
