@@ -31,6 +31,9 @@
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
+//   app_large_bench --letters-beside-annotations SMALL-FILE FILE COUNT start|end|middle|at:TEXT
+//                                       (the same, with COUNT highlights kept in the annotation store,
+//                                       each quoting a paragraph of FILE, spread evenly through it)
 //   app_large_bench --letters-in-compare SMALL-FILE FILE OTHER-FILE start|end|middle|at:TEXT
 //                                       (the same in compare mode beside OTHER-FILE, half the letters in
 //                                       each tile)
@@ -94,6 +97,8 @@
 #include "large_inputs.h"
 #include "large_packages.h"
 #include "ordinary_markup.h"
+#include "store/annotation_layers.h"
+#include "support/memory_database.h"
 #include "support/shaped_tables.h"
 #include "support/temp_dir.h"
 #include "whole_app.h"
@@ -786,12 +791,55 @@ LettersAfterPauses typed_after_pauses(WholeApp& program, double base, const std:
             .typed_peak = own_megabytes("VmHWM") - base};
 }
 
+/// A store that keeps annotation layers but no documents, so that an edit leaves the file open as it is,
+/// as the program's shipped store does, rather than making a stored copy of it first.
+class AnnotationStore : public test::MemoryDatabase {
+public:
+    std::optional<StoredDocument> import_stored_document(const DocumentImport&) override
+    {
+        return std::nullopt;
+    }
+};
+
+/// Keeps `count` highlights in a new layer of the annotation store, each quoting the number of a paragraph
+/// of the document at `path`, written by `numbered_paragraphs`, spread evenly through its `paragraphs`; and
+/// shows the layer, as the annotation commands leave one that they have added to.
+void keep_quoting_highlights(WholeApp& program, const std::string& path, std::size_t count,
+                             std::size_t paragraphs)
+{
+    std::optional<AnnotationLayer> layer = create_annotation_layer(kLocalScope, "Quotes");
+    if (!layer)
+        throw std::runtime_error("the annotation store kept no layer");
+    char quote[32];
+    for (std::size_t each = 0; each < count; ++each) {
+        std::snprintf(quote, sizeof quote, "w%07zu", each * paragraphs / count);
+        const Annotation highlight{
+            .id = new_annotation_id(),
+            .motivation = std::string(kHighlightMotivation),
+            .body = {},
+            .reserved = {},
+            .targets = {{.source = path, .version = {}, .locator = path + "#text:" + quote}}};
+        layer->annotations.push_back(highlight);
+    }
+    // Kept at once, as a layer read from the store is, rather than a revision of it for each highlight.
+    if (!save_annotation_layer(*layer))
+        throw std::runtime_error("the annotation store kept no highlights");
+    App& app = program.app();
+    app.active_annotation_layer = layer->id;
+    app.annotation_layers.push_back(std::move(*layer));
+    ++app.annotation_generation;
+}
+
 /// Letters typed 0.4 s apart at the start or the end of a document, with the frames of each pause run as
-/// the program's loop runs them; with `other`, while the other tile of a split shows the document there.
+/// the program's loop runs them; with `other`, while the other tile of a split shows the document there;
+/// with `highlights`, beside that many kept in the annotation store (`keep_quoting_highlights`).
 LettersAfterPauses letters_after_pauses(const std::string& base_document, const std::string& document,
                                         std::string_view place, std::string_view other = {},
-                                        const std::string& bookmarks = {})
+                                        const std::string& bookmarks = {}, std::size_t highlights = 0)
 {
+    std::optional<test::ScopedDatabase<AnnotationStore>> store;
+    if (highlights > 0)
+        store.emplace();
     // Letters at one place and then at another: "FIRST then SECOND".
     std::string_view then;
     if (const std::size_t split = place.find(" then "); split != std::string_view::npos) {
@@ -806,17 +854,32 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
         test::write_test_file(program.dirs.path("state/bookmarks"), test::read_test_file(bookmarks));
     program.open(document);
     program.run_frames(2);
+    if (highlights > 0) {
+        keep_quoting_highlights(program, program.buffer().path, highlights,
+                                program.buffer().doc.get(program.buffer().doc.root).children.size());
+        program.run_frames(2);
+        if (program.pane().annotation_marks.marks.size() != highlights)
+            throw std::runtime_error("the highlights marked no passages of the page");
+        // With a store, the first edit of a file makes its stored copy, which the highlights have no part
+        // in: it is made before the letters are timed.
+        program.type_into_chrome("x");
+        program.press(SDLK_BACKSPACE);
+        program.run_frames(2);
+    }
     go_to_place(program, place);
     if (!other.empty())
         place_other_tile(program, other);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
     // Where a second place follows the first, half the letters go there.
-    return typed_after_pauses(program, base, [&] {
+    LettersAfterPauses letters = typed_after_pauses(program, base, [&] {
         if (then.empty())
             return;
         go_to_place(program, then);
         rest_as_the_loop_does(program, kPauseBetweenLetters);
     });
+    if (highlights > 0 && program.pane().annotation_marks.marks.size() != highlights)
+        throw std::runtime_error("the highlights were not all marked after the letters");
+    return letters;
 }
 
 /// Letters 0.4 s apart in compare mode, the first half in the main tile's document and the rest in the
@@ -1100,6 +1163,8 @@ void add_paused_letters(const test::TempDir& scratch, const std::string& base, L
     std::vector<std::string> arguments = {"--letters-after-pauses", base, path, place};
     if (!bookmarks.empty())
         arguments = {"--letters-beside-bookmarks", base, path, bookmarks, place};
+    else if (other.starts_with("annotations:"))
+        arguments = {"--letters-beside-annotations", base, path, other.substr(12), place};
     else if (other.starts_with("compare:"))
         arguments = {"--letters-in-compare", base, path, scratch.path() + "/documents/" + other.substr(8),
                      place};
@@ -1247,6 +1312,21 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         for (const std::string_view place : {"middle", "end"})
             letters_in(std::string(label) + ", " + std::string(place), stem + ".md", std::string(place), {},
                        bookmarks);
+    }
+    // Highlights in the annotation store that quote passages spread through the page, found again as it
+    // changes.
+    for (const auto& [highlights, paragraphs, label] :
+         {std::tuple{std::size_t{300}, std::size_t{10'000}, "300 highlights, 10,000 paragraphs"},
+          std::tuple{std::size_t{1'000}, std::size_t{10'000}, "1,000 highlights, 10,000 paragraphs"},
+          std::tuple{std::size_t{1'000}, std::size_t{100'000}, "1,000 highlights, 100,000 paragraphs"},
+          std::tuple{std::size_t{300}, std::size_t{1'000'000}, "300 highlights, 1 million paragraphs"},
+          std::tuple{std::size_t{1'000}, std::size_t{1'000'000}, "1,000 highlights, 1 million paragraphs"}}) {
+        const std::string file_name = "highlighted-" + std::to_string(paragraphs) + ".md";
+        if (!std::filesystem::exists(scratch.path() + "/documents/" + file_name))
+            scratch.write("documents/" + file_name, numbered_paragraphs(paragraphs));
+        for (const std::string_view place : {"middle", "end"})
+            letters_in(std::string(label) + ", " + std::string(place), file_name, std::string(place),
+                       "annotations:" + std::to_string(highlights));
     }
     // With the find bar open on a word of every paragraph, and on one of the last alone, as letters go
     // into the document.
@@ -1778,12 +1858,15 @@ int main(int argc, char** argv)
             "app_large_bench", [&] { return first_key_past_room(argv[2], argv[3]); }, print_milliseconds);
     const std::string_view mode = argc > 1 ? argv[1] : "";
     if (((argc == 5 || argc == 6) && mode == "--letters-after-pauses") ||
-        (argc == 6 && mode == "--letters-beside-bookmarks"))
+        (argc == 6 && (mode == "--letters-beside-bookmarks" || mode == "--letters-beside-annotations")))
         return measure_then_print(
             "app_large_bench",
             [&] {
                 if (mode == "--letters-beside-bookmarks")
                     return letters_after_pauses(argv[2], argv[3], argv[5], {}, argv[4]);
+                if (mode == "--letters-beside-annotations")
+                    return letters_after_pauses(argv[2], argv[3], argv[5], {}, {},
+                                                static_cast<std::size_t>(std::stoul(argv[4])));
                 return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
             },
             print_letters);
