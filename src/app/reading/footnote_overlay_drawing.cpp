@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ranges>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/views/pane.h"
 #include "app/views/scrolling.h"
 #include "app/views/text_zoom.h"
+#include "document/document_comparison.h"
 #include "document/links.h"
 #include "document/text_queries.h"
 #include "layout/caret_geometry.h"
@@ -94,6 +96,37 @@ int layout_width(const Pane& pane)
     return std::max(width, static_cast<int>(kMinLayoutWidth));
 }
 
+/// Whether an edit since the strip was laid out changed a note that it shows, or anything but the text of
+/// some blocks, which the strip may then rest on.
+bool notes_changed(const FootnoteOverlay& overlay, const Document& doc)
+{
+    constexpr std::size_t kMostFollowedNodes = 4096;
+    const std::optional<std::vector<NodeId>> changed = text_changes(doc, overlay.source, kMostFollowedNodes);
+    if (!changed)
+        return true;
+    return std::ranges::any_of(*changed, [&](NodeId id) {
+        for (; id != kNoNode && id != doc.root; id = doc.get(id).parent)
+            if (std::ranges::any_of(overlay.strip.notes,
+                                    [&](const OverlayNote& note) { return note.id == id; }))
+                return true;
+        return false;
+    });
+}
+
+/// Whether the strip laid out for the keys shown stands for the view's layout now: one made after an edit
+/// of other blocks keeps it, as the notes' own layout reads nothing else of the document.
+bool strip_stands(App& app, const Pane& pane, const std::vector<std::string>& keys, int width)
+{
+    const FootnoteOverlay& overlay = pane.footnotes;
+    if (keys != overlay.keys || width != overlay.layout_width || overlay.look_changed)
+        return false;
+    if (pane.layout.generation == overlay.generation)
+        return true;
+    const FontSet& fonts = layout_fonts(app, pane.layout);
+    return overlay.fonts == &fonts && overlay.body_size == fonts.body_size() &&
+           overlay.settings == app.layout.settings && !notes_changed(overlay, doc_of(app, pane));
+}
+
 void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int width)
 {
     FootnoteOverlay& overlay = pane.footnotes;
@@ -106,6 +139,11 @@ void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int widt
     overlay.generation = pane.layout.generation;
     overlay.layout_width = width;
     overlay.keys = std::move(keys);
+    overlay.source = doc;
+    overlay.fonts = &fonts;
+    overlay.body_size = fonts.body_size();
+    overlay.settings = app.layout.settings;
+    overlay.look_changed = false;
 }
 
 bool caret_would_be_covered(App& app, int view, const Pane& pane, const Rect& rect, int strip_top)
@@ -260,9 +298,12 @@ void draw_footnote_overlay(App& app, int view, const Rect& rect)
     if (notes.keys.empty())
         return;
     const int width = layout_width(pane);
-    if (notes.keys != overlay.keys || pane.layout.generation != overlay.generation ||
-        width != overlay.layout_width)
+    if (!strip_stands(app, pane, notes.keys, width)) {
         build_overlay(app, pane, std::move(notes.keys), width);
+    } else if (overlay.generation != pane.layout.generation) {
+        overlay.generation = pane.layout.generation;
+        overlay.source = doc;
+    }
     FootnoteColumns& strip = overlay.strip;
     if (strip.strip_heights.size() < 2)
         return;

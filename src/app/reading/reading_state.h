@@ -10,6 +10,7 @@
 #include "document/footnote_index.h"
 #include "layout/footnote_columns.h"
 #include "layout/layout_result.h"
+#include "layout/layout_settings.h"
 #include "layout/paginator.h"
 #include "layout/sheet_layout.h"
 #include "layout/sheet_memories.h"
@@ -83,6 +84,14 @@ struct FootnoteOverlay {
     int layout_width = 0;
     std::vector<std::string> keys;
     FootnoteColumns strip;
+    /// What the strip was laid out from besides its keys and width, so that a layout of the document after
+    /// an edit that left its notes as they were keeps it: the document as it stood, the fonts and the
+    /// engine's settings; and whether the look of documents has changed since.
+    Document source;
+    const FontSet* fonts = nullptr;
+    int body_size = 0;
+    LayoutSettings settings;
+    bool look_changed = true;
     /// The notes of the document shown, by label, kept up to date from what each edit changed.
     FootnoteIndex notes;
     /// Whether the layout of that generation and count of glyphs places any reference to a note at all.

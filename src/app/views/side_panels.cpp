@@ -61,6 +61,8 @@ void invalidate_side_layouts(App& app)
     app.help_layout_stale = true;
     app.hover_help.relayout = true;
     app.context.relayout = true;
+    for (Pane& pane : app.panes)
+        pane.footnotes.look_changed = true;
 }
 
 void refresh_outline(App& app)

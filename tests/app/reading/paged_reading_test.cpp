@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
@@ -13,9 +17,11 @@
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
+#include "document/caret.h"
 #include "document/links.h"
 #include "document/text_queries.h"
 #include "editing/caret_motion.h"
+#include "editing/text_editing.h"
 #include "layout/caret_geometry.h"
 
 namespace quorvel::app {
@@ -387,6 +393,46 @@ TEST_F(FootnoteStrip, GivesWayToACaretInSightOnly)
     pane().sel = {far_below, far_below};
     draw_panes(app());
     EXPECT_GT(pane().footnotes.height, 0);
+}
+
+TEST_F(FootnoteStrip, KeptThroughEditsIsTheStripLaidOutAfresh)
+{
+    start_with_notes();
+    const auto glyphs_of = [this] {
+        std::vector<
+            std::tuple<char32_t, FontRole, float, double, std::uint32_t, std::uint32_t, std::uint32_t>>
+            glyphs;
+        for (const PositionedGlyph& glyph : pane().footnotes.strip.layout.glyphs)
+            glyphs.emplace_back(glyph.code_point, glyph.role, glyph.x, glyph.y, glyph.node, glyph.span,
+                                glyph.offset);
+        return glyphs;
+    };
+    std::mt19937 random(87);
+    for (int step = 0; step < 60; ++step) {
+        // A letter put in or taken out, or a block split, in the paragraph that refers to the notes, in
+        // either note, or in a block between.
+        Document& doc = buffer().doc;
+        const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+        const std::size_t places[] = {0, 1, blocks.size() / 2, blocks.size() - 2, blocks.size() - 1};
+        const NodeId block = blocks[places[random() % std::size(places)]];
+        Caret caret = caret_at_end(doc.get(block));
+        switch (random() % 5) {
+        case 0: split_block(doc, caret); break;
+        case 1: delete_backward(doc, caret); break;
+        default: insert_text(doc, caret, step % 2 ? "x" : " more words"); break;
+        }
+        note_edit(app(), buffer());
+        app().relayout = true;
+        const std::uint64_t generation = pane().layout.generation;
+        run_frames();
+        draw_panes(app());
+        ASSERT_NE(pane().layout.generation, generation) << "step " << step;
+        ASSERT_GT(pane().footnotes.height, 0) << "step " << step;
+        const auto kept = glyphs_of();
+        pane().footnotes.look_changed = true;
+        draw_panes(app());
+        ASSERT_EQ(kept, glyphs_of()) << "step " << step;
+    }
 }
 
 }  // namespace
