@@ -1,10 +1,12 @@
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "document/anchor_index.h"
 #include "document/document.h"
 #include "document/document_comparison.h"
 #include "document/links.h"
@@ -138,6 +140,20 @@ void backlinks_after_a_letter(benchmark::State& state)
     }
 }
 
+/// A link to a place that no label, block or heading names, among `headings` headings, looked up in the
+/// kept index: a name that no heading holds is told from the pairs of its bytes for most of them.
+void broken_link_among_headings(benchmark::State& state)
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    for (std::int64_t number = 0; number < state.range(0); ++number)
+        doc.append_text(doc.create(NodeKind::Heading, doc.root), "Heading " + std::to_string(number));
+    AnchorIndex index;
+    index.catch_up(doc);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.find(doc, "#a place named nowhere"));
+}
+
 BENCHMARK(build)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copy_and_change_one_node)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keystroke_with_snapshot)->Unit(benchmark::kMicrosecond);
@@ -148,6 +164,12 @@ BENCHMARK(same_tree_after_a_block_taken_out)->Unit(benchmark::kMicrosecond);
 BENCHMARK(backlinks_after_a_letter)
     ->ArgNames({"paragraphs", "kept"})
     ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(broken_link_among_headings)
+    ->ArgName("headings")
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

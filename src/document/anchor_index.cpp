@@ -48,6 +48,35 @@ std::uint32_t head_hash(const Node& node)
     return hasher.done();
 }
 
+/// The bits of the pairs of neighbouring bytes, lowered, that the pieces of a text hold, read as one.
+class BytePairs {
+public:
+    void add(std::string_view bytes)
+    {
+        for (char c : bytes) {
+            const auto byte = static_cast<unsigned char>(ascii_lower(c));
+            if (any_)
+                bits_ |= std::uint32_t{1} << ((previous_ * 31U + byte) % 32U);
+            previous_ = byte;
+            any_ = true;
+        }
+    }
+    std::uint32_t bits() const { return bits_; }
+
+private:
+    std::uint32_t bits_ = 0;
+    unsigned previous_ = 0;
+    bool any_ = false;
+};
+
+std::uint32_t byte_pairs(const Node& node)
+{
+    BytePairs pairs;
+    for (const InlineSpan& span : node.spans)
+        pairs.add(span.text);
+    return pairs.bits();
+}
+
 /// Whether a block's text is `name`, ASCII case aside, read no further than `name` is long.
 bool text_is(const Node& node, std::string_view name)
 {
@@ -156,9 +185,11 @@ void AnchorIndex::catch_up(const Document& doc)
     label_of_.resize(std::min(label_of_.size(), nodes.size()));
     text_of_.resize(label_of_.size());
     heading_.resize(label_of_.size());
+    pairs_of_.resize(label_of_.size());
     label_of_.resize(nodes.size(), 0);
     text_of_.resize(nodes.size(), 0);
     heading_.resize(nodes.size(), false);
+    pairs_of_.resize(nodes.size(), 0);
     nodes.differences(seen_.table, [&](std::size_t index) {
         if (index >= nodes.size())
             return true;
@@ -179,6 +210,7 @@ void AnchorIndex::catch_up(const Document& doc)
                 texts_by_hash_.add(text, place);
         }
         const bool heading = is_text_node_kind(node.kind) && is_heading_kind(node.kind);
+        pairs_of_[index] = heading ? byte_pairs(node) : 0;
         if (heading != heading_[index]) {
             count(headings_live_, heading_[index], heading);
             heading_[index] = heading;
@@ -223,9 +255,13 @@ NodeId AnchorIndex::by_text(const Document& doc, std::string_view name) const
 
 NodeId AnchorIndex::heading_containing(const Document& doc, std::string_view name) const
 {
+    BytePairs wanted;
+    wanted.add(name);
+    const std::uint32_t pairs = wanted.bits();
     return first_in_document(doc, [&](auto offer) {
         for (Place place : headings_)
-            if (place < heading_.size() && heading_[place] && contains_ci(plain_text(doc.nodes[place]), name))
+            if (place < heading_.size() && heading_[place] && (pairs_of_[place] & pairs) == pairs &&
+                contains_ci(plain_text(doc.nodes[place]), name))
                 offer(doc.nodes[place].id);
     });
 }

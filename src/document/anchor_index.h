@@ -61,7 +61,10 @@ private:
     std::vector<Hash> label_of_;  ///< The hash of each node's label, by place.
     std::vector<Hash> text_of_;   ///< The hash of the head of each text block's text, by place.
     std::vector<bool> heading_;   ///< Whether the node at each place is a heading.
-    std::size_t labels_ = 0;      ///< How many places have a label, a text and a heading.
+    /// Of each heading's text, by place: a bit for each pair of neighbouring bytes that it holds, lowered, so
+    /// that a name is looked for only in the headings that hold all of its pairs.
+    std::vector<std::uint32_t> pairs_of_;
+    std::size_t labels_ = 0;  ///< How many places have a label, a text and a heading.
     std::size_t texts_ = 0;
     std::size_t headings_live_ = 0;
     Places labels_by_hash_;

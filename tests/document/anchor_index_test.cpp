@@ -21,7 +21,9 @@ const std::array<std::string, 9> kWords = {"intro", "Intro", "Intro part", "part
 
 std::vector<std::string> addresses()
 {
-    std::vector<std::string> all = {"#", "#fn:", "#id:", "#nowhere", "#fn:gone", "#PART two"};
+    // With parts of headings that run across two of their runs, such as "intro" and "part".
+    std::vector<std::string> all = {"#",         "#fn:",  "#id:",  "#nowhere", "#fn:gone",
+                                    "#PART two", "#ropa", "#2Int", "#tkey",    "#o part"};
     for (const std::string& word : kWords)
         for (std::string_view form : {"#", "#id:", "#cite:", "#fn:", "#ID:"})
             all.push_back(std::string(form) + word);
