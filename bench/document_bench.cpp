@@ -154,6 +154,22 @@ void broken_link_among_headings(benchmark::State& state)
         benchmark::DoNotOptimize(index.find(doc, "#a place named nowhere"));
 }
 
+/// A link to the last of `headings` headings followed, by a walk through the document (0) or through the
+/// kept index (1).
+void link_to_the_last_heading(benchmark::State& state)
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    for (std::int64_t number = 0; number < state.range(0); ++number)
+        doc.append_text(doc.create(NodeKind::Heading, doc.root), "Heading " + std::to_string(number));
+    const std::string href = "#heading " + std::to_string(state.range(0) - 1);
+    AnchorIndex index;
+    index.catch_up(doc);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(state.range(1) == 0 ? jump_to_href(doc, href)
+                                                     : jump_to_href(doc, href, &index));
+}
+
 BENCHMARK(build)->Unit(benchmark::kMicrosecond);
 BENCHMARK(copy_and_change_one_node)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keystroke_with_snapshot)->Unit(benchmark::kMicrosecond);
@@ -163,6 +179,10 @@ BENCHMARK(same_tree_after_one_edit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(same_tree_after_a_block_taken_out)->Unit(benchmark::kMicrosecond);
 BENCHMARK(backlinks_after_a_letter)
     ->ArgNames({"paragraphs", "kept"})
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(link_to_the_last_heading)
+    ->ArgNames({"headings", "kept"})
     ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(broken_link_among_headings)

@@ -189,9 +189,9 @@ NodeId resolve_transclude_local(const Document& doc, std::string_view target)
     return transclude_text_node(doc, find_anchor_node(doc, concat({"#", target})));
 }
 
-std::optional<Caret> jump_to_href(const Document& doc, std::string_view href)
+std::optional<Caret> jump_to_href(const Document& doc, std::string_view href, AnchorIndex* anchors)
 {
-    const NodeId node = find_anchor_node(doc, href);
+    const NodeId node = anchors ? anchors->find_in(doc, href) : find_anchor_node(doc, href);
     if (node == kNoNode)
         return std::nullopt;
     return Caret{.node = node};

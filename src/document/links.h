@@ -64,8 +64,9 @@ std::string address_label(const Document& doc, NodeId id);
 /// The block that a transclusion of "#name" or "name" shows; `kNoNode` if there is none in this document.
 NodeId resolve_transclude_local(const Document& doc, std::string_view target);
 
-/// The start of the block that a "#" link names.
-std::optional<Caret> jump_to_href(const Document& doc, std::string_view href);
+/// The start of the block that a "#" link names, found through `anchors` where one is kept with the
+/// document, so that a link in a long document is followed without a walk through it.
+std::optional<Caret> jump_to_href(const Document& doc, std::string_view href, AnchorIndex* anchors = nullptr);
 
 /// A one-line excerpt of the block that a "#" link names, found through `anchors` where one is kept with
 /// the document, so that asking again after each edit reads only what the edit changed.

@@ -57,7 +57,7 @@ void scroll_sel_into_view(App& app)
 bool jump_within_page(App& app, const std::string& href)
 {
     Pane& pane = focused_pane(app);
-    const std::optional<Caret> caret = jump_to_href(doc_of(app, pane), href);
+    const std::optional<Caret> caret = jump_to_href(doc_of(app, pane), href, &pane.anchors);
     if (!caret)
         return false;
     expand_ancestors_for_node(app, caret->node);

@@ -209,7 +209,7 @@ void jump_to_fragment(App& app, int view, const std::string& address)
         return;
     Pane& pane = view_pane(app, view);
     const std::optional<Caret> place =
-        jump_to_href(doc_of(app, pane), std::string_view(address).substr(hash));
+        jump_to_href(doc_of(app, pane), std::string_view(address).substr(hash), &pane.anchors);
     if (!place)
         return;
     expand_ancestors_for_node(app, place->node);

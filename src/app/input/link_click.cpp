@@ -35,7 +35,8 @@ NavLink nav_link_of(const LinkHit& link)
 
 std::optional<Caret> place_named_by(App& app, const LinkHit& link)
 {
-    return place_in_page(doc_of(app, focused_pane(app)), link.href);
+    Pane& pane = focused_pane(app);
+    return place_in_page(doc_of(app, pane), link.href, &pane.anchors);
 }
 
 void show_place(App& app, Pane& pane, const Caret& place)

@@ -73,14 +73,14 @@ LinkTarget local_target(App& app, const Pane& pane, const std::string& link)
 
 }  // namespace
 
-std::optional<Caret> place_in_page(const Document& doc, std::string_view href)
+std::optional<Caret> place_in_page(const Document& doc, std::string_view href, AnchorIndex* anchors)
 {
     if (href == "#") {
         Caret top;
         move_to_document_start(doc, top);
         return top;
     }
-    if (std::optional<Caret> place = jump_to_href(doc, href))
+    if (std::optional<Caret> place = jump_to_href(doc, href, anchors))
         return place;
     if (!href.starts_with('#'))
         return std::nullopt;
@@ -94,7 +94,7 @@ std::optional<Caret> place_in_page(const Document& doc, std::string_view href)
 LinkTarget resolve_link(App& app, int view, const std::string& href)
 {
     Pane& pane = view_pane(app, view);
-    if (const std::optional<Caret> place = place_in_page(doc_of(app, pane), href))
+    if (const std::optional<Caret> place = place_in_page(doc_of(app, pane), href, &pane.anchors))
         return {.kind = LinkKind::Anchor, .caret = *place};
     if (href.empty() || href.starts_with('#'))
         return {};

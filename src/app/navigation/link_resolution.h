@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/anchor_index.h"
 #include "document/caret.h"
 
 namespace quorvel::app {
@@ -28,7 +29,8 @@ struct LinkTarget {
 };
 
 /// The place in a document that a link within its page names: an anchor, or a passage that the link quotes.
-std::optional<Caret> place_in_page(const Document& doc, std::string_view href);
+std::optional<Caret> place_in_page(const Document& doc, std::string_view href,
+                                   AnchorIndex* anchors = nullptr);
 
 /// Resolves a link as it is written in the view's page.
 LinkTarget resolve_link(App& app, int view, const std::string& href);

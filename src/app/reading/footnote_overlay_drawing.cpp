@@ -387,7 +387,7 @@ bool click_footnote_overlay(App& app, int view, double x, double y)
     if (!doc.has(id) || doc.get(id).kind != NodeKind::Footnote)
         return true;
     const std::string label = doc.get(id).label().str();
-    const std::optional<Caret> caret = jump_to_href(doc, std::string(kFootnoteHref) + label);
+    const std::optional<Caret> caret = jump_to_href(doc, std::string(kFootnoteHref) + label, &pane.anchors);
     if (!caret)
         return true;
     expand_ancestors_for_node(app, caret->node);
