@@ -636,20 +636,32 @@ struct Replacement {
     DiffToken after = 0;
 };
 
-/// Whether the ends that the two sequences share, which the stretch lies between, are still those.
-bool same_ends(const Anchored& kept)
+/// How many tokens at the end of both sequences, after the stretch's beginning, are alike.
+std::size_t common_tail(const Anchored& kept)
 {
-    const std::size_t a_end = kept.a.size() - kept.tail;
-    const std::size_t b_end = kept.b.size() - kept.tail;
-    return kept.head < a_end && kept.head < b_end && kept.a[kept.head] != kept.b[kept.head] &&
-           kept.a[a_end - 1] != kept.b[b_end - 1];
+    const Tokens a = Tokens(kept.a).subspan(kept.head);
+    const Tokens b = Tokens(kept.b).subspan(kept.head);
+    return static_cast<std::size_t>(std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend()).first -
+                                    a.rbegin());
 }
 
-/// Follows the replacements through the kept stretch: answers false where the whole alignment would no
-/// longer hold it in place by anchors that all follow in both, and then leaves `kept` spoilt.
+/// Follows the replacements through the kept stretch, whose end moves where the sequences now end alike in
+/// more or fewer tokens: answers false where the whole alignment would no longer hold it in place by
+/// anchors that all follow in both, and then leaves `kept` spoilt.
 bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unaligned& unaligned)
 {
-    // The tokens whose counts change, with whether and where each anchored before.
+    const Places size_before{kept.a.size() - kept.head - kept.tail, kept.b.size() - kept.head - kept.tail};
+    for (const Replacement& replacement : replacements)
+        (replacement.in_a ? kept.a : kept.b)[kept.head + replacement.place] = replacement.after;
+    if (kept.a[kept.head] == kept.b[kept.head])
+        return false;
+    const std::size_t tail = common_tail(kept);
+    const Places size{kept.a.size() - kept.head - tail, kept.b.size() - kept.head - tail};
+    if (size.in_a == 0 || size.in_b == 0 || size.in_a * size.in_b <= kMaxComparisons)
+        return false;
+
+    // The tokens whose counts change, with whether and where each anchored before: those replaced in the
+    // stretch, and those that the moved end takes in or leaves out.
     struct Touched {
         DiffToken token;
         bool anchored;
@@ -663,21 +675,38 @@ bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unalig
         touched.push_back(
             {token, anchored, anchored ? Places{kept.places_a[token], kept.places_b[token]} : Places{}});
     };
-    for (const Replacement& replacement : replacements) {
-        touch(replacement.before);
-        touch(replacement.after);
-    }
+    const auto in_stretch = [&](const Replacement& replacement) {
+        return replacement.place < (replacement.in_a ? size_before.in_a : size_before.in_b);
+    };
+    for (const Replacement& replacement : replacements)
+        if (in_stretch(replacement)) {
+            touch(replacement.before);
+            touch(replacement.after);
+        }
+    const auto each_moved_place = [&](auto visit) {
+        for (const bool in_a : {true, false}) {
+            const std::size_t before = in_a ? size_before.in_a : size_before.in_b;
+            const std::size_t now = in_a ? size.in_a : size.in_b;
+            for (std::size_t place = std::min(before, now); place < std::max(before, now); ++place)
+                visit(in_a, place, now > before ? 1 : -1);
+        }
+    };
+    each_moved_place(
+        [&](bool in_a, std::size_t place, int) { touch((in_a ? kept.a : kept.b)[kept.head + place]); });
     for (const Touched& t : touched)
         if (t.token < kept.count_a.size())
             kept.edits -= kept.surplus(t.token);
-    for (const Replacement& replacement : replacements) {
-        kept.count(replacement.before, replacement.place, replacement.in_a, -1);
-        kept.count(replacement.after, replacement.place, replacement.in_a, 1);
-        (replacement.in_a ? kept.a : kept.b)[kept.head + replacement.place] = replacement.after;
-    }
+    for (const Replacement& replacement : replacements)
+        if (in_stretch(replacement)) {
+            kept.count(replacement.before, replacement.place, replacement.in_a, -1);
+            kept.count(replacement.after, replacement.place, replacement.in_a, 1);
+        }
+    each_moved_place([&](bool in_a, std::size_t place, int by) {
+        kept.count((in_a ? kept.a : kept.b)[kept.head + place], place, in_a, by);
+    });
     for (const Touched& t : touched)
         kept.edits += kept.surplus(t.token);
-    if (!same_ends(kept) || kept.edits <= static_cast<std::size_t>(kMostEdits))
+    if (kept.edits <= static_cast<std::size_t>(kMostEdits))
         return false;
 
     // Anchors that went, then those that came, each of which must fall between its neighbours on both sides.
@@ -697,6 +726,22 @@ bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unalig
         }
         if (anchors && moved)
             added.push_back(now);
+    }
+    // The stretch takes its new end, and its last gap is aligned again; what lies past it now is alike.
+    kept.tail = tail;
+    kept.partner_of_a.resize(size.in_a, Anchored::kNone);
+    kept.partner_of_b.resize(size.in_b, Anchored::kNone);
+    kept.in_a.resize(size.in_a, 0);
+    kept.in_b.resize(size.in_b, 0);
+    for (auto* const dirty : {&dirty_a, &dirty_b})
+        std::erase_if(
+            *dirty, [&](std::size_t place) { return place >= (dirty == &dirty_a ? size.in_a : size.in_b); });
+    if (size.in_a != size_before.in_a) {
+        dirty_a.push_back(size.in_a - 1);
+        dirty_b.push_back(size.in_b - 1);
+        for (auto [positions, end] :
+             {std::pair{&unaligned.in_old, size.in_a}, std::pair{&unaligned.in_new, size.in_b}})
+            positions->erase(std::ranges::lower_bound(*positions, kept.head + end), positions->end());
     }
     for (const Places places : added) {
         const std::optional<std::size_t> before = kept.anchor_before(places.in_a);
@@ -769,7 +814,7 @@ const Unaligned& KeptAlignment::align(Tokens old_tokens, Tokens new_tokens,
             for (const std::size_t place : *replaced) {
                 if (place >= tokens.size() || tokens[place] == (*held)[place])
                     continue;
-                if (place < kept.head || place >= held->size() - kept.tail) {
+                if (place < kept.head) {
                     outside = true;
                     break;
                 }

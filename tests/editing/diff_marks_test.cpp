@@ -300,8 +300,8 @@ TEST(DiffMarks, AnAlignmentKeptThroughReplacedTokensIsTheWholeOne)
                 const bool in_a = random() % 2 == 0;
                 std::vector<DiffToken>& side = in_a ? a : b;
                 const std::vector<DiffToken>& other = in_a ? b : a;
-                // Mostly the middle, sometimes the very ends that both share.
-                const std::size_t place = random() % 20 == 0
+                // Mostly the middle, often the very ends, which both may share.
+                const std::size_t place = random() % 5 == 0
                                               ? (random() % 2 ? 0 : side.size() - 1 - random() % 3)
                                               : random() % side.size();
                 if (step % 97 == 0 || (moved && step % 97 == 10)) {
