@@ -488,6 +488,38 @@ DiffMarks compute_diff_marks(const Document& old_doc, const Document& new_doc, D
     return KeptComparison().compare(old_doc, new_doc, detail);
 }
 
+std::vector<float> KeptOverview::positions(const Document& doc, std::span<const NodeId> changed,
+                                           bool shape_kept)
+{
+    if (!shape_kept || !held_) {
+        order_.assign(doc.next_id(), 0);
+        line_.assign(doc.next_id(), 0);
+        lines_ = 0;
+        std::uint32_t met = 0;
+        for (const Node& node : TreeWalk(doc, doc.root)) {
+            if (node.id >= order_.size())
+                continue;
+            order_[node.id] = ++met;
+            line_[node.id] = static_cast<std::uint32_t>(lines_);
+            // A mere container shares the line of its first block.
+            if (node.children.empty() || !node.spans.empty())
+                ++lines_;
+        }
+        held_ = true;
+    }
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> met;
+    for (const NodeId id : changed)
+        if (id < order_.size() && order_[id] != 0)
+            met.emplace_back(order_[id], line_[id]);
+    std::ranges::sort(met);
+    met.erase(std::ranges::unique(met).begin(), met.end());
+    std::vector<float> positions;
+    positions.reserve(met.size());
+    for (const auto& [order, line] : met)
+        positions.push_back(lines_ < 2 ? 0 : static_cast<float>(line) / static_cast<float>(lines_ - 1));
+    return positions;
+}
+
 std::vector<float> diff_overview_positions(const Document& doc, std::span<const NodeId> changed)
 {
     const std::unordered_set<NodeId> wanted(changed.begin(), changed.end());

@@ -75,4 +75,19 @@ private:
 /// Where the changed blocks lie on an overview strip, from 0 at the top to 1 at the bottom.
 std::vector<float> diff_overview_positions(const Document& doc, std::span<const NodeId> changed);
 
+/// `diff_overview_positions` of the states of one document, whose lines it keeps while the tree keeps its
+/// shape, as typing leaves it, so that a change of which blocks differ looks them up rather than walking
+/// the tree.
+class KeptOverview {
+public:
+    /// `shape_kept` tells that the tree has the shape it had at the last call.
+    std::vector<float> positions(const Document& doc, std::span<const NodeId> changed, bool shape_kept);
+
+private:
+    std::vector<std::uint32_t> order_;  ///< By node id: where the walk meets it, counted from 1; 0 for never.
+    std::vector<std::uint32_t> line_;   ///< By node id: the line of the strip it stands on.
+    std::size_t lines_ = 0;
+    bool held_ = false;
+};
+
 }  // namespace quorvel

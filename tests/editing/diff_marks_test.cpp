@@ -422,6 +422,8 @@ TEST(DiffMarks, AComparisonKeptThroughEditsGivesTheMarksOfAWholeOne)
     for (std::uint32_t seed = 0; seed < 30; ++seed) {
         ComparedPair pair(seed);
         KeptComparison kept;
+        KeptOverview old_places;
+        KeptOverview new_places;
         for (int step = 0; step < 80; ++step) {
             const Document old_before = pair.old_doc;
             const Document new_before = pair.new_doc;
@@ -430,6 +432,12 @@ TEST(DiffMarks, AComparisonKeptThroughEditsGivesTheMarksOfAWholeOne)
             const DiffMarks whole = compute_diff_marks(pair.old_doc, pair.new_doc);
             ASSERT_EQ(marks.old_side, whole.old_side) << "seed " << seed << " step " << step;
             ASSERT_EQ(marks.new_side, whole.new_side) << "seed " << seed << " step " << step;
+            ASSERT_EQ(old_places.positions(pair.old_doc, marks.old_side.changed, kept.shapes_kept().old_doc),
+                      diff_overview_positions(pair.old_doc, whole.old_side.changed))
+                << "seed " << seed << " step " << step;
+            ASSERT_EQ(new_places.positions(pair.new_doc, marks.new_side.changed, kept.shapes_kept().new_doc),
+                      diff_overview_positions(pair.new_doc, whole.new_side.changed))
+                << "seed " << seed << " step " << step;
             // A shape said to be kept puts the blocks where they were.
             const auto stands = [](const Document& before, const Document& now, const DiffSide& side) {
                 return diff_overview_positions(before, side.changed) ==

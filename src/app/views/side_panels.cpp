@@ -43,14 +43,15 @@ bool same_headings(const Document& doc, const Document& before)
            std::ranges::none_of(*changed, [&](NodeId id) { return is_heading_kind(doc.get(id).kind); });
 }
 
-TileDiff tile_diff(const Document& doc, DiffSide marks, TileDiff& before, bool shape_kept)
+TileDiff tile_diff(const Document& doc, DiffSide marks, TileDiff& before, KeptOverview& places,
+                   bool shape_kept)
 {
     // Sorted, so that drawing can look up the blocks in sight.
     std::ranges::sort(marks.changed);
     std::ranges::stable_sort(marks.words, {}, &DiffWordMark::node);
     std::vector<float> overview = shape_kept && marks.changed == before.marks.changed
                                       ? std::move(before.overview)
-                                      : diff_overview_positions(doc, marks.changed);
+                                      : places.positions(doc, marks.changed, shape_kept);
     return {doc.stamp(), std::move(marks), std::move(overview)};
 }
 
@@ -113,11 +114,14 @@ void refresh_diff(App& app)
     if (!app.tile_compare || !first || !second || first == second) {
         app.tile_diffs = {};
         app.tile_comparison = {};
+        app.tile_overviews = {};
     } else if (first_diff.stamp != first->doc.stamp() || second_diff.stamp != second->doc.stamp()) {
         DiffMarks marks = app.tile_comparison.compare(first->doc, second->doc);
         const KeptComparison::ShapesKept kept = app.tile_comparison.shapes_kept();
-        first_diff = tile_diff(first->doc, std::move(marks.old_side), first_diff, kept.old_doc);
-        second_diff = tile_diff(second->doc, std::move(marks.new_side), second_diff, kept.new_doc);
+        first_diff =
+            tile_diff(first->doc, std::move(marks.old_side), first_diff, app.tile_overviews[0], kept.old_doc);
+        second_diff = tile_diff(second->doc, std::move(marks.new_side), second_diff, app.tile_overviews[1],
+                                kept.new_doc);
     }
 }
 

@@ -69,6 +69,7 @@ struct SidePanelsState {
     std::array<TileDiff, kTileCount> tile_diffs;
     /// What the comparison of the tiles keeps from one edit to the next.
     KeptComparison tile_comparison;
+    std::array<KeptOverview, kTileCount> tile_overviews;
 };
 
 }  // namespace quorvel::app
