@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,9 +25,11 @@ namespace quorvel {
 ///
 /// With `InPlace` 1 it holds room for one element in itself, where the address would be, and one byte beside
 /// it that tells whether that room holds none, one, or the address of room elsewhere, at whose head the
-/// counts then lie as above: most blocks hold one run, which then costs no allocation of its own. A member of
-/// this kind that is declared `[[no_unique_address]]` leaves the rest of its last word to the members after
-/// it.
+/// counts then lie as above: most blocks hold one run, which then costs no allocation of its own. An element
+/// of half a word, such as a node's id, is held in the other half of the word itself, beside a tag that no
+/// address of room has, and the vector stays one word: a section of one heading holds its child so. A member
+/// of this kind that is declared `[[no_unique_address]]` leaves the rest of its last word to the members
+/// after it.
 ///
 /// It reads and writes as `std::vector` does, with plain pointers for iterators, and is made from and
 /// compared with one. Appending to it or inserting into it moves its elements as `std::vector` does, so
@@ -46,9 +49,14 @@ namespace quorvel {
 /// writing this vector alone: do not write through it once the vector has been copied.
 template <class T, std::size_t InPlace = 0, std::size_t SharedFrom = 0>
 class CompactVector {
+    /// Whether the one element held in place shares the vector's word with a tag, rather than lying beside a
+    /// byte: an element of half a word, such as a node's id, fits beside a tag that no address of room has.
+    static constexpr bool kInWord = InPlace == 1 && 2 * sizeof(T) == sizeof(void*) &&
+                                    alignof(T) <= sizeof(T) && std::is_trivially_copyable_v<T>;
+
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements are moved when the room grows");
     static_assert(InPlace <= 1, "room for one element in place, or none");
-    static_assert(SharedFrom == 0 || InPlace == 0, "only room elsewhere is shared");
+    static_assert(SharedFrom == 0 || InPlace == 0 || kInWord, "only room elsewhere is shared");
 
 public:
     using value_type = T;
@@ -286,6 +294,11 @@ public:
             const auto count = static_cast<size_type>(std::ranges::distance(first, last));
             if (count == 0)
                 return elements() + index;
+            // An only element is held in place, as it is when appended.
+            if (in_place() && size() + count <= InPlace) {
+                emplace_back(*first);
+                return elements() + index;
+            }
             // The new elements are made in new room before any old one moves, as they may be copies of them.
             Room room(std::max(grown(size() + count), size() + count));
             std::ranges::uninitialized_copy(first, last, room.data + index, room.data + index + count);
@@ -526,7 +539,9 @@ private:
 
     std::uint32_t count() const noexcept
     {
-        if constexpr (kCountsApart)
+        if constexpr (kInWord)
+            return in_place() ? layout_.tag() >> 1 : counts_of(layout_.address())->size;
+        else if constexpr (kCountsApart)
             return layout_.heap ? counts_of(layout_.heap)->size : 0;
         else
             return in_place() ? layout_.held : counts_of(layout_.storage.heap)->size;
@@ -534,7 +549,12 @@ private:
     /// Only a vector with room elsewhere or in place counts elements, so a count above 0 needs room.
     void set_count(size_type count) noexcept
     {
-        if constexpr (kCountsApart) {
+        if constexpr (kInWord) {
+            if (in_place())
+                layout_.set_tag(InWord::kInPlace | static_cast<std::uint32_t>(count) << 1);
+            else
+                counts_of(layout_.address())->size = static_cast<std::uint32_t>(count);
+        } else if constexpr (kCountsApart) {
             if (layout_.heap)
                 counts_of(layout_.heap)->size = static_cast<std::uint32_t>(count);
         } else if (in_place()) {
@@ -545,7 +565,9 @@ private:
     }
     std::uint32_t room() const noexcept
     {
-        if constexpr (kCountsApart)
+        if constexpr (kInWord)
+            return in_place() ? InPlace : counts_of(layout_.address())->capacity;
+        else if constexpr (kCountsApart)
             return layout_.heap ? counts_of(layout_.heap)->capacity : 0;
         else
             return in_place() ? InPlace : counts_of(layout_.storage.heap)->capacity;
@@ -553,7 +575,9 @@ private:
     /// The elements elsewhere, or null.
     T* heap() const noexcept
     {
-        if constexpr (kCountsApart)
+        if constexpr (kInWord)
+            return in_place() ? nullptr : layout_.address();
+        else if constexpr (kCountsApart)
             return layout_.heap;
         else
             return in_place() ? nullptr : layout_.storage.heap;
@@ -562,7 +586,12 @@ private:
     /// null address leaves the vector with its room in place, holding none.
     void set_heap(T* elements, size_type capacity) noexcept
     {
-        if constexpr (kCountsApart) {
+        if constexpr (kInWord) {
+            if (elements)
+                layout_.set_address(elements);
+            else if (!in_place())
+                layout_ = {};
+        } else if constexpr (kCountsApart) {
             layout_.heap = elements;
         } else if (elements) {
             layout_.storage.heap = elements;
@@ -585,14 +614,19 @@ private:
     /// room asked for elsewhere is always for more.
     bool in_place() const noexcept
     {
-        if constexpr (kCountsApart)
+        if constexpr (kInWord)
+            return layout_.tag() & InWord::kInPlace;
+        else if constexpr (kCountsApart)
             return false;
         else
             return layout_.held != kElsewhere;
     }
     T* place() const noexcept
     {
-        if constexpr (kCountsApart)
+        if constexpr (kInWord)
+            return std::launder(
+                reinterpret_cast<T*>(const_cast<std::byte*>(layout_.bytes + InWord::kPlaceAt)));
+        else if constexpr (kCountsApart)
             return nullptr;
         else
             return std::launder(reinterpret_cast<T*>(const_cast<std::byte*>(layout_.storage.place)));
@@ -614,8 +648,8 @@ private:
     void share(const CompactVector& other) noexcept
     {
         if constexpr (kShares) {
-            layout_.heap = other.layout_.heap;
-            owners_of(layout_.heap).fetch_add(1, std::memory_order_relaxed);
+            set_address(other.heap());
+            owners_of(heap()).fetch_add(1, std::memory_order_relaxed);
         }
     }
     /// Makes the room this vector's own, copying the elements first if another vector holds them too.
@@ -646,7 +680,7 @@ private:
             // A sole owner has no one to race with, and spares the write.
             if (shareable() && owners_of(heap()).load(std::memory_order_acquire) > 1 &&
                 owners_of(heap()).fetch_sub(1, std::memory_order_acq_rel) > 1) {
-                layout_.heap = nullptr;
+                set_address(nullptr);
                 return true;
             }
         }
@@ -677,7 +711,9 @@ private:
     /// Takes the elements of `other` into this empty vector, which holds no room elsewhere.
     void take(CompactVector& other) noexcept
     {
-        if constexpr (kCountsApart) {
+        if constexpr (kInWord) {
+            layout_ = std::exchange(other.layout_, {});
+        } else if constexpr (kCountsApart) {
             layout_.heap = std::exchange(other.layout_.heap, nullptr);
         } else {
             if (other.in_place())
@@ -717,10 +753,14 @@ private:
             give_back_room();
         } else if (!in_place()) {
             // The address is read before the elements take its place.
-            T* const held = layout_.storage.heap;
+            T* const held = heap();
             const Counts counts = *counts_of(held);
-            layout_.held = static_cast<std::uint8_t>(counts.size);
+            if constexpr (kInWord)
+                layout_ = {};
+            else
+                layout_.held = 0;
             relocate(held, counts.size, place());
+            set_count(counts.size);
             deallocate(held, counts.capacity);
         }
     }
@@ -729,15 +769,17 @@ private:
     {
         if constexpr (kShares) {
             // Every node ends its list this way, most of them short or none, so the room's head is read once.
-            T* const held = layout_.heap;
-            if (!held)
+            T* const held = heap();
+            if (!held) {
+                set_count(0);
                 return;
+            }
             const Counts counts = *counts_of(held);
             if (shared_kind(counts.capacity) && let_go_of_shared_room())
                 return;
             std::destroy(held, held + counts.size);
             deallocate(held, counts.capacity);
-            layout_.heap = nullptr;
+            set_address(nullptr);
         } else {
             std::destroy(elements(), elements() + size());
             set_count(0);
@@ -763,7 +805,50 @@ private:
         Storage storage{};
         std::uint8_t held = 0;
     };
-    [[no_unique_address]] std::conditional_t<kCountsApart, CountsApart, CountsBeside> layout_{};
+    /// The address of the room elsewhere, or in its place a tag and the room for one element: the tag lies in
+    /// the address's low half, where room, whose address is a whole number of words, has no odd bit.
+    struct InWord {
+        static constexpr std::uint32_t kInPlace = 1;
+        static constexpr std::size_t kTagAt = std::endian::native == std::endian::little ? 0 : sizeof(T);
+        static constexpr std::size_t kPlaceAt = sizeof(T) - kTagAt;
+
+        InWord() noexcept { set_tag(kInPlace); }
+
+        std::uint32_t tag() const noexcept
+        {
+            std::uint32_t tag = 0;
+            std::memcpy(&tag, bytes + kTagAt, sizeof tag);
+            return tag;
+        }
+        void set_tag(std::uint32_t tag) noexcept { std::memcpy(bytes + kTagAt, &tag, sizeof tag); }
+        T* address() const noexcept
+        {
+            T* elements = nullptr;
+            std::memcpy(&elements, bytes, sizeof elements);
+            return elements;
+        }
+        void set_address(T* elements) noexcept { std::memcpy(bytes, &elements, sizeof elements); }
+
+        alignas(void*) std::byte bytes[sizeof(void*)]{};
+    };
+    static_assert(!kInWord || sizeof(std::uint32_t) == sizeof(T));
+
+    /// Sets the address of room elsewhere, or with none leaves the vector holding none.
+    void set_address(T* elements) noexcept
+    {
+        if constexpr (kInWord) {
+            if (elements)
+                layout_.set_address(elements);
+            else
+                layout_ = {};
+        } else {
+            layout_.heap = elements;
+        }
+    }
+
+    [[no_unique_address]] std::conditional_t<kInWord, InWord,
+                                             std::conditional_t<kCountsApart, CountsApart, CountsBeside>>
+        layout_{};
 };
 
 }  // namespace quorvel

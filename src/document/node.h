@@ -213,9 +213,11 @@ struct FieldsOf<NodeAttributes> {
 
 /// The children of a block, in document order. A long list, such as the rows of a long table, is shared by
 /// the copies of its node until one of them changes it, so that a write to a neighbour of the node after
-/// the document was copied, as each letter typed is, does not copy it.
+/// the document was copied, as each letter typed is, does not copy it. An only child is held in the
+/// vector's own word, so that a block of one, such as the section of a heading or the row of a one-cell
+/// table, asks for no room beside the node.
 inline constexpr std::size_t kSharedChildrenFrom = 64;
-using NodeIds = CompactVector<NodeId, 0, kSharedChildrenFrom>;
+using NodeIds = CompactVector<NodeId, 1, kSharedChildrenFrom>;
 /// The runs of a block, in reading order. Most blocks hold one, which is kept in the node itself.
 using InlineSpans = CompactVector<InlineSpan, 1>;
 

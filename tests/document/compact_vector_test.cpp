@@ -31,13 +31,14 @@ Element element(std::uint32_t number)
 }
 
 /// Every form, all room elsewhere, room for one in place and room elsewhere that copies share from a few
-/// elements on, of both kinds of element.
+/// elements on, of both kinds of element, and elements of half a word held in the vector's own word.
 template <class Vector>
 class EveryCompactVector : public testing::Test {
 };
 using CompactVectors = testing::Types<CompactVector<std::string>, CompactVector<std::string, 1>,
                                       CompactVector<std::string, 0, 5>, CompactVector<std::uint64_t>,
-                                      CompactVector<std::uint64_t, 1>, CompactVector<std::uint64_t, 0, 5>>;
+                                      CompactVector<std::uint64_t, 1>, CompactVector<std::uint64_t, 0, 5>,
+                                      CompactVector<std::uint32_t, 1>, CompactVector<std::uint32_t, 1, 5>>;
 TYPED_TEST_SUITE(EveryCompactVector, CompactVectors);
 
 TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
@@ -211,6 +212,46 @@ TEST(CompactVector, HoldsOneElementInPlaceAndAsksForRoomOnlyForMore)
     vector.clear();
     EXPECT_TRUE(vector.empty());
     EXPECT_EQ(vector.capacity(), 2u);
+}
+
+TEST(CompactVector, HoldsAnElementOfHalfAWordInItsOwnWord)
+{
+    using Ids = CompactVector<std::uint32_t, 1, 5>;
+    static_assert(sizeof(Ids) == sizeof(void*));
+    Ids ids;
+    EXPECT_TRUE(ids.empty());
+    ids.push_back(0xFFFF'FFFE);
+    EXPECT_EQ(ids.allocated_bytes(), 0u);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0xFFFF'FFFE}));
+
+    // Room elsewhere for more, and back in place once they are gone.
+    ids.push_back(2);
+    EXPECT_NE(ids.allocated_bytes(), 0u);
+    ids.erase(ids.begin());
+    ids.shrink_to_fit();
+    EXPECT_EQ(ids.allocated_bytes(), 0u);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{2}));
+
+    // One element put in, copied or read in stays in place.
+    const std::vector<std::uint32_t> one = {9};
+    Ids inserted;
+    inserted.insert(inserted.begin(), one.begin(), one.end());
+    Ids copied = inserted;
+    Ids assigned(one);
+    for (const Ids* held : {&inserted, &copied, &assigned}) {
+        EXPECT_EQ(*held, one);
+        EXPECT_EQ(held->allocated_bytes(), 0u);
+    }
+
+    // Copies of a long list share its room, and a write to one leaves the other as it was.
+    Ids long_list = {1, 2, 3, 4, 5, 6};
+    Ids shared = long_list;
+    EXPECT_TRUE(shared.shares_room_with(long_list));
+    shared[0] = 7;
+    EXPECT_EQ(long_list.front(), 1u);
+    shared = copied;
+    EXPECT_EQ(shared, one);
+    EXPECT_EQ(long_list.size(), 6u);
 }
 
 // The members after one declared so lie in the rest of its last word, beside the byte that tells what it
