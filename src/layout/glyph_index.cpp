@@ -92,6 +92,44 @@ public:
         }
     }
 
+    /// Reads the glyph after those read so far, as `read` does, for a reading of several indexes in one walk.
+    void read_next(std::uint32_t number)
+    {
+        const PositionedGlyph& glyph = glyphs_[number];
+        if (!key_.counts(glyph))
+            return;
+        if (!runs_.empty() && runs_.back().end == number && key_.same(glyphs_[runs_.back().first], glyph))
+            ++runs_.back().end;
+        else
+            runs_.push_back({glyph.node, number, number + 1});
+    }
+
+    /// Counts the runs that the glyph after those counted so far begins.
+    void count_next(std::uint32_t number)
+    {
+        const PositionedGlyph& glyph = glyphs_[number];
+        if (!key_.counts(glyph)) {
+            counted_head_ = nullptr;
+            return;
+        }
+        if (!counted_head_ || !key_.same(*counted_head_, glyph)) {
+            counted_head_ = &glyph;
+            ++counted_;
+        }
+    }
+
+    /// Makes room for the runs counted, as `add` would once the room is full.
+    void make_room_for_counted()
+    {
+        if (counted_ > runs_.capacity())
+            runs_.reserve(counted_ + counted_ / kSpareShare);
+    }
+
+    /// Whether the room holds as many runs as there are glyphs, more than any reading can make.
+    bool has_room_for_every_glyph() const { return runs_.capacity() >= glyphs_.size(); }
+
+    std::vector<GlyphRun> take_runs() && { return std::move(runs_); }
+
     /// Takes a run over as it is but for its place, joining it to the run before where a reading would.
     void take(GlyphRun run)
     {
@@ -131,13 +169,14 @@ public:
     }
 
 private:
+    static constexpr std::size_t kSpareShare = 16;
+
     /// Where the room is full, makes room for as many runs as the glyphs from `run` on hold, counted, and a
     /// little more for the layouts after it, rather than doubled: a table squeezed to a character a line has
     /// a line for every glyph, hundreds of thousands of them, and room grown to them would hold up to twice
     /// as many.
     void add(GlyphRun run)
     {
-        constexpr std::size_t kSpareShare = 16;
         if (runs_.size() == runs_.capacity()) {
             const std::size_t needed = runs_.size() + runs_from(run.first);
             runs_.reserve(needed + needed / kSpareShare);
@@ -166,6 +205,8 @@ private:
     std::span<const PositionedGlyph> glyphs_;
     Key key_;
     std::vector<GlyphRun> runs_;
+    const PositionedGlyph* counted_head_ = nullptr;
+    std::size_t counted_ = 0;
 };
 
 struct ByBaseline {
@@ -186,15 +227,54 @@ struct OfLinks {
     static bool same(const PositionedGlyph&, const PositionedGlyph&) { return true; }
 };
 
-/// The runs of `layout`, written into the room of its own `runs`.
+struct OfFootnoteRefs {
+    static bool counts(const PositionedGlyph& glyph) { return glyph.kind == InlineKind::FootnoteRef; }
+    static bool same(const PositionedGlyph&, const PositionedGlyph&) { return true; }
+};
+
+/// Reads every index of a layout in one walk of its glyphs, and where their room may be short, counts
+/// them in one walk before: the pages of a long document hold hundreds of megabytes of glyphs, which a walk
+/// for each index would read from memory again and again.
+void read_every_index(LayoutResult& layout)
+{
+    Runs<ByBaseline> lines(layout.glyphs, {}, std::move(layout.lines));
+    Runs<ByNode> nodes(layout.glyphs, {}, std::move(layout.node_runs));
+    Runs<OfLinks> links(layout.glyphs, {}, std::move(layout.link_runs));
+    Runs<OfFootnoteRefs> refs(layout.glyphs, {}, std::move(layout.footnote_ref_runs));
+    const auto glyphs = static_cast<std::uint32_t>(layout.glyphs.size());
+    if (!lines.has_room_for_every_glyph() || !nodes.has_room_for_every_glyph() ||
+        !links.has_room_for_every_glyph() || !refs.has_room_for_every_glyph()) {
+        for (std::uint32_t number = 0; number < glyphs; ++number) {
+            lines.count_next(number);
+            nodes.count_next(number);
+            links.count_next(number);
+            refs.count_next(number);
+        }
+        lines.make_room_for_counted();
+        nodes.make_room_for_counted();
+        links.make_room_for_counted();
+        refs.make_room_for_counted();
+    }
+    for (std::uint32_t number = 0; number < glyphs; ++number) {
+        lines.read_next(number);
+        nodes.read_next(number);
+        links.read_next(number);
+        refs.read_next(number);
+    }
+    layout.lines = std::move(lines).take_runs();
+    layout.node_runs = std::move(nodes).take_runs();
+    layout.link_runs = std::move(links).take_runs();
+    layout.footnote_ref_runs = std::move(refs).take_runs();
+}
+
+/// The runs of `layout`, taken over from `earlier` where their kinship allows and written into the room of
+/// the layout's own `runs`.
 template <typename Key>
-std::vector<GlyphRun> runs_of(LayoutResult& layout, const LayoutResult* earlier,
+std::vector<GlyphRun> runs_of(const LayoutResult& earlier, LayoutResult& layout,
                               std::vector<GlyphRun> LayoutResult::*runs)
 {
     Runs<Key> reader(layout.glyphs, Key{}, std::move(layout.*runs));
-    if (!earlier)
-        return std::move(reader).read_all();
-    return std::move(reader).rebuilt(earlier->*runs, earlier->glyphs.size(), layout.kinship);
+    return std::move(reader).rebuilt(earlier.*runs, earlier.glyphs.size(), layout.kinship);
 }
 
 bool is_indexed(const LayoutResult& layout)
@@ -247,9 +327,15 @@ void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
     if (earlier && (layout.kinship.earlier == 0 || layout.kinship.earlier != earlier->generation ||
                     !is_indexed(*earlier)))
         earlier = nullptr;
-    layout.lines = runs_of<ByBaseline>(layout, earlier, &LayoutResult::lines);
-    layout.node_runs = runs_of<ByNode>(layout, earlier, &LayoutResult::node_runs);
-    layout.link_runs = runs_of<OfLinks>(layout, earlier, &LayoutResult::link_runs);
+    if (earlier) {
+        layout.lines = runs_of<ByBaseline>(*earlier, layout, &LayoutResult::lines);
+        layout.node_runs = runs_of<ByNode>(*earlier, layout, &LayoutResult::node_runs);
+        layout.link_runs = runs_of<OfLinks>(*earlier, layout, &LayoutResult::link_runs);
+        layout.footnote_ref_runs =
+            runs_of<OfFootnoteRefs>(*earlier, layout, &LayoutResult::footnote_ref_runs);
+    } else {
+        read_every_index(layout);
+    }
 
     // Sorting whole lines is the same as sorting their glyphs, at a fraction of the cost; most often they
     // are in order already, and the glyphs' own order is the order by y.
@@ -328,6 +414,13 @@ std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node)
 std::vector<GlyphRun> link_runs_of(const LayoutResult& layout)
 {
     return is_indexed(layout) ? layout.link_runs : Runs<OfLinks>(layout.glyphs, OfLinks{}).read_all();
+}
+
+bool places_footnote_refs(const LayoutResult& layout)
+{
+    if (is_indexed(layout))
+        return !layout.footnote_ref_runs.empty();
+    return std::ranges::any_of(layout.glyphs, OfFootnoteRefs::counts);
 }
 
 std::optional<LineStart> line_start_at_or_before(const LayoutResult& layout, Caret caret)

@@ -21,8 +21,9 @@ struct Band {
 /// Notes in `layout.kinship` how many of its first and last glyphs are those of `earlier`, byte for byte.
 void note_kinship(LayoutResult& layout, const LayoutResult& earlier);
 
-/// Builds the indexes by y, by node and of links, taking over those of `earlier` where the kinship of the
-/// layout with it allows. Without them the queries here still answer, by reading every glyph.
+/// Builds the indexes by y, by node, of links and of references to footnotes, taking over those of `earlier`
+/// where the kinship of the layout with it allows. Without them the queries here still answer, by reading
+/// every glyph.
 void index_glyphs(LayoutResult& layout, const LayoutResult* earlier = nullptr);
 
 /// The numbers of the glyphs whose baselines lie in a band, ascending.
@@ -43,6 +44,9 @@ std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node);
 
 /// The stretches of glyphs of links, ascending.
 std::vector<GlyphRun> link_runs_of(const LayoutResult& layout);
+
+/// Whether any glyph of the layout is a reference to a footnote.
+bool places_footnote_refs(const LayoutResult& layout);
 
 /// The last of the caret's node's line starts at or before the caret, if any: by halving the stretches in
 /// which its line starts rise, and those that the layout keeps apart, as a long paragraph has a hundred

@@ -174,6 +174,7 @@ struct LayoutResult {
     std::vector<std::uint32_t> glyph_order;
     std::vector<GlyphRun> node_runs;  ///< The glyphs, cut where the node changes.
     std::vector<GlyphRun> link_runs;  ///< The glyphs of links, cut where a glyph of no link comes between.
+    std::vector<GlyphRun> footnote_ref_runs;  ///< Those of references to footnotes, cut in the same way.
     GlyphKinship kinship;
     std::vector<std::string> links;  ///< Addresses found in the text.
     std::vector<LineStart> line_starts;

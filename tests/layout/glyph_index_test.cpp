@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -10,8 +11,8 @@
 namespace quorvel {
 namespace {
 
-/// Glyphs on a few lines, of a few nodes, some of links, so that the runs of the index end wherever an edit
-/// may begin or end.
+/// Glyphs on a few lines, of a few nodes, some of links and some of references to notes, so that the runs of
+/// the index end wherever an edit may begin or end.
 class MadeUpGlyphs {
 public:
     explicit MadeUpGlyphs(std::uint32_t seed) : random_(seed) {}
@@ -32,12 +33,12 @@ public:
         if (chance(4))
             node_ = 1 + pick(3);
         if (chance(3))
-            link_ = !link_;
+            kind_ = std::array{InlineKind::Text, InlineKind::Link, InlineKind::FootnoteRef}[pick(3)];
         return {.code_point = U'a' + pick(3),
                 .x = static_cast<float>(pick(4)),
                 .y = baseline_,
                 .node = node_,
-                .kind = link_ ? InlineKind::Link : InlineKind::Text};
+                .kind = kind_};
     }
 
     std::uint32_t pick(std::uint32_t count)
@@ -50,7 +51,7 @@ private:
     std::mt19937 random_;
     double baseline_ = 100;
     std::uint32_t node_ = 1;
-    bool link_ = false;
+    InlineKind kind_ = InlineKind::Text;
 };
 
 TEST(GlyphIndex, TakenOverFromAnEarlierLayoutIsTheIndexMadeAfresh)
@@ -83,6 +84,8 @@ TEST(GlyphIndex, TakenOverFromAnEarlierLayoutIsTheIndexMadeAfresh)
         ASSERT_EQ(now.lines, fresh.lines) << "seed " << seed;
         ASSERT_EQ(now.node_runs, fresh.node_runs) << "seed " << seed;
         ASSERT_EQ(now.link_runs, fresh.link_runs) << "seed " << seed;
+        ASSERT_EQ(now.footnote_ref_runs, fresh.footnote_ref_runs) << "seed " << seed;
+        ASSERT_EQ(places_footnote_refs(now), !fresh.footnote_ref_runs.empty()) << "seed " << seed;
         ASSERT_EQ(now.glyph_order, fresh.glyph_order) << "seed " << seed;
     }
 }
@@ -107,12 +110,18 @@ std::vector<GlyphRun> runs_by_definition(const std::vector<PositionedGlyph>& gly
 TEST(GlyphIndex, RunsEndWhereTheBaselineTheNodeOrTheLinkChangesInWhateverRoomTheyAreWritten)
 {
     const auto every = [](const PositionedGlyph&) { return true; };
+    const auto of_kind = [](InlineKind kind) {
+        return [kind](const PositionedGlyph& glyph) { return glyph.kind == kind; };
+    };
+    const auto any = [](const auto&, const auto&) { return true; };
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
         MadeUpGlyphs made(seed);
         LayoutResult layout;
         layout.glyphs = made.some(made.pick(60));
-        // Room left by another layout, as a recycled one leaves it.
-        layout.lines = layout.node_runs = layout.link_runs = {{7, 0, 3}, {8, 3, 9}};
+        // Room left by another layout, as a recycled one leaves it: none, too little, or enough for all.
+        const std::vector<GlyphRun> room = std::array<std::vector<GlyphRun>, 3>{
+            {{}, {{7, 0, 3}, {8, 3, 9}}, std::vector<GlyphRun>(64)}}[seed % 3];
+        layout.lines = layout.node_runs = layout.link_runs = layout.footnote_ref_runs = room;
         index_glyphs(layout);
         EXPECT_EQ(layout.lines, runs_by_definition(layout.glyphs, every,
                                                    [](const auto& a, const auto& b) { return a.y == b.y; }))
@@ -121,11 +130,10 @@ TEST(GlyphIndex, RunsEndWhereTheBaselineTheNodeOrTheLinkChangesInWhateverRoomThe
                   runs_by_definition(layout.glyphs, every,
                                      [](const auto& a, const auto& b) { return a.node == b.node; }))
             << "seed " << seed;
-        EXPECT_EQ(layout.link_runs,
-                  runs_by_definition(
-                      layout.glyphs,
-                      [](const PositionedGlyph& glyph) { return glyph.kind == InlineKind::Link; },
-                      [](const auto&, const auto&) { return true; }))
+        EXPECT_EQ(layout.link_runs, runs_by_definition(layout.glyphs, of_kind(InlineKind::Link), any))
+            << "seed " << seed;
+        EXPECT_EQ(layout.footnote_ref_runs,
+                  runs_by_definition(layout.glyphs, of_kind(InlineKind::FootnoteRef), any))
             << "seed " << seed;
     }
 }

@@ -49,24 +49,10 @@ const FontSet& layout_fonts(const App& app, const LayoutResult& layout)
     return layout.fonts ? *layout.fonts : app.fonts;
 }
 
-/// Most layouts place no reference to a note, which is found once for each of them rather than in every
-/// frame.
-bool places_references(FootnoteOverlay& overlay, const LayoutResult& layout)
-{
-    if (overlay.references_generation != layout.generation ||
-        overlay.references_glyphs != layout.glyphs.size() || layout.generation == 0) {
-        overlay.references_generation = layout.generation;
-        overlay.references_glyphs = layout.glyphs.size();
-        overlay.references = std::ranges::any_of(layout.glyphs, [](const PositionedGlyph& glyph) {
-            return glyph.kind == InlineKind::FootnoteRef;
-        });
-    }
-    return overlay.references;
-}
-
 VisibleNotes visible_notes(App& app, Pane& pane, const Document& doc, const Rect& rect)
 {
-    if (!places_references(pane.footnotes, pane.layout))
+    // Most layouts place no reference to a note, which their index tells without a look at the band.
+    if (!places_footnote_refs(pane.layout))
         return {};
     std::vector<FootnoteMark> marks = visible_footnote_marks(
         doc, pane.layout, {pane.scroll_y, pane.scroll_y + static_cast<double>(rect.h)});

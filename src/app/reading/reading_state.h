@@ -94,10 +94,6 @@ struct FootnoteOverlay {
     bool look_changed = true;
     /// The notes of the document shown, by label, kept up to date from what each edit changed.
     FootnoteIndex notes;
-    /// Whether the layout of that generation and count of glyphs places any reference to a note at all.
-    std::uint64_t references_generation = 0;
-    std::size_t references_glyphs = 0;
-    bool references = false;
     double top = 0;     ///< As last drawn, from the top of the view.
     double height = 0;  ///< 0 while no strip is shown.
     double strip_width = 0;
