@@ -1449,6 +1449,9 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         scratch.write("documents/" + file_name, small_tables(count));
         letters_in(std::string("pages, ") + label + " tables of 2x2, at the end", file_name, "paged:end");
     }
+    // The strip of notes asks each new layout of the pages whether it places any reference.
+    scratch.write("documents/paged-notes.md", footnoted_paragraphs(10'000));
+    letters_in("pages, 10,000 footnotes, among the notes at the end", "paged-notes.md", "paged:end");
     scratch.write("documents/paged-tall-tables.md", tall_tables(1'000, 30));
     letters_in("pages, 1,000 tables of 31 rows, at the end", "paged-tall-tables.md", "paged:end");
     letters_in("pages, 1,000 tables of 31 rows, in the middle", "paged-tall-tables.md", "paged:middle");
