@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "document/tree_walk.h"
@@ -35,9 +36,10 @@ bool same_node(const Node& a, const Node& b)
     const std::size_t runs = a.spans.size();
     if (runs != b.spans.size())
         return false;
+    const InlineSpansView a_runs = a.spans;
+    const InlineSpansView b_runs = b.spans;
     for (std::size_t at = 0; at < runs; ++at) {
-        at += identical_runs_at_start(std::span(a.spans.data() + at, runs - at),
-                                      std::span(b.spans.data() + at, runs - at));
+        at += identical_runs_at_start(a_runs.subspan(at), b_runs.subspan(at));
         if (at < runs && a.spans[at] != b.spans[at])
             return false;
     }
@@ -79,28 +81,56 @@ bool same_bytes(const InlineSpan* a, const InlineSpan* b, std::size_t count)
 
 }  // namespace
 
-std::size_t identical_runs_at_start(std::span<const InlineSpan> a, std::span<const InlineSpan> b)
+std::size_t identical_runs_at_start(InlineSpansView a, InlineSpansView b)
 {
     const std::size_t common = std::min(a.size(), b.size());
     std::size_t alike = 0;
-    while (alike + kRunsCompared <= common && same_bytes(&a[alike], &b[alike], kRunsCompared))
-        alike += kRunsCompared;
-    while (alike < common && same_bytes(&a[alike], &b[alike], 1))
-        ++alike;
+    while (alike < common) {
+        // The runs are compared a stretch at a time of those that lie together on both sides; a chunk that
+        // both hold is alike without a look at its bytes.
+        const std::span<const InlineSpan> mine = a.row_from(alike);
+        const std::span<const InlineSpan> others = b.row_from(alike);
+        const std::size_t together = std::min({mine.size(), others.size(), common - alike});
+        if (mine.data() == others.data()) {
+            alike += together;
+            continue;
+        }
+        std::size_t at = 0;
+        while (at + kRunsCompared <= together && same_bytes(&mine[at], &others[at], kRunsCompared))
+            at += kRunsCompared;
+        while (at < together && same_bytes(&mine[at], &others[at], 1))
+            ++at;
+        alike += at;
+        if (at < together)
+            break;
+    }
     return alike;
 }
 
-std::size_t identical_runs_at_end(std::span<const InlineSpan> a, std::span<const InlineSpan> b)
+std::size_t identical_runs_at_end(InlineSpansView a, InlineSpansView b)
 {
     const std::size_t common = std::min(a.size(), b.size());
-    const InlineSpan* a_end = a.data() + a.size();
-    const InlineSpan* b_end = b.data() + b.size();
     std::size_t alike = 0;
-    while (alike + kRunsCompared <= common &&
-           same_bytes(a_end - alike - kRunsCompared, b_end - alike - kRunsCompared, kRunsCompared))
-        alike += kRunsCompared;
-    while (alike < common && same_bytes(a_end - alike - 1, b_end - alike - 1, 1))
-        ++alike;
+    while (alike < common) {
+        const std::span<const InlineSpan> mine = a.row_before(a.size() - alike);
+        const std::span<const InlineSpan> others = b.row_before(b.size() - alike);
+        const std::size_t together = std::min({mine.size(), others.size(), common - alike});
+        const InlineSpan* const mine_end = mine.data() + mine.size();
+        const InlineSpan* const others_end = others.data() + others.size();
+        if (mine_end == others_end) {
+            alike += together;
+            continue;
+        }
+        std::size_t at = 0;
+        while (at + kRunsCompared <= together &&
+               same_bytes(mine_end - at - kRunsCompared, others_end - at - kRunsCompared, kRunsCompared))
+            at += kRunsCompared;
+        while (at < together && same_bytes(mine_end - at - 1, others_end - at - 1, 1))
+            ++at;
+        alike += at;
+        if (at < together)
+            break;
+    }
     return alike;
 }
 

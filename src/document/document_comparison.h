@@ -27,9 +27,9 @@ std::optional<std::vector<NodeId>> text_changes(const Document& doc, const Docum
 /// How many runs from the start of both lists hold the same bytes, and so are alike: a run copied from
 /// another keeps its bytes, its text held in itself or shared with the other. Runs alike in other bytes end
 /// the count early; it answers for millions of runs in the time of a copy.
-std::size_t identical_runs_at_start(std::span<const InlineSpan> a, std::span<const InlineSpan> b);
+std::size_t identical_runs_at_start(InlineSpansView a, InlineSpansView b);
 
 /// The same from the ends of both lists.
-std::size_t identical_runs_at_end(std::span<const InlineSpan> a, std::span<const InlineSpan> b);
+std::size_t identical_runs_at_end(InlineSpansView a, InlineSpansView b);
 
 }  // namespace quorvel

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/chunked_vector.h"
 #include "document/compact_vector.h"
 #include "document/rare_fields.h"
 #include "document/shared_string.h"
@@ -218,8 +219,13 @@ struct FieldsOf<NodeAttributes> {
 /// table, asks for no room beside the node.
 inline constexpr std::size_t kSharedChildrenFrom = 64;
 using NodeIds = CompactVector<NodeId, 1, kSharedChildrenFrom>;
-/// The runs of a block, in reading order. Most blocks hold one, which is kept in the node itself.
-using InlineSpans = CompactVector<InlineSpan, 1>;
+/// The runs of a block, in reading order. Most blocks hold one, which is kept in the node itself; a long
+/// paragraph's are kept in chunks that copies share, so that a letter typed into it, with the document kept
+/// for undo, copies the chunk of the run it changes rather than every run.
+inline constexpr std::size_t kRunsChunk = 512;
+using InlineSpans = ChunkedVector<InlineSpan, kRunsChunk>;
+/// A stretch of a block's runs, or of runs made apart, read as a span of them is.
+using InlineSpansView = InlineSpans::View;
 
 /// One block of a document.
 ///

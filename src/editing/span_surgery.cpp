@@ -92,7 +92,8 @@ InlineSpans take_spans_after(Node& node, Caret caret)
 {
     const std::size_t kept = split_span(node, caret);
     InlineSpans taken;
-    std::ranges::move(std::span(node.spans).subspan(kept), std::back_inserter(taken));
+    std::ranges::move(node.spans.begin() + static_cast<std::ptrdiff_t>(kept), node.spans.end(),
+                      std::back_inserter(taken));
     node.spans.resize(kept);
     return taken;
 }

@@ -99,8 +99,8 @@ void collect_matches(const BlockText& block, std::u32string_view needle, std::si
 
 bool is_replaceable(const Node& node, const Selection& match)
 {
-    const auto spans =
-        std::span(node.spans).subspan(match.anchor.span, match.active.span - match.anchor.span + 1);
+    const InlineSpansView spans =
+        InlineSpansView(node.spans).subspan(match.anchor.span, match.active.span - match.anchor.span + 1);
     return std::ranges::none_of(spans, is_object);
 }
 

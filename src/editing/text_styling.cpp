@@ -19,7 +19,7 @@ bool is_stylable(const InlineSpan& span)
 }
 
 /// Each stretch of text between objects as one span like `style`.
-std::vector<InlineSpan> restyled(std::span<const InlineSpan> spans, const InlineSpan& style)
+std::vector<InlineSpan> restyled(InlineSpansView spans, const InlineSpan& style)
 {
     std::vector<InlineSpan> result;
     for (const InlineSpan& span : spans) {
@@ -36,7 +36,7 @@ std::vector<InlineSpan> restyled(std::span<const InlineSpan> spans, const Inline
 
 /// The style for whole spans. Applied to one span that has it already, a style is taken off, though a link or
 /// a citation is kept for its target to be edited.
-InlineSpan toggled_style(std::span<const InlineSpan> spans, const InlineSpan& style)
+InlineSpan toggled_style(InlineSpansView spans, const InlineSpan& style)
 {
     const auto has_text = [](const InlineSpan& span) { return !span.text.empty(); };
     InlineSpan present = *std::ranges::find_if(spans, has_text);

@@ -112,6 +112,13 @@ private:
             put(item);
     }
 
+    void put(const InlineSpans& spans)
+    {
+        put(spans.size());
+        for (const InlineSpan& span : spans)
+            put(span);
+    }
+
     std::string bytes_{kMagicAndVersion};
 };
 

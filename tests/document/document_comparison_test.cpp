@@ -121,8 +121,8 @@ TEST(SameTree, TellsABlockOfManyRunsFromItsCopyAfterEditsAnywhere)
         const Node& then = read.get(block);
         EXPECT_EQ(same_tree(changed, read), now == then) << "step " << step;
         EXPECT_EQ(same_tree(read, changed), now == then) << "step " << step;
-        const std::span<const InlineSpan> a(now.spans.data(), now.spans.size());
-        const std::span<const InlineSpan> b(then.spans.data(), then.spans.size());
+        const InlineSpansView a = now.spans;
+        const InlineSpansView b = then.spans;
         const std::size_t start = identical_runs_at_start(a, b);
         const std::size_t end = identical_runs_at_end(a, b);
         ASSERT_LE(std::max(start, end), std::min(a.size(), b.size()));

@@ -112,23 +112,55 @@ protected:
         std::size_t broken = 0;
     };
 
+    /// Writes `now` into the runs of paragraph `id` as an edit does: the runs that the two share at the start
+    /// and at the end stay where they lie, in the chunks that the copies of the document kept for undo share,
+    /// and only those between are written.
+    void write_runs_in_place(NodeId id, const std::vector<InlineSpan>& now)
+    {
+        InlineSpans& runs = doc.edit(id).spans;
+        const std::size_t common = std::min(runs.size(), now.size());
+        std::size_t start = 0;
+        while (start < common && std::as_const(runs)[start] == now[start])
+            ++start;
+        std::size_t end = 0;
+        while (end < common - start &&
+               std::as_const(runs)[runs.size() - 1 - end] == now[now.size() - 1 - end])
+            ++end;
+        const std::size_t kept_between = std::min(runs.size(), now.size()) - start - end;
+        for (std::size_t at = start; at < start + kept_between; ++at)
+            runs[at] = now[at];
+        const auto from = static_cast<std::ptrdiff_t>(start + kept_between);
+        if (runs.size() > now.size())
+            runs.erase(runs.begin() + from,
+                       runs.begin() + from + static_cast<std::ptrdiff_t>(runs.size() - now.size()));
+        else
+            runs.insert(runs.begin() + from, now.begin() + from,
+                        now.begin() + from + static_cast<std::ptrdiff_t>(now.size() - runs.size()));
+    }
+
     /// Gives the runs of paragraph `id` to `edit` `edits` times, then undoes the last three edits, with a
-    /// `look` after each.
+    /// `look` after each. The runs are written in place and given whole by turns; each state kept for undo
+    /// reads as a plain copy of its runs did when it was made.
     template <class Edit, class Look>
     TakeUps edit_then_undo(NodeId id, int edits, Edit edit, Look look)
     {
-        std::vector<Document> done;
+        std::vector<std::pair<Document, std::vector<InlineSpan>>> done;
         const std::size_t taken_before = engine.work().tables_taken_up;
         const std::size_t broken_before = engine.work().table_lines_broken_again;
         for (int step = 0; step < edits; ++step) {
-            done.push_back(doc);
             std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+            done.emplace_back(doc, spans);
             const std::string what = edit(spans, step);
-            doc.edit(id).spans.assign(spans.begin(), spans.end());
+            if (step % 2 == 0)
+                write_runs_in_place(id, spans);
+            else
+                doc.edit(id).spans.assign(spans.begin(), spans.end());
+            EXPECT_EQ(doc.get(id).spans, spans) << what << ", edit " << step;
             look(what + ", edit " + std::to_string(step));
         }
         for (int step = 0; step < 3; ++step) {
-            doc = done.back();
+            doc = done.back().first;
+            EXPECT_EQ(doc.get(id).spans, done.back().second) << "undone " << step;
             done.pop_back();
             look("undone");
         }

@@ -132,8 +132,7 @@ inline std::string span_outline(const InlineSpan& span, const Attributes& shown 
 }
 
 /// Runs, with a blank between them.
-inline std::string spans_outline(std::span<const InlineSpan> spans,
-                                 const Attributes& shown = Attributes::all())
+inline std::string spans_outline(InlineSpansView spans, const Attributes& shown = Attributes::all())
 {
     std::string outline;
     for (const InlineSpan& span : spans)

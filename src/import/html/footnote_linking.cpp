@@ -33,7 +33,7 @@ std::optional<std::string_view> linked_anchor(const InlineSpan& span)
 }
 
 /// The runs at the front that are one link.
-std::span<const InlineSpan> leading_link(std::span<const InlineSpan> spans)
+InlineSpansView leading_link(InlineSpansView spans)
 {
     spans = spans.first(std::min(spans.size(), kMostRunsOfReference));
     const auto is_same_link = [&](const InlineSpan& span) {
@@ -43,7 +43,7 @@ std::span<const InlineSpan> leading_link(std::span<const InlineSpan> spans)
 }
 
 /// "1-a" for a link that reads "[1 a]"; empty for one that is no reference.
-std::string reference_key(std::span<const InlineSpan> link)
+std::string reference_key(InlineSpansView link)
 {
     std::string text;
     for (const InlineSpan& span : link)
@@ -163,9 +163,9 @@ private:
             return;
 
         std::vector<InlineSpan> replaced;
-        for (std::span<const InlineSpan> rest = node.spans; !rest.empty();) {
+        for (InlineSpansView rest = node.spans; !rest.empty();) {
             const NodeId item = linked_item(rest.front());
-            const std::span<const InlineSpan> link = leading_link(rest);
+            const InlineSpansView link = leading_link(rest);
             const std::string key = item == kNoNode ? std::string() : reference_key(link);
             if (key.empty()) {
                 replaced.push_back(rest.front());

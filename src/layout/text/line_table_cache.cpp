@@ -101,7 +101,7 @@ std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now)
                         static_cast<std::ptrdiff_t>(utf8_length(before.substr(from, before_end - from)))};
 }
 
-std::size_t chars_between(std::span<const InlineSpan> spans, TextPlace from, TextPlace to)
+std::size_t chars_between(InlineSpansView spans, TextPlace from, TextPlace to)
 {
     if (from.span == to.span)
         return to.offset - from.offset;
@@ -111,7 +111,7 @@ std::size_t chars_between(std::span<const InlineSpan> spans, TextPlace from, Tex
     return count + to.offset;
 }
 
-std::optional<RunsEdit> runs_edit(std::span<const InlineSpan> before, std::span<const InlineSpan> now)
+std::optional<RunsEdit> runs_edit(InlineSpansView before, InlineSpansView now)
 {
     const std::size_t common = std::min(before.size(), now.size());
     // Most runs on either side of an edit are copies, told alike by their bytes; a run alike in other bytes

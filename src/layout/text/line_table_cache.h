@@ -180,10 +180,10 @@ struct RunsEdit {
 };
 
 /// The edit that makes the runs `now` of `before`; nothing where they read alike.
-std::optional<RunsEdit> runs_edit(std::span<const InlineSpan> before, std::span<const InlineSpan> now);
+std::optional<RunsEdit> runs_edit(InlineSpansView before, InlineSpansView now);
 
 /// The characters of a paragraph's runs from one place to a later one.
-std::size_t chars_between(std::span<const InlineSpan> spans, TextPlace from, TextPlace to);
+std::size_t chars_between(InlineSpansView spans, TextPlace from, TextPlace to);
 
 /// The table of an earlier state of a paragraph, and the edit that made the paragraph of that state.
 struct EditedLines {

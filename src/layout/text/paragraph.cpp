@@ -1227,8 +1227,7 @@ bool holds_scheme_mark_between(const SpanText& text, std::size_t from, std::size
 /// Whether an edit leaves a paragraph that held no link and no "://" in its running text without either
 /// still. What the edit kept of a run set alike held none, and a mark may begin up to two bytes before the
 /// edit and end two after it.
-bool stays_without_address_mark(const LineTable& earlier, std::span<const InlineSpan> spans,
-                                const RunsEdit& edit)
+bool stays_without_address_mark(const LineTable& earlier, InlineSpansView spans, const RunsEdit& edit)
 {
     if (earlier.marks_addresses)
         return false;
@@ -1395,7 +1394,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     constexpr std::size_t kWindow = 1 << 10;
     const LineTable& earlier = *edited.earlier;
     const RunsEdit& edit = edited.edit;
-    const std::span<const InlineSpan> spans = paragraph.spans;
+    const InlineSpansView spans = paragraph.spans;
     if (earlier.lines.empty())
         return std::nullopt;
     const std::size_t start = first_line_changed(earlier, edit.start, pass.scope.uncut_word_width > width);

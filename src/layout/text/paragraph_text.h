@@ -57,7 +57,7 @@ struct TextLink {
 /// Runs of inline content, and how they are to be set.
 struct Paragraph {
     NodeId node = kNoNode;
-    std::span<const InlineSpan> spans;
+    InlineSpansView spans;
     BlockRole role = BlockRole::Paragraph;
     FontRole font{};
     Stamp stamp = 0;  ///< The node's, if the spans are its own; only then are the lines cached.

@@ -39,7 +39,7 @@ bool link_text_names_web_address(const SpanText& text)
     return starts_with_ci(head, kScheme);
 }
 
-std::vector<TextImageUrl> written_addresses(std::span<const InlineSpan> spans)
+std::vector<TextImageUrl> written_addresses(InlineSpansView spans)
 {
     std::vector<TextImageUrl> found;
     for (std::uint32_t index = 0; index < spans.size(); ++index) {
@@ -57,7 +57,7 @@ std::vector<TextImageUrl> written_addresses(std::span<const InlineSpan> spans)
 
 }  // namespace
 
-std::vector<TextImageUrl> text_image_urls(std::span<const InlineSpan> spans)
+std::vector<TextImageUrl> text_image_urls(InlineSpansView spans)
 {
     std::vector<TextImageUrl> written = written_addresses(spans);
     if (written.empty())

@@ -17,7 +17,7 @@ struct TextImageUrl {
 };
 
 /// The pictures that the runs name but do not show, each once.
-std::vector<TextImageUrl> text_image_urls(std::span<const InlineSpan> spans);
+std::vector<TextImageUrl> text_image_urls(InlineSpansView spans);
 
 /// Shows those pictures in rows.
 double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, double y);

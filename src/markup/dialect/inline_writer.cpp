@@ -145,7 +145,7 @@ public:
 
     explicit InlineWriter(Place place) : place_(place) {}
 
-    std::string write(std::span<const InlineSpan> spans) &&
+    std::string write(InlineSpansView spans) &&
     {
         for (const InlineSpan& span : spans)
             if (!is_empty(span))

@@ -46,8 +46,8 @@ void append_styled(InlineSpans& spans, InlineKind style, Items items)
         end_run();
         const std::size_t first_nested = spans.size();
         append_inline(spans, item);
-        for (InlineSpan& nested : std::span(spans).subspan(first_nested))
-            add_style(nested, style);
+        for (std::size_t nested = first_nested; nested < spans.size(); ++nested)
+            add_style(spans[nested], style);
     }
     end_run();
 }

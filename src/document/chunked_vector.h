@@ -1,0 +1,880 @@
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <new>
+#include <span>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace quorvel {
+
+/// A vector that copies share piece by piece: its elements lie in chunks of `kChunk`, each with a count of
+/// its owners, so that a copy shares them all and a write to one element copies its chunk alone. The runs
+/// of a block are kept so: a paragraph of a million formulas holds two million of them, and undo keeps a
+/// copy of the document at every letter.
+///
+/// It holds up to one element in itself, where the address would be, and one byte beside it that tells
+/// what it holds: none, that one, one chunk, or the list of its chunks (the spine, which copies share too).
+/// Every chunk but the last of a spine is full, so an element is found from its index alone. A member of
+/// this kind that is declared `[[no_unique_address]]` leaves the rest of its last word to the members after
+/// it.
+///
+/// It reads and writes as `std::vector` does, but its iterators are an index with the room they read from,
+/// and a view of it (`View`) stands where a `std::span` of elements would. Every access that can write, as
+/// the elements of an iterator of a vector that is not constant are, first makes the chunk that holds the
+/// element this vector's own. Inserting or erasing moves the elements after the place, as a vector does,
+/// and so copies the chunks that hold them.
+template <class T, std::size_t kChunk>
+class ChunkedVector {
+    static_assert(std::is_nothrow_move_constructible_v<T>, "elements are moved when the room grows");
+    static_assert(kChunk >= 2 && kChunk <= std::numeric_limits<std::uint16_t>::max() &&
+                      (kChunk & (kChunk - 1)) == 0,
+                  "a chunk's counts are 16 bits, and an index finds its chunk by a shift");
+    static_assert(alignof(T) <= 8 && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
+                  "the elements follow a head of eight bytes");
+
+    /// Elements on the heap, after their counts and their owners.
+    struct Chunk {
+        std::atomic<std::uint32_t> owners{1};
+        std::uint16_t size = 0;
+        std::uint16_t capacity = 0;
+
+        T* items() noexcept
+        {
+            return reinterpret_cast<T*>(reinterpret_cast<std::byte*>(this) + sizeof(Chunk));
+        }
+    };
+    static_assert(sizeof(Chunk) == 8);
+
+    /// The chunks of a long vector, all full but the last.
+    struct Spine {
+        std::atomic<std::uint32_t> owners{1};
+        std::uint32_t count = 0;  ///< Of chunks.
+        std::uint32_t room = 0;   ///< For chunks.
+        std::size_t size = 0;     ///< Of elements.
+
+        Chunk** chunks() noexcept
+        {
+            return reinterpret_cast<Chunk**>(reinterpret_cast<std::byte*>(this) + sizeof(Spine));
+        }
+    };
+
+    /// Where the elements lie: in one row, or in the chunks of a spine.
+    struct Rows {
+        const T* row = nullptr;
+        Chunk* const* chunks = nullptr;
+
+        const T& operator()(std::size_t index) const noexcept
+        {
+            return chunks ? chunks[index / kChunk]->items()[index % kChunk] : row[index];
+        }
+        bool operator==(const Rows&) const = default;
+    };
+
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = T&;
+    using const_reference = const T&;
+
+    class View;
+
+    /// Reads the elements, as a pointer into a row would.
+    class const_iterator {
+    public:
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const T*;
+        using reference = const T&;
+
+        const_iterator() = default;
+        const T& operator*() const noexcept { return rows_(index_); }
+        const T* operator->() const noexcept { return &rows_(index_); }
+        const T& operator[](difference_type offset) const noexcept { return rows_(shifted(offset)); }
+        const_iterator& operator++() noexcept { return ++index_, *this; }
+        const_iterator operator++(int) noexcept { return {rows_, index_++}; }
+        const_iterator& operator--() noexcept { return --index_, *this; }
+        const_iterator operator--(int) noexcept { return {rows_, index_--}; }
+        const_iterator& operator+=(difference_type offset) noexcept
+        {
+            return index_ = shifted(offset), *this;
+        }
+        const_iterator& operator-=(difference_type offset) noexcept
+        {
+            return index_ = shifted(-offset), *this;
+        }
+        friend const_iterator operator+(const_iterator at, difference_type offset) noexcept
+        {
+            return at += offset;
+        }
+        friend const_iterator operator+(difference_type offset, const_iterator at) noexcept
+        {
+            return at += offset;
+        }
+        friend const_iterator operator-(const_iterator at, difference_type offset) noexcept
+        {
+            return at -= offset;
+        }
+        friend difference_type operator-(const const_iterator& a, const const_iterator& b) noexcept
+        {
+            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept
+        {
+            return a.index_ == b.index_;
+        }
+        friend auto operator<=>(const const_iterator& a, const const_iterator& b) noexcept
+        {
+            return a.index_ <=> b.index_;
+        }
+        /// The element's place in the vector.
+        std::size_t index() const noexcept { return index_; }
+
+    private:
+        friend class ChunkedVector;
+        friend class View;
+        const_iterator(Rows rows, std::size_t index) noexcept : rows_(rows), index_(index) {}
+        std::size_t shifted(difference_type offset) const noexcept
+        {
+            return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
+        }
+
+        Rows rows_{};
+        std::size_t index_ = 0;
+    };
+
+    /// Writes the elements, each chunk made the vector's own as it is reached.
+    class iterator {
+    public:
+        using iterator_concept = std::random_access_iterator_tag;
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = T*;
+        using reference = T&;
+
+        iterator() = default;
+        T& operator*() const { return owner_->writable(index_); }
+        T* operator->() const { return &owner_->writable(index_); }
+        T& operator[](difference_type offset) const { return owner_->writable(shifted(offset)); }
+        iterator& operator++() noexcept { return ++index_, *this; }
+        iterator operator++(int) noexcept { return {owner_, index_++}; }
+        iterator& operator--() noexcept { return --index_, *this; }
+        iterator operator--(int) noexcept { return {owner_, index_--}; }
+        iterator& operator+=(difference_type offset) noexcept { return index_ = shifted(offset), *this; }
+        iterator& operator-=(difference_type offset) noexcept { return index_ = shifted(-offset), *this; }
+        friend iterator operator+(iterator at, difference_type offset) noexcept { return at += offset; }
+        friend iterator operator+(difference_type offset, iterator at) noexcept { return at += offset; }
+        friend iterator operator-(iterator at, difference_type offset) noexcept { return at -= offset; }
+        friend difference_type operator-(const iterator& a, const iterator& b) noexcept
+        {
+            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+        }
+        friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.index_ == b.index_; }
+        friend auto operator<=>(const iterator& a, const iterator& b) noexcept
+        {
+            return a.index_ <=> b.index_;
+        }
+        operator const_iterator() const noexcept { return {owner_->rows(), index_}; }
+        std::size_t index() const noexcept { return index_; }
+
+    private:
+        friend class ChunkedVector;
+        iterator(ChunkedVector* owner, std::size_t index) noexcept : owner_(owner), index_(index) {}
+        std::size_t shifted(difference_type offset) const noexcept
+        {
+            return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
+        }
+
+        ChunkedVector* owner_ = nullptr;
+        std::size_t index_ = 0;
+    };
+
+    /// A stretch of the elements of a vector, or of a row of them, read as a `std::span` is.
+    class View {
+    public:
+        using value_type = T;
+        using size_type = std::size_t;
+        using iterator = ChunkedVector::const_iterator;
+
+        View() = default;
+        View(const ChunkedVector& vector) noexcept : rows_(vector.rows()), size_(vector.size()) {}
+        View(std::span<const T> row) noexcept : rows_{row.data(), nullptr}, size_(row.size()) {}
+        View(const std::vector<T>& row) noexcept : View(std::span<const T>(row)) {}
+        View(std::initializer_list<T>) = delete;
+        /// The elements from `first` to `last` of one vector or row.
+        View(const_iterator first, const_iterator last) noexcept
+            : rows_(first.rows_), first_(first.index_), size_(static_cast<std::size_t>(last - first))
+        {
+        }
+
+        std::size_t size() const noexcept { return size_; }
+        bool empty() const noexcept { return size_ == 0; }
+        const T& operator[](std::size_t index) const noexcept { return rows_(first_ + index); }
+        const T& front() const noexcept { return rows_(first_); }
+        const T& back() const noexcept { return rows_(first_ + size_ - 1); }
+        const_iterator begin() const noexcept { return {rows_, first_}; }
+        const_iterator end() const noexcept { return {rows_, first_ + size_}; }
+        View first(std::size_t count) const noexcept { return {rows_, first_, count}; }
+        View subspan(std::size_t offset,
+                     std::size_t count = std::numeric_limits<std::size_t>::max()) const noexcept
+        {
+            return {rows_, first_ + offset, std::min(count, size_ - offset)};
+        }
+
+        /// The elements from `index` on that lie together in memory: to the end of their chunk, or of the
+        /// view.
+        std::span<const T> row_from(std::size_t index) const noexcept
+        {
+            const std::size_t at = first_ + index;
+            if (!rows_.chunks)
+                return {rows_.row + at, size_ - index};
+            const std::size_t together = std::min(kChunk - at % kChunk, size_ - index);
+            return {rows_.chunks[at / kChunk]->items() + at % kChunk, together};
+        }
+        /// The elements before `end` that lie together in memory: from the start of their chunk, or of the
+        /// view.
+        std::span<const T> row_before(std::size_t end) const noexcept
+        {
+            const std::size_t at = first_ + end;
+            if (!rows_.chunks)
+                return {rows_.row + first_, end};
+            const std::size_t together = std::min((at - 1) % kChunk + 1, end);
+            return {rows_.chunks[(at - 1) / kChunk]->items() + (at - 1) % kChunk + 1 - together, together};
+        }
+
+    private:
+        View(Rows rows, std::size_t first, std::size_t size) noexcept
+            : rows_(rows), first_(first), size_(size)
+        {
+        }
+
+        Rows rows_{};
+        std::size_t first_ = 0;
+        std::size_t size_ = 0;
+    };
+
+    ChunkedVector() noexcept {}
+    ChunkedVector(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
+    explicit ChunkedVector(size_type count) { resize(count); }
+    template <std::input_iterator Iterator, std::sentinel_for<Iterator> Sentinel>
+    ChunkedVector(Iterator first, Sentinel last)
+    {
+        assign(std::move(first), std::move(last));
+    }
+    ChunkedVector(const std::vector<T>& values) { assign(values.begin(), values.end()); }
+    ChunkedVector(std::vector<T>&& values)
+    {
+        assign(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
+    }
+    ChunkedVector(const ChunkedVector& other) { share(other); }
+    ChunkedVector(ChunkedVector&& other) noexcept { take(other); }
+    ChunkedVector& operator=(const ChunkedVector& other)
+    {
+        if (this != &other) {
+            ChunkedVector copy(other);
+            release();
+            take(copy);
+        }
+        return *this;
+    }
+    ChunkedVector& operator=(ChunkedVector&& other) noexcept
+    {
+        if (this != &other) {
+            release();
+            take(other);
+        }
+        return *this;
+    }
+    ChunkedVector& operator=(std::initializer_list<T> values)
+    {
+        assign(values.begin(), values.end());
+        return *this;
+    }
+    ~ChunkedVector() { release(); }
+
+    template <std::input_iterator Iterator, std::sentinel_for<Iterator> Sentinel>
+    void assign(Iterator first, Sentinel last)
+    {
+        // Made apart first, as the values may be this vector's own elements.
+        ChunkedVector made;
+        if constexpr (std::sized_sentinel_for<Sentinel, Iterator>)
+            made.reserve(static_cast<size_type>(last - first));
+        for (; first != last; ++first)
+            made.emplace_back(*first);
+        release();
+        take(made);
+    }
+    void assign(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
+
+    size_type size() const noexcept
+    {
+        switch (held_) {
+        case Held::None: return 0;
+        case Held::One: return 1;
+        case Held::Chunk: return storage_.chunk->size;
+        case Held::Spine: return storage_.spine->size;
+        }
+        return 0;
+    }
+    bool empty() const noexcept { return held_ == Held::None || size() == 0; }
+    size_type capacity() const noexcept
+    {
+        switch (held_) {
+        case Held::None:
+        case Held::One: return 1;
+        case Held::Chunk: return storage_.chunk->capacity;
+        case Held::Spine: return (storage_.spine->count - 1) * kChunk + last_chunk()->capacity;
+        }
+        return 0;
+    }
+    static constexpr size_type max_size() noexcept { return std::numeric_limits<std::uint32_t>::max(); }
+
+    /// The bytes of the room asked for elsewhere, also where copies share it; 0 while the element is held in
+    /// place.
+    size_type allocated_bytes() const noexcept
+    {
+        switch (held_) {
+        case Held::None:
+        case Held::One: return 0;
+        case Held::Chunk: return chunk_bytes(storage_.chunk->capacity);
+        case Held::Spine: {
+            Spine* const spine = storage_.spine;
+            return spine_bytes(spine->room) + (spine->count - 1) * chunk_bytes(kChunk) +
+                   chunk_bytes(last_chunk()->capacity);
+        }
+        }
+        return 0;
+    }
+
+    /// How many elements from the start this vector holds in the very chunks that `other` does, which are
+    /// therefore alike: what two states of a long block share after an edit in one chunk of it.
+    size_type shared_at_start(const ChunkedVector& other) const noexcept
+    {
+        if (held_ == Held::Chunk && other.held_ == Held::Chunk)
+            return storage_.chunk == other.storage_.chunk ? size() : 0;
+        if (held_ != Held::Spine || other.held_ != Held::Spine)
+            return 0;
+        Spine* const spine = storage_.spine;
+        Spine* const others = other.storage_.spine;
+        if (spine == others)
+            return spine->size;
+        const std::uint32_t both = std::min(spine->count, others->count);
+        std::uint32_t chunk = 0;
+        while (chunk < both && spine->chunks()[chunk] == others->chunks()[chunk])
+            ++chunk;
+        return std::min<size_type>(chunk * kChunk, std::min(spine->size, others->size));
+    }
+    /// How many elements from the end this vector holds in the very chunks that `other` does, where both
+    /// hold as many elements.
+    size_type shared_at_end(const ChunkedVector& other) const noexcept
+    {
+        if (size() != other.size())
+            return 0;
+        if (held_ == Held::Chunk && other.held_ == Held::Chunk)
+            return storage_.chunk == other.storage_.chunk ? size() : 0;
+        if (held_ != Held::Spine || other.held_ != Held::Spine)
+            return 0;
+        Spine* const spine = storage_.spine;
+        Spine* const others = other.storage_.spine;
+        if (spine == others)
+            return spine->size;
+        std::uint32_t chunk = spine->count;
+        while (chunk > 0 && spine->chunks()[chunk - 1] == others->chunks()[chunk - 1])
+            --chunk;
+        return spine->size - std::min<size_type>(spine->size, chunk * kChunk);
+    }
+
+    const_iterator begin() const noexcept { return {rows(), 0}; }
+    const_iterator end() const noexcept { return {rows(), size()}; }
+    const_iterator cbegin() const noexcept { return begin(); }
+    const_iterator cend() const noexcept { return end(); }
+    iterator begin() noexcept { return {this, 0}; }
+    iterator end() noexcept { return {this, size()}; }
+
+    const T& operator[](size_type index) const noexcept { return rows()(index); }
+    T& operator[](size_type index) { return writable(index); }
+    const T& at(size_type index) const { return rows()(checked(index)); }
+    T& at(size_type index) { return writable(checked(index)); }
+    const T& front() const noexcept { return (*this)[0]; }
+    T& front() { return writable(0); }
+    const T& back() const noexcept { return (*this)[size() - 1]; }
+    T& back() { return writable(size() - 1); }
+
+    /// Makes room for `count` where one chunk holds them; a longer vector grows a chunk at a time.
+    void reserve(size_type count)
+    {
+        if (count <= capacity() || count > kChunk || held_ == Held::Spine)
+            return;
+        regrow_chunk(count);
+    }
+
+    /// Gives back the room beyond the elements, unless other copies hold it too.
+    void shrink_to_fit()
+    {
+        if (held_ == Held::Chunk && !shared(storage_.chunk) && storage_.chunk->capacity > size())
+            regrow_chunk(size());
+        else if (held_ == Held::Spine && !shared(storage_.spine) && !shared(last_chunk()) &&
+                 last_chunk()->capacity > last_chunk()->size)
+            regrow_last_chunk(last_chunk()->size);
+    }
+
+    void clear() noexcept { release(); }
+
+    template <class... Arguments>
+    T& emplace_back(Arguments&&... arguments)
+    {
+        // Made first, as an argument may be an element of this vector.
+        T value(std::forward<Arguments>(arguments)...);
+        switch (held_) {
+        case Held::None:
+            std::construct_at(place(), std::move(value));
+            held_ = Held::One;
+            return *place();
+        case Held::One: regrow_chunk(2); break;
+        case Held::Chunk:
+            own_chunk();
+            if (storage_.chunk->size == storage_.chunk->capacity) {
+                if (storage_.chunk->capacity < kChunk)
+                    regrow_chunk(std::min<size_type>(size_type{storage_.chunk->capacity} * 2, kChunk));
+                else
+                    start_spine();
+            }
+            break;
+        case Held::Spine: make_room_at_end(); break;
+        }
+        Chunk* const chunk = held_ == Held::Chunk ? storage_.chunk : last_chunk();
+        T* const made = std::construct_at(chunk->items() + chunk->size, std::move(value));
+        ++chunk->size;
+        if (held_ == Held::Spine)
+            ++storage_.spine->size;
+        return *made;
+    }
+    void push_back(const T& value) { emplace_back(value); }
+    void push_back(T&& value) { emplace_back(std::move(value)); }
+
+    void pop_back()
+    {
+        switch (held_) {
+        case Held::None: return;
+        case Held::One:
+            std::destroy_at(place());
+            held_ = Held::None;
+            return;
+        case Held::Chunk:
+            own_chunk();
+            std::destroy_at(storage_.chunk->items() + --storage_.chunk->size);
+            return;
+        case Held::Spine: {
+            own_spine();
+            Spine* const spine = storage_.spine;
+            Chunk*& last = spine->chunks()[spine->count - 1];
+            own(last);
+            std::destroy_at(last->items() + --last->size);
+            --spine->size;
+            if (last->size == 0) {
+                release(last);
+                --spine->count;
+            }
+            if (spine->count == 1)
+                end_spine();
+            return;
+        }
+        }
+    }
+
+    template <class... Arguments>
+    iterator emplace(const_iterator position, Arguments&&... arguments)
+    {
+        const size_type index = position.index();
+        emplace_back(std::forward<Arguments>(arguments)...);
+        rotate_in(index, 1);
+        return {this, index};
+    }
+    iterator insert(const_iterator position, const T& value) { return emplace(position, value); }
+    iterator insert(const_iterator position, T&& value) { return emplace(position, std::move(value)); }
+    template <std::input_iterator Iterator, std::sentinel_for<Iterator> Sentinel>
+    iterator insert(const_iterator position, Iterator first, Sentinel last)
+    {
+        const size_type index = position.index();
+        // Copied first, as the values may be this vector's own elements.
+        std::vector<T> values(std::move(first), std::move(last));
+        for (T& value : values)
+            emplace_back(std::move(value));
+        rotate_in(index, values.size());
+        return {this, index};
+    }
+    iterator insert(const_iterator position, std::initializer_list<T> values)
+    {
+        return insert(position, values.begin(), values.end());
+    }
+
+    iterator erase(const_iterator position) { return erase(position, position + 1); }
+    iterator erase(const_iterator first, const_iterator last)
+    {
+        const size_type from = first.index();
+        const size_type to = last.index();
+        if (from != to) {
+            std::move(iterator(this, to), end(), iterator(this, from));
+            for (size_type count = to - from; count > 0; --count)
+                pop_back();
+        }
+        return {this, from};
+    }
+
+    void resize(size_type count)
+    {
+        while (size() > count)
+            pop_back();
+        reserve(count);
+        while (size() < count)
+            emplace_back();
+    }
+    void resize(size_type count, const T& value)
+    {
+        while (size() > count)
+            pop_back();
+        const T copy(value);
+        reserve(count);
+        while (size() < count)
+            emplace_back(copy);
+    }
+
+    void swap(ChunkedVector& other) noexcept
+    {
+        ChunkedVector taken(std::move(other));
+        other = std::move(*this);
+        *this = std::move(taken);
+    }
+    friend void swap(ChunkedVector& left, ChunkedVector& right) noexcept { left.swap(right); }
+
+    bool operator==(const ChunkedVector& other) const
+    {
+        const size_type count = size();
+        if (count != other.size())
+            return false;
+        const size_type start = shared_at_start(other);
+        const Rows mine = rows();
+        const Rows others = other.rows();
+        for (size_type index = start; index < count; ++index) {
+            // The chunks that both hold are skipped whole.
+            if (held_ == Held::Spine && other.held_ == Held::Spine && index % kChunk == 0 &&
+                mine.chunks[index / kChunk] == others.chunks[index / kChunk]) {
+                index += kChunk - 1;
+                continue;
+            }
+            if (!(mine(index) == others(index)))
+                return false;
+        }
+        return true;
+    }
+    bool operator==(const std::vector<T>& other) const
+    {
+        return size() == other.size() && std::equal(begin(), end(), other.begin());
+    }
+
+    template <class Predicate>
+    friend size_type erase_if(ChunkedVector& vector, Predicate predicate)
+    {
+        const iterator kept_end = std::remove_if(vector.begin(), vector.end(), std::move(predicate));
+        const auto removed = static_cast<size_type>(vector.end() - kept_end);
+        vector.erase(kept_end, vector.end());
+        return removed;
+    }
+
+private:
+    enum class Held : std::uint8_t { None, One, Chunk, Spine };
+
+    static constexpr std::size_t chunk_bytes(size_type capacity) noexcept
+    {
+        return sizeof(Chunk) + capacity * sizeof(T);
+    }
+    static constexpr std::size_t spine_bytes(size_type room) noexcept
+    {
+        return sizeof(Spine) + room * sizeof(Chunk*);
+    }
+
+    static Chunk* new_chunk(size_type capacity)
+    {
+        void* const room = ::operator new(chunk_bytes(capacity));
+        Chunk* const chunk = std::construct_at(static_cast<Chunk*>(room));
+        chunk->capacity = static_cast<std::uint16_t>(capacity);
+        return chunk;
+    }
+    /// A chunk of room for `capacity` holding copies of the elements of `from`, or those elements moved
+    /// where `from` is its vector's own.
+    static Chunk* copy_of(Chunk* from, size_type capacity, bool moving)
+    {
+        Chunk* const chunk = new_chunk(capacity);
+        T* const from_items = from->items();
+        T* const items = chunk->items();
+        if (moving) {
+            std::uninitialized_move_n(from_items, from->size, items);
+        } else {
+            try {
+                std::uninitialized_copy_n(from_items, from->size, items);
+            } catch (...) {
+                ::operator delete(chunk);
+                throw;
+            }
+        }
+        chunk->size = from->size;
+        return chunk;
+    }
+    static bool shared(Chunk* chunk) noexcept { return chunk->owners.load(std::memory_order_acquire) > 1; }
+    static bool shared(Spine* spine) noexcept { return spine->owners.load(std::memory_order_acquire) > 1; }
+    /// Lets go of one owner's share of a chunk; whoever lets go last ends its elements.
+    static void release(Chunk* chunk) noexcept
+    {
+        if (chunk->owners.load(std::memory_order_acquire) > 1 &&
+            chunk->owners.fetch_sub(1, std::memory_order_acq_rel) > 1)
+            return;
+        std::destroy_n(chunk->items(), chunk->size);
+        ::operator delete(chunk);
+    }
+    static void release(Spine* spine) noexcept
+    {
+        if (spine->owners.load(std::memory_order_acquire) > 1 &&
+            spine->owners.fetch_sub(1, std::memory_order_acq_rel) > 1)
+            return;
+        for (std::uint32_t chunk = 0; chunk < spine->count; ++chunk)
+            release(spine->chunks()[chunk]);
+        std::free(spine);
+    }
+    /// Makes `chunk` its holder's own, copying it first if another holder has it too.
+    static void own(Chunk*& chunk)
+    {
+        if (shared(chunk)) {
+            Chunk* const copy = copy_of(chunk, chunk->capacity, false);
+            release(std::exchange(chunk, copy));
+        }
+    }
+
+    static Spine* new_spine(std::uint32_t room)
+    {
+        void* const bytes = std::malloc(spine_bytes(room));
+        if (!bytes)
+            throw std::bad_alloc();
+        Spine* const spine = std::construct_at(static_cast<Spine*>(bytes));
+        spine->room = room;
+        return spine;
+    }
+
+    T* place() const noexcept
+    {
+        return std::launder(reinterpret_cast<T*>(const_cast<std::byte*>(storage_.place)));
+    }
+    Chunk* last_chunk() const noexcept { return storage_.spine->chunks()[storage_.spine->count - 1]; }
+
+    Rows rows() const noexcept
+    {
+        switch (held_) {
+        case Held::None: return {};
+        case Held::One: return {place(), nullptr};
+        case Held::Chunk: return {storage_.chunk->items(), nullptr};
+        case Held::Spine: return {nullptr, storage_.spine->chunks()};
+        }
+        return {};
+    }
+
+    size_type checked(size_type index) const
+    {
+        if (index >= size())
+            throw std::out_of_range("ChunkedVector: index out of range");
+        return index;
+    }
+
+    void own_chunk() { own(storage_.chunk); }
+    /// Makes the spine this vector's own, sharing its chunks with the copies that hold it too.
+    void own_spine()
+    {
+        Spine* const spine = storage_.spine;
+        if (!shared(spine))
+            return;
+        Spine* const copy = new_spine(spine->count);
+        copy->count = spine->count;
+        copy->size = spine->size;
+        for (std::uint32_t chunk = 0; chunk < spine->count; ++chunk) {
+            copy->chunks()[chunk] = spine->chunks()[chunk];
+            copy->chunks()[chunk]->owners.fetch_add(1, std::memory_order_relaxed);
+        }
+        storage_.spine = copy;
+        release(spine);
+    }
+
+    T& writable(size_type index)
+    {
+        switch (held_) {
+        case Held::None:
+        case Held::One: return *place();
+        case Held::Chunk: own_chunk(); return storage_.chunk->items()[index];
+        case Held::Spine: {
+            own_spine();
+            Chunk*& chunk = storage_.spine->chunks()[index / kChunk];
+            own(chunk);
+            return chunk->items()[index % kChunk];
+        }
+        }
+        return *place();
+    }
+
+    /// Moves the elements into one chunk of room for `capacity`, no fewer than them, or back into place
+    /// where they are one or none.
+    void regrow_chunk(size_type capacity)
+    {
+        if (held_ == Held::One && capacity > 1) {
+            Chunk* const chunk = new_chunk(capacity);
+            std::construct_at(chunk->items(), std::move(*place()));
+            std::destroy_at(place());
+            chunk->size = 1;
+            storage_.chunk = chunk;
+            held_ = Held::Chunk;
+            return;
+        }
+        if (held_ == Held::None && capacity > 1) {
+            storage_.chunk = new_chunk(capacity);
+            held_ = Held::Chunk;
+            return;
+        }
+        if (held_ != Held::Chunk)
+            return;
+        Chunk* const chunk = storage_.chunk;
+        if (capacity <= 1) {
+            const bool moving = !shared(chunk);
+            const std::uint16_t count = chunk->size;
+            if (count == 1)
+                std::construct_at(place(), moving ? std::move(chunk->items()[0]) : T(chunk->items()[0]));
+            release(chunk);
+            held_ = count == 1 ? Held::One : Held::None;
+            return;
+        }
+        storage_.chunk = copy_of(chunk, capacity, !shared(chunk));
+        release(chunk);
+    }
+    void regrow_last_chunk(size_type capacity)
+    {
+        Chunk*& last = storage_.spine->chunks()[storage_.spine->count - 1];
+        Chunk* const old = last;
+        last = copy_of(old, capacity, !shared(old));
+        release(old);
+    }
+
+    /// Turns the one full chunk into the first of a spine, with a second chunk after it.
+    void start_spine()
+    {
+        Spine* const spine = new_spine(4);
+        spine->chunks()[0] = storage_.chunk;
+        spine->count = 1;
+        spine->size = storage_.chunk->size;
+        storage_.spine = spine;
+        held_ = Held::Spine;
+        add_chunk();
+    }
+    /// Turns a spine of one chunk back into that chunk alone.
+    void end_spine()
+    {
+        Spine* const spine = storage_.spine;
+        Chunk* const chunk = spine->chunks()[0];
+        std::free(spine);
+        storage_.chunk = chunk;
+        held_ = Held::Chunk;
+    }
+    void add_chunk()
+    {
+        Spine* spine = storage_.spine;
+        if (spine->count == spine->room) {
+            const auto room = static_cast<std::uint32_t>(
+                std::min<std::size_t>(std::size_t{spine->room} * 2, max_size() / kChunk + 1));
+            void* const moved = std::realloc(spine, spine_bytes(room));
+            if (!moved)
+                throw std::bad_alloc();
+            spine = static_cast<Spine*>(moved);
+            spine->room = room;
+            storage_.spine = spine;
+        }
+        spine->chunks()[spine->count] = new_chunk(4);
+        ++spine->count;
+    }
+    void make_room_at_end()
+    {
+        own_spine();
+        Spine* const spine = storage_.spine;
+        Chunk*& last = spine->chunks()[spine->count - 1];
+        own(last);
+        if (last->size < last->capacity)
+            return;
+        if (last->capacity < kChunk)
+            regrow_last_chunk(std::min<size_type>(size_type{last->capacity} * 2, kChunk));
+        else
+            add_chunk();
+    }
+
+    /// Moves the last `count` elements to `index`, and those from there on after them.
+    void rotate_in(size_type index, size_type count)
+    {
+        if (count > 0 && index + count < size())
+            std::rotate(iterator(this, index), iterator(this, size() - count), end());
+    }
+
+    void share(const ChunkedVector& other)
+    {
+        switch (other.held_) {
+        case Held::None: break;
+        case Held::One: std::construct_at(place(), *other.place()); break;
+        case Held::Chunk:
+            storage_.chunk = other.storage_.chunk;
+            storage_.chunk->owners.fetch_add(1, std::memory_order_relaxed);
+            break;
+        case Held::Spine:
+            storage_.spine = other.storage_.spine;
+            storage_.spine->owners.fetch_add(1, std::memory_order_relaxed);
+            break;
+        }
+        held_ = other.held_;
+    }
+    void take(ChunkedVector& other) noexcept
+    {
+        if (other.held_ == Held::One) {
+            std::construct_at(place(), std::move(*other.place()));
+            std::destroy_at(other.place());
+        } else {
+            storage_ = other.storage_;
+        }
+        held_ = std::exchange(other.held_, Held::None);
+    }
+    void release() noexcept
+    {
+        switch (held_) {
+        case Held::None: break;
+        case Held::One: std::destroy_at(place()); break;
+        case Held::Chunk: release(storage_.chunk); break;
+        case Held::Spine: release(storage_.spine); break;
+        }
+        held_ = Held::None;
+    }
+
+    /// The address of the chunk or the spine, or in its place the room for one element.
+    union Storage {
+        Chunk* chunk = nullptr;
+        Spine* spine;
+        alignas(T) std::byte place[sizeof(T)];
+    };
+    Storage storage_{};
+    Held held_ = Held::None;
+};
+
+}  // namespace quorvel
