@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/node_building.h"
 #include "document/span_text.h"
 #include "foundation/utf8.h"
 #include "layout/text/line_table_cache.h"
@@ -77,6 +79,48 @@ TEST(TextEdit, CountsEveryEditAmongStrayBytesAsTheTextsCountThem)
             if (now != before)
                 expect_counted_as_the_texts_count(before, now);
         }
+    }
+}
+
+TEST(LineTableCache, TellsPicturesAndNoteMarksInALongParagraphAsAWalkOfEveryRunDoes)
+{
+    // A seeded walk of edits to a long paragraph of formulas, each on a copy of the runs before it as undo
+    // keeps them: a picture or a note mark put into any chunk, a chunk of the paragraph's own or one that
+    // its state before shares, or at its end, is found, and one taken out again is no longer.
+    std::mt19937 random(87);
+    const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    flow::LineTableCache cache;
+    InlineSpans runs;
+    for (int formula = 0; formula < 2000; ++formula) {
+        runs.push_back(InlineSpan{.text = " and "});
+        runs.push_back(inline_math("x_{" + std::to_string(formula) + "}", false));
+    }
+    for (int step = 0; step < 400; ++step) {
+        InlineSpans now = runs;
+        const std::size_t at = pick(now.size());
+        switch (pick(6)) {
+        case 0:
+            now[at] = InlineSpan{.kind = InlineKind::Image, .text = std::string(kObjectReplacement)};
+            break;
+        case 1: now[at] = InlineSpan{.kind = InlineKind::FootnoteRef, .text = "1"}; break;
+        case 2:
+            now.push_back(InlineSpan{.kind = InlineKind::Image, .text = std::string(kObjectReplacement)});
+            break;
+        case 3: now.erase(now.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        case 4: now.insert(now.begin() + static_cast<std::ptrdiff_t>(at), InlineSpan{.text = "x"}); break;
+        default:
+            // The pictures and marks are taken out again.
+            erase_if(now, flow::is_picture_or_note);
+            break;
+        }
+        const bool expected = std::ranges::any_of(now, flow::is_picture_or_note);
+        ASSERT_EQ(cache.holds_pictures_or_notes(7, now), expected) << "step " << step;
+        // Asked again of the same runs, and of those before, the answers stay.
+        ASSERT_EQ(cache.holds_pictures_or_notes(7, now), expected) << "step " << step;
+        ASSERT_EQ(cache.holds_pictures_or_notes(7, runs),
+                  std::ranges::any_of(runs, flow::is_picture_or_note));
+        if (pick(3) > 0)
+            runs = std::move(now);
     }
 }
 

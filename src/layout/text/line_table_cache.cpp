@@ -284,6 +284,25 @@ std::optional<EditedLines> LineTableCache::find_edited(const LineTable::Key& key
     return EditedLines{&tables_.back().table, *edit};
 }
 
+bool LineTableCache::holds_pictures_or_notes(NodeId node, const InlineSpans& runs)
+{
+    const InlineSpansView now = runs;
+    const InlineSpansView known =
+        object_free_.node == node ? InlineSpansView(object_free_.runs) : InlineSpansView();
+    for (std::size_t at = 0; at < now.size();) {
+        const std::span<const InlineSpan> row = now.row_from(at);
+        // A chunk that the runs known to hold none share is one of theirs.
+        const bool known_free = at < known.size() && known.row_from(at).data() == row.data() &&
+                                known.row_from(at).size() == row.size();
+        if (!known_free && std::ranges::any_of(row, is_picture_or_note))
+            return true;
+        at += row.size();
+    }
+    if (runs.size() >= kRunsChunk)
+        object_free_ = {node, runs};
+    return false;
+}
+
 void LineTableCache::store(LineTable table, const Paragraph& paragraph, const Document& doc)
 {
     fill_byte_offsets(table, paragraph);

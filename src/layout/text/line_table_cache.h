@@ -11,6 +11,12 @@
 
 namespace quorvel::flow {
 
+/// Whether a run is a picture or a note mark, whose sizes may change while the text does not.
+inline bool is_picture_or_note(const InlineSpan& span)
+{
+    return span.kind == InlineKind::Image || span.kind == InlineKind::FootnoteRef;
+}
+
 /// Where the lines of a long paragraph begin, so that only those in view need be read again.
 struct LineTable {
     /// Everything that decides where the lines break.
@@ -208,6 +214,10 @@ public:
     /// The same of a table whose places have their byte offsets.
     void store_filled(LineTable table, const Document& doc);
 
+    /// Whether the runs of `node` hold a picture or a note mark. The runs of a long paragraph that hold
+    /// none are kept, so that after an edit only the chunks of runs that it wrote are read.
+    bool holds_pictures_or_notes(NodeId node, const InlineSpans& runs);
+
 private:
     struct Kept {
         LineTable table;
@@ -215,6 +225,12 @@ private:
     };
 
     std::vector<Kept> tables_;  ///< The one used last is at the end.
+    /// The latest runs of a long paragraph found to hold no picture or note mark.
+    struct ObjectFree {
+        NodeId node = kNoNode;
+        InlineSpans runs;
+    };
+    ObjectFree object_free_;
 };
 
 }  // namespace quorvel::flow

@@ -60,12 +60,13 @@ bool marks_addresses(const Paragraph& paragraph)
 }
 
 /// Pictures may change their sizes as they load, and notes their numbers; a formula's size follows from its
-/// source and the fonts, which the table's key holds.
-bool holds_pictures_or_notes(const Paragraph& paragraph)
+/// source and the fonts, which the table's key holds. A long paragraph is told so from the chunks of runs
+/// that an edit wrote.
+bool holds_pictures_or_notes(Pass& pass, const Paragraph& paragraph)
 {
-    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
-        return span.kind == InlineKind::Image || span.kind == InlineKind::FootnoteRef;
-    });
+    if (paragraph.own_runs)
+        return pass.caches.line_tables.holds_pictures_or_notes(paragraph.node, *paragraph.own_runs);
+    return std::ranges::any_of(paragraph.spans, is_picture_or_note);
 }
 
 /// A paragraph of more source than this takes longer than a frame to break into lines.
@@ -87,9 +88,9 @@ bool guessed_below_band(const Paragraph& paragraph)
     return false;
 }
 
-bool is_cacheable(const Paragraph& paragraph)
+bool is_cacheable(Pass& pass, const Paragraph& paragraph)
 {
-    if (paragraph.stamp == 0 || holds_pictures_or_notes(paragraph))
+    if (paragraph.stamp == 0 || holds_pictures_or_notes(pass, paragraph))
         return false;
     // A paragraph of a million runs is long after its first few.
     std::size_t bytes = 0;
@@ -1598,7 +1599,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
 
 SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
-    if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(paragraph))
+    if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(pass, paragraph))
         return set_whole(pass, paragraph, column, y);
 
     LineTable table{line_table_key(pass, paragraph, column.width)};
@@ -1649,7 +1650,8 @@ double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y
 
 double layout_text(Pass& pass, const Node& node, BlockRole role, FontRole font, Column column, double y)
 {
-    return layout_paragraph(pass, {node.id, node.spans, role, font, pass.doc.stamp(node.id)}, column, y);
+    return layout_paragraph(pass, {node.id, node.spans, role, font, pass.doc.stamp(node.id), &node.spans},
+                            column, y);
 }
 
 double layout_role_text(Pass& pass, const Node& node, BlockRole role, Column column, double y)

@@ -61,6 +61,8 @@ struct Paragraph {
     BlockRole role = BlockRole::Paragraph;
     FontRole font{};
     Stamp stamp = 0;  ///< The node's, if the spans are its own; only then are the lines cached.
+    /// The node's runs themselves, which copies of them share, where the spans are those.
+    const InlineSpans* own_runs = nullptr;
 
     bool is_code() const { return role == BlockRole::CodeBlock; }
 };
