@@ -95,7 +95,7 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
             }
             break;
         case 7: {
-            const auto odd = [](const std::string& text) { return text.back() % 2 == 1; };
+            const auto odd = [](const std::string& text) { return !text.empty() && text.back() % 2 == 1; };
             if (n / 16 % 4 == 0) {
                 erase_if(words, odd);
                 std::erase_if(expected, odd);
