@@ -13,15 +13,25 @@ RunIds::RunIds(std::span<const NodeId> ids)
 
 void RunIds::push_back(NodeId id)
 {
-    if (listed_.empty() && (following_ == 0 || id == first_ + following_)) {
-        first_ = following_ == 0 ? id : first_;
-        ++following_;
-        return;
-    }
     if (listed_.empty()) {
+        if (following_ == 0) {
+            first_ = id;
+            ++following_;
+            return;
+        }
+        if (following_ == 1 && id > first_) {
+            step_ = id - first_;
+            ++following_;
+            return;
+        }
+        // Counted in 64 bits, so that a step past the last id reads as no step at all.
+        if (std::uint64_t{first_} + std::uint64_t{step_} * following_ == id) {
+            ++following_;
+            return;
+        }
         listed_.reserve(following_ + 1);
         for (std::size_t index = 0; index < following_; ++index)
-            listed_.push_back(first_ + index);
+            listed_.push_back(first_ + step_ * static_cast<NodeId>(index));
     }
     listed_.push_back(id);
 }
@@ -73,27 +83,60 @@ void HeightHints::reset(NodeId id)
     }
 }
 
+bool HeightHints::Run::add_member(std::size_t place, const Member& member)
+{
+    // Blocks of a kind follow one another, so the form of the block before is the likeliest.
+    const std::size_t latest = place == 0 ? 0 : form_of.empty() ? 0 : form_of[place - 1];
+    std::size_t form = latest;
+    if (forms.empty() || !(forms[latest] == member)) {
+        const auto found = std::ranges::find(forms, member);
+        form = static_cast<std::size_t>(found - forms.begin());
+        if (found == forms.end()) {
+            if (forms.size() == kMostForms)
+                return false;
+            forms.push_back(member);
+        }
+    }
+    if (form != 0 && form_of.empty()) {
+        form_of.reserve(place + 1);
+        for (std::size_t before = 0; before < place; ++before)
+            form_of.push_back(0);
+    }
+    if (!form_of.empty())
+        form_of.push_back(static_cast<std::uint8_t>(form));
+    return true;
+}
+
 void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines)
 {
-    auto run = std::make_shared<Run>(Run{.width = static_cast<float>(width),
-                                         .plain_lines = plain_lines,
-                                         .first_neighbours = (*this)[ids.front()].neighbours,
-                                         .last_neighbours = (*this)[ids.back()].neighbours,
-                                         .ids = RunIds(ids)});
-    run->members.reserve(ids.size());
+    Run run{.width = static_cast<float>(width),
+            .plain_lines = plain_lines,
+            .first_neighbours = (*this)[ids.front()].neighbours,
+            .last_neighbours = (*this)[ids.back()].neighbours,
+            .ids = RunIds(ids)};
+    for (std::size_t place = 0; place < ids.size(); ++place) {
+        const Hint& hint = (*this)[ids[place]];
+        if (!run.add_member(place, {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h}))
+            return;
+        if (!doc.get(ids[place]).children.empty()) {
+            run.holders.push_back(static_cast<std::uint32_t>(place));
+            run.holder_measurements.push_back(hint.measurement);
+        }
+    }
+    // Kept for long, and built once, so their room is no larger than they are.
+    run.forms.shrink_to_fit();
+    run.form_of.shrink_to_fit();
+    run.holders.shrink_to_fit();
+    run.holder_measurements.shrink_to_fit();
     for (const NodeId id : ids) {
         Hint& hint = (*this)[id];
         // A block belongs to one run at most, so that writing its hint has one run to drop.
         if (hint.run != ids.front())
             drop_run_of(hint);
         hint.run = ids.front();
-        if (!doc.get(id).children.empty())
-            run->holders.push_back(static_cast<std::uint32_t>(run->members.size()));
-        run->members.push_back(
-            {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h, hint.measurement});
     }
     drop_run(ids.front());
-    runs_.insert(ids.front()) = {std::move(run), {}};
+    runs_.insert(ids.front()) = {std::make_shared<const Run>(std::move(run)), {}};
 }
 
 void HeightHints::drop_run(NodeId first)

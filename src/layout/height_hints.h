@@ -18,15 +18,19 @@
 
 namespace quorvel {
 
-/// The blocks of a run, in order. Those of a document as a reader made it follow one another, each the node
-/// made after the block before, and are kept as the first and their count; any others as a list.
+/// The blocks of a run, in order. Those of a document as a reader made it follow one another by a like step,
+/// each the node made after the block before, or as many after it as a small table or a figure holds, and
+/// are kept as the first, the step and their count; any others as a list.
 class RunIds {
 public:
     RunIds() = default;
     explicit RunIds(std::span<const NodeId> ids);
 
     std::size_t size() const { return listed_.empty() ? following_ : listed_.size(); }
-    NodeId operator[](std::size_t index) const { return listed_.empty() ? first_ + index : listed_[index]; }
+    NodeId operator[](std::size_t index) const
+    {
+        return listed_.empty() ? first_ + step_ * static_cast<NodeId>(index) : listed_[index];
+    }
     NodeId front() const { return (*this)[0]; }
     NodeId back() const { return (*this)[size() - 1]; }
 
@@ -37,6 +41,7 @@ public:
 
 private:
     NodeId first_ = kNoNode;
+    NodeId step_ = 1;  ///< From each of them to the next, while none is listed.
     CompactVector<NodeId> listed_;
     std::uint32_t following_ = 0;  ///< How many follow from `first_`, while none is listed.
 };
@@ -84,7 +89,8 @@ public:
 
     /// Neighbouring blocks of one long flow whose hints are kept side by side, so that a layout steps
     /// over all of them reading nothing else. A change to any of their hints drops the run. A long document
-    /// keeps one for every few dozen blocks, so its lists are vectors of one word.
+    /// keeps one for every few dozen blocks, so its lists are vectors of one word, and the blocks of a run,
+    /// which are mostly of a kind and size, share the forms of their hints rather than each keeping one.
     struct Run {
         /// What stepping over one of the blocks needs of its hint.
         struct Member {
@@ -93,22 +99,37 @@ public:
             float box_y = 0;
             float box_w = 0;
             float box_h = 0;
-            std::uint64_t measurement = 0;
+
+            bool operator==(const Member&) const = default;
         };
+        /// A run holds no more forms than a byte numbers.
+        static constexpr std::size_t kMostForms = 256;
+
         float width = 0;  ///< Of the column that they stood in.
         bool plain_lines = false;
         std::uint8_t first_neighbours =
             0;  ///< Of the first block and the last, which have neighbours outside.
         std::uint8_t last_neighbours = 0;
         RunIds ids;
-        /// One for each block; or, for blocks never measured, one that all share: their spacing about
-        /// their boxes, beside `estimated`.
-        CompactVector<Member> members;
+        /// The forms of the blocks' hints, each once; or, for blocks never measured, one that all share:
+        /// their spacing about their boxes, beside `estimated`.
+        CompactVector<Member> forms;
+        /// The form of each block, by its place; empty while all of them share the first.
+        CompactVector<std::uint8_t> form_of;
         /// The estimated advance of each block, where none of them was measured, or one alone that all of
         /// them share, as blocks of a kind and length do; else empty.
         CompactVector<float> estimated;
-        /// The members, by their place, that hold blocks of their own.
+        /// The members, by their place, that hold blocks of their own, and the measurement behind each of
+        /// their hints, beside them.
         CompactVector<std::uint32_t> holders;
+        CompactVector<std::uint64_t> holder_measurements;
+
+        /// The hint of one of the blocks, as stepping over it needs it.
+        const Member& member(std::size_t place) const { return forms[form_of.empty() ? 0 : form_of[place]]; }
+
+        /// Adds the hint of the block at `place`, the next, sharing a form with the blocks before it where it
+        /// can; false, with nothing added, where the run holds as many forms as it can.
+        bool add_member(std::size_t place, const Member& member);
 
         /// The estimated advance of one of the blocks.
         float estimate(std::size_t member) const { return estimated[estimated.size() == 1 ? 0 : member]; }

@@ -660,8 +660,18 @@ TEST_F(HoldingBlocks, AreSteppedOverAsAfreshAfterLettersAndFoldsAnywhereAndTaken
 
 TEST(RunIds, ReadBackTheBlocksTheyWereGivenWhetherOrNotTheyFollowOneAnother)
 {
-    const std::vector<std::vector<NodeId>> cases = {
-        {7}, {7, 8, 9}, {7, 8, 10, 11}, {9, 8}, {5, 5}, {1, 2, 3, 100}, {40, 41, 42, 43, 44, 45, 46, 47}};
+    const std::vector<std::vector<NodeId>> cases = {{7},
+                                                    {7, 8, 9},
+                                                    {7, 8, 10, 11},
+                                                    {9, 8},
+                                                    {5, 5},
+                                                    {1, 2, 3, 100},
+                                                    {40, 41, 42, 43, 44, 45, 46, 47},
+                                                    {10, 17, 24, 31},
+                                                    {10, 17, 24, 30, 37},
+                                                    {3, 10, 17, 17},
+                                                    {4294967000u, 4294967200u},
+                                                    {4294967000u, 4294967200u, 5}};
     for (const std::vector<NodeId>& given : cases) {
         const RunIds ids(given);
         ASSERT_EQ(ids.size(), given.size());
@@ -677,6 +687,37 @@ TEST(RunIds, ReadBackTheBlocksTheyWereGivenWhetherOrNotTheyFollowOneAnother)
         ++other.back();
         EXPECT_FALSE(ids == std::span(other));
     }
+}
+
+TEST(RunForms, KeepEachBlocksHintWhileSharingThem)
+{
+    std::mt19937 random(87);
+    for (int round = 0; round < 200; ++round) {
+        // Mostly blocks of a few sizes, as runs of tables or headings are, now and then one of its own.
+        std::vector<HeightHints::Run::Member> pool(1 + random() % 4);
+        for (HeightHints::Run::Member& form : pool)
+            form = {.advance = 20.0 + random() % 40 + 1.0 / 3, .box_y = 4, .box_w = 600, .box_h = 15.5f};
+        HeightHints::Run run;
+        std::vector<HeightHints::Run::Member> added;
+        const std::size_t blocks = 1 + random() % 128;
+        for (std::size_t place = 0; place < blocks; ++place) {
+            HeightHints::Run::Member member = pool[random() % pool.size()];
+            if (random() % 16 == 0)
+                member.box_h += static_cast<float>(random() % 1000) / 8;
+            ASSERT_TRUE(run.add_member(place, member));
+            added.push_back(member);
+        }
+        for (std::size_t place = 0; place < blocks; ++place)
+            EXPECT_EQ(run.member(place), added[place]) << round << " " << place;
+        EXPECT_LE(run.forms.size(), blocks);
+    }
+    // A run holds as many forms as a byte numbers, and says so when it cannot take another.
+    HeightHints::Run run;
+    for (std::size_t place = 0; place < HeightHints::Run::kMostForms; ++place)
+        ASSERT_TRUE(run.add_member(place, {.advance = 1.0 + static_cast<double>(place)}));
+    EXPECT_FALSE(run.add_member(HeightHints::Run::kMostForms, {.advance = 0.5}));
+    EXPECT_TRUE(run.add_member(HeightHints::Run::kMostForms, {.advance = 2.0}));
+    EXPECT_EQ(run.member(HeightHints::Run::kMostForms).advance, 2.0);
 }
 
 }  // namespace

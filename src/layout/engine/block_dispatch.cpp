@@ -358,8 +358,8 @@ void make_room_for_flow(LayoutBoxes& boxes, std::size_t blocks)
 double run_bottom(const HeightHints::Run& run, double y)
 {
     if (run.estimated.empty()) {
-        for (const HeightHints::Run::Member& member : run.members)
-            y = stepped_bottom(member, y);
+        for (std::size_t member = 0; member < run.ids.size(); ++member)
+            y = stepped_bottom(run.member(member), y);
     } else {
         for (std::size_t member = 0; member < run.ids.size(); ++member)
             y = static_cast<double>(y + static_cast<double>(run.estimate(member)));
@@ -375,8 +375,8 @@ void note_holders(std::vector<SteppedBlock>& noted, const HeightHints::Run& run)
     noted.resize(from + run.holders.size());
     // Written in place, with no check of the room for each: a long document's runs hold many.
     SteppedBlock* next = noted.data() + from;
-    for (const std::uint32_t holder : run.holders)
-        *next++ = {.node = run.ids[holder], .measurement = run.members[holder].measurement};
+    for (std::size_t holder = 0; holder < run.holders.size(); ++holder)
+        *next++ = {.node = run.ids[run.holders[holder]], .measurement = run.holder_measurements[holder]};
 }
 
 /// Whether the view's last layout, where the new one is not written in its room, recorded the boxes of a
@@ -423,15 +423,16 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
     grow_for(out.boxes, run.ids.size());
     // The boxes are made a batch at a time and added together, which spares a check of the room for each.
     std::array<LayoutBox, kLongestRun> batch;
-    HeightHints::Run::Member shared = run.members.front();
+    HeightHints::Run::Member shared = run.member(0);
     const double spacing = shared.advance - shared.box_h;
     for (std::size_t from = 0; from < run.ids.size(); from += batch.size()) {
         const std::size_t count = std::min(batch.size(), run.ids.size() - from);
         for (std::size_t made = 0; made < count; ++made) {
             const std::size_t member = from + made;
             if (run.estimated.empty()) {
-                batch[made] = stepped_box(run.ids[member], run.members[member], column, y);
-                y = stepped_bottom(run.members[member], y);
+                const HeightHints::Run::Member& hint = run.member(member);
+                batch[made] = stepped_box(run.ids[member], hint, column, y);
+                y = stepped_bottom(hint, y);
             } else {
                 shared.advance = run.estimate(member);
                 shared.box_h = static_cast<double>(shared.advance - spacing);
@@ -493,7 +494,7 @@ public:
             if (!node.children.empty() || !hint || hint->advance < 1 || hint->box_h <= 0)
                 continue;
             Model& model = model_for(node);
-            model.measured = {hint->advance, hint->box_x, hint->box_y, hint->box_w, hint->box_h, 0};
+            model.measured = {hint->advance, hint->box_x, hint->box_y, hint->box_w, hint->box_h};
             model.lines = lines_of(node);
         }
     }
@@ -587,7 +588,7 @@ std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates
     run.first_neighbours = as_bits(neighbours_of(pass.doc, ids, begin));
     run.last_neighbours = as_bits(neighbours_of(pass.doc, ids, end - 1));
     // The blocks of a run share the spacing about their boxes, so the first block's model stands for all.
-    run.members.push_back(first->measured);
+    run.forms.push_back(first->measured);
     std::uint64_t boxes = 0;
     const std::optional<double> stepped = step_over_run(pass, run, column, y, boxes);
     if (stepped)
