@@ -1,7 +1,10 @@
 #include "layout/height_hints.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
+#include <cstddef>
 
 namespace quorvel {
 
@@ -58,29 +61,26 @@ void HeightHints::clear()
     changed_.clear();
 }
 
-HeightHints::Hint& HeightHints::operator[](NodeId id)
+namespace {
+
+/// Whether two records of plain numbers hold the same bits.
+template <typename Record>
+bool same_bits(const Record& one, const Record& other)
 {
-    const std::size_t index = id - 1;
-    Page& page = pages_[index / kPageSize].write();
-    const std::uint64_t bit = std::uint64_t{1} << index % kPageSize;
-    const auto place = static_cast<std::ptrdiff_t>(count_bits(page.mask & (bit - 1)));
-    if ((page.mask & bit) == 0) {
-        page.mask |= bit;
-        // A page of a run of small tables or figures holds the hints of a few of its nodes: growing by half
-        // leaves less room unused than doubling would, and ends at the page's size.
-        if (page.hints.size() == page.hints.capacity())
-            page.hints.reserve(std::min(kPageSize, page.hints.size() + page.hints.size() / 2 + 1));
-        page.hints.insert(page.hints.begin() + place, Hint{});
-    }
-    return page.hints[static_cast<std::size_t>(place)];
+    using Bits = std::array<std::byte, sizeof(Record)>;
+    return std::bit_cast<Bits>(one) == std::bit_cast<Bits>(other);
 }
 
-void HeightHints::reset(NodeId id)
+}  // namespace
+
+bool HeightHints::Run::Member::operator==(const Member& other) const
 {
-    if (const Hint* hint = find(id)) {
-        drop_run_of(*hint);
-        (*this)[id] = {};
-    }
+    return same_bits(*this, other);
+}
+
+bool HeightHints::Form::operator==(const Form& other) const
+{
+    return same_bits(*this, other);
 }
 
 bool HeightHints::Run::add_member(std::size_t place, const Member& member)
@@ -107,15 +107,107 @@ bool HeightHints::Run::add_member(std::size_t place, const Member& member)
     return true;
 }
 
+HeightHints::Hint HeightHints::Page::read(const Kept& kept) const
+{
+    const Form& form = forms[kept.form];
+    return {.advance = kept.advance,
+            .width = kept.width,
+            .box_x = form.box_x,
+            .box_y = form.box_y,
+            .box_w = form.box_w,
+            .box_h = kept.box_h,
+            .neighbours = kept.neighbours,
+            .measurement = kept.measurement,
+            .run = kept.run,
+            .inner_y = form.inner_y,
+            .placed_y = form.placed_y,
+            .rides_row = kept.rides_row};
+}
+
+std::uint8_t HeightHints::Page::form_of(const Form& form)
+{
+    auto found = std::ranges::find(forms, form);
+    if (found == forms.end() && forms.size() == kMostForms) {
+        // Forms that no hint uses any more are let go of, and the page's, at most one for each of its
+        // hints, fit again with room to spare.
+        std::vector<Form> used;
+        for (Kept& kept : hints) {
+            const Form& old = forms[kept.form];
+            auto place = std::ranges::find(used, old);
+            if (place == used.end())
+                place = used.insert(used.end(), old);
+            kept.form = static_cast<std::uint8_t>(place - used.begin());
+        }
+        forms = std::move(used);
+        found = std::ranges::find(forms, form);
+    }
+    if (found == forms.end())
+        found = forms.insert(forms.end(), form);
+    return static_cast<std::uint8_t>(found - forms.begin());
+}
+
+HeightHints::Kept& HeightHints::kept_for_writing(NodeId id, std::optional<Form> form)
+{
+    const std::size_t index = id - 1;
+    Page& page = pages_[index / kPageSize].write();
+    const std::uint64_t bit = std::uint64_t{1} << index % kPageSize;
+    const auto place = static_cast<std::ptrdiff_t>(count_bits(page.mask & (bit - 1)));
+    if ((page.mask & bit) == 0) {
+        page.mask |= bit;
+        // A page of a run of small tables or figures holds the hints of a few of its nodes: growing by half
+        // leaves less room unused than doubling would, and ends at the page's size.
+        if (page.hints.size() == page.hints.capacity())
+            page.hints.reserve(std::min(kPageSize, page.hints.size() + page.hints.size() / 2 + 1));
+        page.hints.insert(page.hints.begin() + place, Kept{.form = page.form_of(form.value_or(Form{}))});
+    }
+    return page.hints[static_cast<std::size_t>(place)];
+}
+
+void HeightHints::write(NodeId id, const Hint& hint)
+{
+    const Form form{.box_x = hint.box_x,
+                    .box_y = hint.box_y,
+                    .box_w = hint.box_w,
+                    .inner_y = hint.inner_y,
+                    .placed_y = hint.placed_y};
+    Kept& kept = kept_for_writing(id, form);
+    kept = {.advance = hint.advance,
+            .measurement = hint.measurement,
+            .width = hint.width,
+            .box_h = hint.box_h,
+            .run = hint.run,
+            .neighbours = hint.neighbours,
+            .rides_row = hint.rides_row,
+            .form = pages_[(id - 1) / kPageSize].write().form_of(form)};
+}
+
+std::optional<HeightHints::Hint> HeightHints::known(NodeId id) const
+{
+    const Kept* kept = find(id);
+    if (!kept)
+        return std::nullopt;
+    return pages_[(id - 1) / kPageSize]->read(*kept);
+}
+
+void HeightHints::reset(NodeId id)
+{
+    if (const Kept* kept = find(id)) {
+        if (kept->run != kNoNode)
+            drop_run(kept->run);
+        write(id, {});
+    }
+}
+
 void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines)
 {
     Run run{.width = static_cast<float>(width),
             .plain_lines = plain_lines,
-            .first_neighbours = (*this)[ids.front()].neighbours,
-            .last_neighbours = (*this)[ids.back()].neighbours,
+            .first_neighbours = kept_for_writing(ids.front()).neighbours,
+            .last_neighbours = kept_for_writing(ids.back()).neighbours,
             .ids = RunIds(ids)};
     for (std::size_t place = 0; place < ids.size(); ++place) {
-        const Hint& hint = (*this)[ids[place]];
+        kept_for_writing(ids[place]);
+        const Hint hint = *known(ids[place]);
         if (!run.add_member(place, {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h}))
             return;
         if (!doc.get(ids[place]).children.empty()) {
@@ -129,11 +221,11 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
     run.holders.shrink_to_fit();
     run.holder_measurements.shrink_to_fit();
     for (const NodeId id : ids) {
-        Hint& hint = (*this)[id];
+        Kept& kept = kept_for_writing(id);
         // A block belongs to one run at most, so that writing its hint has one run to drop.
-        if (hint.run != ids.front())
-            drop_run_of(hint);
-        hint.run = ids.front();
+        if (kept.run != ids.front() && kept.run != kNoNode)
+            drop_run(kept.run);
+        kept.run = ids.front();
     }
     drop_run(ids.front());
     runs_.insert(ids.front()) = {std::make_shared<const Run>(std::move(run)), {}};
@@ -186,8 +278,8 @@ std::uint64_t HeightHints::next_measurement()
 
 double HeightHints::height(NodeId id) const
 {
-    const Hint* hint = find(id);
-    return hint ? static_cast<double>(hint->advance) : 0;
+    const Kept* kept = find(id);
+    return kept ? kept->advance : 0;
 }
 
 void HeightHints::refresh(const Document& doc, const Conditions& conditions)

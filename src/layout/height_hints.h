@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -100,7 +101,8 @@ public:
             float box_w = 0;
             float box_h = 0;
 
-            bool operator==(const Member&) const = default;
+            /// Alike to the bit, so that a block is stepped over as it was measured.
+            bool operator==(const Member& other) const;
         };
         /// A run holds no more forms than a byte numbers.
         static constexpr std::size_t kMostForms = 256;
@@ -165,10 +167,8 @@ public:
     /// Forgets whatever a change since the last call has outdated, and makes room for every node.
     void refresh(const Document& doc, const Conditions& conditions);
 
-    /// The hint of a node of the document last passed to `refresh`, for writing, made empty where it had
-    /// none. It stays where it is until a hint is made for another node of its page, so a caller that lays
-    /// out blocks between asks for it again.
-    Hint& operator[](NodeId id);
+    /// Keeps the hint of a node of the document last passed to `refresh`, in place of the one it had.
+    void write(NodeId id, const Hint& hint);
 
     /// A number for a new measurement, never given before, also after the hints are replaced.
     static std::uint64_t next_measurement();
@@ -176,8 +176,8 @@ public:
     /// The measurement behind a block's hint; 0 when there is none.
     std::uint64_t measurement(NodeId id) const
     {
-        const Hint* hint = find(id);
-        return hint ? hint->measurement : 0;
+        const Kept* kept = find(id);
+        return kept ? kept->measurement : 0;
     }
 
     /// Where a run was last found to fit its flow: in which state of the document, and at which place of a
@@ -259,8 +259,8 @@ public:
         runs_.insert(first) = {std::make_shared<const Run>(std::move(run)), {}, boxes};
     }
 
-    /// What is known of a block, without making room for it; null for a node out of the hints' reach.
-    const Hint* known(NodeId id) const { return find(id); }
+    /// What is known of a block, without making room for it; none for a node out of the hints' reach.
+    std::optional<Hint> known(NodeId id) const;
 
     /// Drops the run that holds a copy of a block's hint, before the hint is written.
     void drop_run_of(const Hint& hint)
@@ -288,13 +288,46 @@ private:
     // nodes that have one alone, so that a run of small tables, whose rows and cells lie between the tables
     // in the order of their ids, keeps a hint for each table and none for the others.
     static constexpr std::size_t kPageSize = 64;
+
+    /// Where a block's box and what is inside it lie, which the blocks of a kind, that lie side by side,
+    /// mostly share: a page keeps each such form once.
+    struct Form {
+        float box_x = 0;
+        float box_y = 0;
+        float box_w = 0;
+        float inner_y = 0;
+        float placed_y = 0;
+
+        /// Alike to the bit, so that a hint reads back as it was written.
+        bool operator==(const Form& other) const;
+    };
+    /// A page holds no more forms than a byte numbers; it gathers those its hints still use when full.
+    static constexpr std::size_t kMostForms = 256;
+
+    /// A hint as a page keeps it: what differs from block to block, and the number of its form.
+    struct Kept {
+        double advance = 0;
+        std::uint64_t measurement = 0;
+        float width = 0;
+        float box_h = 0;
+        NodeId run = kNoNode;
+        std::uint8_t neighbours = 0;
+        bool rides_row = false;
+        std::uint8_t form = 0;
+    };
+
     struct Page {
         std::uint64_t mask = 0;   ///< A bit for each node of the page that has a hint.
-        std::vector<Hint> hints;  ///< Theirs, in the order of their ids.
+        std::vector<Kept> hints;  ///< Theirs, in the order of their ids.
+        std::vector<Form> forms;
+
+        /// The number of a form among the page's, added where it is new.
+        std::uint8_t form_of(const Form& form);
+        Hint read(const Kept& kept) const;
     };
 
     /// The hint of a node, if it has one.
-    const Hint* find(NodeId id) const
+    const Kept* find(NodeId id) const
     {
         const std::size_t index = id - 1;
         if (index >= size_ || !pages_[index / kPageSize])
@@ -303,6 +336,9 @@ private:
         const std::uint64_t bit = std::uint64_t{1} << index % kPageSize;
         return page.mask & bit ? &page.hints[count_bits(page.mask & (bit - 1))] : nullptr;
     }
+    /// The hint of a node as its page keeps it, for writing, made empty where it had none, in `form` where
+    /// given.
+    Kept& kept_for_writing(NodeId id, std::optional<Form> form = std::nullopt);
     void reset(NodeId id);
     void resize(std::size_t size);
     /// Drops a run, and the stepped parts of flows that it lies in.

@@ -278,7 +278,7 @@ private:
         // did when it was measured.
         if (!box && hidden_by_parent(id))
             return y;
-        const HeightHints::Hint* hint = measured(id);
+        const std::optional<HeightHints::Hint> hint = measured(id);
         if (!box && hint && hint->placed_by_parent())
             y = parent_top + static_cast<double>(hint->placed_y);
         const double start = box ? box->y - origin_ - (hint ? static_cast<double>(hint->box_y) : 0) : y;
@@ -316,15 +316,17 @@ private:
     /// Whether a block's parent showed nothing of it when it was last laid out.
     bool hidden_by_parent(NodeId id) const
     {
-        const HeightHints::Hint* hint = inputs_.heights ? inputs_.heights->known(id) : nullptr;
+        const std::optional<HeightHints::Hint> hint =
+            inputs_.heights ? inputs_.heights->known(id) : std::nullopt;
         return hint && hint->hidden_by_parent();
     }
 
     /// The hint of a block that has been measured, by which it is placed.
-    const HeightHints::Hint* measured(NodeId id) const
+    std::optional<HeightHints::Hint> measured(NodeId id) const
     {
-        const HeightHints::Hint* hint = inputs_.heights ? inputs_.heights->known(id) : nullptr;
-        return hint && hint->advance > 0 ? hint : nullptr;
+        const std::optional<HeightHints::Hint> hint =
+            inputs_.heights ? inputs_.heights->known(id) : std::nullopt;
+        return hint && hint->advance > 0 ? hint : std::nullopt;
     }
 
     double visit_children(const Node& node, Context context, double y, double parent_top)

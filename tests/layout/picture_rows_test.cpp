@@ -206,7 +206,7 @@ TEST_F(PictureRowSteps, OutOfSightAreSteppedOverInRunsAndKeepTheirRows)
     const NodeIds& blocks = doc.get(root).children;
     const auto count_hints = [&](bool in_runs) {
         return std::ranges::count_if(blocks, [&](NodeId block) {
-            const HeightHints::Hint* hint = hints.known(block);
+            const std::optional<HeightHints::Hint> hint = hints.known(block);
             return hint && hint->rides_row && (!in_runs || hint->run != kNoNode);
         });
     };

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <random>
@@ -686,6 +688,75 @@ TEST(RunIds, ReadBackTheBlocksTheyWereGivenWhetherOrNotTheyFollowOneAnother)
         std::vector<NodeId> other = given;
         ++other.back();
         EXPECT_FALSE(ids == std::span(other));
+    }
+}
+
+/// Whether two hints hold the same, to the bit.
+void expect_same_hint(const HeightHints::Hint& kept, const HeightHints::Hint& written, NodeId id)
+{
+    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value); };
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(kept.advance), std::bit_cast<std::uint64_t>(written.advance))
+        << id;
+    for (const auto field : {&HeightHints::Hint::width, &HeightHints::Hint::box_x, &HeightHints::Hint::box_y,
+                             &HeightHints::Hint::box_w, &HeightHints::Hint::box_h,
+                             &HeightHints::Hint::inner_y, &HeightHints::Hint::placed_y})
+        EXPECT_EQ(bits(kept.*field), bits(written.*field)) << id;
+    EXPECT_EQ(kept.neighbours, written.neighbours) << id;
+    EXPECT_EQ(kept.measurement, written.measurement) << id;
+    EXPECT_EQ(kept.run, written.run) << id;
+    EXPECT_EQ(kept.rides_row, written.rides_row) << id;
+}
+
+TEST(HintForms, ReadBackEveryHintAsItWasWrittenThroughWritesAndResets)
+{
+    Document doc;
+    doc.root = doc.create(NodeKind::Doc);
+    constexpr NodeId kBlocks = 1000;
+    for (NodeId block = 0; block < kBlocks; ++block)
+        doc.create(NodeKind::Paragraph, doc.root);
+    HeightHints hints;
+    hints.refresh(doc, {});
+    std::mt19937 random(87);
+    // Mostly the few places that blocks of a kind share, a zero of either sign among them, and now and then
+    // one of a block's own, so that a page comes to have had more forms than it holds at once.
+    const std::array<float, 5> shared = {0.0f, -0.0f, 4.0f, 12.5f, 600.0f};
+    const auto place = [&] {
+        return random() % 5 == 0 ? static_cast<float>(random() % 100'000) / 7
+                                 : shared[random() % shared.size()];
+    };
+    std::map<NodeId, HeightHints::Hint> written;
+    for (int step = 0; step < 40'000; ++step) {
+        const NodeId id = 2 + random() % kBlocks;
+        if (random() % 10 == 0) {
+            hints.forget_block(id);
+            if (written.contains(id))
+                written[id] = {};
+            continue;
+        }
+        const HeightHints::Hint hint{.advance = 10 + static_cast<double>(random() % 1000) / 3,
+                                     .width = random() % 2 ? 600.0f : 580.5f,
+                                     .box_x = place(),
+                                     .box_y = place(),
+                                     .box_w = place(),
+                                     .box_h = place(),
+                                     .neighbours = static_cast<std::uint8_t>(random() % 256),
+                                     .measurement = HeightHints::next_measurement(),
+                                     .run = static_cast<NodeId>(random() % 3),
+                                     .inner_y = place(),
+                                     .placed_y = place(),
+                                     .rides_row = random() % 2 == 0};
+        hints.write(id, hint);
+        written[id] = hint;
+    }
+    for (NodeId id = 1; id <= kBlocks + 1; ++id) {
+        const std::optional<HeightHints::Hint> kept = hints.known(id);
+        const auto found = written.find(id);
+        ASSERT_EQ(kept.has_value(), found != written.end()) << id;
+        if (kept) {
+            expect_same_hint(*kept, found->second, id);
+            EXPECT_EQ(hints.height(id), found->second.advance) << id;
+            EXPECT_EQ(hints.measurement(id), found->second.measurement) << id;
+        }
     }
 }
 

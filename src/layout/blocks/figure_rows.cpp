@@ -313,7 +313,7 @@ std::optional<PlacedRow> row_followed(const Pass& pass, NodeId first, double wid
         return pass.memo.placed_row;
     if (!pass.request.height_hints)
         return std::nullopt;
-    const HeightHints::Hint* hint = pass.request.height_hints->known(first);
+    const std::optional<HeightHints::Hint> hint = pass.request.height_hints->known(first);
     if (!hint || hint->advance < 1 || hint->width != static_cast<float>(width))
         return std::nullopt;
     return PlacedRow{.first = first, .top = y - static_cast<double>(hint->box_h), .bottom = y};

@@ -191,7 +191,7 @@ double stepped_bottom(const Hint& hint, double y)
 /// Whether the hints tell how far a block moved y.
 bool measured(const HeightHints& hints, NodeId id)
 {
-    const HeightHints::Hint* hint = hints.known(id);
+    const std::optional<HeightHints::Hint> hint = hints.known(id);
     return hint && hint->measured();
 }
 
@@ -227,7 +227,7 @@ HeightHints::Hint measured_hint(const Pass& pass, NodeId id, Column column, doub
 double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbours neighbours)
 {
     HeightHints& hints = *pass.request.height_hints;
-    HeightHints::Hint& hint = hints[id];
+    const HeightHints::Hint hint = hints.known(id).value_or(HeightHints::Hint{});
     if (!pass.first_inside)
         pass.first_inside = y;
     if (fits(hint, column, neighbours) && !pass.in_band(y, static_cast<double>(y + hint.advance))) {
@@ -244,16 +244,17 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
     const double bottom = layout_node(pass, id, column, y, neighbours);
     const double inner_y = pass.first_inside.value_or(y) - y;
     pass.first_inside = outer_first;
-    // The blocks laid out inside it may have made hints beside its own, which moved it.
-    HeightHints::Hint& written = hints[id];
-    hints.drop_run_of(written);
-    written = {};
+    // The blocks laid out inside it may have written hints of their own since, and dropped its run.
+    if (const std::optional<HeightHints::Hint> before = hints.known(id))
+        hints.drop_run_of(*before);
+    HeightHints::Hint written;
     if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
         written = measured_hint(pass, id, column, y, bottom, first_box);
         written.neighbours = as_bits(neighbours);
         written.inner_y = static_cast<float>(inner_y);
         written.rides_row = pass.memo.rides_row == id && bottom == y;
     }
+    hints.write(id, written);
     return bottom;
 }
 
@@ -461,7 +462,7 @@ void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std
         const NodeId id = ids[index];
         if (!pass.doc.has(id))
             return;
-        const HeightHints::Hint* hint = hints.known(id);
+        const std::optional<HeightHints::Hint> hint = hints.known(id);
         if (!hint || !fits(*hint, column, neighbours_of(pass.doc, ids, index)))
             return;
         y = static_cast<double>(y + hint->advance);
@@ -490,7 +491,7 @@ public:
         const HeightHints& hints = *pass.request.height_hints;
         for (std::size_t index = begin; index < end; ++index) {
             const Node& node = pass.doc.get(ids[index]);
-            const HeightHints::Hint* hint = hints.known(node.id);
+            const std::optional<HeightHints::Hint> hint = hints.known(node.id);
             if (!node.children.empty() || !hint || hint->advance < 1 || hint->box_h <= 0)
                 continue;
             Model& model = model_for(node);
@@ -844,21 +845,24 @@ void note_placed_block(Pass& pass, NodeId id, Column column, PlacedBlock place)
         return;
     if (!pass.first_inside)
         pass.first_inside = place.top;
-    HeightHints::Hint& hint = (*pass.request.height_hints)[id];
-    pass.request.height_hints->drop_run_of(hint);
-    hint = measured_hint(pass, id, column, place.top, place.bottom, place.first_box);
+    HeightHints& hints = *pass.request.height_hints;
+    if (const std::optional<HeightHints::Hint> before = hints.known(id))
+        hints.drop_run_of(*before);
+    HeightHints::Hint hint = measured_hint(pass, id, column, place.top, place.bottom, place.first_box);
     hint.neighbours = HeightHints::Hint::kPlacedByParent;
     hint.placed_y = static_cast<float>(place.top - place.parent_top);
+    hints.write(id, hint);
 }
 
 void note_hidden_blocks(Pass& pass, std::span<const NodeId> ids)
 {
     if (!pass.request.height_hints || pass.scope.measuring)
         return;
+    HeightHints& hints = *pass.request.height_hints;
     for (NodeId id : ids) {
-        HeightHints::Hint& hint = (*pass.request.height_hints)[id];
-        pass.request.height_hints->drop_run_of(hint);
-        hint = {.neighbours = HeightHints::Hint::kHiddenByParent};
+        if (const std::optional<HeightHints::Hint> before = hints.known(id))
+            hints.drop_run_of(*before);
+        hints.write(id, {.neighbours = HeightHints::Hint::kHiddenByParent});
     }
 }
 
