@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "document/shared_string.h"
+#include "foundation/bit_count.h"
 
 namespace quorvel {
 
@@ -139,7 +140,7 @@ private:
         /// Of the fields kept, how many come before field `index`.
         std::size_t rank(std::size_t index) const
         {
-            return static_cast<std::size_t>(std::popcount(present & ((std::uint64_t{1} << index) - 1)));
+            return count_bits(present & ((std::uint64_t{1} << index) - 1));
         }
         std::size_t numbers_kept() const { return rank(kNumberCount); }
         static std::size_t number_words(std::size_t numbers) { return (numbers + 1) / 2 * 2; }
