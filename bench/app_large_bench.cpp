@@ -662,6 +662,25 @@ void go_to_place(WholeApp& program, std::string_view place)
         program.run_frames(2);
         place = place.substr(8);
     }
+    if (place.starts_with("context:")) {
+        // The caret put first; then the Context window open, and the pointer resting on the first link in
+        // view, which the window shows.
+        go_to_place(program, place.substr(8));
+        program.run_frames(2);
+        toggle_tool_window(program.app(), WindowKind::Context);
+        program.run_frames(2);
+        const Pane& pane = program.pane();
+        const LayoutResult& layout = pane.layout;
+        if (layout.link_runs.empty() || layout.link_runs.front().first >= layout.glyphs.size())
+            throw std::runtime_error("no link in view to rest on");
+        const PositionedGlyph* const link = &layout.glyphs[layout.link_runs.front().first];
+        program.rest_pointer_at(static_cast<float>(pane.view_x + link->x + link->advance / 2),
+                           static_cast<float>(static_cast<double>(pane.view_y) + link->y - 4 - pane.scroll_y));
+        program.run_frames(4);
+        if (program.app().hover.link_href.empty())
+            throw std::runtime_error("the pointer rests on no link");
+        return;
+    }
     if (place.starts_with("paged:")) {
         // F8 first, as a person turns the view to pages, and then the place on them.
         program.press_shown(SDLK_F8);
@@ -1378,6 +1397,32 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         for (const std::string_view place : {"start", "middle", "end"})
             letters_in(std::string("100,000 ") + what + " in one paragraph, " + std::string(place),
                        std::string(stem) + ".md", std::string(place));
+    }
+    // The Context window open and the pointer resting on a link to the end of many paragraphs, of this page
+    // and of the file itself, as letters are typed beside it.
+    for (const auto& [paragraphs, label] :
+         {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
+          std::pair{std::size_t{1'000'000}, "1 million"}})
+        for (const auto& [how, stem] : {std::pair{"of the page", "linking-"}, std::pair{"of its file", "naming-"}}) {
+            const std::string file_name = stem + std::to_string(paragraphs) + ".md";
+            const std::string href = how == std::string_view("of the page") ? "#closing" : file_name + "#closing";
+            scratch.write("documents/" + file_name, "Intro with [a link](" + href + ") at the top.\n\n" +
+                                                        numbered_paragraphs(paragraphs) +
+                                                        "## The closing section\n\nThe closing words.\n");
+            letters_in(std::string("Context open on a link ") + how + " to the end of " + label +
+                           " paragraphs",
+                       file_name, "context:start");
+        }
+    // A transclusion at the top of many paragraphs, of a section's text at their end, laid out at each letter.
+    for (const auto& [paragraphs, label] :
+         {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
+          std::pair{std::size_t{1'000'000}, "1 million"}}) {
+        const std::string file_name = "transcluding-" + std::to_string(paragraphs) + ".md";
+        scratch.write("documents/" + file_name, "Intro paragraph at the top.\n\n:::include closing\n\n" +
+                                                    numbered_paragraphs(paragraphs) +
+                                                    "## The closing section\n\nThe closing words.\n");
+        letters_in(std::string("a transclusion of the end of ") + label + " paragraphs, beside it", file_name,
+                   "start");
     }
     for (const auto& [notes, label] :
          {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},

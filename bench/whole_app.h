@@ -135,6 +135,9 @@ public:
         return until_shown([&] { send(event); });
     }
 
+    /// The pointer brought to a place in the window, where it then rests.
+    void rest_pointer_at(float x, float y) { move_mouse(x, y); }
+
     /// The pointer moved by a pixel over the middle of the focused view, timed to the end of the frame that
     /// answers it: what a hand on the mouse costs each frame while it rests on the text.
     double pointer_step()

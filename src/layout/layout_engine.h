@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "code/code_overlay.h"
+#include "document/anchor_index.h"
 #include "document/document.h"
 #include "document/folds.h"
 #include "layout/collection_view.h"
@@ -96,6 +97,9 @@ struct LayoutRequest {
     /// from what it keeps for a few others, so that views of one document that show different parts of it,
     /// as the tiles of a split may, do not each set again what the other's layout set.
     std::uint32_t view = 0;
+    /// The places that links and transclusions name in the document laid out, kept with the view and brought
+    /// up to date as it is edited; without it, a transclusion looks its target up through the document.
+    AnchorIndex* anchors = nullptr;
 };
 
 /// Turns documents into positioned glyphs, pictures and boxes. It never fails. For one thread only.

@@ -1,4 +1,6 @@
+#include <array>
 #include <chrono>
+#include <random>
 #include <string>
 #include <thread>
 #include <unordered_set>
@@ -6,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include "document/anchor_index.h"
 #include "document/kinds.h"
 #include "engine_fixture.h"
 #include "foundation/sexpr.h"
@@ -345,6 +348,75 @@ TEST_F(Blocks, AnExcerptKeepsItsPlaceInTheSource)
     EXPECT_EQ(glyphs(source)[21].code_point, U'n');
     EXPECT_EQ(glyphs(source)[21].span, 1u);
     EXPECT_EQ(glyphs(source)[21].offset, 51u);
+}
+
+// A transclusion of this document finds its source through the view's kept index as the walk through the
+// document finds it, while the blocks it may name are made, renamed, retitled, turned into headings and
+// taken out, and while earlier states come back as undo brings them.
+TEST_F(Blocks, ATransclusionShowsWhatTheWalkFindsAfterEveryEdit)
+{
+    constexpr std::array<std::string_view, 5> kWords = {"river", "Stone", "fn:river", "stone bank", "id:bank"};
+    LayoutEngine walker{canvas.fonts(), &images};
+    walker.settings = engine.settings;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t below) {
+            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+        };
+        const auto word = [&] { return std::string(kWords[pick(kWords.size())]); };
+        doc = Document();
+        ASSERT_EQ(doc.create(Doc), root);
+        std::vector<Document> earlier;
+        AnchorIndex anchors;
+        for (int include = 0; include < 4; ++include)
+            add_include("#" + word());
+        for (int step = 0; step < 150; ++step) {
+            const auto some_block = [&] { return static_cast<NodeId>(1 + pick(doc.nodes.size())); };
+            constexpr std::array kKinds = {Paragraph, Heading, Footnote, Section, Quote};
+            switch (pick(7)) {
+            case 0:
+            case 1: {
+                const NodeId parent = pick(3) == 0 ? some_block() : root;
+                const NodeId made = add(parent, kKinds[pick(kKinds.size())], pick(3) == 0 ? "" : word());
+                if (pick(3) == 0)
+                    doc.edit(made).set_label(SharedString(word()));
+                break;
+            }
+            case 2: doc.edit(some_block()).set_label(SharedString(pick(4) == 0 ? "" : word())); break;
+            case 3: {
+                const NodeId id = some_block();
+                if (doc.get(id).kind == Include)
+                    break;
+                doc.edit(id).spans.clear();
+                doc.append_text(id, word());
+                break;
+            }
+            case 4:
+                if (Node& node = doc.edit(some_block()); node.kind != Doc && node.kind != Include)
+                    node.kind = kKinds[pick(kKinds.size())];
+                break;
+            case 5:
+                if (const NodeId id = some_block(); id != root)
+                    doc.detach(id);
+                break;
+            case 6:
+                earlier.push_back(doc);
+                if (pick(2) == 0)
+                    doc = earlier[pick(earlier.size())];
+                break;
+            }
+            request.anchors = &anchors;
+            lay_out();
+            LayoutRequest walking = request;
+            walking.anchors = nullptr;
+            const LayoutResult walked = walker.layout(doc, walking);
+            ASSERT_EQ(result.glyphs.size(), walked.glyphs.size()) << "seed " << seed << ", step " << step;
+            for (std::size_t index = 0; index < walked.glyphs.size(); ++index)
+                ASSERT_EQ(glyph_fields(result, result.glyphs[index]), glyph_fields(walked, walked.glyphs[index]))
+                    << "glyph " << index << ", seed " << seed << ", step " << step;
+        }
+    }
+    request.anchors = nullptr;
 }
 
 TEST_F(Blocks, IncludeOnlyRegularFilesThatParse)

@@ -75,6 +75,7 @@ LayoutRequest request_for(App& app, Pane& pane)
         .web_content = !pane.paged_live && is_web_url(content_file(buffer)),
         .hide_chrome = pane_reader(app, pane),
         .chrome_in_panel = app.page_chrome_in_panel,
+        .anchors = &pane.anchors,
     };
 }
 

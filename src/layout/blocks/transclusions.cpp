@@ -85,9 +85,14 @@ void add_opening(ComposedText& text, const Document& doc)
         add_blocks(text, doc, [](const Node& node) { return node.kind == NodeKind::CodeBlock; });
 }
 
-const Node& anchored_text(const Document& doc, std::string_view fragment)
+/// The text that a fragment names in a document: through the index kept with the view where `anchors` is
+/// given, which answers as the walk does.
+const Node& anchored_text(const Document& doc, std::string_view fragment, AnchorIndex* anchors = nullptr)
 {
-    return doc.get(fragment.empty() ? kNoNode : transclude_text_node(doc, find_anchor_node(doc, fragment)));
+    if (fragment.empty())
+        return doc.get(kNoNode);
+    const NodeId target = anchors ? anchors->find_in(doc, fragment) : find_anchor_node(doc, fragment);
+    return doc.get(transclude_text_node(doc, target));
 }
 
 ComposedText emphasised(const Node& include, std::string words)
@@ -98,9 +103,9 @@ ComposedText emphasised(const Node& include, std::string words)
 }
 
 /// Text from this document stays that of its source, so that carets and selections reach it.
-ComposedText local_body(const Document& doc, const Node& include, std::string_view fragment)
+ComposedText local_body(Pass& pass, const Node& include, std::string_view fragment)
 {
-    const Node& source = anchored_text(doc, fragment);
+    const Node& source = anchored_text(pass.doc, fragment, pass.request.anchors);
     ComposedText text(source.id);
     add_passage(text, source, include.summary());
     return text;
@@ -127,7 +132,7 @@ ComposedText external_body(Pass& pass, const Node& include, IncludeSource source
 ComposedText body_of(Pass& pass, const Node& include)
 {
     const IncludeSource source = split_include_src(include.src());
-    ComposedText text = source.path.empty() ? local_body(pass.doc, include, source.fragment)
+    ComposedText text = source.path.empty() ? local_body(pass, include, source.fragment)
                                             : external_body(pass, include, source);
     return text.empty() ? emphasised(include, "[missing transclusion]") : text;
 }
