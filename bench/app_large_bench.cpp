@@ -674,8 +674,9 @@ void go_to_place(WholeApp& program, std::string_view place)
         if (layout.link_runs.empty() || layout.link_runs.front().first >= layout.glyphs.size())
             throw std::runtime_error("no link in view to rest on");
         const PositionedGlyph* const link = &layout.glyphs[layout.link_runs.front().first];
-        program.rest_pointer_at(static_cast<float>(pane.view_x + link->x + link->advance / 2),
-                           static_cast<float>(static_cast<double>(pane.view_y) + link->y - 4 - pane.scroll_y));
+        program.rest_pointer_at(
+            static_cast<float>(pane.view_x + link->x + link->advance / 2),
+            static_cast<float>(static_cast<double>(pane.view_y) + link->y - 4 - pane.scroll_y));
         program.run_frames(4);
         if (program.app().hover.link_href.empty())
             throw std::runtime_error("the pointer rests on no link");
@@ -1403,9 +1404,11 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
     for (const auto& [paragraphs, label] :
          {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
           std::pair{std::size_t{1'000'000}, "1 million"}})
-        for (const auto& [how, stem] : {std::pair{"of the page", "linking-"}, std::pair{"of its file", "naming-"}}) {
+        for (const auto& [how, stem] :
+             {std::pair{"of the page", "linking-"}, std::pair{"of its file", "naming-"}}) {
             const std::string file_name = stem + std::to_string(paragraphs) + ".md";
-            const std::string href = how == std::string_view("of the page") ? "#closing" : file_name + "#closing";
+            const std::string href =
+                how == std::string_view("of the page") ? "#closing" : file_name + "#closing";
             scratch.write("documents/" + file_name, "Intro with [a link](" + href + ") at the top.\n\n" +
                                                         numbered_paragraphs(paragraphs) +
                                                         "## The closing section\n\nThe closing words.\n");
@@ -1413,7 +1416,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
                            " paragraphs",
                        file_name, "context:start");
         }
-    // A transclusion at the top of many paragraphs, of a section's text at their end, laid out at each letter.
+    // A transclusion at the top of many paragraphs, of the section at their end, laid out at each letter.
     for (const auto& [paragraphs, label] :
          {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
           std::pair{std::size_t{1'000'000}, "1 million"}}) {

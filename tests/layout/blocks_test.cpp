@@ -355,7 +355,8 @@ TEST_F(Blocks, AnExcerptKeepsItsPlaceInTheSource)
 // taken out, and while earlier states come back as undo brings them.
 TEST_F(Blocks, ATransclusionShowsWhatTheWalkFindsAfterEveryEdit)
 {
-    constexpr std::array<std::string_view, 5> kWords = {"river", "Stone", "fn:river", "stone bank", "id:bank"};
+    constexpr std::array<std::string_view, 5> kWords = {"river", "Stone", "fn:river", "stone bank",
+                                                        "id:bank"};
     LayoutEngine walker{canvas.fonts(), &images};
     walker.settings = engine.settings;
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -412,7 +413,8 @@ TEST_F(Blocks, ATransclusionShowsWhatTheWalkFindsAfterEveryEdit)
             const LayoutResult walked = walker.layout(doc, walking);
             ASSERT_EQ(result.glyphs.size(), walked.glyphs.size()) << "seed " << seed << ", step " << step;
             for (std::size_t index = 0; index < walked.glyphs.size(); ++index)
-                ASSERT_EQ(glyph_fields(result, result.glyphs[index]), glyph_fields(walked, walked.glyphs[index]))
+                ASSERT_EQ(glyph_fields(result, result.glyphs[index]),
+                          glyph_fields(walked, walked.glyphs[index]))
                     << "glyph " << index << ", seed " << seed << ", step " << step;
         }
     }
