@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -25,17 +26,6 @@ constexpr double kMinFillBeforeHeading = 0.3;
 
 constexpr std::size_t kMaxPages = 1'000'000;
 constexpr int kMaxCutAdjustments = 64;
-
-/// A band that should not be cut: a line, of text or of a block without, a picture or a formula.
-struct Atom {
-    double top = 0;
-    double bottom = 0;
-    bool heading = false;
-    bool picture = false;
-    bool break_before = false;
-
-    bool crosses(double y) const { return top < y - kHalfPixel && bottom > y + kHalfPixel; }
-};
 
 double body_height(const PageSpec& spec)
 {
@@ -103,14 +93,6 @@ std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
     return atoms;
 }
 
-/// What is drawn across a page but not kept whole by the breaks: a rule, a table's border. A page may end
-/// across one, but the next never begins below it to skip the blank space above its first atom, which
-/// would leave the mark, or the rest of it, on no page.
-struct Mark {
-    double top = 0;
-    double bottom = 0;
-};
-
 /// The marks from the top down.
 std::vector<Mark> collect_marks(const LayoutResult& layout)
 {
@@ -126,13 +108,12 @@ std::vector<Mark> collect_marks(const LayoutResult& layout)
     return marks;
 }
 
-/// The atoms from the top down, those that cover the same band made one.
-std::vector<Atom> collect_atoms(const LayoutResult& layout, const PageSpec& spec)
+/// The atoms of `sorted` that cover the same band made one, from the top down.
+std::vector<Atom> merged(std::span<const Atom> sorted)
 {
-    const std::vector<Atom> all = raw_atoms(layout, spec);
     std::vector<Atom> kept;
-    kept.reserve(all.size());
-    for (const Atom& atom : all) {
+    kept.reserve(sorted.size());
+    for (const Atom& atom : sorted) {
         if (kept.empty() || std::abs(atom.top - kept.back().top) >= kHalfPixel ||
             std::abs(atom.bottom - kept.back().bottom) >= kHalfPixel)
             kept.push_back(atom);
@@ -143,149 +124,232 @@ std::vector<Atom> collect_atoms(const LayoutResult& layout, const PageSpec& spec
     return kept;
 }
 
-class PageBreaker {
-public:
-    PageBreaker(const LayoutResult& layout, const PageSpec& spec)
-        : atoms_(collect_atoms(layout, spec)), marks_(collect_marks(layout)), body_(body_height(spec)),
-          lead_(kLead * spec.ui_scale), content_top_(spec.content_top),
-          content_end_(spec.content_bottom > 0
-                           ? spec.content_bottom
-                           : std::max(layout.height - spec.content_top, spec.content_top + 1))
-    {
-        for (const Atom& atom : atoms_)
-            tallest_ = std::max(tallest_, atom.bottom - atom.top);
-        for (const Mark& mark : marks_)
-            tallest_mark_ = std::max(tallest_mark_, mark.bottom - mark.top);
-    }
+/// Whether the merge keeps the atom at `index` apart from every atom above it, whatever those are: the
+/// atom it would be made one with begins no lower than the one right above.
+bool merge_resets_at(std::span<const Atom> sorted, std::size_t index)
+{
+    return index == 0 || index == sorted.size() || sorted[index].top - sorted[index - 1].top >= kHalfPixel;
+}
 
-    std::vector<PageBand> pages() const
-    {
-        std::vector<PageBand> bands;
-        double end = content_top_;
-        do {
-            const double top = page_start_after(end);
-            end = before_forced_break(top, natural_end(top));
-            bands.push_back({top, end});
-        } while (end < content_end_ - kHalfPixel && first_drawn_from(end) && bands.size() < kMaxPages);
-        return bands;
-    }
-
-private:
-    /// The atoms that begin at `y` or below it.
-    std::span<const Atom> atoms_from(double y) const
-    {
-        return {std::ranges::lower_bound(atoms_, y - kHalfPixel, {}, &Atom::top), atoms_.end()};
-    }
-
-    /// The atoms that begin above `y`, nearest first.
-    auto atoms_above(double y) const
-    {
-        return std::views::reverse(std::span(atoms_).first(atoms_.size() - atoms_from(y).size()));
-    }
-
-    /// The atoms that begin on a page and could begin the next: not its first, nor any level with its top.
-    std::span<const Atom> movable_atoms(double top, double end) const
-    {
-        const std::span<const Atom> from_top = atoms_from(top);
-        const std::span<const Atom> on_page =
-            from_top.first(from_top.size() - std::min(atoms_from(end).size(), from_top.size()));
-        if (on_page.empty())
-            return on_page;
-        return {std::ranges::lower_bound(on_page.subspan(1), top + kHalfPixel, {}, &Atom::top),
-                on_page.end()};
-    }
-
-    /// The top of the first atom that begins at `y` or below it, or of the first mark that reaches below it.
-    std::optional<double> first_drawn_from(double y) const
-    {
-        std::optional<double> first;
-        if (const std::span<const Atom> atoms = atoms_from(y); !atoms.empty())
-            first = atoms.front().top;
-        for (auto mark = std::ranges::lower_bound(marks_, y - tallest_mark_ - 1, {}, &Mark::top);
-             mark != marks_.end() && (!first || mark->top < *first); ++mark) {
-            if (mark->bottom > y) {
-                first = mark->top;
-                break;
-            }
-        }
-        return first;
-    }
-
-    double page_start_after(double y) const
-    {
-        const std::optional<double> first = first_drawn_from(y);
-        return first ? std::max(*first - lead_, y) : y;
-    }
-
-    double natural_end(double top) const
-    {
-        const double full = top + body_;
-        if (full >= content_end_ - kHalfPixel)
-            return std::max(top + 1, content_end_);
-        const double clear = above_crossing_atoms(full);
-        if (clear < top + kMinFill * body_)
-            return above_crossing_pictures(top, full);
-        return above_closing_headings(top, clear);
-    }
-
-    double above_crossing_atoms(double cut) const
-    {
-        for (int round = 0; round < kMaxCutAdjustments; ++round) {
-            const double before = cut;
-            for (const Atom& atom : atoms_above(before)) {
-                if (atom.top < cut - tallest_ - 1)
-                    break;
-                if (atom.crosses(cut))
-                    cut = atom.top;
-            }
-            if (cut == before)
-                break;
-        }
-        return cut;
-    }
-
-    /// A picture is drawn whole, so one that fits a page is passed on however empty that leaves this one.
-    double above_crossing_pictures(double top, double cut) const
-    {
-        for (const Atom& atom : std::views::reverse(movable_atoms(top, cut)))
-            if (atom.picture && atom.crosses(cut) && atom.bottom - atom.top <= body_)
-                cut = atom.top;
-        return cut;
-    }
-
-    double above_closing_headings(double top, double cut) const
-    {
-        for (const Atom& atom : atoms_above(cut)) {
-            if (!atom.heading || atom.bottom > cut + kHalfPixel ||
-                atom.top <= top + kMinFillBeforeHeading * body_)
-                break;
-            cut = atom.top;
-        }
-        return cut;
-    }
-
-    double before_forced_break(double top, double end) const
-    {
-        const std::span<const Atom> movable = movable_atoms(top, end);
-        const auto breaking = std::ranges::find_if(movable, &Atom::break_before);
-        return breaking == movable.end() ? end : breaking->top;
-    }
-
-    std::vector<Atom> atoms_;
-    std::vector<Mark> marks_;
-    double body_;
-    double lead_;
-    double content_top_;
-    double content_end_;
-    double tallest_ = 0;
-    double tallest_mark_ = 0;
-};
+/// The height of the tallest of atoms or marks, or 0.
+double tallest_of(const auto& bands)
+{
+    double tallest = 0;
+    for (const auto& band : bands)
+        tallest = std::max(tallest, band.bottom - band.top);
+    return tallest;
+}
 
 }  // namespace
 
+AtomSource::AtomSource(const LayoutResult& layout, const PageSpec& spec)
+    : atoms(raw_atoms(layout, spec)), marks(collect_marks(layout)), tallest(tallest_of(atoms)),
+      tallest_mark(tallest_of(marks))
+{
+}
+
+AtomWindow::AtomWindow(const LayoutResult& layout, const PageSpec& spec)
+    : atoms_(merged(raw_atoms(layout, spec))), marks_(collect_marks(layout)), tallest_(tallest_of(atoms_)),
+      tallest_mark_(tallest_of(marks_)), top_(-std::numeric_limits<double>::infinity())
+{
+}
+
+AtomWindow::AtomWindow(const AtomSource& source, double from, double to)
+    : source_(&source), tallest_(source.tallest), tallest_mark_(source.tallest_mark)
+{
+    const std::span<const Atom> all = source.atoms;
+    // The last atom that begins at `from` or above it, and the first that begins at `to` or below it.
+    const auto first =
+        static_cast<std::size_t>(std::ranges::upper_bound(all, from, {}, &Atom::top) - all.begin());
+    const auto last =
+        static_cast<std::size_t>(std::ranges::lower_bound(all, to, {}, &Atom::top) - all.begin());
+    take(first > 0 ? first - 1 : 0, std::max(first, last));
+}
+
+void AtomWindow::widen(WindowEdges edges)
+{
+    if (!source_)
+        return;
+    const std::size_t count = std::max<std::size_t>(last_ - first_, 16);
+    const std::size_t above = reaches(edges, WindowEdges::above) ? std::min(first_, count) : 0;
+    const std::size_t below =
+        reaches(edges, WindowEdges::below) ? std::min(source_->atoms.size() - last_, count) : 0;
+    take(first_ - above, last_ + below);
+}
+
+void AtomWindow::take(std::size_t first, std::size_t last)
+{
+    const std::span<const Atom> all = source_->atoms;
+    while (!merge_resets_at(all, first))
+        --first;
+    while (!merge_resets_at(all, last))
+        ++last;
+    first_ = first;
+    last_ = last;
+    atoms_ = merged(all.subspan(first, last - first));
+    constexpr double kBeyond = std::numeric_limits<double>::infinity();
+    top_ = first == 0 ? -kBeyond : all[first].top;
+    const double end = last == all.size() ? kBeyond : all[last].top;
+    const std::span<const Mark> marks = source_->marks;
+    const auto from = std::ranges::lower_bound(marks, top_, {}, &Mark::top);
+    marks_.assign(from, std::ranges::lower_bound(from, marks.end(), end, {}, &Mark::top));
+}
+
+PageBreaker::PageBreaker(const AtomWindow& window, const PageSpec& spec, double content_height)
+    : window_(window), body_(body_height(spec)), lead_(kLead * spec.ui_scale), content_top_(spec.content_top),
+      content_end_(spec.content_bottom > 0
+                       ? spec.content_bottom
+                       : std::max(content_height - spec.content_top, spec.content_top + 1))
+{
+}
+
+PageStep PageBreaker::next_page(double end)
+{
+    beyond_ = WindowEdges::none;
+    const double top = page_start_after(end);
+    const double bottom = before_forced_break(top, natural_end(top));
+    const bool last = !(bottom < content_end_ - kHalfPixel && first_drawn_from(bottom));
+    return {.page = {top, bottom}, .last = last, .beyond = beyond_};
+}
+
+/// The atoms that begin at `y` or below it.
+std::span<const Atom> PageBreaker::atoms_from(double y)
+{
+    const std::span<const Atom> atoms = window_.atoms();
+    const auto first = std::ranges::lower_bound(atoms, y - kHalfPixel, {}, &Atom::top);
+    // Atoms above the window begin half a pixel or more above its top, and those below it after its last.
+    if (first == atoms.begin() && y <= window_.top() && !window_.from_first())
+        beyond_ |= WindowEdges::above;
+    if (first == atoms.end() && !window_.to_last())
+        beyond_ |= WindowEdges::below;
+    return {first, atoms.end()};
+}
+
+/// The atoms that begin above `y`, nearest first. A scan that goes through them all without finding where
+/// to stop has run out of the window, unless the window begins with the column.
+auto PageBreaker::atoms_above(double y)
+{
+    const std::span<const Atom> atoms = window_.atoms();
+    return std::views::reverse(atoms.first(atoms.size() - atoms_from(y).size()));
+}
+
+void PageBreaker::ran_out_above()
+{
+    if (!window_.from_first())
+        beyond_ |= WindowEdges::above;
+}
+
+/// The atoms that begin on a page and could begin the next: not its first, nor any level with its top.
+std::span<const Atom> PageBreaker::movable_atoms(double top, double end)
+{
+    const std::span<const Atom> from_top = atoms_from(top);
+    const std::span<const Atom> on_page =
+        from_top.first(from_top.size() - std::min(atoms_from(end).size(), from_top.size()));
+    if (on_page.empty())
+        return on_page;
+    return {std::ranges::lower_bound(on_page.subspan(1), top + kHalfPixel, {}, &Atom::top), on_page.end()};
+}
+
+/// The top of the first atom that begins at `y` or below it, or of the first mark that reaches below it.
+std::optional<double> PageBreaker::first_drawn_from(double y)
+{
+    std::optional<double> first;
+    if (const std::span<const Atom> atoms = atoms_from(y); !atoms.empty())
+        first = atoms.front().top;
+    const std::span<const Mark> marks = window_.marks();
+    const double reach = y - window_.tallest_mark() - 1;
+    if (reach < window_.top())
+        ran_out_above();
+    for (auto mark = std::ranges::lower_bound(marks, reach, {}, &Mark::top);
+         mark != marks.end() && (!first || mark->top < *first); ++mark) {
+        if (mark->bottom > y) {
+            first = mark->top;
+            break;
+        }
+    }
+    return first;
+}
+
+double PageBreaker::page_start_after(double y)
+{
+    const std::optional<double> first = first_drawn_from(y);
+    return first ? std::max(*first - lead_, y) : y;
+}
+
+double PageBreaker::natural_end(double top)
+{
+    const double full = top + body_;
+    if (full >= content_end_ - kHalfPixel)
+        return std::max(top + 1, content_end_);
+    const double clear = above_crossing_atoms(full);
+    if (clear < top + kMinFill * body_)
+        return above_crossing_pictures(top, full);
+    return above_closing_headings(top, clear);
+}
+
+double PageBreaker::above_crossing_atoms(double cut)
+{
+    for (int round = 0; round < kMaxCutAdjustments; ++round) {
+        const double before = cut;
+        bool stopped = false;
+        for (const Atom& atom : atoms_above(before)) {
+            // No atom this far above reaches down to the cut.
+            if (atom.top < cut - window_.tallest() - 1) {
+                stopped = true;
+                break;
+            }
+            if (atom.crosses(cut))
+                cut = atom.top;
+        }
+        if (!stopped)
+            ran_out_above();
+        if (cut == before)
+            break;
+    }
+    return cut;
+}
+
+/// A picture is drawn whole, so one that fits a page is passed on however empty that leaves this one.
+double PageBreaker::above_crossing_pictures(double top, double cut)
+{
+    for (const Atom& atom : std::views::reverse(movable_atoms(top, cut)))
+        if (atom.picture && atom.crosses(cut) && atom.bottom - atom.top <= body_)
+            cut = atom.top;
+    return cut;
+}
+
+double PageBreaker::above_closing_headings(double top, double cut)
+{
+    for (const Atom& atom : atoms_above(cut)) {
+        if (!atom.heading || atom.bottom > cut + kHalfPixel ||
+            atom.top <= top + kMinFillBeforeHeading * body_)
+            return cut;
+        cut = atom.top;
+    }
+    ran_out_above();
+    return cut;
+}
+
+double PageBreaker::before_forced_break(double top, double end)
+{
+    const std::span<const Atom> movable = movable_atoms(top, end);
+    const auto breaking = std::ranges::find_if(movable, &Atom::break_before);
+    return breaking == movable.end() ? end : breaking->top;
+}
+
 std::vector<PageBand> choose_page_breaks(const LayoutResult& layout, const PageSpec& spec)
 {
-    return PageBreaker(layout, spec).pages();
+    const AtomWindow whole(layout, spec);
+    PageBreaker breaker(whole, spec, layout.height);
+    std::vector<PageBand> bands;
+    double end = breaker.start();
+    for (;;) {
+        const PageStep step = breaker.next_page(end);
+        bands.push_back(step.page);
+        end = step.page.bottom;
+        if (step.last || bands.size() >= kMaxPages)
+            return bands;
+    }
 }
 
 double fitted_height(const PositionedImage& image, const PageSpec& spec)
