@@ -1,6 +1,7 @@
 #include "hypertext/quote_links.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "document/tree_walk.h"
 #include "hypertext/quote_matching.h"
@@ -88,13 +90,57 @@ struct Message {
     std::optional<std::u32string> full_text{};  ///< With the quoted lines; made when first needed.
 };
 
-/// The other messages, in the order in which they are likely to be the source of one message's quotes.
-struct Candidates {
-    std::vector<MessageIndex> all{};
-    std::size_t primary_count = 0;
+/// The other messages, in the order in which they are likely to be the source of one message's quotes:
+/// the messages being answered, nearest first, and the one that opens the thread; then all the others,
+/// nearest first and the earlier of two as near. The others are never listed: a search walks outwards
+/// through the holders of a key instead, so that a quote costs what holds its words, not the thread.
+class Candidates {
+public:
+    Candidates(MessageIndex quoting, std::vector<MessageIndex> primary)
+        : quoting_(quoting), primary_(std::move(primary)), primary_sorted_(primary_)
+    {
+        std::ranges::sort(primary_sorted_);
+    }
 
-    /// The messages being answered, nearest first, and the one that opens the thread.
-    std::span<const MessageIndex> primary() const { return std::span(all).first(primary_count); }
+    MessageIndex quoting() const { return quoting_; }
+    std::span<const MessageIndex> primary() const { return primary_; }
+
+    bool is_primary(MessageIndex index) const { return std::ranges::binary_search(primary_sorted_, index); }
+
+    /// Among the others, whether `a` comes before `b`.
+    bool nearer(MessageIndex a, MessageIndex b) const
+    {
+        const std::size_t to_a = a < quoting_ ? quoting_ - a : a - quoting_;
+        const std::size_t to_b = b < quoting_ ? quoting_ - b : b - quoting_;
+        return to_a != to_b ? to_a < to_b : a < b;
+    }
+
+    /// Calls `visit` for each of `holders`, which are in message order, that is a candidate, in the order of
+    /// candidates, until it answers true.
+    template <typename Visit>
+    void walk(std::span<const Postings::Entry> holders, Visit visit) const
+    {
+        for (const MessageIndex candidate : primary_)
+            if (std::ranges::binary_search(holders, candidate, {}, &Postings::Entry::message) && visit(candidate))
+                return;
+        const auto split = std::ranges::lower_bound(holders, quoting_, {}, &Postings::Entry::message);
+        auto below = std::make_reverse_iterator(split);
+        auto above = split;
+        if (above != holders.end() && above->message == quoting_)
+            ++above;
+        while (below != holders.rend() || above != holders.end()) {
+            const bool take_below =
+                above == holders.end() || (below != holders.rend() && !nearer(above->message, below->message));
+            const MessageIndex candidate = take_below ? (below++)->message : (above++)->message;
+            if (!is_primary(candidate) && visit(candidate))
+                return;
+        }
+    }
+
+private:
+    MessageIndex quoting_ = 0;
+    std::vector<MessageIndex> primary_;
+    std::vector<MessageIndex> primary_sorted_;
 };
 
 struct Source {
@@ -155,54 +201,51 @@ private:
 
     Candidates candidates_for(MessageIndex quoting) const
     {
-        Candidates candidates;
-        std::vector<bool> seen(messages_.size());
-        seen[quoting] = true;
+        std::vector<MessageIndex> primary;
         const auto offer = [&](MessageIndex index) {
-            if (index >= seen.size() || seen[index])
+            if (index >= messages_.size() || index == quoting || std::ranges::find(primary, index) != primary.end())
                 return false;
-            seen[index] = true;
-            candidates.all.push_back(index);
+            primary.push_back(index);
             return true;
         };
-
         for (std::optional<MessageIndex> parent = parent_of(quoting); parent && offer(*parent);)
             parent = parent_of(*parent);
         offer(0);
-        candidates.primary_count = candidates.all.size();
-
-        for (std::size_t distance = 1; distance < messages_.size(); ++distance) {
-            if (distance <= quoting)
-                offer(quoting - distance);
-            offer(quoting + distance);
-        }
-        return candidates;
+        return Candidates(quoting, std::move(primary));
     }
 
     std::optional<Source> find_source(const Quote& quote, const Candidates& candidates)
     {
         if (!is_at_least(quote, kLinkable))
             return std::nullopt;
-        if (auto source =
-                find_exact(quote, is_at_least(quote, kDistinctive) ? candidates.all : candidates.primary()))
+        if (auto source = find_exact(quote, candidates, is_at_least(quote, kDistinctive)))
             return source;
         if (auto source = find_requoted(quote, candidates.primary()))
             return source;
-        return is_at_least(quote, kApproximable) ? find_approximate(quote, candidates.all) : std::nullopt;
+        return is_at_least(quote, kApproximable) ? find_approximate(quote, candidates) : std::nullopt;
     }
 
-    std::optional<Source> find_exact(const Quote& quote, std::span<const MessageIndex> candidates) const
+    /// In the messages being answered, or with `anywhere` in all others too.
+    std::optional<Source> find_exact(const Quote& quote, const Candidates& candidates, bool anywhere) const
     {
         const Key rarest_word =
             std::ranges::min(quote.words, {}, [&](Key word) { return word_postings_.holders(word).size(); });
         const std::span<const Postings::Entry> holders = word_postings_.holders(rarest_word);
-        for (const MessageIndex candidate : candidates) {
-            if (!std::ranges::binary_search(holders, candidate, {}, &Postings::Entry::message))
-                continue;
+        std::optional<Source> found;
+        const auto try_candidate = [&](MessageIndex candidate) {
             if (const std::optional<Match> match = match_exact(quote, messages_[candidate].own_text))
-                return Source{candidate, *match};
+                found = Source{candidate, *match};
+            return found.has_value();
+        };
+        if (anywhere) {
+            candidates.walk(holders, try_candidate);
+        } else {
+            for (const MessageIndex candidate : candidates.primary())
+                if (std::ranges::binary_search(holders, candidate, {}, &Postings::Entry::message) &&
+                    try_candidate(candidate))
+                    break;
         }
-        return std::nullopt;
+        return found;
     }
 
     std::optional<Source> find_requoted(const Quote& quote, std::span<const MessageIndex> candidates)
@@ -213,18 +256,34 @@ private:
         return std::nullopt;
     }
 
-    std::optional<Source> find_approximate(const Quote& quote, std::span<const MessageIndex> candidates) const
+    std::optional<Source> find_approximate(const Quote& quote, const Candidates& candidates)
     {
-        std::vector<std::size_t> shared_trigrams(messages_.size());
+        // Counted only for the messages that hold one of the quote's trigrams, and cleared after.
+        shared_trigrams_.resize(messages_.size());
+        std::vector<MessageIndex> sharing;
         for (const Key key : quote.trigrams)
             for (const Postings::Entry& holder : trigram_postings_.holders(key))
-                ++shared_trigrams[holder.message];
+                if (holder.message != candidates.quoting() && shared_trigrams_[holder.message]++ == 0)
+                    sharing.push_back(holder.message);
 
         const float enough = kLeastFuzzyScore * static_cast<float>(quote.trigrams.size());
+        std::vector<MessageIndex> eligible;
+        for (const MessageIndex candidate : sharing)
+            if (static_cast<float>(shared_trigrams_[candidate]) >= enough)
+                eligible.push_back(candidate);
+        for (const MessageIndex candidate : sharing)
+            shared_trigrams_[candidate] = 0;
+        std::ranges::sort(eligible, [&](MessageIndex a, MessageIndex b) {
+            const bool a_primary = candidates.is_primary(a);
+            if (a_primary != candidates.is_primary(b))
+                return a_primary;
+            if (a_primary)
+                return std::ranges::find(candidates.primary(), a) < std::ranges::find(candidates.primary(), b);
+            return candidates.nearer(a, b);
+        });
+
         std::optional<Source> best;
-        for (const MessageIndex candidate : candidates) {
-            if (shared_trigrams[candidate] == 0 || static_cast<float>(shared_trigrams[candidate]) < enough)
-                continue;
+        for (const MessageIndex candidate : eligible) {
             const std::optional<Match> match = match_fuzzy(quote, messages_[candidate].own_text);
             if (match && (!best || match->score > best->match.score + kScoreTolerance))
                 best = Source{candidate, *match};
@@ -263,6 +322,7 @@ private:
     std::unordered_map<std::string_view, MessageIndex> by_label_;
     Postings word_postings_;
     Postings trigram_postings_;
+    std::vector<std::uint32_t> shared_trigrams_;
 };
 
 }  // namespace
