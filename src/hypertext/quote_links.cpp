@@ -4,11 +4,13 @@
 #include <iterator>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "document/tree_walk.h"
@@ -83,12 +85,40 @@ Index index_of(std::span<const Line> lines, LineChoice choice, Places places)
     return index;
 }
 
+struct Message;
+
+/// What one quote of a message was last found to quote.
+struct Found {
+    NodeId source = kNoNode;
+    Extract extract{};
+    float score = 0;
+    LineChoice lines = LineChoice::Own;
+    QuoteLink link{};
+};
+
+/// A message as read from one state of its blocks, with what its quotes were last linked to.
 struct Message {
     NodeId node = kNoNode;
     std::u32string own_text{};
     std::vector<Quote> quotes{};
+    std::vector<Key> words{};
+    std::vector<Key> trigrams{};
     std::optional<std::u32string> full_text{};  ///< With the quoted lines; made when first needed.
+    std::vector<std::optional<Found>> found{};  ///< For each quote.
+    bool fresh = true;                          ///< Read again since the links were last found.
 };
+
+Message read_message(const Document& doc, NodeId id)
+{
+    const std::vector<Line> lines = collect_lines(doc, id);
+    Message message{.node = id,
+                    .own_text = index_of(lines, LineChoice::Own, Places::Dropped).text(),
+                    .quotes = quotes_of(lines)};
+    message.words = word_hashes(message.own_text);
+    message.trigrams = trigrams(message.words);
+    message.found.resize(message.quotes.size());
+    return message;
+}
 
 /// The other messages, in the order in which they are likely to be the source of one message's quotes:
 /// the messages being answered, nearest first, and the one that opens the thread; then all the others,
@@ -151,48 +181,60 @@ struct Source {
 
 class QuoteLinker {
 public:
-    QuoteLinker(const Document& doc, std::span<const NodeId> messages) : doc_(doc)
+    QuoteLinker(const Document& doc, std::vector<Message*> messages) : doc_(doc), messages_(std::move(messages))
     {
-        for (const NodeId id : messages)
-            add_message(id);
+        for (MessageIndex index = 0; index < messages_.size(); ++index)
+            add_message(index);
         word_postings_.finish();
         trigram_postings_.finish();
     }
 
+    /// A link is made again only where the quote, its source or the passage found there is new.
     std::vector<QuoteLink> link_all()
     {
         std::vector<QuoteLink> links;
         for (MessageIndex index = 0; index < messages_.size(); ++index) {
-            const Message& message = messages_[index];
+            Message& message = *messages_[index];
             if (message.quotes.empty())
                 continue;
             const Candidates candidates = candidates_for(index);
-            for (const Quote& quote : message.quotes)
-                if (const std::optional<Source> source = find_source(quote, candidates))
-                    links.push_back(make_link(message, quote, *source));
+            for (std::size_t quote = 0; quote < message.quotes.size(); ++quote) {
+                std::optional<Found>& found = message.found[quote];
+                const std::optional<Source> source = find_source(message.quotes[quote], candidates);
+                if (!source) {
+                    found.reset();
+                    continue;
+                }
+                const Message& quoted = *messages_[source->message];
+                if (!found || message.fresh || quoted.fresh || found->source != quoted.node ||
+                    found->extract.start != source->match.extract.start ||
+                    found->extract.end != source->match.extract.end || found->score != source->match.score ||
+                    found->lines != source->lines)
+                    found = Found{quoted.node, source->match.extract, source->match.score, source->lines,
+                                  make_link(message, message.quotes[quote], *source)};
+                links.push_back(found->link);
+            }
         }
+        for (Message* const message : messages_)
+            message->fresh = false;
         return links;
     }
 
 private:
-    void add_message(NodeId id)
+    void add_message(MessageIndex index)
     {
-        const MessageIndex index = messages_.size();
-        by_node_.emplace(id, index);
-        if (const std::string_view label = doc_.get(id).label(); !label.empty())
+        const Message& message = *messages_[index];
+        by_node_.emplace(message.node, index);
+        if (const std::string_view label = doc_.get(message.node).label(); !label.empty())
             by_label_.emplace(label, index);
-
-        const std::vector<Line> lines = collect_lines(doc_, id);
-        messages_.push_back({id, index_of(lines, LineChoice::Own, Places::Dropped).text(), quotes_of(lines)});
-        const std::vector<Key> words = word_hashes(messages_.back().own_text);
-        word_postings_.add(words, index);
-        trigram_postings_.add(trigrams(words), index);
+        word_postings_.add(message.words, index);
+        trigram_postings_.add(message.trigrams, index);
     }
 
     /// The message that this one says it answers, or else the one that it is nested in.
     std::optional<MessageIndex> parent_of(MessageIndex index) const
     {
-        const Node& node = doc_.get(messages_[index].node);
+        const Node& node = doc_.get(messages_[index]->node);
         if (const auto named = by_label_.find(node.alt()); named != by_label_.end() && named->second != index)
             return named->second;
         const auto enclosing = by_node_.find(nearest_ancestor(doc_, node.id, NodeKind::Message));
@@ -233,7 +275,7 @@ private:
         const std::span<const Postings::Entry> holders = word_postings_.holders(rarest_word);
         std::optional<Source> found;
         const auto try_candidate = [&](MessageIndex candidate) {
-            if (const std::optional<Match> match = match_exact(quote, messages_[candidate].own_text))
+            if (const std::optional<Match> match = match_exact(quote, messages_[candidate]->own_text))
                 found = Source{candidate, *match};
             return found.has_value();
         };
@@ -251,7 +293,7 @@ private:
     std::optional<Source> find_requoted(const Quote& quote, std::span<const MessageIndex> candidates)
     {
         for (const MessageIndex candidate : candidates)
-            if (const std::optional<Match> match = match_exact(quote, full_text(messages_[candidate])))
+            if (const std::optional<Match> match = match_exact(quote, full_text(*messages_[candidate])))
                 return Source{candidate, *match, LineChoice::WithQuoted};
         return std::nullopt;
     }
@@ -284,7 +326,7 @@ private:
 
         std::optional<Source> best;
         for (const MessageIndex candidate : eligible) {
-            const std::optional<Match> match = match_fuzzy(quote, messages_[candidate].own_text);
+            const std::optional<Match> match = match_fuzzy(quote, messages_[candidate]->own_text);
             if (match && (!best || match->score > best->match.score + kScoreTolerance))
                 best = Source{candidate, *match};
         }
@@ -301,7 +343,7 @@ private:
 
     QuoteLink make_link(const Message& message, const Quote& quote, const Source& source) const
     {
-        const NodeId source_node = messages_[source.message].node;
+        const NodeId source_node = messages_[source.message]->node;
         const Index source_text = index_of(collect_lines(doc_, source_node), source.lines, Places::Kept);
         const Index& last_piece = quote.pieces.back();
         return {
@@ -317,7 +359,7 @@ private:
     }
 
     const Document& doc_;
-    std::vector<Message> messages_;
+    std::vector<Message*> messages_;
     std::unordered_map<NodeId, MessageIndex> by_node_;
     std::unordered_map<std::string_view, MessageIndex> by_label_;
     Postings word_postings_;
@@ -330,10 +372,64 @@ private:
 
 namespace quorvel {
 
+struct KeptQuoteLinks::State {
+    SeenStamps seen;
+    std::unordered_map<NodeId, quoting::Message> messages;
+    std::vector<QuoteLink> links;
+    Stamp stamp = 0;  ///< Of the state they were found in.
+};
+
+KeptQuoteLinks::KeptQuoteLinks() = default;
+KeptQuoteLinks::KeptQuoteLinks(KeptQuoteLinks&&) noexcept = default;
+KeptQuoteLinks& KeptQuoteLinks::operator=(KeptQuoteLinks&&) noexcept = default;
+KeptQuoteLinks::~KeptQuoteLinks() = default;
+
+const std::vector<QuoteLink>& KeptQuoteLinks::update(const Document& doc)
+{
+    if (!state_)
+        state_ = std::make_unique<State>();
+    // Every write to a document, and every other document, has a stamp of its own.
+    if (state_->stamp == doc.stamp() && state_->stamp != 0)
+        return state_->links;
+    state_->stamp = doc.stamp();
+    std::unordered_map<NodeId, quoting::Message>& kept = state_->messages;
+    // What a message is read as comes from its own blocks alone, so a write to a node makes stale only the
+    // message that it lies in, or that it is.
+    doc.nodes.catch_up(state_->seen, [&](std::size_t index) {
+        for (NodeId at = doc.nodes[index].id; at != kNoNode; at = doc.get(at).parent)
+            if (const auto found = kept.find(at); found != kept.end()) {
+                kept.erase(found);
+                break;
+            }
+    });
+    const std::vector<NodeId> ids = quoting::collect_messages(doc, doc.root);
+    std::vector<quoting::Message*> messages;
+    messages.reserve(ids.size());
+    for (const NodeId id : ids) {
+        auto [at, made] = kept.try_emplace(id);
+        if (made)
+            at->second = quoting::read_message(doc, id);
+        messages.push_back(&at->second);
+    }
+    if (kept.size() > messages.size()) {
+        const std::unordered_set<NodeId> shown(ids.begin(), ids.end());
+        std::erase_if(kept, [&](const auto& entry) { return !shown.contains(entry.first); });
+    }
+    state_->links = quoting::QuoteLinker(doc, std::move(messages)).link_all();
+    return state_->links;
+}
+
 std::vector<QuoteLink> find_quote_links(const Document& doc, NodeId root)
 {
-    const std::vector<NodeId> messages = quoting::collect_messages(doc, root == kNoNode ? doc.root : root);
-    return quoting::QuoteLinker(doc, messages).link_all();
+    const std::vector<NodeId> ids = quoting::collect_messages(doc, root == kNoNode ? doc.root : root);
+    std::vector<quoting::Message> read;
+    read.reserve(ids.size());
+    for (const NodeId id : ids)
+        read.push_back(quoting::read_message(doc, id));
+    std::vector<quoting::Message*> messages;
+    for (quoting::Message& message : read)
+        messages.push_back(&message);
+    return quoting::QuoteLinker(doc, std::move(messages)).link_all();
 }
 
 }  // namespace quorvel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "document/caret.h"
@@ -22,5 +23,22 @@ struct QuoteLink {
 
 /// The links among the messages below `root` (`kNoNode`: the document's), in the order of their quotes.
 std::vector<QuoteLink> find_quote_links(const Document& doc, NodeId root = kNoNode);
+
+/// The links of one document kept from one of its states to the next, so that a write reads again only the
+/// messages that it touched.
+class KeptQuoteLinks {
+public:
+    KeptQuoteLinks();
+    KeptQuoteLinks(KeptQuoteLinks&&) noexcept;
+    KeptQuoteLinks& operator=(KeptQuoteLinks&&) noexcept;
+    ~KeptQuoteLinks();
+
+    /// Those of `find_quote_links(doc)`, found again from the last state seen.
+    const std::vector<QuoteLink>& update(const Document& doc);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 }  // namespace quorvel

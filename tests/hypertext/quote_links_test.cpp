@@ -1,3 +1,5 @@
+#include <cstddef>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -5,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "hypertext/quote_links.h"
 #include "hypertext/quote_normalize.h"
 #include "support/outline_reader.h"
@@ -26,6 +30,61 @@ std::string links_in(std::string_view messages)
                         link.score, link.in_quoted ? ", quoted" : ""));
     return join(lines, "\n");
 }
+
+/// A thread of `count` messages whose quotes copy, cut, change and quote again stretches of earlier ones,
+/// with words from a vocabulary of `vocabulary` words, some replies nested and some naming what they answer.
+std::string seeded_thread(unsigned seed, std::size_t count, std::size_t vocabulary)
+{
+    std::mt19937 rng(seed);
+    const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    const auto word = [&] { return fmt::format("w{}", below(vocabulary)); };
+    std::vector<std::vector<std::string>> said;
+    std::string thread;
+    std::size_t open = 0;
+    for (std::size_t index = 0; index < count; ++index) {
+        std::vector<std::string> own;
+        std::string text;
+        const std::size_t lines = 1 + below(4);
+        for (std::size_t line = 0; line < lines; ++line) {
+            if (!text.empty())
+                text += "\n";
+            if (said.empty() || below(3) == 0) {
+                for (std::size_t n = 2 + below(12); n > 0; --n) {
+                    own.push_back(word());
+                    text += own.back() + (n > 1 ? " " : "");
+                }
+                continue;
+            }
+            const std::vector<std::string>& source = said[below(said.size()) / (below(2) + 1)];
+            const std::size_t start = below(source.size());
+            const std::size_t length = std::min(source.size() - start, 2 + below(9));
+            text += below(5) == 0 ? "> > " : "> ";
+            for (std::size_t at = start; at < start + length; ++at) {
+                const std::size_t change = below(12);
+                text += change == 0 ? word() : change == 1 ? std::string("...") : source[at];
+                text += at + 1 < start + length ? " " : "";
+            }
+        }
+        const std::string attributes = fmt::format(
+            "label=m{}{}", index, index > 0 && below(3) == 0 ? fmt::format(" alt=m{}", below(index)) : "");
+        thread += fmt::format("message[{}](p(\"{}\")", attributes, text);
+        if (below(4) == 0)
+            thread += fmt::format(" quote(p(\"{} {} {} {} {}\"))", word(), word(), word(), word(), word());
+        if (below(3) == 0) {
+            ++open;
+            thread += " ";
+        } else {
+            thread += ") ";
+            for (; open > 0 && below(2) == 0; --open)
+                thread += ") ";
+        }
+        said.push_back(std::move(own));
+        if (said.back().empty())
+            said.back().push_back(word());
+    }
+    return thread + std::string(open, ')');
+}
+
 
 TEST(QuoteNormalize, KeepsWordsInLowerCase)
 {
@@ -84,6 +143,70 @@ TEST(QuoteLinks, GiveUpOnTextsThatRepeatOneWordWithoutEnd)
     doc.append_text(doc.get(messages[0]).children.front(), chant);
     doc.append_text(doc.get(messages[1]).children.front(), "> " + chant + " end");
     EXPECT_TRUE(find_quote_links(doc).empty());
+}
+
+/// Kept links against links found afresh, after every step of seeded edits: letters typed into own lines
+/// and quoted ones, lines that quote another message pasted in, messages added, moved and taken out, and
+/// undo, which brings back an earlier state of the document whole.
+TEST(QuoteLinks, KeptAsTheThreadChanges)
+{
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+        Document doc = read_outline(concat({"thread(", seeded_thread(seed, 8 + seed % 40, seed % 2 ? 5 : 30), ")"})).doc;
+        std::vector<Document> history;
+        KeptQuoteLinks kept;
+        ASSERT_EQ(kept.update(doc), find_quote_links(doc)) << seed;
+        for (int step = 0; step < 40; ++step) {
+            const NodeId thread = doc.get(doc.root).children.front();
+            std::vector<NodeId> messages, paragraphs;
+            for (std::vector<NodeId> stack{thread}; !stack.empty();) {
+                const Node& node = doc.get(stack.back());
+                stack.pop_back();
+                if (node.kind == NodeKind::Message)
+                    messages.push_back(node.id);
+                if (node.kind == NodeKind::Paragraph)
+                    paragraphs.push_back(node.id);
+                stack.insert(stack.end(), node.children.rbegin(), node.children.rend());
+            }
+            history.push_back(doc);
+            const std::size_t kind = below(10);
+            if (kind < 4 && !paragraphs.empty()) {
+                // A letter, a space or a word typed anywhere in a line, quoted or not.
+                const NodeId paragraph = paragraphs[below(paragraphs.size())];
+                std::string text = plain_text(doc, paragraph);
+                const std::string typed[] = {"x", " ", " w1", "w2 w3 ", "\n> "};
+                text.insert(below(text.size() + 1), typed[below(5)]);
+                doc.edit(paragraph).spans.clear();
+                doc.append_text(paragraph, text);
+            } else if (kind < 6 && !paragraphs.empty()) {
+                // A line of one message pasted into another as a quote.
+                const NodeId from = paragraphs[below(paragraphs.size())];
+                const NodeId into = paragraphs[below(paragraphs.size())];
+                doc.append_text(into, "\n> " + plain_text(doc, from));
+            } else if (kind < 7 && messages.size() > 2) {
+                doc.detach(messages[1 + below(messages.size() - 1)]);
+            } else if (kind < 8 && messages.size() > 2) {
+                const NodeId moved = messages[1 + below(messages.size() - 1)];
+                const NodeId after = messages[below(messages.size())];
+                if (!is_at_or_under(doc, after, moved)) {
+                    doc.detach(moved);
+                    doc.insert_after(after, moved);
+                }
+            } else if (kind < 9) {
+                const NodeId parent = below(3) == 0 && !messages.empty() ? messages[below(messages.size())] : thread;
+                const NodeId message = doc.create(NodeKind::Message, parent);
+                const NodeId paragraph = doc.create(NodeKind::Paragraph, message);
+                doc.append_text(paragraph, "> " + (paragraphs.empty() ? std::string("w1 w2 w3 w4")
+                                                                        : plain_text(doc, paragraphs[below(paragraphs.size())])));
+            } else if (history.size() > 1) {
+                const std::size_t back = below(history.size());
+                doc = history[back];
+                history.resize(back);
+            }
+            ASSERT_EQ(kept.update(doc), find_quote_links(doc)) << seed << " step " << step << " kind " << kind;
+        }
+    }
 }
 
 }  // namespace

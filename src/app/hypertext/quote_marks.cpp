@@ -188,18 +188,10 @@ std::string author_of(const Document& doc, NodeId node)
 const std::vector<QuoteLink>& quote_links_of(DocBuffer& buffer)
 {
     static const std::vector<QuoteLink> none;
-    const Document& doc = buffer.doc;
-    // Every write to a document, and every other document, has a stamp of its own.
-    if (buffer.quotes_stamp == doc.stamp())
-        return buffer.quotes;
     // Only messages in the tree can quote; a document without any is not read further, nor one whose
     // kinds of block are still being counted.
     const PageKinds* kinds = counted_page_kinds(buffer);
-    if (!kinds)
-        return none;
-    buffer.quotes = kinds->messages ? find_quote_links(doc, kNoNode) : std::vector<QuoteLink>{};
-    buffer.quotes_stamp = doc.stamp();
-    return buffer.quotes;
+    return kinds && kinds->messages ? buffer.quotes.update(buffer.doc) : none;
 }
 
 const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane)

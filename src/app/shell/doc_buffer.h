@@ -98,8 +98,7 @@ struct DocBuffer {
     CodeOverlays code_overlays;
     int zoom_steps = 0;
 
-    Stamp quotes_stamp = 0;  ///< Of the document in which `quotes` were found.
-    std::vector<QuoteLink> quotes;
+    KeptQuoteLinks quotes;  ///< Found again from the last state they were found in.
     PageKindTally kinds;  ///< Tells the views' page facts and whether there are messages to quote.
     /// The first count of `kinds` and of the views' outline, while it is made apart for a long document.
     std::shared_ptr<CountJob<PageTallies>> first_counts;
