@@ -1267,7 +1267,8 @@ std::string thread_of(std::size_t count, bool shared)
                       : "message m" + n + " says a" + n + " b" + n + " c" + n + " d" + n + " e" + n;
     };
     for (std::size_t message = 0; message < count; ++message) {
-        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) + "\"";
+        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) +
+                "\"";
         if (message > 0) {
             const std::size_t answered = message % 4 == 0 ? message / 2 : message - 1;
             text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";

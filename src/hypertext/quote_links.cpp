@@ -1,9 +1,9 @@
 #include "hypertext/quote_links.h"
 
 #include <algorithm>
-#include <iterator>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -151,7 +151,8 @@ public:
     void walk(std::span<const Postings::Entry> holders, Visit visit) const
     {
         for (const MessageIndex candidate : primary_)
-            if (std::ranges::binary_search(holders, candidate, {}, &Postings::Entry::message) && visit(candidate))
+            if (std::ranges::binary_search(holders, candidate, {}, &Postings::Entry::message) &&
+                visit(candidate))
                 return;
         const auto split = std::ranges::lower_bound(holders, quoting_, {}, &Postings::Entry::message);
         auto below = std::make_reverse_iterator(split);
@@ -159,8 +160,8 @@ public:
         if (above != holders.end() && above->message == quoting_)
             ++above;
         while (below != holders.rend() || above != holders.end()) {
-            const bool take_below =
-                above == holders.end() || (below != holders.rend() && !nearer(above->message, below->message));
+            const bool take_below = above == holders.end() ||
+                                    (below != holders.rend() && !nearer(above->message, below->message));
             const MessageIndex candidate = take_below ? (below++)->message : (above++)->message;
             if (!is_primary(candidate) && visit(candidate))
                 return;
@@ -181,7 +182,8 @@ struct Source {
 
 class QuoteLinker {
 public:
-    QuoteLinker(const Document& doc, std::vector<Message*> messages) : doc_(doc), messages_(std::move(messages))
+    QuoteLinker(const Document& doc, std::vector<Message*> messages)
+        : doc_(doc), messages_(std::move(messages))
     {
         for (MessageIndex index = 0; index < messages_.size(); ++index)
             add_message(index);
@@ -245,7 +247,8 @@ private:
     {
         std::vector<MessageIndex> primary;
         const auto offer = [&](MessageIndex index) {
-            if (index >= messages_.size() || index == quoting || std::ranges::find(primary, index) != primary.end())
+            if (index >= messages_.size() || index == quoting ||
+                std::ranges::find(primary, index) != primary.end())
                 return false;
             primary.push_back(index);
             return true;
@@ -320,7 +323,8 @@ private:
             if (a_primary != candidates.is_primary(b))
                 return a_primary;
             if (a_primary)
-                return std::ranges::find(candidates.primary(), a) < std::ranges::find(candidates.primary(), b);
+                return std::ranges::find(candidates.primary(), a) <
+                       std::ranges::find(candidates.primary(), b);
             return candidates.nearer(a, b);
         });
 

@@ -36,7 +36,9 @@ std::string links_in(std::string_view messages)
 std::string seeded_thread(unsigned seed, std::size_t count, std::size_t vocabulary)
 {
     std::mt19937 rng(seed);
-    const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    const auto below = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
     const auto word = [&] { return fmt::format("w{}", below(vocabulary)); };
     std::vector<std::vector<std::string>> said;
     std::string thread;
@@ -84,7 +86,6 @@ std::string seeded_thread(unsigned seed, std::size_t count, std::size_t vocabula
     }
     return thread + std::string(open, ')');
 }
-
 
 TEST(QuoteNormalize, KeepsWordsInLowerCase)
 {
@@ -152,8 +153,11 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
 {
     for (unsigned seed = 1; seed <= 60; ++seed) {
         std::mt19937 rng(seed);
-        const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
-        Document doc = read_outline(concat({"thread(", seeded_thread(seed, 8 + seed % 40, seed % 2 ? 5 : 30), ")"})).doc;
+        const auto below = [&](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+        };
+        Document doc =
+            read_outline(concat({"thread(", seeded_thread(seed, 8 + seed % 40, seed % 2 ? 5 : 30), ")"})).doc;
         std::vector<Document> history;
         KeptQuoteLinks kept;
         ASSERT_EQ(kept.update(doc), find_quote_links(doc)) << seed;
@@ -194,17 +198,21 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
                     doc.insert_after(after, moved);
                 }
             } else if (kind < 9) {
-                const NodeId parent = below(3) == 0 && !messages.empty() ? messages[below(messages.size())] : thread;
+                const NodeId parent =
+                    below(3) == 0 && !messages.empty() ? messages[below(messages.size())] : thread;
                 const NodeId message = doc.create(NodeKind::Message, parent);
                 const NodeId paragraph = doc.create(NodeKind::Paragraph, message);
-                doc.append_text(paragraph, "> " + (paragraphs.empty() ? std::string("w1 w2 w3 w4")
-                                                                        : plain_text(doc, paragraphs[below(paragraphs.size())])));
+                doc.append_text(paragraph,
+                                "> " + (paragraphs.empty()
+                                            ? std::string("w1 w2 w3 w4")
+                                            : plain_text(doc, paragraphs[below(paragraphs.size())])));
             } else if (history.size() > 1) {
                 const std::size_t back = below(history.size());
                 doc = history[back];
                 history.resize(back);
             }
-            ASSERT_EQ(kept.update(doc), find_quote_links(doc)) << seed << " step " << step << " kind " << kind;
+            ASSERT_EQ(kept.update(doc), find_quote_links(doc))
+                << seed << " step " << step << " kind " << kind;
         }
     }
 }

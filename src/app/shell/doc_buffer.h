@@ -99,7 +99,7 @@ struct DocBuffer {
     int zoom_steps = 0;
 
     KeptQuoteLinks quotes;  ///< Found again from the last state they were found in.
-    PageKindTally kinds;  ///< Tells the views' page facts and whether there are messages to quote.
+    PageKindTally kinds;    ///< Tells the views' page facts and whether there are messages to quote.
     /// The first count of `kinds` and of the views' outline, while it is made apart for a long document.
     std::shared_ptr<CountJob<PageTallies>> first_counts;
 };
