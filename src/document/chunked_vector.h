@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <type_traits>
@@ -365,14 +366,10 @@ public:
     /// therefore alike: what two states of a long block share after an edit in one chunk of it.
     size_type shared_at_start(const ChunkedVector& other) const noexcept
     {
-        if (held_ == Held::Chunk && other.held_ == Held::Chunk)
-            return storage_.chunk == other.storage_.chunk ? size() : 0;
-        if (held_ != Held::Spine || other.held_ != Held::Spine)
-            return 0;
+        if (const std::optional<size_type> shared = shared_as_held(other))
+            return *shared;
         Spine* const spine = storage_.spine;
         Spine* const others = other.storage_.spine;
-        if (spine == others)
-            return spine->size;
         const std::uint32_t both = std::min(spine->count, others->count);
         std::uint32_t chunk = 0;
         while (chunk < both && spine->chunks()[chunk] == others->chunks()[chunk])
@@ -385,14 +382,10 @@ public:
     {
         if (size() != other.size())
             return 0;
-        if (held_ == Held::Chunk && other.held_ == Held::Chunk)
-            return storage_.chunk == other.storage_.chunk ? size() : 0;
-        if (held_ != Held::Spine || other.held_ != Held::Spine)
-            return 0;
+        if (const std::optional<size_type> shared = shared_as_held(other))
+            return *shared;
         Spine* const spine = storage_.spine;
         Spine* const others = other.storage_.spine;
-        if (spine == others)
-            return spine->size;
         std::uint32_t chunk = spine->count;
         while (chunk > 0 && spine->chunks()[chunk - 1] == others->chunks()[chunk - 1])
             --chunk;
@@ -828,6 +821,20 @@ private:
     {
         if (count > 0 && index + count < size())
             std::rotate(iterator(this, index), iterator(this, size() - count), end());
+    }
+
+    /// What this vector shares with `other` where how the two hold their elements tells it alone: all where
+    /// they hold the very chunk or spine, nothing where they hold other chunks or not both a spine; none
+    /// where each holds a spine of its own, whose chunks are to be compared.
+    std::optional<size_type> shared_as_held(const ChunkedVector& other) const noexcept
+    {
+        if (held_ == Held::Chunk && other.held_ == Held::Chunk)
+            return storage_.chunk == other.storage_.chunk ? size() : 0;
+        if (held_ != Held::Spine || other.held_ != Held::Spine)
+            return 0;
+        if (storage_.spine == other.storage_.spine)
+            return storage_.spine->size;
+        return std::nullopt;
     }
 
     void share(const ChunkedVector& other)
