@@ -5,6 +5,8 @@
 #include <atomic>
 #include <bit>
 #include <cstddef>
+#include <limits>
+#include <optional>
 
 namespace quorvel {
 
@@ -71,6 +73,25 @@ bool same_bits(const Record& one, const Record& other)
     return std::bit_cast<Bits>(one) == std::bit_cast<Bits>(other);
 }
 
+/// The number of `form` among `forms`, which hold each form once, added at the end where it is new; none
+/// where it is new and there are already as many forms as a byte numbers. The form at `likeliest`, where
+/// there is one, is tried before the others.
+template <typename Forms, typename Form>
+std::optional<std::uint8_t> number_of_form(Forms& forms, const Form& form, std::size_t likeliest = 0)
+{
+    constexpr std::size_t most = std::size_t{std::numeric_limits<std::uint8_t>::max()} + 1;
+    static_assert(HeightHints::Run::kMostForms == most);
+    if (likeliest < forms.size() && forms[likeliest] == form)
+        return static_cast<std::uint8_t>(likeliest);
+    const auto found = std::ranges::find(forms, form);
+    if (found != forms.end())
+        return static_cast<std::uint8_t>(found - forms.begin());
+    if (forms.size() == most)
+        return std::nullopt;
+    forms.push_back(form);
+    return static_cast<std::uint8_t>(forms.size() - 1);
+}
+
 }  // namespace
 
 bool HeightHints::Run::Member::operator==(const Member& other) const
@@ -87,23 +108,17 @@ bool HeightHints::Run::add_member(std::size_t place, const Member& member)
 {
     // Blocks of a kind follow one another, so the form of the block before is the likeliest.
     const std::size_t latest = place == 0 ? 0 : form_of.empty() ? 0 : form_of[place - 1];
-    std::size_t form = latest;
-    if (forms.empty() || !(forms[latest] == member)) {
-        const auto found = std::ranges::find(forms, member);
-        form = static_cast<std::size_t>(found - forms.begin());
-        if (found == forms.end()) {
-            if (forms.size() == kMostForms)
-                return false;
-            forms.push_back(member);
-        }
-    }
+    const std::optional<std::uint8_t> numbered = number_of_form(forms, member, latest);
+    if (!numbered)
+        return false;
+    const std::uint8_t form = *numbered;
     if (form != 0 && form_of.empty()) {
         form_of.reserve(place + 1);
         for (std::size_t before = 0; before < place; ++before)
             form_of.push_back(0);
     }
     if (!form_of.empty())
-        form_of.push_back(static_cast<std::uint8_t>(form));
+        form_of.push_back(form);
     return true;
 }
 
@@ -126,24 +141,15 @@ HeightHints::Hint HeightHints::Page::read(const Kept& kept) const
 
 std::uint8_t HeightHints::Page::form_of(const Form& form)
 {
-    auto found = std::ranges::find(forms, form);
-    if (found == forms.end() && forms.size() == kMostForms) {
-        // Forms that no hint uses any more are let go of, and the page's, at most one for each of its
-        // hints, fit again with room to spare.
-        std::vector<Form> used;
-        for (Kept& kept : hints) {
-            const Form& old = forms[kept.form];
-            auto place = std::ranges::find(used, old);
-            if (place == used.end())
-                place = used.insert(used.end(), old);
-            kept.form = static_cast<std::uint8_t>(place - used.begin());
-        }
-        forms = std::move(used);
-        found = std::ranges::find(forms, form);
-    }
-    if (found == forms.end())
-        found = forms.insert(forms.end(), form);
-    return static_cast<std::uint8_t>(found - forms.begin());
+    if (const std::optional<std::uint8_t> numbered = number_of_form(forms, form))
+        return *numbered;
+    // Forms that no hint uses any more are let go of, and the page's, at most one for each of its
+    // hints, fit again with room to spare.
+    std::vector<Form> used;
+    for (Kept& kept : hints)
+        kept.form = *number_of_form(used, forms[kept.form]);
+    forms = std::move(used);
+    return *number_of_form(forms, form);
 }
 
 HeightHints::Kept& HeightHints::kept_for_writing(NodeId id, std::optional<Form> form)

@@ -301,8 +301,6 @@ private:
         /// Alike to the bit, so that a hint reads back as it was written.
         bool operator==(const Form& other) const;
     };
-    /// A page holds no more forms than a byte numbers; it gathers those its hints still use when full.
-    static constexpr std::size_t kMostForms = 256;
 
     /// A hint as a page keeps it: what differs from block to block, and the number of its form.
     struct Kept {
@@ -319,6 +317,7 @@ private:
     struct Page {
         std::uint64_t mask = 0;   ///< A bit for each node of the page that has a hint.
         std::vector<Kept> hints;  ///< Theirs, in the order of their ids.
+        /// Each once; no more than a byte numbers, which gathers those its hints still use when full.
         std::vector<Form> forms;
 
         /// The number of a form among the page's, added where it is new.
