@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "document/subtree_copy.h"
-#include "document/text_queries.h"
 #include "document/tree_walk.h"
+#include "kept_pages_fixture.h"
 #include "layout/glyph_index.h"
 #include "layout/paginator.h"
 #include "markup/markup.h"
-#include "seeded_steps.h"
 
 namespace quorvel {
 namespace {
@@ -49,34 +48,9 @@ std::vector<GlyphRun> footnote_refs_read_whole(const LayoutResult& layout)
 /// A view in pages takes the index of its pages over from the pages before, where their glyphs agree. After
 /// every change the references to notes that it keeps must be those that a reading of all its glyphs finds,
 /// as the strip of notes asks whether any is placed at all.
-class FootnoteRefsInPages : public SeededSteps {
+class FootnoteRefsInPages : public KeptPagesFixture {
 protected:
-    FootnoteRefsInPages()
-    {
-        doc = parse_markup(noted_text());
-        request.height_hints = nullptr;
-        request.width = 420;
-    }
-
-    NodeId random_text_node()
-    {
-        std::vector<NodeId> nodes = text_nodes(doc, doc.root);
-        std::erase_if(nodes, [&](NodeId id) { return doc.get(id).spans.empty(); });
-        return nodes[pick(nodes.size())];
-    }
-
-    std::vector<NodeId> blocks() const
-    {
-        return {doc.get(doc.root).children.begin(), doc.get(doc.root).children.end()};
-    }
-
-    void type_into_text(std::string_view letters)
-    {
-        before_edit();
-        Node& node = doc.edit(random_text_node());
-        SpanText& text = node.spans[pick(node.spans.size())].text;
-        text.insert(pick(text.size() + 1), letters);
-    }
+    FootnoteRefsInPages() : KeptPagesFixture(noted_text()) {}
 
     /// A paragraph that marks a note, as one pasted in brings it.
     void add_marking_paragraph()
@@ -84,8 +58,7 @@ protected:
         before_edit();
         const Document pasted = parse_markup("Pasted words that mark[^n1] a note.\n");
         const NodeId block = copy_subtree(pasted, pasted.get(pasted.root).children.front(), doc, kNoNode);
-        const std::vector<NodeId> all = blocks();
-        doc.insert_after(all[pick(all.size())], block);
+        doc.insert_after(random_block(), block);
     }
 
     /// Takes out a note, whose mark is set as a reference is, or a block that marks one, where there is one,
@@ -124,36 +97,18 @@ protected:
 
     void check(int number) override
     {
-        const PageSpec spec{.page_height = page_height,
-                            .margin_top = 14,
-                            .margin_bottom = 14,
-                            .columns = columns,
-                            .column_pitch = request.width,
-                            .content_top = 0,
-                            .extents = glyph_extents(canvas.fonts())};
-        request.earlier = &last;
-        request.pages = ColumnOfPages{.earlier_map = &last_map,
-                                      .earlier_spec = &last_spec,
-                                      .columns = columns,
-                                      .column_pitch = request.width};
+        const PageSpec now = spec();
         PageMap map;
-        LayoutResult kept = paginate(engine.layout(doc, request), spec, map, &last);
+        LayoutResult kept = lay_out_kept(now, map);
 
         const std::vector<GlyphRun> whole = footnote_refs_read_whole(kept);
         ASSERT_EQ(kept.footnote_ref_runs, whole) << "step " << number;
         ASSERT_EQ(places_footnote_refs(kept), !whole.empty()) << "step " << number;
         marked += whole.empty() ? 0 : 1;
         unmarked += whole.empty() ? 1 : 0;
-        last = std::move(kept);
-        last_map = std::move(map);
-        last_spec = spec;
+        keep(std::move(kept), std::move(map), now);
     }
 
-    int columns = 1;
-    double page_height = 311;
-    LayoutResult last;
-    PageMap last_map;
-    PageSpec last_spec;
     int marked = 0;
     int unmarked = 0;
 };

@@ -4,11 +4,8 @@
 #include <vector>
 
 #include "document/subtree_copy.h"
-#include "document/text_queries.h"
 #include "document/tree_walk.h"
-#include "layout/paginator.h"
-#include "markup/markup.h"
-#include "seeded_steps.h"
+#include "kept_pages_fixture.h"
 
 namespace quorvel {
 namespace {
@@ -38,36 +35,9 @@ std::string book_text()
 
 /// A view in pages lays out the long column again at each change, keeping the paragraphs it set where its
 /// last pages hold their glyphs. After every change its pages must be those that a new engine cuts.
-class KeptPages : public SeededSteps {
+class KeptPages : public KeptPagesFixture {
 protected:
-    KeptPages()
-    {
-        doc = parse_markup(book_text());
-        request.height_hints = nullptr;
-        request.width = 420;
-    }
-
-    NodeId random_text_node()
-    {
-        std::vector<NodeId> nodes = text_nodes(doc, doc.root);
-        std::erase_if(nodes, [&](NodeId id) { return doc.get(id).spans.empty(); });
-        return nodes[pick(nodes.size())];
-    }
-
-    NodeId random_block()
-    {
-        const std::vector<NodeId> blocks(doc.get(doc.root).children.begin(),
-                                         doc.get(doc.root).children.end());
-        return blocks[pick(blocks.size())];
-    }
-
-    void type_into_text(std::string_view letters)
-    {
-        before_edit();
-        Node& node = doc.edit(random_text_node());
-        SpanText& text = node.spans[pick(node.spans.size())].text;
-        text.insert(pick(text.size() + 1), letters);
-    }
+    KeptPages() : KeptPagesFixture(book_text()) {}
 
     /// Blocks copied from elsewhere in the document, as a paste of many blocks brings them.
     void paste_blocks()
@@ -138,27 +108,11 @@ protected:
         }
     }
 
-    PageSpec spec() const
-    {
-        return {.page_height = page_height,
-                .margin_top = 14,
-                .margin_bottom = 14,
-                .columns = columns,
-                .column_pitch = request.width,
-                .content_top = 0,
-                .extents = glyph_extents(canvas.fonts())};
-    }
-
     void check(int number) override
     {
         const PageSpec now = spec();
-        request.earlier = &last;
-        request.pages = ColumnOfPages{.earlier_map = &last_map,
-                                      .earlier_spec = &last_spec,
-                                      .columns = columns,
-                                      .column_pitch = request.width};
         PageMap map;
-        LayoutResult kept = paginate(engine.layout(doc, request), now, map, &last);
+        LayoutResult kept = lay_out_kept(now, map);
 
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
@@ -207,9 +161,7 @@ protected:
         ASSERT_EQ(kept.node_runs, expected.node_runs) << where;
         ASSERT_EQ(kept.link_runs, expected.link_runs) << where;
         ASSERT_EQ(kept.glyph_order, expected.glyph_order) << where;
-        last = std::move(kept);
-        last_map = std::move(map);
-        last_spec = now;
+        keep(std::move(kept), std::move(map), now);
     }
 
     /// A block to add beside another: a table, a paragraph or a rule.
@@ -229,12 +181,6 @@ protected:
         }
         return block;
     }
-
-    int columns = 1;
-    double page_height = 311;
-    LayoutResult last;
-    PageMap last_map;
-    PageSpec last_spec;
 };
 
 TEST_F(KeptPages, CutWhatANewEngineCutsAfterEveryChange)
