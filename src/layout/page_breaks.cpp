@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "layout/ticks.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel {
@@ -27,9 +28,17 @@ constexpr double kMinFillBeforeHeading = 0.3;
 constexpr std::size_t kMaxPages = 1'000'000;
 constexpr int kMaxCutAdjustments = 64;
 
+// Every length that the rules add to a y of the column or compare with a difference of two is a whole
+// number of ticks, as the y are, so that the rules cut a stretch of the column moved down as they cut it.
+
 double body_height(const PageSpec& spec)
 {
-    return std::max(spec.page_height - spec.margin_top - spec.margin_bottom, kMinBodyHeight);
+    return to_ticks(std::max(spec.page_height - spec.margin_top - spec.margin_bottom, kMinBodyHeight));
+}
+
+double lead_height(const PageSpec& spec)
+{
+    return to_ticks(kLead * spec.ui_scale);
 }
 
 /// From the top down, and of two with one top the shorter first.
@@ -70,12 +79,12 @@ std::vector<Atom> other_atoms(const LayoutResult& layout, const PageSpec& spec)
         atoms.push_back({.top = line.y - ascent, .bottom = line.y + descent});
     for (const PositionedImage& image : layout.images)
         atoms.push_back({.top = image.y,
-                         .bottom = image.y + fitted_height(image, spec),
+                         .bottom = image.y + to_ticks(fitted_height(image, spec)),
                          .picture = true,
                          .break_before = image.page_width > 0});
     for (const PositionedMath& formula : layout.math)
-        atoms.push_back(
-            {formula.y - formula.size * formula.box->height, formula.y + formula.size * formula.box->depth});
+        atoms.push_back({formula.y - to_ticks(formula.size * formula.box->height),
+                         formula.y + to_ticks(formula.size * formula.box->depth)});
     sort_atoms(atoms);
     return atoms;
 }
@@ -196,10 +205,12 @@ void AtomWindow::take(std::size_t first, std::size_t last)
 }
 
 PageBreaker::PageBreaker(const AtomWindow& window, const PageSpec& spec, double content_height)
-    : window_(window), body_(body_height(spec)), lead_(kLead * spec.ui_scale), content_top_(spec.content_top),
-      content_end_(spec.content_bottom > 0
-                       ? spec.content_bottom
-                       : std::max(content_height - spec.content_top, spec.content_top + 1))
+    : window_(window), body_(body_height(spec)), half_body_(to_ticks(kMinFill * body_)),
+      heading_fill_(to_ticks(kMinFillBeforeHeading * body_)), lead_(lead_height(spec)),
+      content_top_(to_ticks(spec.content_top)),
+      content_end_(to_ticks(spec.content_bottom > 0
+                                ? spec.content_bottom
+                                : std::max(content_height - spec.content_top, spec.content_top + 1)))
 {
 }
 
@@ -282,7 +293,7 @@ double PageBreaker::natural_end(double top)
     if (full >= content_end_ - kHalfPixel)
         return std::max(top + 1, content_end_);
     const double clear = above_crossing_atoms(full);
-    if (clear < top + kMinFill * body_)
+    if (clear < top + half_body_)
         return above_crossing_pictures(top, full);
     return above_closing_headings(top, clear);
 }
@@ -321,8 +332,7 @@ double PageBreaker::above_crossing_pictures(double top, double cut)
 double PageBreaker::above_closing_headings(double top, double cut)
 {
     for (const Atom& atom : atoms_above(cut)) {
-        if (!atom.heading || atom.bottom > cut + kHalfPixel ||
-            atom.top <= top + kMinFillBeforeHeading * body_)
+        if (!atom.heading || atom.bottom > cut + kHalfPixel || atom.top <= top + heading_fill_)
             return cut;
         cut = atom.top;
     }
@@ -354,13 +364,16 @@ std::vector<PageBand> choose_page_breaks(const LayoutResult& layout, const PageS
 
 double fitted_height(const PositionedImage& image, const PageSpec& spec)
 {
-    const double limit = std::max(body_height(spec) - 2 * kLead * spec.ui_scale, kMinFittedHeight);
+    const double limit = std::max(body_height(spec) - 2 * lead_height(spec), kMinFittedHeight);
     return image.in_link ? image.h : std::min(image.h, limit);
 }
 
 GlyphExtent paging_extent(const PageSpec& spec, FontRole role)
 {
-    return spec.extents.empty() ? kNominalExtent : extent_of(spec.extents, role);
+    if (spec.extents.empty())
+        return kNominalExtent;
+    const auto [ascent, descent] = extent_of(spec.extents, role);
+    return {to_ticks(ascent), to_ticks(descent)};
 }
 
 }  // namespace quorvel

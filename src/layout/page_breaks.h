@@ -137,6 +137,8 @@ private:
 
     const AtomWindow& window_;
     double body_;
+    double half_body_;     ///< How full a page stays when its end moves up to spare a line.
+    double heading_fill_;  ///< How full it stays when its end moves up to pass a heading on.
     double lead_;
     double content_top_;
     double content_end_;
@@ -149,7 +151,7 @@ std::vector<PageBand> choose_page_breaks(const LayoutResult& layout, const PageS
 /// The height of a picture once a block picture that is too tall for a page has been shrunk.
 double fitted_height(const PositionedImage& image, const PageSpec& spec);
 
-/// The extent that pagination reckons with for a font role.
+/// The extent that pagination reckons with for a font role, in ticks.
 GlyphExtent paging_extent(const PageSpec& spec, FontRole role);
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 
 #include "layout/glyph_index.h"
 #include "layout/page_breaks.h"
+#include "layout/ticks.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel {
@@ -45,7 +46,8 @@ public:
         for (const PositionedImage& image : column.images)
             paged.images.push_back(placed(image));
         for (const PositionedMath& formula : column.math)
-            paged.math.push_back(moved(formula, page_at(formula.y - formula.size * formula.box->height / 2)));
+            paged.math.push_back(
+                moved(formula, page_at(formula.y - to_ticks(formula.size * formula.box->height) / 2)));
 
         for (const LayoutBox& piece : split(column.boxes))
             paged.boxes.push_back(piece);

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,9 +15,11 @@
 #include "layout/glyph_geometry.h"
 #include "layout/glyph_index.h"
 #include "layout/layout_engine.h"
+#include "layout/page_breaks.h"
 #include "layout/paginator.h"
 #include "markup/markup.h"
 #include "support/software_canvas.h"
+#include "typeset/math/math_layout.h"
 
 namespace quorvel {
 namespace {
@@ -296,6 +300,138 @@ TEST_F(PagedBlocks, EveryGlyphMovesToItsPageWhetherTheColumnIsKeptOrSpent)
                 })) << where;
                 EXPECT_EQ(spent.line_starts.size(), paged.line_starts.size()) << where;
                 EXPECT_EQ(spent.boxes, paged.boxes) << where;
+            }
+        }
+    }
+}
+
+/// Whole numbers of ticks, from a count of them.
+double ticks(std::int64_t count)
+{
+    return static_cast<double>(count) / 65536;
+}
+
+/// A long column of lines, some with a bolder word whose font reaches exactly half a pixel further each way,
+/// headings, pictures with and without a page of their own, formulas and rules, every y a whole number of
+/// ticks, and the pages a spec cuts from it.
+class PagesMovedDown : public testing::Test {
+protected:
+    void make_column(unsigned seed)
+    {
+        std::mt19937 rng(seed);
+        const auto some_ticks = [&](double pixels) {
+            return ticks(rng() % static_cast<unsigned>(pixels * 65536));
+        };
+        double y = ticks(611'123);
+        for (int block = 0; block < 400; ++block) {
+            switch (rng() % 9) {
+            case 0:
+                column.images.push_back(
+                    {.y = y, .w = 80, .h = 20 + some_ticks(300), .page_width = rng() % 2 ? 0 : 80});
+                y = column.images.back().y + column.images.back().h;
+                break;
+            case 1: {
+                const auto box = std::make_shared<MathBox>(
+                    MathBox{.height = 0.9F + 0.013F * static_cast<float>(rng() % 90), .depth = 0.37F});
+                column.math.push_back({.y = y + 20, .size = 16.3, .box = box});
+                y += 40 + some_ticks(3);
+                break;
+            }
+            case 2:
+                column.rules.push_back({.y = y + 2, .w = 300, .h = 1 + some_ticks(1)});
+                y += 5;
+                break;
+            case 3:
+                column.glyphs.push_back({.role = FontRole::heading, .y = y + 16});
+                y += 22 + some_ticks(2);
+                break;
+            default:
+                for (unsigned line = 1 + rng() % 6; line-- > 0;) {
+                    column.glyphs.push_back({.role = FontRole::regular, .y = y + 12});
+                    if (rng() % 3 == 0)
+                        column.glyphs.push_back({.role = FontRole::bold, .y = y + 12});
+                    column.glyphs.push_back({.role = FontRole::regular, .y = y + 12});
+                    y += 16 + some_ticks(4);
+                }
+            }
+        }
+        column.height = y + 40;
+    }
+
+    static LayoutResult moved(const LayoutResult& column, double dy)
+    {
+        LayoutResult down;
+        down.glyphs = column.glyphs;
+        down.images = column.images;
+        down.math = column.math;
+        down.rules = column.rules;
+        for (auto& glyph : down.glyphs)
+            glyph.y += dy;
+        for (auto& image : down.images)
+            image.y += dy;
+        for (auto& formula : down.math)
+            formula.y += dy;
+        for (auto& rule : down.rules)
+            rule.y += dy;
+        down.height = column.height + dy;
+        return down;
+    }
+
+    LayoutResult column;
+};
+
+TEST_F(PagesMovedDown, AColumnInTicksMovedDownIsCutIntoTheSamePagesMovedDownToTheBit)
+{
+    std::vector<GlyphExtent> extents(kFontRoleCount, {12, 4});
+    extents[static_cast<std::size_t>(FontRole::bold)] = {12.5, 4.5};
+    extents[static_cast<std::size_t>(FontRole::heading)] = {16.015625, 5.25};
+    // Moves that look like no round number, within the reach of the longest columns.
+    const double moves[] = {1,
+                            ticks(6554),
+                            ticks(21'845) + 4096,
+                            ticks(45'875) + 1'048'576,
+                            ticks(1) + 268'435'456,
+                            ticks(-1) + 1'073'741'824};
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        column = {};
+        make_column(seed);
+        for (const auto& [page_height, margin, scale] :
+             {std::tuple(180.0, 14.0, 1.0), std::tuple(311.0, 7.7, 1.1), std::tuple(540.0, 9.1, 1.3)}) {
+            const PageSpec spec{.page_height = page_height,
+                                .margin_top = margin,
+                                .margin_bottom = margin,
+                                .content_top = ticks(611'123),
+                                .content_bottom = column.height - 24.3,
+                                .extents = extents,
+                                .ui_scale = scale};
+            PageMap map;
+            paginate(column, spec, map);
+            ASSERT_GT(map.pages.size(), 8U);
+            for (const double dy : moves) {
+                SCOPED_TRACE(testing::Message() << "seed " << seed << ", pages " << page_height
+                                                << " high, moved by " << std::hexfloat << dy);
+                PageSpec lower = spec;
+                lower.content_top += dy;
+                lower.content_bottom += dy;
+                const LayoutResult down = moved(column, dy);
+                const AtomSource atoms(column, spec);
+                const AtomSource moved_atoms(down, lower);
+                ASSERT_EQ(moved_atoms.atoms.size(), atoms.atoms.size());
+                for (std::size_t atom = 0; atom < atoms.atoms.size(); ++atom) {
+                    const Atom& was = atoms.atoms[atom];
+                    EXPECT_THAT(moved_atoms.atoms[atom], FieldsAre(was.top + dy, was.bottom + dy, was.heading,
+                                                                   was.picture, was.break_before))
+                        << "atom " << atom;
+                }
+                PageMap moved_map;
+                paginate(down, lower, moved_map);
+                ASSERT_EQ(moved_map.pages.size(), map.pages.size());
+                for (std::size_t page = 0; page < map.pages.size(); ++page) {
+                    const PageBand& was = map.pages[page];
+                    EXPECT_THAT(moved_map.pages[page],
+                                FieldsAre(was.top + dy, was.bottom + dy, was.first_glyph))
+                        << "page " << page;
+                }
             }
         }
     }

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cmath>
+
+namespace quorvel {
+
+/// The grain of the long column that pages are cut from: 2^-16 of a pixel. Whole numbers of ticks below
+/// 2^36 pixels add and subtract exactly in a double, in whatever order, so a stretch of the column moved
+/// down by a whole number of ticks is cut into pages as it was, moved by as much, to the bit.
+inline constexpr double kTicksPerPixel = 65536;
+
+/// The whole number of ticks nearest to `pixels`.
+inline double to_ticks(double pixels)
+{
+    return std::nearbyint(pixels * kTicksPerPixel) / kTicksPerPixel;
+}
+
+}  // namespace quorvel
