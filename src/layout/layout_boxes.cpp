@@ -298,10 +298,15 @@ void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
         spanning_.push_back({run, {}});
         return;
     }
+    widen_reach_by_rows(run, *rows.tops);
+    spanning_.push_back({run, std::move(rows)});
+}
+
+void LayoutBoxes::widen_reach_by_rows(const BoxRun& run, const RowTops& tops)
+{
     // What was written for them is not what they are: each stretch reaches from the top of its first row to
     // the bottom of its last, read as their boxes are. Where a row ends, the next begins, so the end read of
     // each stretch is the top of the next one's first row.
-    const RowTops& tops = *rows.tops;
     double first_top = run.top + tops[0];
     for (std::size_t first = run.first; first < run.end;) {
         const std::size_t last = std::min<std::size_t>(run.end, (first / kStretch + 1) * kStretch) - 1;
@@ -311,7 +316,14 @@ void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
         first_top = end;
         first = last + 1;
     }
-    spanning_.push_back({run, std::move(rows)});
+}
+
+void LayoutBoxes::reach_again_after_move(std::size_t first)
+{
+    reach_again_from(first);
+    for (const Spanning& each : spanning_)
+        if (each.rows.nodes && each.run.end > first / kStretch * kStretch)
+            widen_reach_by_rows(each.run, *each.rows.tops);
 }
 
 void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)

@@ -307,6 +307,22 @@ public:
     /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run. The boxes of a
     /// run that spans and is given `rows` are what those say, whatever was written for them.
     void add_run(const BoxRun& run, RowSource rows = {});
+    /// Moves the boxes from the one numbered `first` on, and the runs among them, down the page to where
+    /// `moved` takes each y: a part of a flow laid out from a top of its own, set where it stands. No run may
+    /// begin before `first` and end after it.
+    template <typename Moved>
+    void move_from(std::size_t first, Moved moved)
+    {
+        for (std::size_t index = first; index < size_; ++index)
+            stored_[index].y = moved(stored_[index].y);
+        for (BoxRun& run : std::span(runs_).first(run_count_))
+            if (run.first >= first)
+                run.top = moved(run.top);
+        for (Spanning& each : spanning_)
+            if (each.run.first >= first)
+                each.run.top = moved(each.run.top);
+        reach_again_after_move(first);
+    }
 
     /// Takes over from `earlier` the boxes of its `run`, to follow these: the first `kept` of them as they
     /// were there, and room for the rest, each of which must then be written, by `set` or `set_rows`.
@@ -437,6 +453,10 @@ private:
     void take_room(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept);
     /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
     void reach_again_from(std::size_t first);
+    /// The same after the boxes from `first` on have moved, with those of the runs read from their rows.
+    void reach_again_after_move(std::size_t first);
+    /// Widens the reach of the stretches of a run's rows, read from their running sum.
+    void widen_reach_by_rows(const BoxRun& run, const RowTops& tops);
     /// Widens the reach of the stretches by the boxes from `first` up to `end`, read whole, which follow the
     /// boxes before them and one another down the page without overlapping, as a table's rows do.
     void reach_over_rows(std::size_t first, std::size_t end);

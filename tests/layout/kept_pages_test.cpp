@@ -118,7 +118,9 @@ protected:
         fresh.settings = engine.settings;
         fresh.set_style(&style);
         PageMap fresh_map;
-        const LayoutResult expected = paginate(fresh.layout(doc, {.width = request.width}), now, fresh_map);
+        // The same code with nothing kept: the column laid out in pieces from nothing.
+        const LayoutResult expected =
+            paginate(fresh.layout(doc, {.width = request.width, .pages = ColumnOfPages{}}), now, fresh_map);
 
         const std::string where = "step " + std::to_string(number);
         ASSERT_EQ(map.pages.size(), fresh_map.pages.size()) << where;

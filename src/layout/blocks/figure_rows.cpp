@@ -39,6 +39,15 @@ bool joins(const Document& doc, NodeId id)
     return doc.has(id) && figure_in_row(doc, doc.get(id));
 }
 
+}  // namespace
+
+bool joins_picture_row(const Document& doc, NodeId id)
+{
+    return joins(doc, id);
+}
+
+namespace {
+
 /// Whether the rows of the pass's flows are kept with the view's hints from one layout to the next.
 bool kept_with_view(const Pass& pass)
 {

@@ -7,6 +7,9 @@
 
 namespace quorvel::flow {
 
+/// Whether a block of a flow is a picture that may share a row with the pictures beside it.
+bool joins_picture_row(const Document& doc, NodeId id);
+
 /// Sets neighbouring pictures side by side. The first of a row lays all of it out, and the others then add
 /// nothing. Answers nothing for a block that is in no row, or is an image with a row to itself.
 std::optional<double> layout_figure_row(Pass& pass, const Node& block, Column column, double y);

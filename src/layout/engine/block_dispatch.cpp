@@ -11,6 +11,7 @@
 #include "layout/blocks/blocks.h"
 #include "layout/blocks/figure_rows.h"
 #include "layout/engine/caches.h"
+#include "layout/engine/pieces.h"
 #include "layout/page_chrome.h"
 #include "layout/tables/row_runs.h"
 #include "layout/text/paragraph.h"
@@ -262,17 +263,8 @@ double lay_out_each(Pass& pass, std::span<const NodeId> ids, std::size_t begin, 
                     Column column, double y)
 {
     const bool hinted = pass.request.height_hints && !pass.scope.measuring;
-    for (std::size_t index = begin; index < end; ++index) {
-        const NodeId id = ids[index];
-        if (!pass.doc.has(id))
-            continue;
-        if (pass.floats.any_below(y) && clears_floats(pass.doc.get(id)))
-            y = pass.floats.clear(column, y);
-        const Neighbours neighbours = neighbours_of(pass.doc, ids, index);
-        // Beside a double, the height of a block depends on where it stands.
-        y = hinted && !pass.floats.any_below(y) ? skip_or_lay_out(pass, id, column, y, neighbours)
-                                                : layout_node(pass, id, column, y, neighbours);
-    }
+    for (std::size_t index = begin; index < end; ++index)
+        y = lay_out_in_flow(pass, ids, index, column, y, hinted);
     return y;
 }
 
@@ -816,6 +808,20 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
 
 }  // namespace
 
+double lay_out_in_flow(Pass& pass, std::span<const NodeId> ids, std::size_t index, Column column, double y,
+                       bool hinted)
+{
+    const NodeId id = ids[index];
+    if (!pass.doc.has(id))
+        return y;
+    if (pass.floats.any_below(y) && clears_floats(pass.doc.get(id)))
+        y = pass.floats.clear(column, y);
+    const Neighbours neighbours = neighbours_of(pass.doc, ids, index);
+    // Beside a double, the height of a block depends on where it stands.
+    return hinted && !pass.floats.any_below(y) ? skip_or_lay_out(pass, id, column, y, neighbours)
+                                               : layout_node(pass, id, column, y, neighbours);
+}
+
 double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours neighbours)
 {
     if (!pass.doc.has(id) || pass.scope.depth >= kMaxDepth)
@@ -835,6 +841,8 @@ double layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Colum
     // Before any block of the flow is stepped over on a hint that a change of its row of pictures outdated.
     if (hinted)
         bring_picture_rows_up_to_date(pass, ids, column);
+    if (lays_out_in_pieces(pass, ids))
+        return lay_out_in_pieces(pass, ids, column, y);
     return hinted && ids.size() >= kLongFlow ? lay_out_in_runs(pass, ids, column, y)
                                              : lay_out_each(pass, ids, 0, ids.size(), column, y);
 }

@@ -17,6 +17,11 @@ struct Neighbours {
 /// Lays out one node of any kind under its style variant.
 double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours neighbours = {});
 
+/// Lays out the block of a flow numbered `index` from `y`, below the floats if it needs the whole column, or
+/// steps over it on its hint where `hinted` and it is out of sight; answers where the next begins.
+double lay_out_in_flow(Pass& pass, std::span<const NodeId> ids, std::size_t index, Column column, double y,
+                       bool hinted = false);
+
 /// Lays out blocks one below the other, clearing floats for those that need the whole column and stepping
 /// over those out of sight.
 double layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, double y);

@@ -57,6 +57,17 @@ public:
     /// Ends the floats added since `size` was `mark`, and answers `y` or their lowest edge.
     double contain(std::size_t mark, double y);
 
+    /// Moves every double down the page by `dy`, as a part of a flow laid out from a top of its own is moved
+    /// to where it stands.
+    void move_down(double dy)
+    {
+        for (Entry& entry : floats_) {
+            entry.top += dy;
+            entry.bottom += dy;
+            entry.lowest_so_far += dy;
+        }
+    }
+
 private:
     struct Entry : FloatBox {
         double lowest_so_far = 0;  ///< The lowest bottom of this double and those before it.

@@ -256,6 +256,9 @@ struct Pass {
     std::size_t unsettled = 0;
     /// Where the first block inside the one being laid out began, once it has; for its hint.
     std::optional<double> first_inside{};
+    /// Where the piece of the long column that pages are cut from, which is being laid out from a top of its
+    /// own at 0, will stand in the column; none outside such a piece.
+    std::optional<double> piece_top{};
     /// How far the band has moved down the page since the pass began, with the row that the view's top stands
     /// in: the scope's viewport is where the view stood before.
     double band_moved = 0;

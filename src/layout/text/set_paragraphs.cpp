@@ -9,6 +9,7 @@
 #include "layout/page_breaks.h"
 #include "layout/text/line_setter.h"
 #include "layout/text/paragraph.h"
+#include "layout/ticks.h"
 
 namespace quorvel::flow {
 
@@ -205,7 +206,8 @@ void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size
     const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(first);
     SetParagraph::InPages in_pages{.generation = out.generation,
                                    .first = static_cast<std::uint32_t>(first),
-                                   .count = static_cast<std::uint32_t>(glyphs.size())};
+                                   .count = static_cast<std::uint32_t>(glyphs.size()),
+                                   .piece_top = pass.piece_top};
     const double pitch = pass.request.pages->column_pitch;
     if (std::ranges::all_of(glyphs,
                             [&](const PositionedGlyph& glyph) { return comes_back(glyph.x, pitch); })) {
@@ -320,6 +322,15 @@ void move_set_paragraph(SetParagraph& set, const Font& font, double top, std::ui
     set.link_base = link_base;
 }
 
+/// Where a line of a kept paragraph stood in the long column that the view's last pages were cut from: its
+/// piece moved it down to the piece's top, rounded to ticks.
+double column_baseline(const SetParagraph& set, double depth, const Font& font)
+{
+    const std::optional<double> piece_top = set.in_pages->piece_top;
+    const double baseline = baseline_at(set.top, depth, font);
+    return piece_top ? to_ticks(baseline) + *piece_top : baseline;
+}
+
 /// Whether the pages moved a glyph across by a shift that `comes_back` vouched for.
 bool undone_exactly(double dx, double pitch)
 {
@@ -417,8 +428,8 @@ std::optional<std::size_t> sole_page(const PageMap& map, const PageSpec& spec, c
         most = std::max(most, extent.ascent / 2);
     }
     const auto [shallowest, deepest] = std::ranges::minmax(set.lines, {}, &SetParagraph::Line::depth);
-    const std::size_t page = page_at(map, baseline_at(set.top, shallowest.depth, font) - most);
-    if (page_at(map, baseline_at(set.top, deepest.depth, font) - least) != page)
+    const std::size_t page = page_at(map, column_baseline(set, shallowest.depth, font) - most);
+    if (page_at(map, column_baseline(set, deepest.depth, font) - least) != page)
         return std::nullopt;
     return page;
 }
@@ -436,7 +447,7 @@ bool move_back_from_pages(std::span<PositionedGlyph> glyphs, const Paragraph& pa
     const bool xs_kept = in_pages.xs.size() == glyphs.size();
     std::size_t from = 0;
     for (const SetParagraph::Line& line : set.lines) {
-        const double stood = baseline_at(set.top, line.depth, font);
+        const double stood = column_baseline(set, line.depth, font);
         const double stands = baseline_at(top, line.depth, font);
         auto placings = placings_at(stood);
         for (std::size_t i = from; i < line.glyphs_end; ++i) {
@@ -492,6 +503,7 @@ bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& 
     ++pass.caches.work.paragraphs_read_from_pages;
     in_pages.generation = out.generation;
     in_pages.first = static_cast<std::uint32_t>(first);
+    in_pages.piece_top = pass.piece_top;
     set.top = top;
     set.link_base = link_base;
     return true;

@@ -80,6 +80,9 @@ struct SetParagraph {
         double pitch = 0;
         /// Where some glyph would not come back to the same x, each glyph's x in the column.
         std::vector<float> xs{};
+        /// Where the piece of the column stood that the paragraph was set in, from whose top `top` counts;
+        /// none where it was set in none.
+        std::optional<double> piece_top{};
     };
     std::optional<InPages> in_pages{};
 };

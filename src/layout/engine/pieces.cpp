@@ -1,0 +1,138 @@
+#include "layout/engine/pieces.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "layout/blocks/figure_rows.h"
+#include "layout/engine/block_dispatch.h"
+#include "layout/engine/caches.h"
+#include "layout/ticks.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// The lists of boxes that a layout holds besides its block boxes, each of which a piece adds to.
+constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
+    &LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
+    &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
+    &LayoutResult::cell_fills,   &LayoutResult::rules,      &LayoutResult::page_gaps,
+};
+
+constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
+    &LayoutResult::message_bands, &LayoutResult::role_fills, &LayoutResult::role_rules,
+    &LayoutResult::role_frames};
+
+/// How much of each list of a layout there was before a piece began: what the piece put out follows.
+struct PieceStart {
+    explicit PieceStart(const LayoutResult& out)
+        : glyphs(out.glyphs.size()), line_starts(out.line_starts.size()), images(out.images.size()),
+          math(out.math.size()), boxes(out.boxes.size()), column_handles(out.column_handles.size())
+    {
+        for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
+            box_lists[list] = (out.*kBoxLists[list]).size();
+        for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list)
+            role_box_lists[list] = (out.*kRoleBoxLists[list]).size();
+    }
+
+    std::size_t glyphs;
+    std::size_t line_starts;
+    std::size_t images;
+    std::size_t math;
+    std::size_t boxes;
+    std::size_t column_handles;
+    std::array<std::size_t, std::size(kBoxLists)> box_lists{};
+    std::array<std::size_t, std::size(kRoleBoxLists)> role_box_lists{};
+};
+
+/// Moves the records of a list from `first` on down to a piece's top, each y rounded to ticks first.
+template <typename Record>
+void move_down(std::vector<Record>& records, std::size_t first, double top)
+{
+    for (Record& record : std::span(records).subspan(first))
+        record.y = to_ticks(record.y) + top;
+}
+
+/// Sets what a piece laid out from 0 put out where the piece stands.
+void set_piece_at(LayoutResult& out, const PieceStart& start, double top)
+{
+    move_down(out.glyphs, start.glyphs, top);
+    move_down(out.line_starts, start.line_starts, top);
+    move_down(out.images, start.images, top);
+    move_down(out.math, start.math, top);
+    move_down(out.column_handles, start.column_handles, top);
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
+        move_down(out.*kBoxLists[list], start.box_lists[list], top);
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list)
+        move_down(out.*kRoleBoxLists[list], start.role_box_lists[list], top);
+    out.boxes.move_from(start.boxes, [top](double y) { return to_ticks(y) + top; });
+}
+
+/// Whether the flow carries anything across from the block numbered `index`, which ends at `y`, to the next.
+bool carries_across(const Pass& pass, std::span<const NodeId> ids, std::size_t index, double y)
+{
+    if (pass.floats.any_below(y))
+        return true;
+    if (pass.margins && (pass.margins->left.bottom > y || pass.margins->right.bottom > y))
+        return true;
+    return joins_picture_row(pass.doc, ids[index]) && joins_picture_row(pass.doc, ids[index + 1]);
+}
+
+/// Leaves what the flow carries from a piece that ends at `end` for the next, which begins there: the
+/// doubles end above it, and the notes in the margin, which the next piece's blocks then see above its top.
+void begin_next_piece(Pass& pass, double end)
+{
+    pass.floats = {};
+    if (pass.margins)
+        for (MarginColumn* margin : {&pass.margins->left, &pass.margins->right})
+            margin->bottom = std::min(margin->bottom - end, 0.0);
+}
+
+/// Sets what the flow carries beyond its last piece, which stands at `top`, where it stands.
+void end_last_piece(Pass& pass, double top)
+{
+    pass.floats.move_down(top);
+    if (pass.margins)
+        for (MarginColumn* margin : {&pass.margins->left, &pass.margins->right})
+            margin->bottom += top;
+}
+
+}  // namespace
+
+bool lays_out_in_pieces(const Pass& pass, std::span<const NodeId> ids)
+{
+    return pass.request.pages && pass.out == pass.whole && !pass.scope.measuring && pass.scope.depth == 1 &&
+           !pass.piece_top && !ids.empty() && pass.doc.has(ids.front()) &&
+           pass.doc.get(ids.front()).parent == pass.doc.root;
+}
+
+double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column, double y)
+{
+    double top = to_ticks(y);
+    PieceStart start(*pass.out);
+    double within = 0;
+    pass.piece_top = top;
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+        within = lay_out_in_flow(pass, ids, index, column, within);
+        const bool last = index + 1 == ids.size();
+        if (!last && carries_across(pass, ids, index, within))
+            continue;
+        set_piece_at(*pass.out, start, top);
+        ++pass.caches.work.pieces_laid_out;
+        const double height = to_ticks(within);
+        if (last) {
+            end_last_piece(pass, top);
+        } else {
+            begin_next_piece(pass, within);
+            start = PieceStart(*pass.out);
+            within = 0;
+        }
+        top += height;
+        pass.piece_top = top;
+    }
+    pass.piece_top.reset();
+    return top;
+}
+
+}  // namespace quorvel::flow
