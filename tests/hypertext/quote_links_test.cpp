@@ -11,6 +11,7 @@
 #include "document/tree_walk.h"
 #include "hypertext/quote_links.h"
 #include "hypertext/quote_normalize.h"
+#include "hypertext/reply_order.h"
 #include "support/outline_reader.h"
 
 namespace quorvel {
@@ -147,11 +148,12 @@ TEST(QuoteLinks, GiveUpOnTextsThatRepeatOneWordWithoutEnd)
 }
 
 /// Kept links against links found afresh, after every step of seeded edits: letters typed into own lines
-/// and quoted ones, lines that quote another message pasted in, messages added, moved and taken out, and
-/// undo, which brings back an earlier state of the document whole.
+/// and quoted ones, lines that quote another message pasted in, messages added, moved and taken out, what
+/// a message answers and what it is called changed, and undo, which brings back an earlier state of the
+/// document whole.
 TEST(QuoteLinks, KeptAsTheThreadChanges)
 {
-    for (unsigned seed = 1; seed <= 60; ++seed) {
+    for (unsigned seed = 1; seed <= 120; ++seed) {
         std::mt19937 rng(seed);
         const auto below = [&](std::size_t n) {
             return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
@@ -174,15 +176,29 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
                 stack.insert(stack.end(), node.children.rbegin(), node.children.rend());
             }
             history.push_back(doc);
-            const std::size_t kind = below(10);
+            const std::size_t kind = below(12);
             if (kind < 4 && !paragraphs.empty()) {
-                // A letter, a space or a word typed anywhere in a line, quoted or not.
+                // A letter, a space or a word typed anywhere in a line, quoted or not, and more often
+                // into a quoted line.
                 const NodeId paragraph = paragraphs[below(paragraphs.size())];
                 std::string text = plain_text(doc, paragraph);
                 const std::string typed[] = {"x", " ", " w1", "w2 w3 ", "\n> "};
-                text.insert(below(text.size() + 1), typed[below(5)]);
+                const std::size_t quoted = text.find("> ");
+                const std::size_t at = quoted != std::string::npos && below(2) == 0
+                                           ? std::min(text.size(), quoted + 2 + below(12))
+                                           : below(text.size() + 1);
+                text.insert(at, typed[below(5)]);
                 doc.edit(paragraph).spans.clear();
                 doc.append_text(paragraph, text);
+            } else if (kind >= 10 && messages.size() > 1) {
+                // What a message answers, or what it is called, given, changed or taken away.
+                const NodeId message = messages[below(messages.size())];
+                const std::string name =
+                    below(4) == 0 ? std::string() : fmt::format("m{}", below(messages.size() + 2));
+                if (kind == 10)
+                    doc.edit(message).set_alt(name);
+                else
+                    doc.edit(message).set_label(name);
             } else if (kind < 6 && !paragraphs.empty()) {
                 // A line of one message pasted into another as a quote.
                 const NodeId from = paragraphs[below(paragraphs.size())];
@@ -219,3 +235,50 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
 
 }  // namespace
 }  // namespace quorvel
+
+namespace quorvel::quoting {
+namespace {
+
+/// The order a walk along the answers gives, against the ranks told without walking.
+TEST(ReplyOrder, RanksTheAnsweredMessagesAsAWalkAlongThemMeetsThem)
+{
+    constexpr MessageIndex none = kNoMessage;
+    const std::vector<std::vector<MessageIndex>> threads = {
+        {none, 0, 1, 2, 3},     // a chain
+        {none, 0, 0, 1, 1, 2},  // a tree
+        {2, 0, 1, 2, none},     // a ring of three, and one answering into it
+        {none, 2, 1, 1, 3},     // a ring of two away from the first message
+        {0, 1, 2},              // each answering itself, taken for answering none
+    };
+    for (const std::vector<MessageIndex>& answered : threads) {
+        const ReplyOrder order(answered);
+        for (MessageIndex message = 0; message < answered.size(); ++message) {
+            std::vector<MessageIndex> walked;
+            order.walk(message, [&](MessageIndex at) {
+                walked.push_back(at);
+                return false;
+            });
+            // The walk of the chain itself, as the answers say it.
+            std::vector<MessageIndex> expected;
+            for (MessageIndex at = answered[message];
+                 at != none && at != message && std::ranges::find(expected, at) == expected.end();
+                 at = answered[at])
+                expected.push_back(at);
+            if (message != 0 && std::ranges::find(expected, 0u) == expected.end())
+                expected.push_back(0);
+            EXPECT_EQ(walked, expected) << message;
+            EXPECT_EQ(order.count(message), expected.size());
+            for (MessageIndex candidate = 0; candidate < answered.size(); ++candidate) {
+                const auto at = std::ranges::find(expected, candidate);
+                const std::optional<std::size_t> rank =
+                    at == expected.end()
+                        ? std::nullopt
+                        : std::optional<std::size_t>(static_cast<std::size_t>(at - expected.begin()));
+                EXPECT_EQ(order.rank(message, candidate), rank) << message << " " << candidate;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::quoting
