@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 
 #include <SDL3/SDL.h>
@@ -27,14 +28,6 @@ namespace {
 constexpr std::size_t kMaxReplyItems = 8;
 constexpr double kArrowWidth = 11;
 
-struct QuoteIcon {
-    int link = -1;
-    double x = 0;
-    double y = 0;
-    double w = 0;
-    double h = 0;
-};
-
 using BoxMap = std::unordered_map<NodeId, LayoutBox>;
 
 BoxMap box_map(const LayoutResult& layout)
@@ -53,6 +46,51 @@ const LayoutBox* box_of(const Document& doc, const BoxMap& map, NodeId id)
     return nullptr;
 }
 
+/// The band that the marks are looked for in is this much wider than the tests that then decide.
+constexpr double kBandSlack = 1;
+
+/// Where the passages of the view's links lie, found again only for another layout or another state of the
+/// links.
+const QuoteMarkPlaces& quote_places(App& app, Pane& pane, const std::vector<QuoteLink>& links)
+{
+    QuoteMarkPlaces& places = pane.quote_places;
+    const Document& doc = doc_of(app, pane);
+    if (places.valid && places.layout == pane.layout.generation && places.stamp == doc.stamp() &&
+        places.links == links.size())
+        return places;
+    const BoxMap boxes = box_map(pane.layout);
+    places.layout = pane.layout.generation;
+    places.stamp = doc.stamp();
+    places.links = links.size();
+    places.valid = true;
+    places.quote_boxes.assign(links.size(), std::nullopt);
+    places.source_boxes.assign(links.size(), std::nullopt);
+    std::vector<BandIndex::Stretch> quotes;
+    std::vector<BandIndex::Stretch> sources;
+    for (std::size_t index = 0; index < links.size(); ++index) {
+        const auto name = static_cast<std::uint32_t>(index);
+        if (const LayoutBox* const box = box_of(doc, boxes, links[index].quote_start.node)) {
+            places.quote_boxes[index] = *box;
+            quotes.push_back({box->y, box->y + box->h, name});
+        }
+        if (const LayoutBox* const box = box_of(doc, boxes, links[index].source_start.node)) {
+            places.source_boxes[index] = *box;
+            sources.push_back({box->y, box->y + box->h, name});
+        }
+    }
+    places.quotes = BandIndex(std::move(quotes));
+    places.sources = BandIndex(std::move(sources));
+    return places;
+}
+
+/// The links of those passages that may reach into the band, in the order of the links.
+std::vector<std::uint32_t> in_band(const BandIndex& index, double top, double bottom)
+{
+    std::vector<std::uint32_t> links = index.reaching(top - kBandSlack, bottom + kBandSlack);
+    std::ranges::sort(links);
+    return links;
+}
+
 bool eligible(App& app, const Pane& pane)
 {
     return !pane.view_doc && find_buf(app, pane.buffer) && pane.layout_buf == pane.buffer;
@@ -69,21 +107,19 @@ double body_pixels(App& app, const Pane& pane)
     return static_cast<double>(fonts.body_size());
 }
 
-std::vector<QuoteIcon> quote_icons(App& app, Pane& pane)
+std::vector<QuoteIcon> arrows_in_band(App& app, Pane& pane)
 {
     std::vector<QuoteIcon> icons;
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
     if (links.empty())
         return icons;
-    const Document& doc = doc_of(app, pane);
-    const BoxMap boxes = box_map(pane.layout);
+    const QuoteMarkPlaces& places = quote_places(app, pane, links);
     const double font = body_pixels(app, pane);
     const auto view_h = static_cast<double>(pane.view_h);
-    for (std::size_t index = 0; index < links.size(); ++index) {
+    for (const std::uint32_t index :
+         in_band(places.quotes, pane.scroll_y - font, pane.scroll_y + view_h + font)) {
         const QuoteLink& link = links[index];
-        const LayoutBox* const box = box_of(doc, boxes, link.quote_start.node);
-        if (!box)
-            continue;
+        const LayoutBox* const box = &*places.quote_boxes[index];
         const double top = box->y - pane.scroll_y;
         if (top + box->h < -font || top > view_h + font)
             continue;
@@ -105,13 +141,16 @@ std::vector<QuoteIcon> quote_icons(App& app, Pane& pane)
 void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rgba mark)
 {
     const Document& doc = doc_of(app, pane);
-    const BoxMap boxes = box_map(pane.layout);
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    const QuoteMarkPlaces& places = quote_places(app, pane, links);
     const std::vector<GlyphExtent> extents = app.renderer.glyph_extents(pane.layout);
     const auto view_h = static_cast<double>(pane.view_h);
     SDL_SetRenderDrawColor(app.sdl_renderer, mark.r, mark.g, mark.b, 230);
-    for (const QuoteLink& link : view_quote_links(app, pane)) {
-        const LayoutBox* const box = box_of(doc, boxes, link.source_start.node);
-        if (!box || box->y + box->h < pane.scroll_y - view_h || box->y > pane.scroll_y + 2 * view_h)
+    for (const std::uint32_t index :
+         in_band(places.sources, pane.scroll_y - view_h, pane.scroll_y + 2 * view_h)) {
+        const QuoteLink& link = links[index];
+        const LayoutBox* const box = &*places.source_boxes[index];
+        if (box->y + box->h < pane.scroll_y - view_h || box->y > pane.scroll_y + 2 * view_h)
             continue;
         for (const SelRect& rect :
              selection_rects(doc, pane.layout, {link.source_start, link.source_end}, -y_offset, extents)) {
@@ -200,6 +239,11 @@ const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane)
     return eligible(app, pane) ? quote_links_of(buf(app, pane.buffer)) : none;
 }
 
+std::vector<QuoteIcon> quote_icons(App& app, Pane& pane)
+{
+    return arrows_in_band(app, pane);
+}
+
 int quote_span_at(App& app, Pane& pane, double x, double y)
 {
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
@@ -220,7 +264,7 @@ int quote_span_at(App& app, Pane& pane, double x, double y)
 
 int quote_icon_at(App& app, Pane& pane, double x, double y)
 {
-    for (const QuoteIcon& icon : quote_icons(app, pane))
+    for (const QuoteIcon& icon : arrows_in_band(app, pane))
         if (x >= icon.x - 2 && x <= icon.x + icon.w + 2 && y >= icon.y - 2 && y <= icon.y + icon.h + 2)
             return icon.link;
     return -1;
@@ -252,7 +296,7 @@ bool draw_quote_marks(App& app, int view, double x0, double y0, double y_offset)
     }
     draw_jump(app, pane, x0, y_offset, mark);
 
-    for (const QuoteIcon& icon : quote_icons(app, pane)) {
+    for (const QuoteIcon& icon : arrows_in_band(app, pane)) {
         const bool hovered = app.hover.quote_view == view && app.hover.quote == icon.link;
         SDL_SetRenderDrawColor(app.sdl_renderer, static_cast<Uint8>(mark.r * 3 / 4),
                                static_cast<Uint8>(mark.g * 3 / 4), static_cast<Uint8>(mark.b * 3 / 4),

@@ -16,6 +16,17 @@ struct App;
 struct DocBuffer;
 struct Pane;
 
+/// An arrow in the margin beside a quote, in the view's coordinates.
+struct QuoteIcon {
+    int link = -1;
+    double x = 0;
+    double y = 0;
+    double w = 0;
+    double h = 0;
+
+    bool operator==(const QuoteIcon&) const = default;
+};
+
 /// The author of a message, or "someone".
 std::string author_of(const Document& doc, NodeId message);
 
@@ -23,6 +34,9 @@ const std::vector<QuoteLink>& quote_links_of(DocBuffer& buffer);
 
 /// Empty while the view shows anything but its buffer's own document.
 const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane);
+
+/// The arrows of the quotes near the view's band, in the order of the links.
+std::vector<QuoteIcon> quote_icons(App& app, Pane& pane);
 
 /// The link whose quoting or quoted passage is under the point.
 int quote_span_at(App& app, Pane& pane, double x, double y);

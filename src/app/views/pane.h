@@ -12,6 +12,7 @@
 #include "app/gallery/gallery_state.h"
 #include "app/history/nav_history_record.h"
 #include "app/hypertext/page_marks_state.h"
+#include "app/hypertext/quote_marks_state.h"
 #include "app/navigation/link_marks_state.h"
 #include "app/prompts/search_text_job.h"
 #include "app/reading/reading_state.h"
@@ -152,6 +153,7 @@ struct Pane {
     PageMarks<BookmarkMark> bookmark_marks;
     PageMarks<AnnotationMark> annotation_marks;
     int unplaced_annotations = 0;
+    QuoteMarkPlaces quote_places;
     ResolvedLinks resolved_links;
     VisitedMarks visited_links;
     LinkMarks open_tab_links;

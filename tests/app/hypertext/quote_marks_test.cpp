@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
+#include <unordered_map>
 
 #include <gmock/gmock.h>
 
@@ -10,6 +13,7 @@
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "foundation/user_dirs.h"
+#include "layout/caret_geometry.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -99,6 +103,90 @@ TEST_F(QuoteMarks, LeavingTheViewForTheStatusLineForgetsTheQuoteUnderThePointer)
 
     move_mouse(quote_point->x, static_cast<float>(app().window_h - status_bar_h / 2));
     EXPECT_LT(app().hover.quote, 0);
+}
+
+/// The arrows as a walk over every link and every box of the layout finds them, at every frame.
+std::vector<QuoteIcon> arrows_of_whole_walk(App& app, Pane& pane)
+{
+    std::vector<QuoteIcon> icons;
+    const Document& doc = doc_of(app, pane);
+    std::unordered_map<NodeId, LayoutBox> boxes;
+    for (const LayoutBox& box : pane.layout.boxes)
+        boxes.try_emplace(box.node, box);
+    const double font = static_cast<double>(pane.layout.fonts->body_size());
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    for (std::size_t index = 0; index < links.size(); ++index) {
+        NodeId at = links[index].quote_start.node;
+        while (at != kNoNode && !boxes.contains(at))
+            at = doc.get(at).parent;
+        if (at == kNoNode)
+            continue;
+        const LayoutBox& box = boxes.at(at);
+        const double top = box.y - pane.scroll_y;
+        if (top + box.h < -font || top > pane.view_h + font)
+            continue;
+        const CaretScreenPos pos =
+            caret_screen_pos(pane.layout, links[index].quote_start, pane.scroll_y, font);
+        if (!pos.valid)
+            continue;
+        QuoteIcon icon{static_cast<int>(index), std::min(box.x + box.w + 4, pane.view_w - kSbW - 4.0 - 11),
+                       pos.y - 0.75 * pos.height, 11, std::max(0.7 * pos.height, 11.0)};
+        for (const QuoteIcon& earlier : icons)
+            if (std::abs(earlier.y - icon.y) < 2 && std::abs(earlier.x - icon.x) < 13)
+                icon.x = earlier.x - 11 - 3;
+        icons.push_back(icon);
+    }
+    return icons;
+}
+
+/// A long thread whose replies quote the messages they answer, some of them several times.
+std::string long_thread(int count)
+{
+    std::string text = ":::thread\n\n";
+    for (int message = 0; message < count; ++message) {
+        const std::string said = "message " + std::to_string(message) + " says its own words in a line";
+        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 5) +
+                "\"";
+        if (message > 0) {
+            const std::string answered = std::to_string(message % 3 == 0 ? message / 2 : message - 1);
+            text += " in-reply-to=\"m" + answered + "\"\n> message " + answered +
+                    " says its own words in a line\n\n";
+            if (message % 4 == 0)
+                text += "> message " + answered + " says its own words\n\n";
+        } else {
+            text += "\n";
+        }
+        text += said + "\n:::\n\n";
+    }
+    return text + ":::\n";
+}
+
+class LongThreadMarks : public AppFixture {};
+
+TEST_F(LongThreadMarks, ArrowsFromTheKeptPlacesAreThoseOfAWalkOverEveryLink)
+{
+    start_with(long_thread(400), "thread.md");
+    run_frames(2);
+    Pane& view = focused_pane(app());
+    ASSERT_GT(view_quote_links(app(), view).size(), 400u);
+    ASSERT_FALSE(quote_icons(app(), view).empty());
+    const auto compare_down_the_page = [&](std::string_view after) {
+        for (int page = 0; page < 12; ++page) {
+            EXPECT_EQ(quote_icons(app(), view), arrows_of_whole_walk(app(), view)) << after << ", " << page;
+            press(SDLK_PAGEDOWN);
+        }
+    };
+    compare_down_the_page("opened");
+    // Letters typed into a quoted passage and into a source, which move what lies below them.
+    type("x y z ");
+    compare_down_the_page("typed");
+    press(SDLK_HOME, SDL_KMOD_CTRL);
+    for (int line = 0; line < 6; ++line)
+        press(SDLK_DOWN);
+    press(SDLK_RETURN);
+    type("> message 1 says its own words in a line");
+    press(SDLK_RETURN);
+    compare_down_the_page("a quote added");
 }
 
 }  // namespace
