@@ -59,6 +59,7 @@ void clear_quote(ContextPanel& panel)
     panel.quote_shown = false;
     panel.quote_view = kNoView;
     panel.quote_link = -1;
+    panel.quote_message = kNoNode;
 }
 
 /// A document of a buffer is named by the document's stamp, which every edit and every new page changes.
@@ -157,14 +158,14 @@ void preview_address(App& app, const std::string& address)
     clear_quote(panel);
 }
 
-bool show_hovered_quote(App& app)
+/// Shows the source of a quote link of a view; false when the view or the link is not there.
+bool show_quote(App& app, int view, int number)
 {
-    const int view = app.hover.quote_view;
-    if (app.hover.quote < 0 || !is_view_slot(view))
+    if (number < 0 || !is_view_slot(view))
         return false;
     Pane& pane = app.panes[static_cast<std::size_t>(view)];
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
-    const auto index = static_cast<std::size_t>(app.hover.quote);
+    const auto index = static_cast<std::size_t>(number);
     if (index >= links.size())
         return false;
     const QuoteLink link = links[index];
@@ -186,8 +187,28 @@ bool show_hovered_quote(App& app)
     panel.quote_shown = true;
     panel.quote_view = view;
     panel.quote_link = static_cast<int>(index);
+    panel.quote_message = link.message;
     panel.quote_to_source = true;
     return true;
+}
+
+bool show_hovered_quote(App& app)
+{
+    return show_quote(app, app.hover.quote_view, app.hover.quote);
+}
+
+/// With nothing hovered, the quote that the panel shows follows the edits of its thread, as the view's wash
+/// of it does, rather than showing the thread as it stood when the pointer left.
+bool follow_shown_quote(App& app)
+{
+    const ContextPanel& panel = app.context;
+    if (!panel.quote_shown || panel.quote_link < 0 || !is_view_slot(panel.quote_view))
+        return false;
+    const std::vector<QuoteLink>& links =
+        view_quote_links(app, app.panes[static_cast<std::size_t>(panel.quote_view)]);
+    const auto index = static_cast<std::size_t>(panel.quote_link);
+    return index < links.size() && links[index].message == panel.quote_message &&
+           show_quote(app, panel.quote_view, panel.quote_link);
 }
 
 void note_enclosing_message(App& app, const Document& doc, NodeId node)
@@ -378,7 +399,7 @@ void refresh_context_panel(App& app)
         panel.fetched.clear();
     }
     if (show_hovered_quote(app) || show_hovered_link(app) || show_hovered_image(app) ||
-        show_hovered_transclusion(app))
+        show_hovered_transclusion(app) || follow_shown_quote(app))
         return;
     if (!panel.loading.empty()) {
         set_texts(panel, "Loading", panel.loading, "Fetching page…");

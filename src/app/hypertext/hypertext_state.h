@@ -74,6 +74,7 @@ struct ContextPanel {
     bool quote_shown = false;
     int quote_view = kNoView;
     int quote_link = -1;
+    NodeId quote_message = kNoNode;  ///< Whose quote it is.
     bool quote_to_source = false;
 
     bool has_doc = false;

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gmock/gmock.h>
 
@@ -10,6 +11,7 @@
 #include "app/hypertext/quote_marks.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_slots.h"
+#include "document/text_queries.h"
 #include "foundation/user_dirs.h"
 
 namespace quorvel::app {
@@ -59,6 +61,33 @@ TEST_F(ContextPanelTest, ShowsTheSourceOfAQuoteOnceForEachDocument)
     type("x");
     refresh_context_panel(app());
     EXPECT_NE(panel().key, key);
+}
+
+TEST_F(ContextPanelTest, AQuoteShownWithNothingHoveredFollowsTheLettersTypedIntoIt)
+{
+    start_with("");
+    const std::string copy = parent_dir(buffer().path) + "/quotes.xml";
+    std::filesystem::copy_file(data_dir() + "/examples/quotes-demo.xml", copy);
+    start(copy);
+    run_frames();
+    Pane& view = focused_pane(app());
+    ASSERT_FALSE(view_quote_links(app(), view).empty());
+    const NodeId quoting = view_quote_links(app(), view)[0].quote_start.node;
+    const int shown = app().focus;
+    show_quote_in_context(app(), shown, 0);
+    ASSERT_TRUE(app().tool(WindowKind::Context).open);
+    // Back in the view, the caret inside the quoted passage.
+    focus_view(app(), shown);
+    view.sel = selection_at(view_quote_links(app(), view)[0].quote_start);
+    // The pointer then rests on the panel, over nothing of the view.
+    app().hover = {};
+    for (const std::string letter : {"q", "r"}) {
+        type(letter);
+        run_frames();
+        EXPECT_EQ(plain_text(panel().doc, quoting), plain_text(buffer().doc, quoting)) << letter;
+    }
+    EXPECT_NE(plain_text(buffer().doc, quoting).find("qr"), std::string::npos)
+        << plain_text(buffer().doc, quoting);
 }
 
 TEST_F(ContextPanelTest, PreviewsLocalLinksAndSaysWhatItCannot)
