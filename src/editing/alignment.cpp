@@ -463,6 +463,7 @@ struct KeptAlignment::Anchored {
     std::vector<std::uint32_t> places_a;  ///< By token: the sum of its places in the stretch, wrapping.
     std::vector<std::uint32_t> places_b;
     std::size_t edits = 0;  ///< The fewest tokens that any alignment of the stretch leaves out.
+    std::size_t loose = 0;  ///< Tokens that both sides hold, one of them more than once.
     std::vector<std::uint32_t>
         partner_of_a;  ///< By place in the stretch: an anchor's place on the other side.
     std::vector<std::uint32_t> partner_of_b;
@@ -493,6 +494,16 @@ struct KeptAlignment::Anchored {
     }
 
     bool anchors(DiffToken token) const { return count_a[token] == 1 && count_b[token] == 1; }
+
+    /// A token that an alignment could pair in more than one way.
+    bool is_loose(DiffToken token) const { return count_a[token] > 0 && count_b[token] > 0 && !anchors(token); }
+
+    /// Whether the search for the fewest edits would be tried on the stretch, as few tokens differ. That
+    /// finds a longest common subsequence, and the anchors hold the one alignment there is when every token
+    /// that both sides hold is an anchor: then no alignment pairs more than the anchors, which all follow in
+    /// both, and one that left an anchor out would pair less.
+    bool searched_for_fewest_edits() const { return edits <= static_cast<std::size_t>(kMostEdits); }
+    bool held_by_anchors() const { return !searched_for_fewest_edits() || loose == 0; }
 
     /// The anchor before the place `from` of side a, or none.
     std::optional<std::size_t> anchor_before(std::size_t from) const
@@ -560,8 +571,9 @@ void set_anchor(Anchored& kept, Places places, bool anchored)
     kept.in_b[places.in_b] = anchored ? 1 : 0;
 }
 
-/// The stretch of two long sequences that differ in many places, held in place by its anchors, if the
-/// whole alignment holds it so and all its anchors follow in both; else none.
+/// The stretch of two long sequences, held in place by its anchors, if the whole alignment holds it so and
+/// all its anchors follow in both: where they differ in many places, or where they have nothing in common
+/// but their anchors; else none.
 std::unique_ptr<Anchored> anchor(Tokens old_tokens, Tokens new_tokens)
 {
     auto kept = std::make_unique<Anchored>();
@@ -583,9 +595,11 @@ std::unique_ptr<Anchored> anchor(Tokens old_tokens, Tokens new_tokens)
     std::vector<char> seen(kept->count_a.size());
     for (const Tokens tokens : {a, b})
         for (const DiffToken token : tokens)
-            if (!std::exchange(seen[token], 1))
+            if (!std::exchange(seen[token], 1)) {
                 kept->edits += kept->surplus(token);
-    if (kept->edits <= static_cast<std::size_t>(kMostEdits))
+                kept->loose += kept->is_loose(token);
+            }
+    if (!kept->held_by_anchors())
         return nullptr;
 
     kept->partner_of_a.assign(a.size(), Anchored::kNone);
@@ -694,8 +708,10 @@ bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unalig
     each_moved_place(
         [&](bool in_a, std::size_t place, int) { touch((in_a ? kept.a : kept.b)[kept.head + place]); });
     for (const Touched& t : touched)
-        if (t.token < kept.count_a.size())
+        if (t.token < kept.count_a.size()) {
             kept.edits -= kept.surplus(t.token);
+            kept.loose -= kept.is_loose(t.token);
+        }
     for (const Replacement& replacement : replacements)
         if (in_stretch(replacement)) {
             kept.count(replacement.before, replacement.place, replacement.in_a, -1);
@@ -704,9 +720,11 @@ bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unalig
     each_moved_place([&](bool in_a, std::size_t place, int by) {
         kept.count((in_a ? kept.a : kept.b)[kept.head + place], place, in_a, by);
     });
-    for (const Touched& t : touched)
+    for (const Touched& t : touched) {
         kept.edits += kept.surplus(t.token);
-    if (kept.edits <= static_cast<std::size_t>(kMostEdits))
+        kept.loose += kept.is_loose(t.token);
+    }
+    if (!kept.held_by_anchors())
         return false;
 
     // Anchors that went, then those that came, each of which must fall between its neighbours on both sides.
@@ -823,9 +841,11 @@ const Unaligned& KeptAlignment::align(Tokens old_tokens, Tokens new_tokens,
                     }))
                     replacements.push_back({in_a, place - kept.head, (*held)[place], tokens[place]});
             }
-        if (!outside && (replacements.empty() || follow(kept, replacements, unaligned_)))
+        followed_ = !outside && (replacements.empty() || follow(kept, replacements, unaligned_));
+        if (followed_)
             return unaligned_;
     }
+    followed_ = false;
     anchored_ = anchor(old_tokens, new_tokens);
     if (!anchored_) {
         unaligned_ = align_sequences(old_tokens, new_tokens);

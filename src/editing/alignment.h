@@ -29,8 +29,11 @@ Unaligned align_sequences(std::span<const DiffToken> old_tokens, std::span<const
 ///
 /// Where the tokens that each side holds once hold the alignment in place and all follow in both, it keeps
 /// them, with how many of each token either side holds; a change of tokens is then aligned again only between
-/// the anchors around it, unless it moves the ends that the two sequences share or takes the differences
-/// down to so few that the search for the fewest edits would be tried.
+/// the anchors around it. They hold it where the sequences differ in more places than the search for the
+/// fewest edits takes, and also where they differ in fewer but hold no token in common but the anchors, as
+/// two versions of a text of distinct blocks do, for then the anchors are the one longest common
+/// subsequence. Anything else aligns the whole again: a change that moves the start that the two share, an
+/// anchor that comes out of order, or a token held in common more than once where few differ.
 class KeptAlignment {
 public:
     KeptAlignment();
@@ -44,12 +47,16 @@ public:
                            const std::vector<std::size_t>* replaced_old,
                            const std::vector<std::size_t>* replaced_new);
 
+    /// Whether the latest call followed the change through the anchors, rather than aligning the whole.
+    bool followed() const { return followed_; }
+
     /// What holds the alignment in place, known only to the alignment itself.
     struct Anchored;
 
 private:
     std::unique_ptr<Anchored> anchored_;  ///< Null while the alignment is not held in place by anchors.
     Unaligned unaligned_;
+    bool followed_ = false;
 };
 
 }  // namespace quorvel

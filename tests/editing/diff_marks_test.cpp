@@ -274,24 +274,28 @@ TEST(DiffMarks, AlignsLongSequencesWithMoreDifferencesThanTheSearchTakes)
 
 TEST(DiffMarks, AnAlignmentKeptThroughReplacedTokensIsTheWholeOne)
 {
-    for (std::uint32_t seed = 0; seed < 6; ++seed) {
+    for (std::uint32_t seed = 0; seed < 9; ++seed) {
         std::mt19937 random(seed);
         // Long sequences of mostly distinct tokens with a few that recur, which differ in more places than
         // the search for the fewest edits takes, so that the tokens held once anchor them; some seeds differ
-        // in barely more, so that edits cross over to where the search is tried.
+        // in barely more, so that edits cross over to where the search is tried. The last seeds' tokens are
+        // all distinct and differ in a few hundred places, as two versions of a long text of distinct
+        // blocks do, where the search would be tried but the anchors are the one alignment there is.
+        const bool distinct = seed >= 6;
         const std::size_t size = 6'000;
-        const std::size_t differing = seed % 2 ? 1'040 : 1'600;
+        const std::size_t differing = distinct ? 300 : seed % 2 ? 1'040 : 1'600;
         DiffToken fresh = 100'000;
         std::vector<DiffToken> a(size);
         for (std::size_t index = 0; index < size; ++index)
-            a[index] = random() % 10 == 0 ? static_cast<DiffToken>(random() % 4)
-                                          : static_cast<DiffToken>(index + 10);
+            a[index] = !distinct && random() % 10 == 0 ? static_cast<DiffToken>(random() % 4)
+                                                       : static_cast<DiffToken>(index + 10);
         std::vector<DiffToken> b = a;
         for (std::size_t count = 0; count < differing; ++count)
             b[random() % size] = fresh++;
         KeptAlignment kept;
         // A token copied from far away on the other side, as a moved block is, and replaced some steps on.
         std::optional<std::pair<bool, std::size_t>> moved;
+        int steps_followed = 0;
         for (int step = 0; step < 400; ++step) {
             std::vector<std::size_t> replaced_a;
             std::vector<std::size_t> replaced_b;
@@ -316,8 +320,11 @@ TEST(DiffMarks, AnAlignmentKeptThroughReplacedTokensIsTheWholeOne)
                     const std::size_t shifted = place + random() % 7;
                     return std::min(shifted < 3 ? 0 : shifted - 3, other.size() - 1);
                 };
-                // Mostly a new text or the other side's, seldom one that follows out of order.
-                switch (random() % 40) {
+                // Mostly a new text or the other side's, seldom one that follows out of order or one put
+                // in; where all are distinct, none recurs but the moved one, and none is put in, which
+                // would shift the others against those copied from the other side.
+                const std::uint32_t kind = random() % 40;
+                switch (distinct && (kind < 2 || kind == 8) ? 2 : kind) {
                 case 0: side[place] = static_cast<DiffToken>(random() % 4); break;
                 case 1: side[place] = other[near()]; break;
                 case 2:
@@ -342,7 +349,11 @@ TEST(DiffMarks, AnAlignmentKeptThroughReplacedTokensIsTheWholeOne)
             const Unaligned whole = align_sequences(a, b);
             ASSERT_EQ(followed.in_old, whole.in_old) << "seed " << seed << " step " << step;
             ASSERT_EQ(followed.in_new, whole.in_new) << "seed " << seed << " step " << step;
+            steps_followed += kept.followed() ? 1 : 0;
         }
+        // Most changes of distinct tokens lie between anchors, and are aligned there alone.
+        if (distinct)
+            EXPECT_GT(steps_followed, 200) << "seed " << seed;
     }
 }
 
