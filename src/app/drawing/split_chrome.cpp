@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/drawing/diff_lane.h"
 #include "app/drawing/overlay_canvas.h"
 #include "app/shell/app.h"
 #include "app/views/central_area.h"
@@ -63,8 +64,20 @@ void draw_diff_lane(App& app, const Rect& track, int tile)
     const auto along = [&](double share) {
         return static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * static_cast<double>(length - 1)));
     };
-    for (double share : app.tile_diffs[tile].overview)
-        paint(app.sdl_renderer, piece(along(share), 2), {189, 100, 25, 210});
+    // The lane of thousands of changes is painted in a few stretches, kept while the changes stand.
+    constexpr int kMarkSize = 2;
+    TileDiff& diff = app.tile_diffs[tile];
+    if (diff.lane_length != length) {
+        std::vector<int> starts;
+        starts.reserve(diff.overview.size());
+        for (const double share : diff.overview)
+            starts.push_back(along(share));
+        diff.lane = lane_coats(starts, kMarkSize);
+        diff.lane_length = length;
+    }
+    for (const LaneCoats& stretch : diff.lane)
+        for (int coat = 0; coat < stretch.coats; ++coat)
+            paint(app.sdl_renderer, piece(stretch.start, stretch.size), {189, 100, 25, 210});
 
     const Pane& pane = app.panes[tile];
     const auto height = static_cast<double>(pane.view_h);

@@ -46,12 +46,15 @@ bool same_headings(const Document& doc, const Document& before)
 TileDiff tile_diff(const Document& doc, DiffSide marks, TileDiff& before, KeptOverview& places,
                    bool shape_kept)
 {
-    // Sorted, so that drawing can look up the blocks in sight.
-    std::ranges::sort(marks.changed);
-    std::ranges::stable_sort(marks.words, {}, &DiffWordMark::node);
-    std::vector<float> overview = shape_kept && marks.changed == before.marks.changed
-                                      ? std::move(before.overview)
-                                      : places.positions(doc, marks.changed, shape_kept);
+    // Sorted, so that drawing can look up the blocks in sight; mostly they come so.
+    if (!std::ranges::is_sorted(marks.changed))
+        std::ranges::sort(marks.changed);
+    if (!std::ranges::is_sorted(marks.words, {}, &DiffWordMark::node))
+        std::ranges::stable_sort(marks.words, {}, &DiffWordMark::node);
+    if (shape_kept && marks.changed == before.marks.changed)
+        return {doc.stamp(), std::move(marks), std::move(before.overview), std::move(before.lane),
+                before.lane_length};
+    std::vector<float> overview = places.positions(doc, marks.changed, shape_kept);
     return {doc.stamp(), std::move(marks), std::move(overview)};
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "app/drawing/diff_lane.h"
 #include "app/shell/ids.h"
 #include "app/views/pane.h"
 #include "app/views/tile_tree.h"
@@ -42,6 +43,8 @@ struct TileDiff {
     Stamp stamp = 0;  ///< Of the document that was compared.
     DiffSide marks;
     std::vector<float> overview;  ///< Where the changed blocks lie, from 0 to 1.
+    std::vector<LaneCoats> lane;  ///< Those as they are painted on a lane `lane_length` pixels long.
+    int lane_length = -1;
 };
 
 /// What the outline rows were collected from; the same key gives the same rows.
