@@ -102,13 +102,13 @@ bool rel_has(std::string_view rel, std::string_view token)
     return false;
 }
 
-const std::string* image_link_href(const Node& node)
+const SharedString* image_link_href(const Node& node)
 {
     if (node.kind != NodeKind::Image || node.spans.size() != 1)
         return nullptr;
     const InlineSpan& span = node.spans.front();
     const bool is_bare_link = !span.href().empty() && span == inline_link({}, span.href());
-    return is_bare_link ? &span.href().str() : nullptr;
+    return is_bare_link ? &span.href() : nullptr;
 }
 
 NodeId thread_title(const Document& doc, NodeId thread)

@@ -24,7 +24,7 @@ InlineSpan inline_link(std::string_view text, SharedString href);
 bool rel_has(std::string_view rel, std::string_view token);
 
 /// The address that an image node links to, or null unless its one span is a bare link.
-const std::string* image_link_href(const Node& node);
+const SharedString* image_link_href(const Node& node);
 
 /// The heading that is a thread's first child, or `kNoNode`.
 NodeId thread_title(const Document& doc, NodeId thread);

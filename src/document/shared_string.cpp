@@ -1,25 +1,56 @@
 #include "document/shared_string.h"
 
+#include <cstring>
+#include <limits>
+#include <new>
 #include <ostream>
+#include <stdexcept>
 
 namespace quorvel {
 
-const std::string& SharedString::empty_text()
+SharedString::SharedString(std::string_view text)
 {
-    static const std::string empty;
-    return empty;
+    if (text.empty())
+        return;
+    if (text.size() <= kMostInWord) {
+        std::uintptr_t word = (text.size() << 1) | kInWord;
+        std::memcpy(reinterpret_cast<char*>(&word) + 1, text.data(), text.size());
+        word_ = word;
+        return;
+    }
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("an attribute of four gigabytes or more");
+    void* const room = ::operator new(sizeof(Block) + text.size() + 1);
+    Block* const made = new (room) Block;
+    made->size = static_cast<std::uint32_t>(text.size());
+    std::memcpy(made->bytes(), text.data(), text.size());
+    made->bytes()[text.size()] = '\0';
+    word_ = reinterpret_cast<std::uintptr_t>(made);
 }
 
-SharedString::SharedString(std::string text)
+void SharedString::release(std::uintptr_t word) noexcept
 {
-    if (!text.empty())
-        text_ = CopyOnWrite(std::move(text));
+    Block* const block = reinterpret_cast<Block*>(word);
+    if (block->owners.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    block->~Block();
+    ::operator delete(block);
+}
+
+std::size_t SharedString::allocated_bytes() const
+{
+    const Block* held = block();
+    return held ? sizeof(Block) + held->size + 1 : 0;
 }
 
 SharedString& SharedString::operator+=(std::string_view more)
 {
-    if (!more.empty())
-        text_.write() += more;
+    if (!more.empty()) {
+        // Made afresh, as copies may share the block; `more` may lie within this string.
+        std::string joined(view());
+        joined += more;
+        *this = SharedString(joined);
+    }
     return *this;
 }
 

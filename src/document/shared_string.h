@@ -1,40 +1,74 @@
 #pragma once
 
+#include <atomic>
+#include <bit>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <iosfwd>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "document/copy_on_write.h"
-
 namespace quorvel {
 
 /// A string the size of one pointer, for attributes that are nearly always empty. It is assigned from,
-/// compared with, joined to and passed as `std::string` or `std::string_view`; `str()` gives the rest
-/// of the string interface, and settles the type where `?:` or a template cannot.
+/// compared with, joined to and passed as `std::string` or `std::string_view`; `str()` makes a
+/// `std::string` of it where one is wanted, and settles the type where `?:` or a template cannot.
+///
+/// Up to seven bytes, such as a footnote's label, an alignment or a picture's alternative text, are held in
+/// the word itself. A longer text lies in one block of its own, with its size and a count of the copies that
+/// share it: a picture's address costs a block of its length and eight bytes more.
 class SharedString {
 public:
     SharedString() = default;
-    SharedString(std::string text);
-    SharedString(std::string_view text) : SharedString(std::string(text)) {}
-    SharedString(const char* text) : SharedString(std::string(text)) {}
+    SharedString(std::string_view text);
+    SharedString(const std::string& text) : SharedString(std::string_view(text)) {}
+    SharedString(const char* text) : SharedString(std::string_view(text)) {}
+    SharedString(const SharedString& other) noexcept : word_(other.word_)
+    {
+        if (const Block* block = other.block())
+            block->owners.fetch_add(1, std::memory_order_relaxed);
+    }
+    SharedString(SharedString&& other) noexcept : word_(std::exchange(other.word_, 0)) {}
+    SharedString& operator=(SharedString other) noexcept
+    {
+        std::swap(word_, other.word_);
+        return *this;
+    }
+    // Constant, so that a record of empty values can be made before the program starts.
+    constexpr ~SharedString()
+    {
+        if (word_ != 0 && (word_ & kInWord) == 0)
+            release(word_);
+    }
 
-    const std::string& str() const { return text_ ? *text_ : empty_text(); }
-    std::string_view view() const { return text_ ? std::string_view(*text_) : std::string_view(); }
-    operator const std::string&() const { return str(); }
+    std::string str() const { return std::string(view()); }
+    std::string_view view() const
+    {
+        if (word_ == 0)
+            return {};
+        if (const Block* held = block())
+            return {held->bytes(), held->size};
+        return {in_word(), (word_ & 0xFF) >> 1};
+    }
+    operator std::string() const { return str(); }
     operator std::string_view() const { return view(); }
 
-    bool empty() const { return !text_; }
-    std::size_t size() const { return text_ ? text_->size() : 0; }
-    const char* c_str() const { return text_ ? text_->c_str() : ""; }
+    bool empty() const { return word_ == 0; }
+    std::size_t size() const { return view().size(); }
     bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
     bool starts_with(char first) const { return view().starts_with(first); }
     bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
     bool ends_with(char last) const { return view().ends_with(last); }
 
-    void clear() { text_ = {}; }
+    /// Whether both read their bytes from one place, as the copies of a long text do; then they are equal.
+    bool shares_with(const SharedString& other) const { return word_ == other.word_ && block(); }
+
+    /// The bytes asked for on the heap, also where copies share them; 0 for a text held in the word.
+    std::size_t allocated_bytes() const;
+
+    void clear() { *this = SharedString(); }
     SharedString& operator+=(std::string_view more);
     SharedString& operator+=(char more) { return *this += std::string_view(&more, 1); }
 
@@ -68,11 +102,34 @@ public:
     friend std::string_view format_as(const SharedString& text) { return text.view(); }
 
 private:
-    /// Made on first use, so that strings in other files' statics may already answer it.
-    static const std::string& empty_text();
+    static_assert(std::endian::native == std::endian::little, "the tag lies in the word's first byte");
+    static_assert(sizeof(std::uintptr_t) == 8);
 
-    /// Holds nothing exactly when the string is empty.
-    CopyOnWrite<std::string> text_;
+    /// The low bit of the word's first byte, which no block's address has, marks a text held in the word:
+    /// the rest of that byte is its size, and the seven bytes after it its bytes, those past the text nought.
+    static constexpr std::uintptr_t kInWord = 1;
+    static constexpr std::size_t kMostInWord = 7;
+
+    /// A text too long for the word, and a NUL after it.
+    struct Block {
+        mutable std::atomic<std::uint32_t> owners{1};
+        std::uint32_t size = 0;
+
+        const char* bytes() const { return reinterpret_cast<const char*>(this + 1); }
+        char* bytes() { return reinterpret_cast<char*>(this + 1); }
+    };
+    static_assert(sizeof(Block) == 8);
+
+    const Block* block() const
+    {
+        return word_ != 0 && (word_ & kInWord) == 0 ? reinterpret_cast<const Block*>(word_) : nullptr;
+    }
+    const char* in_word() const { return reinterpret_cast<const char*>(&word_) + 1; }
+
+    // Out of line, so that the many destructors of empty values stay a test and a branch.
+    [[gnu::noinline]] static void release(std::uintptr_t word) noexcept;
+
+    std::uintptr_t word_ = 0;
 };
 
 }  // namespace quorvel

@@ -121,7 +121,7 @@ private:
         if (image.src().empty())
             return;
         write_link(image.src(), image.alt());
-        if (const std::string* href = image_link_href(image))
+        if (const SharedString* href = image_link_href(image))
             write_link(*href, {});
     }
 

@@ -35,7 +35,7 @@ TEST(NodeBuilding, RelHoldsWholeWordsOnly)
 TEST(NodeBuilding, AnImageLinksOnlyThroughOneBareLink)
 {
     const InlineSpan bare = inline_link("", "/x");
-    EXPECT_THAT(image_link_href({.spans = {bare}, .kind = NodeKind::Image}), Pointee(std::string("/x")));
+    EXPECT_THAT(image_link_href({.spans = {bare}, .kind = NodeKind::Image}), Pointee(SharedString("/x")));
     EXPECT_FALSE(image_link_href({.spans = {bare}, .kind = NodeKind::Paragraph}));
 
     const std::vector<InlineSpan> others[] = {

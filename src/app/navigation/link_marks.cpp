@@ -1,7 +1,10 @@
 #include "app/navigation/link_marks.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "app/hypertext/view_address.h"
@@ -39,10 +42,12 @@ const LinkTarget& target_of(App& app, int view, const std::string& href)
 }
 
 /// The address written in the span of a link's glyph, or null.
-const std::string* written_href(const Document& doc, const PositionedGlyph& glyph)
+std::optional<std::string_view> written_href(const Document& doc, const PositionedGlyph& glyph)
 {
     const Node& node = doc.get(glyph.node);
-    return glyph.span < node.spans.size() ? &node.spans[glyph.span].href().str() : nullptr;
+    if (glyph.span >= node.spans.size())
+        return std::nullopt;
+    return node.spans[glyph.span].href().view();
 }
 
 bool link_visited(App& app, int view, const std::string& href)
@@ -63,14 +68,14 @@ bool glyph_visited(App& app, int view, const PositionedGlyph& glyph)
 {
     Pane& pane = view_pane(app, view);
     const std::vector<std::string>& found_in_text = pane.layout.links;
-    const std::string* const href = glyph.link != 0 && glyph.link <= found_in_text.size()
-                                        ? &found_in_text[glyph.link - 1]
-                                        : written_href(doc_of(app, pane), glyph);
+    const std::optional<std::string_view> href = glyph.link != 0 && glyph.link <= found_in_text.size()
+                                                     ? found_in_text[glyph.link - 1]
+                                                     : written_href(doc_of(app, pane), glyph);
     if (!href)
         return false;
-    const auto [answer, fresh] = pane.visited_links.by_target.try_emplace(*href);
+    const auto [answer, fresh] = pane.visited_links.by_target.try_emplace(std::string(*href));
     if (fresh)
-        answer->second = link_visited(app, view, *href);
+        answer->second = link_visited(app, view, answer->first);
     return answer->second;
 }
 
@@ -92,8 +97,8 @@ std::vector<LinkKey> links_where(App& app, int view, auto test)
     for (const PositionedGlyph& glyph : pane.layout.glyphs) {
         if (glyph.kind != InlineKind::Link || !seen.emplace(glyph.node, glyph.span).second)
             continue;
-        if (const std::string* href = written_href(doc_of(app, pane), glyph);
-            href && test(target_of(app, view, *href)))
+        if (const std::optional<std::string_view> href = written_href(doc_of(app, pane), glyph);
+            href && test(target_of(app, view, std::string(*href))))
             links.push_back({glyph.node, glyph.span});
     }
     return links;

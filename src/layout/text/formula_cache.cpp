@@ -20,9 +20,9 @@ std::uint64_t FormulaCache::hash_of(FormulaKey key)
     const auto finish = [&](std::uint64_t hash) { return (hash ^ mark) == 0 ? 1 : hash ^ mark; };
     if (key.source.size() < kLongSource)
         return finish(std::hash<std::string_view>{}(key.source.view()));
-    const std::string* const text = &key.source.str();
-    Hashed& slot = hashed_[std::hash<const std::string*>{}(text) % kHashedSlots];
-    if (slot.source.empty() || &slot.source.str() != text)
+    const char* const text = key.source.view().data();
+    Hashed& slot = hashed_[std::hash<const char*>{}(text) % kHashedSlots];
+    if (!slot.source.shares_with(key.source))
         slot = {.source = key.source, .hash = std::hash<std::string_view>{}(key.source.view())};
     slot.pass = pass_;
     return finish(slot.hash);

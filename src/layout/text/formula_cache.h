@@ -158,7 +158,7 @@ private:
     /// one layout to the next.
     static bool same_text(const SharedString& left, const SharedString& right)
     {
-        return &left.str() == &right.str() || left.view() == right.view();
+        return left.shares_with(right) || left.view() == right.view();
     }
 
     /// A long source hashed lately, kept so that its string stays the one at that address.

@@ -203,7 +203,7 @@ void write_outline(const BlockWriter& writer, const Node& node)
 void write_image(const BlockWriter& writer, const Node& image)
 {
     std::string text = written_alt(image.alt()) + written_address(image.src());
-    if (const std::string* href = image_link_href(image))
+    if (const SharedString* href = image_link_href(image))
         text = concat({"[", text, "]", written_address(*href)});
 
     std::string options = image.float_side().empty() ? "" : "float=" + on_one_line(image.float_side());

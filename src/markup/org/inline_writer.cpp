@@ -268,7 +268,7 @@ std::string org_inlines(const Node& node, OrgLineFeeds line_feeds)
 
 std::string org_image(const Node& image)
 {
-    const std::string* const href = image_link_href(image);
+    const SharedString* const href = image_link_href(image);
     return org_image(image.src(), href ? *href : "");
 }
 

@@ -190,7 +190,7 @@ private:
 
     void write_field(std::string_view name, ImageLink, const Node& node, const Node&)
     {
-        if (const std::string* href = image_link_href(node))
+        if (const SharedString* href = image_link_href(node))
             write_attribute(name, *href);
     }
 
