@@ -352,8 +352,9 @@ TEST(DiffMarks, AnAlignmentKeptThroughReplacedTokensIsTheWholeOne)
             steps_followed += kept.followed() ? 1 : 0;
         }
         // Most changes of distinct tokens lie between anchors, and are aligned there alone.
-        if (distinct)
+        if (distinct) {
             EXPECT_GT(steps_followed, 200) << "seed " << seed;
+        }
     }
 }
 
