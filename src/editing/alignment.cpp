@@ -496,7 +496,10 @@ struct KeptAlignment::Anchored {
     bool anchors(DiffToken token) const { return count_a[token] == 1 && count_b[token] == 1; }
 
     /// A token that an alignment could pair in more than one way.
-    bool is_loose(DiffToken token) const { return count_a[token] > 0 && count_b[token] > 0 && !anchors(token); }
+    bool is_loose(DiffToken token) const
+    {
+        return count_a[token] > 0 && count_b[token] > 0 && !anchors(token);
+    }
 
     /// Whether the search for the fewest edits would be tried on the stretch, as few tokens differ. That
     /// finds a longest common subsequence, and the anchors hold the one alignment there is when every token

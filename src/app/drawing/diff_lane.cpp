@@ -22,8 +22,8 @@ std::vector<LaneCoats> lane_coats(std::span<const int> starts, int size)
         covering += change[pixel];
         const int coats = std::min(covering, kMostLaneCoats);
         const int at = lowest + static_cast<int>(pixel);
-        if (!stretches.empty() && stretches.back().coats == coats && stretches.back().start +
-                                                                             stretches.back().size == at)
+        if (!stretches.empty() && stretches.back().coats == coats &&
+            stretches.back().start + stretches.back().size == at)
             ++stretches.back().size;
         else if (coats > 0)
             stretches.push_back({at, 1, coats});

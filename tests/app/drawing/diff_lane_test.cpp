@@ -23,7 +23,9 @@ std::vector<Rgba> lane_pixels(const std::vector<int>& starts, const std::vector<
     test::SoftwareCanvas canvas(256 * 3, kLength + kMarkSize);
     for (int x = 0; x < canvas.width(); ++x) {
         const auto shade = static_cast<std::uint8_t>(x % 256);
-        const Rgba under = x < 256 ? Rgba{shade, shade, shade} : x < 512 ? Rgba{shade, 0, 255} : Rgba{0, shade, 90};
+        const Rgba under = x < 256   ? Rgba{shade, shade, shade}
+                           : x < 512 ? Rgba{shade, 0, 255}
+                                     : Rgba{0, shade, 90};
         paint(canvas.renderer(), {x, 0, 1, canvas.height()}, under);
     }
     if (coats) {
