@@ -15,9 +15,6 @@ namespace {
 
 constexpr std::size_t kMaxTables = 8;
 
-/// Lines of a stretch: enough that a long paragraph has few stretches, few enough that copying one is quick.
-constexpr std::size_t kStretchLines = 1024;
-
 /// All that sets the font of a run beside the run itself: the paragraph's font and the fonts that the style
 /// names for kinds of runs, for relations and for metadata. Two runs alike are set in the same font while
 /// these stay, so the key holds them in place of a walk over every run of the paragraph.
@@ -180,67 +177,6 @@ LineTable::Shift RunsEdit::after_last_run() const
 {
     return {.chars = chars_added,
             .spans = static_cast<std::ptrdiff_t>(end.span) - static_cast<std::ptrdiff_t>(end_before.span)};
-}
-
-LineTable::Entry LineTable::Lines::operator[](std::size_t index) const
-{
-    const auto holder = std::ranges::upper_bound(ends_, index);
-    const auto number = static_cast<std::size_t>(holder - ends_.begin());
-    const Stretch& stretch = stretches_[number];
-    const std::size_t before = number == 0 ? 0 : ends_[number - 1];
-    return moved((*stretch.lines)[stretch.first + index - before], stretch.shift);
-}
-
-void LineTable::Lines::push_back(const Entry& line)
-{
-    if (owns_last() && stretches_.back().count < kStretchLines) {
-        stretches_.back().lines->push_back(line);
-        ++stretches_.back().count;
-        ++ends_.back();
-        return;
-    }
-    add({std::make_shared<std::vector<Entry>>(1, line), 0, 1});
-}
-
-void LineTable::Lines::append_moved(const Lines& other, std::size_t first, std::size_t end, Shift shift)
-{
-    std::size_t start = 0;
-    for (const Stretch& stretch : other.stretches_) {
-        const std::size_t from = std::max(first, start);
-        const std::size_t to = std::min(end, start + stretch.count);
-        if (from < to)
-            add({stretch.lines, stretch.first + (from - start), to - from, stretch.shift + shift});
-        start += stretch.count;
-    }
-}
-
-// Two short stretches side by side are copied into one, so that a table keeps about as many stretches as
-// its lines fill, however many edits it went through.
-void LineTable::Lines::add(Stretch stretch)
-{
-    if (!stretches_.empty() && stretches_.back().count + stretch.count <= kStretchLines) {
-        const Stretch& last = stretches_.back();
-        auto joined = std::make_shared<std::vector<Entry>>();
-        joined->reserve(kStretchLines);
-        for (const Stretch* part : {&last, static_cast<const Stretch*>(&stretch)})
-            for (std::size_t at = part->first; at < part->first + part->count; ++at)
-                joined->push_back(moved((*part->lines)[at], part->shift));
-        const std::size_t count = joined->size();
-        stretches_.back() = {std::move(joined), 0, count};
-        ends_.back() += stretch.count;
-        return;
-    }
-    ends_.push_back(size() + stretch.count);
-    stretches_.push_back(std::move(stretch));
-}
-
-bool LineTable::Lines::owns_last() const
-{
-    if (stretches_.empty())
-        return false;
-    const Stretch& last = stretches_.back();
-    return last.lines.use_count() == 1 && last.first + last.count == last.lines->size() &&
-           last.shift == Shift{};
 }
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width)

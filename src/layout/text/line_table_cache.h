@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/text/line_breaking.h"
+#include "layout/text/shifted_stretches.h"
 
 namespace quorvel::flow {
 
@@ -60,67 +61,13 @@ struct LineTable {
         bool operator==(const Shift&) const = default;
     };
 
-    /// The lines, in stretches that the tables of a paragraph's later states share, each read moved by what
-    /// the edits before it added; so that a table after an edit costs the lines that it broke again.
-    class Lines {
-    public:
-        std::size_t size() const { return ends_.empty() ? 0 : ends_.back(); }
-        bool empty() const { return size() == 0; }
-        Entry operator[](std::size_t index) const;
+    /// How the lines' store reads a line moved by the edits before it.
+    struct LineMoves {
+        static constexpr std::size_t kStretch = 1024;
+        static constexpr bool kJoinsShortRuns = true;
+        using Sum = NoSum;
 
-        void push_back(const Entry& line);
-        /// Appends lines `first` to `end` of another table, moved by `shift`, without copying them.
-        void append_moved(const Lines& other, std::size_t first, std::size_t end, Shift shift);
-
-        /// Calls `visit` with each line in order.
-        template <typename Visit>
-        void each(Visit&& visit) const
-        {
-            each(0, size(), visit);
-        }
-
-        /// The same of lines `first` to `end`.
-        template <typename Visit>
-        void each(std::size_t first, std::size_t end, Visit&& visit) const
-        {
-            std::size_t start = 0;
-            for (const Stretch& stretch : stretches_) {
-                const std::size_t from = std::max(first, start);
-                const std::size_t to = std::min(end, start + stretch.count);
-                for (std::size_t at = from; at < to; ++at)
-                    visit(moved((*stretch.lines)[stretch.first + at - start], stretch.shift));
-                start += stretch.count;
-                if (start >= end)
-                    break;
-            }
-        }
-
-        /// The first line for which `is_past` holds, where it holds for every line after one for which it
-        /// does; `size()` when there is none.
-        template <typename IsPast>
-        std::size_t partition_point(IsPast&& is_past) const
-        {
-            std::size_t low = 0;
-            std::size_t high = size();
-            while (low < high) {
-                const std::size_t middle = low + (high - low) / 2;
-                if (is_past((*this)[middle]))
-                    high = middle;
-                else
-                    low = middle + 1;
-            }
-            return low;
-        }
-
-    private:
-        struct Stretch {
-            std::shared_ptr<std::vector<Entry>> lines;
-            std::size_t first = 0;
-            std::size_t count = 0;
-            Shift shift{};
-        };
-
-        static Entry moved(Entry line, Shift shift)
+        static Entry moved(Entry line, const Shift& shift)
         {
             line.first = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(line.first) + shift.chars);
             line.place.span =
@@ -132,13 +79,13 @@ struct LineTable {
             line.top += shift.depth;
             return line;
         }
-        void add(Stretch stretch);
-        /// Whether the last stretch is this table's own, so that lines may be added to it in place.
-        bool owns_last() const;
-
-        std::vector<Stretch> stretches_;
-        std::vector<std::size_t> ends_;  ///< The lines up to the end of each stretch.
+        static Shift then(const Shift& earlier, const Shift& later) { return earlier + later; }
     };
+
+    /// The lines, in stretches of about a thousand that the tables of a paragraph's later states share, each
+    /// read moved by what the edits before it added; so that a table after an edit costs the lines that it
+    /// broke again.
+    using Lines = ShiftedStretches<Entry, Shift, LineMoves>;
 
     Key key;
     Lines lines{};

@@ -13,6 +13,7 @@
 #include "layout/text/line_breaking.h"
 #include "layout/text/line_table_cache.h"
 #include "layout/text/paragraph_text.h"
+#include "layout/text/shifted_stretches.h"
 
 namespace quorvel::flow {
 
@@ -98,69 +99,79 @@ struct MeasureEnd {
     ScansEnd scans{};
 };
 
-/// The places of a measure of a long text, of its lines or of its scans, in stretches that the measures of
-/// the texts that letters make of it share, each moved as a whole.
+/// How the store of a measure's places reads a place moved by the edits before it.
 template <class Place>
-class Places {
+struct PlaceMoves {
+    /// A run holds at most this many places, so that a measure after an edit copies no more.
+    static constexpr std::size_t kStretch = 64;
+    /// A place of the scans holds their states, which a join of runs would copy.
+    static constexpr bool kJoinsShortRuns = false;
+    using Sum = decltype(Place::before);
+
+    static TextPlace moved_at(TextPlace at, const PlaceShift& shift)
+    {
+        at.offset = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(at.offset) + shift.chars);
+        at.byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at.byte) + shift.bytes);
+        return at;
+    }
+    static Place moved(Place place, const PlaceShift& shift)
+    {
+        place.at = moved_at(place.at, shift);
+        if constexpr (requires { place.read_to; })
+            place.read_to = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(place.read_to) + shift.bytes);
+        if constexpr (requires { place.lines; })
+            place.lines = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(place.lines) + shift.lines);
+        return place;
+    }
+    static PlaceShift then(PlaceShift earlier, const PlaceShift& later)
+    {
+        earlier.add(later);
+        return earlier;
+    }
+    static void add(Sum& sum, const Place& place) { sum.add(place.before); }
+    static void add(Sum& sum, const Sum& more) { sum.add(more); }
+};
+
+/// The places of a measure of a long text, of its lines or of its scans, in stretches that the measures of
+/// the texts that letters make of it share, each moved as a whole and keeping what its places found.
+template <class Place>
+class Places : public ShiftedStretches<Place, PlaceShift, PlaceMoves<Place>> {
 public:
     using Finds = decltype(Place::before);
 
-    std::size_t size() const { return sealed_ + open_.size(); }
-    bool empty() const { return size() == 0; }
+    /// The start of place `index`, and how far the lines before it read, where they are now.
+    TextPlace at(std::size_t index) const
+    {
+        return PlaceMoves<Place>::moved_at(this->found(index).at, this->shift(index));
+    }
+    std::size_t read_to(std::size_t index) const requires requires(const Place& place) { place.read_to; }
+    {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(this->found(index).read_to) +
+                                        this->shift(index).bytes);
+    }
+    std::size_t lines(std::size_t index) const requires requires(const Place& place) { place.lines; }
+    {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(this->found(index).lines) +
+                                        this->shift(index).lines);
+    }
 
-    /// The place `index` as it was found, and how far it has moved since.
-    const Place& found(std::size_t index) const;
-    PlaceShift shift(std::size_t index) const;
-    /// Its start, and how far the lines before it read, where they are now.
-    TextPlace at(std::size_t index) const;
-    std::size_t read_to(std::size_t index) const requires requires(const Place& place) { place.read_to; };
-    std::size_t lines(std::size_t index) const requires requires(const Place& place) { place.lines; };
+    /// Whether a place from `first` on, or before `end`, stands in a word that moved.
+    bool word_moved_from(std::size_t first) const { return this->shifted_from(first, word_moved); }
+    bool word_moved_to(std::size_t end) const { return this->shifted_before(end, word_moved); }
+    /// Whether a place from `first` on, or before `end`, has other than as many lines above it as when it
+    /// was found.
+    bool lines_moved_from(std::size_t first) const { return this->shifted_from(first, lines_moved); }
+    bool lines_moved_to(std::size_t end) const { return this->shifted_before(end, lines_moved); }
 
-    /// What was found from the text's start to place `index`, its own finds included; and after it, up to
-    /// the last place.
-    Finds finds_to(std::size_t index) const;
-    Finds finds_after(std::size_t index) const;
-    /// Whether a place from `first` on stands in a word that moved.
-    bool word_moved_from(std::size_t first) const;
-    bool word_moved_to(std::size_t end) const;
-    /// Whether a place from `first` on, or before `end`, has as many lines above it as when it was found.
-    bool lines_moved_from(std::size_t first) const;
-    bool lines_moved_to(std::size_t end) const;
-
-    /// Keeps the places up to `end`, which is not kept.
-    void keep_first(std::size_t end);
-    void push_back(Place place);
     /// Adds the places of `other` from `first` on, moved further by `shift`.
-    void append(const Places& other, std::size_t first, const PlaceShift& shift);
+    void append(const Places& other, std::size_t first, const PlaceShift& shift)
+    {
+        this->append_moved(other, first, other.size(), shift);
+    }
 
 private:
-    struct Stretch {
-        std::vector<Place> places;
-    };
-    struct Run {
-        std::shared_ptr<const Stretch> stretch;
-        std::size_t first = 0;
-        std::size_t end = 0;
-        std::size_t start = 0;  ///< The number in the list of its first place.
-        PlaceShift shift{};
-        Finds finds{};  ///< Of its places.
-
-        std::size_t size() const;
-    };
-
-    /// A run holds at most this many places, so that a measure after an edit copies no more.
-    static constexpr std::size_t kStretch = 64;
-
-    std::pair<std::size_t, std::size_t> locate(std::size_t index) const;
-    void add_run(std::shared_ptr<const Stretch> stretch, std::size_t first, std::size_t end,
-                 PlaceShift shift);
-    /// Adds another list's run whole, moved by `shift` in place of its own.
-    void add_whole_run(const Run& run, PlaceShift shift);
-    void seal_open();
-
-    std::vector<Run> runs_;
-    std::size_t sealed_ = 0;   ///< The places in the runs.
-    std::vector<Place> open_;  ///< Places added after the runs, not yet sealed in a stretch.
+    static bool word_moved(const PlaceShift& shift) { return shift.word_moved; }
+    static bool lines_moved(const PlaceShift& shift) { return shift.lines != 0; }
 };
 
 using MeasurePlaces = Places<MeasurePlace>;

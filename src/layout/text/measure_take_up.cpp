@@ -131,7 +131,7 @@ bool MeasureTakeUp::take_up_scans(TextPlace at, std::optional<NarrowestScan>& wh
     }
     scan_places_ = scans;
     scan_places_.keep_first(place + 1);
-    scans_to_place_ = scans.finds_to(place);
+    scans_to_place_ = scans.sum_to(place);
     for (auto [scan, kept] : {std::pair{&whole, &found.whole}, std::pair{&cut, &found.cut}}) {
         if (*scan) {
             *scan = *kept;
@@ -169,7 +169,7 @@ std::optional<MeasureTakeUp::Meeting> MeasureTakeUp::meeting(std::size_t place, 
                              end.shift.lines != 0 || bottoms_from_last;
     if ((lines_moved && !uniform) || (!lines_moved && found.depth != depth) || (reach && reach->one_line))
         return std::nullopt;
-    MeasureFinds after = places.finds_after(place);
+    MeasureFinds after = places.sum_after(place);
     after.add(end.last);
     met_ = true;
     ++pass_.caches.work.measures_met;
@@ -230,7 +230,7 @@ bool MeasureTakeUp::scans_meet_earlier(std::size_t number, std::optional<Narrowe
         return false;
     if (cut && !cut->goes_on_as(*found.cut))
         return false;
-    ScanFinds after = scans.finds_after(place);
+    ScanFinds after = scans.sum_after(place);
     after.add(was_end.last);
     // The scan with every word whole meets where it stands between words as it stood, or in the last
     // word of the text, whose glyphs' edges its last characters tell where they now stand.

@@ -625,7 +625,7 @@ private:
         bottoms_from_last_ = places.lines_moved_to(*place + 1);
         places_ = places;
         places_.keep_first(*place + 1);
-        found_to_place_ = places.finds_to(*place);
+        found_to_place_ = places.sum_to(*place);
         lines_ = places.lines(*place);
         depth_ = places.shift(*place).lines == 0 ? found.depth : depth_after(0, 0, lines_);
         window_start_ = at.offset;
