@@ -118,7 +118,8 @@ struct PlaceMoves {
     {
         place.at = moved_at(place.at, shift);
         if constexpr (requires { place.read_to; })
-            place.read_to = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(place.read_to) + shift.bytes);
+            place.read_to =
+                static_cast<std::size_t>(static_cast<std::ptrdiff_t>(place.read_to) + shift.bytes);
         if constexpr (requires { place.lines; })
             place.lines = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(place.lines) + shift.lines);
         return place;

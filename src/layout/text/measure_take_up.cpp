@@ -86,9 +86,12 @@ std::optional<std::size_t> MeasureTakeUp::find(const MeasureResumes::Key& key, b
     }
     // The places to meet lie in the text after the edit, the place to go on from before it.
     const std::size_t was_from = was.size() - shared_end + kBytesPastPlace;
-    next_meet_ = first_place_from(places, was_from);
+    const std::size_t first_to_meet = first_place_from(places, was_from);
+    place_starts_ = {&places};
+    meeting_.emplace(place_starts_, SettledText{.settled_from = meet_from_, .added = bytes_added_},
+                     first_to_meet);
     next_scan_meet_ = first_place_from(earlier_->scans, was_from);
-    std::size_t resume = next_meet_;
+    std::size_t resume = first_to_meet;
     while (resume > 0 && places.read_to(resume - 1) + kBytesPastPlace > shared_start)
         --resume;
     // The depths below lines gained or lost stand where they were, but for text whose last line reaches

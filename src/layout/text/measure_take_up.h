@@ -6,9 +6,11 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "document/span_text.h"
 #include "layout/engine/pass.h"
+#include "layout/text/earlier_lines.h"
 #include "layout/text/line_breaking.h"
 #include "layout/text/measure_resumes.h"
 
@@ -66,11 +68,7 @@ public:
     /// place; the largest there is where none is left.
     std::size_t next_meet_byte() const
     {
-        if (earlier_ && next_meet_ < earlier_->places.size()) {
-            const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(earlier_->places.at(next_meet_).byte);
-            return std::max(meet_from_, static_cast<std::size_t>(was + bytes_added_));
-        }
-        return std::numeric_limits<std::size_t>::max();
+        return meeting_ ? meeting_->next() : std::numeric_limits<std::size_t>::max();
     }
 
     /// Where a line begins with character `number`, whose byte `byte_of` tells, at the earlier measure's
@@ -81,22 +79,19 @@ public:
     std::optional<Meeting> meets(std::size_t number, ByteOf&& byte_of, std::size_t lines, double depth,
                                  bool bottoms_from_last, bool uniform)
     {
-        if (!earlier_)
-            return std::nullopt;
-        const MeasurePlaces& places = earlier_->places;
-        if (next_meet_ >= places.size())
+        const std::optional<std::size_t> candidate = meeting_ ? meeting_->candidate() : std::nullopt;
+        if (!candidate)
             return std::nullopt;
         // A line that begins before the next place to meet needs no byte of its own.
-        if (was_at(next_meet_).offset > number + kMaxCharsAdded)
+        if (was_at(*candidate).offset > number + kMaxCharsAdded)
             return std::nullopt;
         const std::size_t byte = byte_of(number);
-        if (byte < meet_from_)
-            return std::nullopt;
-        while (next_meet_ < places.size() && now_at(next_meet_) < byte)
-            ++next_meet_;
-        if (next_meet_ == places.size() || now_at(next_meet_) != byte)
-            return std::nullopt;
-        return meeting(next_meet_++, number, byte, lines, depth, bottoms_from_last, uniform);
+        std::optional<Meeting> met;
+        meeting_->meets(byte, [&](std::size_t place) {
+            met = meeting(place, number, byte, lines, depth, bottoms_from_last, uniform);
+            return met.has_value();
+        });
+        return met;
     }
 
     /// The number of the character, in the text after the edit, before which the scans may next meet those
@@ -139,12 +134,6 @@ private:
             next_meet_at_ = {place, earlier_->places.at(place)};
         return next_meet_at_.second;
     }
-    /// The byte it now begins at.
-    std::size_t now_at(std::size_t place)
-    {
-        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(was_at(place).byte) + bytes_added_);
-    }
-
     /// Meets the earlier place `place` where a line begins with character `number`, at `byte`, unless the
     /// lines above stand otherwise than there.
     std::optional<Meeting> meeting(std::size_t place, std::size_t number, std::size_t byte, std::size_t lines,
@@ -166,7 +155,20 @@ private:
     const MeasureResumes::Kept* earlier_ = nullptr;
     std::ptrdiff_t bytes_added_ = 0;
     std::size_t meet_from_ = 0;  ///< The byte from which the text is as it was after the edit.
-    std::size_t next_meet_ = 0;
+    /// Where the earlier measure's places began, by their bytes, for the lines after the edit to meet.
+    struct PlaceStarts {
+        const MeasurePlaces* places = nullptr;
+
+        std::size_t size() const { return places->size(); }
+        std::size_t start(std::size_t index) const { return places->at(index).byte; }
+        void read(std::size_t first, std::size_t end, std::vector<std::size_t>& into) const
+        {
+            for (std::size_t index = first; index < end; ++index)
+                into.push_back(start(index));
+        }
+    };
+    PlaceStarts place_starts_;
+    std::optional<MeetingPoint<PlaceStarts>> meeting_;
     std::pair<std::size_t, TextPlace> next_meet_at_{SIZE_MAX, {}};
     bool met_ = false;
     /// Of the scans of the narrowest forms, which keep places of their own: they, what they found up to the

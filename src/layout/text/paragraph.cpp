@@ -13,6 +13,7 @@
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
 #include "layout/text/cut_word_lines.h"
+#include "layout/text/earlier_lines.h"
 #include "layout/text/font_roles.h"
 #include "layout/text/line_depths.h"
 #include "layout/text/line_setter.h"
@@ -1248,6 +1249,18 @@ bool stays_without_address_mark(const LineTable& earlier, InlineSpansView spans,
     return true;
 }
 
+/// Where the lines of an earlier table began, by their characters, for the lines after an edit to meet.
+struct LineStartsOf {
+    const LineTable::Lines& lines;
+
+    std::size_t size() const { return lines.size(); }
+    std::size_t start(std::size_t index) const { return lines[index].first; }
+    void read(std::size_t first, std::size_t end, std::vector<std::size_t>& into) const
+    {
+        lines.each(first, end, [&into](const LineTable::Entry& line) { into.push_back(line.first); });
+    }
+};
+
 /// The lines of an earlier table of a paragraph of one run that cut a stretch of characters alike in width,
 /// font and bytes (`LineBreak::even`), which a line cut from any of its characters meets as they are.
 class EvenLines {
@@ -1437,36 +1450,16 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     };
     if (!read_more(kWindow + (edit_end - resume.first)))
         return std::nullopt;
-    // Where the breaking meets the earlier lines: the lines after the edit begin further on in the text,
-    // so the earlier line that one may begin at is looked for from the last one looked at, among the
-    // starts of the next few read together.
-    constexpr std::size_t kStartsAhead = 256;
-    std::optional<std::size_t> same;
-    std::vector<std::size_t> starts_ahead;
-    std::size_t ahead_from = 0;
+    // Past the edit, a line that begins where an earlier one began in the text after the edit is that line,
+    // and the rest of the earlier lines follow it.
+    const LineStartsOf earlier_starts{earlier.lines};
+    MeetingPoint meeting(earlier_starts, {.settled_from = edit_end, .added = edit.chars_added});
     const auto meets_earlier = [&](std::size_t next) {
-        const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(next) - edit.chars_added;
+        const std::optional<std::size_t> same = meeting.meets(next, [](std::size_t) { return true; });
         if (!same)
-            same = earlier.lines.partition_point([was](const LineTable::Entry& entry) {
-                return static_cast<std::ptrdiff_t>(entry.first) >= was;
-            });
-        for (; *same < earlier.lines.size(); ++*same) {
-            if (*same < ahead_from || *same >= ahead_from + starts_ahead.size()) {
-                starts_ahead.clear();
-                ahead_from = *same;
-                earlier.lines.each(
-                    *same, std::min(earlier.lines.size(), *same + kStartsAhead),
-                    [&](const LineTable::Entry& entry) { starts_ahead.push_back(entry.first); });
-            }
-            const auto first = static_cast<std::ptrdiff_t>(starts_ahead[*same - ahead_from]);
-            if (first < was)
-                continue;
-            if (first != was)
-                return false;
-            table.end = take_moved_lines(table, earlier, *same, depth, edit);
-            return true;
-        }
-        return false;
+            return false;
+        table.end = take_moved_lines(table, earlier, *same, depth, edit);
+        return true;
     };
     // A word wider than a line is cut where its characters' widths fill it, which its bytes tell without
     // reading them as characters: a letter near the start of a long word moves every cut after it, until
@@ -1491,7 +1484,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     const auto go_on_after = [&](const auto& taken) {
         depth = taken.depth;
         known = {.span = 0, .offset = static_cast<std::uint32_t>(taken.next), .byte = taken.byte};
-        same.reset();
+        meeting.look_again();
         chars.chars.clear();
         window_start = taken.next;
         unread = known;
@@ -1525,7 +1518,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         depth = taken->depth;
         known = {.span = 0, .offset = static_cast<std::uint32_t>(taken->next), .byte = taken->byte};
         // The earlier line that a later one may begin at is looked for afresh, past the lines taken.
-        same.reset();
+        meeting.look_again();
         chars.chars.clear();
         window_start = taken->next;
         unread = known;

@@ -285,8 +285,12 @@ private:
                 copy_moved(run, *joined);
                 Run& last = runs_.back();
                 ends_.back() += run.count;
-                last = {std::move(joined), 0, ends_.back() - (runs_.size() == 1 ? 0 : ends_[runs_.size() - 2]),
-                        Shift{}, Sum{}, true};
+                last = {std::move(joined),
+                        0,
+                        ends_.back() - (runs_.size() == 1 ? 0 : ends_[runs_.size() - 2]),
+                        Shift{},
+                        Sum{},
+                        true};
                 return;
             }
         }
