@@ -1068,6 +1068,8 @@ constexpr FormulaInput kFormulaInputs[] = {
     {"10,000 inline formulas in one paragraph", "inline-10000.md", 10'000},
     {"100,000 inline formulas in one paragraph", "inline-100000.md", 100'000},
     {"1 million inline formulas in one paragraph", "inline-1000000.md", 1'000'000},
+    {"1 million inline formulas of one width in one paragraph", "inline-one-width.md", 0, 0, 0,
+     [] { return inline_formulas_of_one_width(1'000'000); }},
     {"one display formula, 0.5 MB", "display-half.md", 0, kMegabyte / 2},
     {"one display formula, 1 MB", "display-1.md", 0, kMegabyte},
     {"one display formula, 5 MB", "display-5.md", 0, 5 * kMegabyte},
@@ -1215,6 +1217,10 @@ void measure_long_runs(const test::TempDir& scratch, const std::string& base, La
                 return "in its middle";
             if (place == "run:1")
                 return "at its end";
+            if (place == "run:0")
+                return "at its start";
+            if (place == "at:a cell")
+                return "in the short cell";
             return "at the " + place;
         };
         const std::string stem = "run-" + std::to_string(bytes / kMegabyte) + "-";
@@ -1229,6 +1235,10 @@ void measure_long_runs(const test::TempDir& scratch, const std::string& base, La
                          styled_run(bytes, "*", "*", " some [words](https://example.org/) and `code` "),
                          std::vector<std::string>{"run:0.5", "end"}},
               std::tuple{"a cell", "cell.md", long_cell(bytes), std::vector<std::string>{"run:0.5", "run:1"}},
+              std::tuple{"a short cell beside a long one", "cell.md", long_cell(bytes),
+                         std::vector<std::string>{"at:a cell"}},
+              std::tuple{"CJK set as one word in a cell", "cjk-cell.md", cjk_cell(bytes),
+                         std::vector<std::string>{"run:0"}},
               std::tuple{"CJK set as one word", "cjk.md", cjk_word(bytes),
                          std::vector<std::string>{"start", "end"}},
               std::tuple{"zero-width spaces", "zero-width.md", repeated_to("\u200b", bytes),

@@ -103,6 +103,25 @@ inline std::string inline_formulas(std::size_t count)
     return text;
 }
 
+/// One paragraph of `count` inline formulas of one width, each the same letter, between single spaces.
+inline std::string inline_formulas_of_one_width(std::size_t count)
+{
+    std::string text;
+    text.reserve(4 * count + 1);
+    for (std::size_t number = 0; number < count; ++number)
+        text += number > 0 ? " $x$" : "$x$";
+    text += '\n';
+    return text;
+}
+
+/// A table of one row whose last cell holds CJK characters of about `bytes`, set as one word.
+inline std::string cjk_cell(std::size_t bytes)
+{
+    std::string word = cjk_word(bytes);
+    word.pop_back();
+    return "| a | b |\n|---|---|\n| a cell | " + word + " |\n";
+}
+
 /// One display formula of about `bytes` bytes: a sum of as many terms as fit.
 inline std::string long_display_formula(std::size_t bytes)
 {

@@ -1033,6 +1033,101 @@ TEST_P(ViewportOfFormulas, BreaksAParagraphOfFormulasAgainAroundEachEditAsAWhole
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulas, testing::Values(60.0, 700.0));
 
+// A long paragraph of formulas of one width between single spaces, after a few words: past an edit, no line
+// begins where one began before, as a letter moves a formula to the next line and with it every line after.
+// Seeded letters typed and taken out between the formulas and in them, formulas put in, taken out and
+// changed, undone and done again, break again only the lines around each edit, and every line stands where
+// a whole breaking puts it.
+class ViewportOfFormulasOfOneWidth : public Viewport, public testing::WithParamInterface<double> {
+protected:
+    std::size_t pick(std::size_t below) { return static_cast<std::size_t>(random() % below); }
+
+    /// One edit of the runs after the words, and what it was: near one of a few places, as a person types at
+    /// a caret, and now and then anywhere.
+    std::string edit(std::vector<InlineSpan>& spans)
+    {
+        const std::size_t near = spans.size() * (1 + 2 * pick(3)) / 6 + pick(6);
+        const std::size_t index =
+            pick(8) == 0 ? 1 + pick(spans.size() - 1) : std::min(near, spans.size() - 1);
+        InlineSpan& span = spans[index];
+        switch (pick(7)) {
+        case 0:
+        case 1:
+        case 2:
+            if (span.kind == InlineKind::Math) {
+                span.set_src(span.src().str() + "y");
+                return "a letter in a formula";
+            }
+            span.text.insert(pick(span.text.size() + 1), std::string(1 + pick(3), 'a'));
+            return "letters between formulas";
+        case 3:
+            if (span.kind != InlineKind::Math && span.text.size() > 1) {
+                span.text.erase(pick(span.text.size()), 1);
+                return "a backspace between formulas";
+            }
+            span.set_src("x");
+            return "a formula set back";
+        case 4:
+            if (spans.size() > 3)
+                spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(index));
+            return "a run taken out";
+        default:
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), inline_math("x", false));
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = " "});
+            return "a formula put in";
+        }
+    }
+
+    std::mt19937 random;
+};
+
+TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBreakingWould)
+{
+    const double width = GetParam();
+    request.height_hints = nullptr;
+    random.seed(static_cast<unsigned>(width * 13));
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> first{InlineSpan{.text = "Some words before the formulas "}};
+    for (int formula = 0; formula < 3000; ++formula) {
+        first.push_back(inline_math("x", false));
+        first.push_back(InlineSpan{.text = " "});
+    }
+    doc.edit(id).spans.assign(first.begin(), first.end());
+    const auto look = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const double top : {0.0, 4000.0})
+            expect_as_broken_whole(top, width);
+    };
+    look("opened");
+    std::vector<std::pair<Document, std::string>> states{{doc, "opened"}};
+    const std::size_t taken_before = engine.work().tables_taken_up;
+    const std::size_t broken_before = engine.work().table_lines_broken_again;
+    constexpr int kEdits = 40;
+    for (int step = 0; step < kEdits; ++step) {
+        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+        const std::string what = edit(spans) + ", edit " + std::to_string(step);
+        doc.edit(id).spans.assign(spans.begin(), spans.end());
+        states.emplace_back(doc, what);
+        look(what);
+    }
+    const std::size_t taken = engine.work().tables_taken_up - taken_before;
+    const std::size_t broken = engine.work().table_lines_broken_again - broken_before;
+    // Each edit breaks again the lines around it and those that cross runs an edit wrote, a score at most,
+    // rather than every line after it.
+    EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
+    EXPECT_LT(broken, taken * 24) << taken << " take-ups";
+    for (std::size_t undone = 1; undone <= 4; ++undone) {
+        doc = states[states.size() - 1 - undone].first;
+        look("undone " + std::to_string(undone));
+    }
+    for (std::size_t redone = 3; redone > 0; --redone) {
+        doc = states[states.size() - redone].first;
+        look("redone, " + states[states.size() - redone].second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulasOfOneWidth, testing::Values(40.0, 700.0));
+
 // Long blocks that a first look sets only the band of: a paragraph of many formulas, a long paragraph of
 // prose, and a long source file of one code block, highlighted.
 enum class LongBlock { Formulas, Prose, Source };

@@ -101,6 +101,15 @@ struct LineTable {
         std::size_t period = 0;
     };
     std::optional<Repeats> repeats{};
+    /// The stretches of the runs of a paragraph of many that repeat a short period, from `from` to `end` in
+    /// the runs of the paragraph the table was made for: found by the first breaking, and kept past each edit
+    /// but for the runs it wrote, in order.
+    struct RunRepeats {
+        std::size_t from = 0;
+        std::size_t end = 0;
+        std::size_t period = 1;
+    };
+    std::vector<RunRepeats> run_repeats{};
 };
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width);

@@ -19,6 +19,7 @@
 #include "layout/text/line_setter.h"
 #include "layout/text/measure_take_up.h"
 #include "layout/text/periodic_lines.h"
+#include "layout/text/repeated_runs.h"
 #include "layout/text/set_paragraphs.h"
 #include "layout/text/text_images.h"
 
@@ -1509,6 +1510,29 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         const std::optional<PeriodicLines::Taken> taken = periodic->take(table, next, byte, depth);
         return taken && go_on_after(*taken);
     };
+    // Where the runs past the edit repeat a short period, as many formulas of one width between spaces do, a
+    // line that begins a whole number of periods from where the earlier line at its depth began begins the
+    // earlier lines after it, moved on.
+    table.run_repeats = run_repeats_after(earlier.run_repeats, edit);
+    std::optional<RepeatedRuns> repeated;
+    if (!table.run_repeats.empty() && !finds_links && !paragraph.is_code())
+        repeated.emplace(earlier, table.run_repeats, edit);
+    const auto take_repeated_runs = [&](std::size_t next, std::size_t first) {
+        if (!repeated || first >= chars.chars.size())
+            return false;
+        const TextChar& head = chars.chars[first];
+        const std::optional<RepeatedRuns::Taken> taken =
+            repeated->take(table, next, byte_of({head.span, head.offset}), depth);
+        if (!taken)
+            return false;
+        depth = taken->depth;
+        known = taken->place;
+        meeting.look_again();
+        chars.chars.clear();
+        window_start = taken->next;
+        unread = known;
+        return true;
+    };
     const auto take_even_lines = [&](std::size_t next) {
         const std::optional<EvenLines::Taken> taken = even->take(
             table, static_cast<std::ptrdiff_t>(next) - edit.chars_added, next,
@@ -1585,6 +1609,8 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
             first = 0;
         else if (next >= edit_end && take_periodic_lines(next))
             first = 0;
+        else if (next >= edit_end && take_repeated_runs(next, first))
+            first = 0;
     }
     table.end = depth;
     return table;
@@ -1621,6 +1647,10 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
         if (paragraph.spans.size() == 1 && is_running_text(paragraph.spans.front().kind) &&
             !paragraph.is_code())
             table.repeats = repeats_from(paragraph.spans.front().text, 0);
+        // So are the runs of a paragraph of many that repeat a short period.
+        if (paragraph.spans.size() > 1 && !paragraph.is_code())
+            if (const std::optional<RunRepeats> repeats = run_repeats_at_end(paragraph.spans))
+                table.run_repeats = {*repeats};
         cache.store(std::move(table), paragraph, pass.doc);
     }
     return set;

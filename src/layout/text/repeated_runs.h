@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "document/node.h"
+#include "layout/text/line_table_cache.h"
+#include "layout/text/paragraph_text.h"
+
+namespace quorvel::flow {
+
+/// The runs of a paragraph from `from` to `end` that repeat, each alike the run `period` after it, as a
+/// paragraph of many formulas of one width between spaces does: each period holds a space, where a line may
+/// break.
+using RunRepeats = LineTable::RunRepeats;
+
+/// The runs at the end of a paragraph of many that repeat the shortest period they repeat, of at most a few
+/// runs; nothing where too few do.
+std::optional<RunRepeats> run_repeats_at_end(InlineSpansView spans);
+
+/// What is left, in the runs after an edit, of the stretches of runs that repeated before it: all but the
+/// runs it wrote, of those long enough to be worth it.
+std::vector<RunRepeats> run_repeats_after(std::span<const RunRepeats> before, const RunsEdit& edit);
+
+/// The lines of an earlier table of a paragraph whose runs past an edit repeat. A line's breaking reads only
+/// the characters from its start to the first place after its end where a line may break, so a line that
+/// begins past the edit at a run alike the one an earlier line at its depth began at, a whole number of
+/// periods away and at the same place in it, breaks as that line did, and so do the lines after each, as
+/// far as the runs they read repeat: they are the earlier lines from there on, moved on, whose depths stand
+/// to the bit where breaking them again would put them, as they add up alike from the same depth.
+class RepeatedRuns {
+public:
+    RepeatedRuns(const LineTable& earlier, std::span<const RunRepeats> after_edit, const RunsEdit& edit)
+        : earlier_(earlier), stretches_(after_edit), edit_(edit)
+    {
+    }
+
+    /// Where the lines after those taken go on: the next to break, its place and its depth.
+    struct Taken {
+        std::size_t next = 0;
+        TextPlace place{};
+        double depth = 0;
+    };
+
+    /// Adds to `table` the earlier lines that follow a line that begins at character `next`, at `place` in
+    /// the runs after the edit and at depth `depth`, moved, where they are known to break as they did;
+    /// nothing where they are not.
+    std::optional<Taken> take(LineTable& table, std::size_t next, const TextPlace& place, double depth) const;
+
+private:
+    /// How many runs past the start of the line after it a line's breaking may read: to the end of the word
+    /// there, which the space of the period after ends.
+    static std::size_t read_past(const RunRepeats& runs) { return 2 * runs.period + 2; }
+
+    const LineTable& earlier_;
+    std::span<const RunRepeats> stretches_;
+    const RunsEdit& edit_;
+};
+
+}  // namespace quorvel::flow
