@@ -20,6 +20,12 @@ struct SettledText {
 /// stands as that line stood, is that line; so the lines from the meeting point on are the earlier lines
 /// from there on, shifted by the edit, and nothing after it need be broken again.
 ///
+/// Where no line meets an earlier start, as past a letter among characters or runs all alike, a line past
+/// the edit may still begin lines that break as those after the earlier line at its depth did: the rules of
+/// such text (`EvenLines` of a word cut across lines, `PeriodicLines` of text that repeats a short period,
+/// `RepeatedRuns` of runs that do) take those lines moved, from `earlier_line_at_depth`, and the breaking
+/// goes on after them, looking for a start to meet afresh.
+///
 /// `Starts` holds where the earlier lines, or the few of them that may be met, began in the text before the
 /// edit, rising: `size()`, `start(index)`, and `read(first, end, into)`, which appends those from `first` to
 /// `end` as a stretch is read the faster.

@@ -114,6 +114,26 @@ struct LineTable {
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width);
 
+/// Where the breaking of a paragraph after an edit goes on past earlier lines taken as they are, moved: the
+/// character the next line begins with, its place in the runs, and its depth.
+struct LinesTaken {
+    std::size_t next = 0;
+    TextPlace place{};
+    double depth = 0;
+};
+
+/// The earlier line that begins at `depth`, to the bit, whose lines after it stand where lines that break
+/// alike from there stand; nothing where none does. A rule that knows the lines after a line past an edit
+/// to break as those after an earlier one takes them from the earlier line at its depth.
+inline std::optional<std::size_t> earlier_line_at_depth(const LineTable::Lines& lines, double depth)
+{
+    const std::size_t line =
+        lines.partition_point([depth](const LineTable::Entry& entry) { return entry.top >= depth; });
+    if (line >= lines.size() || lines[line].top != depth)
+        return std::nullopt;
+    return line;
+}
+
 /// What an edit changed in the text of a paragraph of one run: the bytes from `from` on to `end` are new,
 /// and those after them were there before, moved on by `bytes_added` bytes and `chars_added` characters.
 struct TextEdit {

@@ -1276,20 +1276,13 @@ public:
         return EvenLines(earlier, width, mark);
     }
 
-    /// Where the lines after an edit went: the next to break, its byte and its depth.
-    struct Taken {
-        std::size_t next = 0;
-        std::size_t byte = 0;
-        double depth = 0;
-    };
-
     /// Adds to `table` the lines that begin at `next`, which stands at `was` in the earlier text, at the byte
     /// that `byte_of_next` tells and depth `depth`, as the earlier lines of an even stretch that holds it,
     /// moved on; nothing where no such stretch holds it and the lines that follow it. The places asked of
     /// one go down the text.
     template <typename ByteOfNext>
-    std::optional<Taken> take(LineTable& table, std::ptrdiff_t was, std::size_t next,
-                              ByteOfNext&& byte_of_next, double depth)
+    std::optional<LinesTaken> take(LineTable& table, std::ptrdiff_t was, std::size_t next,
+                                   ByteOfNext&& byte_of_next, double depth)
     {
         const LineTable::Lines& lines = earlier_.lines;
         if (was < 0 || lines.empty())
@@ -1320,11 +1313,11 @@ public:
         std::size_t count = (stretch_chars - into - read_past) / length;
         // They are the earlier ones from the line at the same depth on, whose depths stand to the bit where
         // a breaking adds them up line by line; that line, too, must be of the stretch.
-        const std::size_t same_depth =
-            lines.partition_point([depth](const LineTable::Entry& entry) { return entry.top >= depth; });
+        const std::optional<std::size_t> at_depth = earlier_line_at_depth(lines, depth);
         const std::size_t stretch_end = stretch_->first + stretch_->lines;
-        if (same_depth < stretch_->first || same_depth >= stretch_end || lines[same_depth].top != depth)
+        if (!at_depth || *at_depth < stretch_->first || *at_depth >= stretch_end)
             return std::nullopt;
+        const std::size_t same_depth = *at_depth;
         count = std::min(count, stretch_end - same_depth);
         if (count < 2)
             return std::nullopt;
@@ -1336,10 +1329,13 @@ public:
             .offset = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(model.place.offset),
             .bytes = static_cast<std::ptrdiff_t>(byte) - static_cast<std::ptrdiff_t>(model.place.byte)};
         table.lines.append_moved(lines, same_depth, same_depth + count, shift);
-        return Taken{
-            .next = next + count * length,
-            .byte = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(after.place.byte) + shift.bytes),
-            .depth = after.top};
+        const std::size_t next_after = next + count * length;
+        return LinesTaken{.next = next_after,
+                          .place = {.span = 0,
+                                    .offset = static_cast<std::uint32_t>(next_after),
+                                    .byte = static_cast<std::size_t>(
+                                        static_cast<std::ptrdiff_t>(after.place.byte) + shift.bytes)},
+                          .depth = after.top};
     }
 
 private:
@@ -1482,12 +1478,16 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     std::optional<PeriodicLines> periodic;
     std::size_t look_for_period_at =
         cuts && edit.end.span == 0 ? edit.end.byte : std::numeric_limits<std::size_t>::max();
-    const auto go_on_after = [&](const auto& taken) {
-        depth = taken.depth;
-        known = {.span = 0, .offset = static_cast<std::uint32_t>(taken.next), .byte = taken.byte};
+    // Each rule that takes earlier lines from the one at a line's depth leaves the breaking to go on after
+    // them, where the earlier line that a later one may begin at is looked for afresh.
+    const auto go_on_after = [&](const std::optional<LinesTaken>& taken) {
+        if (!taken)
+            return false;
+        depth = taken->depth;
+        known = taken->place;
         meeting.look_again();
         chars.chars.clear();
-        window_start = taken.next;
+        window_start = taken->next;
         unread = known;
         return true;
     };
@@ -1507,8 +1507,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         }
         if (!periodic)
             return false;
-        const std::optional<PeriodicLines::Taken> taken = periodic->take(table, next, byte, depth);
-        return taken && go_on_after(*taken);
+        return go_on_after(periodic->take(table, next, byte, depth));
     };
     // Where the runs past the edit repeat a short period, as many formulas of one width between spaces do, a
     // line that begins a whole number of periods from where the earlier line at its depth began begins the
@@ -1521,32 +1520,12 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         if (!repeated || first >= chars.chars.size())
             return false;
         const TextChar& head = chars.chars[first];
-        const std::optional<RepeatedRuns::Taken> taken =
-            repeated->take(table, next, byte_of({head.span, head.offset}), depth);
-        if (!taken)
-            return false;
-        depth = taken->depth;
-        known = taken->place;
-        meeting.look_again();
-        chars.chars.clear();
-        window_start = taken->next;
-        unread = known;
-        return true;
+        return go_on_after(repeated->take(table, next, byte_of({head.span, head.offset}), depth));
     };
     const auto take_even_lines = [&](std::size_t next) {
-        const std::optional<EvenLines::Taken> taken = even->take(
+        return go_on_after(even->take(
             table, static_cast<std::ptrdiff_t>(next) - edit.chars_added, next,
-            [&] { return byte_of({.span = 0, .offset = static_cast<std::uint32_t>(next)}).byte; }, depth);
-        if (!taken)
-            return false;
-        depth = taken->depth;
-        known = {.span = 0, .offset = static_cast<std::uint32_t>(taken->next), .byte = taken->byte};
-        // The earlier line that a later one may begin at is looked for afresh, past the lines taken.
-        meeting.look_again();
-        chars.chars.clear();
-        window_start = taken->next;
-        unread = known;
-        return true;
+            [&] { return byte_of({.span = 0, .offset = static_cast<std::uint32_t>(next)}).byte; }, depth));
     };
     for (std::size_t first = 0; first < chars.chars.size() || unread;) {
         if (cuts && cuts->cuts()) {

@@ -266,8 +266,8 @@ std::optional<double> PeriodicLines::depths_end(double depth, double model_depth
     return std::ldexp(1.0, exponent);
 }
 
-std::optional<PeriodicLines::Taken> PeriodicLines::take(LineTable& table, std::size_t next, std::size_t byte,
-                                                        double depth)
+std::optional<LinesTaken> PeriodicLines::take(LineTable& table, std::size_t next, std::size_t byte,
+                                              double depth)
 {
     if (hopeless_)
         return std::nullopt;
@@ -277,18 +277,18 @@ std::optional<PeriodicLines::Taken> PeriodicLines::take(LineTable& table, std::s
     const auto read = static_cast<std::ptrdiff_t>(read_past_);
     const auto at = static_cast<std::ptrdiff_t>(byte);
     // The earlier line at the same depth gives the depths of the lines after it, to the bit.
-    const std::size_t line =
-        lines.partition_point([depth](const LineTable::Entry& entry) { return entry.top >= depth; });
-    if (line + 1 >= lines.size() || lines[line].top != depth || lines[line].place.span != 0) {
+    const std::optional<std::size_t> at_depth = earlier_line_at_depth(lines, depth);
+    if (!at_depth || *at_depth + 1 >= lines.size() || lines[*at_depth].place.span != 0) {
         in_step_.reset();
         return std::nullopt;
     }
+    const std::size_t line = *at_depth;
     const auto old_byte = static_cast<std::ptrdiff_t>(lines[line].place.byte) + bytes_added_;
     if (at < from || old_byte < from || std::max(at, old_byte) + read > end) {
         in_step_.reset();
         return std::nullopt;
     }
-    std::optional<Taken> taken;
+    std::optional<LinesTaken> taken;
     if (breaks_alike(table, line, next, byte)) {
         in_step_.reset();
         taken = take_from(table, line, next, byte, depth);
@@ -308,8 +308,8 @@ std::optional<PeriodicLines::Taken> PeriodicLines::take(LineTable& table, std::s
     return taken;
 }
 
-std::optional<PeriodicLines::Taken> PeriodicLines::take_from(LineTable& table, std::size_t model,
-                                                             std::size_t next, std::size_t byte, double depth)
+std::optional<LinesTaken> PeriodicLines::take_from(LineTable& table, std::size_t model, std::size_t next,
+                                                   std::size_t byte, double depth)
 {
     const LineTable::Lines& lines = earlier_->lines;
     const LineTable::Entry old = lines[model];
@@ -340,10 +340,13 @@ std::optional<PeriodicLines::Taken> PeriodicLines::take_from(LineTable& table, s
     table.lines.append_moved(lines, model, model + count, shift);
     const LineTable::Entry after = lines[model + count];
     // The line after those taken lies a pitch below the last, as breaking it puts it.
-    return Taken{.next = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(after.first) + shift.chars),
-                 .byte =
-                     static_cast<std::size_t>(static_cast<std::ptrdiff_t>(after.place.byte) + shift.bytes),
-                 .depth = (lines[model + count - 1].top + lowered) + pitch_};
+    const auto next_after = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(after.first) + shift.chars);
+    return LinesTaken{.next = next_after,
+                      .place = {.span = 0,
+                                .offset = static_cast<std::uint32_t>(next_after),
+                                .byte = static_cast<std::size_t>(
+                                    static_cast<std::ptrdiff_t>(after.place.byte) + shift.bytes)},
+                      .depth = (lines[model + count - 1].top + lowered) + pitch_};
 }
 
 }  // namespace quorvel::flow

@@ -60,17 +60,10 @@ public:
     /// The stretch, to keep with the table of lines after the edit.
     LineTable::Repeats repeats() const { return {.from = from_, .end = end_, .period = period_}; }
 
-    /// Where the lines after those taken go on: the next to break, its byte and its depth.
-    struct Taken {
-        std::size_t next = 0;
-        std::size_t byte = 0;
-        double depth = 0;
-    };
-
     /// Told of each line broken again past the edit, the last of `table`, that the next begins at character
     /// `next` and byte `byte`, at depth `depth`: adds the earlier lines that follow it, moved, where they are
     /// known to break as they did; nothing where they are not.
-    std::optional<Taken> take(LineTable& table, std::size_t next, std::size_t byte, double depth);
+    std::optional<LinesTaken> take(LineTable& table, std::size_t next, std::size_t byte, double depth);
 
 private:
     /// The bytes that repeat, and how far a line's breaking reads from its start.
@@ -115,8 +108,8 @@ private:
     /// adding the pitch line by line puts them; nothing where none do.
     std::optional<double> depths_end(double depth, double model_depth) const;
     /// Adds the earlier lines from `model` on, moved to begin at `next`, at `byte` and `depth`.
-    std::optional<Taken> take_from(LineTable& table, std::size_t model, std::size_t next, std::size_t byte,
-                                   double depth);
+    std::optional<LinesTaken> take_from(LineTable& table, std::size_t model, std::size_t next,
+                                        std::size_t byte, double depth);
 
     const LineTable* earlier_;
     std::size_t from_ = 0;  ///< The first byte of the stretch that repeats, in the text after the edit.

@@ -92,26 +92,25 @@ std::vector<RunRepeats> run_repeats_after(std::span<const RunRepeats> before, co
     return after;
 }
 
-std::optional<RepeatedRuns::Taken> RepeatedRuns::take(LineTable& table, std::size_t next,
-                                                      const TextPlace& place, double depth) const
+std::optional<LinesTaken> RepeatedRuns::take(LineTable& table, std::size_t next, const TextPlace& place,
+                                             double depth) const
 {
     const LineTable::Lines& lines = earlier_.lines;
     const auto holder = std::ranges::upper_bound(stretches_, std::size_t{place.span}, {}, &RunRepeats::from);
     if (holder == stretches_.begin() || place.span >= std::prev(holder)->end)
         return std::nullopt;
     const RunRepeats& runs = *std::prev(holder);
-    // The earlier line at the same depth gives the depths of the lines after it, to the bit.
-    const std::size_t model =
-        lines.partition_point([depth](const LineTable::Entry& entry) { return entry.top >= depth; });
-    if (model + 1 >= lines.size())
+    const std::optional<std::size_t> at_depth = earlier_line_at_depth(lines, depth);
+    if (!at_depth || *at_depth + 1 >= lines.size())
         return std::nullopt;
+    const std::size_t model = *at_depth;
     const LineTable::Entry head = lines[model];
     const std::ptrdiff_t runs_moved =
         static_cast<std::ptrdiff_t>(edit_.end.span) - static_cast<std::ptrdiff_t>(edit_.end_before.span);
     const std::ptrdiff_t head_run = static_cast<std::ptrdiff_t>(head.place.span) + runs_moved;
     const std::ptrdiff_t apart = static_cast<std::ptrdiff_t>(place.span) - head_run;
     const auto period = static_cast<std::ptrdiff_t>(runs.period);
-    if (head.top != depth || head_run < static_cast<std::ptrdiff_t>(runs.from) || apart % period != 0 ||
+    if (head_run < static_cast<std::ptrdiff_t>(runs.from) || apart % period != 0 ||
         head.place.offset != place.offset || head.place.byte != place.byte)
         return std::nullopt;
     const LineTable::Shift shift{
@@ -130,7 +129,7 @@ std::optional<RepeatedRuns::Taken> RepeatedRuns::take(LineTable& table, std::siz
     const std::size_t count = past - 1 - model;
     table.lines.append_moved(lines, model, model + count, shift);
     const LineTable::Entry after = LineTable::LineMoves::moved(lines[model + count], shift);
-    return Taken{.next = after.first, .place = after.place, .depth = after.top};
+    return LinesTaken{.next = after.first, .place = after.place, .depth = after.top};
 }
 
 }  // namespace quorvel::flow

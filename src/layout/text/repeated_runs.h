@@ -37,17 +37,11 @@ public:
     {
     }
 
-    /// Where the lines after those taken go on: the next to break, its place and its depth.
-    struct Taken {
-        std::size_t next = 0;
-        TextPlace place{};
-        double depth = 0;
-    };
-
     /// Adds to `table` the earlier lines that follow a line that begins at character `next`, at `place` in
     /// the runs after the edit and at depth `depth`, moved, where they are known to break as they did;
     /// nothing where they are not.
-    std::optional<Taken> take(LineTable& table, std::size_t next, const TextPlace& place, double depth) const;
+    std::optional<LinesTaken> take(LineTable& table, std::size_t next, const TextPlace& place,
+                                   double depth) const;
 
 private:
     /// How many runs past the start of the line after it a line's breaking may read: to the end of the word
