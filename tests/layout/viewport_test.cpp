@@ -1038,8 +1038,18 @@ INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulas, testing::Values(60.0, 700.0
 // Seeded letters typed and taken out between the formulas and in them, formulas put in, taken out and
 // changed, undone and done again, break again only the lines around each edit, and every line stands where
 // a whole breaking puts it.
-class ViewportOfFormulasOfOneWidth : public Viewport, public testing::WithParamInterface<double> {
+class ViewportOfFormulasOfOneWidth : public Viewport,
+                                     public testing::WithParamInterface<std::tuple<double, bool>> {
 protected:
+    /// The runs that repeat: a formula and a space, or with an emphasised word between two more.
+    std::vector<InlineSpan> period(bool with_words)
+    {
+        if (!with_words)
+            return {inline_math("x", false), InlineSpan{.text = " "}};
+        return {inline_math("x", false), InlineSpan{.text = " "},
+                InlineSpan{.kind = InlineKind::Em, .text = "so"}, InlineSpan{.text = " and "}};
+    }
+
     std::size_t pick(std::size_t below) { return static_cast<std::size_t>(random() % below); }
 
     /// One edit of the runs after the words, and what it was: near one of a few places, as a person types at
@@ -1083,15 +1093,14 @@ protected:
 
 TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBreakingWould)
 {
-    const double width = GetParam();
+    const auto [width, with_words] = GetParam();
     request.height_hints = nullptr;
-    random.seed(static_cast<unsigned>(width * 13));
+    random.seed(static_cast<unsigned>(width * 13) + (with_words ? 1 : 0));
     const NodeId id = add(root, Paragraph, "");
     std::vector<InlineSpan> first{InlineSpan{.text = "Some words before the formulas "}};
-    for (int formula = 0; formula < 3000; ++formula) {
-        first.push_back(inline_math("x", false));
-        first.push_back(InlineSpan{.text = " "});
-    }
+    const std::vector<InlineSpan> repeated = period(with_words);
+    while (first.size() < 6000)
+        first.insert(first.end(), repeated.begin(), repeated.end());
     doc.edit(id).spans.assign(first.begin(), first.end());
     const auto look = [&](const std::string& step) {
         SCOPED_TRACE(step);
@@ -1102,6 +1111,7 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
     std::vector<std::pair<Document, std::string>> states{{doc, "opened"}};
     const std::size_t taken_before = engine.work().tables_taken_up;
     const std::size_t broken_before = engine.work().table_lines_broken_again;
+    const std::size_t repeating_before = engine.work().lines_taken_as_runs_repeat;
     constexpr int kEdits = 40;
     for (int step = 0; step < kEdits; ++step) {
         std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
@@ -1113,9 +1123,17 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
     const std::size_t taken = engine.work().tables_taken_up - taken_before;
     const std::size_t broken = engine.work().table_lines_broken_again - broken_before;
     // Each edit breaks again the lines around it and those that cross runs an edit wrote, a score at most,
-    // rather than every line after it.
+    // rather than every line after it: the lines after are taken as the runs repeat. Where words stand
+    // between the formulas, lines after an edit begin where lines began before the sooner, in narrow lines
+    // at once, and fewer are taken so.
     EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
-    EXPECT_LT(broken, taken * 24) << taken << " take-ups";
+    const std::size_t repeating = engine.work().lines_taken_as_runs_repeat - repeating_before;
+    if (!with_words) {
+        EXPECT_GT(repeating, taken * 10);
+        EXPECT_LT(broken, taken * 24) << taken << " take-ups";
+    } else if (width > 100) {
+        EXPECT_GT(repeating, taken);
+    }
     for (std::size_t undone = 1; undone <= 4; ++undone) {
         doc = states[states.size() - 1 - undone].first;
         look("undone " + std::to_string(undone));
@@ -1126,7 +1144,8 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulasOfOneWidth, testing::Values(40.0, 700.0));
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulasOfOneWidth,
+                         testing::Combine(testing::Values(40.0, 700.0), testing::Bool()));
 
 // Long blocks that a first look sets only the band of: a paragraph of many formulas, a long paragraph of
 // prose, and a long source file of one code block, highlighted.

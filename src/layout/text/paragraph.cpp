@@ -1520,7 +1520,11 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         if (!repeated || first >= chars.chars.size())
             return false;
         const TextChar& head = chars.chars[first];
-        return go_on_after(repeated->take(table, next, byte_of({head.span, head.offset}), depth));
+        const std::size_t lines_before = table.lines.size();
+        if (!go_on_after(repeated->take(table, next, byte_of({head.span, head.offset}), depth)))
+            return false;
+        pass.caches.work.lines_taken_as_runs_repeat += table.lines.size() - lines_before;
+        return true;
     };
     const auto take_even_lines = [&](std::size_t next) {
         return go_on_after(even->take(
