@@ -171,8 +171,9 @@ void walk_shifted_stretches(unsigned seed)
                 ASSERT_EQ(kept[at].value, moved[list][at]);
                 // A list that joins short runs copies them moved, so only one that keeps them keeps them as
                 // found.
-                if (!Joins)
+                if (!Joins) {
                     ASSERT_EQ(kept.found(at).value, found[list][at]);
+                }
                 ASSERT_EQ(kept.found(at).value + kept.shift(at), moved[list][at]);
             }
             if (kept.empty())
