@@ -80,17 +80,13 @@ NodeId answered_message(Pass& pass, const Node& message)
     std::string_view label = message.alt();
     if (label.empty() || label.starts_with(kAboutPrefix))
         return kNoNode;
-    auto& messages = pass.memo.messages_by_label;
-    if (!messages) {
-        messages.emplace();
-        for (const Node& node : pass.doc.nodes) {
-            if (node.kind == NodeKind::Message && !node.label().empty())
-                messages->try_emplace(node.label(), node.id);
-        }
+    MessageLabelIndex& messages = pass.caches.message_labels;
+    if (!pass.memo.message_labels_read) {
+        messages.catch_up(pass.doc);
+        pass.memo.message_labels_read = true;
     }
     consume_prefix(label, "#");
-    const auto found = messages->find(label);
-    return found != messages->end() ? found->second : kNoNode;
+    return messages.find(pass.doc, label);
 }
 
 /// 0 for an opening message and for the direct answers to it.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "document/message_label_index.h"
 #include "foundation/string_map.h"
 #include "layout/engine/stop_check.h"
 #include "layout/layout_work.h"
@@ -66,6 +67,7 @@ struct Caches {
     std::unordered_map<NodeId, CodeClasses> code_classes;
     SpareChars spare_chars;
     std::unordered_map<NodeId, KeptKeyWidth> footnote_key_widths;  ///< By the block that holds the notes.
+    MessageLabelIndex message_labels;  ///< What messages answer, kept from one layout to the next.
     /// Lent to each scan of a narrowest form in turn, which holds the word it reads in it.
     std::vector<HeldChar> spare_word;
     LayoutWork work;

@@ -209,7 +209,7 @@ using NodeAtWidth = std::pair<NodeId, double>;
 /// What one pass works out on first use and then looks up.
 struct Memo {
     std::map<std::pair<std::uint32_t, std::string_view>, std::uint32_t> variant_numbers;
-    std::optional<std::unordered_map<std::string_view, NodeId>> messages_by_label;
+    bool message_labels_read = false;  ///< The engine's index of them has caught up with the document.
     std::optional<std::unordered_set<NodeId>> cut_ancestors;
     std::unordered_map<NodeId, ListSlot> list_slots;
     std::unordered_map<NodeId, double> footnote_key_widths;

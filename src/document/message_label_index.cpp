@@ -1,0 +1,76 @@
+#include "document/message_label_index.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+MessageLabelIndex::Hash MessageLabelIndex::hash_of(std::string_view label)
+{
+    // FNV-1a over the bytes.
+    Hash hash = 2166136261U;
+    for (const char c : label) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 16777619U;
+    }
+    return hash;
+}
+
+void MessageLabelIndex::forget(Place place)
+{
+    if (place >= held_.size() || !held_[place].first)
+        return;
+    const Entry entry{held_[place].second, place};
+    const auto found = std::ranges::lower_bound(entries_, entry);
+    if (found != entries_.end() && *found == entry)
+        entries_.erase(found);
+    held_[place] = {};
+}
+
+void MessageLabelIndex::catch_up(const Document& doc)
+{
+    const NodeTable& nodes = doc.nodes;
+    if (nodes.stamp() == seen_.table.stamp() && nodes.size() == seen_.table.size())
+        return;
+    // A first reading, or one of another document, gathers the messages and sorts them once; an edit's few
+    // changes go into their places.
+    std::vector<Entry> added;
+    nodes.differences(seen_.table, [&](std::size_t index) {
+        const auto place = static_cast<Place>(index);
+        forget(place);
+        if (index < nodes.size() && nodes[index].kind == NodeKind::Message && !nodes[index].label().empty()) {
+            const Hash hash = hash_of(nodes[index].label());
+            if (held_.size() <= index)
+                held_.resize(index + 1);
+            held_[index] = {true, hash};
+            added.push_back({hash, place});
+        }
+        return true;
+    });
+    held_.resize(nodes.size());
+    if (added.size() > 8) {
+        entries_.insert(entries_.end(), added.begin(), added.end());
+        std::ranges::sort(entries_);
+    } else {
+        for (const Entry& entry : added)
+            entries_.insert(std::ranges::lower_bound(entries_, entry), entry);
+    }
+    if (entries_.capacity() > 2 * entries_.size() + 64)
+        entries_.shrink_to_fit();
+    seen_.table = nodes;
+}
+
+NodeId MessageLabelIndex::find(const Document& doc, std::string_view label) const
+{
+    const Hash hash = hash_of(label);
+    for (auto at = std::ranges::lower_bound(entries_, Entry{hash, 0});
+         at != entries_.end() && at->first == hash; ++at) {
+        if (at->second >= doc.nodes.size())
+            continue;
+        const Node& node = doc.nodes[at->second];
+        if (node.label().view() == label)
+            return node.id;
+    }
+    return kNoNode;
+}
+
+}  // namespace quorvel
