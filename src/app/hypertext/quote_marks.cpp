@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include <SDL3/SDL.h>
 
@@ -28,23 +27,32 @@ namespace {
 constexpr std::size_t kMaxReplyItems = 8;
 constexpr double kArrowWidth = 11;
 
-using BoxMap = std::unordered_map<NodeId, LayoutBox>;
+/// The first box of each node, by its id: a flat table, as a layout of a long thread has a box for each of
+/// many blocks.
+class FirstBoxes {
+public:
+    FirstBoxes(const Document& doc, const LayoutResult& layout)
+        : layout_(layout), first_(doc.next_id(), kNone)
+    {
+        for (std::size_t index = 0; index < layout.boxes.size(); ++index)
+            if (const NodeId node = layout.boxes.node(index); node < first_.size() && first_[node] == kNone)
+                first_[node] = static_cast<std::uint32_t>(index);
+    }
 
-BoxMap box_map(const LayoutResult& layout)
-{
-    BoxMap map;
-    for (const LayoutBox& box : layout.boxes)
-        map.try_emplace(box.node, box);
-    return map;
-}
+    /// That of the node, else of its nearest ancestor that has one.
+    std::optional<LayoutBox> of(const Document& doc, NodeId id) const
+    {
+        for (NodeId at = id; at != kNoNode; at = doc.get(at).parent)
+            if (at < first_.size() && first_[at] != kNone)
+                return layout_.boxes[first_[at]];
+        return std::nullopt;
+    }
 
-const LayoutBox* box_of(const Document& doc, const BoxMap& map, NodeId id)
-{
-    for (NodeId at = id; at != kNoNode; at = doc.get(at).parent)
-        if (const auto found = map.find(at); found != map.end())
-            return &found->second;
-    return nullptr;
-}
+private:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    const LayoutResult& layout_;
+    std::vector<std::uint32_t> first_;
+};
 
 /// The band that the marks are looked for in is this much wider than the tests that then decide.
 constexpr double kBandSlack = 1;
@@ -58,7 +66,7 @@ const QuoteMarkPlaces& quote_places(App& app, Pane& pane, const std::vector<Quot
     if (places.valid && places.layout == pane.layout.generation && places.stamp == doc.stamp() &&
         places.links == links.size())
         return places;
-    const BoxMap boxes = box_map(pane.layout);
+    const FirstBoxes boxes(doc, pane.layout);
     places.layout = pane.layout.generation;
     places.stamp = doc.stamp();
     places.links = links.size();
@@ -69,11 +77,11 @@ const QuoteMarkPlaces& quote_places(App& app, Pane& pane, const std::vector<Quot
     std::vector<BandIndex::Stretch> sources;
     for (std::size_t index = 0; index < links.size(); ++index) {
         const auto name = static_cast<std::uint32_t>(index);
-        if (const LayoutBox* const box = box_of(doc, boxes, links[index].quote_start.node)) {
+        if (const std::optional<LayoutBox> box = boxes.of(doc, links[index].quote_start.node)) {
             places.quote_boxes[index] = *box;
             quotes.push_back({box->y, box->y + box->h, name});
         }
-        if (const LayoutBox* const box = box_of(doc, boxes, links[index].source_start.node)) {
+        if (const std::optional<LayoutBox> box = boxes.of(doc, links[index].source_start.node)) {
             places.source_boxes[index] = *box;
             sources.push_back({box->y, box->y + box->h, name});
         }

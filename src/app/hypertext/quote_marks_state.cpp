@@ -9,7 +9,9 @@ namespace quorvel::app {
 
 BandIndex::BandIndex(std::vector<Stretch> stretches) : stretches_(std::move(stretches))
 {
-    std::ranges::sort(stretches_, {}, &Stretch::top);
+    // Quotes come in the order of their messages, which is mostly that of their places down the page.
+    if (!std::ranges::is_sorted(stretches_, {}, &Stretch::top))
+        std::ranges::sort(stretches_, {}, &Stretch::top);
     const std::size_t leaves = std::bit_ceil(std::max<std::size_t>(stretches_.size(), 1));
     deepest_.assign(2 * leaves, -std::numeric_limits<double>::infinity());
     for (std::size_t at = 0; at < stretches_.size(); ++at)
