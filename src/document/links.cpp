@@ -181,12 +181,13 @@ std::string address_label(const Document& doc, NodeId id)
     return label;
 }
 
-NodeId resolve_transclude_local(const Document& doc, std::string_view target)
+NodeId resolve_transclude_local(const Document& doc, std::string_view target, AnchorIndex* anchors)
 {
     const bool names_another_document = !consume_prefix(target, "#") && contains(target, '#');
     if (names_another_document)
         return kNoNode;
-    return transclude_text_node(doc, find_anchor_node(doc, concat({"#", target})));
+    const std::string href = concat({"#", target});
+    return transclude_text_node(doc, anchors ? anchors->find_in(doc, href) : find_anchor_node(doc, href));
 }
 
 std::optional<Caret> jump_to_href(const Document& doc, std::string_view href, AnchorIndex* anchors)

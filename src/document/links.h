@@ -62,7 +62,8 @@ private:
 std::string address_label(const Document& doc, NodeId id);
 
 /// The block that a transclusion of "#name" or "name" shows; `kNoNode` if there is none in this document.
-NodeId resolve_transclude_local(const Document& doc, std::string_view target);
+/// Found through `anchors` where an index is kept with the document, which answers as the walk does.
+NodeId resolve_transclude_local(const Document& doc, std::string_view target, AnchorIndex* anchors = nullptr);
 
 /// The start of the block that a "#" link names, found through `anchors` where one is kept with the
 /// document, so that a link in a long document is followed without a walk through it.

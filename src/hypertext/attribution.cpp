@@ -103,13 +103,18 @@ Attribution foreign_attribution(const Node& include, const DocumentLookup& looku
 {
     const std::string_view page = without_fragment(include.src());
     const std::string_view fragment = include.src().view().substr(page.size());
-    const Document* other = lookup ? lookup(std::string(page)) : nullptr;
+    const LoadedDocument loaded = lookup ? lookup(std::string(page)) : LoadedDocument{};
+    const Document* other = loaded.doc;
     if (!other)
         return {};
 
-    const NodeId shown =
-        fragment.empty() ? other->root : transclude_text_node(*other, find_anchor_node(*other, fragment));
-    Attribution attribution = attribution_of(*other, shown);
+    NodeId shown = other->root;
+    if (!fragment.empty()) {
+        const NodeId named =
+            loaded.anchors ? loaded.anchors->find_in(*other, fragment) : find_anchor_node(*other, fragment);
+        shown = transclude_text_node(*other, named);
+    }
+    Attribution attribution = attribution_of(*other, shown, {}, loaded.anchors);
     // The ids of the other document mean nothing in this one.
     for (NodeId* node : {&attribution.agents_node, &attribution.dates_node})
         if (*node != kNoNode)
@@ -150,11 +155,11 @@ Attribution own_attribution(const Document& doc, NodeId id)
     return attribution;
 }
 
-Attribution attribution_of(const Document& doc, NodeId id, const DocumentLookup& lookup)
+Attribution attribution_of(const Document& doc, NodeId id, const DocumentLookup& lookup, AnchorIndex* anchors)
 {
     for (int hop = 0; hop < kMaxTransclusionHops && doc.get(id).kind == NodeKind::Include; ++hop) {
         const Node& include = doc.get(id);
-        if (const NodeId shown = resolve_transclude_local(doc, include.src()))
+        if (const NodeId shown = resolve_transclude_local(doc, include.src(), anchors))
             id = shown;
         else if (without_fragment(include.src()).empty())
             break;
@@ -165,12 +170,13 @@ Attribution attribution_of(const Document& doc, NodeId id, const DocumentLookup&
 }
 
 Attribution attribution_at(const Document& doc, Caret caret, std::span<const QuoteLink> links,
-                           const DocumentLookup& lookup)
+                           const DocumentLookup& lookup, AnchorIndex* anchors)
 {
     const QuoteLink* link = innermost_link_at(doc, caret, links);
     if (!link)
-        return attribution_of(doc, caret.node, lookup);
-    Attribution attribution = link->in_quoted ? Attribution{} : attribution_of(doc, link->source);
+        return attribution_of(doc, caret.node, lookup, anchors);
+    Attribution attribution =
+        link->in_quoted ? Attribution{} : attribution_of(doc, link->source, {}, anchors);
     attribution.quoted = true;
     return attribution;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/anchor_index.h"
 #include "document/caret.h"
 #include "hypertext/agents.h"
 #include "hypertext/quote_links.h"
@@ -24,19 +25,27 @@ struct Attribution {
     bool operator==(const Attribution&) const = default;
 };
 
-/// Finds a document that is already loaded by its address, or answers null.
-using DocumentLookup = std::function<const Document*(const std::string& address)>;
+/// A document that is already loaded, and the index of its anchors kept with it, if one is.
+struct LoadedDocument {
+    const Document* doc = nullptr;
+    AnchorIndex* anchors = nullptr;
+};
+
+/// Finds a document that is already loaded by its address, or answers none.
+using DocumentLookup = std::function<LoadedDocument(const std::string& address)>;
 
 /// What a block states itself: as a message, through its metadata children, or as the root.
 Attribution own_attribution(const Document& doc, NodeId id);
 
 /// The nearest attribution at or above a block, up to a quote, article or message. A transclusion is
-/// attributed as what it shows, for which `lookup` may supply another document.
-Attribution attribution_of(const Document& doc, NodeId id, const DocumentLookup& lookup = {});
+/// attributed as what it shows, for which `lookup` may supply another document; what it names in this one
+/// is found through `anchors` where an index is kept with it.
+Attribution attribution_of(const Document& doc, NodeId id, const DocumentLookup& lookup = {},
+                           AnchorIndex* anchors = nullptr);
 
 /// As `attribution_of`, but a caret in a linked quote is attributed to the quoted message.
 Attribution attribution_at(const Document& doc, Caret caret, std::span<const QuoteLink> links,
-                           const DocumentLookup& lookup = {});
+                           const DocumentLookup& lookup = {}, AnchorIndex* anchors = nullptr);
 
 /// Who speaks a block with this attribution: a quote of unknown origin is spoken by whoever quotes it.
 Attribution speaker_attribution(const Document& doc, NodeId id, Attribution attribution);

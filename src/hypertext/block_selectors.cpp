@@ -85,10 +85,10 @@ bool is_worth_a_cut(const Document& doc, const Node& node)
 
 }  // namespace
 
-Selector node_selector(const Document& doc, NodeId id)
+Selector node_selector(const Document& doc, NodeId id, AnchorIndex* anchors)
 {
     Selector anchor{SelectorKind::Id, anchor_of(doc, id)};
-    if (resolve_node(doc, kNoNode, anchor) == id)
+    if (resolve_node(doc, kNoNode, anchor, anchors) == id)
         return anchor;
     return {SelectorKind::Path, path_from_root(doc, id)};
 }

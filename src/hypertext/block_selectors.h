@@ -6,13 +6,15 @@
 #include <string_view>
 #include <vector>
 
+#include "document/anchor_index.h"
 #include "document/document.h"
 #include "hypertext/locator.h"
 
 namespace quorvel {
 
 /// The selector that finds a block again: its anchor where that is unambiguous, else its path from the root.
-Selector node_selector(const Document& doc, NodeId id);
+/// The anchor is looked up through `anchors` where an index is kept with the document.
+Selector node_selector(const Document& doc, NodeId id, AnchorIndex* anchors = nullptr);
 
 /// The selector of the lines `first` to `last`, or of `first` alone unless `last` is greater.
 Selector line_selector(std::uint32_t first, std::uint32_t last);

@@ -13,12 +13,12 @@ NodeId block_around(const Document& doc, const Selection& range)
     return ancestor != kNoNode ? ancestor : doc.root;
 }
 
-bool narrow(const Document& doc, const Selector& cut, ResolvedLocator& resolved)
+bool narrow(const Document& doc, const Selector& cut, ResolvedLocator& resolved, AnchorIndex* anchors)
 {
     // A passage has no blocks of its own for a further cut to name.
     if (resolved.cut_selection)
         return false;
-    const std::optional<ResolvedSelector> found = resolve_one(doc, resolved.cut, cut);
+    const std::optional<ResolvedSelector> found = resolve_one(doc, resolved.cut, cut, anchors);
     if (!found)
         return false;
     resolved.cut = found->range ? block_around(doc, *found->range) : found->node;
@@ -28,9 +28,10 @@ bool narrow(const Document& doc, const Selector& cut, ResolvedLocator& resolved)
 
 }  // namespace
 
-std::optional<ResolvedSelector> resolve_one(const Document& doc, NodeId scope, const Selector& selector)
+std::optional<ResolvedSelector> resolve_one(const Document& doc, NodeId scope, const Selector& selector,
+                                            AnchorIndex* anchors)
 {
-    if (const std::optional<NodeId> node = resolve_node(doc, scope, selector))
+    if (const std::optional<NodeId> node = resolve_node(doc, scope, selector, anchors))
         return ResolvedSelector{*node};
     const std::optional<Selection> range = selector.kind == SelectorKind::Text
                                                ? resolve_text(doc, scope, selector)
@@ -51,11 +52,12 @@ std::optional<TextQuote> lone_text_quote(const Locator& locator)
     return parse_text_quote(quote->value);
 }
 
-ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::string& missing)
+ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::string& missing,
+                                AnchorIndex* anchors)
 {
     ResolvedLocator resolved;
     for (auto cut = locator.cuts.begin(); cut != locator.cuts.end(); ++cut) {
-        if (!narrow(doc, *cut, resolved)) {
+        if (!narrow(doc, *cut, resolved, anchors)) {
             missing = cut->value;
             locator.cuts.erase(cut, locator.cuts.end());
             locator.point.reset();
@@ -64,7 +66,8 @@ ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::stri
     }
 
     if (locator.point) {
-        if (const std::optional<ResolvedSelector> found = resolve_one(doc, resolved.cut, *locator.point)) {
+        if (const std::optional<ResolvedSelector> found =
+                resolve_one(doc, resolved.cut, *locator.point, anchors)) {
             resolved.point = found->node;
             resolved.selection = found->range ? *found->range : node_range(doc, found->node);
             return resolved;

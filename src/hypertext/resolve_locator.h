@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "document/anchor_index.h"
 #include "document/caret.h"
 #include "hypertext/locator.h"
 #include "hypertext/text_quote.h"
@@ -15,8 +16,10 @@ struct ResolvedSelector {
     std::optional<Selection> range{};  ///< Only for a `Text` or `Line` selector.
 };
 
-/// Resolves a selector of any kind inside `scope`, or in the whole document if that is `kNoNode`.
-std::optional<ResolvedSelector> resolve_one(const Document& doc, NodeId scope, const Selector& selector);
+/// Resolves a selector of any kind inside `scope`, or in the whole document if that is `kNoNode`; an anchor
+/// through `anchors` where an index is kept with the document.
+std::optional<ResolvedSelector> resolve_one(const Document& doc, NodeId scope, const Selector& selector,
+                                            AnchorIndex* anchors = nullptr);
 
 /// What a locator names in a document.
 struct ResolvedLocator {
@@ -31,7 +34,8 @@ struct ResolvedLocator {
 std::optional<TextQuote> lone_text_quote(const Locator& locator);
 
 /// Resolves as much of a locator as still holds and trims it to that. `missing` receives the value of the
-/// first selector that does not.
-ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::string& missing);
+/// first selector that does not. Its anchors are looked up through `anchors` where it is given.
+ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::string& missing,
+                                AnchorIndex* anchors = nullptr);
 
 }  // namespace quorvel

@@ -28,9 +28,10 @@ bool in_scope(const Document& doc, NodeId id, NodeId scope)
     return scope == kNoNode || is_at_or_under(doc, id, scope);
 }
 
-NodeId find_anchor(const Document& doc, NodeId scope, const std::string& anchor)
+NodeId find_anchor(const Document& doc, NodeId scope, const std::string& anchor, AnchorIndex* anchors)
 {
-    const NodeId id = find_anchor_node(doc, "#" + anchor);
+    const std::string href = "#" + anchor;
+    const NodeId id = anchors ? anchors->find_in(doc, href) : find_anchor_node(doc, href);
     return in_scope(doc, id, scope) ? id : kNoNode;
 }
 
@@ -111,11 +112,12 @@ std::optional<CaretRange> find_line(const Document& doc, const std::vector<Block
 
 }  // namespace
 
-std::optional<NodeId> resolve_node(const Document& doc, NodeId scope, const Selector& selector)
+std::optional<NodeId> resolve_node(const Document& doc, NodeId scope, const Selector& selector,
+                                   AnchorIndex* anchors)
 {
     NodeId id = kNoNode;
     if (selector.kind == SelectorKind::Id)
-        id = find_anchor(doc, scope, selector.value);
+        id = find_anchor(doc, scope, selector.value, anchors);
     else if (selector.kind == SelectorKind::Path)
         id = follow_path(doc, scope == kNoNode ? doc.root : scope, selector.value);
 

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/anchor_index.h"
 #include "document/caret.h"
 #include "hypertext/locator.h"
 
@@ -13,8 +14,10 @@
 
 namespace quorvel {
 
-/// The node in the scope that an `Id` or `Path` selector names. A section's heading names the section.
-std::optional<NodeId> resolve_node(const Document& doc, NodeId scope, const Selector& selector);
+/// The node in the scope that an `Id` or `Path` selector names. A section's heading names the section. An
+/// anchor is looked up through `anchors` where an index is kept with the document, which answers as the walk.
+std::optional<NodeId> resolve_node(const Document& doc, NodeId scope, const Selector& selector,
+                                   AnchorIndex* anchors = nullptr);
 
 /// Whether the node is a heading directly under a section or an article, for which it stands.
 bool is_section_heading(const Document& doc, NodeId id);

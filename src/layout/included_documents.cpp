@@ -25,10 +25,18 @@ StringMap<WorkApart<IncludeRead>>& include_reads()
     return reads;
 }
 
+/// A file's document, and the index of its anchors, which nothing fills until a fragment is looked up.
+struct Included {
+    std::optional<Document> doc;
+    AnchorIndex anchors;
+
+    IncludedDocument answer() { return doc ? IncludedDocument{&*doc, &anchors} : IncludedDocument{}; }
+};
+
 /// Holds nothing for a file that does not parse, so that it is not parsed again for every layout.
-StringMap<std::optional<Document>>& external_doc_cache()
+StringMap<Included>& external_doc_cache()
 {
-    static StringMap<std::optional<Document>> cache;
+    static StringMap<Included> cache;
     return cache;
 }
 
@@ -49,12 +57,11 @@ std::optional<Document> try_parse(const std::string& text, const std::string& pa
 }
 
 /// Keeps what a file gave. One that cannot be read is not remembered, so that it is read once it can be.
-const Document* take_in(const std::string& key, IncludeRead read)
+IncludedDocument take_in(const std::string& key, IncludeRead read)
 {
     if (!read)
-        return nullptr;
-    const auto entry = external_doc_cache().emplace(key, std::move(*read)).first;
-    return entry->second ? &*entry->second : nullptr;
+        return {};
+    return external_doc_cache().try_emplace(key, Included{.doc = std::move(*read)}).first->second.answer();
 }
 
 }  // namespace
@@ -72,7 +79,7 @@ IncludedDocument included_document(const std::string& path)
     auto& cache = external_doc_cache();
     const std::string key = cache_key(path);
     if (const auto entry = cache.find(key); entry != cache.end())
-        return {entry->second ? &*entry->second : nullptr};
+        return entry->second.answer();
 
     auto& reads = include_reads();
     auto read = reads.find(key);
@@ -90,12 +97,7 @@ IncludedDocument included_document(const std::string& path)
         return {.pending = true};
     IncludeRead answer = read->second.take();
     reads.erase(read);
-    return {take_in(key, std::move(answer))};
-}
-
-const Document* include_document(const std::string& path)
-{
-    return included_document(path).doc;
+    return take_in(key, std::move(answer));
 }
 
 bool poll_included_documents()

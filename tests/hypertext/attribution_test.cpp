@@ -1,4 +1,6 @@
+#include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -90,10 +92,80 @@ TEST(Attribution, FollowsATransclusionIntoAnotherDocument)
     const Document other = read_outline(R"(message[src=Ada](p[label=s]("x")))").doc;
     const auto [doc, selection] = read_outline(R"(hr hr include[src=other.md#s](|))");
     const Attribution attribution =
-        attribution_of(doc, selection.active.node,
-                       [&](const std::string& address) { return address == "other.md" ? &other : nullptr; });
+        attribution_of(doc, selection.active.node, [&](const std::string& address) {
+            return LoadedDocument{address == "other.md" ? &other : nullptr};
+        });
     EXPECT_EQ(shown(attribution), "Ada");
     EXPECT_EQ(attribution.agents_node, selection.active.node);
+}
+
+// Transclusions of this document and of another, of transclusions in turn, among messages whose blocks are
+// relabelled, retitled, moved and detached, and states taken back as undo does: each is attributed through
+// the kept indexes of both documents as the walks attribute it.
+TEST(Attribution, OfATransclusionFoundThroughTheKeptIndexesIsThatOfTheWalk)
+{
+    const std::array<std::string, 5> names = {"a", "b", "A", "note", "2"};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t below) {
+            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+        };
+        const auto name = [&] { return names[pick(names.size())]; };
+        std::array<Document, 2> docs;  // This document and the other file's.
+        for (Document& doc : docs)
+            doc.create(NodeKind::Doc);
+        std::vector<std::array<Document, 2>> earlier;
+        std::array<AnchorIndex, 2> indexes;
+        const DocumentLookup walked = [&](const std::string& address) {
+            return LoadedDocument{address == "other.md" ? &docs[1] : nullptr};
+        };
+        const DocumentLookup indexed = [&](const std::string& address) {
+            return address == "other.md" ? LoadedDocument{&docs[1], &indexes[1]} : LoadedDocument{};
+        };
+        for (int step = 0; step < 300; ++step) {
+            Document& doc = docs[pick(2)];
+            const auto some_node = [&] { return static_cast<NodeId>(1 + pick(doc.nodes.size())); };
+            switch (pick(8)) {
+            case 0:
+            case 1: {
+                const NodeId message = doc.create(NodeKind::Message, doc.root);
+                doc.edit(message).set_src(SharedString("Author " + name()));
+                const NodeId text =
+                    doc.create(pick(2) == 0 ? NodeKind::Paragraph : NodeKind::Heading, message);
+                doc.append_text(text, name());
+                doc.edit(text).set_label(SharedString(name()));
+                break;
+            }
+            case 2: {
+                const NodeId include = doc.create(NodeKind::Include, pick(2) == 0 ? doc.root : some_node());
+                const std::string_view file = pick(2) == 0 ? "other.md" : "";
+                doc.edit(include).set_src(SharedString(std::string(file) + "#" + name()));
+                break;
+            }
+            case 3: doc.edit(some_node()).set_label(SharedString(pick(4) == 0 ? "" : name())); break;
+            case 4: {
+                const NodeId id = some_node();
+                doc.edit(id).spans.clear();
+                doc.append_text(id, name());
+                break;
+            }
+            case 5:
+                if (const NodeId id = some_node(); id != doc.root)
+                    doc.detach(id);
+                break;
+            case 6: earlier.push_back(docs); break;
+            case 7:
+                if (!earlier.empty())
+                    docs = earlier[pick(earlier.size())];
+                break;
+            }
+            for (NodeId id = 1; id <= docs[0].nodes.size(); ++id)
+                if (docs[0].has(id))
+                    ASSERT_EQ(attribution_of(docs[0], id, indexed, &indexes[0]),
+                              attribution_of(docs[0], id, walked))
+                        << id << ", seed " << seed << ", step " << step;
+        }
+    }
 }
 
 TEST(Attribution, OfAQuoteIsThatOfItsSourceOrElseItsQuoterSpeaksIt)

@@ -1,4 +1,6 @@
+#include <array>
 #include <cstddef>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -110,6 +112,88 @@ TEST_F(Selectors, ALocatorIsTrimmedToWhatStillResolves)
         EXPECT_EQ(resolved.cut, cut);
         EXPECT_EQ(resolved.point, point);
         EXPECT_EQ(resolved.selection.value_or(Selection{}).anchor.node, point);
+    }
+}
+
+// Sections, their headings, labelled blocks and notes made, renamed, retitled, moved and detached, and the
+// document put back to earlier states as undo does; every locator of anchors and paths resolved through the
+// view's kept index finds what the walk finds, and every block is named by the same selector.
+TEST(AnchorSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
+{
+    const std::array<std::string, 6> words = {"intro", "Intro", "results", "Results part", "key", "2"};
+    std::vector<std::string> locators;
+    for (const std::string& word : words) {
+        locators.push_back("p#id:" + word);
+        locators.push_back("p//id:" + word + "#id:" + words[0]);
+        locators.push_back("p//id:" + word + "#path:0");
+        locators.push_back("p//path:1#id:" + word);
+        locators.push_back("p//id:" + word + "//id:" + words[2] + "#id:" + words[4]);
+    }
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t below) {
+            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+        };
+        const auto word = [&] { return words[pick(words.size())]; };
+        Document doc;
+        const NodeId root = doc.create(NodeKind::Doc);
+        std::vector<Document> earlier;
+        AnchorIndex index;
+        for (int step = 0; step < 300; ++step) {
+            const auto some_node = [&] { return static_cast<NodeId>(1 + pick(doc.nodes.size())); };
+            switch (pick(8)) {
+            case 0:
+            case 1: {
+                const NodeId parent = pick(3) == 0 ? some_node() : root;
+                const NodeId section = doc.create(NodeKind::Section, parent);
+                doc.append_text(doc.create(NodeKind::Heading, section), word());
+                if (pick(2) == 0)
+                    doc.append_text(doc.create(NodeKind::Paragraph, section), word());
+                break;
+            }
+            case 2: {
+                constexpr std::array kKinds = {NodeKind::Paragraph, NodeKind::Footnote, NodeKind::Heading};
+                const NodeId made =
+                    doc.create(kKinds[pick(kKinds.size())], pick(2) == 0 ? root : some_node());
+                doc.append_text(made, word());
+                break;
+            }
+            case 3: doc.edit(some_node()).set_label(SharedString(pick(4) == 0 ? "" : word())); break;
+            case 4: {
+                const NodeId id = some_node();
+                doc.edit(id).spans.clear();
+                doc.append_text(id, word());
+                break;
+            }
+            case 5:
+                if (const NodeId id = some_node(); id != root)
+                    doc.detach(id);
+                break;
+            case 6: earlier.push_back(doc); break;
+            case 7:
+                if (!earlier.empty())
+                    doc = earlier[pick(earlier.size())];
+                break;
+            }
+            for (const std::string& text : locators) {
+                Locator walked = parse_locator(text);
+                Locator indexed = walked;
+                std::string walk_missing;
+                std::string index_missing;
+                const ResolvedLocator by_walk = resolve_locator(doc, walked, walk_missing);
+                const ResolvedLocator by_index = resolve_locator(doc, indexed, index_missing, &index);
+                ASSERT_EQ(by_index.cut, by_walk.cut) << text << ", seed " << seed << ", step " << step;
+                ASSERT_EQ(by_index.point, by_walk.point) << text << ", seed " << seed << ", step " << step;
+                ASSERT_EQ(by_index.selection, by_walk.selection)
+                    << text << ", seed " << seed << ", step " << step;
+                ASSERT_EQ(index_missing, walk_missing) << text << ", seed " << seed << ", step " << step;
+                ASSERT_EQ(format_locator(indexed), format_locator(walked)) << text;
+            }
+            for (NodeId id = 1; id <= doc.nodes.size(); ++id)
+                if (doc.has(id))
+                    ASSERT_EQ(node_selector(doc, id, &index), node_selector(doc, id))
+                        << id << ", seed " << seed << ", step " << step;
+        }
     }
 }
 

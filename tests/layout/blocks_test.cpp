@@ -10,8 +10,10 @@
 
 #include "document/anchor_index.h"
 #include "document/kinds.h"
+#include "document/text_queries.h"
 #include "engine_fixture.h"
 #include "foundation/sexpr.h"
+#include "import/format_choice.h"
 #include "layout/handles.h"
 #include "layout/included_documents.h"
 #include "layout/page_chrome.h"
@@ -448,6 +450,34 @@ TEST_F(Blocks, IncludeOnlyRegularFilesThatParse)
     EXPECT_THAT(included("./good.md"), EndsWith("text"));
     clear_external_doc_cache();
     EXPECT_THAT(included("good.md"), EndsWith("changed"));
+}
+
+// A fragment of another file is found through the index kept with that file's document, which answers as
+// a walk through it: labels first, then the texts of blocks and the headings that hold the name.
+TEST_F(Blocks, AFragmentOfAnotherFileShowsWhatTheWalkFindsThere)
+{
+    const test::TempDir dir;
+    request.base_path = dir.path();
+    const std::string text = "# Stone bank\n\nriver words\n\n# Shore\n\nstone{#river}\n\n"
+                             "Stone bank\n\nend[^river]\n\n[^river]: the note\n";
+    dir.write("other.md", text);
+    const Document other = parse_document(text, dir.path("other.md"));
+    for (const char* fragment :
+         {"#river", "#Stone", "#stone bank", "#id:river", "#fn:river", "#Shore", "#hore", "#nowhere"}) {
+        SCOPED_TRACE(fragment);
+        request.cut = add_include(std::string("other.md") + fragment);
+        lay_out();
+        const NodeId found = transclude_text_node(other, find_anchor_node(other, fragment));
+        if (found == kNoNode)
+            EXPECT_THAT(shown(), EndsWith("[missing transclusion]"));
+        else
+            EXPECT_THAT(shown(), EndsWith("|" + plain_text(other, found)));
+    }
+    // Twice over, as a later layout finds them again in the same document.
+    request.cut = add_include("other.md#Shore");
+    lay_out();
+    EXPECT_THAT(shown(), EndsWith("|Shore"));
+    clear_external_doc_cache();
 }
 
 // A file on a stalled mount may never answer: the frame goes on without it and takes it in once it does.

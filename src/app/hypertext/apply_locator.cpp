@@ -176,10 +176,11 @@ void apply_locator(App& app, int view, Locator locator)
         go_to_target(app, view, target);
 }
 
-ResolvedLocator resolve_for_view(App& app, const Pane& pane, Locator& locator)
+ResolvedLocator resolve_for_view(App& app, Pane& pane, Locator& locator)
 {
     std::string missing;
-    const ResolvedLocator target = resolve_locator(buf(app, pane.buffer).doc, locator, missing);
+    const ResolvedLocator target =
+        resolve_locator(buf(app, pane.buffer).doc, locator, missing, &pane.anchors);
     if (!missing.empty())
         flash_status(app, "Passage not found: " + missing);
     return target;

@@ -13,7 +13,7 @@ struct Pane;
 void apply_locator(App& app, int view, Locator locator);
 
 /// Resolves a locator in the document of a view's buffer, and says in the status line what it had to drop.
-ResolvedLocator resolve_for_view(App& app, const Pane& pane, Locator& locator);
+ResolvedLocator resolve_for_view(App& app, Pane& pane, Locator& locator);
 
 /// Makes a locator, without its page, that of a view which is to show a document derived from its buffer's.
 void show_derived_document(App& app, Pane& pane, Document doc, Locator locator);

@@ -84,14 +84,15 @@ void collect_context_authors(App& app, Pane& pane, std::optional<Caret> caret, N
     const Document& doc = doc_of(app, pane);
     const std::filesystem::path folder = parent_dir(content_file(buf(app, pane.buffer)));
     const auto included = [&](const std::string& reference) {
-        return include_document((folder / reference).string());
+        const IncludedDocument found = included_document((folder / reference).string());
+        return LoadedDocument{found.doc, found.anchors};
     };
 
     Attribution found;
     if (caret && doc.has(caret->node))
-        found = attribution_at(doc, *caret, view_quote_links(app, pane), included);
+        found = attribution_at(doc, *caret, view_quote_links(app, pane), included, &pane.anchors);
     else if (doc.has(fallback))
-        found = attribution_of(doc, fallback, included);
+        found = attribution_of(doc, fallback, included, &pane.anchors);
     if (found.agents.empty())
         return;
 

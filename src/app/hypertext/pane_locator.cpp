@@ -44,7 +44,7 @@ void set_pane_cut(App& app, Pane& pane, NodeId node)
     if (node != kNoNode) {
         pane.cut_node = node;
         pane.locator_buf = pane.buffer;
-        pane.locator.cuts = {node_selector(doc_of(app, pane), node)};
+        pane.locator.cuts = {node_selector(doc_of(app, pane), node, &pane.anchors)};
     }
     drop_height_hints_for_buf(app, pane.buffer);
     app.relayout = true;

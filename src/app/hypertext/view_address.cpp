@@ -74,7 +74,8 @@ std::string pane_address(App& app, Pane& pane)
 
 std::string block_address(App& app, Pane& pane, NodeId node)
 {
-    return format_locator({page_address(pane_page(app, pane)), {node_selector(doc_of(app, pane), node)}});
+    return format_locator(
+        {page_address(pane_page(app, pane)), {node_selector(doc_of(app, pane), node, &pane.anchors)}});
 }
 
 std::string pane_web_url(App& app, Pane& pane)

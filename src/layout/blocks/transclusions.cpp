@@ -113,7 +113,7 @@ ComposedText local_body(Pass& pass, const Node& include, std::string_view fragme
 
 ComposedText external_body(Pass& pass, const Node& include, IncludeSource source)
 {
-    const auto [doc, pending] =
+    const auto [doc, anchors, pending] =
         included_document(std::filesystem::path(pass.request.base_path) / source.path);
     if (pending) {
         ++pass.unsettled;
@@ -125,7 +125,7 @@ ComposedText external_body(Pass& pass, const Node& include, IncludeSource source
     if (source.fragment.empty())
         add_opening(text, *doc);
     else
-        add_passage(text, anchored_text(*doc, source.fragment), include.summary());
+        add_passage(text, anchored_text(*doc, source.fragment, anchors), include.summary());
     return text;
 }
 
