@@ -253,7 +253,27 @@ private:
                 if (block.measurement != 0)
                     memo.piece_kinds[place] |= SectionMarkMemo::kSteppedOver;
             }
+        if (memo_)
+            note_measured_pieces(memo);
         memo.pieces_root = doc_.root;
+    }
+
+    /// The pieces that hold others and were laid out whole get the measurement of their hints, so that the
+    /// layout after, which steps over most of them, leaves their marks as they are.
+    void note_measured_pieces(SectionMarkMemo& memo) const
+    {
+        for (std::size_t place = 0; place < memo.pieces.size(); ++place) {
+            SectionMarkMemo::Piece& piece = memo.pieces[place];
+            std::uint8_t& kind = memo.piece_kinds[place];
+            if ((kind & (SectionMarkMemo::kLeaf | SectionMarkMemo::kSteppedOver)) || std::isnan(piece.y) ||
+                !doc_.has(piece.node) || was_stepped_over(piece.node))
+                continue;
+            if (const std::uint64_t measurement = inputs_.heights->measurement(piece.node);
+                measurement != 0) {
+                piece.measurement = measurement;
+                kind |= SectionMarkMemo::kMeasured;
+            }
+        }
     }
 
     std::optional<LayoutBox> box_of(NodeId id) const { return boxes_.of(id); }

@@ -85,10 +85,13 @@ struct SectionMarkMemo {
         std::uint32_t marks = 0;
         float h = 0;                    ///< Of its box, which a layout keeps as a float.
         double y = 0;                   ///< Of its box; NaN where it had none.
-        std::uint64_t measurement = 0;  ///< Where the layout stepped over it; else 0.
+        /// Where the layout stepped over it, or laid out whole a piece that holds others: of its height hint.
+        std::uint64_t measurement = 0;
     };
-    /// What a piece is, kept beside it, so that the pieces are told apart without reading them all.
-    enum PieceKind : std::uint8_t { kLeaf = 1, kSteppedOver = 2 };
+    /// What a piece is, kept beside it, so that the pieces are told apart without reading them all. A piece
+    /// laid out whole, as a first layout lays out a document, is `kMeasured` with the measurement its height
+    /// hint got: a later layout that steps over it on that same measurement places what it holds as it was.
+    enum PieceKind : std::uint8_t { kLeaf = 1, kSteppedOver = 2, kMeasured = 4 };
     /// The root's children in order, as the marks that `follow_section_marks` is given were found.
     std::vector<Piece> pieces;
     std::vector<std::uint8_t> piece_kinds;  ///< Of each piece, `PieceKind`s.

@@ -171,7 +171,7 @@ public:
         for (std::uint32_t block = 0; block < layout_.stepped_over.size(); ++block) {
             const SteppedBlock& stepped = layout_.stepped_over[block];
             if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
-                state_[place] |= stepped.measurement != 0 ? kStepped : 0;
+                state_[place] |= kListed | (stepped.measurement != 0 ? kStepped : 0);
                 if (pieces_[place].measurement != stepped.measurement) {
                     state_[place] |= kChanged;
                     pieces_[place].measurement = stepped.measurement;
@@ -211,11 +211,17 @@ public:
             if (!(now & kBoxed))
                 pieces_[i].y = std::numeric_limits<double>::quiet_NaN();
             const bool stepped = now & kStepped;
-            if (!stepped && stepped_before)
+            const bool measured_before = kinds_[i] & SectionMarkMemo::kMeasured;
+            if (!stepped && (stepped_before || measured_before))
                 pieces_[i].measurement = 0;
-            if (!(now & kChanged) && (now & kBoxed) && stepped == stepped_before &&
-                ((kinds_[i] & SectionMarkMemo::kLeaf) || stepped))
+            // A piece laid out whole and now stepped over on the measurement it got then holds as it did.
+            const bool same_steps = stepped == stepped_before || (stepped && measured_before);
+            if (!(now & kChanged) && (now & kBoxed) && same_steps &&
+                ((kinds_[i] & SectionMarkMemo::kLeaf) || stepped)) {
+                if (stepped && measured_before)
+                    kinds_[i] = SectionMarkMemo::kSteppedOver;
                 continue;
+            }
             state_[i] |= kRead;
             read_places_.push_back(i);
             read_again_.push_back(children_[i]);
@@ -255,18 +261,28 @@ public:
     }
 
     /// The marks of the pieces read again, in place where each has as many as it had; else the marks are
-    /// put together anew, piece by piece.
-    void put_fresh_marks()
+    /// put together anew, piece by piece. A piece that holds others and was laid out whole, as after a
+    /// resize, keeps the measurement of its hint, so that the layout after, stepping over it on that same
+    /// measurement, leaves its marks as they are.
+    void put_fresh_marks(const HeightHints* heights)
     {
         bool same_counts = true;
         for (std::size_t read = 0; read < read_places_.size(); ++read)
             same_counts &= firsts_[read + 1] - firsts_[read] == pieces_[read_places_[read]].marks;
         for (std::size_t read = 0; read < read_places_.size(); ++read) {
             const std::uint32_t place = read_places_[read];
-            const SectionMarkMemo::Piece& piece = pieces_[place];
-            kinds_[place] = static_cast<std::uint8_t>(
-                (doc_.get(piece.node).children.empty() ? SectionMarkMemo::kLeaf : 0) |
-                (state_[place] & kStepped ? SectionMarkMemo::kSteppedOver : 0));
+            SectionMarkMemo::Piece& piece = pieces_[place];
+            const bool leaf = doc_.get(piece.node).children.empty();
+            kinds_[place] =
+                static_cast<std::uint8_t>((leaf ? SectionMarkMemo::kLeaf : 0) |
+                                          (state_[place] & kStepped ? SectionMarkMemo::kSteppedOver : 0));
+            const bool laid_out_whole = !leaf && (state_[place] & kBoxed) && !(state_[place] & kListed);
+            if (const std::uint64_t measurement =
+                    heights && laid_out_whole ? heights->measurement(piece.node) : 0;
+                measurement != 0) {
+                piece.measurement = measurement;
+                kinds_[place] |= SectionMarkMemo::kMeasured;
+            }
             if (same_counts)
                 std::ranges::copy(fresh_.begin() + firsts_[read], fresh_.begin() + firsts_[read + 1],
                                   marks_.begin() + piece.first_mark);
@@ -277,7 +293,8 @@ public:
 
 private:
     /// Of each piece, what the new layout and the edit did to it.
-    enum : std::uint8_t { kBoxed = 1, kStepped = 2, kChanged = 4, kRead = 8 };
+    /// `kListed` is among the blocks stepped over, with a measurement or without, which `kStepped` is.
+    enum : std::uint8_t { kBoxed = 1, kStepped = 2, kChanged = 4, kRead = 8, kListed = 16 };
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
     std::uint32_t place_of(NodeId id) const
@@ -381,7 +398,7 @@ bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasi
     // Those read again, and the marks of the rest moved with their boxes.
     following.read_again(inputs);
     following.move_kept_marks();
-    following.put_fresh_marks();
+    following.put_fresh_marks(inputs.heights);
     return true;
 }
 

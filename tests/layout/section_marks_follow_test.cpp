@@ -116,35 +116,76 @@ protected:
 };
 
 // After every step the marks that followed it are those a whole build finds, and most steps are followed
-// without one.
+// without one. Each walk begins as a view does: its first layout measures every block, then it may be
+// resized, zoomed, a section folded or a link followed far down before the first edit, which is followed too.
 TEST_F(FollowedSectionMarks, AreThoseBuiltAfreshAfterRandomEdits)
 {
-    const SectionMarkInputs inputs{&hints, &folded, 18, &memo};
-    request.viewport = {0, 400, 100};
-    for (const unsigned seed : {1u, 2u, 3u}) {
-        std::mt19937 random(seed);
-        lay_out();
-        lay_out();
-        ASSERT_FALSE(result.stepped_over.empty());
-        std::vector<SectionMark> marks = build_section_marks(doc, result, inputs);
-        SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
-        int followed = 0;
-        constexpr int kSteps = 120;
-        for (int step = 0; step < kSteps; ++step) {
-            const std::string what = edit(random);
-            lay_out();
-            if (follow_section_marks(marks, basis, doc, result, inputs)) {
-                ++followed;
-                EXPECT_LT(memo.pieces_read, doc.get(root).children.size() / 4) << what;
-            } else {
-                marks = build_section_marks(doc, result, inputs);
+    enum class Before { Nothing, Resize, Zoom, Fold, FollowedLink };
+    const std::pair<Before, const char*> befores[] = {{Before::Nothing, "opening"},
+                                                      {Before::Resize, "a resize"},
+                                                      {Before::Zoom, "a zoom"},
+                                                      {Before::Fold, "a fold"},
+                                                      {Before::FollowedLink, "a link followed"}};
+    for (const unsigned seed : {1u, 2u, 3u})
+        for (const auto& [before, what_before] : befores) {
+            SCOPED_TRACE(std::string("seed ") + std::to_string(seed) + ", after " + what_before);
+            std::mt19937 random(seed);
+            hints = {};
+            memo = {};
+            folded.clear();
+            result = {};
+            double width = 600;
+            SectionMarkInputs inputs{&hints, &folded, 18, &memo};
+            request.viewport = {0, 400, 100};
+            lay_out(width);
+            ASSERT_TRUE(result.stepped_over.empty()) << "the first layout measures every block";
+            std::vector<SectionMark> marks = build_section_marks(doc, result, inputs);
+            SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
+            // Whatever comes between, the marks it leaves are those of a whole build.
+            const auto follow_or_build = [&] {
+                const bool followed = follow_section_marks(marks, basis, doc, result, inputs);
+                if (!followed)
+                    marks = build_section_marks(doc, result, inputs);
+                EXPECT_EQ(marks, build_section_marks(doc, result, {&hints, &folded, inputs.line_height}));
+                basis = section_mark_basis(doc, result, inputs);
+                return followed;
+            };
+            if (before != Before::Nothing) {
+                if (before == Before::Resize)
+                    width = 500;
+                else if (before == Before::Zoom)
+                    inputs.line_height = 24;
+                else if (before == Before::Fold)
+                    folded.insert(doc.get(root).children.at(10));
+                else
+                    request.viewport = {result.height / 2, result.height / 2 + 400, 100};
+                lay_out(width);
+                follow_or_build();
             }
-            ASSERT_EQ(marks, build_section_marks(doc, result, {&hints, &folded, 18}))
-                << "seed " << seed << ", step " << step << ": " << what;
-            basis = section_mark_basis(doc, result, inputs);
+            // The first letter, in a heading far down, is followed as those after it are: the sections that
+            // the first layouts laid out whole hold their marks where the letter's layout steps over them.
+            const NodeIds& blocks = doc.get(root).children;
+            const auto far =
+                std::find_if(blocks.begin() + static_cast<std::ptrdiff_t>(blocks.size() / 2), blocks.end(),
+                             [&](NodeId id) { return doc.get(id).kind == NodeKind::Heading; });
+            ASSERT_NE(far, blocks.end());
+            doc.edit(*far).spans.at(0).text += "x";
+            lay_out(width);
+            ASSERT_TRUE(follow_or_build()) << "the first letter";
+            EXPECT_LT(memo.pieces_read, blocks.size() / 4);
+            int followed = 0;
+            constexpr int kSteps = 120;
+            for (int step = 0; step < kSteps; ++step) {
+                const std::string what = edit(random);
+                lay_out(width);
+                SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+                if (follow_or_build()) {
+                    ++followed;
+                    EXPECT_LT(memo.pieces_read, doc.get(root).children.size() / 4);
+                }
+            }
+            EXPECT_GT(followed, kSteps * 3 / 4);
         }
-        EXPECT_GT(followed, kSteps * 3 / 4) << "seed " << seed;
-    }
 }
 
 }  // namespace
