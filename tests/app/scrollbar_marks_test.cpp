@@ -23,6 +23,7 @@
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "held_clock.h"
+#include "layout/section_marks.h"
 #include "support/build_tree.h"
 #include "support/system_call_filters.h"
 #include "typeset/sdl_handles.h"
@@ -100,6 +101,35 @@ TEST_F(ScrollbarMarks, OfALongDocumentFollowTheFirstCountMadeApart)
     run_frames();
     EXPECT_TRUE(pane().facts.has_headings);
     EXPECT_EQ(pane().section_marks.marks.size(), 160u);
+}
+
+// The first letter among many sections, after the document is opened or the view has jumped far down, takes
+// over the layout that the view made in the pause before it, as each later letter takes over the one
+// before: it steps over no run of blocks one at a time, and the marks it leaves are those of a whole build.
+TEST_F(ScrollbarMarks, TheFirstLetterAmongManySectionsTakesOverTheLayoutOfThePauseBeforeIt)
+{
+    std::string text;
+    for (int heading = 0; heading < 20'000; ++heading)
+        text += "# Heading " + std::to_string(heading) + "\n\n";
+    for (const bool jumped : {false, true}) {
+        SCOPED_TRACE(jumped ? "after a jump to the end" : "after opening");
+        test::HeldClock clock;
+        start_with(text);
+        settle_with(clock);
+        if (jumped) {
+            press(SDLK_END, SDL_KMOD_CTRL);
+            run_frames(2);
+        }
+        clock.advance(kCalmBeforePageAheadMs * 3);
+        run_frames(3);
+        const std::size_t stepped = app().layout.work().runs_stepped;
+        type("x");
+        EXPECT_LT(app().layout.work().runs_stepped - stepped, 4u);
+        const SectionMarkInputs fresh{&pane().height_hints, folded_sections_of(app(), pane()),
+                                      static_cast<double>(body_font(app(), pane()).height())};
+        EXPECT_EQ(pane().section_marks.marks, build_section_marks(buffer().doc, pane().layout, fresh));
+        EXPECT_EQ(pane().section_marks.marks.size(), 20'000u);
+    }
 }
 
 // Where the system starts no more threads, the first count is made at once rather than end the program.

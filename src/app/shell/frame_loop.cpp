@@ -61,6 +61,10 @@
 namespace quorvel::app {
 namespace {
 
+/// How long input pauses before views are laid out again for the letters to come, so that a scroll of
+/// many steps is not held up between them.
+constexpr Ticks kPauseBeforeHandingOnMs = 100;
+
 /// The rest of the program works in pixels, where SDL reports the pointer in window units.
 void scale_to_pixels(SDL_Event& event, float density)
 {
@@ -425,6 +429,8 @@ void run_frame(App& app)
     // Input that waits goes first: its layouts leave out no more than the band's rows need.
     if (!input_waits())
         settle_rows_left_out(app);
+    if (now_ticks() - app.last_event >= kPauseBeforeHandingOnMs && !input_waits())
+        lay_out_again_to_hand_on(app);
     const bool view_keyed = dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);

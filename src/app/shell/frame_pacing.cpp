@@ -63,8 +63,9 @@ bool is_in_motion(const App& app)
     const bool touched = app.touch.count > 0 || app.touch.coasting;
     // The chrome takes a burst of keys a few at a time, and must not wait for another event to take the rest.
     const bool keys_queued = app.ui && app.ui->input_queued();
-    return app.relayout || shows_first_screen(app) || leaves_rows_out(app) || playing || button_held ||
-           touched || keys_queued || !app.fetches.empty() || stick_cursor_visible(app);
+    return app.relayout || shows_first_screen(app) || leaves_rows_out(app) || hands_on_little(app) ||
+           playing || button_held || touched || keys_queued || !app.fetches.empty() ||
+           stick_cursor_visible(app);
 }
 
 /// Pictures being loaded, the first counts of a long document, the text of a long primary selection that

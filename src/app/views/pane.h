@@ -126,6 +126,10 @@ struct Pane {
     /// Its next layout gives every row of a long table the height its columns give it, where the last one
     /// gave that only to the rows it may show.
     bool settles_rows = false;
+    /// Its latest layout placed, or stepped over a run at a time, so many blocks that the next one could take
+    /// none of them over where they lie, as the first after a document is measured or after a jump does: the
+    /// next frame without input lays it out once more, so that a letter finds a layout it can take over.
+    bool lays_out_again = false;
 
     Locator locator;  ///< The address shown.
     BufferId locator_buf = kNoBuffer;

@@ -108,6 +108,21 @@ enum class Reach {
     FirstScreen,
 };
 
+/// A layout that placed, or stepped over a run at a time, more blocks than this hands the next too little.
+constexpr std::size_t kMostBlocksNotHandedOn = 4096;
+
+/// Whether a layout placed so many boxes outside runs, or stepped over so many runs one at a time, that the
+/// next one, taking over only what earlier layouts stepped over alike, would do all of that again.
+bool hands_on_little(const LayoutResult& layout, std::size_t runs_stepped)
+{
+    std::size_t in_runs = 0;
+    for (const BoxRun& run : layout.boxes.runs())
+        in_runs += run.end - std::min(run.first, run.end);
+    const std::size_t beside_runs = layout.boxes.size() - std::min(in_runs, layout.boxes.size());
+    return !layout.rough &&
+           (beside_runs > kMostBlocksNotHandedOn || runs_stepped > kMostBlocksNotHandedOn / 32);
+}
+
 void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Reach::Whole, HeldRow held = {})
 {
     const GalleryStyleScope style(app, pane);
@@ -133,8 +148,11 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     const Document& doc = doc_of(app, pane);
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
     // the index of the glyphs that stand where they stood.
+    const std::size_t runs_stepped = app.layout.work().runs_stepped;
     LayoutResult spent = std::exchange(pane.layout, app.layout.layout(doc, request));
     pane.layout_buf = pane.buffer;
+    pane.lays_out_again =
+        !pane.paged_live && hands_on_little(pane.layout, app.layout.work().runs_stepped - runs_stepped);
     note_page_facts(app, pane, doc);
     if (pane.paged_live)
         paginate_pane(app, pane, columns, request.width, cut_anew ? nullptr : &spent);
@@ -430,6 +448,28 @@ void settle_rows_left_out(App& app)
     }
     app.relayout = true;
     relayout_if_needed(app);
+}
+
+bool hands_on_little(const App& app)
+{
+    return std::ranges::any_of(live_views(app), [&](int view) { return app.panes[view].lays_out_again; });
+}
+
+void lay_out_again_to_hand_on(App& app)
+{
+    if (!hands_on_little(app))
+        return;
+    // Twice, as a view's layouts take turns in two rooms: the first steps over what the one before measured,
+    // a run at a time, and the second takes that over and leaves the first's room, as large as a layout of
+    // the view now fills, for the letter's layout to write in.
+    for (int turn = 0; turn < 2; ++turn) {
+        app.relayout = true;
+        relayout_if_needed(app);
+    }
+    // The layouts just made hand on what the next can take over, though the first of them stepped over runs
+    // one at a time: the layout it took over from held none.
+    for (int view : live_views(app))
+        app.panes[view].lays_out_again = false;
 }
 
 void force_full_pane_layout(App& app, Pane& pane)
