@@ -109,6 +109,7 @@ void refresh_views(App& app)
     for (Pane& pane : app.panes)
         pane.height_hints.clear();
     app.relayout = true;
+    app.context.hints.clear();
     app.context.relayout = true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/navigation/link_resolution.h"
 #include "app/navigation/open_in_tab.h"
 #include "app/shell/app.h"
+#include "app/shell/panel_documents.h"
 #include "app/shell/platform_hooks.h"
 #include "app/shell/status_message.h"
 #include "audio/media_addresses.h"
@@ -57,10 +58,7 @@ void scroll_to_anchor(App& app, const std::string& href)
     if (!place)
         return;
     const FontSet& fonts = panel.layout.fonts ? *panel.layout.fonts : app.fonts;
-    const CaretScreenPos pos =
-        caret_screen_pos(panel.layout, *place, 0, static_cast<float>(fonts.body_size()));
-    if (pos.valid)
-        app.tool(WindowKind::Context).scroll = static_cast<float>(std::max(pos.y - kAnchorMargin, 0.0));
+    scroll_context_caret_to(app, *place, kAnchorMargin, static_cast<double>(fonts.body_size()));
 }
 
 bool opens_inside(App& app, const std::string& address)

@@ -75,20 +75,29 @@ std::string view_page(App& app, Pane& pane)
     return parse_locator(pane_address(app, pane)).page;
 }
 
+/// Shows a document, which a buffer holds where `source` names one: the measures of the states of one
+/// buffer's document are kept from one to the next.
 void show_document(App& app, const Document& doc, const std::string& key, const std::string& base,
-                   NodeId focus)
+                   NodeId focus, BufferId source = kNoBuffer)
 {
     ContextPanel& panel = app.context;
+    FloatWindow& window = app.tool(WindowKind::Context);
     panel.loading.clear();
     if (panel.has_doc && panel.key == key) {
         // The layout forgets `focus_node` once it has scrolled there, so what was asked is kept apart.
         if (focus != kNoNode && focus != panel.focus_requested) {
             panel.focus_node = panel.focus_requested = focus;
+            panel.focus_band = window.scroll;
             panel.relayout = true;
         }
         return;
     }
+    const bool same_buffer = source != kNoBuffer && source == panel.hints_buffer;
+    panel.focus_band = same_buffer && panel.has_doc && focus == panel.focus_requested ? window.scroll : 0;
     panel.doc = doc;
+    if (!same_buffer)
+        panel.hints.clear();
+    panel.hints_buffer = source;
     panel.failed.clear();
     panel.key = key;
     panel.base = base;
@@ -99,7 +108,7 @@ void show_document(App& app, const Document& doc, const std::string& key, const 
     panel.has_doc = true;
     panel.focus_node = panel.focus_requested = focus;
     panel.relayout = true;
-    app.tool(WindowKind::Context).scroll = 0;
+    window.scroll = 0;
 }
 
 void show_image(App& app, const std::string& src, const std::string& base)
@@ -182,7 +191,7 @@ bool show_quote(App& app, int view, int number)
     if (!quoted.empty() && quoted.size() < kQuoteNoteBytes)
         note += "\nQuote: “" + quoted + "”";
     show_document(app, doc, buffer_key("quote", pane, doc) + ":" + std::to_string(link.source),
-                  view_page(app, pane), link.source);
+                  view_page(app, pane), link.source, pane.buffer);
     set_texts(panel, "Quote source", std::move(subtitle), plain_text(doc, link.source), std::move(note));
     panel.quote_shown = true;
     panel.quote_view = view;
@@ -235,7 +244,8 @@ void show_anchor(App& app, int view, const std::string& href, const Caret& caret
     const std::string& label = doc.get(node).label();
     set_texts(panel, "Link", label.empty() ? href : label, {},
               app.hover.link_rel.empty() ? std::string{} : "rel: " + app.hover.link_rel);
-    show_document(app, doc, buffer_key("link", pane, doc) + ":" + href, view_page(app, pane), node);
+    show_document(app, doc, buffer_key("link", pane, doc) + ":" + href, view_page(app, pane), node,
+                  pane.buffer);
     panel.text = plain_text(doc, node);
     panel.footnote = hovered_footnote(app, view);
     note_enclosing_message(app, doc, node);
@@ -251,6 +261,18 @@ std::string local_file(std::string_view address)
     if (page.starts_with("file:"))
         return file_url_path(page);
     return page;
+}
+
+/// The index of the places in a buffer's document: that of a view that shows it, which keeps one up to date
+/// as its links are hovered, else the panel's own.
+AnchorIndex& anchors_of(App& app, const DocBuffer* buffer)
+{
+    if (buffer)
+        for (const int view : live_views(app))
+            if (Pane& pane = app.panes[static_cast<std::size_t>(view)];
+                pane.buffer == buffer->id && &doc_of(app, pane) == &buffer->doc)
+                return pane.anchors;
+    return app.context.anchors;
 }
 
 void show_local(App& app, const std::string& address, const std::string& fragment)
@@ -281,9 +303,9 @@ void show_local(App& app, const std::string& address, const std::string& fragmen
         Document doc = buffer ? buffer->doc : load_doc(app, file);
         NodeId focus = kNoNode;
         if (!fragment.empty())
-            if (const std::optional<Caret> place = jump_to_href(doc, fragment))
+            if (const std::optional<Caret> place = jump_to_href(doc, fragment, &anchors_of(app, buffer)))
                 focus = place->node;
-        show_document(app, doc, key, parse_locator(address).page, focus);
+        show_document(app, doc, key, parse_locator(address).page, focus, buffer ? buffer->id : kNoBuffer);
     }
     set_texts(panel, "Page", address);
     panel.loading.clear();
@@ -367,7 +389,7 @@ bool show_hovered_transclusion(App& app)
     const Node& block = doc.get(node);
     ContextPanel& panel = app.context;
     show_document(app, doc, buffer_key("transclude", pane, doc) + ":" + std::to_string(node),
-                  view_page(app, pane), node);
+                  view_page(app, pane), node, pane.buffer);
     std::string text = plain_text(doc, node);
     if (text.empty())
         text = app.hover.include_src.empty() ? "No resolved text for this transclusion yet."

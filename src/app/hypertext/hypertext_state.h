@@ -7,8 +7,10 @@
 
 #include "app/shell/ids.h"
 #include "app/views/left_place.h"
+#include "document/anchor_index.h"
 #include "document/caret.h"
 #include "document/document.h"
+#include "layout/height_hints.h"
 #include "layout/layout_result.h"
 
 namespace quorvel::app {
@@ -86,10 +88,19 @@ struct ContextPanel {
     std::string hover_seen;  ///< What was under the pointer in the last frame.
     std::string failed;      ///< A page that could not be fetched, whose error stays shown.
     Document doc;
+    /// Of the band around the window's scroll alone; what lies outside it is stepped over on `hints`.
     LayoutResult layout;
+    /// Of `doc`'s blocks as they were last measured, kept while the panel shows states of one buffer's
+    /// document, so that a preview of it made again after an edit measures only what the edit changed.
+    HeightHints hints;
+    BufferId hints_buffer = kNoBuffer;  ///< The buffer whose documents `hints` measured; none for others.
     bool relayout = false;
     NodeId focus_node = kNoNode;       ///< To bring into view at the next layout.
     NodeId focus_requested = kNoNode;  ///< What `focus_node` was last set to, which the layout does not keep.
+    /// Where the band is first laid out to find `focus_node`: where the window stood on it before, as it
+    /// stands again on a state of the same document after an edit.
+    double focus_band = 0;
+    AnchorIndex anchors;  ///< For the fragments of the pages it previews that no view shows.
     NodeId footnote = kNoNode;
     NodeId message_node = kNoNode;
     std::string base;  ///< What the links of `doc` resolve against.

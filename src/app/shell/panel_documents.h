@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/caret.h"
+
 // The documents that the Help and Context windows show.
 namespace quorvel::app {
 
@@ -11,7 +13,16 @@ void ensure_help_doc(App& app);
 /// Lays the help document out for its window, once it is loaded.
 void layout_help(App& app);
 
-/// Lays the context document out for its window, and scrolls to the node that was asked for.
+/// Lays the band of the context document around the window's scroll out, and scrolls to the node that was
+/// asked for.
 void layout_context(App& app);
+
+/// Scrolls the context window so that a caret's line stands `lead` pixels below its top, laying the band out
+/// there; a caret that no layout shows a line of leaves the scroll as it was.
+void scroll_context_caret_to(App& app, const Caret& caret, double lead, double line_height);
+
+/// Lays the context document out where it must be: anew where it changed, or where the window's scroll has
+/// come near the edge of the band laid out, keeping the line at the top where it is.
+void ensure_context_layout(App& app);
 
 }  // namespace quorvel::app

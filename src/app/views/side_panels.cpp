@@ -65,6 +65,7 @@ void invalidate_side_layouts(App& app)
     app.help_layout_stale = true;
     app.hover_help.relayout = true;
     app.context.relayout = true;
+    app.context.hints.clear();
     for (Pane& pane : app.panes)
         pane.footnotes.look_changed = true;
 }

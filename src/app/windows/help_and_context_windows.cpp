@@ -211,8 +211,7 @@ void mark_link_target(App& app, const Surface& preview)
 void draw_context_document(App& app, FloatWindow& window)
 {
     const ContextPanel& panel = app.context;
-    if (panel.relayout)
-        layout_context(app);
+    ensure_context_layout(app);
     clamp_window_scroll(app, window);
     const Surface preview{panel.layout, float_client_rect(app, window), window.scroll,
                           app.renderer.glyph_extents(panel.layout)};

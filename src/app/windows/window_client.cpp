@@ -112,8 +112,7 @@ bool context_ready(App& app)
 {
     if (!context_shows_document(app))
         return false;
-    if (app.context.relayout)
-        layout_context(app);
+    ensure_context_layout(app);
     return true;
 }
 
