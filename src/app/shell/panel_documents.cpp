@@ -10,8 +10,8 @@
 #include "app/views/view_slots.h"
 #include "app/windows/window_hit_test.h"
 #include "app/windows/window_pointer.h"
-#include "layout/glyph_runs.h"
 #include "layout/caret_geometry.h"
+#include "layout/glyph_runs.h"
 #include "markup/markup.h"
 
 namespace quorvel::app {
@@ -85,8 +85,7 @@ std::optional<TopLine> top_line(const ContextPanel& panel, double scroll, const 
     const std::optional<Caret> caret = nearest_caret(panel.layout, 0, scroll);
     if (!caret)
         return std::nullopt;
-    const CaretScreenPos place =
-        caret_screen_pos(panel.layout, *caret, 0, static_cast<float>(font.height()));
+    const CaretScreenPos place = caret_screen_pos(panel.layout, *caret, 0, static_cast<float>(font.height()));
     if (!place.valid)
         return std::nullopt;
     return TopLine{*caret, scroll - place.y};

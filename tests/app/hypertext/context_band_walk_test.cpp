@@ -1,0 +1,271 @@
+// A seeded walk over a long document previewed in the Context window: letters typed and blocks added and
+// removed at random, undone, with the pointer on a link to the document's end again after each, and the
+// window scrolled by its wheel. The window lays out only the band around what it shows; after every step
+// that band must show what a layout of the whole document shows there, and the window's frame must be the
+// frame that the whole layout gives.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/app_fixture.h"
+#include "app/commands/command_steps.h"
+#include "app/drawing/overlay_canvas.h"
+#include "app/hypertext/context_panel.h"
+#include "app/shell/document_buffers.h"
+#include "app/view_walks.h"
+#include "app/views/placement.h"
+#include "app/views/text_zoom.h"
+#include "app/views/view_slots.h"
+#include "app/windows/help_and_context_windows.h"
+#include "app/windows/window_hit_test.h"
+#include "app/windows/window_pointer.h"
+#include "layout/caret_geometry.h"
+#include "layout/glyph_runs.h"
+#include "typeset/sdl_handles.h"
+
+namespace quorvel::app {
+namespace {
+
+/// Paragraphs alike, whose heights the window's estimates give exactly; or of blocks of many kinds and
+/// lengths, which it can only guess at until it measures them.
+enum class Blocks { Alike, Mixed };
+
+struct Walk {
+    std::uint32_t seed;
+    Blocks blocks;
+};
+
+void PrintTo(const Walk& walk, std::ostream* out)
+{
+    *out << "seed " << walk.seed << (walk.blocks == Blocks::Alike ? ", alike" : ", mixed");
+}
+
+constexpr int kBlocks = 300;
+constexpr int kSteps = 40;
+constexpr float kWheelStep = 40;
+
+std::string generate(std::mt19937& random, Blocks blocks)
+{
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    const auto words = [&](int low, int high) { return walks::walk_words(random, pick(low, high)); };
+    std::string text = "Intro with [a link](#closing) at the top.\n\n";
+    for (int block = 0; block < kBlocks; ++block) {
+        if (blocks == Blocks::Alike) {
+            text += "w" + std::to_string(100000 + block) + " abc de\n\n";
+            continue;
+        }
+        switch (pick(0, 4)) {
+        case 0: text += "## " + words(1, 4) + "\n\n"; break;
+        case 1: text += "- " + words(1, 6) + "\n- " + words(1, 12) + "\n\n"; break;
+        case 2: text += "> " + words(4, 30) + "\n\n"; break;
+        default: text += words(2, 60) + ".\n\n"; break;
+        }
+    }
+    return text + "## The closing section\n\nThe closing words.\n";
+}
+
+/// A glyph as the window shows it: where it stands from the top of what is shown.
+struct Shown {
+    char32_t code_point;
+    float x;
+    double y;
+};
+
+/// The glyphs whose baselines lie in the window scrolled to `scroll`, `height` tall.
+std::vector<Shown> shown(const LayoutResult& layout, double scroll, double height)
+{
+    std::vector<Shown> seen;
+    for (const PositionedGlyph& glyph : layout.glyphs)
+        if (glyph.y >= scroll && glyph.y < scroll + height)
+            seen.push_back({glyph.code_point, glyph.x, glyph.y - scroll});
+    return seen;
+}
+
+class ContextBandWalk : public AppFixture, public testing::WithParamInterface<Walk> {
+protected:
+    ContextPanel& panel() { return app().context; }
+    FloatWindow& window() { return app().tool(WindowKind::Context); }
+    double client_height() { return float_client_rect(app(), window()).h; }
+
+    /// The pointer on the link at the top, as pointer handling notes it.
+    void hover_the_link()
+    {
+        app().hover = {};
+        app().hover.link_href = "#closing";
+        app().hover.link_view = app().focus;
+        refresh_context_panel(app());
+        run_frames();
+    }
+
+    /// The document as the window shows it, laid out whole.
+    LayoutResult whole_layout()
+    {
+        const FontScope fonts(app(), panel_fonts(app(), ZoomTarget::Context));
+        const int width = std::max(float_client_rect(app(), window()).w, 120);
+        return app().layout.layout(panel().doc, {.width = static_cast<double>(width)});
+    }
+
+    double whole_max_scroll(const LayoutResult& whole)
+    {
+        constexpr double kPastTheEnd = 40;
+        return std::max(whole.height + kPastTheEnd - client_height(), 0.0);
+    }
+
+    /// Where the whole layout puts the window to bring the link's target into view.
+    double whole_focus_scroll(const LayoutResult& whole)
+    {
+        const auto height =
+            static_cast<double>(panel_fonts(app(), ZoomTarget::Context).pick(FontRole::regular).height());
+        const CaretScreenPos place = caret_screen_pos(whole, Caret{panel().focus_requested, 0, 0}, 0, height);
+        EXPECT_TRUE(place.valid);
+        return std::clamp(place.y - client_height() / 4, 0.0, whole_max_scroll(whole));
+    }
+
+    /// How far below a node's box in the whole layout the band puts it: the blocks above the band that it
+    /// stepped over on estimates may make the band stand a little lower or higher, but not change it.
+    double band_shift(const LayoutResult& whole)
+    {
+        const double scroll = window().scroll;
+        const auto in_sight = std::ranges::find_if(panel().layout.glyphs, [&](const PositionedGlyph& glyph) {
+            return glyph.node != 0 && glyph.y >= scroll;
+        });
+        EXPECT_NE(in_sight, panel().layout.glyphs.end());
+        const auto band = block_box(panel().layout, in_sight->node);
+        const auto fresh = block_box(whole, in_sight->node);
+        EXPECT_TRUE(band && fresh);
+        return band && fresh ? band->y - fresh->y : 0;
+    }
+
+    void expect_shows_what_a_whole_layout_shows(double whole_scroll, const std::string& step)
+    {
+        const LayoutResult whole = whole_layout();
+        const LayoutResult& band = panel().layout;
+        // The panel holds its band, not the whole document.
+        EXPECT_TRUE(band.partial) << step;
+        EXPECT_LT(band.glyphs.size(), whole.glyphs.size() / 4) << step;
+
+        const double shift = band_shift(whole);
+        // The window's scroll is kept as a float, to a few thousandths of a pixel so far down.
+        EXPECT_NEAR(window().scroll - shift, whole_scroll, 1e-2) << step;
+        const std::vector<Shown> seen = shown(band, window().scroll, client_height());
+        const std::vector<Shown> fresh = shown(whole, window().scroll - shift, client_height());
+        ASSERT_EQ(seen.size(), fresh.size()) << step;
+        ASSERT_FALSE(seen.empty()) << step;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].code_point, fresh[i].code_point) << step << ", glyph " << i;
+            EXPECT_FLOAT_EQ(seen[i].x, fresh[i].x) << step << ", glyph " << i;
+            EXPECT_NEAR(seen[i].y, fresh[i].y, 1e-3) << step << ", glyph " << i;
+        }
+        // Paragraphs alike are estimated to within a few thousandths of a pixel, which no glyph is drawn
+        // elsewhere for.
+        if (GetParam().blocks == Blocks::Alike)
+            expect_frame_of_whole_layout(whole, window().scroll - shift, step);
+    }
+
+    std::string window_pixels()
+    {
+        SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
+        SDL_RenderClear(app().sdl_renderer);
+        draw_context_window(app());
+        const SDL_Rect client = sdl_rect(float_client_rect(app(), window()));
+        const SurfaceHandle shot(SDL_RenderReadPixels(app().sdl_renderer, &client));
+        return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
+    }
+
+    /// The window's frame drawn from its band, and drawn again from the whole layout in its place.
+    void expect_frame_of_whole_layout(const LayoutResult& whole, double whole_scroll, const std::string& step)
+    {
+        const std::string from_band = window_pixels();
+        LayoutResult band = std::exchange(panel().layout, whole);
+        const float scroll = std::exchange(window().scroll, static_cast<float>(whole_scroll));
+        const std::string from_whole = window_pixels();
+        panel().layout = std::move(band);
+        window().scroll = scroll;
+        EXPECT_TRUE(from_band == from_whole) << step << ": the frame differs from a whole repaint";
+    }
+
+    /// A caret at the start of a block of text chosen by the seed: not the link at the top, nor the
+    /// section it names.
+    Caret somewhere(std::mt19937& random)
+    {
+        const Document& doc = buffer().doc;
+        std::vector<NodeId> texts;
+        for (NodeId id = 1; id < doc.next_id(); ++id)
+            if (doc.has(id) && !doc.get(id).spans.empty())
+                texts.push_back(id);
+        return {texts[std::uniform_int_distribution<std::size_t>(1, texts.size() - 3)(random)], 0, 0};
+    }
+};
+
+TEST_P(ContextBandWalk, ShowsWhatAWholeLayoutShowsThroughEditsAndScrolls)
+{
+    std::mt19937 random(GetParam().seed);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    start_with(generate(random, GetParam().blocks));
+    run_frames(2);
+    ASSERT_TRUE(toggle_tool_window(app(), WindowKind::Context));
+    run_frames(2);
+    hover_the_link();
+    ASSERT_TRUE(panel().has_doc);
+    double whole_scroll = whole_focus_scroll(whole_layout());
+    expect_shows_what_a_whole_layout_shows(whole_scroll, "first preview");
+
+    for (int step = 0; step < kSteps; ++step) {
+        std::string what;
+        const int move = pick(0, 5);
+        if (move <= 3) {
+            Pane& pane = focused_pane(app());
+            place_caret(pane, buffer().doc, somewhere(random));
+            switch (move) {
+            case 0:
+                what = "a letter";
+                type(std::string(1, static_cast<char>('a' + pick(0, 25))));
+                break;
+            case 1:
+                what = "a block added";
+                pane.sel.active.offset = pane.sel.anchor.offset = 2;
+                press(SDLK_RETURN);
+                break;
+            case 2:
+                what = "a block joined to the one before";
+                press(SDLK_BACKSPACE);
+                break;
+            case 3:
+                what = "undo";
+                press(SDLK_Z, SDL_KMOD_CTRL);
+                break;
+            }
+            run_frames();
+            hover_the_link();
+            whole_scroll = whole_focus_scroll(whole_layout());
+        } else {
+            what = "a scroll of the window";
+            // Mostly upwards, from the end that the link brings the window to, over blocks only estimated.
+            const int turns = pick(-50, 20);
+            const double by = turns * static_cast<double>(kWheelStep);
+            for (int wheel = 0; wheel < std::abs(turns); ++wheel) {
+                window().scroll += turns < 0 ? -kWheelStep : kWheelStep;
+                run_frames();
+            }
+            const LayoutResult whole = whole_layout();
+            whole_scroll = std::clamp(whole_scroll + by, 0.0, whole_max_scroll(whole));
+        }
+        expect_shows_what_a_whole_layout_shows(whole_scroll, "step " + std::to_string(step) + ", " + what);
+        if (HasFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, ContextBandWalk,
+                         testing::Values(Walk{1, Blocks::Alike}, Walk{2, Blocks::Alike},
+                                         Walk{3, Blocks::Mixed}, Walk{4, Blocks::Mixed},
+                                         Walk{5, Blocks::Mixed}));
+
+}  // namespace
+}  // namespace quorvel::app
