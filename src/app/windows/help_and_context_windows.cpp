@@ -16,6 +16,7 @@
 #include "app/windows/window_pointer.h"
 #include "app/windows/window_stack.h"
 #include "document/tree_walk.h"
+#include "layout/glyph_runs.h"
 #include "layout/highlight_rects.h"
 #include "ui/ui.h"
 
@@ -91,12 +92,14 @@ void tint_footnote(App& app, const Surface& preview)
 {
     if (app.context.footnote == kNoNode)
         return;
+    // The note's blocks are looked up by their nodes: a long document has a box for every block.
     SDL_Rect all{};
-    for (const LayoutBox& box : preview.layout.boxes) {
-        const SDL_Rect rect = sdl_rect(preview.rect_of(box));
-        if (is_at_or_under(app.context.doc, box.node, app.context.footnote))
+    TreeWalk walk(app.context.doc, app.context.footnote);
+    for (const Node& block : walk)
+        if (const std::optional<LayoutBox> box = block_box(preview.layout, block.id)) {
+            const SDL_Rect rect = sdl_rect(preview.rect_of(*box));
             SDL_GetRectUnion(&all, &rect, &all);
-    }
+        }
     if (!SDL_RectEmpty(&all))
         paint(app.sdl_renderer, {all.x, all.y, all.w, all.h}, app.style.mark);
 }

@@ -32,9 +32,10 @@
 namespace quorvel::app {
 namespace {
 
-/// Paragraphs alike, whose heights the window's estimates give exactly; or of blocks of many kinds and
-/// lengths, which it can only guess at until it measures them.
-enum class Blocks { Alike, Mixed };
+/// Paragraphs alike, whose heights the window's estimates give exactly, with a link to the section at their
+/// end or a reference to a note there, which the window tints; or blocks of many kinds and lengths, which it
+/// can only guess at until it measures them.
+enum class Blocks { Alike, AlikeWithNote, Mixed };
 
 struct Walk {
     std::uint32_t seed;
@@ -43,7 +44,8 @@ struct Walk {
 
 void PrintTo(const Walk& walk, std::ostream* out)
 {
-    *out << "seed " << walk.seed << (walk.blocks == Blocks::Alike ? ", alike" : ", mixed");
+    constexpr const char* kNames[] = {", alike", ", alike with a note", ", mixed"};
+    *out << "seed " << walk.seed << kNames[static_cast<int>(walk.blocks)];
 }
 
 constexpr int kBlocks = 300;
@@ -54,9 +56,10 @@ std::string generate(std::mt19937& random, Blocks blocks)
 {
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
     const auto words = [&](int low, int high) { return walks::walk_words(random, pick(low, high)); };
-    std::string text = "Intro with [a link](#closing) at the top.\n\n";
+    std::string text = blocks == Blocks::AlikeWithNote ? "Intro with a note[^closing] at the top.\n\n"
+                                                       : "Intro with [a link](#closing) at the top.\n\n";
     for (int block = 0; block < kBlocks; ++block) {
-        if (blocks == Blocks::Alike) {
+        if (blocks != Blocks::Mixed) {
             text += "w" + std::to_string(100000 + block) + " abc de\n\n";
             continue;
         }
@@ -67,6 +70,8 @@ std::string generate(std::mt19937& random, Blocks blocks)
         default: text += words(2, 60) + ".\n\n"; break;
         }
     }
+    if (blocks == Blocks::AlikeWithNote)
+        return text + "## The closing section\n\n[^closing]: The closing words.\n";
     return text + "## The closing section\n\nThe closing words.\n";
 }
 
@@ -97,7 +102,7 @@ protected:
     void hover_the_link()
     {
         app().hover = {};
-        app().hover.link_href = "#closing";
+        app().hover.link_href = GetParam().blocks == Blocks::AlikeWithNote ? "#fn:closing" : "#closing";
         app().hover.link_view = app().focus;
         refresh_context_panel(app());
         run_frames();
@@ -164,7 +169,7 @@ protected:
         }
         // Paragraphs alike are estimated to within a few thousandths of a pixel, which no glyph is drawn
         // elsewhere for.
-        if (GetParam().blocks == Blocks::Alike)
+        if (GetParam().blocks != Blocks::Mixed)
             expect_frame_of_whole_layout(whole, window().scroll - shift, step);
     }
 
@@ -213,6 +218,8 @@ TEST_P(ContextBandWalk, ShowsWhatAWholeLayoutShowsThroughEditsAndScrolls)
     run_frames(2);
     hover_the_link();
     ASSERT_TRUE(panel().has_doc);
+    if (GetParam().blocks == Blocks::AlikeWithNote)
+        ASSERT_NE(panel().footnote, kNoNode);
     double whole_scroll = whole_focus_scroll(whole_layout());
     expect_shows_what_a_whole_layout_shows(whole_scroll, "first preview");
 
@@ -220,6 +227,7 @@ TEST_P(ContextBandWalk, ShowsWhatAWholeLayoutShowsThroughEditsAndScrolls)
         std::string what;
         const int move = pick(0, 5);
         if (move <= 3) {
+            const std::string key = panel().key;
             Pane& pane = focused_pane(app());
             place_caret(pane, buffer().doc, somewhere(random));
             switch (move) {
@@ -243,7 +251,10 @@ TEST_P(ContextBandWalk, ShowsWhatAWholeLayoutShowsThroughEditsAndScrolls)
             }
             run_frames();
             hover_the_link();
-            whole_scroll = whole_focus_scroll(whole_layout());
+            // An edit makes a new preview, brought to the link's target; an undo with nothing to undo keeps
+            // the one shown where it was scrolled to.
+            if (panel().key != key)
+                whole_scroll = whole_focus_scroll(whole_layout());
         } else {
             what = "a scroll of the window";
             // Mostly upwards, from the end that the link brings the window to, over blocks only estimated.
@@ -264,8 +275,8 @@ TEST_P(ContextBandWalk, ShowsWhatAWholeLayoutShowsThroughEditsAndScrolls)
 
 INSTANTIATE_TEST_SUITE_P(Seeded, ContextBandWalk,
                          testing::Values(Walk{1, Blocks::Alike}, Walk{2, Blocks::Alike},
-                                         Walk{3, Blocks::Mixed}, Walk{4, Blocks::Mixed},
-                                         Walk{5, Blocks::Mixed}));
+                                         Walk{3, Blocks::AlikeWithNote}, Walk{4, Blocks::Mixed},
+                                         Walk{5, Blocks::Mixed}, Walk{6, Blocks::Mixed}));
 
 }  // namespace
 }  // namespace quorvel::app
