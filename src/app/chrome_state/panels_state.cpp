@@ -200,7 +200,9 @@ void fill_context_panel_state(App& app, UiContextPanelState& state)
     const ContextPanel& panel = app.context;
     state.context_title = panel.title;
     state.context_subtitle = panel.subtitle;
-    state.context_text = panel.text;
+    // The chrome shows the text only where the window shows no document, whose text may be a whole thread.
+    if (!panel.has_doc)
+        state.context_text = panel.text;
     state.context_footer = panel.note;
     state.context_can_jump = panel.quote_shown;
     state.context_page_preview = panel.has_doc;

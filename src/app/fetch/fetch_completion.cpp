@@ -176,6 +176,9 @@ void show_in_context_panel(App& app, const FetchJob& job)
     panel.image_base.clear();
     panel.selection = {};
     panel.layout = {};
+    panel.hints.clear();
+    panel.hints_buffer = kNoBuffer;
+    panel.text_node = kNoNode;
     panel.relayout = true;
     if (shared.document) {
         panel.subtitle = result_address(job);

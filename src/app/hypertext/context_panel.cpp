@@ -51,7 +51,22 @@ void set_texts(ContextPanel& panel, std::string title, std::string subtitle, std
     panel.title = std::move(title);
     panel.subtitle = std::move(subtitle);
     panel.text = std::move(text);
+    panel.text_node = kNoNode;
     panel.note = std::move(note);
+}
+
+/// Sets the texts with the text of a node, read again only where the document or the node changed.
+void set_texts_of(ContextPanel& panel, std::string title, std::string subtitle, const Document& doc,
+                  NodeId node, std::string note = {})
+{
+    panel.title = std::move(title);
+    panel.subtitle = std::move(subtitle);
+    panel.note = std::move(note);
+    if (panel.text_node == node && panel.text_stamp == doc.stamp())
+        return;
+    panel.text = plain_text(doc, node);
+    panel.text_node = node;
+    panel.text_stamp = doc.stamp();
 }
 
 void clear_quote(ContextPanel& panel)
@@ -192,7 +207,7 @@ bool show_quote(App& app, int view, int number)
         note += "\nQuote: “" + quoted + "”";
     show_document(app, doc, buffer_key("quote", pane, doc) + ":" + std::to_string(link.source),
                   view_page(app, pane), link.source, pane.buffer);
-    set_texts(panel, "Quote source", std::move(subtitle), plain_text(doc, link.source), std::move(note));
+    set_texts_of(panel, "Quote source", std::move(subtitle), doc, link.source, std::move(note));
     panel.quote_shown = true;
     panel.quote_view = view;
     panel.quote_link = static_cast<int>(index);
@@ -242,11 +257,10 @@ void show_anchor(App& app, int view, const std::string& href, const Caret& caret
     ContextPanel& panel = app.context;
     const NodeId node = caret.node;
     const std::string& label = doc.get(node).label();
-    set_texts(panel, "Link", label.empty() ? href : label, {},
-              app.hover.link_rel.empty() ? std::string{} : "rel: " + app.hover.link_rel);
     show_document(app, doc, buffer_key("link", pane, doc) + ":" + href, view_page(app, pane), node,
                   pane.buffer);
-    panel.text = plain_text(doc, node);
+    set_texts_of(panel, "Link", label.empty() ? href : label, doc, node,
+                 app.hover.link_rel.empty() ? std::string{} : "rel: " + app.hover.link_rel);
     panel.footnote = hovered_footnote(app, view);
     note_enclosing_message(app, doc, node);
 }
@@ -390,13 +404,13 @@ bool show_hovered_transclusion(App& app)
     ContextPanel& panel = app.context;
     show_document(app, doc, buffer_key("transclude", pane, doc) + ":" + std::to_string(node),
                   view_page(app, pane), node, pane.buffer);
-    std::string text = plain_text(doc, node);
-    if (text.empty())
-        text = app.hover.include_src.empty() ? "No resolved text for this transclusion yet."
-                                             : app.hover.include_src;
-    set_texts(panel, "Transclusion", block.src().empty() ? "(unnamed target)" : block.src().str(),
-              std::move(text),
-              block.summary().empty() ? std::string{} : "Excerpt label: " + block.summary().str());
+    set_texts_of(panel, "Transclusion", block.src().empty() ? "(unnamed target)" : block.src().str(), doc,
+                 node, block.summary().empty() ? std::string{} : "Excerpt label: " + block.summary().str());
+    if (panel.text.empty()) {
+        panel.text = app.hover.include_src.empty() ? "No resolved text for this transclusion yet."
+                                                   : app.hover.include_src;
+        panel.text_node = kNoNode;
+    }
     clear_quote(panel);
     return true;
 }

@@ -72,6 +72,11 @@ struct ContextPanel {
     std::string subtitle;
     std::string text;
     std::string note;
+    /// Where `text` is the text of a node: the state of its document and the node, so that the text, which of
+    /// a thread's first message holds the whole thread, is read again only when either changes. Whatever
+    /// else writes `text` forgets them.
+    Stamp text_stamp = 0;
+    NodeId text_node = kNoNode;
 
     bool quote_shown = false;
     int quote_view = kNoView;

@@ -11,6 +11,7 @@
 #include "app/hypertext/quote_marks.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_slots.h"
+#include "document/links.h"
 #include "document/text_queries.h"
 #include "foundation/user_dirs.h"
 
@@ -128,6 +129,27 @@ TEST_F(ContextPanelTest, FetchesAFailingPageOnceAndKeepsItsError)
     }
     EXPECT_EQ(transport.requests(far), 1);
     EXPECT_THAT(panel().text, StartsWith("Could not load page."));
+}
+
+TEST_F(ContextPanelTest, TheTextOfATargetFollowsItsEditsAndWhatElseIsShown)
+{
+    start_with("Go [there](#aim).\n\n## The aim\n\nWords.\n");
+    app().tool(WindowKind::Context).open = true;
+    hover_link("#aim");
+    EXPECT_EQ(panel().text, "The aim");
+
+    // The text is kept while the document is as it was, and read again once the target is edited.
+    Document& doc = buffer().doc;
+    const NodeId heading = jump_to_href(doc, "#aim")->node;
+    focused_pane(app()).sel = selection_at({heading, 0, 3});
+    type("x");
+    hover_link("#aim");
+    EXPECT_EQ(panel().text, "Thex aim");
+
+    // Another text shown between two hovers of the same target is not taken for the target's.
+    hover_link("other.md");
+    hover_link("#aim");
+    EXPECT_EQ(panel().text, "Thex aim");
 }
 
 TEST_F(ContextPanelTest, ResolvesItsLinksAgainstThePageTheyCameFrom)
