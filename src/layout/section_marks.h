@@ -83,8 +83,8 @@ struct SectionMarkMemo {
         NodeId node = kNoNode;
         std::uint32_t first_mark = 0;
         std::uint32_t marks = 0;
-        float h = 0;                    ///< Of its box, which a layout keeps as a float.
-        double y = 0;                   ///< Of its box; NaN where it had none.
+        float h = 0;   ///< Of its box, which a layout keeps as a float.
+        double y = 0;  ///< Of its box; NaN where it had none.
         /// Where the layout stepped over it, or laid out whole a piece that holds others: of its height hint.
         std::uint64_t measurement = 0;
     };
