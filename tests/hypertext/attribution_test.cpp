@@ -160,10 +160,11 @@ TEST(Attribution, OfATransclusionFoundThroughTheKeptIndexesIsThatOfTheWalk)
                 break;
             }
             for (NodeId id = 1; id <= docs[0].nodes.size(); ++id)
-                if (docs[0].has(id))
+                if (docs[0].has(id)) {
                     ASSERT_EQ(attribution_of(docs[0], id, indexed, &indexes[0]),
                               attribution_of(docs[0], id, walked))
                         << id << ", seed " << seed << ", step " << step;
+                }
         }
     }
 }

@@ -190,9 +190,10 @@ TEST(AnchorSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
                 ASSERT_EQ(format_locator(indexed), format_locator(walked)) << text;
             }
             for (NodeId id = 1; id <= doc.nodes.size(); ++id)
-                if (doc.has(id))
+                if (doc.has(id)) {
                     ASSERT_EQ(node_selector(doc, id, &index), node_selector(doc, id))
                         << id << ", seed " << seed << ", step " << step;
+                }
         }
     }
 }
