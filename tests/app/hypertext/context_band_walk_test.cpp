@@ -218,8 +218,9 @@ TEST_P(ContextBandWalk, ShowsWhatAWholeLayoutShowsThroughEditsAndScrolls)
     run_frames(2);
     hover_the_link();
     ASSERT_TRUE(panel().has_doc);
-    if (GetParam().blocks == Blocks::AlikeWithNote)
+    if (GetParam().blocks == Blocks::AlikeWithNote) {
         ASSERT_NE(panel().footnote, kNoNode);
+    }
     double whole_scroll = whole_focus_scroll(whole_layout());
     expect_shows_what_a_whole_layout_shows(whole_scroll, "first preview");
 
