@@ -318,12 +318,29 @@ void LayoutBoxes::widen_reach_by_rows(const BoxRun& run, const RowTops& tops)
     }
 }
 
-void LayoutBoxes::reach_again_after_move(std::size_t first)
+LayoutBoxes::Mark LayoutBoxes::mark() const
 {
-    reach_again_from(first);
-    for (const Spanning& each : spanning_)
-        if (each.rows.nodes && each.run.end > first / kStretch * kStretch)
-            widen_reach_by_rows(each.run, *each.rows.tops);
+    Mark mark{.boxes = size_, .stretches = reach_.size()};
+    if (const std::size_t stretch = size_ / kStretch; stretch < reach_.size()) {
+        const Reach& open = reach_[stretch];
+        mark.top = open.top;
+        mark.bottom = open.bottom;
+        mark.least_node = open.least_node;
+        mark.most_node = open.most_node;
+    }
+    return mark;
+}
+
+void LayoutBoxes::reach_again_after_move(const Mark& mark)
+{
+    reach_.resize(std::min(reach_.size(), mark.stretches));
+    if (const std::size_t stretch = mark.boxes / kStretch; stretch < reach_.size())
+        reach_[stretch] = {mark.top, mark.bottom, mark.least_node, mark.most_node};
+    for (std::size_t index = mark.boxes; index < size_; ++index)
+        widen_reach(index, stored_[index]);
+    for (std::size_t each = spanning_.size(); each > 0 && spanning_[each - 1].run.first >= mark.boxes; --each)
+        if (const Spanning& run = spanning_[each - 1]; run.rows.nodes)
+            widen_reach_by_rows(run.run, *run.rows.tops);
 }
 
 void LayoutBoxes::take_over(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)

@@ -307,21 +307,30 @@ public:
     /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run. The boxes of a
     /// run that spans and is given `rows` are what those say, whatever was written for them.
     void add_run(const BoxRun& run, RowSource rows = {});
-    /// Moves the boxes from the one numbered `first` on, and the runs among them, down the page to where
-    /// `moved` takes each y: a part of a flow laid out from a top of its own, set where it stands. No run may
-    /// begin before `first` and end after it.
+    /// Where the boxes end, to move those that follow it later (`move_from`).
+    struct Mark {
+        std::size_t boxes = 0;
+        std::size_t stretches = 0;
+        double top = 0;  ///< The reach of the stretch that the next box falls in, if it has begun.
+        double bottom = 0;
+        std::uint32_t least_node = UINT32_MAX;
+        std::uint32_t most_node = 0;
+    };
+    Mark mark() const;
+    /// Moves the boxes added since `mark`, and the runs among them, down the page to where `moved` takes each
+    /// y: a part of a flow laid out from a top of its own, set where it stands.
     template <typename Moved>
-    void move_from(std::size_t first, Moved moved)
+    void move_from(const Mark& mark, Moved moved)
     {
-        for (std::size_t index = first; index < size_; ++index)
+        for (std::size_t index = mark.boxes; index < size_; ++index)
             stored_[index].y = moved(stored_[index].y);
-        for (BoxRun& run : std::span(runs_).first(run_count_))
-            if (run.first >= first)
-                run.top = moved(run.top);
-        for (Spanning& each : spanning_)
-            if (each.run.first >= first)
-                each.run.top = moved(each.run.top);
-        reach_again_after_move(first);
+        // The runs and those that span are in the order of their boxes.
+        for (std::size_t run = run_count_; run > 0 && runs_[run - 1].first >= mark.boxes; --run)
+            runs_[run - 1].top = moved(runs_[run - 1].top);
+        for (std::size_t each = spanning_.size(); each > 0 && spanning_[each - 1].run.first >= mark.boxes;
+             --each)
+            spanning_[each - 1].run.top = moved(spanning_[each - 1].run.top);
+        reach_again_after_move(mark);
     }
 
     /// Takes over from `earlier` the boxes of its `run`, to follow these: the first `kept` of them as they
@@ -453,8 +462,9 @@ private:
     void take_room(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept);
     /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
     void reach_again_from(std::size_t first);
-    /// The same after the boxes from `first` on have moved, with those of the runs read from their rows.
-    void reach_again_after_move(std::size_t first);
+    /// Measures anew the reach of the boxes added since `mark` once they have moved, with those of the runs
+    /// read from their rows, and leaves the stretches before as they were.
+    void reach_again_after_move(const Mark& mark);
     /// Widens the reach of the stretches of a run's rows, read from their running sum.
     void widen_reach_by_rows(const BoxRun& run, const RowTops& tops);
     /// Widens the reach of the stretches by the boxes from `first` up to `end`, read whole, which follow the

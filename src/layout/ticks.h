@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cmath>
-
 namespace quorvel {
 
 /// The grain of the long column that pages are cut from: 2^-16 of a pixel. Whole numbers of ticks below
@@ -9,10 +7,13 @@ namespace quorvel {
 /// down by a whole number of ticks is cut into pages as it was, moved by as much, to the bit.
 inline constexpr double kTicksPerPixel = 65536;
 
-/// The whole number of ticks nearest to `pixels`.
-inline double to_ticks(double pixels)
+/// The whole number of ticks nearest to `pixels`, below 2^36 pixels. The column rounds one for every glyph,
+/// so it takes two additions rather than a call: a sum with a number whose last bit is worth one tick keeps
+/// no bit below it.
+constexpr double to_ticks(double pixels)
 {
-    return std::nearbyint(pixels * kTicksPerPixel) / kTicksPerPixel;
+    constexpr double kRounder = 0x1.8p52;
+    return (pixels * kTicksPerPixel + kRounder - kRounder) / kTicksPerPixel;
 }
 
 }  // namespace quorvel

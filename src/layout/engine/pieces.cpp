@@ -28,7 +28,7 @@ constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
 struct PieceStart {
     explicit PieceStart(const LayoutResult& out)
         : glyphs(out.glyphs.size()), line_starts(out.line_starts.size()), images(out.images.size()),
-          math(out.math.size()), boxes(out.boxes.size()), column_handles(out.column_handles.size())
+          math(out.math.size()), boxes(out.boxes.mark()), column_handles(out.column_handles.size())
     {
         for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
             box_lists[list] = (out.*kBoxLists[list]).size();
@@ -40,7 +40,7 @@ struct PieceStart {
     std::size_t line_starts;
     std::size_t images;
     std::size_t math;
-    std::size_t boxes;
+    LayoutBoxes::Mark boxes;
     std::size_t column_handles;
     std::array<std::size_t, std::size(kBoxLists)> box_lists{};
     std::array<std::size_t, std::size(kRoleBoxLists)> role_box_lists{};
