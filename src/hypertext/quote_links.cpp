@@ -157,7 +157,13 @@ public:
 
     const std::vector<QuoteLink>& update(const Document& doc);
 
+    std::vector<std::size_t> quoting_in(NodeId message) const;
+    std::vector<std::size_t> quoting_from(NodeId source) const;
+
 private:
+    /// Where the links of a message begin in the list, and where they end.
+    std::pair<std::size_t, std::size_t> links_range(MessageIndex index) const;
+
     struct Changes {
         bool shape = false;              ///< Messages came, went, moved or changed whom they answer.
         std::vector<NodeId> messages{};  ///< Whose blocks changed.
@@ -277,6 +283,47 @@ const std::vector<QuoteLink>& Linker::update(const Document& doc)
     }
     doc_ = nullptr;
     return links_;
+}
+
+std::pair<std::size_t, std::size_t> Linker::links_range(MessageIndex index) const
+{
+    const auto [first, last] = std::ranges::equal_range(
+        links_, index, {}, [&](const QuoteLink& link) { return index_of_node(link.message); });
+    return {static_cast<std::size_t>(first - links_.begin()),
+            static_cast<std::size_t>(last - links_.begin())};
+}
+
+std::vector<std::size_t> Linker::quoting_in(NodeId message) const
+{
+    std::vector<std::size_t> places;
+    const MessageIndex index = index_of_node(message);
+    if (index == kNoMessage)
+        return places;
+    const auto [first, last] = links_range(index);
+    for (std::size_t at = first; at < last; ++at)
+        places.push_back(at);
+    return places;
+}
+
+std::vector<std::size_t> Linker::quoting_from(NodeId source) const
+{
+    std::vector<std::size_t> places;
+    const auto linked = linked_from_.find(source);
+    if (linked == linked_from_.end())
+        return places;
+    for (const QuoteRef& ref : linked->second) {
+        if (!links_to(ref, source))
+            continue;
+        // A quote's link lies among its message's after those of the quotes before it that have one.
+        const Message& message = messages_.at(ref.message);
+        const auto before =
+            std::ranges::count_if(message.outcomes.begin(), message.outcomes.begin() + ref.quote,
+                                  [](const Outcome& outcome) { return outcome.found.has_value(); });
+        places.push_back(links_range(index_of_node(ref.message)).first + static_cast<std::size_t>(before));
+    }
+    std::ranges::sort(places);
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+    return places;
 }
 
 Linker::Changes Linker::changes_since(const Document& doc)
@@ -794,6 +841,16 @@ const std::vector<QuoteLink>& KeptQuoteLinks::update(const Document& doc)
     if (!state_)
         state_ = std::make_unique<State>();
     return state_->linker.update(doc);
+}
+
+std::vector<std::size_t> KeptQuoteLinks::quoting_in(NodeId message) const
+{
+    return state_ ? state_->linker.quoting_in(message) : std::vector<std::size_t>{};
+}
+
+std::vector<std::size_t> KeptQuoteLinks::quoting_from(NodeId source) const
+{
+    return state_ ? state_->linker.quoting_from(source) : std::vector<std::size_t>{};
 }
 
 std::vector<QuoteLink> find_quote_links(const Document& doc, NodeId root)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,11 @@ public:
 
     /// Those of `find_quote_links(doc)`, found again from the last state seen.
     const std::vector<QuoteLink>& update(const Document& doc);
+
+    /// Of the links found by the last `update`, by their places in its list, in order: those that quote in
+    /// a message, and those that quote from one.
+    std::vector<std::size_t> quoting_in(NodeId message) const;
+    std::vector<std::size_t> quoting_from(NodeId source) const;
 
 private:
     struct State;

@@ -12,6 +12,7 @@
 #include "hypertext/quote_links.h"
 #include "hypertext/quote_normalize.h"
 #include "hypertext/reply_order.h"
+#include "hypertext/thread_lines.h"
 #include "support/outline_reader.h"
 
 namespace quorvel {
@@ -227,8 +228,20 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
                 doc = history[back];
                 history.resize(back);
             }
-            ASSERT_EQ(kept.update(doc), find_quote_links(doc))
-                << seed << " step " << step << " kind " << kind;
+            const std::vector<QuoteLink>& links = kept.update(doc);
+            ASSERT_EQ(links, find_quote_links(doc)) << seed << " step " << step << " kind " << kind;
+            // The links that quote in each message and from it, as the list has them.
+            for (const NodeId message : quoting::collect_messages(doc, doc.root)) {
+                std::vector<std::size_t> in, from;
+                for (std::size_t at = 0; at < links.size(); ++at) {
+                    if (links[at].message == message)
+                        in.push_back(at);
+                    if (links[at].source == message)
+                        from.push_back(at);
+                }
+                ASSERT_EQ(kept.quoting_in(message), in) << seed << " step " << step;
+                ASSERT_EQ(kept.quoting_from(message), from) << seed << " step " << step;
+            }
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 
 #include <SDL3/SDL.h>
 
@@ -261,7 +262,15 @@ int quote_span_at(App& app, Pane& pane, double x, double y)
     if (!caret)
         return -1;
     const Document& doc = doc_of(app, pane);
-    for (std::size_t index = 0; index < links.size(); ++index) {
+    // A quoted passage lies in one block of the message that quotes, and a source passage among the blocks
+    // of its message, so only the links of the messages around the caret can hold it.
+    const KeptQuoteLinks& kept = buf(app, pane.buffer).quotes;
+    std::vector<std::size_t> near = kept.quoting_in(nearest_ancestor(doc, caret->node, NodeKind::Message));
+    for (NodeId at = self_or_ancestor(doc, caret->node, NodeKind::Message); at != kNoNode;
+         at = nearest_ancestor(doc, at, NodeKind::Message))
+        std::ranges::move(kept.quoting_from(at), std::back_inserter(near));
+    std::ranges::sort(near);
+    for (const std::size_t index : near) {
         const QuoteLink& link = links[index];
         if (holds(doc, link.quote_start, link.quote_end, *caret) ||
             holds(doc, link.source_start, link.source_end, *caret))

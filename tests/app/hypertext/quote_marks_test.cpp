@@ -14,6 +14,7 @@
 #include "document/text_queries.h"
 #include "foundation/user_dirs.h"
 #include "layout/caret_geometry.h"
+#include "layout/hit_tests.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -161,9 +162,27 @@ std::string long_thread(int count)
     return text + ":::\n";
 }
 
+/// The link whose passage holds the point, as a walk over every link finds it.
+int passage_of_whole_walk(App& app, Pane& pane, double x, double y)
+{
+    const std::optional<Caret> caret = hit_test(pane.layout, x, y, pane.scroll_y);
+    if (!caret)
+        return -1;
+    const Document& doc = doc_of(app, pane);
+    const auto holds = [&](Caret start, Caret end) {
+        return caret_cmp(doc, start, *caret) <= 0 && caret_cmp(doc, *caret, end) <= 0;
+    };
+    const std::vector<QuoteLink>& links = view_quote_links(app, pane);
+    for (std::size_t index = 0; index < links.size(); ++index)
+        if (holds(links[index].quote_start, links[index].quote_end) ||
+            holds(links[index].source_start, links[index].source_end))
+            return static_cast<int>(index);
+    return -1;
+}
+
 class LongThreadMarks : public AppFixture {};
 
-TEST_F(LongThreadMarks, ArrowsFromTheKeptPlacesAreThoseOfAWalkOverEveryLink)
+TEST_F(LongThreadMarks, ArrowsAndPassagesFromWhatIsKeptAreThoseOfAWalkOverEveryLink)
 {
     start_with(long_thread(400), "thread.md");
     run_frames(2);
@@ -173,6 +192,10 @@ TEST_F(LongThreadMarks, ArrowsFromTheKeptPlacesAreThoseOfAWalkOverEveryLink)
     const auto compare_down_the_page = [&](std::string_view after) {
         for (int page = 0; page < 12; ++page) {
             EXPECT_EQ(quote_icons(app(), view), arrows_of_whole_walk(app(), view)) << after << ", " << page;
+            for (int y = 0; y < view.view_h; y += 9)
+                for (int x = 0; x < view.view_w; x += 23)
+                    ASSERT_EQ(quote_span_at(app(), view, x, y), passage_of_whole_walk(app(), view, x, y))
+                        << after << ", " << page << " at " << x << ", " << y;
             press(SDLK_PAGEDOWN);
         }
     };
