@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -20,28 +22,30 @@
 
 namespace quorvel {
 
-/// A vector that copies share piece by piece: its elements lie in chunks of `kChunk`, each with a count of
-/// its owners, so that a copy shares them all and a write to one element copies its chunk alone. The runs
-/// of a block are kept so: a paragraph of a million formulas holds two million of them, and undo keeps a
-/// copy of the document at every letter.
+/// A vector that copies share piece by piece: its elements lie in chunks of up to `kChunk`, each with a
+/// count of its owners, so that a copy shares them all and a write to one element copies its chunk alone.
+/// The runs of a block are kept so: a paragraph of a million formulas holds two million of them, and undo
+/// keeps a copy of the document at every letter.
 ///
 /// It holds up to one element in itself, where the address would be, and one byte beside it that tells
 /// what it holds: none, that one, one chunk, or the list of its chunks (the spine, which copies share too).
-/// Every chunk but the last of a spine is full, so an element is found from its index alone. A member of
-/// this kind that is declared `[[no_unique_address]]` leaves the rest of its last word to the members after
-/// it.
+/// The spine keeps, beside each chunk, how many elements lie in it and those before it, so that an element
+/// is found from its index by a short search, most often at the chunk that its index names as though every
+/// chunk were full. Inserting or erasing rewrites only the chunk of the place, splitting it where it is full
+/// and joining it to a neighbour where it grows small, so that a run put in at the start of a long block
+/// copies a chunk or two and leaves every later one shared. A member of this kind that is declared
+/// `[[no_unique_address]]` leaves the rest of its last word to the members after it.
 ///
 /// It reads and writes as `std::vector` does, but its iterators are an index with the room they read from,
 /// and a view of it (`View`) stands where a `std::span` of elements would. Every access that can write, as
 /// the elements of an iterator of a vector that is not constant are, first makes the chunk that holds the
-/// element this vector's own. Inserting or erasing moves the elements after the place, as a vector does,
-/// and so copies the chunks that hold them.
+/// element this vector's own.
 template <class T, std::size_t kChunk>
 class ChunkedVector {
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements are moved when the room grows");
-    static_assert(kChunk >= 2 && kChunk <= std::numeric_limits<std::uint16_t>::max() &&
+    static_assert(kChunk >= 4 && kChunk <= std::numeric_limits<std::uint16_t>::max() &&
                       (kChunk & (kChunk - 1)) == 0,
-                  "a chunk's counts are 16 bits, and an index finds its chunk by a shift");
+                  "a chunk's counts are 16 bits, and an index guesses its chunk by a shift");
     static_assert(alignof(T) <= 8 && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                   "the elements follow a head of eight bytes");
 
@@ -58,7 +62,8 @@ class ChunkedVector {
     };
     static_assert(sizeof(Chunk) == 8);
 
-    /// The chunks of a long vector, all full but the last.
+    /// The chunks of a long vector, each but the last with room for `kChunk` elements, and after them, for
+    /// each chunk, the elements up to its end.
     struct Spine {
         std::atomic<std::uint32_t> owners{1};
         std::uint32_t count = 0;  ///< Of chunks.
@@ -69,16 +74,52 @@ class ChunkedVector {
         {
             return reinterpret_cast<Chunk**>(reinterpret_cast<std::byte*>(this) + sizeof(Spine));
         }
+        std::uint32_t* ends() noexcept
+        {
+            return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::byte*>(this) + sizeof(Spine) +
+                                                    std::size_t{room} * sizeof(Chunk*));
+        }
+    };
+
+    /// The elements of one chunk, or of the one row: where they lie and which indices they hold.
+    struct Window {
+        const T* items = nullptr;
+        std::size_t first = 0;
+        std::size_t end = 0;
+
+        bool holds(std::size_t index) const noexcept { return index - first < end - first; }
+        const T& operator[](std::size_t index) const noexcept { return items[index - first]; }
     };
 
     /// Where the elements lie: in one row, or in the chunks of a spine.
     struct Rows {
         const T* row = nullptr;
         Chunk* const* chunks = nullptr;
+        const std::uint32_t* ends = nullptr;
+        std::uint32_t count = 0;
 
+        /// The chunk that holds `index`. A chunk holds `kChunk` at most, so it is no earlier than the one
+        /// that the index names as though every chunk were full, and is that one or a neighbour unless many
+        /// chunks before it were split.
+        std::uint32_t chunk_of(std::size_t index) const noexcept
+        {
+            auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(index / kChunk, count - 1));
+            for (const std::uint32_t near = std::min(chunk + 2, count - 1); chunk < near; ++chunk)
+                if (ends[chunk] > index)
+                    return chunk;
+            return static_cast<std::uint32_t>(std::upper_bound(ends + chunk, ends + count, index) - ends);
+        }
+        Window window_of(std::size_t index) const noexcept
+        {
+            if (!chunks)
+                return {row, 0, std::numeric_limits<std::size_t>::max()};
+            const std::uint32_t chunk = chunk_of(index);
+            const std::size_t first = chunk == 0 ? 0 : ends[chunk - 1];
+            return {chunks[chunk]->items(), first, ends[chunk]};
+        }
         const T& operator()(std::size_t index) const noexcept
         {
-            return chunks ? chunks[index / kChunk]->items()[index % kChunk] : row[index];
+            return chunks ? window_of(index)[index] : row[index];
         }
         bool operator==(const Rows&) const = default;
     };
@@ -92,7 +133,8 @@ public:
 
     class View;
 
-    /// Reads the elements, as a pointer into a row would.
+    /// Reads the elements, as a pointer into a row would. It keeps the chunk it read last, so that reading
+    /// on from there finds no chunk again.
     class const_iterator {
     public:
         using iterator_concept = std::random_access_iterator_tag;
@@ -103,13 +145,23 @@ public:
         using reference = const T&;
 
         const_iterator() = default;
-        const T& operator*() const noexcept { return rows_(index_); }
-        const T* operator->() const noexcept { return &rows_(index_); }
-        const T& operator[](difference_type offset) const noexcept { return rows_(shifted(offset)); }
+        const T& operator*() const noexcept { return read(index_); }
+        const T* operator->() const noexcept { return &read(index_); }
+        const T& operator[](difference_type offset) const noexcept { return read(shifted(offset)); }
         const_iterator& operator++() noexcept { return ++index_, *this; }
-        const_iterator operator++(int) noexcept { return {rows_, index_++}; }
+        const_iterator operator++(int) noexcept
+        {
+            const_iterator was = *this;
+            ++index_;
+            return was;
+        }
         const_iterator& operator--() noexcept { return --index_, *this; }
-        const_iterator operator--(int) noexcept { return {rows_, index_--}; }
+        const_iterator operator--(int) noexcept
+        {
+            const_iterator was = *this;
+            --index_;
+            return was;
+        }
         const_iterator& operator+=(difference_type offset) noexcept
         {
             return index_ = shifted(offset), *this;
@@ -153,9 +205,16 @@ public:
         {
             return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
         }
+        const T& read(std::size_t index) const noexcept
+        {
+            if (!window_.holds(index))
+                window_ = rows_.window_of(index);
+            return window_[index];
+        }
 
         Rows rows_{};
         std::size_t index_ = 0;
+        mutable Window window_{};
     };
 
     /// Writes the elements, each chunk made the vector's own as it is reached.
@@ -214,7 +273,7 @@ public:
 
         View() = default;
         View(const ChunkedVector& vector) noexcept : rows_(vector.rows()), size_(vector.size()) {}
-        View(std::span<const T> row) noexcept : rows_{row.data(), nullptr}, size_(row.size()) {}
+        View(std::span<const T> row) noexcept : rows_{row.data()}, size_(row.size()) {}
         View(const std::vector<T>& row) noexcept : View(std::span<const T>(row)) {}
         View(std::initializer_list<T>) = delete;
         /// The elements from `first` to `last` of one vector or row.
@@ -242,20 +301,17 @@ public:
         std::span<const T> row_from(std::size_t index) const noexcept
         {
             const std::size_t at = first_ + index;
-            if (!rows_.chunks)
-                return {rows_.row + at, size_ - index};
-            const std::size_t together = std::min(kChunk - at % kChunk, size_ - index);
-            return {rows_.chunks[at / kChunk]->items() + at % kChunk, together};
+            const Window window = rows_.window_of(at);
+            return {window.items + (at - window.first), std::min(window.end - at, size_ - index)};
         }
         /// The elements before `end` that lie together in memory: from the start of their chunk, or of the
         /// view.
         std::span<const T> row_before(std::size_t end) const noexcept
         {
             const std::size_t at = first_ + end;
-            if (!rows_.chunks)
-                return {rows_.row + first_, end};
-            const std::size_t together = std::min((at - 1) % kChunk + 1, end);
-            return {rows_.chunks[(at - 1) / kChunk]->items() + (at - 1) % kChunk + 1 - together, together};
+            const Window window = rows_.window_of(at - 1);
+            const std::size_t together = std::min(at - window.first, end);
+            return {window.items + (at - window.first) - together, together};
         }
 
     private:
@@ -363,7 +419,7 @@ public:
     }
 
     /// How many elements from the start this vector holds in the very chunks that `other` does, which are
-    /// therefore alike: what two states of a long block share after an edit in one chunk of it.
+    /// therefore alike: what two states of a long block share before an edit in one chunk of it.
     size_type shared_at_start(const ChunkedVector& other) const noexcept
     {
         if (const std::optional<size_type> shared = shared_as_held(other))
@@ -374,22 +430,23 @@ public:
         std::uint32_t chunk = 0;
         while (chunk < both && spine->chunks()[chunk] == others->chunks()[chunk])
             ++chunk;
-        return std::min<size_type>(chunk * kChunk, std::min(spine->size, others->size));
+        return chunk == 0 ? 0 : spine->ends()[chunk - 1];
     }
-    /// How many elements from the end this vector holds in the very chunks that `other` does, where both
-    /// hold as many elements.
+    /// How many elements from the end this vector holds in the very chunks that `other` does: what two
+    /// states of a long block share after an edit, also one that put elements in or took them out.
     size_type shared_at_end(const ChunkedVector& other) const noexcept
     {
-        if (size() != other.size())
-            return 0;
         if (const std::optional<size_type> shared = shared_as_held(other))
             return *shared;
         Spine* const spine = storage_.spine;
         Spine* const others = other.storage_.spine;
-        std::uint32_t chunk = spine->count;
-        while (chunk > 0 && spine->chunks()[chunk - 1] == others->chunks()[chunk - 1])
-            --chunk;
-        return spine->size - std::min<size_type>(spine->size, chunk * kChunk);
+        std::uint32_t mine = spine->count;
+        std::uint32_t theirs = others->count;
+        while (mine > 0 && theirs > 0 && spine->chunks()[mine - 1] == others->chunks()[theirs - 1]) {
+            --mine;
+            --theirs;
+        }
+        return spine->size - (mine == 0 ? 0 : spine->ends()[mine - 1]);
     }
 
     const_iterator begin() const noexcept { return {rows(), 0}; }
@@ -411,7 +468,7 @@ public:
     /// Makes room for `count` where one chunk holds them; a longer vector grows a chunk at a time.
     void reserve(size_type count)
     {
-        if (count <= capacity() || count > kChunk || held_ == Held::Spine)
+        if (held_ == Held::Spine || count > kChunk || count <= capacity())
             return;
         regrow_chunk(count);
     }
@@ -453,8 +510,10 @@ public:
         Chunk* const chunk = held_ == Held::Chunk ? storage_.chunk : last_chunk();
         T* const made = std::construct_at(chunk->items() + chunk->size, std::move(value));
         ++chunk->size;
-        if (held_ == Held::Spine)
+        if (held_ == Held::Spine) {
             ++storage_.spine->size;
+            ++storage_.spine->ends()[storage_.spine->count - 1];
+        }
         return *made;
     }
     void push_back(const T& value) { emplace_back(value); }
@@ -479,6 +538,7 @@ public:
             own(last);
             std::destroy_at(last->items() + --last->size);
             --spine->size;
+            --spine->ends()[spine->count - 1];
             if (last->size == 0) {
                 release(last);
                 --spine->count;
@@ -494,8 +554,13 @@ public:
     iterator emplace(const_iterator position, Arguments&&... arguments)
     {
         const size_type index = position.index();
-        emplace_back(std::forward<Arguments>(arguments)...);
-        rotate_in(index, 1);
+        if (index == size()) {
+            emplace_back(std::forward<Arguments>(arguments)...);
+            return {this, index};
+        }
+        std::vector<T> values;
+        values.emplace_back(std::forward<Arguments>(arguments)...);
+        put_in(index, values);
         return {this, index};
     }
     iterator insert(const_iterator position, const T& value) { return emplace(position, value); }
@@ -506,9 +571,12 @@ public:
         const size_type index = position.index();
         // Copied first, as the values may be this vector's own elements.
         std::vector<T> values(std::move(first), std::move(last));
-        for (T& value : values)
-            emplace_back(std::move(value));
-        rotate_in(index, values.size());
+        if (index == size()) {
+            for (T& value : values)
+                emplace_back(std::move(value));
+        } else if (!values.empty()) {
+            put_in(index, values);
+        }
         return {this, index};
     }
     iterator insert(const_iterator position, std::initializer_list<T> values)
@@ -521,26 +589,86 @@ public:
     {
         const size_type from = first.index();
         const size_type to = last.index();
-        if (from != to) {
-            std::move(iterator(this, to), end(), iterator(this, from));
+        if (from == to)
+            return {this, from};
+        if (to == size() && to - from <= kChunk) {
             for (size_type count = to - from; count > 0; --count)
                 pop_back();
+        } else {
+            take_out(from, to);
         }
         return {this, from};
     }
 
+    /// Takes out the elements of `from` to `to` that `predicate` holds of, writing only the chunks that
+    /// hold them; answers how many it took out.
+    template <class Predicate>
+    size_type erase_where(size_type from, size_type to, Predicate predicate)
+    {
+        if (from >= to)
+            return 0;
+        // The elements are read through before any chunk is written.
+        const View view = *this;
+        size_type at = from;
+        while (at < to) {
+            const std::span<const T> row = view.row_from(at);
+            const auto end = row.begin() + static_cast<std::ptrdiff_t>(std::min(row.size(), to - at));
+            const auto found = std::find_if(row.begin(), end, std::ref(predicate));
+            at += static_cast<size_type>(found - row.begin());
+            if (found != end)
+                break;
+        }
+        if (at >= to)
+            return 0;
+        if (held_ != Held::Spine) {
+            if (held_ == Held::One) {
+                release();
+                return 1;
+            }
+            own_chunk();
+            return take_out_of_chunk_where(storage_.chunk, at, to, predicate);
+        }
+        own_spine();
+        Spine* const spine = storage_.spine;
+        const std::uint32_t first = rows().chunk_of(at);
+        std::uint32_t chunk = first;
+        size_type removed = 0;
+        // Each chunk that holds one is written once; the ends, read as they were, tell where it lies.
+        for (size_type start = first == 0 ? 0 : spine->ends()[first - 1]; chunk < spine->count && start < to;
+             start = spine->ends()[chunk++]) {
+            const size_type lo = std::max(from, start) - start;
+            const size_type hi = std::min<size_type>(to, spine->ends()[chunk]) - start;
+            Chunk*& held = spine->chunks()[chunk];
+            T* const items = held->items();
+            if (std::none_of(items + lo, items + hi, std::ref(predicate)))
+                continue;
+            own(held);
+            removed += take_out_of_chunk_where(held, lo, hi, predicate);
+        }
+        const std::uint32_t last = chunk;
+        std::uint32_t* const ends = spine->ends();
+        for (std::uint32_t each = first, end = first == 0 ? 0 : ends[first - 1]; each < spine->count;
+             ++each) {
+            end = each < last ? end + spine->chunks()[each]->size
+                              : static_cast<std::uint32_t>(ends[each] - removed);
+            ends[each] = end;
+        }
+        spine->size -= removed;
+        tidy_chunks(first, last);
+        return removed;
+    }
     void resize(size_type count)
     {
-        while (size() > count)
-            pop_back();
+        if (size() > count)
+            erase(cbegin() + static_cast<std::ptrdiff_t>(count), cend());
         reserve(count);
         while (size() < count)
             emplace_back();
     }
     void resize(size_type count, const T& value)
     {
-        while (size() > count)
-            pop_back();
+        if (size() > count)
+            erase(cbegin() + static_cast<std::ptrdiff_t>(count), cend());
         const T copy(value);
         reserve(count);
         while (size() < count)
@@ -560,18 +688,18 @@ public:
         const size_type count = size();
         if (count != other.size())
             return false;
-        const size_type start = shared_at_start(other);
-        const Rows mine = rows();
-        const Rows others = other.rows();
-        for (size_type index = start; index < count; ++index) {
-            // The chunks that both hold are skipped whole.
-            if (held_ == Held::Spine && other.held_ == Held::Spine && index % kChunk == 0 &&
-                mine.chunks[index / kChunk] == others.chunks[index / kChunk]) {
-                index += kChunk - 1;
-                continue;
-            }
-            if (!(mine(index) == others(index)))
+        const View mine = *this;
+        const View others = other;
+        for (size_type index = shared_at_start(other); index < count;) {
+            // What both hold in the very same room is alike without a look at it.
+            const std::span<const T> row = mine.row_from(index);
+            const std::span<const T> other_row = others.row_from(index);
+            const size_type together = std::min(row.size(), other_row.size());
+            if (row.data() != other_row.data() &&
+                !std::equal(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(together),
+                            other_row.begin()))
                 return false;
+            index += together;
         }
         return true;
     }
@@ -583,10 +711,7 @@ public:
     template <class Predicate>
     friend size_type erase_if(ChunkedVector& vector, Predicate predicate)
     {
-        const iterator kept_end = std::remove_if(vector.begin(), vector.end(), std::move(predicate));
-        const auto removed = static_cast<size_type>(vector.end() - kept_end);
-        vector.erase(kept_end, vector.end());
-        return removed;
+        return vector.erase_where(0, vector.size(), std::move(predicate));
     }
 
 private:
@@ -598,7 +723,7 @@ private:
     }
     static constexpr std::size_t spine_bytes(size_type room) noexcept
     {
-        return sizeof(Spine) + room * sizeof(Chunk*);
+        return sizeof(Spine) + room * (sizeof(Chunk*) + sizeof(std::uint32_t));
     }
 
     static Chunk* new_chunk(size_type capacity)
@@ -677,9 +802,12 @@ private:
     {
         switch (held_) {
         case Held::None: return {};
-        case Held::One: return {place(), nullptr};
-        case Held::Chunk: return {storage_.chunk->items(), nullptr};
-        case Held::Spine: return {nullptr, storage_.spine->chunks()};
+        case Held::One: return {place()};
+        case Held::Chunk: return {storage_.chunk->items()};
+        case Held::Spine: {
+            Spine* const spine = storage_.spine;
+            return {nullptr, spine->chunks(), spine->ends(), spine->count};
+        }
         }
         return {};
     }
@@ -705,6 +833,7 @@ private:
             copy->chunks()[chunk] = spine->chunks()[chunk];
             copy->chunks()[chunk]->owners.fetch_add(1, std::memory_order_relaxed);
         }
+        std::copy_n(spine->ends(), spine->count, copy->ends());
         storage_.spine = copy;
         release(spine);
     }
@@ -717,9 +846,11 @@ private:
         case Held::Chunk: own_chunk(); return storage_.chunk->items()[index];
         case Held::Spine: {
             own_spine();
-            Chunk*& chunk = storage_.spine->chunks()[index / kChunk];
+            Spine* const spine = storage_.spine;
+            const std::uint32_t at = rows().chunk_of(index);
+            Chunk*& chunk = spine->chunks()[at];
             own(chunk);
-            return chunk->items()[index % kChunk];
+            return chunk->items()[index - (at == 0 ? 0 : spine->ends()[at - 1])];
         }
         }
         return *place();
@@ -766,40 +897,63 @@ private:
         release(old);
     }
 
-    /// Turns the one full chunk into the first of a spine, with a second chunk after it.
-    void start_spine()
+    /// Turns the one chunk into the only one of a spine.
+    void make_spine()
     {
         Spine* const spine = new_spine(4);
         spine->chunks()[0] = storage_.chunk;
+        spine->ends()[0] = storage_.chunk->size;
         spine->count = 1;
         spine->size = storage_.chunk->size;
         storage_.spine = spine;
         held_ = Held::Spine;
+    }
+    /// Turns the one full chunk into the first of a spine, with a second chunk after it.
+    void start_spine()
+    {
+        make_spine();
         add_chunk();
     }
-    /// Turns a spine of one chunk back into that chunk alone.
+    /// Turns a spine of one chunk back into that chunk alone, or into nothing where that chunk is empty.
     void end_spine()
     {
         Spine* const spine = storage_.spine;
+        if (spine->count == 0) {
+            std::free(spine);
+            held_ = Held::None;
+            return;
+        }
         Chunk* const chunk = spine->chunks()[0];
         std::free(spine);
         storage_.chunk = chunk;
         held_ = Held::Chunk;
     }
-    void add_chunk()
+    /// Makes the spine's room hold `count` chunks at least.
+    void grow_spine(std::uint32_t count)
     {
         Spine* spine = storage_.spine;
-        if (spine->count == spine->room) {
-            const auto room = static_cast<std::uint32_t>(
-                std::min<std::size_t>(std::size_t{spine->room} * 2, max_size() / kChunk + 1));
-            void* const moved = std::realloc(spine, spine_bytes(room));
-            if (!moved)
-                throw std::bad_alloc();
-            spine = static_cast<Spine*>(moved);
-            spine->room = room;
-            storage_.spine = spine;
-        }
+        if (count <= spine->room)
+            return;
+        const auto room = static_cast<std::uint32_t>(
+            std::min<std::size_t>(std::max<std::size_t>(std::size_t{spine->room} * 2, count), max_size()));
+        const std::uint32_t old_room = spine->room;
+        void* const moved = std::realloc(spine, spine_bytes(room));
+        if (!moved)
+            throw std::bad_alloc();
+        spine = static_cast<Spine*>(moved);
+        // The ends follow the chunks' room, which has grown under them.
+        std::byte* const ends = reinterpret_cast<std::byte*>(spine) + sizeof(Spine);
+        std::memmove(ends + std::size_t{room} * sizeof(Chunk*), ends + std::size_t{old_room} * sizeof(Chunk*),
+                     spine->count * sizeof(std::uint32_t));
+        spine->room = room;
+        storage_.spine = spine;
+    }
+    void add_chunk()
+    {
+        grow_spine(storage_.spine->count + 1);
+        Spine* const spine = storage_.spine;
         spine->chunks()[spine->count] = new_chunk(4);
+        spine->ends()[spine->count] = static_cast<std::uint32_t>(spine->size);
         ++spine->count;
     }
     void make_room_at_end()
@@ -816,11 +970,272 @@ private:
             add_chunk();
     }
 
-    /// Moves the last `count` elements to `index`, and those from there on after them.
-    void rotate_in(size_type index, size_type count)
+    /// New chunks filled in order from the elements handed over, as evenly as the count of them allows,
+    /// each with room for a whole chunk so that later insertions find it there.
+    class Packing {
+    public:
+        explicit Packing(size_type total)
+            : total_(total), chunks_(std::max<size_type>(1, (total + kChunk - 1) / kChunk))
+        {
+            made_.reserve(chunks_);
+        }
+        Packing(const Packing&) = delete;
+        Packing& operator=(const Packing&) = delete;
+        ~Packing()
+        {
+            for (Chunk* chunk : made_)
+                release(chunk);
+        }
+
+        template <class Value>
+        void add(Value&& value)
+        {
+            if (made_.empty() || made_.back()->size == wanted(made_.size() - 1))
+                made_.push_back(new_chunk(kChunk));
+            Chunk* const chunk = made_.back();
+            std::construct_at(chunk->items() + chunk->size, std::forward<Value>(value));
+            ++chunk->size;
+        }
+        /// Those of `chunk` from `from` to `to`, moved where no copy holds it too.
+        void add_from(Chunk* chunk, size_type from, size_type to)
+        {
+            const bool moving = !shared(chunk);
+            for (T* item = chunk->items() + from; item != chunk->items() + to; ++item) {
+                if (moving)
+                    add(std::move(*item));
+                else
+                    add(static_cast<const T&>(*item));
+            }
+        }
+        std::vector<Chunk*> take() { return std::exchange(made_, {}); }
+
+    private:
+        size_type wanted(size_type chunk) const
+        {
+            return total_ / chunks_ + (chunk < total_ % chunks_ ? 1 : 0);
+        }
+
+        size_type total_;
+        size_type chunks_;
+        std::vector<Chunk*> made_;
+    };
+
+    /// Puts `made` in the place of the spine's chunks from `first` to `last`, which it holds the elements of
+    /// but for `added` more, and lets those go.
+    void replace_chunks(std::uint32_t first, std::uint32_t last, std::vector<Chunk*> made,
+                        std::ptrdiff_t added)
     {
-        if (count > 0 && index + count < size())
-            std::rotate(iterator(this, index), iterator(this, size() - count), end());
+        const auto count = static_cast<std::uint32_t>(made.size());
+        grow_spine(storage_.spine->count - (last - first) + count);
+        Spine* const spine = storage_.spine;
+        Chunk** const chunks = spine->chunks();
+        std::uint32_t* const ends = spine->ends();
+        for (std::uint32_t chunk = first; chunk < last; ++chunk)
+            release(chunks[chunk]);
+        const std::uint32_t after = spine->count - last;
+        std::memmove(chunks + first + count, chunks + last, after * sizeof(Chunk*));
+        std::memmove(ends + first + count, ends + last, after * sizeof(std::uint32_t));
+        std::uint32_t end = first == 0 ? 0 : ends[first - 1];
+        for (std::uint32_t chunk = 0; chunk < count; ++chunk) {
+            chunks[first + chunk] = made[chunk];
+            end += made[chunk]->size;
+            ends[first + chunk] = end;
+        }
+        for (std::uint32_t chunk = first + count; chunk < first + count + after; ++chunk)
+            ends[chunk] = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(ends[chunk]) + added);
+        spine->count = first + count + after;
+        spine->size = static_cast<size_type>(static_cast<std::ptrdiff_t>(spine->size) + added);
+        if (spine->count <= 1)
+            end_spine();
+    }
+    /// Moves the spine's ends from chunk `first` on by `added` elements.
+    void shift_ends(std::uint32_t first, std::ptrdiff_t added) noexcept
+    {
+        Spine* const spine = storage_.spine;
+        std::uint32_t* const ends = spine->ends();
+        for (std::uint32_t chunk = first; chunk < spine->count; ++chunk)
+            ends[chunk] = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(ends[chunk]) + added);
+        spine->size = static_cast<size_type>(static_cast<std::ptrdiff_t>(spine->size) + added);
+    }
+
+    /// Puts `values` in before the element at `index`, which is one of this vector's: into its chunk
+    /// where that has room, else in the place of that chunk, split.
+    void put_in(size_type index, std::vector<T>& values)
+    {
+        const size_type added = values.size();
+        if (held_ == Held::One)
+            regrow_chunk(2);
+        if (held_ == Held::Chunk) {
+            Chunk* const chunk = storage_.chunk;
+            if (chunk->size + added <= kChunk) {
+                if (chunk->size + added > chunk->capacity)
+                    regrow_chunk(std::min<size_type>(
+                        std::max<size_type>(chunk->capacity * 2, chunk->size + added), kChunk));
+                own_chunk();
+                put_into_chunk(storage_.chunk, index, values);
+                return;
+            }
+            make_spine();
+        }
+        own_spine();
+        Spine* const spine = storage_.spine;
+        const std::uint32_t at = rows().chunk_of(index);
+        const size_type first = at == 0 ? 0 : spine->ends()[at - 1];
+        Chunk*& chunk = spine->chunks()[at];
+        if (chunk->size + added <= chunk->capacity ||
+            (chunk->size + added <= kChunk && at + 1 == spine->count)) {
+            if (chunk->size + added > chunk->capacity) {
+                Chunk* const old = chunk;
+                chunk = copy_of(
+                    old,
+                    std::min<size_type>(std::max<size_type>(old->capacity * 2, old->size + added), kChunk),
+                    !shared(old));
+                release(old);
+            }
+            own(chunk);
+            put_into_chunk(chunk, index - first, values);
+            shift_ends(at, static_cast<std::ptrdiff_t>(added));
+            return;
+        }
+        Packing packing(chunk->size + added);
+        packing.add_from(chunk, 0, index - first);
+        for (T& value : values)
+            packing.add(std::move(value));
+        packing.add_from(chunk, index - first, chunk->size);
+        replace_chunks(at, at + 1, packing.take(), static_cast<std::ptrdiff_t>(added));
+    }
+    /// Puts `values` into a chunk of this vector's own that has room for them, before its element `at`.
+    static void put_into_chunk(Chunk* chunk, size_type at, std::vector<T>& values)
+    {
+        T* const items = chunk->items();
+        const size_type size = chunk->size;
+        const size_type added = values.size();
+        // The elements after the place move up, the last ones into room not yet made.
+        for (size_type from = size; from > at; --from) {
+            T* const to = items + from - 1 + added;
+            if (from - 1 + added >= size)
+                std::construct_at(to, std::move(items[from - 1]));
+            else
+                *to = std::move(items[from - 1]);
+        }
+        for (size_type value = 0; value < added; ++value) {
+            if (at + value >= size)
+                std::construct_at(items + at + value, std::move(values[value]));
+            else
+                items[at + value] = std::move(values[value]);
+        }
+        chunk->size = static_cast<std::uint16_t>(size + added);
+    }
+
+    /// Takes out the elements from `from` to `to`, before the end: in their chunk where one holds them and
+    /// keeps a quarter of its room; else the chunks they touch are made again of what they keep, with a
+    /// neighbour where that is little.
+    void take_out(size_type from, size_type to)
+    {
+        const size_type removed = to - from;
+        if (held_ == Held::One) {
+            release();
+            return;
+        }
+        if (held_ == Held::Chunk) {
+            own_chunk();
+            take_out_of_chunk(storage_.chunk, from, to);
+            return;
+        }
+        own_spine();
+        Spine* const spine = storage_.spine;
+        const Rows rows_now = rows();
+        std::uint32_t first = rows_now.chunk_of(from);
+        std::uint32_t last = rows_now.chunk_of(to - 1) + 1;
+        const auto start_of = [&](std::uint32_t chunk) -> size_type {
+            return chunk == 0 ? 0 : spine->ends()[chunk - 1];
+        };
+        size_type kept = (from - start_of(first)) + (spine->ends()[last - 1] - to);
+        if (first + 1 == last && kept >= kChunk / 4) {
+            Chunk*& chunk = spine->chunks()[first];
+            own(chunk);
+            const size_type start = start_of(first);
+            take_out_of_chunk(chunk, from - start, to - start);
+            shift_ends(first, -static_cast<std::ptrdiff_t>(removed));
+            return;
+        }
+        // What is kept joins a neighbour where it is little, so that no chunk stays nearly empty.
+        const size_type head_end = from - start_of(first);
+        const size_type tail_from = to - start_of(last - 1);
+        std::uint32_t before = first;
+        std::uint32_t after = last;
+        if (kept < kChunk / 4) {
+            if (last < spine->count)
+                ++after;
+            else if (first > 0)
+                --before;
+        }
+        for (std::uint32_t chunk = before; chunk < first; ++chunk)
+            kept += spine->chunks()[chunk]->size;
+        for (std::uint32_t chunk = last; chunk < after; ++chunk)
+            kept += spine->chunks()[chunk]->size;
+        std::vector<Chunk*> made;
+        if (kept > 0) {
+            Packing packing(kept);
+            for (std::uint32_t chunk = before; chunk < first; ++chunk)
+                packing.add_from(spine->chunks()[chunk], 0, spine->chunks()[chunk]->size);
+            packing.add_from(spine->chunks()[first], 0, head_end);
+            Chunk* const tail = spine->chunks()[last - 1];
+            packing.add_from(tail, tail_from, tail->size);
+            for (std::uint32_t chunk = last; chunk < after; ++chunk)
+                packing.add_from(spine->chunks()[chunk], 0, spine->chunks()[chunk]->size);
+            made = packing.take();
+        }
+        replace_chunks(before, after, std::move(made), -static_cast<std::ptrdiff_t>(removed));
+    }
+    /// Takes the elements from `from` to `to` out of a chunk of this vector's own.
+    static void take_out_of_chunk(Chunk* chunk, size_type from, size_type to)
+    {
+        T* const items = chunk->items();
+        std::move(items + to, items + chunk->size, items + from);
+        std::destroy(items + chunk->size - (to - from), items + chunk->size);
+        chunk->size = static_cast<std::uint16_t>(chunk->size - (to - from));
+    }
+
+    /// Takes the elements that `predicate` holds of from `from` to `to` out of a chunk of this vector's
+    /// own; answers how many.
+    template <class Predicate>
+    static size_type take_out_of_chunk_where(Chunk* chunk, size_type from, size_type to, Predicate& predicate)
+    {
+        T* const items = chunk->items();
+        T* const kept = std::remove_if(items + from, items + to, std::ref(predicate));
+        const auto removed = static_cast<size_type>(items + to - kept);
+        take_out_of_chunk(chunk, static_cast<size_type>(kept - items), to);
+        return removed;
+    }
+    /// Makes the spine's chunks from `first` to `last` again where one of them has grown small, with a
+    /// neighbour where they hold little, so that no chunk stays nearly empty.
+    void tidy_chunks(std::uint32_t first, std::uint32_t last)
+    {
+        Spine* const spine = storage_.spine;
+        Chunk** const chunks = spine->chunks();
+        const bool small = std::any_of(chunks + first, chunks + last, [&](Chunk* chunk) {
+            return chunk->size < kChunk / 4 && !(chunk == chunks[spine->count - 1] && chunk->size > 0);
+        });
+        if (!small)
+            return;
+        const auto held_in = [&](std::uint32_t from, std::uint32_t to) {
+            return (to == 0 ? 0 : spine->ends()[to - 1]) - (from == 0 ? 0 : spine->ends()[from - 1]);
+        };
+        if (held_in(first, last) < kChunk / 4) {
+            if (last < spine->count)
+                ++last;
+            else if (first > 0)
+                --first;
+        }
+        std::vector<Chunk*> made;
+        if (const size_type kept = held_in(first, last); kept > 0) {
+            Packing packing(kept);
+            for (std::uint32_t chunk = first; chunk < last; ++chunk)
+                packing.add_from(chunks[chunk], 0, chunks[chunk]->size);
+            made = packing.take();
+        }
+        replace_chunks(first, last, std::move(made), 0);
     }
 
     /// What this vector shares with `other` where how the two hold their elements tells it alone: all where

@@ -37,10 +37,10 @@ bool enter_plain_neighbour(const InlineSpans& spans, Caret& caret)
 /// Removes every void span but the caret's.
 void compact_around(InlineSpans& spans, Caret& caret)
 {
-    spans.erase(std::remove_if(spans.begin() + caret.span + 1, spans.end(), is_void), spans.end());
-    const auto own = spans.begin() + caret.span;
-    const auto moved = spans.erase(std::remove_if(spans.begin(), own, is_void), own);
-    caret.span = static_cast<std::uint32_t>(moved - spans.begin());
+    // Only the chunks of runs that hold a void one are written, so that the runs of a long block stay shared
+    // with the states that undo keeps.
+    spans.erase_where(caret.span + 1, spans.size(), is_void);
+    caret.span -= static_cast<std::uint32_t>(spans.erase_where(0, caret.span, is_void));
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ void compact_spans(Node& node)
 
 void compact_spans(Node& node, Caret& caret)
 {
-    if (caret.span >= node.spans.size() || std::ranges::all_of(node.spans, is_void)) {
+    if (caret.span >= node.spans.size() || std::ranges::all_of(std::as_const(node.spans), is_void)) {
         compact_spans(node);
         caret = caret_at_end(node);
         return;

@@ -54,10 +54,13 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
     Words words;
     std::vector<std::string> expected;
     std::vector<std::pair<Words, std::vector<std::string>>> kept;
-    for (int step = 0; step < 4000; ++step) {
+    for (int step = 0; step < 6000; ++step) {
         const std::uint32_t n = random();
         const std::size_t size = expected.size();
-        switch (n % 12) {
+        // Most places of an insertion or an erasure are near the start, in the first few chunks, where one
+        // shifts every element after it.
+        const std::size_t near_start = n / 16 % (std::min<std::size_t>(size, 13) + 1);
+        switch (n % 15) {
         case 0:
         case 1:
         case 2:
@@ -70,16 +73,18 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
                 expected.pop_back();
             }
             break;
-        case 4: {
-            const std::size_t at = n / 16 % (size + 1);
+        case 4:
+        case 12: {
+            const std::size_t at = n % 15 == 12 ? near_start : n / 16 % (size + 1);
             const std::vector<std::string> added(n / 16 % 7, word(n));
             words.insert(words.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
             expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
             break;
         }
         case 5:
+        case 13:
             if (size > 0) {
-                const std::size_t from = n / 16 % size;
+                const std::size_t from = n % 15 == 13 ? std::min(near_start, size - 1) : n / 16 % size;
                 const std::size_t to = std::min(size, from + n / 256 % 9);
                 words.erase(words.begin() + static_cast<std::ptrdiff_t>(from),
                             words.begin() + static_cast<std::ptrdiff_t>(to));
@@ -102,6 +107,22 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
             }
             break;
         }
+        case 14: {
+            // Only the elements of a stretch, as the runs around a caret are tidied.
+            const auto ends_in = [&](const std::string& text) {
+                return text.ends_with(std::to_string(n % 3));
+            };
+            const std::size_t from = n / 16 % (size + 1);
+            const std::size_t to = std::min(size, from + n / 256 % 40);
+            EXPECT_EQ(words.erase_where(from, to, ends_in),
+                      static_cast<std::size_t>(
+                          std::count_if(expected.begin() + static_cast<std::ptrdiff_t>(from),
+                                        expected.begin() + static_cast<std::ptrdiff_t>(to), ends_in)));
+            expected.erase(std::remove_if(expected.begin() + static_cast<std::ptrdiff_t>(from),
+                                          expected.begin() + static_cast<std::ptrdiff_t>(to), ends_in),
+                           expected.begin() + static_cast<std::ptrdiff_t>(to));
+            break;
+        }
         case 8:
             kept.emplace_back(words, expected);
             if (kept.size() > 6)
@@ -121,7 +142,8 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
             }
             break;
         case 10: {
-            const std::size_t count = n / 16 % (size + 3);
+            // Cut short now and then, so that the walk meets long vectors too.
+            const std::size_t count = n / 16 % 8 == 0 ? n / 128 % (size + 3) : size + n / 128 % 5;
             words.resize(count);
             expected.resize(count);
             if (n / 256 % 2 == 0)
@@ -166,6 +188,48 @@ TEST(ChunkedVector, TellsTheRunsThatTwoStatesShareFromTheirChunks)
         copy[written] = words[written];
         EXPECT_TRUE(copy == words);
     }
+}
+
+TEST(ChunkedVector, AnEditNearTheStartLeavesTheChunksAfterItShared)
+{
+    // A run put in or taken out at the start of a long block, with the state before it kept for undo,
+    // writes the chunk or two around it; every later one the two states share.
+    Words words;
+    for (std::uint32_t n = 0; n < 400; ++n)
+        words.push_back(word(n));
+    const auto odd_tail = [](const std::string& text) { return text.back() % 2 == 1; };
+    for (const std::size_t at : {std::size_t{0}, std::size_t{1}, std::size_t{6}, std::size_t{13}}) {
+        for (const int edit : {0, 1, 2, 3}) {
+            const Words before = words;
+            std::vector<std::string> expected(before.begin(), before.end());
+            if (edit == 0) {
+                words.insert(words.begin() + static_cast<std::ptrdiff_t>(at), word(1000));
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), word(1000));
+            } else if (edit == 1) {
+                words.erase(words.begin() + static_cast<std::ptrdiff_t>(at));
+                expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(at));
+            } else if (edit == 2) {
+                const std::vector<std::string> added(9, word(2000));
+                words.insert(words.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
+                expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), added.begin(),
+                                added.end());
+            } else {
+                words.erase_where(at, at + 3, odd_tail);
+                std::erase_if(expected, [&, index = std::size_t{0}](const std::string& text) mutable {
+                    const std::size_t place = index++;
+                    return place >= at && place < at + 3 && text.back() % 2 == 1;
+                });
+            }
+            ASSERT_EQ(words, expected) << at << " " << edit;
+            EXPECT_LT(std::min(words.size(), before.size()) - words.shared_at_end(before), at + 16)
+                << at << " " << edit;
+            EXPECT_GE(words.shared_at_start(before) + 4, at) << at << " " << edit;
+        }
+    }
+    // A stretch that holds nothing to take out is left as it was, shared.
+    const Words before = words;
+    EXPECT_EQ(words.erase_where(0, words.size(), [](const std::string& text) { return text.empty(); }), 0u);
+    EXPECT_EQ(words.shared_at_start(before), words.size());
 }
 
 TEST(ChunkedVector, KeepsABlocksKindAndLevelBesideItsRuns)
