@@ -98,9 +98,15 @@ TEST(LineTableCache, TellsPicturesAndNoteMarksInALongParagraphAsAWalkOfEveryRunD
     for (int step = 0; step < 400; ++step) {
         InlineSpans now = runs;
         const std::size_t at = pick(now.size());
-        switch (pick(6)) {
+        switch (pick(7)) {
         case 0:
             now[at] = InlineSpan{.kind = InlineKind::Image, .text = std::string(kObjectReplacement)};
+            break;
+        case 6:
+            // Put in among the first chunks, so that every run after it moves on.
+            now.insert(now.begin() +
+                           static_cast<std::ptrdiff_t>(pick(std::min<std::size_t>(now.size(), 1500))),
+                       InlineSpan{.kind = InlineKind::Image, .text = std::string(kObjectReplacement)});
             break;
         case 1: now[at] = InlineSpan{.kind = InlineKind::FootnoteRef, .text = "1"}; break;
         case 2:

@@ -223,14 +223,14 @@ std::optional<EditedLines> LineTableCache::find_edited(const LineTable::Key& key
 bool LineTableCache::holds_pictures_or_notes(NodeId node, const InlineSpans& runs)
 {
     const InlineSpansView now = runs;
-    const InlineSpansView known =
-        object_free_.node == node ? InlineSpansView(object_free_.runs) : InlineSpansView();
-    for (std::size_t at = 0; at < now.size();) {
-        const std::span<const InlineSpan> row = now.row_from(at);
-        // A chunk that the runs known to hold none share is one of theirs.
-        const bool known_free = at < known.size() && known.row_from(at).data() == row.data() &&
-                                known.row_from(at).size() == row.size();
-        if (!known_free && std::ranges::any_of(row, is_picture_or_note))
+    // The chunks that the runs known to hold none share from their start and from their end are theirs, also
+    // where an edit between put runs in or took them out.
+    const bool known = object_free_.node == node;
+    const std::size_t end = known ? runs.size() - runs.shared_at_end(object_free_.runs) : runs.size();
+    for (std::size_t at = known ? runs.shared_at_start(object_free_.runs) : 0; at < end;) {
+        const std::span<const InlineSpan> together = now.row_from(at);
+        const std::span<const InlineSpan> row = together.first(std::min(together.size(), end - at));
+        if (std::ranges::any_of(row, is_picture_or_note))
             return true;
         at += row.size();
     }
