@@ -962,8 +962,7 @@ protected:
                       std::make_tuple(b.box->width, b.box->height, b.box->depth, b.box->items.size()))
                 << i;
             for (std::size_t item = 0; item < a.box->items.size(); ++item)
-                ASSERT_EQ(std::tie(a.box->items[item].glyph, a.box->items[item].x, a.box->items[item].y),
-                          std::tie(b.box->items[item].glyph, b.box->items[item].x, b.box->items[item].y));
+                ASSERT_EQ(a.box->items[item], b.box->items[item]);
         }
     }
 

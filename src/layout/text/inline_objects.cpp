@@ -57,11 +57,10 @@ SetFormula set_anew(Pass& pass, const InlineSpan& span, const MathFont& font)
         return {.notice = std::move(parse.notice)};
     if (!parse.error.empty() && parse.root.children.empty())
         return {};
-    MathBox box = layout_math(parse.root, font, span.display, check);
     // A box is kept as long as its formula is in use, so it keeps no room that its items grew into. The
     // tree goes first, so that the box's snug copy never stands beside it.
+    MathBox box = layout_math(std::move(parse.root), font, span.display, check);
     parse = {};
-    box.items.shrink_to_fit();
     // The tree of a long formula was a great many small blocks.
     constexpr std::size_t kLongSource = 64 * 1024;
     if (span.src().size() >= kLongSource)

@@ -91,10 +91,12 @@ SDL_FRect run_area(const MathItemRun& run, Placement place)
             (run.top - run.bottom) * place.scale + 2 * margin};
 }
 
-void draw_items(SDL_Renderer* renderer, MathFont& font, std::span<const MathItem> items, Placement place,
-                Rgba color, const std::optional<SDL_FRect>& shown)
+/// Draws the items from `first` to before `end`.
+void draw_items(SDL_Renderer* renderer, MathFont& font, const MathItems& items, std::size_t first,
+                std::size_t end, Placement place, Rgba color, const std::optional<SDL_FRect>& shown)
 {
-    for (const MathItem& item : items) {
+    for (std::size_t at = first; at < end; ++at) {
+        const MathItem item = items[at];
         if (item.kind == MathItem::Kind::Rule)
             draw_rule(renderer, item, place, color, shown);
         else
@@ -150,10 +152,10 @@ void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float
                const Rgba& color, const std::optional<SDL_FRect>& shown)
 {
     const Placement place{.left = x, .baseline = y, .scale = scale};
-    const std::span<const MathItem> items = box.items;
+    const MathItems& items = box.items;
     const std::span<const MathItemRun> runs = box.runs;
     if (!shown || runs.empty() || runs.back().end != items.size()) {
-        draw_items(renderer, font, items, place, color, shown);
+        draw_items(renderer, font, items, 0, items.size(), place, color, shown);
         return;
     }
     // The runs from `first_run` to before `end_run`, each passed over where it lies out of sight.
@@ -161,7 +163,7 @@ void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float
         std::size_t first = first_run == 0 ? 0 : runs[first_run - 1].end;
         for (const MathItemRun& run : runs.subspan(first_run, end_run - first_run)) {
             if (meets(run_area(run, place), shown))
-                draw_items(renderer, font, items.subspan(first, run.end - first), place, color, shown);
+                draw_items(renderer, font, items, first, run.end, place, color, shown);
             first = run.end;
         }
     };

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "foundation/huge_pages.h"
 #include "foundation/utf8.h"
 #include "typeset/code_point_range.h"
 #include "typeset/math/math_setter.h"
@@ -241,12 +242,35 @@ Box Layout::glyph_box(GlyphId glyph, Style style) const
 
 namespace quorvel {
 
-MathBox layout_math(const MathNode& root, const MathFace& face, bool display, const MathWorkCheck& check)
+namespace {
+
+/// The box that a formula's items are kept in, with the runs that a drawing passes over.
+MathBox kept_box(const math::Box& box, const MathFace& face)
 {
-    math::Box box = math::Layout(face, check).node(root, {display ? MathStyle::Display : MathStyle::Text});
     std::vector<MathItemRun> runs = math_item_runs(box.items, face);
     std::vector<MathItemRun> groups = math_run_groups(runs);
-    return {box.width, box.height, box.depth, std::move(box.items), true, std::move(runs), std::move(groups)};
+    return {box.width, box.height, box.depth, MathItems(box.items), true, std::move(runs), std::move(groups)};
+}
+
+}  // namespace
+
+MathBox layout_math(const MathNode& root, const MathFace& face, bool display, const MathWorkCheck& check)
+{
+    return kept_box(math::Layout(face, check).node(root, {display ? MathStyle::Display : MathStyle::Text}),
+                    face);
+}
+
+MathBox layout_math(MathNode&& root, const MathFace& face, bool display, const MathWorkCheck& check)
+{
+    const math::Box box =
+        math::Layout(face, check).node(root, {display ? MathStyle::Display : MathStyle::Text});
+    // The tree of a long formula was a great many small blocks, whose pages go back before the items are
+    // packed.
+    constexpr std::size_t kManyItems = 64 * 1024;
+    root = {};
+    if (box.items.size() >= kManyItems)
+        return_free_pages();
+    return kept_box(box, face);
 }
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 #include <SDL3/SDL_rect.h>
 
 #include "typeset/math/math_face.h"
+#include "typeset/math/math_items.h"
 #include "typeset/math/math_node.h"
 
 struct SDL_Renderer;
@@ -17,19 +18,6 @@ namespace quorvel {
 
 class MathFont;
 struct Rgba;
-
-/// A glyph or a rule at its place in a formula.
-struct MathItem {
-    enum class Kind : std::uint8_t { Glyph, Rule };
-
-    Kind kind = Kind::Glyph;
-    GlyphId glyph = 0;
-    float x = 0;
-    float y = 0;       ///< A glyph's baseline, a rule's bottom edge.
-    float size = 1;    ///< The scale of a glyph.
-    float width = 0;   ///< Of a rule.
-    float height = 0;  ///< Of a rule.
-};
 
 /// What a run of consecutive items of a long formula covers, so that a drawing passes over a run out of sight
 /// without looking at its items: the ink of each glyph by the face's outlines, each rule whole.
@@ -49,7 +37,7 @@ struct MathBox {
     float width = 0;
     float height = 0;  ///< Above the baseline.
     float depth = 0;   ///< Below the baseline.
-    std::vector<MathItem> items;
+    MathItems items;
     bool ok = false;  ///< True of every box from `layout_math`.
     /// Of a formula of many items, those in order, in runs of a few dozen; none for a short one.
     std::vector<MathItemRun> runs{};
@@ -62,6 +50,9 @@ struct MathBox {
 /// `check`.
 MathBox layout_math(const MathNode& root, const MathFace& face, bool display,
                     const MathWorkCheck& check = {});
+/// The same of a tree that is not needed after, which it lets go before its items are kept snug, so that
+/// the tree of a long formula never stands beside them.
+MathBox layout_math(MathNode&& root, const MathFace& face, bool display, const MathWorkCheck& check = {});
 
 /// The runs of a formula's items as `face` shapes their glyphs; none for a formula of few items.
 std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face);
