@@ -51,16 +51,27 @@ public:
             selection_ = mine;
         };
         selection_ = selection_at(at);
+        const InlineSpans runs_before = doc_.get(block_).spans;
+        const auto expect_shares_all_but_the_chunks_around = [&] {
+            // An edit at one caret writes the chunk of runs it falls in, and a neighbour or two.
+            const InlineSpans& now = doc_.get(block_).spans;
+            EXPECT_GE(now.shared_at_start(runs_before) + now.shared_at_end(runs_before) + 3 * kRunsChunk,
+                      now.size())
+                << "at run " << at.span;
+        };
         switch (pick(6)) {
         case 0:
         case 1:
             both([](Document& doc, Selection& selection) { insert_text(doc, selection.active, "x"); });
+            expect_shares_all_but_the_chunks_around();
             break;
         case 2:
             both([](Document& doc, Selection& selection) { delete_backward(doc, selection.active); });
+            expect_shares_all_but_the_chunks_around();
             break;
         case 3:
             both([](Document& doc, Selection& selection) { delete_forward(doc, selection.active); });
+            expect_shares_all_but_the_chunks_around();
             break;
         case 4:
             selection_.active = random_caret_after(at);
@@ -119,7 +130,10 @@ private:
     {
         const std::size_t count = runs();
         std::size_t span = pick(count);
-        if (pick(3) == 0)
+        // A run put in or taken out among the first chunks moves every run after it.
+        if (pick(4) == 0)
+            span = pick(std::min(count, 2 * kRunsChunk));
+        else if (pick(3) == 0)
             span = std::min(count - 1, (1 + pick(count / kRunsChunk + 1)) * kRunsChunk - 1 + pick(3));
         const InlineSpan& run = doc_.get(block_).spans[span];
         const auto length = static_cast<std::uint32_t>(run.text.length());
