@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,32 @@ void type_into_a_long_paragraph(benchmark::State& state)
     for (auto _ : state) {
         history.push(doc, selection_at(caret));
         insert_text(doc, caret, "x");
+    }
+}
+
+/// The editor's part of a letter that makes a run of its own in a paragraph of a million formulas, before
+/// its first formula (0), one in its middle (1) or its last (2), with the state before it kept for undo, and
+/// then undone.
+void put_a_run_among_many(benchmark::State& state)
+{
+    Document doc = parse_markup(app::inline_formulas(1'000'000));
+    const NodeId block = text_nodes(doc, doc.root).front();
+    History history;
+    history.reset(doc, {});
+    const std::size_t runs = doc.get(block).spans.size();
+    auto span = static_cast<std::uint32_t>(state.range(0) == 0   ? 0
+                                           : state.range(0) == 1 ? runs / 2
+                                                                 : runs - 1);
+    while (span > 0 && doc.get(block).spans[span].kind != InlineKind::Math)
+        --span;
+    Selection selection;
+    for (auto _ : state) {
+        Caret caret{block, span, 0};
+        history.push(doc, selection_at(caret));
+        insert_text(doc, caret, "x");
+        if (doc.get(block).spans.size() != runs + 1)
+            state.SkipWithError("the letter made no run");
+        history.undo(doc, selection);
     }
 }
 
@@ -151,6 +178,7 @@ void compare_after_one_edit(benchmark::State& state)
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_with_snapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_into_a_long_paragraph)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(put_a_run_among_many)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(delete_nearly_all)->Unit(benchmark::kMillisecond);
 BENCHMARK(delete_paragraphs)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(edit_many_blocks<wrap_all_in_a_section>)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
