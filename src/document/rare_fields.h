@@ -22,12 +22,14 @@ template <class Fields>
 struct FieldsOf;
 
 /// A record of fields that are nearly always at their defaults, kept on the heap behind one pointer that
-/// copies share. While every field is at its default there is nothing there at all. Otherwise only the
-/// fields that are not are kept there, each number in four bytes and each text in the one word of its
-/// string, after a word that holds the count of owners and which fields are there: a picture's source and
-/// alternative text take 24 bytes rather than a record of every field. What is kept never changes; a
-/// write makes it again, as readers and edits write these fields seldom. Two are equal when their fields
-/// are, however they came to hold them.
+/// copies share. While every field is at its default there is nothing there at all. Where one text alone is
+/// set, as a formula's source, a link's address or a footnote's label are, that text's own word is the
+/// record's, with which field it is told in bits that the string leaves spare. Otherwise only the fields
+/// that are not at their defaults are kept on the heap, each number in four bytes and each text in the one
+/// word of its string, after a word that holds the count of owners and which fields are there: a picture's
+/// source and alternative text take 24 bytes rather than a record of every field. What is kept never
+/// changes; a write makes it again, as readers and edits write these fields seldom. Two are equal when their
+/// fields are, however they came to hold them.
 template <class Fields>
 class RareFields {
     using Names = FieldsOf<Fields>;
@@ -38,36 +40,45 @@ class RareFields {
 public:
     RareFields() = default;
     RareFields(const Fields& fields) { set(fields); }
-    RareFields(const RareFields& other) noexcept : kept_(other.kept_)
+    RareFields(const RareFields& other) noexcept
     {
-        if (kept_)
-            kept_->owners.fetch_add(1, std::memory_order_relaxed);
+        word() = other.word();
+        if (Kept* const kept = kept_record())
+            kept->owners.fetch_add(1, std::memory_order_relaxed);
+        else
+            SharedString::hold(word());
     }
-    RareFields(RareFields&& other) noexcept : kept_(std::exchange(other.kept_, nullptr)) {}
+    RareFields(RareFields&& other) noexcept { word() = std::exchange(other.word(), 0); }
     RareFields& operator=(RareFields other) noexcept
     {
-        std::swap(kept_, other.kept_);
+        std::swap(word(), other.word());
         return *this;
     }
-    // Constant, so that a record of empty values can be made before the program starts.
+    // Constant, so that a record of empty values can be made before the program starts. A text held alone
+    // is let go by its string's own destructor.
     constexpr ~RareFields()
     {
-        if (kept_)
-            release(kept_);
+        if (word() != 0 && (word() & kSingleTags) == 0)
+            release(std::exchange(word(), 0));
     }
 
     /// Every field, those not kept at their defaults.
     Fields get() const
     {
         Fields fields{};
-        if (!kept_)
+        if (single()) {
+            fields.*Names::texts[single_text()] = single_;
+            return fields;
+        }
+        const Kept* const kept = kept_record();
+        if (!kept)
             return fields;
         for_each_number([&]<std::size_t Index>(auto field) {
-            if (kept_->holds(Index))
+            if (kept->holds(Index))
                 fields.*field = number<std::remove_reference_t<decltype(fields.*field)>>(Index);
         });
         for (std::size_t index = 0; index < kTextCount; ++index)
-            if (kept_->holds(kNumberCount + index))
+            if (kept->holds(kNumberCount + index))
                 fields.*Names::texts[index] = text(kNumberCount + index);
         return fields;
     }
@@ -78,11 +89,14 @@ public:
     {
         constexpr std::size_t index = index_of<Field>();
         static_assert(index < kNumberCount + kTextCount, "a field that `FieldsOf` names");
+        const Kept* const kept = kept_record();
         if constexpr (index < kNumberCount) {
             using Value = std::remove_cvref_t<decltype(kDefaults.*Field)>;
-            return kept_ && kept_->holds(index) ? number<Value>(index) : kDefaults.*Field;
+            return kept && kept->holds(index) ? number<Value>(index) : kDefaults.*Field;
         } else {
-            return kept_ && kept_->holds(index) ? text(index) : kDefaults.*Field;
+            if (single())
+                return single_text() == index - kNumberCount ? single_ : kDefaults.*Field;
+            return kept && kept->holds(index) ? text(index) : kDefaults.*Field;
         }
     }
 
@@ -97,38 +111,64 @@ public:
     void set(const Fields& fields)
     {
         RareFields made;
-        made.kept_ = pack(fields);
+        made.word() = pack(fields);
         *this = std::move(made);
     }
 
     /// The bytes asked for on the heap, also where copies share them; 0 while every field is at its default.
     std::size_t allocated_bytes() const
     {
-        if (!kept_)
+        const Kept* const kept = kept_record();
+        if (!kept)
             return 0;
-        const std::size_t numbers = kept_->numbers_kept();
-        return Kept::bytes_for(numbers, kept_->rank(kNumberCount + kTextCount) - numbers);
+        const std::size_t numbers = kept->numbers_kept();
+        return Kept::bytes_for(numbers, kept->rank(kNumberCount + kTextCount) - numbers);
     }
 
     bool operator==(const RareFields& other) const
     {
-        if (kept_ == other.kept_)
+        if (word() == other.word())
             return true;
-        if (!kept_ || !other.kept_ || kept_->present != other.kept_->present)
+        // The same fields are always kept in the same form.
+        if (single() || other.single())
+            return single() && other.single() && single_text() == other.single_text() &&
+                   single_.view() == other.single_.view();
+        const Kept* const kept = kept_record();
+        if (!kept || !other.kept_record() || kept->present != other.kept_record()->present)
             return false;
         bool same = true;
         for_each_number([&]<std::size_t Index>(auto field) {
             using Value = std::remove_reference_t<decltype(kDefaults.*field)>;
-            if (kept_->holds(Index))
+            if (kept->holds(Index))
                 same = same && number<Value>(Index) == other.template number<Value>(Index);
         });
         for (std::size_t index = kNumberCount; same && index < kNumberCount + kTextCount; ++index)
-            same = !kept_->holds(index) || text(index) == other.text(index);
+            same = !kept->holds(index) || text(index) == other.text(index);
         return same;
     }
 
 private:
     static constinit inline const Fields kDefaults{};
+
+    /// The word of `text` alone, tagged as that of text `index`, which it then owns; 0 where its tag would
+    /// not fit.
+    static std::uintptr_t single_word(const SharedString& text, std::size_t index)
+    {
+        SharedString held = text;
+        const std::uintptr_t tag = index + 1;
+        std::uintptr_t word = held.word_;
+        if (word & SharedString::kInWord) {
+            if (tag > kMostInWordTag)
+                return 0;
+            word |= tag << 4;
+        } else {
+            if (tag > kMostBlockTag)
+                return 0;
+            word |= tag << 1;
+        }
+        held.word_ = 0;
+        return word;
+    }
 
     /// The word at the head, then a four-byte word for each number kept, padded to a whole word, then a
     /// string for each text kept, all in the order of their fields.
@@ -161,6 +201,26 @@ private:
         }
     };
     static_assert(sizeof(Kept) == 8 && alignof(SharedString) <= 8);
+
+    /// The word of the one string that is either the text held alone or the address of the fields kept.
+    constexpr std::uintptr_t& word() { return single_.word_; }
+    constexpr std::uintptr_t word() const { return single_.word_; }
+
+    /// A text held alone carries one more than its field's place among the texts: in bits 4 to 7 where it
+    /// lies in the word, in bits 1 to 3 of a block's address. Fields kept on the heap have neither.
+    static constexpr std::uintptr_t kSingleTags = 0xF;
+    static constexpr std::size_t kMostInWordTag = 15;
+    static constexpr std::size_t kMostBlockTag = 7;
+    bool single() const { return (word() & kSingleTags) != 0; }
+    std::size_t single_text() const
+    {
+        return (word() & SharedString::kInWord ? (word() >> 4) & 0xF : (word() >> 1) & 0x7) - 1;
+    }
+    const Kept* kept_record() const
+    {
+        return word() != 0 && !single() ? reinterpret_cast<const Kept*>(word()) : nullptr;
+    }
+    Kept* kept_record() { return word() != 0 && !single() ? reinterpret_cast<Kept*>(word()) : nullptr; }
 
     template <auto Field>
     static constexpr std::size_t index_of()
@@ -199,14 +259,16 @@ private:
     Value number(std::size_t index) const
     {
         static_assert(sizeof(Value) == 4 && std::is_trivially_copyable_v<Value>);
-        return std::bit_cast<Value>(kept_->words()[kept_->rank(index)]);
+        const Kept* const kept = kept_record();
+        return std::bit_cast<Value>(kept->words()[kept->rank(index)]);
     }
     const SharedString& text(std::size_t index) const
     {
-        return kept_->texts()[kept_->rank(index) - kept_->numbers_kept()];
+        const Kept* const kept = kept_record();
+        return kept->texts()[kept->rank(index) - kept->numbers_kept()];
     }
 
-    static Kept* pack(const Fields& fields)
+    static std::uintptr_t pack(const Fields& fields)
     {
         std::uint32_t present = 0;
         std::size_t numbers = 0;
@@ -224,7 +286,12 @@ private:
             }
         }
         if (present == 0)
-            return nullptr;
+            return 0;
+        if (numbers == 0 && texts == 1) {
+            const std::size_t index = static_cast<std::size_t>(std::countr_zero(present)) - kNumberCount;
+            if (const std::uintptr_t word = single_word(fields.*Names::texts[index], index))
+                return word;
+        }
         Kept* const kept = new (::operator new(Kept::bytes_for(numbers, texts))) Kept;
         kept->present = present;
         std::uint32_t* word = kept->words();
@@ -238,12 +305,13 @@ private:
         for (std::size_t index = 0; index < kTextCount; ++index)
             if (kept->holds(kNumberCount + index))
                 new (text++) SharedString(fields.*Names::texts[index]);
-        return kept;
+        return reinterpret_cast<std::uintptr_t>(kept);
     }
 
     // Out of line, so that the many destructors of empty values stay a test and a branch.
-    [[gnu::noinline]] static void release(Kept* kept) noexcept
+    [[gnu::noinline]] static void release(std::uintptr_t word) noexcept
     {
+        Kept* const kept = reinterpret_cast<Kept*>(word);
         if (kept->owners.fetch_sub(1, std::memory_order_acq_rel) != 1)
             return;
         const std::size_t texts = kept->rank(kNumberCount + kTextCount) - kept->numbers_kept();
@@ -252,7 +320,8 @@ private:
         ::operator delete(kept);
     }
 
-    Kept* kept_ = nullptr;
+    /// Empty, the one text held alone, or the address of the fields kept.
+    SharedString single_;
 };
 
 }  // namespace quorvel

@@ -28,9 +28,9 @@ SharedString::SharedString(std::string_view text)
     word_ = reinterpret_cast<std::uintptr_t>(made);
 }
 
-void SharedString::release(std::uintptr_t word) noexcept
+void SharedString::release(std::uintptr_t address) noexcept
 {
-    Block* const block = reinterpret_cast<Block*>(word);
+    Block* const block = reinterpret_cast<Block*>(address);
     if (block->owners.fetch_sub(1, std::memory_order_acq_rel) != 1)
         return;
     block->~Block();

@@ -25,11 +25,7 @@ public:
     SharedString(std::string_view text);
     SharedString(const std::string& text) : SharedString(std::string_view(text)) {}
     SharedString(const char* text) : SharedString(std::string_view(text)) {}
-    SharedString(const SharedString& other) noexcept : word_(other.word_)
-    {
-        if (const Block* block = other.block())
-            block->owners.fetch_add(1, std::memory_order_relaxed);
-    }
+    SharedString(const SharedString& other) noexcept : word_(plain(other.word_)) { hold(word_); }
     SharedString(SharedString&& other) noexcept : word_(std::exchange(other.word_, 0)) {}
     SharedString& operator=(SharedString other) noexcept
     {
@@ -40,7 +36,7 @@ public:
     constexpr ~SharedString()
     {
         if (word_ != 0 && (word_ & kInWord) == 0)
-            release(word_);
+            release(word_ & kBlockAddress);
     }
 
     std::string str() const { return std::string(view()); }
@@ -50,7 +46,7 @@ public:
             return {};
         if (const Block* held = block())
             return {held->bytes(), held->size};
-        return {in_word(), (word_ & 0xFF) >> 1};
+        return {in_word(), (word_ >> 1) & kMostInWord};
     }
     operator std::string() const { return str(); }
     operator std::string_view() const { return view(); }
@@ -63,7 +59,7 @@ public:
     bool ends_with(char last) const { return view().ends_with(last); }
 
     /// Whether both read their bytes from one place, as the copies of a long text do; then they are equal.
-    bool shares_with(const SharedString& other) const { return word_ == other.word_ && block(); }
+    bool shares_with(const SharedString& other) const { return block() && block() == other.block(); }
 
     /// The bytes asked for on the heap, also where copies share them; 0 for a text held in the word.
     std::size_t allocated_bytes() const;
@@ -106,9 +102,22 @@ private:
     static_assert(sizeof(std::uintptr_t) == 8);
 
     /// The low bit of the word's first byte, which no block's address has, marks a text held in the word:
-    /// the rest of that byte is its size, and the seven bytes after it its bytes, those past the text nought.
+    /// the next three bits are its size, and the seven bytes after it its bytes, those past the text nought.
     static constexpr std::uintptr_t kInWord = 1;
     static constexpr std::size_t kMostInWord = 7;
+    /// Bits that the string itself leaves at nought, and reads past, so that a record that holds one string
+    /// alone may tell in them which of its fields that is (`RareFields`): bits 4 to 7 of a text in the word,
+    /// and bits 1 to 3 of a block's address, which the allocator aligns to sixteen bytes.
+    static constexpr std::uintptr_t kSpareInWord = 0xF0;
+    static constexpr std::uintptr_t kSpareInBlock = 0xE;
+    static constexpr std::uintptr_t kBlockAddress = ~std::uintptr_t{0xF};
+    static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ >= 16);
+    static constexpr std::uintptr_t plain(std::uintptr_t word)
+    {
+        return word & ~(word & kInWord ? kSpareInWord : kSpareInBlock);
+    }
+    template <class Fields>
+    friend class RareFields;
 
     /// A text too long for the word, and a NUL after it.
     struct Block {
@@ -122,12 +131,20 @@ private:
 
     const Block* block() const
     {
-        return word_ != 0 && (word_ & kInWord) == 0 ? reinterpret_cast<const Block*>(word_) : nullptr;
+        return word_ != 0 && (word_ & kInWord) == 0 ? reinterpret_cast<const Block*>(word_ & kBlockAddress)
+                                                    : nullptr;
     }
     const char* in_word() const { return reinterpret_cast<const char*>(&word_) + 1; }
 
+    /// Counts one more owner of the block that `word` names, if it names one.
+    static void hold(std::uintptr_t word) noexcept
+    {
+        if (word != 0 && (word & kInWord) == 0)
+            reinterpret_cast<const Block*>(word & kBlockAddress)
+                ->owners.fetch_add(1, std::memory_order_relaxed);
+    }
     // Out of line, so that the many destructors of empty values stay a test and a branch.
-    [[gnu::noinline]] static void release(std::uintptr_t word) noexcept;
+    [[gnu::noinline]] static void release(std::uintptr_t address) noexcept;
 
     std::uintptr_t word_ = 0;
 };

@@ -161,7 +161,14 @@ TEST(RareFields, KeepOnlyTheFieldsNotAtTheirDefaults)
 {
     const std::pair<NodeAttributes, std::size_t> cases[] = {
         {{}, 0},
-        {{.src = "a.png"}, 8 + sizeof(SharedString)},
+        // A text set alone is the record's own word, be it held in its word or in a block of its own.
+        {{.src = "a.png"}, 0},
+        {{.src = "an address longer than a word.png"}, 0},
+        {{.label = "n1"}, 0},
+        {{.style = "wide"}, 0},
+        {{.rules = "groups"}, 0},
+        // A field too far down the record for a block's spare bits to tell it.
+        {{.label = "a long label"}, 8 + sizeof(SharedString)},
         {{.alt = "p", .src = "a.png"}, 8 + 2 * sizeof(SharedString)},
         {{.colspan = 2}, 8 + 8},
         {{.colspan = 2, .rowspan = 3, .src = "x"}, 8 + 8 + sizeof(SharedString)},

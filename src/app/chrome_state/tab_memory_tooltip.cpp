@@ -15,11 +15,10 @@ std::uint64_t text_bytes(const auto&... texts)
     return (texts.size() + ...);
 }
 
-/// The attributes kept apart, counted where any is set.
+/// The attributes kept apart: their record, where more than one text is set, and their texts.
 std::uint64_t attribute_bytes(const auto& fields, const auto&... texts)
 {
-    const std::uint64_t kept = fields.allocated_bytes();
-    return kept == 0 ? 0 : kept + text_bytes(texts...);
+    return fields.allocated_bytes() + text_bytes(texts...);
 }
 
 std::uint64_t node_bytes(const Node& node)
