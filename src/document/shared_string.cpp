@@ -20,11 +20,10 @@ SharedString::SharedString(std::string_view text)
     }
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("an attribute of four gigabytes or more");
-    void* const room = ::operator new(sizeof(Block) + text.size() + 1);
+    void* const room = ::operator new(sizeof(Block) + text.size());
     Block* const made = new (room) Block;
     made->size = static_cast<std::uint32_t>(text.size());
     std::memcpy(made->bytes(), text.data(), text.size());
-    made->bytes()[text.size()] = '\0';
     word_ = reinterpret_cast<std::uintptr_t>(made);
 }
 
@@ -40,7 +39,7 @@ void SharedString::release(std::uintptr_t address) noexcept
 std::size_t SharedString::allocated_bytes() const
 {
     const Block* held = block();
-    return held ? sizeof(Block) + held->size + 1 : 0;
+    return held ? sizeof(Block) + held->size : 0;
 }
 
 SharedString& SharedString::operator+=(std::string_view more)

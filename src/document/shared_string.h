@@ -119,7 +119,8 @@ private:
     template <class Fields>
     friend class RareFields;
 
-    /// A text too long for the word, and a NUL after it.
+    /// A text too long for the word. No NUL ends it, as none is asked for: a text of 16 bytes then takes
+    /// the allocator's chunk of 32 rather than 48.
     struct Block {
         mutable std::atomic<std::uint32_t> owners{1};
         std::uint32_t size = 0;

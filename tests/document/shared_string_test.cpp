@@ -72,7 +72,7 @@ TEST(SharedString, HoldsShortTextsInItsWordAndLongerOnesInOneBlock)
         EXPECT_EQ(held.view(), text);
         EXPECT_EQ(held.size(), size);
         EXPECT_EQ(copy, held);
-        EXPECT_EQ(held.allocated_bytes(), size <= 7 ? 0 : 8 + size + 1) << size;
+        EXPECT_EQ(held.allocated_bytes(), size <= 7 ? 0 : 8 + size) << size;
         // Copies of a block read the one block; those of a short text hold it each in their own word.
         EXPECT_EQ(copy.shares_with(held), size > 7) << size;
         if (size > 0) {
