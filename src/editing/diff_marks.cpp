@@ -282,6 +282,10 @@ std::vector<Occurrence> telling_occurrences(const BlockWords& words, const std::
     return occurrences;
 }
 
+/// Stands in the place of the telling occurrences of a block without words, which can pair only with
+/// another such block.
+constexpr Occurrence kWordless = UINT64_MAX;
+
 /// The words of changed blocks, each read again only once its block has changed, in tokens that stand for
 /// the same word from one comparison to the next, with the occurrences that tell which blocks may be like
 /// it. Those are taken in the order of the words' uses when the words were first counted: any one order of
@@ -292,14 +296,26 @@ public:
     struct Block {
         NodeId id = kNoNode;
         Stamp stamp = 0;
-        std::uint64_t seen = 0;  ///< The comparison that last asked for it.
+        std::uint64_t seen = 0;         ///< The comparison that last asked for it.
+        std::uint64_t seen_before = 0;  ///< The one that asked for it before that.
+        std::uint64_t read = 0;         ///< The comparison that last read its words.
         BlockWords words;
         std::vector<Occurrence> telling;
+        /// Where it stood among its side's changed blocks at the comparison that last asked for it.
+        std::uint32_t position = 0;
         /// Of an old block: the new block it was last paired with as that stood, and the words that the two
         /// do not have in common.
         NodeId partner = kNoNode;
         Stamp partner_stamp = 0;
         Unaligned unaligned;
+        /// Of an old block: the comparison that last chose for it, the new block it chose, if any, and how
+        /// many words it compared to choose.
+        std::uint64_t chosen_in = 0;
+        NodeId chosen = kNoNode;
+        double best = 0;  ///< The score of the one chosen, or the least for a pair if none.
+        std::size_t cost = 0;
+        /// Of a new block: the comparison that last paired it.
+        std::uint64_t paired_in = 0;
     };
 
     /// The words of the blocks `ids` of `doc`, as the side `side` holds them (0 old, 1 new).
@@ -313,9 +329,11 @@ public:
                 block.id = id;
                 block.stamp = stamp;
                 block.words = tokenize_words(doc.get(id), vocabulary_);
-                block.telling.clear();
+                block.read = comparison_;
+                forget_telling(block, side);
                 block.partner_stamp = 0;
             }
+            block.seen_before = block.seen;
             block.seen = comparison_;
             found.push_back(&block);
         }
@@ -323,137 +341,316 @@ public:
     }
 
     /// Gives each block its telling occurrences, counting the uses of words afresh first when none were
-    /// counted yet or the words have since grown far past those counted.
-    void tell(std::span<Block* const> old_blocks, std::span<Block* const> new_blocks)
+    /// counted yet or the words have since grown far past those counted. Answers whether it counted them.
+    bool tell(std::span<Block* const> old_blocks, std::span<Block* const> new_blocks)
     {
-        if (uses_.empty() || vocabulary_.size() > 2 * uses_.size() + 1024) {
+        const bool recount = uses_.empty() || vocabulary_.size() > 2 * uses_.size() + 1024;
+        if (recount) {
             uses_.assign(vocabulary_.size(), 0);
             for (const auto side : {old_blocks, new_blocks})
                 for (const Block* block : side)
                     for (const DiffToken token : block->words.tokens)
                         ++uses_[token];
-            for (auto& side : blocks_)
-                for (auto& [id, block] : side)
-                    block.telling.clear();
+            for (int side = 0; side < 2; ++side)
+                for (auto& [id, block] : blocks_[side])
+                    forget_telling(block, side);
         }
-        for (const auto side : {old_blocks, new_blocks})
-            for (Block* block : side)
-                if (block->telling.empty() && !block->words.tokens.empty())
-                    block->telling = telling_occurrences(block->words, uses_);
+        for (int side = 0; side < 2; ++side)
+            for (Block* block : side == 0 ? old_blocks : new_blocks)
+                if (block->telling.empty()) {
+                    block->telling = block->words.tokens.empty()
+                                         ? std::vector<Occurrence>{kWordless}
+                                         : telling_occurrences(block->words, uses_);
+                    for (const Occurrence occurrence : block->telling)
+                        hold(occurrence, side, block->id);
+                }
+        return recount;
     }
 
-    /// Forgets the blocks that the latest comparison did not ask for, and begins the next.
-    void end_comparison()
+    /// The new blocks that may be like `block`, unpaired in this comparison, in their order: those that
+    /// share one of its telling occurrences, or the first without words for one without words.
+    std::vector<const Block*> candidates(const Block& block) const
     {
-        for (auto& side : blocks_)
-            std::erase_if(side, [&](const auto& entry) { return entry.second.seen != comparison_; });
-        ++comparison_;
-    }
-
-private:
-    Vocabulary vocabulary_;
-    std::vector<std::uint32_t> uses_;
-    std::array<std::unordered_map<NodeId, Block>, 2> blocks_;
-    std::uint64_t comparison_ = 1;
-};
-
-/// The changed blocks of the new side, waiting for a partner among the old side's, with where to find
-/// those that could be one.
-class Candidates {
-public:
-    explicit Candidates(std::vector<KeptWords::Block*> blocks)
-        : blocks_(std::move(blocks)), paired_(blocks_.size())
-    {
-        for (std::size_t index = 0; index < blocks_.size(); ++index) {
-            if (blocks_[index]->words.tokens.empty())
-                wordless_.push_back(index);
-            for (const Occurrence occurrence : blocks_[index]->telling)
-                sharing_.emplace_back(occurrence, index);
+        std::vector<const Block*> found;
+        const auto available = [&](NodeId id) -> const Block* {
+            const Block& other = blocks_[1].at(id);
+            return other.seen == comparison_ && other.paired_in != comparison_ ? &other : nullptr;
+        };
+        for (const Occurrence occurrence : block.telling) {
+            const auto sharing = sharing_.find(occurrence);
+            if (sharing == sharing_.end())
+                continue;
+            for (const NodeId id : sharing->second)
+                if (const Block* other = available(id))
+                    found.push_back(other);
         }
-        std::ranges::sort(sharing_);
-    }
-
-    bool all_paired() const { return unpaired_ == 0; }
-    const BlockWords& block(std::size_t index) const { return blocks_[index]->words; }
-    const KeptWords::Block& kept_block(std::size_t index) const { return *blocks_[index]; }
-    void pair(std::size_t index)
-    {
-        paired_[index] = true;
-        --unpaired_;
-    }
-
-    /// The unpaired blocks that may be at least as like `block` as a pair must be, in document order.
-    std::vector<std::size_t> for_block(const KeptWords::Block& block) const
-    {
-        std::vector<std::size_t> found;
+        const auto by_position = [](const Block* a, const Block* b) { return a->position < b->position; };
         if (block.words.tokens.empty()) {
-            const auto first =
-                std::ranges::find_if(wordless_, [&](std::size_t index) { return !paired_[index]; });
-            if (first != wordless_.end())
-                found.push_back(*first);
+            if (!found.empty())
+                found = {*std::ranges::min_element(found, by_position)};
             return found;
         }
-        for (const Occurrence occurrence : block.telling)
-            for (auto at = std::ranges::lower_bound(sharing_, std::pair{occurrence, std::size_t{0}});
-                 at != sharing_.end() && at->first == occurrence; ++at)
-                if (!paired_[at->second])
-                    found.push_back(at->second);
-        std::ranges::sort(found);
+        std::ranges::sort(found, by_position);
         found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
     }
 
+    Block& old_block(NodeId id) { return blocks_[0].at(id); }
+    Block& new_block(NodeId id) { return blocks_[1].at(id); }
+    const Block& new_block(NodeId id) const { return blocks_[1].at(id); }
+
+    /// How many pairs of an old and a new block share a telling occurrence, each pair counted once for
+    /// each it shares: no more are scored.
+    std::uint64_t sharing_pairs() const { return sharing_pairs_; }
+
+    std::uint64_t comparison() const { return comparison_; }
+
+    /// Forgets the blocks that the latest comparison did not ask for, and begins the next.
+    void end_comparison()
+    {
+        for (int side = 0; side < 2; ++side)
+            for (auto entry = blocks_[side].begin(); entry != blocks_[side].end();) {
+                if (entry->second.seen == comparison_) {
+                    ++entry;
+                    continue;
+                }
+                forget_telling(entry->second, side);
+                entry = blocks_[side].erase(entry);
+            }
+        ++comparison_;
+    }
+
 private:
-    std::vector<KeptWords::Block*> blocks_;
-    std::vector<bool> paired_;
-    std::size_t unpaired_ = blocks_.size();
-    std::vector<std::size_t> wordless_;
-    std::vector<std::pair<Occurrence, std::size_t>> sharing_;  ///< In order.
+    void hold(Occurrence occurrence, int side, NodeId id)
+    {
+        std::array<std::uint32_t, 2>& held = held_[occurrence];
+        sharing_pairs_ += held[1 - side];
+        ++held[side];
+        if (side == 1)
+            sharing_[occurrence].push_back(id);
+    }
+
+    void forget_telling(Block& block, int side)
+    {
+        for (const Occurrence occurrence : block.telling) {
+            std::array<std::uint32_t, 2>& held = held_[occurrence];
+            --held[side];
+            sharing_pairs_ -= held[1 - side];
+            if (held[0] == 0 && held[1] == 0)
+                held_.erase(occurrence);
+            if (side == 1) {
+                std::vector<NodeId>& sharing = sharing_[occurrence];
+                std::erase(sharing, block.id);
+                if (sharing.empty())
+                    sharing_.erase(occurrence);
+            }
+        }
+        block.telling.clear();
+    }
+
+    Vocabulary vocabulary_;
+    std::vector<std::uint32_t> uses_;
+    std::array<std::unordered_map<NodeId, Block>, 2> blocks_;
+    /// By telling occurrence: the new blocks that have it.
+    std::unordered_map<Occurrence, std::vector<NodeId>> sharing_;
+    /// By telling occurrence: how many blocks of each side have it.
+    std::unordered_map<Occurrence, std::array<std::uint32_t, 2>> held_;
+    std::uint64_t sharing_pairs_ = 0;
+    std::uint64_t comparison_ = 1;
 };
 
 /// Pairs each changed block of the old side, in order, with the most similar changed block of the new side
 /// that is left, the first of equals, if they are similar enough, and marks the words that the two do not
 /// have in common. Only blocks that share a word among the rarer of their words can be similar enough, so
 /// only those are scored.
-void mark_words(const Document& old_doc, const Document& new_doc, KeptWords& kept, DiffMarks& marks)
-{
-    if (marks.old_side.changed.empty() || marks.new_side.changed.empty())
-        return;
-    const std::vector<KeptWords::Block*> old_words = kept.blocks(old_doc, marks.old_side.changed, 0);
-    std::vector<KeptWords::Block*> new_words = kept.blocks(new_doc, marks.new_side.changed, 1);
-    kept.tell(old_words, new_words);
-    Candidates unpaired(std::move(new_words));
+///
+/// The choices of the comparison before are kept: an old block chooses again only where what it chose
+/// from may have changed, where the new block it chose changed its words, went or was taken by an earlier
+/// choice, or where one that changed its words, came or was left by an earlier choice would be chosen
+/// before it; any other chooses as it did. The choices are those of choosing afresh, only fewer are made.
+class KeptPairs {
+public:
+    /// Answers how many old blocks chose again.
+    std::size_t mark_words(const Document& old_doc, const Document& new_doc, KeptWords& kept,
+                           DiffMarks& marks)
+    {
+        if (marks.old_side.changed.empty() || marks.new_side.changed.empty()) {
+            chose_before_ = false;
+            return 0;
+        }
+        const std::vector<KeptWords::Block*> old_words = kept.blocks(old_doc, marks.old_side.changed, 0);
+        const std::vector<KeptWords::Block*> new_words = kept.blocks(new_doc, marks.new_side.changed, 1);
+        const bool recounted = kept.tell(old_words, new_words);
+        const std::uint64_t comparison = kept.comparison();
+        // Choices are kept only while the blocks that stay keep their order, which typing does, and while
+        // the words compared cannot reach the most compared, where choosing stops.
+        bool keep = chose_before_ && !recounted && !may_reach_budget(kept, old_words, new_words);
+        keep = keep_positions(old_words, comparison) && keep;
+        keep = keep_positions(new_words, comparison) && keep;
+        Changes changes(kept, comparison);
+        if (keep)
+            find_changes(kept, new_words, changes);
 
-    std::size_t compared = 0;
-    for (KeptWords::Block* block : old_words) {
-        const BlockWords& words = block->words;
-        if (unpaired.all_paired() || compared > kPairingBudget)
-            return;
-        std::optional<std::size_t> partner;
-        double best = kLeastSimilarity;
-        for (const std::size_t candidate : unpaired.for_block(*block)) {
-            compared += 1 + words.tokens.size() + unpaired.block(candidate).tokens.size();
-            if (const double score = similarity(words, unpaired.block(candidate)); score > best) {
-                best = score;
-                partner = candidate;
+        std::size_t unpaired = new_words.size();
+        std::size_t compared = 0;
+        std::size_t choices = 0;
+        for (KeptWords::Block* block : old_words) {
+            if (unpaired == 0 || (!keep && compared > kPairingBudget))
+                break;
+            const bool chose_last = block->chosen_in + 1 == comparison;
+            const bool as_before = keep && chose_last && block->read != comparison && !changes.may_change(*block);
+            if (!as_before) {
+                const NodeId before = chose_last ? block->chosen : kNoNode;
+                choose(kept, *block);
+                compared += block->cost;
+                ++choices;
+                if (keep && block->chosen != before) {
+                    if (before != kNoNode)
+                        changes.free(kept.new_block(before));
+                    if (block->chosen != kNoNode)
+                        changes.take(block->chosen);
+                }
+            }
+            block->chosen_in = comparison;
+            if (block->chosen == kNoNode)
+                continue;
+            KeptWords::Block& partner = kept.new_block(block->chosen);
+            partner.paired_in = comparison;
+            --unpaired;
+            mark_pair(*block, partner, marks);
+        }
+        last_old_ = marks.old_side.changed;
+        last_new_ = marks.new_side.changed;
+        chose_before_ = true;
+        return choices;
+    }
+
+private:
+    /// What changed among the new blocks since the comparison before, as far as the old blocks have come.
+    class Changes {
+    public:
+        Changes(const KeptWords& kept, std::uint64_t comparison) : kept_(kept), comparison_(comparison) {}
+
+        /// A block that went, or whose words changed: none that chose it may choose it as it did.
+        void take(NodeId id) { unchoosable_.insert(id); }
+        /// A block that came, whose words changed, or that is left unlike the time before, which a block may
+        /// now choose before its choice of then.
+        void free(const KeptWords::Block& block)
+        {
+            if (block.seen == comparison_)
+                for (const Occurrence occurrence : block.telling)
+                    newcomers_[occurrence].push_back(&block);
+        }
+
+        /// Whether the choice of an old block that chose before, and whose words stayed, may be another now.
+        bool may_change(const KeptWords::Block& block) const
+        {
+            if (block.chosen != kNoNode && unchoosable_.contains(block.chosen))
+                return true;
+            return std::ranges::any_of(block.telling, [&](Occurrence occurrence) {
+                const auto found = newcomers_.find(occurrence);
+                return found != newcomers_.end() &&
+                       std::ranges::any_of(found->second, [&](const KeptWords::Block* other) {
+                           return other->paired_in != comparison_ && beats(block, *other);
+                       });
+            });
+        }
+
+    private:
+        /// Whether `other` would be chosen before what `block` chose.
+        bool beats(const KeptWords::Block& block, const KeptWords::Block& other) const
+        {
+            const double score = similarity(block.words, other.words);
+            return score > block.best || (score == block.best && block.chosen != kNoNode &&
+                                          other.position < kept_.new_block(block.chosen).position);
+        }
+
+        const KeptWords& kept_;
+        std::uint64_t comparison_;
+        std::unordered_set<NodeId> unchoosable_;
+        std::unordered_map<Occurrence, std::vector<const KeptWords::Block*>> newcomers_;
+    };
+
+    /// Whether so many pairs of blocks share telling occurrences that the words compared might reach the
+    /// most that are compared.
+    static bool may_reach_budget(const KeptWords& kept, const std::vector<KeptWords::Block*>& old_words,
+                                 const std::vector<KeptWords::Block*>& new_words)
+    {
+        std::size_t most_words = 0;
+        for (const auto* side : {&old_words, &new_words})
+            for (const KeptWords::Block* block : *side)
+                most_words = std::max(most_words, block->words.tokens.size());
+        return kept.sharing_pairs() > kPairingBudget / (1 + 2 * most_words);
+    }
+
+    /// Whether the blocks that the comparison before asked for too stand in the order they stood in then;
+    /// each takes its place of now.
+    static bool keep_positions(const std::vector<KeptWords::Block*>& blocks, std::uint64_t comparison)
+    {
+        bool in_order = true;
+        std::int64_t last = -1;
+        for (std::size_t index = 0; index < blocks.size(); ++index) {
+            KeptWords::Block& block = *blocks[index];
+            if (block.seen_before + 1 == comparison) {
+                in_order = in_order && static_cast<std::int64_t>(block.position) > last;
+                last = block.position;
+            }
+            block.position = static_cast<std::uint32_t>(index);
+        }
+        return in_order;
+    }
+
+    /// The new blocks whose words changed, that came or that went, and those that old blocks now gone had
+    /// chosen, which are left to others now.
+    void find_changes(KeptWords& kept, const std::vector<KeptWords::Block*>& new_words, Changes& changes) const
+    {
+        const std::uint64_t comparison = kept.comparison();
+        for (const KeptWords::Block* block : new_words)
+            if (block->read == comparison) {
+                changes.take(block->id);
+                changes.free(*block);
+            }
+        for (const NodeId id : last_new_)
+            if (kept.new_block(id).seen != comparison)
+                changes.take(id);
+        for (const NodeId id : last_old_)
+            if (const KeptWords::Block& block = kept.old_block(id);
+                block.seen != comparison && block.chosen_in + 1 == comparison && block.chosen != kNoNode)
+                changes.free(kept.new_block(block.chosen));
+    }
+
+    /// The most similar candidate of `block`, the first of equals, if it is similar enough.
+    static void choose(const KeptWords& kept, KeptWords::Block& block)
+    {
+        block.chosen = kNoNode;
+        block.cost = 0;
+        block.best = kLeastSimilarity;
+        for (const KeptWords::Block* candidate : kept.candidates(block)) {
+            block.cost += 1 + block.words.tokens.size() + candidate->words.tokens.size();
+            if (const double score = similarity(block.words, candidate->words); score > block.best) {
+                block.best = score;
+                block.chosen = candidate->id;
             }
         }
-        if (!partner)
-            continue;
-
-        const KeptWords::Block& partner_block = unpaired.kept_block(*partner);
-        const BlockWords& partner_words = partner_block.words;
-        // Two blocks paired as they stood before have the same words in common.
-        if (block->partner != partner_block.id || block->partner_stamp != partner_block.stamp) {
-            block->unaligned = align_sequences(words.tokens, partner_words.tokens);
-            block->partner = partner_block.id;
-            block->partner_stamp = partner_block.stamp;
-        }
-        append_picked(marks.old_side.words, words.places, block->unaligned.in_old);
-        append_picked(marks.new_side.words, partner_words.places, block->unaligned.in_new);
-        unpaired.pair(*partner);
     }
-}
+
+    /// Marks the words of a pair that the two do not have in common; two blocks paired as they stood
+    /// before have the same words in common.
+    static void mark_pair(KeptWords::Block& block, const KeptWords::Block& partner, DiffMarks& marks)
+    {
+        if (block.partner != partner.id || block.partner_stamp != partner.stamp) {
+            block.unaligned = align_sequences(block.words.tokens, partner.words.tokens);
+            block.partner = partner.id;
+            block.partner_stamp = partner.stamp;
+        }
+        append_picked(marks.old_side.words, block.words.places, block.unaligned.in_old);
+        append_picked(marks.new_side.words, partner.words.places, block.unaligned.in_new);
+    }
+
+    bool chose_before_ = false;  ///< The comparison before chose pairs, whose choices the blocks keep.
+    std::vector<NodeId> last_old_;  ///< The changed blocks of that comparison.
+    std::vector<NodeId> last_new_;
+};
 
 }  // namespace
 
@@ -463,6 +660,7 @@ struct KeptComparison::Kept {
     SideTokens new_side;
     KeptAlignment alignment;
     KeptWords words;
+    KeptPairs pairs;
 };
 
 KeptComparison::KeptComparison() : kept_(std::make_unique<Kept>()) {}
@@ -476,8 +674,9 @@ DiffMarks KeptComparison::compare(const Document& old_doc, const Document& new_d
     shapes_kept_ = {.old_doc = kept_->old_side.update(old_doc, kept_->vocabulary),
                     .new_doc = kept_->new_side.update(new_doc, kept_->vocabulary)};
     mark_blocks(kept_->old_side, kept_->new_side, kept_->alignment, marks);
+    redone_ = {.whole_alignment = !kept_->alignment.followed()};
     if (detail == DiffDetail::Words) {
-        mark_words(old_doc, new_doc, kept_->words, marks);
+        redone_.choices = kept_->pairs.mark_words(old_doc, new_doc, kept_->words, marks);
         kept_->words.end_comparison();
     }
     return marks;

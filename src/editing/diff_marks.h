@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -66,10 +67,19 @@ public:
     };
     ShapesKept shapes_kept() const { return shapes_kept_; }
 
+    /// What the last comparison did again rather than keep: after a letter typed, as much as the letter
+    /// changed, whatever the length of the documents.
+    struct Redone {
+        bool whole_alignment = true;  ///< The blocks were aligned whole, not between the anchors alone.
+        std::size_t choices = 0;      ///< Changed blocks of the old side that chose a partner again.
+    };
+    Redone redone() const { return redone_; }
+
 private:
     struct Kept;
     std::unique_ptr<Kept> kept_;
     ShapesKept shapes_kept_;
+    Redone redone_;
 };
 
 /// Where the changed blocks lie on an overview strip, from 0 at the top to 1 at the bottom.

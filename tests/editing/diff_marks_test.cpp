@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
@@ -462,6 +463,81 @@ TEST(DiffMarks, AComparisonKeptThroughEditsGivesTheMarksOfAWholeOne)
             if (step > 0 && kept.shapes_kept().new_doc) {
                 ASSERT_TRUE(stands(new_before, pair.new_doc, whole.new_side))
                     << "seed " << seed << " step " << step;
+            }
+        }
+    }
+}
+
+/// Two versions of a long text of distinct paragraphs, the second with a word changed in one of every
+/// `every` after the first few, which both begin with, as compare mode shows them.
+std::pair<Document, Document> distinct_versions(int paragraphs, int every)
+{
+    std::pair<Document, Document> versions;
+    for (Document* doc : {&versions.first, &versions.second}) {
+        doc->create(NodeKind::Doc);
+        for (int number = 0; number < paragraphs; ++number) {
+            const bool revised = doc == &versions.second && number % every == every / 2;
+            doc->append_text(doc->create(NodeKind::Paragraph, doc->root),
+                             "w" + std::to_string(1'000'000 + number) + (revised ? " xyz de" : " abc de"));
+        }
+    }
+    return versions;
+}
+
+TEST(DiffMarks, AComparisonOfLongVersionsKeptThroughEditsRedoesOnlyWhatTheyChanged)
+{
+    for (std::uint32_t seed = 0; seed < 3; ++seed) {
+        std::mt19937 random(seed);
+        auto [old_doc, new_doc] = distinct_versions(5'000, 20);
+        std::array<std::vector<Document>, 2> earlier_states;
+        KeptComparison kept;
+        kept.compare(old_doc, new_doc);
+        // Blocks are moved only late, as a moved block leaves the anchors out of order for good.
+        bool moved = false;
+        for (int step = 0; step < 60; ++step) {
+            const bool in_old = random() % 2 == 0;
+            Document& doc = in_old ? old_doc : new_doc;
+            std::vector<Document>& earlier = earlier_states[in_old ? 0 : 1];
+            const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+            // Mostly a letter in the middle; else one in the start or the end that both share, an earlier
+            // state brought back, or a block moved elsewhere.
+            enum class Edit { Middle, Start, End, Back, Move };
+            const std::uint32_t roll = random() % 20;
+            const Edit edit = roll < 13                ? Edit::Middle
+                              : roll < 15              ? Edit::Start
+                              : roll < 17              ? Edit::End
+                              : roll < 19 || step < 45 ? Edit::Back
+                                                       : Edit::Move;
+            const std::size_t place = edit == Edit::Start ? random() % 8
+                                      : edit == Edit::End ? blocks.size() - 1 - random() % 8
+                                                          : blocks.size() / 10 + random() % (blocks.size() * 8 / 10);
+            if (edit == Edit::Back) {
+                if (!earlier.empty())
+                    doc = earlier[random() % earlier.size()];
+            } else if (edit == Edit::Move) {
+                earlier.push_back(doc);
+                moved = true;
+                const NodeId from = blocks[place];
+                const std::string text = plain_text(doc, from);
+                Selection whole{{from, 0, 0}, caret_at_end(doc.get(from))};
+                delete_selection(doc, whole);
+                Caret there = caret_at_end(doc.get(blocks[random() % blocks.size()]));
+                paste_plain_text(doc, there, "\n\n" + text);
+            } else {
+                earlier.push_back(doc);
+                Caret caret = caret_at_end(doc.get(blocks[place]));
+                insert_text(doc, caret, "q");
+            }
+            const bool in_the_middle = edit == Edit::Middle && !moved;
+            const DiffMarks marks = kept.compare(old_doc, new_doc);
+            const DiffMarks whole = compute_diff_marks(old_doc, new_doc);
+            ASSERT_EQ(marks.old_side, whole.old_side) << "seed " << seed << " step " << step;
+            ASSERT_EQ(marks.new_side, whole.new_side) << "seed " << seed << " step " << step;
+            // Of the 250 changed blocks, a letter has a few choose again: its own, and one whose choice
+            // it made tie with a block before, which the first of equals then takes.
+            if (in_the_middle) {
+                EXPECT_FALSE(kept.redone().whole_alignment) << "seed " << seed << " step " << step;
+                EXPECT_LE(kept.redone().choices, 10u) << "seed " << seed << " step " << step;
             }
         }
     }

@@ -17,7 +17,7 @@ struct LaneCoats {
 /// The most coats that a stretch is given. A mark's colour is so nearly opaque that a few coats take any
 /// pixel beneath to where one more leaves it as it is, so that marks heaped on one another past this
 /// look as these do.
-inline constexpr int kMostLaneCoats = 8;
+inline constexpr int kMostLaneCoats = 6;
 
 /// Marks `size` pixels long that begin at `starts`, in any order, as the stretches that the same number
 /// of them cover, in order, each given at most `kMostLaneCoats` coats: painted so, a lane of thousands of
