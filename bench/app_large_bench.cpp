@@ -1427,9 +1427,14 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         const std::string stem = "compared-" + std::to_string(paragraphs);
         scratch.write("documents/" + stem + ".md", numbered_paragraphs(paragraphs));
         scratch.write("documents/" + stem + "-revised.md", numbered_paragraphs_revised(paragraphs, 100));
-        for (const std::string_view place : {"middle", "end"})
+        for (const std::string_view place : {"start", "middle", "end"})
             letters_in(std::string("compare mode, ") + label + " paragraphs, " + std::string(place),
                        stem + ".md", std::string(place), "compare:" + stem + "-revised.md");
+        // The same with the first fifty paragraphs alike, and the letters in one of them.
+        scratch.write("documents/" + stem + "-revised-later.md",
+                      numbered_paragraphs_revised(paragraphs, 100, 50));
+        letters_in(std::string("compare mode, ") + label + " paragraphs, in the start both share",
+                   stem + ".md", "at:w0000010 abc de", "compare:" + stem + "-revised-later.md");
     }
     for (const FormulaInput& input : kFormulaInputs)
         for (const auto& [where, place] :

@@ -260,13 +260,13 @@ inline std::string numbered_paragraphs(std::size_t count)
     return numbered_lines(count, "w%07zu abc de\n\n");
 }
 
-/// `numbered_paragraphs(count)` with a word changed in one paragraph of every `every`, from the first on, as
-/// a second version of a document has it.
-inline std::string numbered_paragraphs_revised(std::size_t count, std::size_t every)
+/// `numbered_paragraphs(count)` with a word changed in one paragraph of every `every`, from the one numbered
+/// `first` on, as a second version of a document has it.
+inline std::string numbered_paragraphs_revised(std::size_t count, std::size_t every, std::size_t first = 0)
 {
     std::string text = numbered_paragraphs(count);
     constexpr std::string_view kParagraph = "w0000000 abc de\n\n";
-    for (std::size_t number = 0; number < count; number += every)
+    for (std::size_t number = first; number < count; number += every)
         text.replace(number * kParagraph.size() + 9, 3, "xyz");
     return text;
 }

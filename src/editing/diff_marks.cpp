@@ -358,9 +358,8 @@ public:
         for (int side = 0; side < 2; ++side)
             for (Block* block : side == 0 ? old_blocks : new_blocks)
                 if (block->telling.empty()) {
-                    block->telling = block->words.tokens.empty()
-                                         ? std::vector<Occurrence>{kWordless}
-                                         : telling_occurrences(block->words, uses_);
+                    block->telling = block->words.tokens.empty() ? std::vector<Occurrence>{kWordless}
+                                                                 : telling_occurrences(block->words, uses_);
                     for (const Occurrence occurrence : block->telling)
                         hold(occurrence, side, block->id);
                 }
@@ -498,7 +497,8 @@ public:
             if (unpaired == 0 || (!keep && compared > kPairingBudget))
                 break;
             const bool chose_last = block->chosen_in + 1 == comparison;
-            const bool as_before = keep && chose_last && block->read != comparison && !changes.may_change(*block);
+            const bool as_before =
+                keep && chose_last && block->read != comparison && !changes.may_change(*block);
             if (!as_before) {
                 const NodeId before = chose_last ? block->chosen : kNoNode;
                 choose(kept, *block);
@@ -602,7 +602,8 @@ private:
 
     /// The new blocks whose words changed, that came or that went, and those that old blocks now gone had
     /// chosen, which are left to others now.
-    void find_changes(KeptWords& kept, const std::vector<KeptWords::Block*>& new_words, Changes& changes) const
+    void find_changes(KeptWords& kept, const std::vector<KeptWords::Block*>& new_words,
+                      Changes& changes) const
     {
         const std::uint64_t comparison = kept.comparison();
         for (const KeptWords::Block* block : new_words)
@@ -647,7 +648,7 @@ private:
         append_picked(marks.new_side.words, partner.words.places, block.unaligned.in_new);
     }
 
-    bool chose_before_ = false;  ///< The comparison before chose pairs, whose choices the blocks keep.
+    bool chose_before_ = false;     ///< The comparison before chose pairs, whose choices the blocks keep.
     std::vector<NodeId> last_old_;  ///< The changed blocks of that comparison.
     std::vector<NodeId> last_new_;
 };

@@ -509,8 +509,9 @@ TEST(DiffMarks, AComparisonOfLongVersionsKeptThroughEditsRedoesOnlyWhatTheyChang
                               : roll < 19 || step < 45 ? Edit::Back
                                                        : Edit::Move;
             const std::size_t place = edit == Edit::Start ? random() % 8
-                                      : edit == Edit::End ? blocks.size() - 1 - random() % 8
-                                                          : blocks.size() / 10 + random() % (blocks.size() * 8 / 10);
+                                      : edit == Edit::End
+                                          ? blocks.size() - 1 - random() % 8
+                                          : blocks.size() / 10 + random() % (blocks.size() * 8 / 10);
             if (edit == Edit::Back) {
                 if (!earlier.empty())
                     doc = earlier[random() % earlier.size()];

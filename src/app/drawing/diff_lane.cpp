@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "app/drawing/lane_painting.h"
+#include "app/drawing/overlay_canvas.h"
+
 namespace quorvel::app {
 
 std::vector<LaneCoats> lane_coats(std::span<const int> starts, int size)
@@ -29,6 +32,16 @@ std::vector<LaneCoats> lane_coats(std::span<const int> starts, int size)
             stretches.push_back({at, 1, coats});
     }
     return stretches;
+}
+
+void paint_lane(SDL_Renderer* sdl, std::span<const LaneCoats> stretches, Rgba color,
+                const std::function<Rect(int start, int size)>& place)
+{
+    for (const LaneCoats& stretch : stretches) {
+        const Rect rect = place(stretch.start, stretch.size);
+        for (int coat = 0; coat < stretch.coats; ++coat)
+            paint(sdl, rect, color);
+    }
 }
 
 }  // namespace quorvel::app

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/drawing/diff_lane.h"
+#include "app/drawing/lane_painting.h"
 #include "app/drawing/overlay_canvas.h"
 #include "app/shell/app.h"
 #include "app/views/central_area.h"
@@ -75,9 +76,7 @@ void draw_diff_lane(App& app, const Rect& track, int tile)
         diff.lane = lane_coats(starts, kMarkSize);
         diff.lane_length = length;
     }
-    for (const LaneCoats& stretch : diff.lane)
-        for (int coat = 0; coat < stretch.coats; ++coat)
-            paint(app.sdl_renderer, piece(stretch.start, stretch.size), {189, 100, 25, 210});
+    paint_lane(app.sdl_renderer, diff.lane, {189, 100, 25, 210}, piece);
 
     const Pane& pane = app.panes[tile];
     const auto height = static_cast<double>(pane.view_h);

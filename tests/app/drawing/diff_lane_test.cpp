@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/drawing/diff_lane.h"
+#include "app/drawing/lane_painting.h"
 #include "app/drawing/overlay_canvas.h"
 #include "support/software_canvas.h"
 
@@ -29,9 +30,9 @@ std::vector<Rgba> lane_pixels(const std::vector<int>& starts, const std::vector<
         paint(canvas.renderer(), {x, 0, 1, canvas.height()}, under);
     }
     if (coats) {
-        for (const LaneCoats& stretch : *coats)
-            for (int coat = 0; coat < stretch.coats; ++coat)
-                paint(canvas.renderer(), {0, stretch.start, canvas.width(), stretch.size}, kMark);
+        paint_lane(canvas.renderer(), *coats, kMark, [&](int start, int size) {
+            return Rect{0, start, canvas.width(), size};
+        });
     } else {
         for (const int start : starts)
             paint(canvas.renderer(), {0, start, canvas.width(), kMarkSize}, kMark);
