@@ -85,6 +85,8 @@
 #include <vector>
 
 #include "app/commands/command_steps.h"
+#include "app/hypertext/context_panel.h"
+#include "app/hypertext/quote_marks.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
@@ -680,6 +682,26 @@ void go_to_place(WholeApp& program, std::string_view place)
         program.run_frames(4);
         if (program.app().hover.link_href.empty())
             throw std::runtime_error("the pointer rests on no link");
+        return;
+    }
+    if (place == "context-quote") {
+        // A click on the first quote's arrow opens the Context window on the thread at its source; the caret
+        // then goes into the quoted passage, whose letters the window follows, and the pointer rests on
+        // nothing.
+        Pane& pane = program.pane();
+        const std::vector<QuoteLink>& links = view_quote_links(program.app(), pane);
+        if (links.empty())
+            throw std::runtime_error("no quote to show");
+        const Caret quoted = links.front().quote_start;
+        show_quote_in_context(program.app(), program.app().focus, 0);
+        program.run_frames(2);
+        focus_view(program.app(), program.app().focus);
+        place_caret(pane, program.buffer().doc, quoted);
+        scroll_caret_into_view(program.app(), pane);
+        program.app().hover = {};
+        program.run_frames(4);
+        if (!program.app().context.quote_shown)
+            throw std::runtime_error("the Context window shows no quote");
         return;
     }
     if (place.starts_with("paged:")) {
@@ -1469,6 +1491,16 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
                            " paragraphs",
                        file_name, "context:start");
         }
+    // The Context window on the source of a quote of a long thread, following the letters typed into it.
+    for (const auto& [messages, label] :
+         {std::pair{std::size_t{3'000}, "3,000"}, std::pair{std::size_t{30'000}, "30,000"},
+          std::pair{std::size_t{100'000}, "100,000"}}) {
+        const std::string file_name = "quoted-thread-" + std::to_string(messages) + ".md";
+        scratch.write("documents/" + file_name, thread_of(messages, false));
+        letters_in(std::string("Context open on a quote of a thread of ") + label +
+                       " messages, letters in the quoted passage",
+                   file_name, "context-quote");
+    }
     // A transclusion at the top of many paragraphs, of the section at their end, laid out at each letter.
     for (const auto& [paragraphs, label] :
          {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
