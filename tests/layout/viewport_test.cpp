@@ -1032,21 +1032,28 @@ TEST_P(ViewportOfFormulas, BreaksAParagraphOfFormulasAgainAroundEachEditAsAWhole
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulas, testing::Values(60.0, 700.0));
 
-// A long paragraph of formulas of one width between single spaces, after a few words: past an edit, no line
-// begins where one began before, as a letter moves a formula to the next line and with it every line after.
-// Seeded letters typed and taken out between the formulas and in them, formulas put in, taken out and
-// changed, undone and done again, break again only the lines around each edit, and every line stands where
-// a whole breaking puts it.
-class ViewportOfFormulasOfOneWidth : public Viewport,
-                                     public testing::WithParamInterface<std::tuple<double, bool>> {
+// A long paragraph of formulas between single spaces, after a few words: past an edit, no line begins where
+// one began before, as a letter moves a formula to the next line and with it every line after. The formulas
+// are of one width, or numbered as x_{0}, x_{1} and on, whose widths grow with their digits, so that their
+// runs repeat in one stretch after another. Seeded letters typed and taken out between the formulas and in
+// them, formulas put in, taken out and changed, undone and done again, break again only the lines around
+// each edit and where one stretch gives way to the next, and every line stands where a whole breaking puts
+// it.
+enum class FormulaWidths { One, Growing };
+
+class ViewportOfFormulasOfOneWidth
+    : public Viewport,
+      public testing::WithParamInterface<std::tuple<double, bool, FormulaWidths>> {
 protected:
     /// The runs that repeat: a formula and a space, or with an emphasised word between two more.
-    std::vector<InlineSpan> period(bool with_words)
+    std::vector<InlineSpan> period(std::size_t number, bool with_words)
     {
+        const bool growing = std::get<FormulaWidths>(GetParam()) == FormulaWidths::Growing;
+        InlineSpan formula = inline_math(growing ? "x_{" + std::to_string(number) + "}" : "x", false);
         if (!with_words)
-            return {inline_math("x", false), InlineSpan{.text = " "}};
-        return {inline_math("x", false), InlineSpan{.text = " "},
-                InlineSpan{.kind = InlineKind::Em, .text = "so"}, InlineSpan{.text = " and "}};
+            return {formula, InlineSpan{.text = " "}};
+        return {formula, InlineSpan{.text = " "}, InlineSpan{.kind = InlineKind::Em, .text = "so"},
+                InlineSpan{.text = " and "}};
     }
 
     std::size_t pick(std::size_t below) { return static_cast<std::size_t>(random() % below); }
@@ -1092,14 +1099,16 @@ protected:
 
 TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBreakingWould)
 {
-    const auto [width, with_words] = GetParam();
+    const auto [width, with_words, widths] = GetParam();
     request.height_hints = nullptr;
-    random.seed(static_cast<unsigned>(width * 13) + (with_words ? 1 : 0));
+    random.seed(static_cast<unsigned>(width * 13) + (with_words ? 1 : 0) +
+                (widths == FormulaWidths::Growing ? 2 : 0));
     const NodeId id = add(root, Paragraph, "");
     std::vector<InlineSpan> first{InlineSpan{.text = "Some words before the formulas "}};
-    const std::vector<InlineSpan> repeated = period(with_words);
-    while (first.size() < 6000)
+    for (std::size_t number = 0; first.size() < 6000; ++number) {
+        const std::vector<InlineSpan> repeated = period(number, with_words);
         first.insert(first.end(), repeated.begin(), repeated.end());
+    }
     doc.edit(id).spans.assign(first.begin(), first.end());
     const auto look = [&](const std::string& step) {
         SCOPED_TRACE(step);
@@ -1127,8 +1136,13 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
     // at once, and fewer are taken so.
     EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
     const std::size_t repeating = engine.work().lines_taken_as_runs_repeat - repeating_before;
+    // Numbered formulas wider than a narrow line stand each on a line of its own, and the lines after an
+    // edit meet the earlier ones at once.
+    const bool lines_of_many = widths == FormulaWidths::One || width > 100;
     if (!with_words) {
-        EXPECT_GT(repeating, taken * 10);
+        if (lines_of_many) {
+            EXPECT_GT(repeating, taken * 10);
+        }
         EXPECT_LT(broken, taken * 24) << taken << " take-ups";
     } else if (width > 100) {
         EXPECT_GT(repeating, taken);
@@ -1144,7 +1158,8 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulasOfOneWidth,
-                         testing::Combine(testing::Values(40.0, 700.0), testing::Bool()));
+                         testing::Combine(testing::Values(40.0, 700.0), testing::Bool(),
+                                          testing::Values(FormulaWidths::One, FormulaWidths::Growing)));
 
 // Long blocks that a first look sets only the band of: a paragraph of many formulas, a long paragraph of
 // prose, and a long source file of one code block, highlighted.

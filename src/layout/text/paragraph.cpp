@@ -1630,10 +1630,9 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
         if (paragraph.spans.size() == 1 && is_running_text(paragraph.spans.front().kind) &&
             !paragraph.is_code())
             table.repeats = repeats_from(paragraph.spans.front().text, 0);
-        // So are the runs of a paragraph of many that repeat a short period.
+        // So are the stretches of the runs of a paragraph of many that repeat a short period.
         if (paragraph.spans.size() > 1 && !paragraph.is_code())
-            if (const std::optional<RunRepeats> repeats = run_repeats_at_end(paragraph.spans))
-                table.run_repeats = {*repeats};
+            table.run_repeats = run_repeats_of(pass, paragraph.spans);
         cache.store(std::move(table), paragraph, pass.doc);
     }
     return set;

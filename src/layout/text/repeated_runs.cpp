@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <iterator>
+#include <limits>
 
 #include "foundation/text.h"
+#include "layout/text/inline_objects.h"
 
 namespace quorvel::flow {
 namespace {
@@ -30,35 +32,119 @@ bool breaks_within(const InlineSpan& span)
     return false;
 }
 
-/// The first run from which the runs up to the end of `spans` are each alike the one `period` after.
-std::size_t repeats_from(InlineSpansView spans, std::size_t period)
+/// Tells whether two runs break lines alike: equal runs do, and so do two formulas of one size that differ
+/// in their sources alone, as each is read as one character of the box's width and room above and below.
+class RunsAlike {
+public:
+    RunsAlike(Pass& pass, InlineSpansView spans) : spans_(spans), sizes_(spans.size(), kNoSize)
+    {
+        std::vector<FormulaSize> known;
+        for (std::size_t index = 0; index < spans.size(); ++index) {
+            if (spans[index].kind != InlineKind::Math)
+                continue;
+            const std::optional<FormulaSize> size = formula_size(pass, spans[index]);
+            if (!size)
+                continue;
+            // A paragraph holds formulas of a few sizes, and neighbours mostly of the latest found.
+            const auto same = std::ranges::find_if(known, [&](const FormulaSize& other) {
+                return other.width == size->width && other.height == size->height && other.depth == size->depth;
+            });
+            if (same != known.end()) {
+                sizes_[index] = static_cast<std::uint32_t>(same - known.begin());
+            } else if (known.size() < kMostSizes) {
+                sizes_[index] = static_cast<std::uint32_t>(known.size());
+                known.push_back(*size);
+            }
+        }
+    }
+
+    bool operator()(std::size_t left, std::size_t right) const
+    {
+        if (sizes_[left] != sizes_[right])
+            return false;
+        const InlineSpan& one = spans_[left];
+        const InlineSpan& other = spans_[right];
+        if (sizes_[left] == kNoSize)
+            return one == other;
+        return one.role == other.role && one.marks == other.marks && one.display == other.display &&
+               one.width == other.width && one.height == other.height && one.text == other.text &&
+               one.href() == other.href() && one.rel() == other.rel() && one.datetime() == other.datetime() &&
+               one.alt() == other.alt() && one.target() == other.target();
+    }
+
+private:
+    /// The size of a run that is no formula with a box, or of one of too many sizes to tell apart.
+    static constexpr std::uint32_t kNoSize = std::numeric_limits<std::uint32_t>::max();
+    /// The most sizes told apart; formulas of others are alike only where they are equal.
+    static constexpr std::size_t kMostSizes = 64;
+
+    InlineSpansView spans_;
+    std::vector<std::uint32_t> sizes_;  ///< Of each run, by its number among the sizes found.
+};
+
+/// The stretches, rising, in which each run is alike the one `period` after it, with the period's runs after
+/// the last such, of at least as many runs as are worth keeping, and each of whose periods may end a line.
+std::vector<RunRepeats> stretches_of_period(InlineSpansView spans, const RunsAlike& alike, std::size_t period)
 {
-    std::size_t from = spans.size() - period;
-    while (from > 0 && spans[from - 1] == spans[from - 1 + period])
-        --from;
-    return from;
+    std::vector<RunRepeats> found;
+    const auto keep = [&](std::size_t from, std::size_t end) {
+        if (end < from + kFewestRepeatedRuns)
+            return;
+        if (std::ranges::none_of(spans.subspan(from, period), breaks_within))
+            return;
+        found.push_back({.from = from, .end = end, .period = period});
+    };
+    std::size_t from = 0;
+    for (std::size_t index = 0; index + period < spans.size(); ++index) {
+        if (alike(index, index + period))
+            continue;
+        keep(from, index + period);
+        from = index + 1;
+    }
+    keep(from, spans.size());
+    return found;
+}
+
+/// Keeps the longest stretches, at most `kMostStretches`, rising.
+void keep_longest(std::vector<RunRepeats>& stretches)
+{
+    if (stretches.size() <= kMostStretches)
+        return;
+    std::ranges::nth_element(stretches, stretches.begin() + kMostStretches, std::ranges::greater{},
+                             [](const RunRepeats& runs) { return runs.end - runs.from; });
+    stretches.resize(kMostStretches);
+    std::ranges::sort(stretches, {}, &RunRepeats::from);
 }
 
 }  // namespace
 
-std::optional<RunRepeats> run_repeats_at_end(InlineSpansView spans)
+std::vector<RunRepeats> run_repeats_of(Pass& pass, InlineSpansView spans)
 {
     if (spans.size() < kFewestRuns)
-        return std::nullopt;
-    std::optional<RunRepeats> best;
+        return {};
+    const RunsAlike alike(pass, spans);
+    // Each run is taken by the shortest period that repeats across it; a multiple of a period found repeats
+    // where it does, and is not read through again.
+    std::vector<RunRepeats> kept;
+    std::vector<std::size_t> periods;
     for (std::size_t period = 1; period <= kLongestPeriod; ++period) {
-        // A multiple of a period found repeats about as far, and is not read through again.
-        if (best && period % best->period == 0)
+        if (std::ranges::any_of(periods, [&](std::size_t shorter) { return period % shorter == 0; }))
             continue;
-        const std::size_t from = repeats_from(spans, period);
-        if (spans.size() - from < kFewestRuns || (best && from >= best->from))
+        const std::vector<RunRepeats> found = stretches_of_period(spans, alike, period);
+        if (found.empty())
             continue;
-        const InlineSpansView one_period = spans.subspan(from, period);
-        if (std::ranges::none_of(one_period, breaks_within))
-            continue;
-        best = RunRepeats{.from = from, .end = spans.size(), .period = period};
+        periods.push_back(period);
+        for (const RunRepeats& runs : found) {
+            const bool overlaps = std::ranges::any_of(kept, [&](const RunRepeats& other) {
+                return runs.from < other.end && other.from < runs.end;
+            });
+            if (!overlaps)
+                kept.push_back(runs);
+        }
     }
-    return best;
+    std::ranges::sort(kept, {}, &RunRepeats::from);
+    keep_longest(kept);
+    return kept;
 }
 
 std::vector<RunRepeats> run_repeats_after(std::span<const RunRepeats> before, const RunsEdit& edit)
@@ -83,12 +169,7 @@ std::vector<RunRepeats> run_repeats_after(std::span<const RunRepeats> before, co
                   .period = runs.period});
     }
     // Letters typed all over a paragraph leave many stretches; the longest are kept.
-    if (after.size() > kMostStretches) {
-        std::ranges::nth_element(after, after.begin() + kMostStretches, std::ranges::greater{},
-                                 [](const RunRepeats& runs) { return runs.end - runs.from; });
-        after.resize(kMostStretches);
-        std::ranges::sort(after, {}, &RunRepeats::from);
-    }
+    keep_longest(after);
     return after;
 }
 

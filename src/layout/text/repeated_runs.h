@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/node.h"
+#include "layout/engine/pass.h"
 #include "layout/text/line_table_cache.h"
 #include "layout/text/paragraph_text.h"
 
@@ -16,9 +17,11 @@ namespace quorvel::flow {
 /// break.
 using RunRepeats = LineTable::RunRepeats;
 
-/// The runs at the end of a paragraph of many that repeat the shortest period they repeat, of at most a few
-/// runs; nothing where too few do.
-std::optional<RunRepeats> run_repeats_at_end(InlineSpansView spans);
+/// The stretches of the runs of a paragraph of many that repeat a short period of at most a few runs, rising
+/// and apart, each as long as it repeats the shortest period it does; none where too few runs repeat. Runs
+/// repeat where their lines break alike: formulas whose sources differ but whose boxes are of one size, as
+/// x_{10} to x_{99} are, are alike, and the others alike where they are equal.
+std::vector<RunRepeats> run_repeats_of(Pass& pass, InlineSpansView spans);
 
 /// What is left, in the runs after an edit, of the stretches of runs that repeated before it: all but the
 /// runs it wrote, of those long enough to be worth it.
