@@ -47,7 +47,8 @@ public:
                 continue;
             // A paragraph holds formulas of a few sizes, and neighbours mostly of the latest found.
             const auto same = std::ranges::find_if(known, [&](const FormulaSize& other) {
-                return other.width == size->width && other.height == size->height && other.depth == size->depth;
+                return other.width == size->width && other.height == size->height &&
+                       other.depth == size->depth;
             });
             if (same != known.end()) {
                 sizes_[index] = static_cast<std::uint32_t>(same - known.begin());
