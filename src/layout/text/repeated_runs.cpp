@@ -32,55 +32,77 @@ bool breaks_within(const InlineSpan& span)
     return false;
 }
 
-/// Tells whether two runs break lines alike: equal runs do, and so do two formulas of one size that differ
-/// in their sources alone, as each is read as one character of the box's width and room above and below.
+/// Tells whether two runs break lines alike: equal runs do, and so do two formulas of one shape that differ
+/// in their sources alone, as each is read as one character of its box's width and room above and below.
 class RunsAlike {
 public:
-    RunsAlike(Pass& pass, InlineSpansView spans) : spans_(spans), sizes_(spans.size(), kNoSize)
+    RunsAlike(Pass& pass, InlineSpansView spans) : spans_(spans), shapes_(spans.size(), kNoShape)
     {
-        std::vector<FormulaSize> known;
+        std::vector<Shape> known;
         for (std::size_t index = 0; index < spans.size(); ++index) {
-            if (spans[index].kind != InlineKind::Math)
+            const std::optional<Shape> shape = shape_of(pass, spans[index]);
+            if (!shape)
                 continue;
-            const std::optional<FormulaSize> size = formula_size(pass, spans[index]);
-            if (!size)
-                continue;
-            // A paragraph holds formulas of a few sizes, and neighbours mostly of the latest found.
-            const auto same = std::ranges::find_if(known, [&](const FormulaSize& other) {
-                return other.width == size->width && other.height == size->height &&
-                       other.depth == size->depth;
-            });
+            // A paragraph holds formulas of a few shapes.
+            const auto same = std::ranges::find(known, *shape);
             if (same != known.end()) {
-                sizes_[index] = static_cast<std::uint32_t>(same - known.begin());
-            } else if (known.size() < kMostSizes) {
-                sizes_[index] = static_cast<std::uint32_t>(known.size());
-                known.push_back(*size);
+                shapes_[index] = static_cast<std::uint32_t>(same - known.begin());
+            } else if (known.size() < kMostShapes) {
+                shapes_[index] = static_cast<std::uint32_t>(known.size());
+                known.push_back(*shape);
             }
         }
     }
 
     bool operator()(std::size_t left, std::size_t right) const
     {
-        if (sizes_[left] != sizes_[right])
+        if (shapes_[left] != shapes_[right])
             return false;
-        const InlineSpan& one = spans_[left];
-        const InlineSpan& other = spans_[right];
-        if (sizes_[left] == kNoSize)
-            return one == other;
-        return one.role == other.role && one.marks == other.marks && one.display == other.display &&
-               one.width == other.width && one.height == other.height && one.text == other.text &&
-               one.href() == other.href() && one.rel() == other.rel() && one.datetime() == other.datetime() &&
-               one.alt() == other.alt() && one.target() == other.target();
+        return shapes_[left] != kNoShape || spans_[left] == spans_[right];
     }
 
 private:
-    /// The size of a run that is no formula with a box, or of one of too many sizes to tell apart.
-    static constexpr std::uint32_t kNoSize = std::numeric_limits<std::uint32_t>::max();
-    /// The most sizes told apart; formulas of others are alike only where they are equal.
-    static constexpr std::size_t kMostSizes = 64;
+    /// What the lines read of a formula that holds nothing but its source: its box's size, in its font.
+    struct Shape {
+        FormulaSize size;
+        InlineRole role = InlineRole::Normal;
+        Marks marks = 0;
+        bool display = false;
+
+        bool operator==(const Shape& other) const
+        {
+            return size.width == other.size.width && size.height == other.size.height &&
+                   size.depth == other.size.depth && role == other.role && marks == other.marks &&
+                   display == other.display;
+        }
+    };
+
+    /// The shape of a formula with a box that holds nothing but its source; nothing for any other run.
+    static std::optional<Shape> shape_of(Pass& pass, const InlineSpan& span)
+    {
+        if (span.kind != InlineKind::Math || span.width != 0 || span.height != 0 || !holds_its_mark(span) ||
+            !span.href().empty() || !span.rel().empty() || !span.datetime().empty() || !span.alt().empty() ||
+            span.target() != kNoNode)
+            return std::nullopt;
+        const std::optional<FormulaSize> size = formula_size(pass, span);
+        if (!size)
+            return std::nullopt;
+        return Shape{.size = *size, .role = span.role, .marks = span.marks, .display = span.display};
+    }
+
+    /// Whether a formula's text is the mark that stands for an object, as every reader gives it, or none.
+    static bool holds_its_mark(const InlineSpan& span)
+    {
+        return span.text.empty() || span.text == kObjectReplacement;
+    }
+
+    /// The shape of a run that has none, or of a formula of one of too many to tell apart.
+    static constexpr std::uint32_t kNoShape = std::numeric_limits<std::uint32_t>::max();
+    /// The most shapes told apart; formulas of others are alike only where they are equal.
+    static constexpr std::size_t kMostShapes = 64;
 
     InlineSpansView spans_;
-    std::vector<std::uint32_t> sizes_;  ///< Of each run, by its number among the sizes found.
+    std::vector<std::uint32_t> shapes_;  ///< Of each run, by its number among the shapes found.
 };
 
 /// The stretches, rising, in which each run is alike the one `period` after it, with the period's runs after
