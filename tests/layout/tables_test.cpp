@@ -28,6 +28,7 @@
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/column_facts.h"
 #include "layout/tables/table_plan.h"
+#include "layout/tables/table_planner.h"
 #include "support/heap_figures.h"
 #include "support/shaped_tables.h"
 

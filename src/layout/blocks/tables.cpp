@@ -11,8 +11,10 @@
 #include "layout/engine/caches.h"
 #include "layout/tables/plans_in_pages.h"
 #include "layout/tables/row_runs.h"
+#include "layout/tables/table_placement.h"
 #include "layout/tables/table_plan.h"
 #include "layout/tables/table_plan_cache.h"
+#include "layout/tables/table_planner.h"
 #include "layout/text/paragraph.h"
 
 namespace quorvel::flow {

@@ -1,6 +1,8 @@
 #include "layout/tables/cells_widest_first.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace quorvel::flow {
@@ -137,6 +139,18 @@ bool CellsWidestFirst::runs_sound() const
             return false;
     }
     return run_count() == 0 ? count_ == 0 : run_end(run_count() - 1) == count_;
+}
+
+KeptRooms KeptRooms::within(const BreakRooms& rooms)
+{
+    // Each end moves inwards to the step at or within it; an end past the widest step holds no room beyond
+    // it.
+    const double least = std::ceil(std::max(rooms.least, 0.0) * kSteps);
+    const double beyond = std::floor(rooms.beyond * kSteps);
+    return {.least = least > kWidest ? kNone : static_cast<std::uint16_t>(least),
+            .beyond = rooms.beyond == std::numeric_limits<double>::infinity() ? kNone
+                      : !(beyond > 0)                                         ? std::uint16_t{0}
+                                      : static_cast<std::uint16_t>(std::min<double>(beyond, kWidest))};
 }
 
 }  // namespace quorvel::flow

@@ -11,6 +11,7 @@
 #include "layout/engine/caches.h"
 #include "layout/tables/column_facts.h"
 #include "layout/tables/number_marks.h"
+#include "layout/tables/sizes.h"
 
 namespace quorvel::flow {
 

@@ -10,10 +10,16 @@
 
 namespace quorvel::flow {
 
-double sum(std::span<const double> values);
+/// Counts, `by` +1 or -1, a cell that spans one column among its column's natural widths, its narrowest
+/// whole or its narrowest cut.
+void count_natural_width(TablePlan& plan, const TablePlan::Cell& cell, int by);
+void count_narrowest_width(TablePlan& plan, const TablePlan::Cell& cell, int by);
+void count_cut_width(TablePlan& plan, const TablePlan::Cell& cell, int by);
 
-/// Scales the widths to sum to `total`, evenly where they sum to nothing.
-void scale_to(std::vector<double>& widths, double total);
+/// Measures the narrowest width of a cell that may break a line.
+/// Where its natural measure told it, that is its width: `told`, below 0 where it did not.
+void measure_narrowest(Pass& pass, TablePlan& plan, const TablePlan::Cell& cell, AlikeCells& alike,
+                       float told = -1);
 
 /// The width of a cell with every word whole, once the plan knows it. A number keeps its natural width,
 /// which its column is made to hold.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "layout/tables/column_facts.h"
+#include "layout/tables/sizes.h"
 
 namespace quorvel::flow {
 namespace {

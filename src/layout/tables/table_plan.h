@@ -261,9 +261,6 @@ struct TablePlan {
     }
 };
 
-/// Decides the alignments and column widths of a table that may be `width` wide.
-TablePlan plan_table(Pass& pass, const Node& table, double width);
-
 /// What a plan found by measuring the cells of its table, which the document does not tell at once: all that
 /// is needed to make the same plan again without measuring a cell.
 struct TableMeasures {
@@ -276,40 +273,5 @@ struct TableMeasures {
 
 /// Those of a plan, which share its room.
 TableMeasures measures_of(const TablePlan& plan);
-
-/// Makes again the plan that `measures` were taken from, for a table in which nothing has changed since, in
-/// the same width and look: it reads the table's grid and the kinds of its rows, and no cell's contents.
-TablePlan plan_from_measures(Pass& pass, const Node& table, const TableMeasures& measures);
-
-/// Plans again a table in which only the contents of some cells have changed since `plan` was made, measuring
-/// only those cells and the ones that wrap, or wrapped, in columns whose widths have changed. False, with
-/// `plan` spoilt, where the change asks for a fresh plan: a column of numbers won or lost.
-bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
-                  TablePlan& plan, double width, RowsToSettle rows = {});
-
-/// Gives the cells of those rows the heights that their columns' rooms give them, where a change of the
-/// columns left them out, and their rows the heights that follow; `width` is the one the table was planned
-/// in.
-void settle_rows_left_out(Pass& pass, TablePlan& plan, double width, RowsToSettle rows = {});
-
-/// Whether some rows of a plan keep the heights of rooms their columns had.
-bool has_rows_left_out(const TablePlan& plan);
-
-/// Gives the rows of a plan the heights that its cells need: all of them, or those whose cells have
-/// changed.
-void settle_rows(TablePlan& plan);
-void settle_rows(TablePlan& plan, std::span<const std::uint32_t> changed);
-
-/// Lays out the cells of a planned table, its rules and its column handles.
-double place_table(Pass& pass, const Node& table, const TablePlan& plan, double x, double y);
-
-/// The share of a row's width that a cell asks for.
-double column_weight(const Node& cell);
-
-/// Enlarges neighbouring columns or rows equally, until together they have the size needed.
-void grow_to_hold(std::span<double> sizes, double needed);
-
-/// The cells that span several rows, those that span fewest first.
-std::vector<const TablePlan::Cell*> cells_spanning_rows(const TablePlan& plan);
 
 }  // namespace quorvel::flow

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/hash_mix.h"
+#include "layout/tables/table_planner.h"
 #include "typeset/fonts/font_role.h"
 
 namespace quorvel::flow {
