@@ -26,7 +26,7 @@
 #include "layout/engine/stop_check.h"
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
-#include "layout/tables/column_facts.h"
+#include "layout/tables/column_forms.h"
 #include "layout/tables/table_plan.h"
 #include "layout/tables/table_planner.h"
 #include "support/heap_figures.h"

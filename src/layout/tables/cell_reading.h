@@ -1,16 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
 #include "document/document.h"
 #include "document/table_grid.h"
-#include "layout/tables/table_plan.h"
 
 // What a table's nodes say of its cells, read before any is measured: which rows are its head, how each
 // cell is aligned, and each cell's say in whether its column is one of numbers.
 
 namespace quorvel::flow {
+
+enum class CellAlign : std::uint8_t { Left, Center, Right, Decimal };
+enum class CellVAlign : std::uint8_t { Top, Middle, Bottom, Baseline };
+
+/// How the plain cells of a column, those that span no other, vote on its being a column of numbers: it is
+/// one when every cell that holds anything is a right-aligned number.
+struct NumberVotes {
+    std::uint32_t numbers = 0;
+    std::uint32_t others = 0;
+
+    bool numeric() const { return numbers > 0 && others == 0; }
+};
 
 /// The rows marked as head; if none is marked at all, the leading rows of header cells above a body.
 std::vector<bool> find_header_rows(const Document& doc, std::span<const NodeId> rows);

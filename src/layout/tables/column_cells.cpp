@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "layout/engine/caches.h"
-#include "layout/tables/column_facts.h"
+#include "layout/tables/column_forms.h"
 #include "layout/tables/number_marks.h"
 #include "layout/tables/sizes.h"
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "layout/tables/column_facts.h"
+#include "layout/tables/column_forms.h"
 #include "layout/tables/sizes.h"
 
 namespace quorvel::flow {

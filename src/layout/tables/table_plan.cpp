@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "layout/tables/cell_measurement.h"
-#include "layout/tables/column_facts.h"
+#include "layout/tables/column_forms.h"
 #include "layout/tables/number_marks.h"
 
 namespace quorvel::flow {

@@ -3,148 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 #include "document/table_grid.h"
 #include "layout/engine/pass.h"
 #include "layout/row_tops.h"
-#include "layout/tables/cell_widths.h"
-#include "layout/tables/cells_widest_first.h"
-#include "layout/tables/narrowest_widths.h"
+#include "layout/tables/cell_reading.h"
+#include "layout/tables/column_facts.h"
 #include "layout/tables/row_runs.h"
-#include "layout/tables/sparse_columns.h"
-#include "layout/tables/width_counts.h"
-#include "layout/text/line_breaking.h"
 
 namespace quorvel::flow {
-
-enum class CellAlign : std::uint8_t { Left, Center, Right, Decimal };
-enum class CellVAlign : std::uint8_t { Top, Middle, Bottom, Baseline };
-
-/// How the plain cells of a column, those that span no other, vote on its being a column of numbers: it is
-/// one when every cell that holds anything is a right-aligned number.
-struct NumberVotes {
-    std::uint32_t numbers = 0;
-    std::uint32_t others = 0;
-
-    bool numeric() const { return numbers > 0 && others == 0; }
-};
-
-/// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
-/// of its last line, and its number of lines.
-struct LinesOfCell {
-    int level = 0;
-    int descender = 0;
-    std::size_t lines = 0;
-    auto operator<=>(const LinesOfCell&) const = default;
-};
-
-/// The height and the first baseline of a cell.
-struct CellHeight {
-    double height = 0;
-    double baseline = 0;
-};
-
-/// What the first cut of a table's long words is to change of what its plan knows, as its cells tell it
-/// while they are measured: each cell that is to be cut and whose width cut its natural measure found beside
-/// moves its column's count from its width whole to that, and the cells whose widths cut are yet to be
-/// found, or whose widths found are not to be taken as they are, are listed, while they are few.
-struct CutMoves {
-    /// For each column, one cell added at each width cut and one taken away at its width whole, of the cells
-    /// that span only that column.
-    ColumnWidthCounts counts{};
-    /// Indices into `TablePlan::cells`, in their order.
-    std::vector<std::uint32_t> unsure{};
-    /// The widest word left whole, and whether every cell wider is looked at, or only those that lead their
-    /// columns' cells widest first and those that span several columns.
-    double longest = 0;
-    bool all_looked_at = false;
-    /// Too many were unsure, or the cells were not told: the first cut reads every cell that may be cut.
-    bool lost = true;
-};
-
-/// What a plan knows of its columns beyond their widths, so that an edit in a few cells can be planned
-/// again without measuring the others.
-struct ColumnFacts {
-    /// For each column, how many of the cells that span only it have each natural width.
-    ColumnWidthCounts natural_widths{};
-    /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`. A
-    /// cell that cannot break a line is as narrow as it is by nature; where any other is, `narrowest` has
-    /// the width of each with every word whole, by its index into `TablePlan::cells`.
-    ColumnWidthCounts narrowest_widths{};
-    NarrowestWidths narrowest{};
-    bool narrowest_known = false;
-    /// Until then, the cells that may break a line, while they are few, as indices into `TablePlan::cells`:
-    /// those whose narrowest widths are to be measured. Where they are many, every cell is looked at.
-    std::vector<std::uint32_t> breakable{};
-    bool many_breakable = false;
-    /// Until then, for each cell in the order of `TablePlan::cells`, its narrowest width with every word
-    /// whole as its natural measure tells it, where that is one line of its own text alone; below 0 where
-    /// it is to be measured.
-    NarrowestWidths narrowest_told{};
-    /// The same for the narrowest widths with the words longer than ten ems cut, once even the narrowest with
-    /// every word whole have not fitted: then `cut_known`. A cell whose words are all shorter is as narrow
-    /// cut as whole; only the others keep their width cut in `cut`, by their index into `TablePlan::cells`.
-    ColumnWidthCounts cut_widths{};
-    CellWidths cut{};
-    bool cut_known = false;
-    /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
-    /// longer than ten ems, where the measures could: the cells of a table of long identifiers are many.
-    /// The first cut takes them over as `cut`, and from then on this holds those of the cells measured since.
-    CellWidths cut_beside{};
-    /// Also before then, how those move the counts of the widths whole, and which cells the first cut is to
-    /// look at, so that it reads no other.
-    CutMoves cut_moves{};
-    std::vector<double> number_widths{};  ///< For each column, the room that its decimal numbers need.
-    std::vector<NumberVotes> votes{};
-    /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
-    /// first.
-    std::vector<std::size_t> spanning{};
-    /// For each column, the cells that span only it, by their natural widths, widest first, those alike in
-    /// any order: where a column's width changes, only those wider than it was or is can wrap, or have
-    /// wrapped, and of those only the ones whose lines it breaks otherwise are measured again.
-    SparseColumns<CellsWidestFirst> widest_first{};
-    /// Where in a column's list of `widest_first` edits may have put cells alike out of the order of their
-    /// cells, in which a fresh plan keeps them: the entries from `first` up to `end`, which hold every place
-    /// that such an edit changed. Elsewhere a cell is found among those alike by halving. For the columns
-    /// edited alone, in their order.
-    struct AlikeMoved {
-        std::uint32_t col = 0;
-        std::uint32_t first = 0;
-        std::uint32_t end = 0;
-    };
-    std::vector<AlikeMoved> alike_moved{};
-    /// For each column, of each stretch of `kRoomsStretch` entries of `widest_first` in turn, the rooms that
-    /// all of them hold: the greatest of their least rooms and the least of those beyond. A letter that moves
-    /// a column a little passes over the stretches that hold its new room, which are most, and reads the
-    /// entries of the others alone. A stretch whose entries may have changed since holds none until it is
-    /// read again, and a column whose list is not as long as its stretches are many holds none at all. A
-    /// fresh plan gives them to its long columns as it reads their entries.
-    SparseColumns<std::vector<KeptRooms>> stretch_rooms{};
-    static constexpr std::size_t kRoomsStretch = 16;
-    /// The rooms in which the lines of the cells that span several columns break as they do in their
-    /// measures, by their index into `TablePlan::cells`; those of the others are kept in `widest_first`.
-    std::unordered_map<std::uint32_t, KeptRooms> spanning_breaks{};
-    /// The words of the cells whose heights come from measures in their rooms, where their numbers of lines
-    /// tell their heights, each with that number and the level of its node, which makes it a header cell or
-    /// not: where a change of the room breaks the lines of such a cell otherwise, only one that gains or
-    /// loses a line is measured again. They are kept by each cell's index into `TablePlan::cells`.
-    KeptWords words{};
-    /// The heights of such cells, as measured, by what they follow from; in a table, few.
-    std::map<LinesOfCell, CellHeight> heights{};
-    bool squeezed = false;    ///< The natural widths did not fit.
-    std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
-    /// For each column, where it is not empty, the least of the rooms it had while a change gave the
-    /// heights of its cells first to the rows that a view may show: a cell wider than that by more than half
-    /// a pixel may not have the height that the column's room gives it now, which its kept rooms tell, and
-    /// most of them do. Infinite where every cell has it.
-    std::vector<double> unsettled_above{};
-};
 
 /// The heights of a planned table's rows, which follow from the measures of its cells.
 struct TableRows {

@@ -17,7 +17,7 @@
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/cell_reading.h"
 #include "layout/tables/column_cells.h"
-#include "layout/tables/column_facts.h"
+#include "layout/tables/column_forms.h"
 #include "layout/tables/column_widths.h"
 #include "layout/tables/sizes.h"
 #include "layout/tables/table_rows.h"
