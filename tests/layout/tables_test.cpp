@@ -26,7 +26,6 @@
 #include "layout/engine/stop_check.h"
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
-#include "layout/tables/column_forms.h"
 #include "layout/tables/table_plan.h"
 #include "layout/tables/table_planner.h"
 #include "support/heap_figures.h"
@@ -761,7 +760,7 @@ TEST_F(Tables, CountTheWidthsOfTheirCellsCutAsEachCountedAloneWould)
             flow::ColumnWidthCounts alone(plan.grid.columns);
             for (const flow::TablePlan::Cell& cell : plan.cells) {
                 if (cell.colspan == 1)
-                    alone.count(plan.col(cell), flow::narrowest_cut(plan, cell), 1);
+                    alone.count(plan.col(cell), plan.facts.narrowest_cut(plan, cell), 1);
             }
             expect_same_widths_widest_first(plan.facts.cut_widths, alone, plan.grid.columns,
                                             std::to_string(rows) + " rows");
@@ -847,15 +846,15 @@ TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBe
                     flow::ColumnWidthCounts alone(kept.grid.columns);
                     for (std::size_t index = 0; index < kept.cells.size(); ++index) {
                         const flow::TablePlan::Cell& cell = kept.cells[index];
-                        const double whole = flow::narrowest_whole(kept, cell);
-                        const double measured = whole > longest
-                                                    ? flow::narrowest_of(fixture.pass, kept, cell,
-                                                                         flow::WordCuts::LongOnes, alike)
-                                                    : whole;
-                        ASSERT_EQ(flow::narrowest_cut(kept, cell), measured)
+                        const double whole = kept.facts.narrowest_whole(kept, cell);
+                        const double measured =
+                            whole > longest ? flow::ColumnFacts::narrowest_of(fixture.pass, kept, cell,
+                                                                              flow::WordCuts::LongOnes, alike)
+                                            : whole;
+                        ASSERT_EQ(kept.facts.narrowest_cut(kept, cell), measured)
                             << name << ", " << step << ", " << index;
                         if (fresh.facts.cut_known) {
-                            ASSERT_EQ(flow::narrowest_cut(fresh, fresh.cells[index]), measured)
+                            ASSERT_EQ(fresh.facts.narrowest_cut(fresh, fresh.cells[index]), measured)
                                 << name << ", " << step << ", afresh, " << index;
                         }
                         if (cell.colspan == 1)

@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "layout/engine/caches.h"
-#include "layout/tables/column_forms.h"
 #include "layout/tables/number_marks.h"
 #include "layout/tables/sizes.h"
 
@@ -288,9 +287,9 @@ bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_b
     case Rewrap::Kept: plan.facts.wrapped += wrapping.now; return false;
     case Rewrap::AtRoom: return wrap_if_needed(pass, plan, cell, alike, kept);
     case Rewrap::Natural:
-        forget_cut_move(plan, cell);
+        plan.facts.forget_cut_move(plan, cell);
         take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
-        note_cut_move(plan, cell);
+        plan.facts.note_cut_move(plan, cell);
         return true;
     }
     return false;

@@ -6,10 +6,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "layout/tables/cell_measurement.h"
 #include "layout/tables/cell_reading.h"
 #include "layout/tables/cell_widths.h"
 #include "layout/tables/cells_widest_first.h"
 #include "layout/tables/narrowest_widths.h"
+#include "layout/tables/planned_cell.h"
 #include "layout/tables/sparse_columns.h"
 #include "layout/tables/width_counts.h"
 #include "layout/text/line_breaking.h"
@@ -17,6 +19,8 @@
 // What a table's plan knows of its columns beyond their widths, and the small records it keeps of them.
 
 namespace quorvel::flow {
+
+struct TablePlan;
 
 /// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
 /// of its last line, and its number of lines.
@@ -127,6 +131,48 @@ struct ColumnFacts {
     /// a pixel may not have the height that the column's room gives it now, which its kept rooms tell, and
     /// most of them do. Infinite where every cell has it.
     std::vector<double> unsettled_above{};
+
+    // The narrowest and cut forms of the cells. Each is given the plan whose facts these are, for its cells.
+
+    /// The counts of the narrowest widths with every word whole, measured the first time they are asked for.
+    /// Only the cells that may break a line are measured: the others count as narrow as they are by nature.
+    const ColumnWidthCounts& narrowest_counts(Pass& pass, TablePlan& plan, AlikeCells& alike);
+    /// The same with the words longer than ten ems cut, the natural widths measured in columns
+    /// `natural_room` wide.
+    const ColumnWidthCounts& cut_counts(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike);
+
+    /// The width of a cell with every word whole, once known. A number keeps its natural width, which its
+    /// column is made to hold.
+    double narrowest_whole(const TablePlan& plan, const PlannedCell& cell) const;
+    /// The width of a cell with its words longer than ten ems cut, once known.
+    double narrowest_cut(const TablePlan& plan, const PlannedCell& cell) const;
+    /// Measures a cell's narrowest width. A number keeps its natural width, and so does a cell that cannot
+    /// break a line where no word is cut.
+    static double narrowest_of(Pass& pass, const TablePlan& plan, const PlannedCell& cell, WordCuts cuts,
+                               AlikeCells& alike);
+
+    /// Counts, `by` +1 or -1, a cell that spans one column among its column's natural widths, its narrowest
+    /// whole or its narrowest cut.
+    void count_natural_width(const TablePlan& plan, const PlannedCell& cell, int by);
+    void count_narrowest_width(const TablePlan& plan, const PlannedCell& cell, int by);
+    void count_cut_width(const TablePlan& plan, const PlannedCell& cell, int by);
+    /// Measures the narrowest width of a cell that may break a line. Where its natural measure told it, that
+    /// is its width: `told`, below 0 where it did not.
+    void measure_narrowest(Pass& pass, const TablePlan& plan, const PlannedCell& cell, AlikeCells& alike,
+                           float told = -1);
+    /// Measures the width of a cell with its long words cut, and keeps it where it is not its width whole.
+    void measure_cut(Pass& pass, const TablePlan& plan, const PlannedCell& cell, AlikeCells& alike);
+
+    /// Notes, once the cells are read, how the first cut is to move each (`cut_moves`), so that it reads none
+    /// of those that told it. The natural widths were measured in columns `natural_room` wide.
+    void note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room);
+    /// Before a cell's measures change, takes back what it noted for the first cut; after, notes it again.
+    void forget_cut_move(TablePlan& plan, const PlannedCell& cell);
+    void note_cut_move(TablePlan& plan, const PlannedCell& cell);
+
+private:
+    void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike);
+    void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike);
 };
 
 }  // namespace quorvel::flow

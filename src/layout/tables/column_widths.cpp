@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "layout/tables/column_forms.h"
 #include "layout/tables/sizes.h"
 
 namespace quorvel::flow {
@@ -58,7 +57,7 @@ std::vector<double> natural_widths(const Pass& pass, const TablePlan& plan)
 std::vector<double> narrowest_widths(const Pass& pass, const TablePlan& plan)
 {
     return counted_widths(pass, plan, plan.facts.narrowest_widths,
-                          [&](const Cell& cell) { return narrowest_whole(plan, cell); });
+                          [&](const Cell& cell) { return plan.facts.narrowest_whole(plan, cell); });
 }
 
 double available_width(const Node& table, double width)
@@ -71,7 +70,7 @@ double available_width(const Node& table, double width)
 std::vector<double> cut_widths(const Pass& pass, const TablePlan& plan)
 {
     return counted_widths(pass, plan, plan.facts.cut_widths,
-                          [&](const Cell& cell) { return narrowest_cut(plan, cell); });
+                          [&](const Cell& cell) { return plan.facts.narrowest_cut(plan, cell); });
 }
 
 /// The sum of widths of which one after another changes, kept as it goes rather than added up again, so
@@ -189,7 +188,7 @@ std::optional<std::vector<double>> widths_from_cells(Pass& pass, const Node& tab
     if (auto widths = widths_from_facts(pass, table, plan, width);
         widths || plan.facts.narrowest_known || !plan.facts.squeezed)
         return widths;
-    note_narrowest_widths(pass, plan, alike);
+    plan.facts.narrowest_counts(pass, plan, alike);
     return widths_from_facts(pass, table, plan, width);
 }
 
@@ -203,8 +202,7 @@ std::vector<double> column_widths(Pass& pass, const Node& table, TablePlan& plan
     // Where the columns cannot hold every word whole, those with the widest words cut their long ones, one
     // column after the other, until the rest fit whole.
     const double available = available_width(table, width);
-    if (!plan.facts.cut_known)
-        note_cut_widths(pass, plan, width - 2 * plan.pad_x, alike);
+    plan.facts.cut_counts(pass, plan, width - 2 * plan.pad_x, alike);
     std::vector<double> least = narrowest_widths(pass, plan);
     const std::vector<double> cut = cut_widths(pass, plan);
     std::vector<std::size_t> widest(least.size());
@@ -225,8 +223,7 @@ std::vector<double> honour_given_widths(Pass& pass, const Node& table, TablePlan
     const std::vector<int>& given = plan.given_widths;
     if (given.empty())
         return widths;
-    if (!plan.facts.narrowest_known)
-        note_narrowest_widths(pass, plan, alike);
+    plan.facts.narrowest_counts(pass, plan, alike);
     const std::vector<double> natural = natural_widths(pass, plan);
     std::vector<double> least = narrowest_widths(pass, plan);
     std::ranges::transform(least, natural, least.begin(), std::ranges::min);

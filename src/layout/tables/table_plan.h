@@ -13,6 +13,7 @@
 #include "layout/row_tops.h"
 #include "layout/tables/cell_reading.h"
 #include "layout/tables/column_facts.h"
+#include "layout/tables/planned_cell.h"
 #include "layout/tables/row_runs.h"
 
 namespace quorvel::flow {
@@ -55,18 +56,7 @@ struct RowsToSettle {
 
 /// All that is decided about a table before it has a place.
 struct TablePlan {
-    /// What the plan keeps of each cell, which in a long table are many: the cell's first row and column are
-    /// those of its first slot in `grid` (`slot`), the node is the one that covers it, and what only some
-    /// cells have is kept beside them.
-    struct Cell {
-        std::uint16_t rowspan = 1;
-        std::uint16_t colspan : 10 = 1;
-        CellAlign halign : 2 = CellAlign::Left;
-        CellVAlign valign : 2 = CellVAlign::Top;
-        bool unbreakable : 1 = false;  ///< Its content has no place to break a line.
-        float width = 0;               ///< Natural, in a column as wide as the table may be.
-        float height = 0;              ///< At the final width.
-    };
+    using Cell = PlannedCell;
 
     std::vector<NodeId> captions{};
     /// Without its cells, which `cells` holds with what the plan adds to each, nor its rows, which `rows`

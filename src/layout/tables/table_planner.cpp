@@ -17,7 +17,6 @@
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/cell_reading.h"
 #include "layout/tables/column_cells.h"
-#include "layout/tables/column_forms.h"
 #include "layout/tables/column_widths.h"
 #include "layout/tables/sizes.h"
 #include "layout/tables/table_rows.h"
@@ -313,7 +312,7 @@ void note_natural_widths(TablePlan& plan)
     std::vector<DecimalPart> decimals;
     auto part = plan.decimals.begin();
     for (Cell& cell : plan.cells) {
-        count_natural_width(plan, cell, 1);
+        plan.facts.count_natural_width(plan, cell, 1);
         if (cell.halign != CellAlign::Decimal)
             continue;
         const std::size_t index = plan.index(cell);
@@ -410,30 +409,30 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     if (votes.numeric())
         return false;
     ColumnFacts& facts = plan.facts;
-    forget_cut_move(plan, cell);
+    facts.forget_cut_move(plan, cell);
     if (wraps(plan, cell))
         --facts.wrapped;
-    count_natural_width(plan, cell, -1);
+    facts.count_natural_width(plan, cell, -1);
     if (facts.cut_known)
-        count_cut_width(plan, cell, -1);
+        facts.count_cut_width(plan, cell, -1);
     if (facts.narrowest_known)
-        count_narrowest_width(plan, cell, -1);
+        facts.count_narrowest_width(plan, cell, -1);
     const CellMeasure measure = measure_cell(pass, place.node, width - 2 * plan.pad_x, alike);
     take_measure(plan, cell, measure);
-    count_natural_width(plan, cell, 1);
+    facts.count_natural_width(plan, cell, 1);
     if (facts.narrowest_known) {
         // A measure of the cell's own text found its narrowest form from the same characters.
         if (measure.narrowest >= 0 && !cell.unbreakable)
             facts.narrowest.keep(plan.index(cell), measure.narrowest);
         else if (!cell.unbreakable)
-            measure_narrowest(pass, plan, cell, alike);
-        count_narrowest_width(plan, cell, 1);
+            facts.measure_narrowest(pass, plan, cell, alike);
+        facts.count_narrowest_width(plan, cell, 1);
     }
     if (facts.cut_known) {
-        measure_cut(pass, plan, cell, alike);
-        count_cut_width(plan, cell, 1);
+        facts.measure_cut(pass, plan, cell, alike);
+        facts.count_cut_width(plan, cell, 1);
     }
-    note_cut_move(plan, cell);
+    facts.note_cut_move(plan, cell);
     return true;
 }
 
@@ -470,7 +469,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     align_number_columns(plan, data);
     note_natural_widths(plan);
     plan.facts.spanning = cells_spanning_columns(plan);
-    note_cut_moves(pass, plan, width - 2 * plan.pad_x);
+    plan.facts.note_cut_moves(pass, plan, width - 2 * plan.pad_x);
     give_up_if_asked(pass, plan);
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
