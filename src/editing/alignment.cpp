@@ -1,6 +1,7 @@
 #include "editing/alignment.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <tuple>
@@ -449,10 +450,15 @@ Unaligned align_sequences(Tokens old_tokens, Tokens new_tokens)
 }
 
 /// What holds a long alignment in place: the stretch left once the ends that both sequences share are set
-/// aside, the tokens of it that each side holds once and that follow in both (the anchors), and how many of
-/// each token each side holds there, with the sum of their places, which is the place of one held once.
+/// aside, the tokens of it that each side holds once (the pairs), of which those of the one longest run that
+/// follows in both are the anchors and the others, few, are left out, and how many of each token each side
+/// holds there, with the sum of their places, which is the place of one held once. Every place is counted
+/// from the beginning of the whole sequence, so that the stretch's ends move without moving what it holds.
 struct KeptAlignment::Anchored {
     static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    /// The most pairs left out of the anchors, each of which must cross more anchors than there are of them.
+    static constexpr std::size_t kMostLeftOut = 64;
 
     std::vector<DiffToken> a;  ///< Both sequences whole, as last aligned.
     std::vector<DiffToken> b;
@@ -464,14 +470,14 @@ struct KeptAlignment::Anchored {
     std::vector<std::uint32_t> places_b;
     std::size_t edits = 0;  ///< The fewest tokens that any alignment of the stretch leaves out.
     std::size_t loose = 0;  ///< Tokens that both sides hold, one of them more than once.
-    std::vector<std::uint32_t>
-        partner_of_a;  ///< By place in the stretch: an anchor's place on the other side.
+    std::vector<std::uint32_t> partner_of_a;  ///< By place: an anchor's place on the other side.
     std::vector<std::uint32_t> partner_of_b;
     std::vector<char> in_a;  ///< Whether each place of the stretch is aligned.
     std::vector<char> in_b;
+    std::vector<DiffToken> left_out;  ///< The pairs that cross anchors, as a block moved elsewhere does.
 
-    Tokens stretch_a() const { return Tokens(a).subspan(head, a.size() - head - tail); }
-    Tokens stretch_b() const { return Tokens(b).subspan(head, b.size() - head - tail); }
+    std::size_t end_a() const { return a.size() - tail; }
+    std::size_t end_b() const { return b.size() - tail; }
 
     void count(DiffToken token, std::size_t place, bool in_a, int by)
     {
@@ -493,35 +499,70 @@ struct KeptAlignment::Anchored {
         return in_a > in_b ? in_a - in_b : in_b - in_a;
     }
 
-    bool anchors(DiffToken token) const { return count_a[token] == 1 && count_b[token] == 1; }
+    /// Whether each side holds the token once in the stretch.
+    bool pairs(DiffToken token) const { return count_a[token] == 1 && count_b[token] == 1; }
+    Places places_of(DiffToken token) const { return {places_a[token], places_b[token]}; }
 
     /// A token that an alignment could pair in more than one way.
-    bool is_loose(DiffToken token) const
-    {
-        return count_a[token] > 0 && count_b[token] > 0 && !anchors(token);
-    }
+    bool is_loose(DiffToken token) const { return count_a[token] > 0 && count_b[token] > 0 && !pairs(token); }
 
     /// Whether the search for the fewest edits would be tried on the stretch, as few tokens differ. That
     /// finds a longest common subsequence, and the anchors hold the one alignment there is when every token
-    /// that both sides hold is an anchor: then no alignment pairs more than the anchors, which all follow in
-    /// both, and one that left an anchor out would pair less.
+    /// that both sides hold is a pair, and the anchors the one longest run of them that follows in both.
     bool searched_for_fewest_edits() const { return edits <= static_cast<std::size_t>(kMostEdits); }
     bool held_by_anchors() const { return !searched_for_fewest_edits() || loose == 0; }
 
     /// The anchor before the place `from` of side a, or none.
     std::optional<std::size_t> anchor_before(std::size_t from) const
     {
-        while (from > 0)
+        while (from > head)
             if (partner_of_a[--from] != kNone)
                 return from;
         return std::nullopt;
     }
-    std::optional<std::size_t> anchor_after(std::size_t from) const
+    /// The first anchor at or after the place `from` of side a, or none.
+    std::optional<std::size_t> anchor_from(std::size_t from) const
     {
-        while (++from < partner_of_a.size())
+        for (; from < end_a(); ++from)
             if (partner_of_a[from] != kNone)
                 return from;
         return std::nullopt;
+    }
+
+    /// The anchor before the place `from` of side b, named by its place in side a.
+    std::optional<std::size_t> anchor_before_in_b(std::size_t from) const
+    {
+        while (from > head)
+            if (partner_of_b[--from] != kNone)
+                return partner_of_b[from];
+        return std::nullopt;
+    }
+
+    /// Whether a pair crosses more than `least` anchors. One that crosses more anchors than there are pairs
+    /// left out is in no longest run that follows in both: a run that took it in would leave all those out,
+    /// and could take in no more than the others left out in their place.
+    bool crosses_more_than(Places pair, std::size_t least) const
+    {
+        std::size_t crossed = 0;
+        for (auto before = anchor_before(pair.in_a); before && partner_of_a[*before] > pair.in_b;
+             before = anchor_before(*before))
+            if (++crossed > least)
+                return true;
+        for (auto after = anchor_from(pair.in_a + 1); after && partner_of_a[*after] < pair.in_b;
+             after = anchor_from(*after + 1))
+            if (++crossed > least)
+                return true;
+        return false;
+    }
+
+    /// Whether the anchors are the one longest run of the pairs that follows in both: then every way of
+    /// finding a longest run finds them, and those of the whole alignment do too. So it is when every pair
+    /// left out crosses more anchors than there are pairs left out.
+    bool anchors_the_one_longest_run() const
+    {
+        return left_out.size() <= kMostLeftOut && std::ranges::all_of(left_out, [&](DiffToken token) {
+                   return crosses_more_than(places_of(token), left_out.size());
+               });
     }
 
     /// The stretches between two anchors, or between an end and the anchor next to it, named by the place in
@@ -529,7 +570,7 @@ struct KeptAlignment::Anchored {
     std::vector<std::optional<std::size_t>> all_gaps() const
     {
         std::vector<std::optional<std::size_t>> gaps{std::nullopt};
-        for (std::size_t place = 0; place < partner_of_a.size(); ++place)
+        for (std::size_t place = head; place < end_a(); ++place)
             if (partner_of_a[place] != kNone)
                 gaps.emplace_back(place);
         return gaps;
@@ -543,15 +584,14 @@ using Anchored = KeptAlignment::Anchored;
 /// The places from and to which the gap that `left` begins lies, on both sides.
 std::pair<Places, Places> gap_bounds(const Anchored& kept, std::optional<std::size_t> left)
 {
-    const Places from = left ? Places{*left + 1, kept.partner_of_a[*left] + std::size_t{1}} : Places{};
-    const std::optional<std::size_t> right = kept.anchor_after(left ? *left : SIZE_MAX);
-    const Places to =
-        right ? Places{*right, kept.partner_of_a[*right]}
-              : Places{kept.a.size() - kept.head - kept.tail, kept.b.size() - kept.head - kept.tail};
+    const Places from =
+        left ? Places{*left + 1, kept.partner_of_a[*left] + std::size_t{1}} : Places{kept.head, kept.head};
+    const std::optional<std::size_t> right = kept.anchor_from(from.in_a);
+    const Places to = right ? Places{*right, kept.partner_of_a[*right]} : Places{kept.end_a(), kept.end_b()};
     return {from, to};
 }
 
-/// Aligns the gap that `left` begins again, as the whole alignment aligns it.
+/// Aligns the gap that `left` begins again, as the whole alignment aligns what lies between two anchors.
 void align_gap(Anchored& kept, std::optional<std::size_t> left)
 {
     const auto [from, to] = gap_bounds(kept, left);
@@ -560,7 +600,7 @@ void align_gap(Anchored& kept, std::optional<std::size_t> left)
     std::fill(kept.in_b.begin() + static_cast<std::ptrdiff_t>(from.in_b),
               kept.in_b.begin() + static_cast<std::ptrdiff_t>(to.in_b), 0);
     Matches matches{std::move(kept.in_a), std::move(kept.in_b)};
-    const Stretches whole{kept.stretch_a(), kept.stretch_b(), {}};
+    const Stretches whole{kept.a, kept.b, {}};
     Aligner(kept.count_a.size(), matches).align(whole.between(from, to), 1);
     kept.in_a = std::move(matches.in_a);
     kept.in_b = std::move(matches.in_b);
@@ -575,8 +615,8 @@ void set_anchor(Anchored& kept, Places places, bool anchored)
 }
 
 /// The stretch of two long sequences, held in place by its anchors, if the whole alignment holds it so and
-/// all its anchors follow in both: where they differ in many places, or where they have nothing in common
-/// but their anchors; else none.
+/// they are the one longest run of its pairs that follows in both: where the sequences differ in many
+/// places, or where they have nothing in common but their pairs; else none.
 std::unique_ptr<Anchored> anchor(Tokens old_tokens, Tokens new_tokens)
 {
     auto kept = std::make_unique<Anchored>();
@@ -592,9 +632,9 @@ std::unique_ptr<Anchored> anchor(Tokens old_tokens, Tokens new_tokens)
     if (a.size() * b.size() <= kMaxComparisons)
         return nullptr;
     for (std::size_t i = 0; i < a.size(); ++i)
-        kept->count(a[i], i, true, 1);
+        kept->count(a[i], kept->head + i, true, 1);
     for (std::size_t j = 0; j < b.size(); ++j)
-        kept->count(b[j], j, false, 1);
+        kept->count(b[j], kept->head + j, false, 1);
     std::vector<char> seen(kept->count_a.size());
     for (const Tokens tokens : {a, b})
         for (const DiffToken token : tokens)
@@ -605,42 +645,49 @@ std::unique_ptr<Anchored> anchor(Tokens old_tokens, Tokens new_tokens)
     if (!kept->held_by_anchors())
         return nullptr;
 
-    kept->partner_of_a.assign(a.size(), Anchored::kNone);
-    kept->partner_of_b.assign(b.size(), Anchored::kNone);
-    kept->in_a.assign(a.size(), 0);
-    kept->in_b.assign(b.size(), 0);
-    std::size_t last_in_b = 0;
-    bool any = false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (!kept->anchors(a[i]))
-            continue;
-        const std::size_t j = kept->places_b[a[i]];
-        if (any && j <= last_in_b)
-            return nullptr;
-        set_anchor(*kept, {i, j}, true);
-        last_in_b = j;
-        any = true;
-    }
-    if (!any)
-        return nullptr;
     kept->a.assign(old_tokens.begin(), old_tokens.end());
     kept->b.assign(new_tokens.begin(), new_tokens.end());
+    kept->partner_of_a.assign(old_tokens.size(), Anchored::kNone);
+    kept->partner_of_b.assign(new_tokens.size(), Anchored::kNone);
+    kept->in_a.assign(old_tokens.size(), 0);
+    kept->in_b.assign(new_tokens.size(), 0);
+    std::vector<Places> pairs;
+    for (std::size_t i = kept->head; i < kept->end_a(); ++i)
+        if (kept->pairs(kept->a[i]))
+            pairs.push_back(kept->places_of(kept->a[i]));
+    const std::vector<Places> anchors = rising_pairs(pairs);
+    if (anchors.empty() || pairs.size() - anchors.size() > Anchored::kMostLeftOut)
+        return nullptr;
+    for (const Places places : anchors)
+        set_anchor(*kept, places, true);
+    for (const Places places : pairs)
+        if (kept->partner_of_a[places.in_a] == Anchored::kNone)
+            kept->left_out.push_back(kept->a[places.in_a]);
+    if (!kept->anchors_the_one_longest_run())
+        return nullptr;
     for (const std::optional<std::size_t> gap : kept->all_gaps())
         align_gap(*kept, gap);
     return kept;
 }
 
-/// Puts in `positions`, which is in order, the places from `from` up to `to` that `matched` leaves out, in
-/// place of those it held there; both count from `first`.
-void patch_unmatched(std::vector<std::size_t>& positions, const std::vector<char>& matched, std::size_t from,
-                     std::size_t to, std::size_t first)
+/// The places from `from` up to `to` that `matched` leaves out.
+std::vector<std::size_t> unmatched_between(const std::vector<char>& matched, std::size_t from, std::size_t to)
 {
-    const auto begin = std::ranges::lower_bound(positions, first + from);
-    const auto end = std::lower_bound(begin, positions.end(), first + to);
-    std::vector<std::size_t> now;
+    std::vector<std::size_t> positions;
     for (std::size_t index = from; index < to; ++index)
         if (!matched[index])
-            now.push_back(first + index);
+            positions.push_back(index);
+    return positions;
+}
+
+/// Puts in `positions`, which is in order, the places from `from` up to `to` that `matched` leaves out, in
+/// place of those it held there.
+void patch_unmatched(std::vector<std::size_t>& positions, const std::vector<char>& matched, std::size_t from,
+                     std::size_t to)
+{
+    const auto begin = std::ranges::lower_bound(positions, from);
+    const auto end = std::lower_bound(begin, positions.end(), to);
+    const std::vector<std::size_t> now = unmatched_between(matched, from, to);
     const auto at = positions.erase(begin, end);
     positions.insert(at, now.begin(), now.end());
 }
@@ -648,68 +695,84 @@ void patch_unmatched(std::vector<std::size_t>& positions, const std::vector<char
 /// A token replaced at a place of one side.
 struct Replacement {
     bool in_a = false;
-    std::size_t place = 0;  ///< In the stretch.
+    std::size_t place = 0;
     DiffToken before = 0;
     DiffToken after = 0;
 };
 
-/// How many tokens at the end of both sequences, after the stretch's beginning, are alike.
-std::size_t common_tail(const Anchored& kept)
-{
-    const Tokens a = Tokens(kept.a).subspan(kept.head);
-    const Tokens b = Tokens(kept.b).subspan(kept.head);
-    return static_cast<std::size_t>(std::mismatch(a.rbegin(), a.rend(), b.rbegin(), b.rend()).first -
-                                    a.rbegin());
-}
+/// The places of one side that the stretch holds, from its first up to past its last.
+struct Span {
+    std::size_t from = 0;
+    std::size_t to = 0;
+};
 
-/// Follows the replacements through the kept stretch, whose end moves where the sequences now end alike in
-/// more or fewer tokens: answers false where the whole alignment would no longer hold it in place by
-/// anchors that all follow in both, and then leaves `kept` spoilt.
+/// Follows the replacements through the kept stretch, whose ends move where the sequences now begin or end
+/// alike in more or fewer tokens: answers false where the whole alignment would no longer hold it in place
+/// by anchors that are the one longest run of its pairs, and then leaves `kept` spoilt.
 bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unaligned& unaligned)
 {
-    const Places size_before{kept.a.size() - kept.head - kept.tail, kept.b.size() - kept.head - kept.tail};
-    for (const Replacement& replacement : replacements)
-        (replacement.in_a ? kept.a : kept.b)[kept.head + replacement.place] = replacement.after;
-    if (kept.a[kept.head] == kept.b[kept.head])
-        return false;
-    const std::size_t tail = common_tail(kept);
-    const Places size{kept.a.size() - kept.head - tail, kept.b.size() - kept.head - tail};
-    if (size.in_a == 0 || size.in_b == 0 || size.in_a * size.in_b <= kMaxComparisons)
+    const std::array<Span, 2> before{Span{kept.head, kept.end_a()}, Span{kept.head, kept.end_b()}};
+    std::size_t lowest = kept.head;
+    for (const Replacement& replacement : replacements) {
+        (replacement.in_a ? kept.a : kept.b)[replacement.place] = replacement.after;
+        lowest = std::min(lowest, replacement.place);
+    }
+    // Below the lowest place replaced, both begin alike as they did.
+    std::size_t head = lowest;
+    while (head < kept.a.size() && head < kept.b.size() && kept.a[head] == kept.b[head])
+        ++head;
+    const Tokens a_rest = Tokens(kept.a).subspan(std::min(head, kept.a.size()));
+    const Tokens b_rest = Tokens(kept.b).subspan(std::min(head, kept.b.size()));
+    const auto tail = static_cast<std::size_t>(
+        std::mismatch(a_rest.rbegin(), a_rest.rend(), b_rest.rbegin(), b_rest.rend()).first -
+        a_rest.rbegin());
+    const std::array<Span, 2> now{Span{head, kept.a.size() - tail}, Span{head, kept.b.size() - tail}};
+    for (std::size_t side = 0; side < 2; ++side)
+        if (now[side].from >= now[side].to || now[side].from >= before[side].to ||
+            before[side].from >= now[side].to)
+            return false;
+    if ((now[0].to - head) * (now[1].to - head) <= kMaxComparisons)
         return false;
 
-    // The tokens whose counts change, with whether and where each anchored before: those replaced in the
-    // stretch, and those that the moved end takes in or leaves out.
+    // The tokens whose counts change, with whether and where each paired before and whether it was left out
+    // of the anchors: those replaced in the stretch, and those that its moved ends take in or leave out.
     struct Touched {
         DiffToken token;
-        bool anchored;
+        bool paired;
+        bool left_out;
         Places places;
     };
     std::vector<Touched> touched;
     const auto touch = [&](DiffToken token) {
         if (std::ranges::any_of(touched, [&](const Touched& t) { return t.token == token; }))
             return;
-        const bool anchored = token < kept.count_a.size() && kept.anchors(token);
-        touched.push_back(
-            {token, anchored, anchored ? Places{kept.places_a[token], kept.places_b[token]} : Places{}});
+        const bool paired = token < kept.count_a.size() && kept.pairs(token);
+        touched.push_back({token, paired,
+                           paired && std::ranges::find(kept.left_out, token) != kept.left_out.end(),
+                           paired ? kept.places_of(token) : Places{}});
     };
     const auto in_stretch = [&](const Replacement& replacement) {
-        return replacement.place < (replacement.in_a ? size_before.in_a : size_before.in_b);
+        const Span span = before[replacement.in_a ? 0 : 1];
+        return replacement.place >= span.from && replacement.place < span.to;
     };
     for (const Replacement& replacement : replacements)
         if (in_stretch(replacement)) {
             touch(replacement.before);
             touch(replacement.after);
         }
+    // The places that a moved end takes in, counted up, or leaves out, counted down.
     const auto each_moved_place = [&](auto visit) {
-        for (const bool in_a : {true, false}) {
-            const std::size_t before = in_a ? size_before.in_a : size_before.in_b;
-            const std::size_t now = in_a ? size.in_a : size.in_b;
-            for (std::size_t place = std::min(before, now); place < std::max(before, now); ++place)
-                visit(in_a, place, now > before ? 1 : -1);
+        for (std::size_t side = 0; side < 2; ++side) {
+            const Span was = before[side];
+            const Span is = now[side];
+            for (std::size_t place = std::min(was.from, is.from); place < std::max(was.from, is.from);
+                 ++place)
+                visit(side == 0, place, is.from < was.from ? 1 : -1);
+            for (std::size_t place = std::min(was.to, is.to); place < std::max(was.to, is.to); ++place)
+                visit(side == 0, place, is.to > was.to ? 1 : -1);
         }
     };
-    each_moved_place(
-        [&](bool in_a, std::size_t place, int) { touch((in_a ? kept.a : kept.b)[kept.head + place]); });
+    each_moved_place([&](bool in_a, std::size_t place, int) { touch((in_a ? kept.a : kept.b)[place]); });
     for (const Touched& t : touched)
         if (t.token < kept.count_a.size()) {
             kept.edits -= kept.surplus(t.token);
@@ -721,7 +784,7 @@ bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unalig
             kept.count(replacement.after, replacement.place, replacement.in_a, 1);
         }
     each_moved_place([&](bool in_a, std::size_t place, int by) {
-        kept.count((in_a ? kept.a : kept.b)[kept.head + place], place, in_a, by);
+        kept.count((in_a ? kept.a : kept.b)[place], place, in_a, by);
     });
     for (const Touched& t : touched) {
         kept.edits += kept.surplus(t.token);
@@ -730,51 +793,65 @@ bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unalig
     if (!kept.held_by_anchors())
         return false;
 
-    // Anchors that went, then those that came, each of which must fall between its neighbours on both sides.
+    // Anchors that went, then pairs that came, each of which anchors where it falls between its neighbours
+    // on both sides and is left out where it crosses them.
     std::vector<std::size_t> dirty_a;
     std::vector<std::size_t> dirty_b;
     for (const Replacement& replacement : replacements)
         (replacement.in_a ? dirty_a : dirty_b).push_back(replacement.place);
     std::vector<Places> added;
     for (const Touched& t : touched) {
-        const bool anchors = kept.anchors(t.token);
-        const Places now = anchors ? Places{kept.places_a[t.token], kept.places_b[t.token]} : Places{};
-        const bool moved = anchors != t.anchored || now.in_a != t.places.in_a || now.in_b != t.places.in_b;
-        if (t.anchored && moved) {
+        const bool paired = kept.pairs(t.token);
+        const Places places = paired ? kept.places_of(t.token) : Places{};
+        const bool moved = paired != t.paired || places.in_a != t.places.in_a || places.in_b != t.places.in_b;
+        if (!moved)
+            continue;
+        if (t.left_out) {
+            std::erase(kept.left_out, t.token);
+        } else if (t.paired) {
             set_anchor(kept, t.places, false);
             dirty_a.push_back(t.places.in_a);
             dirty_b.push_back(t.places.in_b);
         }
-        if (anchors && moved)
-            added.push_back(now);
+        if (paired)
+            added.push_back(places);
     }
-    // The stretch takes its new end, and its last gap is aligned again; what lies past it now is alike.
+    // The stretch takes its new ends, and its first and last gaps are aligned again where they moved; what
+    // lies outside it now is alike.
+    kept.head = head;
     kept.tail = tail;
-    kept.partner_of_a.resize(size.in_a, Anchored::kNone);
-    kept.partner_of_b.resize(size.in_b, Anchored::kNone);
-    kept.in_a.resize(size.in_a, 0);
-    kept.in_b.resize(size.in_b, 0);
-    for (auto* const dirty : {&dirty_a, &dirty_b})
-        std::erase_if(
-            *dirty, [&](std::size_t place) { return place >= (dirty == &dirty_a ? size.in_a : size.in_b); });
-    if (size.in_a != size_before.in_a) {
-        dirty_a.push_back(size.in_a - 1);
-        dirty_b.push_back(size.in_b - 1);
-        for (auto [positions, end] :
-             {std::pair{&unaligned.in_old, size.in_a}, std::pair{&unaligned.in_new, size.in_b}})
-            positions->erase(std::ranges::lower_bound(*positions, kept.head + end), positions->end());
+    for (auto* const dirty : {&dirty_a, &dirty_b}) {
+        const Span span = now[dirty == &dirty_a ? 0 : 1];
+        std::erase_if(*dirty, [&](std::size_t place) { return place < span.from || place >= span.to; });
+    }
+    for (auto [positions, side] : {std::pair{&unaligned.in_old, 0}, std::pair{&unaligned.in_new, 1}}) {
+        positions->erase(std::ranges::lower_bound(*positions, now[side].to), positions->end());
+        positions->erase(positions->begin(), std::ranges::lower_bound(*positions, now[side].from));
+    }
+    if (now[0].from != before[0].from) {
+        dirty_a.push_back(now[0].from);
+        dirty_b.push_back(now[1].from);
+    }
+    if (now[0].to != before[0].to) {
+        dirty_a.push_back(now[0].to - 1);
+        dirty_b.push_back(now[1].to - 1);
     }
     for (const Places places : added) {
-        const std::optional<std::size_t> before = kept.anchor_before(places.in_a);
-        const std::optional<std::size_t> after = kept.anchor_after(places.in_a);
-        if ((before && kept.partner_of_a[*before] >= places.in_b) ||
-            (after && kept.partner_of_a[*after] <= places.in_b) ||
-            kept.partner_of_b[places.in_b] != Anchored::kNone)
+        if (kept.partner_of_b[places.in_b] != Anchored::kNone)
             return false;
+        const std::optional<std::size_t> left = kept.anchor_before(places.in_a);
+        const std::optional<std::size_t> right = kept.anchor_from(places.in_a + 1);
+        if ((left && kept.partner_of_a[*left] >= places.in_b) ||
+            (right && kept.partner_of_a[*right] <= places.in_b)) {
+            kept.left_out.push_back(kept.a[places.in_a]);
+            continue;
+        }
         set_anchor(kept, places, true);
         dirty_a.push_back(places.in_a);
         dirty_b.push_back(places.in_b);
     }
+    if (!kept.anchors_the_one_longest_run())
+        return false;
 
     // The gaps that hold a place changed, named by the anchor before them; an anchor changed begins one and
     // ends the one before.
@@ -787,18 +864,10 @@ bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unalig
     for (const std::size_t place : dirty_a)
         gaps_at(place);
     for (const std::size_t place : dirty_b) {
-        if (kept.partner_of_b[place] != Anchored::kNone) {
+        if (kept.partner_of_b[place] != Anchored::kNone)
             gaps_at(kept.partner_of_b[place]);
-            continue;
-        }
-        // The anchor before a place of side b, found on that side and named by its place in side a.
-        std::optional<std::size_t> before;
-        for (std::size_t from = place; from > 0;)
-            if (kept.partner_of_b[--from] != Anchored::kNone) {
-                before = kept.partner_of_b[from];
-                break;
-            }
-        gaps.push_back(before);
+        else
+            gaps.push_back(kept.anchor_before_in_b(place));
     }
     std::ranges::sort(gaps);
     gaps.erase(std::ranges::unique(gaps).begin(), gaps.end());
@@ -807,8 +876,8 @@ bool follow(Anchored& kept, const std::vector<Replacement>& replacements, Unalig
         const auto [from, to] = gap_bounds(kept, gap);
         // With the anchor that begins it, which may be new.
         const Places start = gap ? Places{*gap, kept.partner_of_a[*gap]} : from;
-        patch_unmatched(unaligned.in_old, kept.in_a, start.in_a, to.in_a, kept.head);
-        patch_unmatched(unaligned.in_new, kept.in_b, start.in_b, to.in_b, kept.head);
+        patch_unmatched(unaligned.in_old, kept.in_a, start.in_a, to.in_a);
+        patch_unmatched(unaligned.in_new, kept.in_b, start.in_b, to.in_b);
     }
     return true;
 }
@@ -828,23 +897,18 @@ const Unaligned& KeptAlignment::align(Tokens old_tokens, Tokens new_tokens,
         new_tokens.size() == anchored_->b.size()) {
         Anchored& kept = *anchored_;
         std::vector<Replacement> replacements;
-        bool outside = false;
         for (const auto& [replaced, tokens, held, in_a] :
              {std::tuple{replaced_old, old_tokens, &kept.a, true},
               std::tuple{replaced_new, new_tokens, &kept.b, false}})
             for (const std::size_t place : *replaced) {
                 if (place >= tokens.size() || tokens[place] == (*held)[place])
                     continue;
-                if (place < kept.head) {
-                    outside = true;
-                    break;
-                }
                 if (std::ranges::none_of(replacements, [&](const Replacement& r) {
-                        return r.in_a == in_a && r.place == place - kept.head;
+                        return r.in_a == in_a && r.place == place;
                     }))
-                    replacements.push_back({in_a, place - kept.head, (*held)[place], tokens[place]});
+                    replacements.push_back({in_a, place, (*held)[place], tokens[place]});
             }
-        followed_ = !outside && (replacements.empty() || follow(kept, replacements, unaligned_));
+        followed_ = replacements.empty() || follow(kept, replacements, unaligned_);
         if (followed_)
             return unaligned_;
     }
@@ -854,8 +918,8 @@ const Unaligned& KeptAlignment::align(Tokens old_tokens, Tokens new_tokens,
         unaligned_ = align_sequences(old_tokens, new_tokens);
         return unaligned_;
     }
-    unaligned_ = {unmatched_positions(anchored_->in_a, anchored_->head),
-                  unmatched_positions(anchored_->in_b, anchored_->head)};
+    unaligned_ = {unmatched_between(anchored_->in_a, anchored_->head, anchored_->end_a()),
+                  unmatched_between(anchored_->in_b, anchored_->head, anchored_->end_b())};
     return unaligned_;
 }
 

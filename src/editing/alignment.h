@@ -27,13 +27,16 @@ Unaligned align_sequences(std::span<const DiffToken> old_tokens, std::span<const
 /// `align_sequences` of sequences that change a few tokens at a time, as the blocks of two compared documents
 /// do while one is typed into, with the same answers.
 ///
-/// Where the tokens that each side holds once hold the alignment in place and all follow in both, it keeps
-/// them, with how many of each token either side holds; a change of tokens is then aligned again only between
-/// the anchors around it. They hold it where the sequences differ in more places than the search for the
-/// fewest edits takes, and also where they differ in fewer but hold no token in common but the anchors, as
-/// two versions of a text of distinct blocks do, for then the anchors are the one longest common
-/// subsequence. Anything else aligns the whole again: a change that moves the start that the two share, an
-/// anchor that comes out of order, or a token held in common more than once where few differ.
+/// Where the tokens that each side holds once hold the alignment in place, it keeps those of them that follow
+/// in both (the anchors), with how many of each token either side holds; a change of tokens is then aligned
+/// again only between the anchors around it, and one that moves the start or the end that both share only
+/// there. They hold it where the sequences differ in more places than the search for the fewest edits takes,
+/// and also where they differ in fewer but hold no token in common but those held once, as two versions of a
+/// text of distinct blocks do, for then the anchors are the one longest common subsequence. A token held once
+/// that crosses anchors, as a block moved elsewhere does, is left out of them while it crosses more anchors
+/// than there are such tokens, for then no longest run that follows in both takes it in. Anything else aligns
+/// the whole again: a token so moved that it crosses fewer, too many of them, or a token held in common more
+/// than once where few differ.
 class KeptAlignment {
 public:
     KeptAlignment();

@@ -359,6 +359,111 @@ TEST(DiffMarks, AnAlignmentKeptThroughReplacedTokensIsTheWholeOne)
     }
 }
 
+TEST(DiffMarks, AnAlignmentKeptThroughItsSharedStartAndMovedTokensIsTheWholeOne)
+{
+    // Sequences that begin alike in a long stretch and then differ, of distinct tokens with a few hundred
+    // differences, where the search for the fewest edits would be tried, or with tokens that recur and more
+    // differences than the search takes. Tokens change in the start that both share, which it shortens and,
+    // put back, lengthens again, and tokens move, near and far and several at once, as blocks moved
+    // elsewhere do, and move back.
+    struct Case {
+        bool distinct;
+        std::size_t differing;
+    };
+    for (const Case& sequences : {Case{true, 400}, Case{false, 1'500}}) {
+        for (std::uint32_t seed = 0; seed < 3; ++seed) {
+            std::mt19937 random(seed);
+            const std::size_t size = 9'000;
+            const std::size_t shared = 2'500;
+            DiffToken fresh = 100'000;
+            std::vector<DiffToken> a(size);
+            for (std::size_t index = 0; index < size; ++index)
+                a[index] = !sequences.distinct && random() % 10 == 0 ? static_cast<DiffToken>(random() % 4)
+                                                                     : static_cast<DiffToken>(index + 10);
+            std::vector<DiffToken> b = a;
+            for (std::size_t count = 0; count < sequences.differing; ++count)
+                b[shared + random() % (size - shared)] = fresh++;
+            const std::vector<DiffToken> original_a = a;
+            const std::vector<DiffToken> original_b = b;
+            KeptAlignment kept;
+            kept.align(a, b, nullptr, nullptr);
+
+            // A token of side a moved on side b from its place to another, with what stood there.
+            struct Move {
+                std::size_t from;
+                std::size_t to;
+                DiffToken replaced;
+            };
+            std::vector<Move> moves;
+            std::vector<std::pair<bool, std::size_t>> start_changes;
+            for (int step = 0; step < 120; ++step) {
+                std::vector<std::size_t> replaced_a;
+                std::vector<std::size_t> replaced_b;
+                const auto replace = [&](bool in_a, std::size_t place, DiffToken token) {
+                    (in_a ? a : b)[place] = token;
+                    (in_a ? replaced_a : replaced_b).push_back(place);
+                };
+                const auto alike = [&](std::size_t place) {
+                    return a[place] == b[place] && std::ranges::none_of(moves, [&](const Move& move) {
+                               return move.from == place || move.to == place;
+                           });
+                };
+                const std::size_t head =
+                    static_cast<std::size_t>(std::ranges::mismatch(a, b).in1 - a.begin());
+                const std::uint32_t kind = random() % 6;
+                if (kind == 0 && head > 0) {
+                    // A letter in the start both share.
+                    const bool in_a = random() % 2 == 0;
+                    const std::size_t place = random() % head;
+                    replace(in_a, place, fresh++);
+                    start_changes.emplace_back(in_a, place);
+                } else if (kind == 1 && !start_changes.empty()) {
+                    // The start put back as it was, which lengthens it again where it was the first change.
+                    const std::size_t which = random() % start_changes.size();
+                    const auto [in_a, place] = start_changes[which];
+                    replace(in_a, place, (in_a ? original_a : original_b)[place]);
+                    start_changes.erase(start_changes.begin() + static_cast<std::ptrdiff_t>(which));
+                } else if (kind <= 3 && moves.size() < 5) {
+                    // One move or several, near or far.
+                    for (std::uint32_t count = random() % 3 == 0 ? 3 : 1; count > 0 && moves.size() < 6;
+                         --count) {
+                        const std::size_t from = shared + random() % (size - shared - 100);
+                        const std::size_t to =
+                            random() % 2 ? from + 15 + random() % 40 : shared + random() % (size - shared);
+                        if (to >= size || to == from || !alike(from) || !alike(to) ||
+                            std::max(from, to) - std::min(from, to) < 15)
+                            continue;
+                        moves.push_back({from, to, b[to]});
+                        replace(false, to, a[from]);
+                        replace(false, from, fresh++);
+                    }
+                } else if (kind <= 4 && !moves.empty()) {
+                    // A move taken back.
+                    const std::size_t which = random() % moves.size();
+                    const Move move = moves[which];
+                    moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(which));
+                    replace(false, move.from, a[move.from]);
+                    replace(false, move.to, move.replaced);
+                } else {
+                    // A letter in the middle.
+                    const bool in_a = random() % 2 == 0;
+                    const std::size_t place = shared + random() % (size - shared);
+                    if (!alike(place))
+                        continue;
+                    replace(in_a, place, fresh++);
+                }
+                const Unaligned& followed = kept.align(a, b, &replaced_a, &replaced_b);
+                const Unaligned whole = align_sequences(a, b);
+                const std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) +
+                                          (sequences.distinct ? ", distinct" : ", recurring");
+                ASSERT_EQ(followed.in_old, whole.in_old) << where;
+                ASSERT_EQ(followed.in_new, whole.in_new) << where;
+                EXPECT_TRUE(kept.followed()) << where << ", kind " << kind;
+            }
+        }
+    }
+}
+
 /// Edits of the kinds that a person makes in either of two compared documents, and the states that undo,
 /// the swap of the tiles and a file changed on disk bring back.
 class ComparedPair {
@@ -492,7 +597,6 @@ TEST(DiffMarks, AComparisonOfLongVersionsKeptThroughEditsRedoesOnlyWhatTheyChang
         std::array<std::vector<Document>, 2> earlier_states;
         KeptComparison kept;
         kept.compare(old_doc, new_doc);
-        // Blocks are moved only late, as a moved block leaves the anchors out of order for good.
         bool moved = false;
         for (int step = 0; step < 60; ++step) {
             const bool in_old = random() % 2 == 0;
@@ -500,14 +604,15 @@ TEST(DiffMarks, AComparisonOfLongVersionsKeptThroughEditsRedoesOnlyWhatTheyChang
             std::vector<Document>& earlier = earlier_states[in_old ? 0 : 1];
             const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
             // Mostly a letter in the middle; else one in the start or the end that both share, an earlier
-            // state brought back, or a block moved elsewhere.
+            // state brought back, or a block moved elsewhere, near or far, which stays out of order for the
+            // letters that follow.
             enum class Edit { Middle, Start, End, Back, Move };
             const std::uint32_t roll = random() % 20;
-            const Edit edit = roll < 13                ? Edit::Middle
-                              : roll < 15              ? Edit::Start
-                              : roll < 17              ? Edit::End
-                              : roll < 19 || step < 45 ? Edit::Back
-                                                       : Edit::Move;
+            const Edit edit = roll < 12   ? Edit::Middle
+                              : roll < 14 ? Edit::Start
+                              : roll < 16 ? Edit::End
+                              : roll < 18 ? Edit::Back
+                                          : Edit::Move;
             const std::size_t place = edit == Edit::Start ? random() % 8
                                       : edit == Edit::End
                                           ? blocks.size() - 1 - random() % 8
@@ -520,25 +625,33 @@ TEST(DiffMarks, AComparisonOfLongVersionsKeptThroughEditsRedoesOnlyWhatTheyChang
                 moved = true;
                 const NodeId from = blocks[place];
                 const std::string text = plain_text(doc, from);
+                // Its text, then the block itself, joined to the one before while empty.
                 Selection whole{{from, 0, 0}, caret_at_end(doc.get(from))};
                 delete_selection(doc, whole);
-                Caret there = caret_at_end(doc.get(blocks[random() % blocks.size()]));
-                paste_plain_text(doc, there, "\n\n" + text);
+                Caret start{from, 0, 0};
+                delete_backward(doc, start);
+                std::size_t to = random() % 2 ? place + 20 + random() % 30 : random() % blocks.size();
+                to = to == place ? place + 1 : to;
+                Caret there = caret_at_end(doc.get(blocks[to]));
+                split_block(doc, there);
+                insert_text(doc, there, text);
             } else {
                 earlier.push_back(doc);
                 Caret caret = caret_at_end(doc.get(blocks[place]));
                 insert_text(doc, caret, "q");
             }
-            const bool in_the_middle = edit == Edit::Middle && !moved;
+            const bool a_letter = edit == Edit::Middle || edit == Edit::Start || edit == Edit::End;
             const DiffMarks marks = kept.compare(old_doc, new_doc);
             const DiffMarks whole = compute_diff_marks(old_doc, new_doc);
             ASSERT_EQ(marks.old_side, whole.old_side) << "seed " << seed << " step " << step;
             ASSERT_EQ(marks.new_side, whole.new_side) << "seed " << seed << " step " << step;
-            // Of the 250 changed blocks, a letter has a few choose again: its own, and one whose choice
-            // it made tie with a block before, which the first of equals then takes.
-            if (in_the_middle) {
+            // A letter anywhere, beside blocks moved or not, is aligned between the anchors around it. Of
+            // the 250 changed blocks, it has a few choose again: its own, and one whose choice it made tie
+            // with a block before, which the first of equals then takes; a moved block, whose copies tie
+            // with many, has a few more do so.
+            if (a_letter) {
                 EXPECT_FALSE(kept.redone().whole_alignment) << "seed " << seed << " step " << step;
-                EXPECT_LE(kept.redone().choices, 10u) << "seed " << seed << " step " << step;
+                EXPECT_LE(kept.redone().choices, moved ? 20u : 10u) << "seed " << seed << " step " << step;
             }
         }
     }
