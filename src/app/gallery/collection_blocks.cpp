@@ -65,7 +65,7 @@ bool show_in_gallery(App& app, int view, NodeId scope, NodeId item_node, const s
         return false;
     std::vector<Selector> cuts;
     if (scope != kNoNode)
-        cuts.push_back(node_selector(doc, scope));
+        cuts.push_back(node_selector(doc, scope, &app.panes[view].anchors));
     open_gallery_item(app, view, std::move(cuts), index);
     return true;
 }
@@ -149,7 +149,7 @@ void view_collection(App& app, NodeId collection)
         flash_status(app, "Collection has no images");
         return;
     }
-    open_gallery_item(app, app.focus, {node_selector(doc, collection)}, 0);
+    open_gallery_item(app, app.focus, {node_selector(doc, collection, &pane.anchors)}, 0);
 }
 
 }  // namespace

@@ -347,7 +347,7 @@ std::string gallery_up_address(App& app, Pane& pane)
     const Document& doc = buf(app, pane.buffer).doc;
     const NodeId node = pane.gallery.items[static_cast<std::size_t>(pane.gallery.current)].node;
     if (locator.cuts.empty() && node != kNoNode && doc.has(node))
-        locator.point = node_selector(doc, node);
+        locator.point = node_selector(doc, node, &pane.anchors);
     return format_locator(locator);
 }
 
