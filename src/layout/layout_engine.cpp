@@ -178,8 +178,6 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     LayoutResult result;
     result.boxes = room_for_boxes(request.earlier, request.viewport.limited());
     result.boxes.begin_again();
-    result.stepped_over = std::exchange(spare_stepped_, {});
-    result.stepped_over.clear();
     // A layout of a whole document reserves room for all its glyphs, and would only give the spare up.
     if (request.viewport.limited()) {
         lend_spare_room(result);
@@ -229,6 +227,8 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     caches_->work.paragraphs_kept = caches_->set_paragraphs.size();
     caches_->work.glyphs_kept = caches_->set_paragraphs.glyphs();
     result.boxes.settle();
+    // The next layout of the view shares what it takes over of these rather than copying it.
+    result.stepped_over.seal();
     if (request.viewport.limited()) {
         result.band_top = pass.band().band_top();
         result.band_bottom = pass.band().band_bottom();
@@ -392,7 +392,6 @@ void LayoutEngine::lend_spare_room(LayoutResult& result)
 void LayoutEngine::recycle(LayoutResult&& spent)
 {
     keep_larger(spare_boxes_, spent.boxes);
-    keep_larger(spare_stepped_, spent.stepped_over);
     // A layout of the whole document has room for a glyph to every byte, which is kept twice only until
     // the program lets it go.
     if (spent.band_bottom <= spent.band_top) {

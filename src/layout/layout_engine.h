@@ -191,7 +191,6 @@ private:
     const DocStyle* style_;
     std::unique_ptr<flow::Caches> caches_;
     LayoutBoxes spare_boxes_;
-    std::vector<SteppedBlock> spare_stepped_;
     SpareRoom spare_;
     std::vector<PositionedGlyph> spare_whole_;  ///< See `keeps_whole_room`.
     /// What the latest two layouts of a band wrote, the latest first, which the next ones are like: a first

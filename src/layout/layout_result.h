@@ -10,6 +10,7 @@
 
 #include "document/node.h"
 #include "layout/layout_boxes.h"
+#include "layout/stepped_blocks.h"
 #include "style/doc_style.h"
 
 // All coordinates are unrounded document pixels: x from the view's left edge, y down from the document's top.
@@ -137,16 +138,6 @@ struct ColumnHandle {
     double right_width = 0;
 };
 
-/// A block that a layout stepped over on its height hint, and the measurement that the hint was taken in.
-/// It has no padding, so that long lists of them are told equal by their bytes.
-struct SteppedBlock {
-    NodeId node = kNoNode;
-    std::uint32_t unused = 0;
-    std::uint64_t measurement = 0;
-
-    bool operator==(const SteppedBlock&) const = default;
-};
-static_assert(std::has_unique_object_representations_v<SteppedBlock>);
 
 /// The part of a document that a view shows. One without height asks for the whole document.
 struct LayoutViewport {
@@ -222,7 +213,7 @@ struct LayoutResult {
     bool stopped = false;
     /// The blocks that hold others and were stepped over on their height hints, whose insides have no
     /// boxes. A block that holds none, such as a paragraph, has nothing inside to miss, and is not noted.
-    std::vector<SteppedBlock> stepped_over;
+    SteppedBlocks stepped_over;
     /// The band that was laid out in full; both 0 when the whole document was asked for.
     double band_top = 0;
     double band_bottom = 0;

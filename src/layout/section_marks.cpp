@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 #include <ranges>
@@ -152,7 +151,7 @@ public:
             for (const std::uint32_t index : scope->stepped_over)
                 step(layout.stepped_over[index]);
         else
-            std::ranges::for_each(layout.stepped_over, step);
+            layout.stepped_over.for_each([&](std::size_t, const SteppedBlock& block) { step(block); });
         if (!scope)
             kept_.reserve(memo_->blocks.size());
     }
@@ -246,13 +245,14 @@ private:
             memo.pieces.push_back(piece);
             memo.piece_kinds.push_back(kind);
         }
-        for (const SteppedBlock& block : layout.stepped_over)
+        layout.stepped_over.for_each([&](std::size_t, const SteppedBlock& block) {
             if (block.node < memo.piece_of.size() && memo.piece_of[block.node] != 0) {
                 const std::uint32_t place = memo.piece_of[block.node] - 1;
                 memo.pieces[place].measurement = block.measurement;
                 if (block.measurement != 0)
                     memo.piece_kinds[place] |= SectionMarkMemo::kSteppedOver;
             }
+        });
         if (memo_)
             note_measured_pieces(memo);
         memo.pieces_root = doc_.root;
@@ -595,13 +595,6 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
     const auto same_place = [](const SectionMarkBasis::Box& kept, const LayoutBox& box) {
         return kept.node == box.node && kept.y == box.y && kept.h == box.h;
     };
-    // A long document notes a block stepped over for each of its sections, as many as a million.
-    const auto same_stepped_over = [&] {
-        const std::vector<SteppedBlock>& kept = basis.stepped_over;
-        return kept.size() == layout.stepped_over.size() &&
-               (kept.empty() || std::memcmp(kept.data(), layout.stepped_over.data(),
-                                            kept.size() * sizeof(SteppedBlock)) == 0);
-    };
     std::span<const SectionMarkBasis::Box> kept = basis.boxes;
     const auto same_boxes = [&](auto boxes) {
         const auto count = static_cast<std::size_t>(std::ranges::size(boxes));
@@ -611,7 +604,7 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
         return true;
     };
     return same_stamped_runs(basis.runs, layout) && all_beside_runs(layout, basis.runs, same_boxes) &&
-           kept.empty() && same_stepped_over() && basis.folded == folded_in_order(inputs) &&
+           kept.empty() && basis.stepped_over == layout.stepped_over && basis.folded == folded_in_order(inputs) &&
            same_outline_nodes(basis.doc, doc);
 }
 

@@ -124,7 +124,7 @@ struct SectionMarkBasis {
     };
     std::vector<Box> boxes;    ///< Those in no stamped run.
     std::vector<BoxRun> runs;  ///< The stamped runs, which stand for their boxes.
-    std::vector<SteppedBlock> stepped_over;
+    SteppedBlocks stepped_over;
     std::vector<NodeId> folded;  ///< In order.
     double line_height = 0;
     bool vouched = false;

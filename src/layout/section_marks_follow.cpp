@@ -168,8 +168,8 @@ public:
     /// inside a piece marks the piece changed.
     void note_stepped_over()
     {
-        for (std::uint32_t block = 0; block < layout_.stepped_over.size(); ++block) {
-            const SteppedBlock& stepped = layout_.stepped_over[block];
+        layout_.stepped_over.for_each([&](std::size_t index, const SteppedBlock& stepped) {
+            const auto block = static_cast<std::uint32_t>(index);
             if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
                 state_[place] |= kListed | (stepped.measurement != 0 ? kStepped : 0);
                 if (pieces_[place].measurement != stepped.measurement) {
@@ -182,7 +182,7 @@ public:
                 change_around(doc_, stepped.node);
                 scope_.stepped_over.push_back(block);
             }
-        }
+        });
     }
 
     /// The pieces that hold a node the edit changed, where it lies now or lay before, or a section folded

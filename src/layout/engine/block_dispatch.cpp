@@ -361,13 +361,10 @@ double run_bottom(const HeightHints::Run& run, double y)
 }
 
 /// Notes the blocks of a run that hold others as stepped over, as `note_stepped_over` would one by one.
-void note_holders(std::vector<SteppedBlock>& noted, const HeightHints::Run& run)
+void note_holders(SteppedBlocks& noted, const HeightHints::Run& run)
 {
-    const std::size_t from = noted.size();
-    grow_for(noted, run.holders.size());
-    noted.resize(from + run.holders.size());
     // Written in place, with no check of the room for each: a long document's runs hold many.
-    SteppedBlock* next = noted.data() + from;
+    SteppedBlock* next = noted.extend(run.holders.size()).data();
     for (std::size_t holder = 0; holder < run.holders.size(); ++holder)
         *next++ = {.node = run.ids[run.holders[holder]], .measurement = run.holder_measurements[holder]};
 }
@@ -610,17 +607,15 @@ double guess_rest(Pass& pass, std::size_t begin, std::size_t size, double top, d
     return static_cast<double>(y + each * static_cast<double>(size - begin));
 }
 
-/// The notes of the blocks of a part that hold others, as the layout before this one, which last stepped
-/// over the part, made them; none where that layout is not at hand, though some were noted.
-std::optional<std::span<const SteppedBlock>> noted_holders(const Pass& pass,
-                                                           const HeightHints::SteppedHolders& holders)
+/// Whether the notes of the blocks of a part that hold others are at hand, in the layout before this one,
+/// which last stepped over the part and made them; they are not where that layout is another, though some
+/// were noted.
+bool holders_noted(const Pass& pass, const HeightHints::SteppedHolders& holders)
 {
     if (holders.end == holders.first)
-        return std::span<const SteppedBlock>();
+        return true;
     const LayoutResult* earlier = pass.earlier;
-    if (!earlier || earlier->generation != holders.layout || holders.end > earlier->stepped_over.size())
-        return std::nullopt;
-    return std::span(earlier->stepped_over).subspan(holders.first, holders.end - holders.first);
+    return earlier && earlier->generation == holders.layout && holders.end <= earlier->stepped_over.size();
 }
 
 /// Takes over at once the boxes of a part of a flow from the block `begin` on, as the part kept for it has
@@ -642,18 +637,19 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     const bool same_flow = part.fitted.flow_size == here.flow_size &&
                            (before == here.document || (hints.unchanged_since(before, part.parent) &&
                                                         unchanged(begin - 1) && unchanged(part.end)));
-    const std::optional<std::span<const SteppedBlock>> holders = noted_holders(pass, part.holders);
     if (!same_flow || here.document == 0 || part.end > ids.size() || part.top != y ||
         part.x != static_cast<float>(column.x) || part.width != kept_width(column) ||
         part.plain_lines != pass.doc.plain_lines || pass.floats.any_below(y) ||
-        pass.in_band(part.top, part.bottom) || !holders || !pass.out->boxes.take_over_stepped(part.boxes))
+        pass.in_band(part.top, part.bottom) || !holders_noted(pass, part.holders) ||
+        !pass.out->boxes.take_over_stepped(part.boxes))
         return false;
     if (!pass.first_inside)
         pass.first_inside = y;
     LayoutResult& out = *pass.out;
     out.partial = true;
     const auto first_holder = static_cast<std::uint32_t>(out.stepped_over.size());
-    out.stepped_over.insert(out.stepped_over.end(), holders->begin(), holders->end());
+    if (part.holders.end != part.holders.first)
+        out.stepped_over.append(pass.earlier->stepped_over, part.holders.first, part.holders.end);
     part.holders = {.first = first_holder,
                     .end = static_cast<std::uint32_t>(out.stepped_over.size()),
                     .layout = out.generation};
