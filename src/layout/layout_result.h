@@ -138,7 +138,6 @@ struct ColumnHandle {
     double right_width = 0;
 };
 
-
 /// The part of a document that a view shows. One without height asks for the whole document.
 struct LayoutViewport {
     double top = 0;

@@ -604,8 +604,8 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
         return true;
     };
     return same_stamped_runs(basis.runs, layout) && all_beside_runs(layout, basis.runs, same_boxes) &&
-           kept.empty() && basis.stepped_over == layout.stepped_over && basis.folded == folded_in_order(inputs) &&
-           same_outline_nodes(basis.doc, doc);
+           kept.empty() && basis.stepped_over == layout.stepped_over &&
+           basis.folded == folded_in_order(inputs) && same_outline_nodes(basis.doc, doc);
 }
 
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,

@@ -155,7 +155,8 @@ TEST_F(SharedSteppedBlocks, ALetterTakesOverTheNotesOfTheSectionsSteppedOver)
     EXPECT_EQ(read_out(next.stepped_over), read_out(afresh.stepped_over));
     EXPECT_EQ(next.stepped_over, afresh.stepped_over);
     std::size_t shared = 0;
-    for (std::size_t index = 0; index < std::min(next.stepped_over.size(), shown.stepped_over.size()); ++index)
+    for (std::size_t index = 0; index < std::min(next.stepped_over.size(), shown.stepped_over.size());
+         ++index)
         shared += &next.stepped_over[index] == &shown.stepped_over[index] ? 1 : 0;
     EXPECT_GT(shared, shown.stepped_over.size() * 9 / 10);
 }
