@@ -1457,6 +1457,20 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
                       numbered_paragraphs_revised(paragraphs, 100, 50));
         letters_in(std::string("compare mode, ") + label + " paragraphs, in the start both share",
                    stem + ".md", "at:w0000010 abc de", "compare:" + stem + "-revised-later.md");
+        // The same with a paragraph moved far, from a tenth of the way to nine tenths, and one moved near,
+        // thirty paragraphs down from the middle, and the letters in the middle.
+        std::string moved = numbered_paragraphs_revised(paragraphs, 100);
+        const auto move = [&](std::size_t from, std::size_t to) {
+            constexpr std::size_t kParagraph = std::string_view("w0000000 abc de\n\n").size();
+            const std::string paragraph = moved.substr(from * kParagraph, kParagraph);
+            moved.erase(from * kParagraph, kParagraph);
+            moved.insert(to * kParagraph, paragraph);
+        };
+        move(paragraphs / 10 + 1, paragraphs * 9 / 10 + 1);
+        move(paragraphs / 2 + 3, paragraphs / 2 + 33);
+        scratch.write("documents/" + stem + "-moved.md", moved);
+        letters_in(std::string("compare mode, ") + label + " paragraphs, blocks moved near and far",
+                   stem + ".md", "middle", "compare:" + stem + "-moved.md");
     }
     for (const FormulaInput& input : kFormulaInputs)
         for (const auto& [where, place] :
