@@ -651,18 +651,35 @@ std::unique_ptr<Anchored> anchor(Tokens old_tokens, Tokens new_tokens)
     kept->partner_of_b.assign(new_tokens.size(), Anchored::kNone);
     kept->in_a.assign(old_tokens.size(), 0);
     kept->in_b.assign(new_tokens.size(), 0);
-    std::vector<Places> pairs;
-    for (std::size_t i = kept->head; i < kept->end_a(); ++i)
-        if (kept->pairs(kept->a[i]))
-            pairs.push_back(kept->places_of(kept->a[i]));
-    const std::vector<Places> anchors = rising_pairs(pairs);
-    if (anchors.empty() || pairs.size() - anchors.size() > Anchored::kMostLeftOut)
+    // Mostly the pairs all follow in both, and are the anchors; else the longest run of them that does.
+    bool rising = true;
+    std::size_t last_in_b = 0;
+    for (std::size_t i = kept->head; i < kept->end_a() && rising; ++i)
+        if (kept->pairs(kept->a[i])) {
+            const std::size_t in_b = kept->places_b[kept->a[i]];
+            rising = last_in_b <= in_b;
+            last_in_b = in_b + 1;
+        }
+    if (rising) {
+        for (std::size_t i = kept->head; i < kept->end_a(); ++i)
+            if (kept->pairs(kept->a[i]))
+                set_anchor(*kept, kept->places_of(kept->a[i]), true);
+    } else {
+        std::vector<Places> pairs;
+        for (std::size_t i = kept->head; i < kept->end_a(); ++i)
+            if (kept->pairs(kept->a[i]))
+                pairs.push_back(kept->places_of(kept->a[i]));
+        const std::vector<Places> anchors = rising_pairs(pairs);
+        if (pairs.size() - anchors.size() > Anchored::kMostLeftOut)
+            return nullptr;
+        for (const Places places : anchors)
+            set_anchor(*kept, places, true);
+        for (const Places places : pairs)
+            if (kept->partner_of_a[places.in_a] == Anchored::kNone)
+                kept->left_out.push_back(kept->a[places.in_a]);
+    }
+    if (!kept->anchor_from(kept->head))
         return nullptr;
-    for (const Places places : anchors)
-        set_anchor(*kept, places, true);
-    for (const Places places : pairs)
-        if (kept->partner_of_a[places.in_a] == Anchored::kNone)
-            kept->left_out.push_back(kept->a[places.in_a]);
     if (!kept->anchors_the_one_longest_run())
         return nullptr;
     for (const std::optional<std::size_t> gap : kept->all_gaps())
