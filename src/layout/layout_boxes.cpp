@@ -331,14 +331,16 @@ LayoutBoxes::Mark LayoutBoxes::mark() const
     return mark;
 }
 
-void LayoutBoxes::reach_again_after_move(const Mark& mark)
+void LayoutBoxes::reach_back_to(const Mark& mark)
 {
     reach_.resize(std::min(reach_.size(), mark.stretches));
     if (const std::size_t stretch = mark.boxes / kStretch; stretch < reach_.size())
         reach_[stretch] = {mark.top, mark.bottom, mark.least_node, mark.most_node};
-    for (std::size_t index = mark.boxes; index < size_; ++index)
-        widen_reach(index, stored_[index]);
-    for (std::size_t each = spanning_.size(); each > 0 && spanning_[each - 1].run.first >= mark.boxes; --each)
+}
+
+void LayoutBoxes::reach_over_spanning_rows_from(std::size_t first)
+{
+    for (std::size_t each = spanning_.size(); each > 0 && spanning_[each - 1].run.first >= first; --each)
         if (const Spanning& run = spanning_[each - 1]; run.rows.nodes)
             widen_reach_by_rows(run.run, *run.rows.tops);
 }

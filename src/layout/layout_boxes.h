@@ -322,15 +322,30 @@ public:
     template <typename Moved>
     void move_from(const Mark& mark, Moved moved)
     {
-        for (std::size_t index = mark.boxes; index < size_; ++index)
-            stored_[index].y = moved(stored_[index].y);
         // The runs and those that span are in the order of their boxes.
         for (std::size_t run = run_count_; run > 0 && runs_[run - 1].first >= mark.boxes; --run)
             runs_[run - 1].top = moved(runs_[run - 1].top);
         for (std::size_t each = spanning_.size(); each > 0 && spanning_[each - 1].run.first >= mark.boxes;
              --each)
             spanning_[each - 1].run.top = moved(spanning_[each - 1].run.top);
-        reach_again_after_move(mark);
+        // Each box is measured as it moves, one stretch at a time, in the order in which they were added.
+        reach_back_to(mark);
+        for (std::size_t first = mark.boxes; first < size_;) {
+            const std::size_t end = std::min(size_, (first / kStretch + 1) * kStretch);
+            stored_[first].y = moved(stored_[first].y);
+            widen_reach(first, stored_[first]);
+            // The stretch is widened in a copy of its own, which the boxes written meanwhile cannot alias.
+            Reach reach = reach_[first / kStretch];
+            for (Kept& box : std::span(stored_).subspan(first + 1, end - first - 1)) {
+                box.y = moved(box.y);
+                reach.top = std::min(reach.top, box.y);
+                reach.bottom = std::max(reach.bottom, box.y + box.h);
+                reach.widen_nodes(box.node, box.node);
+            }
+            reach_[first / kStretch] = reach;
+            first = end;
+        }
+        reach_over_spanning_rows_from(mark.boxes);
     }
 
     /// Takes over from `earlier` the boxes of its `run`, to follow these: the first `kept` of them as they
@@ -462,9 +477,10 @@ private:
     void take_room(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept);
     /// Measures anew the reach of the stretch that holds the box numbered `first` and of all after it.
     void reach_again_from(std::size_t first);
-    /// Measures anew the reach of the boxes added since `mark` once they have moved, with those of the runs
-    /// read from their rows, and leaves the stretches before as they were.
-    void reach_again_after_move(const Mark& mark);
+    /// Leaves the reach as it was at `mark`, before the boxes added since were measured.
+    void reach_back_to(const Mark& mark);
+    /// Widens the reach by the rows of the runs that span from the box numbered `first` on.
+    void reach_over_spanning_rows_from(std::size_t first);
     /// Widens the reach of the stretches of a run's rows, read from their running sum.
     void widen_reach_by_rows(const BoxRun& run, const RowTops& tops);
     /// Widens the reach of the stretches by the boxes from `first` up to `end`, read whole, which follow the

@@ -46,16 +46,23 @@ struct PieceStart {
     std::array<std::size_t, std::size(kRoleBoxLists)> role_box_lists{};
 };
 
-/// Moves the records of a list from `first` on down to a piece's top, each y rounded to ticks first.
+/// Moves the records of a list from `first` on down to a piece's top, each y rounded to ticks first, and
+/// leaves `first` where the next piece's records will begin.
 template <typename Record>
-void move_down(std::vector<Record>& records, std::size_t first, double top)
+void move_down(std::vector<Record>& records, std::size_t& first, double top)
 {
+    // Most pieces add to few of the lists: a table of two rows has rules and fills, and no picture.
+    const std::size_t end = records.size();
+    if (end == first)
+        return;
     for (Record& record : std::span(records).subspan(first))
         record.y = to_ticks(record.y) + top;
+    first = end;
 }
 
-/// Sets what a piece laid out from 0 put out where the piece stands.
-void set_piece_at(LayoutResult& out, const PieceStart& start, double top)
+/// Sets what a piece laid out from 0 put out where the piece stands, and leaves `start` where the next
+/// piece begins.
+void set_piece_at(LayoutResult& out, PieceStart& start, double top)
 {
     move_down(out.glyphs, start.glyphs, top);
     move_down(out.line_starts, start.line_starts, top);
@@ -67,6 +74,7 @@ void set_piece_at(LayoutResult& out, const PieceStart& start, double top)
     for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list)
         move_down(out.*kRoleBoxLists[list], start.role_box_lists[list], top);
     out.boxes.move_from(start.boxes, [top](double y) { return to_ticks(y) + top; });
+    start.boxes = out.boxes.mark();
 }
 
 /// Whether the flow carries anything across from the block numbered `index`, which ends at `y`, to the next.
@@ -125,7 +133,6 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
             end_last_piece(pass, top);
         } else {
             begin_next_piece(pass, within);
-            start = PieceStart(*pass.out);
             within = 0;
         }
         top += height;
