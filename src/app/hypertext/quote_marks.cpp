@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iterator>
+#include <span>
 
 #include <SDL3/SDL.h>
 
@@ -28,76 +29,92 @@ namespace {
 constexpr std::size_t kMaxReplyItems = 8;
 constexpr double kArrowWidth = 11;
 
-/// The first box of each node, by its id: a flat table, as a layout of a long thread has a box for each of
-/// many blocks.
-class FirstBoxes {
-public:
-    FirstBoxes(const Document& doc, const LayoutResult& layout)
-        : layout_(layout), first_(doc.next_id(), kNone)
-    {
-        for (std::size_t index = 0; index < layout.boxes.size(); ++index)
-            if (const NodeId node = layout.boxes.node(index); node < first_.size() && first_[node] == kNone)
-                first_[node] = static_cast<std::uint32_t>(index);
-    }
-
-    /// That of the node, else of its nearest ancestor that has one.
-    std::optional<LayoutBox> of(const Document& doc, NodeId id) const
-    {
-        for (NodeId at = id; at != kNoNode; at = doc.get(at).parent)
-            if (at < first_.size() && first_[at] != kNone)
-                return layout_.boxes[first_[at]];
-        return std::nullopt;
-    }
-
-private:
-    static constexpr std::uint32_t kNone = UINT32_MAX;
-    const LayoutResult& layout_;
-    std::vector<std::uint32_t> first_;
-};
-
 /// The band that the marks are looked for in is this much wider than the tests that then decide.
 constexpr double kBandSlack = 1;
 
-/// Where the passages of the view's links lie, found again only for another layout or another state of the
-/// links.
-const QuoteMarkPlaces& quote_places(App& app, Pane& pane, const std::vector<QuoteLink>& links)
+/// Which of a link's two passages the marks are drawn for.
+enum class PassageSide { Quote, Source };
+
+/// The box that a passage is drawn from: the first of the node that it begins in, else of its nearest
+/// ancestor that has one.
+std::optional<LayoutBox> first_box_of(const Document& doc, const LayoutBoxes& boxes, NodeId id)
 {
-    QuoteMarkPlaces& places = pane.quote_places;
-    const Document& doc = doc_of(app, pane);
-    if (places.valid && places.layout == pane.layout.generation && places.stamp == doc.stamp() &&
-        places.links == links.size())
-        return places;
-    const FirstBoxes boxes(doc, pane.layout);
-    places.layout = pane.layout.generation;
-    places.stamp = doc.stamp();
-    places.links = links.size();
-    places.valid = true;
-    places.quote_boxes.assign(links.size(), std::nullopt);
-    places.source_boxes.assign(links.size(), std::nullopt);
-    std::vector<BandIndex::Stretch> quotes;
-    std::vector<BandIndex::Stretch> sources;
-    for (std::size_t index = 0; index < links.size(); ++index) {
-        const auto name = static_cast<std::uint32_t>(index);
-        if (const std::optional<LayoutBox> box = boxes.of(doc, links[index].quote_start.node)) {
-            places.quote_boxes[index] = *box;
-            quotes.push_back({box->y, box->y + box->h, name});
-        }
-        if (const std::optional<LayoutBox> box = boxes.of(doc, links[index].source_start.node)) {
-            places.source_boxes[index] = *box;
-            sources.push_back({box->y, box->y + box->h, name});
-        }
-    }
-    places.quotes = BandIndex(std::move(quotes));
-    places.sources = BandIndex(std::move(sources));
-    return places;
+    for (NodeId at = id; at != kNoNode; at = doc.get(at).parent)
+        if (const LayoutBoxes::iterator found = boxes.find(at); found != boxes.end())
+            return *found;
+    return std::nullopt;
 }
 
-/// The links of those passages that may reach into the band, in the order of the links.
-std::vector<std::uint32_t> in_band(const BandIndex& index, double top, double bottom)
+/// The messages that hold a block whose box reaches into the band, each once. A passage drawn in the band
+/// has its box there, inside the message that it lies in.
+std::vector<NodeId> messages_in_band(const Document& doc, const LayoutBoxes& boxes, double top, double bottom)
 {
-    std::vector<std::uint32_t> links = index.reaching(top - kBandSlack, bottom + kBandSlack);
+    std::vector<NodeId> messages;
+    boxes.visit_near(top, bottom, [&](const LayoutBox& box) {
+        if (box.y > bottom || box.y + box.h < top || !doc.has(box.node))
+            return;
+        if (const NodeId message = self_or_ancestor(doc, box.node, NodeKind::Message); message != kNoNode)
+            messages.push_back(message);
+    });
+    std::ranges::sort(messages);
+    messages.erase(std::ranges::unique(messages).begin(), messages.end());
+    return messages;
+}
+
+/// The links that quote in those messages, or whose sources lie in them: a source passage lies among the
+/// blocks of the message that it is quoted from, which may hold the messages that answer it.
+std::vector<std::size_t> links_of_messages(const Document& doc, const KeptQuoteLinks& kept,
+                                           std::span<const NodeId> messages, PassageSide side)
+{
+    std::vector<std::size_t> links;
+    for (const NodeId message : messages) {
+        if (side == PassageSide::Quote) {
+            std::ranges::move(kept.quoting_in(message), std::back_inserter(links));
+            continue;
+        }
+        for (NodeId at = message; at != kNoNode; at = nearest_ancestor(doc, at, NodeKind::Message))
+            std::ranges::move(kept.quoting_from(at), std::back_inserter(links));
+    }
     std::ranges::sort(links);
+    links.erase(std::ranges::unique(links).begin(), links.end());
     return links;
+}
+
+/// The links whose passage on `side` has its box reaching into the band from `top` down to `bottom`, its
+/// edges included, in the order of the links: read from the boxes in the band and the links of their
+/// messages, so that a long thread's other links and boxes are not read, and found again only for another
+/// layout, state of the links or band.
+const BandPlaces& band_places(App& app, Pane& pane, const std::vector<QuoteLink>& links, PassageSide side,
+                              double top, double bottom)
+{
+    BandPlaces& places = side == PassageSide::Quote ? pane.quote_places.quotes : pane.quote_places.sources;
+    const Document& doc = doc_of(app, pane);
+    top -= kBandSlack;
+    bottom += kBandSlack;
+    if (places.valid && places.layout == pane.layout.generation && places.stamp == doc.stamp() &&
+        places.links == links.size() && places.top == top && places.bottom == bottom)
+        return places;
+    places = {.layout = pane.layout.generation,
+              .stamp = doc.stamp(),
+              .links = links.size(),
+              .top = top,
+              .bottom = bottom,
+              .valid = true};
+    const LayoutBoxes& boxes = pane.layout.boxes;
+    const std::vector<NodeId> messages = messages_in_band(doc, boxes, top, bottom);
+    const KeptQuoteLinks& kept = buf(app, pane.buffer).quotes;
+    for (const std::size_t index : links_of_messages(doc, kept, messages, side)) {
+        if (index >= links.size())
+            continue;
+        const QuoteLink& link = links[index];
+        const NodeId start = side == PassageSide::Quote ? link.quote_start.node : link.source_start.node;
+        const std::optional<LayoutBox> box = first_box_of(doc, boxes, start);
+        if (!box || box->y > bottom || box->y + box->h < top)
+            continue;
+        places.names.push_back(static_cast<std::uint32_t>(index));
+        places.boxes.push_back(*box);
+    }
+    return places;
 }
 
 bool eligible(App& app, const Pane& pane)
@@ -122,13 +139,14 @@ std::vector<QuoteIcon> arrows_in_band(App& app, Pane& pane)
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
     if (links.empty())
         return icons;
-    const QuoteMarkPlaces& places = quote_places(app, pane, links);
     const double font = body_pixels(app, pane);
     const auto view_h = static_cast<double>(pane.view_h);
-    for (const std::uint32_t index :
-         in_band(places.quotes, pane.scroll_y - font, pane.scroll_y + view_h + font)) {
+    const BandPlaces& places = band_places(app, pane, links, PassageSide::Quote, pane.scroll_y - font,
+                                           pane.scroll_y + view_h + font);
+    for (std::size_t each = 0; each < places.names.size(); ++each) {
+        const std::uint32_t index = places.names[each];
         const QuoteLink& link = links[index];
-        const LayoutBox* const box = &*places.quote_boxes[index];
+        const LayoutBox* const box = &places.boxes[each];
         const double top = box->y - pane.scroll_y;
         if (top + box->h < -font || top > view_h + font)
             continue;
@@ -147,27 +165,38 @@ std::vector<QuoteIcon> arrows_in_band(App& app, Pane& pane)
     return icons;
 }
 
-void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rgba mark)
+/// The passages quoted from near the band, as `selection_rects` gives them for `offset`.
+std::vector<SelRect> underlines_near_band(App& app, Pane& pane, double offset)
 {
-    const Document& doc = doc_of(app, pane);
+    std::vector<SelRect> underlines;
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
-    const QuoteMarkPlaces& places = quote_places(app, pane, links);
+    if (links.empty())
+        return underlines;
+    const Document& doc = doc_of(app, pane);
     const std::vector<GlyphExtent> extents = app.renderer.glyph_extents(pane.layout);
     const auto view_h = static_cast<double>(pane.view_h);
-    SDL_SetRenderDrawColor(app.sdl_renderer, mark.r, mark.g, mark.b, 230);
-    for (const std::uint32_t index :
-         in_band(places.sources, pane.scroll_y - view_h, pane.scroll_y + 2 * view_h)) {
-        const QuoteLink& link = links[index];
-        const LayoutBox* const box = &*places.source_boxes[index];
-        if (box->y + box->h < pane.scroll_y - view_h || box->y > pane.scroll_y + 2 * view_h)
+    const BandPlaces& places = band_places(app, pane, links, PassageSide::Source, pane.scroll_y - view_h,
+                                           pane.scroll_y + 2 * view_h);
+    for (std::size_t each = 0; each < places.names.size(); ++each) {
+        const QuoteLink& link = links[places.names[each]];
+        const LayoutBox& box = places.boxes[each];
+        if (box.y + box.h < pane.scroll_y - view_h || box.y > pane.scroll_y + 2 * view_h)
             continue;
-        for (const SelRect& rect :
-             selection_rects(doc, pane.layout, {link.source_start, link.source_end}, -y_offset, extents)) {
-            const auto xb = static_cast<int>(x0 + rect.x + rect.w);
-            const auto y = static_cast<double>(static_cast<int>(rect.y + rect.h) - 1);
-            for (auto xa = static_cast<int>(x0 + rect.x); xa < xb; xa += 4)
-                SDL_RenderLine(app.sdl_renderer, static_cast<double>(xa), y, static_cast<double>(xa + 1), y);
-        }
+        std::ranges::move(
+            selection_rects(doc, pane.layout, {link.source_start, link.source_end}, offset, extents),
+            std::back_inserter(underlines));
+    }
+    return underlines;
+}
+
+void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rgba mark)
+{
+    SDL_SetRenderDrawColor(app.sdl_renderer, mark.r, mark.g, mark.b, 230);
+    for (const SelRect& rect : underlines_near_band(app, pane, -y_offset)) {
+        const auto xb = static_cast<int>(x0 + rect.x + rect.w);
+        const auto y = static_cast<double>(static_cast<int>(rect.y + rect.h) - 1);
+        for (auto xa = static_cast<int>(x0 + rect.x); xa < xb; xa += 4)
+            SDL_RenderLine(app.sdl_renderer, static_cast<double>(xa), y, static_cast<double>(xa + 1), y);
     }
 }
 
@@ -251,6 +280,11 @@ const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane)
 std::vector<QuoteIcon> quote_icons(App& app, Pane& pane)
 {
     return arrows_in_band(app, pane);
+}
+
+std::vector<SelRect> quote_source_underlines(App& app, Pane& pane)
+{
+    return underlines_near_band(app, pane, pane.scroll_y);
 }
 
 int quote_span_at(App& app, Pane& pane, double x, double y)

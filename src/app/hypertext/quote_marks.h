@@ -7,6 +7,7 @@
 
 #include "document/caret.h"
 #include "hypertext/quote_links.h"
+#include "layout/highlight_rects.h"
 
 // A quote link is named by its index among its buffer's; -1 is none. Points are relative to the view.
 
@@ -37,6 +38,10 @@ const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane);
 
 /// The arrows of the quotes near the view's band, in the order of the links.
 std::vector<QuoteIcon> quote_icons(App& app, Pane& pane);
+
+/// The passages quoted from near the view's band, which are underlined, as the view's selection would be
+/// drawn over them.
+std::vector<SelRect> quote_source_underlines(App& app, Pane& pane);
 
 /// The link whose quoting or quoted passage is under the point.
 int quote_span_at(App& app, Pane& pane, double x, double y);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <set>
 #include <unordered_map>
 
@@ -14,6 +15,7 @@
 #include "document/text_queries.h"
 #include "foundation/user_dirs.h"
 #include "layout/caret_geometry.h"
+#include "layout/highlight_rects.h"
 #include "layout/hit_tests.h"
 #include "ui/core/chrome_metrics.h"
 
@@ -140,6 +142,33 @@ std::vector<QuoteIcon> arrows_of_whole_walk(App& app, Pane& pane)
     return icons;
 }
 
+/// The underlines of the passages quoted from, as a walk over every link and every box finds them.
+std::vector<SelRect> underlines_of_whole_walk(App& app, Pane& pane)
+{
+    std::vector<SelRect> underlines;
+    const Document& doc = doc_of(app, pane);
+    std::unordered_map<NodeId, LayoutBox> boxes;
+    for (const LayoutBox& box : pane.layout.boxes)
+        boxes.try_emplace(box.node, box);
+    const double top = pane.scroll_y - pane.view_h;
+    const double bottom = pane.scroll_y + 2.0 * pane.view_h;
+    const std::vector<GlyphExtent> extents = app.renderer.glyph_extents(pane.layout);
+    for (const QuoteLink& link : view_quote_links(app, pane)) {
+        NodeId at = link.source_start.node;
+        while (at != kNoNode && !boxes.contains(at))
+            at = doc.get(at).parent;
+        if (at == kNoNode)
+            continue;
+        const LayoutBox& box = boxes.at(at);
+        if (box.y + box.h < top || box.y > bottom)
+            continue;
+        std::ranges::move(
+            selection_rects(doc, pane.layout, {link.source_start, link.source_end}, pane.scroll_y, extents),
+            std::back_inserter(underlines));
+    }
+    return underlines;
+}
+
 /// A long thread whose replies quote the messages they answer, some of them several times.
 std::string long_thread(int count)
 {
@@ -210,6 +239,59 @@ TEST_F(LongThreadMarks, ArrowsAndPassagesFromWhatIsKeptAreThoseOfAWalkOverEveryL
     type("> message 1 says its own words in a line");
     press(SDLK_RETURN);
     compare_down_the_page("a quote added");
+}
+
+TEST_F(LongThreadMarks, ArrowsAndUnderlinesOfTheBandAreThoseOfAWalkOverEveryLinkAfterEveryStep)
+{
+    start_with(long_thread(300), "thread.md");
+    run_frames(2);
+    Pane& view = focused_pane(app());
+    std::mt19937 random(86);
+    const auto compare = [&](int step) {
+        run_frames();
+        ASSERT_EQ(quote_icons(app(), view), arrows_of_whole_walk(app(), view)) << "step " << step;
+        const std::vector<SelRect> underlines = quote_source_underlines(app(), view);
+        const std::vector<SelRect> walked = underlines_of_whole_walk(app(), view);
+        ASSERT_EQ(underlines.size(), walked.size()) << "step " << step;
+        for (std::size_t each = 0; each < walked.size(); ++each)
+            ASSERT_TRUE(underlines[each].x == walked[each].x && underlines[each].y == walked[each].y &&
+                        underlines[each].w == walked[each].w && underlines[each].h == walked[each].h)
+                << "step " << step << ", underline " << each;
+    };
+    compare(0);
+    bool some_underlined = !quote_source_underlines(app(), view).empty();
+    // Scrolls, letters that move what lies below them, quotes added and lines taken away, which change the
+    // thread's shape.
+    for (int step = 1; step <= 60; ++step) {
+        switch (random() % 7) {
+        case 0: press(SDLK_PAGEDOWN); break;
+        case 1: press(SDLK_PAGEUP); break;
+        case 2: press(random() % 2 ? SDLK_END : SDLK_HOME, SDL_KMOD_CTRL); break;
+        case 3:
+            for (unsigned line = random() % 9; line > 0; --line)
+                press(random() % 3 ? SDLK_DOWN : SDLK_UP);
+            type("x y ");
+            break;
+        case 4:
+            press(SDLK_END);
+            press(SDLK_RETURN);
+            type("> message " + std::to_string(random() % 300) + " says its own words in a line");
+            press(SDLK_RETURN);
+            break;
+        case 5:
+            press(SDLK_HOME);
+            press(SDLK_END, SDL_KMOD_SHIFT);
+            press(SDLK_DELETE);
+            break;
+        default:
+            for (unsigned line = random() % 30; line > 0; --line)
+                press(SDLK_DOWN);
+            break;
+        }
+        compare(step);
+        some_underlined = some_underlined || !quote_source_underlines(app(), view).empty();
+    }
+    EXPECT_TRUE(some_underlined);
 }
 
 }  // namespace
