@@ -108,6 +108,42 @@ void count_block(DocumentStats& stats, const Node& block)
     }
 }
 
+/// Whether the text before run `end` ends on a space, as `count_words` reads one, or begins the block.
+bool space_before(InlineSpansView runs, std::size_t end)
+{
+    for (std::size_t at = end; at > 0; --at)
+        if (const SpanText& text = runs[at - 1].text; !text.empty()) {
+            const char last = text.back();
+            bool after_space = false;
+            count_words({&last, 1}, after_space);
+            return after_space;
+        }
+    return true;
+}
+
+/// The words and characters of the runs from `from` to `to`, after text that ended as `after_space` says,
+/// and the word that the first character from `to` on begins there, if it does.
+struct Stretch {
+    std::uint32_t words = 0;
+    std::uint32_t chars = 0;
+};
+
+Stretch count_stretch(InlineSpansView runs, std::size_t from, std::size_t to, bool after_space)
+{
+    Stretch stretch;
+    for (std::size_t at = from; at < to; ++at) {
+        stretch.chars += static_cast<std::uint32_t>(runs[at].text.length());
+        stretch.words += static_cast<std::uint32_t>(runs[at].text.words(after_space));
+    }
+    for (std::size_t at = to; at < runs.size(); ++at)
+        if (const SpanText& text = runs[at].text; !text.empty()) {
+            const char first = text.front();
+            stretch.words += count_words({&first, 1}, after_space);
+            break;
+        }
+    return stretch;
+}
+
 }  // namespace
 
 NodeId enclosing_section(const Document& doc, NodeId id)
@@ -179,6 +215,34 @@ DocumentStats node_text_stats(const Node& node)
     DocumentStats stats;
     if (is_text_node_kind(node.kind))
         count_block(stats, node);
+    return stats;
+}
+
+DocumentStats RunsTextCount::count(const Node& node)
+{
+    // Runs that fill a chunk or two are read faster than any edit is found among them.
+    constexpr std::size_t kLongRuns = 4 * kRunsChunk;
+    if (!is_text_node_kind(node.kind) || node.spans.size() < kLongRuns)
+        return node_text_stats(node);
+
+    // Runs in chunks that the last long block counted holds too are the very same, and so count the same;
+    // those between them, with the first character after them, whose word may begin or end there, are
+    // counted again in both states.
+    const InlineSpansView now = node.spans;
+    const InlineSpansView before = runs_;
+    const std::size_t leading = node.spans.shared_at_start(runs_);
+    const std::size_t trailing =
+        std::min(node.spans.shared_at_end(runs_), std::min(now.size(), before.size()) - leading);
+    const bool after_space = space_before(now, leading);
+    const Stretch was = count_stretch(before, leading, before.size() - trailing, after_space);
+    const Stretch is = count_stretch(now, leading, now.size() - trailing, after_space);
+    words_ = words_ - was.words + is.words;
+    chars_ = chars_ - was.chars + is.chars;
+    runs_ = node.spans;
+
+    DocumentStats stats{.words = words_, .chars = chars_, .blocks = 1};
+    if (is_heading(node))
+        ++stats.headings;
     return stats;
 }
 

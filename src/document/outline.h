@@ -64,4 +64,17 @@ DocumentStats document_stats(const Document& doc);
 /// Counts one node's own text, not that of its children: nothing for a node that holds no text.
 DocumentStats node_text_stats(const Node& node);
 
+/// Counts one node's own text as `node_text_stats` does, keeping the runs of the last long block it counted
+/// with their counts, so that the block counted again after an edit reads only the runs in the chunks that
+/// the edit wrote, and the few beside them.
+class RunsTextCount {
+public:
+    DocumentStats count(const Node& node);
+
+private:
+    InlineSpans runs_;
+    std::uint32_t words_ = 0;
+    std::uint32_t chars_ = 0;
+};
+
 }  // namespace quorvel

@@ -16,18 +16,19 @@ namespace quorvel {
 /// A sum over the subtree of every node of a document, kept between edits so that a recount reads again
 /// only the nodes that changed and those above them, however long the document.
 ///
-/// `Rule::own(node)` is what one node counts by itself, and `Rule::add(sum, parent, child_sum)` adds the
+/// `rule.own(node)` is what one node counts by itself, and `Rule::add(sum, parent, child_sum)` adds the
 /// sum of a child to that of its parent. The children of a node with very many are added up in runs, so
 /// `add` must give the same when the sums of a run of children are first added into an empty sum, and
 /// that into the parent's.
 ///
 /// A sum is kept for each node that holds others; a node that holds none sums to its own count, which is
 /// read again where it is needed, unless the rule says, by `Rule::slow_to_recount(own)` where it has one,
-/// that such a count reads too much to be made again for every edit beside it.
+/// that such a count reads too much to be made again for every edit beside it. The tally holds a `Rule` of
+/// its own, so that a rule may keep what it counted last and count a node again from there.
 template <typename Rule>
 class SubtreeTally {
 public:
-    using Sum = decltype(Rule::own(std::declval<const Node&>()));
+    using Sum = decltype(std::declval<Rule&>().own(std::declval<const Node&>()));
 
     /// The sum of the whole tree.
     const Sum& count(const Document& doc);
@@ -108,6 +109,8 @@ private:
     std::unordered_map<std::size_t, std::vector<std::uint32_t>> marked_slots_;
     Stamp counted_ = 0;
     NodeId root_ = kNoNode;
+    /// Also read where a kept sum is: what it keeps of its last count changes no result.
+    [[no_unique_address]] mutable Rule rule_;
 };
 
 template <typename Rule>
@@ -166,7 +169,7 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
     std::vector<Summing> open;
     const auto enter = [&](const Node& node) {
         marked_[node.id - 1] = false;
-        open.push_back({&node, 0, Rule::own(node)});
+        open.push_back({&node, 0, rule_.own(node)});
     };
     enter(doc.get(doc.root));
     while (!open.empty()) {
@@ -311,7 +314,7 @@ template <typename Rule>
 typename SubtreeTally<Rule>::Open SubtreeTally<Rule>::open_node(const Document& doc, NodeId id)
 {
     marked_[id - 1] = false;
-    Open node{id, 0, Rule::own(doc.get(id)), {}};
+    Open node{id, 0, rule_.own(doc.get(id)), {}};
     if (const auto slots = marked_slots_.find(id - 1); slots != marked_slots_.end())
         node.marked_slots = std::move(slots->second);
     return node;
@@ -412,7 +415,7 @@ typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Node& node) co
 {
     if (const Sum* sum = sums_.find(node.id - 1))
         return *sum;
-    return Rule::own(node);
+    return rule_.own(node);
 }
 
 /// Keeps the new sum of a node that was counted again. A sum once kept is kept on, also when the node

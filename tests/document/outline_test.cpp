@@ -1,4 +1,6 @@
+#include <cstddef>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -115,6 +117,80 @@ TEST_F(Outline, StatsCountTheWordsOfLongTextWhereverTheyBeginAndEnd)
         for (std::size_t span = 1; span < spans.size(); ++span)
             doc.append_text(paragraph, spans[span], InlineKind::Em);
         EXPECT_EQ(node_text_stats(doc.get(paragraph)).words, words) << spans.front();
+    }
+}
+
+/// A paragraph of many runs of a few characters each, spaces and empty runs among them, so that words begin
+/// and end at the edges of runs and chunks.
+struct RunsWalk {
+    std::mt19937 random;
+    Node node;
+
+    std::string some_text()
+    {
+        static constexpr std::string_view kPieces[] = {"",    "a",  "bc", " ",   "\t",
+                                                       "d e", "  ", "é",  "x\n", "$y$"};
+        std::string text;
+        for (std::size_t piece = random() % 4; piece > 0; --piece)
+            text += kPieces[random() % std::size(kPieces)];
+        return text;
+    }
+    /// A place most often near where a chunk of runs may end, where an edit changes what a word across the
+    /// chunks' edge reads.
+    std::size_t some_run()
+    {
+        if (random() % 3 == 0)
+            return random() % (node.spans.size() + 1);
+        const std::size_t edge = random() % (node.spans.size() / (kRunsChunk / 2) + 1) * (kRunsChunk / 2);
+        return std::min(node.spans.size(), edge + random() % 5 - std::min<std::size_t>(edge, 2));
+    }
+
+    void edit()
+    {
+        const std::size_t at = some_run();
+        switch (random() % 6) {
+        case 0:
+            for (std::size_t run = random() % 2 == 0 ? 1 : random() % 300; run > 0; --run)
+                node.spans.insert(node.spans.begin() + at, InlineSpan{.text = some_text()});
+            break;
+        case 1: {
+            const std::size_t end = std::min(node.spans.size(), at + random() % 300);
+            node.spans.erase(node.spans.begin() + at, node.spans.begin() + end);
+            break;
+        }
+        case 2: node.kind = node.kind == NodeKind::Heading ? NodeKind::Paragraph : NodeKind::Heading; break;
+        default:
+            if (at < node.spans.size())
+                node.spans[at].text = some_text();
+        }
+    }
+};
+
+TEST(RunsTextCount, CountsALongBlockAgainAsAWholeCountWouldThroughEditsUndoAndRedo)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        RunsWalk walk{.random = std::mt19937(seed), .node = {}};
+        walk.node.kind = NodeKind::Paragraph;
+        for (std::size_t run = 0; run < 8 * kRunsChunk; ++run)
+            walk.node.spans.push_back(InlineSpan{.text = walk.some_text()});
+
+        RunsTextCount count;
+        std::vector<Node> states = {walk.node};
+        std::size_t state = 0;
+        for (int step = 0; step < 300; ++step) {
+            // Undo and redo bring back states that share chunks with the one counted last.
+            if (walk.random() % 4 == 0) {
+                state = walk.random() % states.size();
+                walk.node = states[state];
+            } else {
+                walk.edit();
+                states.resize(state + 1);
+                states.push_back(walk.node);
+                ++state;
+            }
+            ASSERT_EQ(count.count(walk.node), node_text_stats(walk.node))
+                << "seed " << seed << " step " << step;
+        }
     }
 }
 

@@ -8,9 +8,10 @@
 
 namespace quorvel::app {
 
-/// What one node adds to the counts of a document's text, as `document_stats` counts it.
+/// What one node adds to the counts of a document's text, as `document_stats` counts it. A paragraph of
+/// millions of runs is counted again from its last count, reading only the runs that an edit wrote.
 struct TextCounting {
-    static DocumentStats own(const Node& node) { return node_text_stats(node); }
+    DocumentStats own(const Node& node) { return long_block.count(node); }
     static void add(DocumentStats& sum, const Node& /*parent*/, const DocumentStats& child)
     {
         sum.words += child.words;
@@ -23,6 +24,8 @@ struct TextCounting {
     static bool slow_to_recount(const DocumentStats& own) { return own.chars > kCharsCountedAgain; }
 
     static constexpr std::uint32_t kCharsCountedAgain = 32;
+
+    RunsTextCount long_block;
 };
 
 /// The counts of a document's text, kept between edits so that a recount reads again only the nodes that
