@@ -1,6 +1,7 @@
 #include "editing/span_surgery.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
@@ -34,13 +35,71 @@ bool enter_plain_neighbour(const InlineSpans& spans, Caret& caret)
     return true;
 }
 
+/// The runs of the long block compacted last, which hold no void run but the caret's, where `void_run` says.
+/// The runs of a later state that lie in the very chunks these do are these runs, since an edit writes a
+/// chunk of its own, so compacting that state reads only the runs in the chunks that the edits since wrote,
+/// and the one at `void_run`. Each thread keeps its own, for the blocks it edits.
+struct CompactedRuns {
+    InlineSpans runs;
+    std::optional<std::size_t> void_run;
+};
+
+thread_local CompactedRuns compacted;
+
+/// Runs read through on each compaction: a block of fewer lies in a chunk or a few.
+constexpr std::size_t kLongRuns = 4 * kRunsChunk;
+
+/// Where void runs may lie: among the runs from `first` to `end`, and at `extra`.
+struct Unswept {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    std::optional<std::size_t> extra;
+};
+
+Unswept unswept(const InlineSpans& spans)
+{
+    if (spans.size() < kLongRuns)
+        return {0, spans.size(), std::nullopt};
+    const InlineSpans& before = compacted.runs;
+    const std::size_t leading = spans.shared_at_start(before);
+    const std::size_t trailing =
+        std::min(spans.shared_at_end(before), std::min(spans.size(), before.size()) - leading);
+    Unswept where{leading, spans.size() - trailing, std::nullopt};
+    if (const std::optional<std::size_t> kept = compacted.void_run; kept && *kept < leading)
+        where.extra = *kept;
+    else if (kept && *kept >= before.size() - trailing)
+        where.extra = *kept - before.size() + spans.size();
+    return where;
+}
+
+/// Removes the void runs from `first` to `end` but the caret's.
+void erase_voids(InlineSpans& spans, Caret& caret, std::size_t first, std::size_t end)
+{
+    spans.erase_where(std::max<std::size_t>(first, caret.span + 1), end, is_void);
+    caret.span -=
+        static_cast<std::uint32_t>(spans.erase_where(first, std::min<std::size_t>(end, caret.span), is_void));
+}
+
 /// Removes every void span but the caret's.
 void compact_around(InlineSpans& spans, Caret& caret)
 {
     // Only the chunks of runs that hold a void one are written, so that the runs of a long block stay shared
-    // with the states that undo keeps.
-    spans.erase_where(caret.span + 1, spans.size(), is_void);
-    caret.span -= static_cast<std::uint32_t>(spans.erase_where(0, caret.span, is_void));
+    // with the states that undo keeps; the later place is swept first, so that the earlier keeps its index.
+    const Unswept where = unswept(spans);
+    const bool extra_after = where.extra && *where.extra >= where.end;
+    if (extra_after)
+        erase_voids(spans, caret, *where.extra, *where.extra + 1);
+    erase_voids(spans, caret, where.first, where.end);
+    if (where.extra && !extra_after && *where.extra < where.first)
+        erase_voids(spans, caret, *where.extra, *where.extra + 1);
+}
+
+void remember_compacted(const InlineSpans& spans, Caret caret)
+{
+    if (spans.size() < kLongRuns)
+        return;
+    compacted.runs = spans;
+    compacted.void_run = is_void(spans[caret.span]) ? std::optional<std::size_t>(caret.span) : std::nullopt;
 }
 
 }  // namespace
@@ -131,12 +190,16 @@ void compact_spans(Node& node, Caret& caret)
         return;
     }
     compact_around(node.spans, caret);
-    if (!is_void(node.spans[caret.span]))
-        return;
-    if (enter_plain_neighbour(node.spans, caret))
-        compact_around(node.spans, caret);
-    else
-        node.spans[caret.span] = {};
+    // The caret's run is then the only void one: it goes where the caret can leave it for a plain neighbour.
+    if (const std::uint32_t emptied = caret.span; is_void(std::as_const(node.spans)[emptied])) {
+        if (enter_plain_neighbour(node.spans, caret)) {
+            node.spans.erase(node.spans.begin() + emptied);
+            caret.span -= caret.span > emptied ? 1 : 0;
+        } else {
+            node.spans[emptied] = {};
+        }
+    }
+    remember_compacted(node.spans, caret);
 }
 
 }  // namespace quorvel
