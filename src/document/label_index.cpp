@@ -1,4 +1,4 @@
-#include "document/footnote_index.h"
+#include "document/label_index.h"
 
 #include <algorithm>
 #include <ranges>
@@ -7,18 +7,23 @@
 
 namespace quorvel {
 
-FootnoteIndex::Hash FootnoteIndex::hash_of(std::string_view label)
+LabelIndex::Hash LabelIndex::hash_of(std::string_view label) const
 {
-    // FNV-1a over the lowered bytes: one pass, and no lowered copy made.
+    // FNV-1a over the bytes, lowered where case does not count: one pass, and no lowered copy made.
     Hash hash = 2166136261U;
-    for (char c : label) {
-        hash ^= static_cast<unsigned char>(ascii_lower(c));
+    for (const char c : label) {
+        hash ^= static_cast<unsigned char>(rule_.ignores_case ? ascii_lower(c) : c);
         hash *= 16777619U;
     }
     return hash;
 }
 
-void FootnoteIndex::forget(Place place)
+bool LabelIndex::holds(const Node& node) const
+{
+    return node.kind == rule_.kind && !(rule_.skips_empty && node.label().empty());
+}
+
+void LabelIndex::forget(Place place)
 {
     if (place >= held_.size() || !held_[place].first)
         return;
@@ -29,18 +34,18 @@ void FootnoteIndex::forget(Place place)
     held_[place] = {};
 }
 
-void FootnoteIndex::catch_up(const Document& doc)
+void LabelIndex::catch_up(const Document& doc)
 {
     const NodeTable& nodes = doc.nodes;
     if (nodes.stamp() == seen_.table.stamp() && nodes.size() == seen_.table.size())
         return;
-    // A first reading, or one of another document, gathers the notes and sorts them once; an edit's few
+    // A first reading, or one of another document, gathers the nodes and sorts them once; an edit's few
     // changes go into their places.
     std::vector<Entry> added;
     nodes.differences(seen_.table, [&](std::size_t index) {
         const auto place = static_cast<Place>(index);
         forget(place);
-        if (index < nodes.size() && nodes[index].kind == NodeKind::Footnote) {
+        if (index < nodes.size() && holds(nodes[index])) {
             const Hash hash = hash_of(nodes[index].label());
             if (held_.size() <= index)
                 held_.resize(index + 1);
@@ -62,7 +67,7 @@ void FootnoteIndex::catch_up(const Document& doc)
     seen_.table = nodes;
 }
 
-NodeId FootnoteIndex::find(const Document& doc, std::string_view label) const
+NodeId LabelIndex::find(const Document& doc, std::string_view label) const
 {
     const Hash hash = hash_of(label);
     for (auto at = std::ranges::lower_bound(entries_, Entry{hash, 0});
@@ -70,7 +75,7 @@ NodeId FootnoteIndex::find(const Document& doc, std::string_view label) const
         if (at->second >= doc.nodes.size())
             continue;
         const Node& node = doc.nodes[at->second];
-        if (equals_ci(node.label(), label))
+        if (rule_.ignores_case ? equals_ci(node.label(), label) : node.label().view() == label)
             return node.id;
     }
     return kNoNode;

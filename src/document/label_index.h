@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "document/document.h"
+
+namespace quorvel {
+
+/// Which nodes a label index holds, and when two labels are one.
+struct LabelRule {
+    NodeKind kind = NodeKind::Footnote;
+    /// Labels are one with ASCII case aside.
+    bool ignores_case = false;
+    /// A node of the kind with an empty label is left out.
+    bool skips_empty = false;
+};
+
+/// The nodes of one kind in a document by label, kept between its states: bringing it up to date reads only
+/// the nodes written since, so a label is found in the same time however many such nodes the document has.
+/// Of nodes labelled alike, the first made is the one named, as a walk over the node table in order finds.
+///
+/// It holds no label, only a hash of each beside the node's place in the node table, so that it costs a
+/// few bytes a node: a label looked up is compared with the nodes whose hashes agree.
+class LabelIndex {
+public:
+    explicit LabelIndex(LabelRule rule) : rule_(rule) {}
+
+    /// Reads what changed in `doc` since the index last saw a document; any document may follow any other.
+    void catch_up(const Document& doc);
+
+    /// The node labelled `label` in `doc`, which must be the document last caught up with, or `kNoNode`.
+    NodeId find(const Document& doc, std::string_view label) const;
+
+    /// Catches up with `doc` and answers for it.
+    NodeId find_in(const Document& doc, std::string_view label)
+    {
+        catch_up(doc);
+        return find(doc, label);
+    }
+
+private:
+    using Place = std::uint32_t;
+    using Hash = std::uint32_t;
+    /// A node's hash and its place, in that order, so that the nodes of one label lie together, first made
+    /// first.
+    using Entry = std::pair<Hash, Place>;
+
+    Hash hash_of(std::string_view label) const;
+    bool holds(const Node& node) const;
+    void forget(Place place);
+
+    LabelRule rule_;
+    SeenStamps seen_;
+    std::vector<Entry> entries_;  ///< In order.
+    /// The hash under which the node at each place is held, or none for a node the index does not hold.
+    std::vector<std::pair<bool, Hash>> held_;
+};
+
+}  // namespace quorvel
