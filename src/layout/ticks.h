@@ -7,13 +7,13 @@ namespace quorvel {
 /// down by a whole number of ticks is cut into pages as it was, moved by as much, to the bit.
 inline constexpr double kTicksPerPixel = 65536;
 
-/// The whole number of ticks nearest to `pixels`, below 2^36 pixels. The column rounds one for every glyph,
-/// so it takes two additions rather than a call: a sum with a number whose last bit is worth one tick keeps
-/// no bit below it.
+/// The whole number of ticks nearest to `pixels`, below 2^35 pixels either way. The column rounds one for
+/// every glyph, so it takes two additions rather than a call: a sum with a number whose last bit is worth
+/// one tick keeps no bit below it, ties going to the even tick.
 constexpr double to_ticks(double pixels)
 {
-    constexpr double kRounder = 0x1.8p52;
-    return (pixels * kTicksPerPixel + kRounder - kRounder) / kTicksPerPixel;
+    constexpr double kRounder = 0x1.8p52 / kTicksPerPixel;
+    return pixels + kRounder - kRounder;
 }
 
 }  // namespace quorvel

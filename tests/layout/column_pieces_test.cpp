@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "every_block.h"
 #include "layout/glyph_geometry.h"
 #include "layout/paginator.h"
+#include "layout/ticks.h"
 #include "markup/markup.h"
 
 namespace quorvel {
@@ -123,6 +126,27 @@ protected:
         return figure;
     }
 };
+
+// Every y of the column goes through this rounding, and a tick off anywhere moves a page break.
+TEST(Ticks, RoundToTheNearestTickWithTiesToEven)
+{
+    const auto reference = [](double pixels) {
+        return std::nearbyint(pixels * kTicksPerPixel) / kTicksPerPixel;
+    };
+    std::mt19937_64 random(86);
+    for (int each = 0; each < 100'000; ++each) {
+        const double magnitude =
+            std::ldexp(static_cast<double>(random() >> 11), -53 + static_cast<int>(random() % 56) - 20);
+        // Every other one a tie between two ticks, which goes to the even one.
+        const double pixels =
+            (each % 2 ? std::ldexp(std::floor(std::ldexp(magnitude, 16)) + 0.5, -16) : magnitude) *
+            (random() % 2 ? 1 : -1);
+        ASSERT_EQ(to_ticks(pixels), reference(pixels)) << std::hexfloat << pixels;
+    }
+    for (const double pixels :
+         {0.0, 0x1p-17, 0x1.8p-16, 0x1p34 + 0x1p-17, -0x1p34 - 0x1.8p-16, 4.4, 311.0 / 1.1})
+        EXPECT_EQ(to_ticks(pixels), reference(pixels)) << std::hexfloat << pixels;
+}
 
 TEST_F(ColumnPieces, EveryKindOfBlockStandsAsInTheOrdinaryColumnAndIsPagedAlike)
 {
