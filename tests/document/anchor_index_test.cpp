@@ -1,6 +1,5 @@
 #include <array>
 #include <cstddef>
-#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +8,7 @@
 
 #include "document/anchor_index.h"
 #include "document/text_queries.h"
+#include "support/index_walk_edits.h"
 
 namespace quorvel {
 namespace {
@@ -36,10 +36,8 @@ TEST(AnchorIndex, AnswersAsAWalkThroughTheDocumentAfterEveryEdit)
 {
     const std::vector<std::string> hrefs = addresses();
     for (unsigned seed = 1; seed <= 10; ++seed) {
-        std::mt19937 random(seed);
-        const auto pick = [&](std::size_t below) {
-            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
-        };
+        IndexWalkEdits edits(seed);
+        const auto pick = [&](std::size_t below) { return edits.pick(below); };
         const auto word = [&] { return kWords[pick(kWords.size())]; };
         Document doc;
         const NodeId root = doc.create(NodeKind::Doc);
@@ -49,7 +47,7 @@ TEST(AnchorIndex, AnswersAsAWalkThroughTheDocumentAfterEveryEdit)
         other.append_text(other.create(NodeKind::Heading, 1), "Intro");
         AnchorIndex index;
         for (int step = 0; step < 400; ++step) {
-            const auto some_node = [&] { return static_cast<NodeId>(1 + pick(doc.nodes.size())); };
+            const auto some_node = [&] { return edits.some_node(doc); };
             constexpr std::array kKinds = {NodeKind::Paragraph, NodeKind::Heading, NodeKind::Footnote,
                                            NodeKind::Section, NodeKind::Quote};
             switch (pick(10)) {

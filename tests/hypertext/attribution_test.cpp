@@ -1,6 +1,5 @@
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "document/text_queries.h"
 #include "foundation/bech32.h"
 #include "hypertext/attribution.h"
+#include "support/index_walk_edits.h"
 #include "support/outline_reader.h"
 
 namespace quorvel {
@@ -106,10 +106,8 @@ TEST(Attribution, OfATransclusionFoundThroughTheKeptIndexesIsThatOfTheWalk)
 {
     const std::array<std::string, 5> names = {"a", "b", "A", "note", "2"};
     for (unsigned seed = 1; seed <= 6; ++seed) {
-        std::mt19937 random(seed);
-        const auto pick = [&](std::size_t below) {
-            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
-        };
+        IndexWalkEdits edits(seed);
+        const auto pick = [&](std::size_t below) { return edits.pick(below); };
         const auto name = [&] { return names[pick(names.size())]; };
         std::array<Document, 2> docs;  // This document and the other file's.
         for (Document& doc : docs)
@@ -124,8 +122,8 @@ TEST(Attribution, OfATransclusionFoundThroughTheKeptIndexesIsThatOfTheWalk)
         };
         for (int step = 0; step < 300; ++step) {
             Document& doc = docs[pick(2)];
-            const auto some_node = [&] { return static_cast<NodeId>(1 + pick(doc.nodes.size())); };
-            switch (pick(8)) {
+            const auto some_node = [&] { return edits.some_node(doc); };
+            switch (const std::size_t kind = pick(8)) {
             case 0:
             case 1: {
                 const NodeId message = doc.create(NodeKind::Message, doc.root);
@@ -142,17 +140,9 @@ TEST(Attribution, OfATransclusionFoundThroughTheKeptIndexesIsThatOfTheWalk)
                 doc.edit(include).set_src(SharedString(std::string(file) + "#" + name()));
                 break;
             }
-            case 3: doc.edit(some_node()).set_label(SharedString(pick(4) == 0 ? "" : name())); break;
-            case 4: {
-                const NodeId id = some_node();
-                doc.edit(id).spans.clear();
-                doc.append_text(id, name());
-                break;
-            }
-            case 5:
-                if (const NodeId id = some_node(); id != doc.root)
-                    doc.detach(id);
-                break;
+            case 3:
+            case 4:
+            case 5: edits.edit_any(doc, doc.root, kind - 3, name); break;
             case 6: earlier.push_back(docs); break;
             case 7:
                 if (!earlier.empty())

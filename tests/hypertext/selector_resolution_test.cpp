@@ -1,6 +1,5 @@
 #include <array>
 #include <cstddef>
-#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -11,6 +10,7 @@
 #include "hypertext/block_selectors.h"
 #include "hypertext/resolve_locator.h"
 #include "hypertext/selector_resolution.h"
+#include "support/index_walk_edits.h"
 #include "support/outline_reader.h"
 
 namespace quorvel {
@@ -130,18 +130,16 @@ TEST(AnchorSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
         locators.push_back("p//id:" + word + "//id:" + words[2] + "#id:" + words[4]);
     }
     for (unsigned seed = 1; seed <= 6; ++seed) {
-        std::mt19937 random(seed);
-        const auto pick = [&](std::size_t below) {
-            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
-        };
+        IndexWalkEdits edits(seed);
+        const auto pick = [&](std::size_t below) { return edits.pick(below); };
         const auto word = [&] { return words[pick(words.size())]; };
         Document doc;
         const NodeId root = doc.create(NodeKind::Doc);
         std::vector<Document> earlier;
         AnchorIndex index;
         for (int step = 0; step < 300; ++step) {
-            const auto some_node = [&] { return static_cast<NodeId>(1 + pick(doc.nodes.size())); };
-            switch (pick(8)) {
+            const auto some_node = [&] { return edits.some_node(doc); };
+            switch (const std::size_t kind = pick(8)) {
             case 0:
             case 1: {
                 const NodeId parent = pick(3) == 0 ? some_node() : root;
@@ -158,17 +156,9 @@ TEST(AnchorSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
                 doc.append_text(made, word());
                 break;
             }
-            case 3: doc.edit(some_node()).set_label(SharedString(pick(4) == 0 ? "" : word())); break;
-            case 4: {
-                const NodeId id = some_node();
-                doc.edit(id).spans.clear();
-                doc.append_text(id, word());
-                break;
-            }
-            case 5:
-                if (const NodeId id = some_node(); id != root)
-                    doc.detach(id);
-                break;
+            case 3:
+            case 4:
+            case 5: edits.edit_any(doc, root, kind - 3, word); break;
             case 6: earlier.push_back(doc); break;
             case 7:
                 if (!earlier.empty())
