@@ -108,23 +108,40 @@ TEST_F(QuoteMarks, LeavingTheViewForTheStatusLineForgetsTheQuoteUnderThePointer)
     EXPECT_LT(app().hover.quote, 0);
 }
 
+/// The first box of each node of a layout, and of a node the box of its nearest ancestor that has one, as a
+/// walk over every box finds them.
+class BoxesOfWholeWalk {
+public:
+    BoxesOfWholeWalk(const Document& doc, const Pane& pane) : doc_(doc)
+    {
+        for (const LayoutBox& box : pane.layout.boxes)
+            boxes_.try_emplace(box.node, box);
+    }
+
+    const LayoutBox* of(NodeId node) const
+    {
+        while (node != kNoNode && !boxes_.contains(node))
+            node = doc_.get(node).parent;
+        return node == kNoNode ? nullptr : &boxes_.at(node);
+    }
+
+private:
+    const Document& doc_;
+    std::unordered_map<NodeId, LayoutBox> boxes_;
+};
+
 /// The arrows as a walk over every link and every box of the layout finds them, at every frame.
 std::vector<QuoteIcon> arrows_of_whole_walk(App& app, Pane& pane)
 {
     std::vector<QuoteIcon> icons;
-    const Document& doc = doc_of(app, pane);
-    std::unordered_map<NodeId, LayoutBox> boxes;
-    for (const LayoutBox& box : pane.layout.boxes)
-        boxes.try_emplace(box.node, box);
+    const BoxesOfWholeWalk boxes(doc_of(app, pane), pane);
     const double font = static_cast<double>(pane.layout.fonts->body_size());
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
     for (std::size_t index = 0; index < links.size(); ++index) {
-        NodeId at = links[index].quote_start.node;
-        while (at != kNoNode && !boxes.contains(at))
-            at = doc.get(at).parent;
-        if (at == kNoNode)
+        const LayoutBox* found = boxes.of(links[index].quote_start.node);
+        if (found == nullptr)
             continue;
-        const LayoutBox& box = boxes.at(at);
+        const LayoutBox& box = *found;
         const double top = box.y - pane.scroll_y;
         if (top + box.h < -font || top > pane.view_h + font)
             continue;
@@ -147,20 +164,13 @@ std::vector<SelRect> underlines_of_whole_walk(App& app, Pane& pane)
 {
     std::vector<SelRect> underlines;
     const Document& doc = doc_of(app, pane);
-    std::unordered_map<NodeId, LayoutBox> boxes;
-    for (const LayoutBox& box : pane.layout.boxes)
-        boxes.try_emplace(box.node, box);
+    const BoxesOfWholeWalk boxes(doc, pane);
     const double top = pane.scroll_y - pane.view_h;
     const double bottom = pane.scroll_y + 2.0 * pane.view_h;
     const std::vector<GlyphExtent> extents = app.renderer.glyph_extents(pane.layout);
     for (const QuoteLink& link : view_quote_links(app, pane)) {
-        NodeId at = link.source_start.node;
-        while (at != kNoNode && !boxes.contains(at))
-            at = doc.get(at).parent;
-        if (at == kNoNode)
-            continue;
-        const LayoutBox& box = boxes.at(at);
-        if (box.y + box.h < top || box.y > bottom)
+        const LayoutBox* box = boxes.of(link.source_start.node);
+        if (box == nullptr || box->y + box->h < top || box->y > bottom)
             continue;
         std::ranges::move(
             selection_rects(doc, pane.layout, {link.source_start, link.source_end}, pane.scroll_y, extents),
