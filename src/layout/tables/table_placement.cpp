@@ -14,7 +14,6 @@
 #include "layout/tables/kept_cells.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan.h"
-#include "layout/tables/table_plan_cache.h"
 #include "layout/tables/table_rows.h"
 
 namespace quorvel::flow {
