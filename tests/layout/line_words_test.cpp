@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "layout/engine/pass.h"
+#include "layout/text/kept_words.h"
 #include "layout/text/line_breaking.h"
+#include "layout/text/line_words.h"
 #include "pass_fixture.h"
 
 namespace quorvel {

@@ -14,7 +14,8 @@
 #include "foundation/hash_mix.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
-#include "layout/text/line_breaking.h"
+#include "layout/text/line_words.h"
+#include "layout/text/narrowest_scan.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel::flow {

@@ -14,7 +14,7 @@
 #include "layout/tables/planned_cell.h"
 #include "layout/tables/sparse_columns.h"
 #include "layout/tables/width_counts.h"
-#include "layout/text/line_breaking.h"
+#include "layout/text/kept_words.h"
 
 // What a table's plan knows of its columns beyond their widths, and the small records it keeps of them.
 

@@ -1,3 +1,5 @@
+#include "layout/text/kept_words.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -6,10 +8,12 @@
 #include <utility>
 
 #include "foundation/text.h"
-#include "layout/text/line_breaking.h"
 #include "layout/text/line_setter.h"
 
 namespace quorvel::flow {
+
+// The records' layout, which the store writes and reads below.
+using namespace kept_records;
 
 bool KeptWords::fits(const LineWords& words, int level)
 {
@@ -68,13 +72,15 @@ void record_into(const Record& record, std::uint32_t* into)
 
 }  // namespace
 
-KeptWords::PageWay KeptWords::PageWay::of_first(const Text& text)
+namespace kept_records {
+
+PageWay PageWay::of_first(const Text& text)
 {
     const PageWay way = packing(static_cast<std::uint32_t>(text.shallow()) & 0xff, text.deeper);
     return way.packs(text) ? way : PageWay{};
 }
 
-bool KeptWords::PageWay::packs(const Text& text) const
+bool PageWay::packs(const Text& text) const
 {
     // Beside the depths, which the page keeps, a packed record holds its level in a bit, and its words to be
     // cut or its characters in fewer bits than a `Text`.
@@ -99,7 +105,7 @@ bool KeptWords::PageWay::packs(const Text& text) const
 // beside its lines. Then, from the lowest bits up: whether its words lie apart, the lines and the number of
 // the words within, whether its last line reaches deeper, its level, whether it keeps words to be cut, and
 // above them the number of its record of cuts, or its count of characters and its narrowest one.
-void KeptWords::pack(const Text& text, std::uint32_t* into)
+void pack(const Text& text, std::uint32_t* into)
 {
     const bool cut = text.cut();
     const std::uint32_t payload =
@@ -118,6 +124,8 @@ void KeptWords::pack(const Text& text, std::uint32_t* into)
     }
     into[2] = flags;
 }
+
+}  // namespace kept_records
 
 void KeptWords::keep_as_texts(Page& page)
 {
@@ -272,7 +280,7 @@ void KeptWords::set_lines(std::uint32_t key, std::size_t lines, int depth)
 
 void KeptWords::move_apart(Text& text)
 {
-    const std::array<LineWords::Word, kWordsWithin> words = text.words_inside();
+    const std::array<LineWords::Word, kWordsWithin> words = words_inside(text);
     const std::size_t count = text.word_count();
     const int level = text.level();
     const int shallow = text.shallow();
@@ -424,7 +432,7 @@ std::optional<LineWords::Broken> KeptWords::break_at(std::uint32_t key, double w
 {
     const Text kept = *find(key);
     const std::array<LineWords::Word, kWordsWithin> inside =
-        kept.within ? kept.words_inside() : decltype(inside){};
+        kept.within ? words_inside(kept) : decltype(inside){};
     const std::span<const LineWords::Word> words =
         kept.within ? std::span(inside).first(kept.word_count())
                     : std::span(words_).subspan(kept.apart.words, kept.apart.word_count);

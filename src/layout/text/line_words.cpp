@@ -1,3 +1,5 @@
+#include "layout/text/line_words.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>

@@ -10,8 +10,8 @@
 #include "document/span_text.h"
 #include "layout/engine/pass.h"
 #include "layout/layout_settings.h"
-#include "layout/text/line_breaking.h"
 #include "layout/text/line_table_cache.h"
+#include "layout/text/narrowest_scan.h"
 #include "layout/text/paragraph_text.h"
 #include "layout/text/shifted_stretches.h"
 

@@ -11,8 +11,8 @@
 #include "document/span_text.h"
 #include "layout/engine/pass.h"
 #include "layout/text/earlier_lines.h"
-#include "layout/text/line_breaking.h"
 #include "layout/text/measure_resumes.h"
+#include "layout/text/narrowest_scan.h"
 
 namespace quorvel::flow {
 

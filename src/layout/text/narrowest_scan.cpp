@@ -1,3 +1,5 @@
+#include "layout/text/narrowest_scan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
