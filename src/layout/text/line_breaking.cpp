@@ -145,105 +145,154 @@ std::size_t line_break_length(std::span<const TextChar> text)
     return text.size() > 1 && text[0].code_point == '\r' && text[1].code_point == '\n' ? 2 : 1;
 }
 
+/// One line's breaking, a word or a run of spaces at a time: how much of the line they use, and what it has
+/// counted of the characters that take no room. Each step that ends the line tells where.
+class LineBreaker {
+public:
+    LineBreaker(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks,
+                BreakRooms* rooms, BreakRooms& held)
+        : pass_(pass), text_(text), width_(width), uncut_(pass.scope.uncut_word_width),
+          longest_word_(std::max(width, uncut_)),
+          mark_room_(marks == WrapMarks::AtEveryWrap ? mark_width(pass, text.front()) : 0), rooms_(rooms),
+          held_(held), counts_roomless_(uncut_ == 0)
+    {
+        // Where a line may be one mark narrower, its breaks are not followed from one width to another.
+        if (rooms_ && mark_room_ > 0)
+            rooms_->hold_below(rooms_->least);
+    }
+
+    /// Takes the space at `at`: before a word that does not fit, the line breaks there.
+    std::optional<LineBreak> break_at_space(std::size_t& at);
+    /// Takes the word or object at `at`: the line breaks before it where it does not fit, or in it where it
+    /// is too wide for any line.
+    std::optional<LineBreak> break_before_or_in_word(std::size_t& at);
+
+private:
+    /// The word at `at`, its characters that take no room counted once the line may hold more of them than
+    /// a line holds.
+    CountedWord measure_word_at(std::size_t at);
+    void start_counting(std::size_t at)
+    {
+        counting_ = true;
+        roomless_ = roomless_in(text_.first(at));
+    }
+    /// A word measured only until it was too wide for the line is too wide for a wider one until it fits
+    /// whole: its decisions hold below its whole width.
+    void hold_below_whole(const Word& word, std::size_t at, double from);
+
+    const Pass& pass_;
+    std::span<const TextChar> text_;
+    double width_;
+    double uncut_;
+    double longest_word_;
+    double mark_room_;
+    BreakRooms* rooms_;
+    BreakRooms& held_;  ///< The rooms, or a stand-in where none are asked for.
+    double used_ = 0;
+    /// Characters that take no room never fill a line, so a line holds only so many of them.
+    bool counts_roomless_;
+    /// No more characters than a line may hold of them need not be counted: they are counted only once the
+    /// line may hold more.
+    bool counting_ = false;
+    std::size_t roomless_ = 0;
+};
+
+std::optional<LineBreak> LineBreaker::break_at_space(std::size_t& at)
+{
+    used_ += text_[at].width;
+    ++at;
+    if (at == text_.size() || ends_line(text_[at].code_point))
+        return std::nullopt;
+    // Before a word the line breaks where the word does not fit, whether the space does or not.
+    const bool word_follows = text_[at].code_point != ' ';
+    if (used_ > width_) {
+        if (word_follows && rooms_)
+            hold_below_word(held_, used_, text_.subspan(at));
+        else
+            held_.hold_below(used_);
+        return LineBreak{at, LineEnding::Wrapped};
+    }
+    if (!word_follows)
+        held_.hold_from(used_);
+    return std::nullopt;
+}
+
+CountedWord LineBreaker::measure_word_at(std::size_t at)
+{
+    if (counts_roomless_ && !counting_ && at >= kMostRoomlessOnLine)
+        start_counting(at);
+    const std::size_t most = counts_roomless_ && !counting_ ? kMostRoomlessOnLine - at : text_.size();
+    const Word word = measure_word(text_.subspan(at), longest_word_, most);
+    // A word that goes on past what the line may hold uncounted is measured again, counted.
+    if (counts_roomless_ && !counting_ && word.length == most && at + most < text_.size() &&
+        word.width <= longest_word_ && is_word_char(text_[at + most]))
+        start_counting(at);
+    if (counting_)
+        return measure_counted_word(text_.subspan(at), longest_word_, kMostRoomlessOnLine - roomless_);
+    return {word};
+}
+
+void LineBreaker::hold_below_whole(const Word& word, std::size_t at, double from)
+{
+    // Where the part of the word measured already passes the rooms, the rest of it narrows nothing.
+    if (word.width > longest_word_ && rooms_) {
+        if (!(from + word.width > held_.beyond))
+            hold_below_word(held_, from, text_.subspan(at));
+    } else
+        held_.hold_below(from + word.width);
+}
+
+std::optional<LineBreak> LineBreaker::break_before_or_in_word(std::size_t& at)
+{
+    const CountedWord counted = measure_word_at(at);
+    const Word& word = counted.word;
+    if (counted.too_many_roomless) {
+        // At any width the word then goes on in the next line: where it follows others, whole; where it
+        // begins the line, cut before the character past what the line holds, or sooner by its width.
+        if (at > 0)
+            return LineBreak{at, LineEnding::Wrapped};
+        return cut_word(pass_, text_.subspan(at, word.length), width_, rooms_, CutBy::Count);
+    }
+    const double room = ends_its_line(text_, at + word.length) ? width_ : width_ - mark_room_;
+    if (used_ > 0 && used_ + word.width > room) {
+        hold_below_whole(word, at, used_);
+        return LineBreak{at, LineEnding::Wrapped};
+    }
+    if (used_ > 0)
+        held_.hold_from(used_ + word.width);
+    if (word.length > 1 && word.width > uncut_) {
+        if (word.width > std::max(room, uncut_)) {
+            // The cut narrows the rooms first, so that the word is measured no further than they reach.
+            const LineBreak cut = cut_word(pass_, text_.subspan(at, word.length), width_, rooms_);
+            hold_below_whole(word, at, 0);
+            return LineBreak{at + cut.length, cut.ending};
+        }
+        held_.hold_from(word.width);
+    }
+    // A character too wide for the line is a word of its own while it is.
+    if (word.width > longest_word_)
+        held_.hold_below(word.width);
+    used_ += word.width;
+    roomless_ += counted.roomless;
+    at += word.length;
+    return std::nullopt;
+}
+
 }  // namespace
 
 LineBreak break_line(const Pass& pass, std::span<const TextChar> text, double width, WrapMarks marks,
                      BreakRooms* rooms)
 {
-    const double uncut = pass.scope.uncut_word_width;
-    const double longest_word = std::max(width, uncut);
-    const double mark_room = marks == WrapMarks::AtEveryWrap ? mark_width(pass, text.front()) : 0;
-    // Where a line may be one mark narrower, its breaks are not followed from one width to another.
-    if (rooms && mark_room > 0)
-        rooms->hold_below(rooms->least);
     BreakRooms ignored;
-    BreakRooms& held = rooms ? *rooms : ignored;
-    double used = 0;
-    // Characters that take no room never fill a line, so a line holds only so many of them.
-    const bool counts_roomless = uncut == 0;
-    // No more characters than a line may hold of them need not be counted: they are counted only once the
-    // line may hold more.
-    bool counting = false;
-    std::size_t roomless = 0;
+    LineBreaker line(pass, text, width, marks, rooms, rooms ? *rooms : ignored);
     for (std::size_t at = 0; at < text.size();) {
         const TextChar& ch = text[at];
         if (ends_line(ch.code_point))
             return {at + line_break_length(text.subspan(at)), LineEnding::Final};
-        if (ch.code_point == ' ') {
-            used += ch.width;
-            ++at;
-            if (at == text.size() || ends_line(text[at].code_point))
-                continue;
-            // Before a word the line breaks where the word does not fit, whether the space does or not.
-            const bool word_follows = text[at].code_point != ' ';
-            if (used > width) {
-                if (word_follows && rooms)
-                    hold_below_word(held, used, text.subspan(at));
-                else
-                    held.hold_below(used);
-                return {at, LineEnding::Wrapped};
-            }
-            if (!word_follows)
-                held.hold_from(used);
-            continue;
-        }
-
-        if (counts_roomless && !counting && at >= kMostRoomlessOnLine) {
-            counting = true;
-            roomless = roomless_in(text.first(at));
-        }
-        const std::size_t most = counts_roomless && !counting ? kMostRoomlessOnLine - at : text.size();
-        Word word = measure_word(text.subspan(at), longest_word, most);
-        // A word that goes on past what the line may hold uncounted is measured again, counted.
-        if (counts_roomless && !counting && word.length == most && at + most < text.size() &&
-            word.width <= longest_word && is_word_char(text[at + most])) {
-            counting = true;
-            roomless = roomless_in(text.first(at));
-        }
-        CountedWord counted;
-        if (counting) {
-            counted = measure_counted_word(text.subspan(at), longest_word, kMostRoomlessOnLine - roomless);
-            word = counted.word;
-        }
-        if (counted.too_many_roomless) {
-            // At any width the word then goes on in the next line: where it follows others, whole; where it
-            // begins the line, cut before the character past what the line holds, or sooner by its width.
-            if (at > 0)
-                return {at, LineEnding::Wrapped};
-            return cut_word(pass, text.subspan(at, word.length), width, rooms, CutBy::Count);
-        }
-        // A word measured only until it was too wide for the line is too wide for a wider one until it fits
-        // whole: its decisions hold below its whole width.
-        const auto hold_below_whole = [&](double from) {
-            // Where the part of the word measured already passes the rooms, the rest of it narrows nothing.
-            if (word.width > longest_word && rooms) {
-                if (!(from + word.width > held.beyond))
-                    hold_below_word(held, from, text.subspan(at));
-            } else
-                held.hold_below(from + word.width);
-        };
-        const double room = ends_its_line(text, at + word.length) ? width : width - mark_room;
-        if (used > 0 && used + word.width > room) {
-            hold_below_whole(used);
-            return {at, LineEnding::Wrapped};
-        }
-        if (used > 0)
-            held.hold_from(used + word.width);
-        if (word.length > 1 && word.width > uncut) {
-            if (word.width > std::max(room, uncut)) {
-                // The cut narrows the rooms first, so that the word is measured no further than they reach.
-                const LineBreak cut = cut_word(pass, text.subspan(at, word.length), width, rooms);
-                hold_below_whole(0);
-                return {at + cut.length, cut.ending};
-            }
-            held.hold_from(word.width);
-        }
-        // A character too wide for the line is a word of its own while it is.
-        if (word.width > longest_word)
-            held.hold_below(word.width);
-        used += word.width;
-        roomless += counted.roomless;
-        at += word.length;
+        const std::optional<LineBreak> end =
+            ch.code_point == ' ' ? line.break_at_space(at) : line.break_before_or_in_word(at);
+        if (end)
+            return *end;
     }
     return {text.size(), LineEnding::Final};
 }
