@@ -37,6 +37,109 @@ std::optional<std::uint16_t> advance_units(double width)
 
 }  // namespace
 
+class LineWords::Reader {
+public:
+    Reader(const Pass& pass, std::span<const TextChar> text, double width, LineWords& words)
+        : pass_(pass), text_(text), width_(width), words_(words)
+    {
+    }
+
+    /// Takes the character at `at`, which ends a word where it is a space or the text's last; false where
+    /// the text is not one whose words are kept.
+    bool read(std::size_t at);
+
+private:
+    void note_letter(double width, std::uint16_t letter)
+    {
+        word_width_ += width;
+        Letters& letters = words_.letters_;
+        letters.narrowest = letters.count == 0 ? letter : std::min(letters.narrowest, letter);
+        ++letters.count;
+    }
+    /// Adds the word that ends before the space at `at`, or with the character there where none is, with
+    /// the width of the space after it.
+    bool add_word(std::size_t at, bool space);
+    /// A word wider than half the line may come to be cut, where it is set in one font, whose mark it takes.
+    void keep_characters_of(std::span<const TextChar> word);
+
+    const Pass& pass_;
+    std::span<const TextChar> text_;
+    double width_;
+    LineWords& words_;
+    std::size_t start_ = 0;  ///< Of the word being read.
+    double word_width_ = 0;
+    /// A glyph of the word, or the space after it, is of a font that reaches to the deeper depth.
+    bool deep_ = false;
+    /// A text is mostly in one font, which the characters before share.
+    std::optional<FontRole> role_{};
+    bool role_deep_ = false;
+    /// Words break here by their widths alone: a text with more characters that take no room than a line
+    /// holds is broken by `break_line`, which counts them.
+    std::size_t roomless_ = 0;
+};
+
+bool LineWords::Reader::read(std::size_t at)
+{
+    const TextChar& ch = text_[at];
+    const std::optional<std::uint16_t> advance = advance_units(ch.width);
+    if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance)
+        return false;
+    if (*advance == 0 && ++roomless_ > kMostRoomlessOnLine)
+        return false;
+    if (ch.role != role_) {
+        role_ = ch.role;
+        role_deep_ = pass_.font(ch.role).descender() == words_.depths_.deep;
+    }
+    deep_ = deep_ || role_deep_;
+    const bool space = ch.code_point == ' ';
+    if (!space)
+        note_letter(ch.width, *advance);
+    if (!space && at + 1 < text_.size())
+        return true;
+    return add_word(at, space);
+}
+
+bool LineWords::Reader::add_word(std::size_t at, bool space)
+{
+    const std::size_t end = space ? at : at + 1;
+    const std::optional<std::uint16_t> units = advance_units(word_width_);
+    const std::optional<std::uint16_t> after = advance_units(space ? text_[at].width : 0);
+    // Spaces in a row may break a line between them.
+    if (!after || *after >= kMostSpaceUnits ||
+        (space && at + 1 < text_.size() && text_[at + 1].code_point == ' '))
+        return false;
+    if (end - start_ > 1 && 2 * word_width_ > width_)
+        keep_characters_of(text_.subspan(start_, end - start_));
+    // A word too wide for its width to be kept as one is the sum of its characters, which are kept.
+    const bool kept = !words_.cuts_.empty() && words_.cuts_.back().word == words_.words_.size();
+    if (!units && !kept)
+        return false;
+    const Depths& depths = words_.depths_;
+    words_.words_.push_back({.width = units.value_or(kSummed),
+                             .space_after = *after,
+                             .deep = deep_ && depths.deep != depths.shallow,
+                             .one_char = end - start_ == 1});
+    deep_ = false;
+    word_width_ = 0;
+    start_ = at + 1;
+    return true;
+}
+
+void LineWords::Reader::keep_characters_of(std::span<const TextChar> word)
+{
+    const FontRole role = word.front().role;
+    if (std::ranges::any_of(word, [&](const TextChar& ch) { return ch.role != role; }))
+        return;
+    const Font& font = pass_.font(role);
+    const std::optional<std::uint16_t> mark = advance_units(font.glyph(cut_mark(font)).advance_px());
+    if (!mark)
+        return;
+    words_.cuts_.push_back({static_cast<std::uint32_t>(words_.words_.size()),
+                            static_cast<std::uint32_t>(words_.characters_.size()), *mark});
+    for (const TextChar& ch : word)
+        words_.characters_.push_back(*advance_units(ch.width));
+}
+
 std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextChar> text, double width,
                                        double pitch)
 {
@@ -49,72 +152,10 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
     if (!depths || !(depths->shallow - depths->deep < pitch))
         return std::nullopt;
     words.depths_ = *depths;
-    bool deep = false;
-    // A word wider than half the line may come to be cut, where it is set in one font, whose mark it takes.
-    const auto keep_characters = [&](std::span<const TextChar> word) {
-        const FontRole role = word.front().role;
-        if (std::ranges::any_of(word, [&](const TextChar& ch) { return ch.role != role; }))
-            return;
-        const Font& font = pass.font(role);
-        const std::optional<std::uint16_t> mark = advance_units(font.glyph(cut_mark(font)).advance_px());
-        if (!mark)
-            return;
-        words.cuts_.push_back({static_cast<std::uint32_t>(words.words_.size()),
-                               static_cast<std::uint32_t>(words.characters_.size()), *mark});
-        for (const TextChar& ch : word)
-            words.characters_.push_back(*advance_units(ch.width));
-    };
-    std::size_t start = 0;
-    double word_width = 0;
-    // A text is mostly in one font, which the characters before share.
-    std::optional<FontRole> role;
-    bool role_deep = false;
-    // Words break here by their widths alone: a text with more characters that take no room than a line
-    // holds is broken by `break_line`, which counts them.
-    std::size_t roomless = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        const TextChar& ch = text[at];
-        const std::optional<std::uint16_t> advance = advance_units(ch.width);
-        if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance)
+    Reader reader(pass, text, width, words);
+    for (std::size_t at = 0; at < text.size(); ++at)
+        if (!reader.read(at))
             return std::nullopt;
-        if (*advance == 0 && ++roomless > kMostRoomlessOnLine)
-            return std::nullopt;
-        if (ch.role != role) {
-            role = ch.role;
-            role_deep = pass.font(ch.role).descender() == depths->deep;
-        }
-        deep = deep || role_deep;
-        const bool space = ch.code_point == ' ';
-        if (!space) {
-            word_width += ch.width;
-            const std::uint16_t letter = *advance;
-            words.letters_.narrowest =
-                words.letters_.count == 0 ? letter : std::min(words.letters_.narrowest, letter);
-            ++words.letters_.count;
-        }
-        if (!space && at + 1 < text.size())
-            continue;
-        const std::size_t end = space ? at : at + 1;
-        const std::optional<std::uint16_t> units = advance_units(word_width);
-        const std::optional<std::uint16_t> after = advance_units(space ? ch.width : 0);
-        // Spaces in a row may break a line between them.
-        if (!after || *after >= kMostSpaceUnits ||
-            (space && at + 1 < text.size() && text[at + 1].code_point == ' '))
-            return std::nullopt;
-        if (end - start > 1 && 2 * word_width > width)
-            keep_characters(text.subspan(start, end - start));
-        // A word too wide for its width to be kept as one is the sum of its characters, which are kept.
-        const bool kept = !words.cuts_.empty() && words.cuts_.back().word == words.words_.size();
-        if (!units && !kept)
-            return std::nullopt;
-        words.words_.push_back({.width = units.value_or(kSummed),
-                                .space_after = *after,
-                                .deep = deep && depths->deep != depths->shallow,
-                                .one_char = end - start == 1});
-        deep = false;
-        word_width = 0;
-        start = at + 1;
-    }
     return words;
 }
 

@@ -80,6 +80,9 @@ private:
         Depths depths{};
     };
 
+    /// Reads a text's words into these a character at a time, for `of`.
+    class Reader;
+
     /// The depths of a text's fonts, where they are two at most and each as a kept text holds it.
     static std::optional<Depths> depths_of(const Pass& pass, std::span<const TextChar> text);
     static std::optional<Broken> break_at(Read read, double width);
