@@ -293,71 +293,106 @@ std::optional<LineWords::Broken> LineWords::break_letter_by_letter(Letters lette
     return Broken{.lines = letters.count, .rooms = {.least = 0, .beyond = narrowest}, .by_characters = true};
 }
 
-std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width, std::size_t& last_line)
+class LineWords::CuttingBreak {
+public:
+    CuttingBreak(Read read, double width) : read_(read), width_(width), cut_(read.cuts.begin()) {}
+
+    bool done() const { return at_ == read_.words.size(); }
+    /// The word that the next line begins with.
+    std::size_t at() const { return at_; }
+    /// Breaks the next line: the words that fit on it and, where one does not fit on a line of its own, the
+    /// part of it that does. False where a character of such a word is wider than the line.
+    bool line_of_words();
+    const Broken& broken() const { return broken_; }
+
+private:
+    /// The characters kept of the word numbered so; the words whose characters are kept are met in order,
+    /// so the next of them is followed beside.
+    std::span<const std::uint16_t> characters_at(std::size_t word);
+    /// Ends the line with as much of the word at `at_`, too wide for a line, as fits on it.
+    bool cut_line(std::span<const std::uint16_t> characters, bool one_char, double word_width);
+
+    Read read_;
+    double width_;
+    Broken broken_;
+    /// The word that a line begins with, and how many of its characters lines before it took.
+    std::size_t at_ = 0;
+    std::size_t taken_ = 0;
+    std::span<const CutWord>::iterator cut_;
+};
+
+std::span<const std::uint16_t> LineWords::CuttingBreak::characters_at(std::size_t word)
 {
-    const std::span<const Word> words = read.words;
-    const std::span<const CutWord> cuts = read.cuts;
-    Broken broken;
-    BreakRooms& held = broken.rooms;
-    // The word that a line begins with, and how many of its characters lines before it took; the words whose
-    // characters are kept are met in order, so the next of them is followed beside.
-    std::size_t at = 0;
-    std::size_t taken = 0;
-    auto cut = cuts.begin();
-    const auto characters_at = [&](std::size_t word) -> std::span<const std::uint16_t> {
-        while (cut != cuts.end() && cut->word < word)
-            ++cut;
-        if (cut == cuts.end() || cut->word != word)
-            return {};
-        const std::size_t end = cut + 1 == cuts.end() ? read.characters.size() : (cut + 1)->first;
-        return read.characters.subspan(cut->first, end - cut->first);
-    };
-    while (at < words.size()) {
-        ++broken.lines;
-        last_line = at;
-        double used = 0;
-        for (;;) {
-            const Word& word = words[at];
-            const std::span<const std::uint16_t> characters = characters_at(at);
-            // A word wider than the line and than the rooms reach narrows nothing by the rest of its width,
-            // and the decisions below need no more of it: a word cut across many lines is not summed whole
-            // for each.
-            const double word_width =
-                width_from(word, characters, taken, {.line = width, .used = used, .beyond = held.beyond});
-            const bool one_char = taken > 0 ? characters.size() - taken == 1 : word.one_char;
-            if (used > 0 && used + word_width > width) {
-                held.hold_below(used + word_width);
-                break;
-            }
-            if (used > 0)
-                held.hold_from(used + word_width);
-            if (word_width > width) {
-                // A word too wide for a line of its own is cut, unless a character of it is.
-                if (one_char || characters.empty())
-                    return std::nullopt;
-                const std::size_t cut_at =
-                    cut_length(characters.subspan(taken), cut->mark * kUnit, width, held);
-                if (cut_at == 0)
-                    return std::nullopt;
-                held.hold_below(word_width);
-                taken += cut_at;
-                break;
-            }
-            if (!one_char && word_width > 0)
-                held.hold_from(word_width);
-            used += word_width;
-            taken = 0;
-            if (++at == words.size())
-                break;
-            used += word.space_after * kUnit;
-            if (used > width) {
-                held.hold_below(used + width_from(words[at], characters_at(at), 0,
-                                                  {.used = used, .beyond = held.beyond}));
-                break;
-            }
+    const std::span<const CutWord> cuts = read_.cuts;
+    while (cut_ != cuts.end() && cut_->word < word)
+        ++cut_;
+    if (cut_ == cuts.end() || cut_->word != word)
+        return {};
+    const std::size_t end = cut_ + 1 == cuts.end() ? read_.characters.size() : (cut_ + 1)->first;
+    return read_.characters.subspan(cut_->first, end - cut_->first);
+}
+
+bool LineWords::CuttingBreak::line_of_words()
+{
+    const std::span<const Word> words = read_.words;
+    BreakRooms& held = broken_.rooms;
+    ++broken_.lines;
+    double used = 0;
+    for (;;) {
+        const Word& word = words[at_];
+        const std::span<const std::uint16_t> characters = characters_at(at_);
+        // A word wider than the line and than the rooms reach narrows nothing by the rest of its width, and
+        // the decisions below need no more of it: a word cut across many lines is not summed whole for each.
+        const double word_width =
+            width_from(word, characters, taken_, {.line = width_, .used = used, .beyond = held.beyond});
+        const bool one_char = taken_ > 0 ? characters.size() - taken_ == 1 : word.one_char;
+        if (used > 0 && used + word_width > width_) {
+            held.hold_below(used + word_width);
+            return true;
+        }
+        if (used > 0)
+            held.hold_from(used + word_width);
+        if (word_width > width_)
+            return cut_line(characters, one_char, word_width);
+        if (!one_char && word_width > 0)
+            held.hold_from(word_width);
+        used += word_width;
+        taken_ = 0;
+        if (++at_ == words.size())
+            return true;
+        used += word.space_after * kUnit;
+        if (used > width_) {
+            held.hold_below(
+                used + width_from(words[at_], characters_at(at_), 0, {.used = used, .beyond = held.beyond}));
+            return true;
         }
     }
-    return broken;
+}
+
+bool LineWords::CuttingBreak::cut_line(std::span<const std::uint16_t> characters, bool one_char,
+                                       double word_width)
+{
+    // A word too wide for a line of its own is cut, unless a character of it is.
+    if (one_char || characters.empty())
+        return false;
+    BreakRooms& held = broken_.rooms;
+    const std::size_t cut_at = cut_length(characters.subspan(taken_), cut_->mark * kUnit, width_, held);
+    if (cut_at == 0)
+        return false;
+    held.hold_below(word_width);
+    taken_ += cut_at;
+    return true;
+}
+
+std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width, std::size_t& last_line)
+{
+    CuttingBreak breaking(read, width);
+    while (!breaking.done()) {
+        last_line = breaking.at();
+        if (!breaking.line_of_words())
+            return std::nullopt;
+    }
+    return breaking.broken();
 }
 
 double LineWords::width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken,

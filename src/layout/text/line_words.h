@@ -82,6 +82,8 @@ private:
 
     /// Reads a text's words into these a character at a time, for `of`.
     class Reader;
+    /// Breaks words of which some may be cut a line at a time, for `break_cutting`.
+    class CuttingBreak;
 
     /// The depths of a text's fonts, where they are two at most and each as a kept text holds it.
     static std::optional<Depths> depths_of(const Pass& pass, std::span<const TextChar> text);
