@@ -118,6 +118,12 @@ void NarrowestScan::read_cut_run(std::span<const TextChar> run, bool ends_in_run
     // uncut is held at the end. What is cut off while the word is read would be cut off once all of it is,
     // since the rest only grows; widths are whole numbers of the font's units, whose sums and differences
     // are exact.
+    if (const std::optional<Uncut> rest = cut_off_while_too_wide(run))
+        hold_rest_of_word(run, *rest, ends_in_run);
+}
+
+std::optional<NarrowestScan::Uncut> NarrowestScan::cut_off_while_too_wide(std::span<const TextChar> run)
+{
     const std::size_t held = word_.size();
     const auto char_at = [&](std::size_t at) -> Held {
         if (at < held)
@@ -128,8 +134,7 @@ void NarrowestScan::read_cut_run(std::span<const TextChar> run, bool ends_in_run
     const double longest = longest_word_;
     const double column_width = column_.width;
     const double column_right = column_.right();
-    double word_width = word_width_;
-    std::size_t start = word_start_;
+    Uncut rest{.start = word_start_, .width = word_width_};
     // Cuts off the first character, followed by one as wide as given; false where the narrowest form is not
     // one that the characters tell.
     const auto cut_off = [&](const Held& first, double next_width) {
@@ -147,49 +152,52 @@ void NarrowestScan::read_cut_run(std::span<const TextChar> run, bool ends_in_run
             return false;
         }
         set_at(0, first);
-        word_width -= first.width;
+        rest.width -= first.width;
         return true;
     };
     std::size_t end = held + 1;
     // While what is held of the word is cut off, and then within the run alone.
-    for (; end <= held + run.size() && start < held; ++end) {
-        word_width += run[end - 1 - held].width;
-        for (; end - start > 1 && word_width > longest; ++start) {
-            if (!cut_off(char_at(start), char_at(start + 1).width))
-                return;
+    for (; end <= held + run.size() && rest.start < held; ++end) {
+        rest.width += run[end - 1 - held].width;
+        for (; end - rest.start > 1 && rest.width > longest; ++rest.start) {
+            if (!cut_off(char_at(rest.start), char_at(rest.start + 1).width))
+                return std::nullopt;
         }
     }
     for (; end <= held + run.size(); ++end) {
-        word_width += run[end - 1 - held].width;
-        for (; end - start > 1 && word_width > longest; ++start) {
-            const TextChar& first = run[start - held];
-            if (!cut_off({first.code_point, first.width, first.role}, run[start + 1 - held].width))
-                return;
+        rest.width += run[end - 1 - held].width;
+        for (; end - rest.start > 1 && rest.width > longest; ++rest.start) {
+            const TextChar& first = run[rest.start - held];
+            if (!cut_off({first.code_point, first.width, first.role}, run[rest.start + 1 - held].width))
+                return std::nullopt;
         }
     }
-    if (start >= held && ends_in_run) {
+    return rest;
+}
+
+void NarrowestScan::hold_rest_of_word(std::span<const TextChar> run, Uncut rest, bool ends_in_run)
+{
+    const std::size_t held = word_.size();
+    if (rest.start >= held && ends_in_run) {
         // What is left of a word that ends here is its last line, set as the word's end would set it: a
         // character after it that is not a space fails the scan anyway.
         word_.clear();
         double offset = 0;
-        for (const TextChar& ch : run.subspan(start - held)) {
+        for (const TextChar& ch : run.subspan(rest.start - held)) {
             set_at(offset, {ch.code_point, ch.width, ch.role});
             offset += ch.width;
         }
-        start = 0;
-    } else if (start >= held) {
+    } else if (rest.start >= held) {
         word_.clear();
-        for (const TextChar& ch : run.subspan(start - held))
+        for (const TextChar& ch : run.subspan(rest.start - held))
             word_.push_back({ch.code_point, ch.width, ch.role});
-        start = 0;
     } else {
-        word_.erase(word_.begin(), word_.begin() + static_cast<std::ptrdiff_t>(start));
-        start = 0;
+        word_.erase(word_.begin(), word_.begin() + static_cast<std::ptrdiff_t>(rest.start));
         for (const TextChar& ch : run)
             word_.push_back({ch.code_point, ch.width, ch.role});
     }
-    word_width_ = word_width;
-    word_start_ = start;
+    word_width_ = rest.width;
+    word_start_ = 0;
 }
 
 void NarrowestScan::Found::add(const Found& later)

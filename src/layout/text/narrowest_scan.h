@@ -97,6 +97,17 @@ private:
     /// the rest is too wide to stand whole, and while more than it is left. A word that ends with the run
     /// is not held.
     void read_cut_run(std::span<const TextChar> run, bool ends_in_run);
+    /// What is left of a word uncut: from `start` on, in what is held of it and then in the run, this wide.
+    struct Uncut {
+        std::size_t start = 0;
+        double width = 0;
+    };
+    /// Cuts off the word's first character while the rest is too wide to stand whole, first from what is
+    /// held of it and then from the run; nothing where the scan fails at a cut.
+    std::optional<Uncut> cut_off_while_too_wide(std::span<const TextChar> run);
+    /// Holds what is left of the word for the runs after, or sets it as the word's last line where it ends
+    /// with the run.
+    void hold_rest_of_word(std::span<const TextChar> run, Uncut rest, bool ends_in_run);
     void end_word();
     /// Notes the right edge of the glyphs of a line set from 0.
     void set_line(std::span<const Held> line);
