@@ -168,9 +168,23 @@ public:
     std::optional<LineBreak> break_before_or_in_word(std::size_t& at);
 
 private:
-    /// The word at `at`, its characters that take no room counted once the line may hold more of them than
-    /// a line holds.
-    CountedWord measure_word_at(std::size_t at);
+    /// How far from `at` a word is measured with its characters that take no room uncounted: no further
+    /// than a line holds of them, and not at all once the line may hold more.
+    std::size_t uncounted_reach(std::size_t at)
+    {
+        if (counts_roomless_ && !counting_ && at >= kMostRoomlessOnLine)
+            start_counting(at);
+        return counts_roomless_ && !counting_ ? kMostRoomlessOnLine - at : text_.size();
+    }
+    /// Whether the word at `at`, measured uncounted as far as `reach`, is to be measured again, counted: it
+    /// goes on past what the line may hold uncounted.
+    bool counts_word(std::size_t at, const Word& word, std::size_t reach)
+    {
+        if (counts_roomless_ && !counting_ && word.length == reach && at + reach < text_.size() &&
+            word.width <= longest_word_ && is_word_char(text_[at + reach]))
+            start_counting(at);
+        return counting_;
+    }
     void start_counting(std::size_t at)
     {
         counting_ = true;
@@ -178,7 +192,15 @@ private:
     }
     /// A word measured only until it was too wide for the line is too wide for a wider one until it fits
     /// whole: its decisions hold below its whole width.
-    void hold_below_whole(const Word& word, std::size_t at, double from);
+    void hold_below_whole(const Word& word, std::size_t at, double from)
+    {
+        // Where the part of the word measured already passes the rooms, the rest of it narrows nothing.
+        if (word.width > longest_word_ && rooms_) {
+            if (!(from + word.width > held_.beyond))
+                hold_below_word(held_, from, text_.subspan(at));
+        } else
+            held_.hold_below(from + word.width);
+    }
 
     const Pass& pass_;
     std::span<const TextChar> text_;
@@ -217,35 +239,15 @@ std::optional<LineBreak> LineBreaker::break_at_space(std::size_t& at)
     return std::nullopt;
 }
 
-CountedWord LineBreaker::measure_word_at(std::size_t at)
-{
-    if (counts_roomless_ && !counting_ && at >= kMostRoomlessOnLine)
-        start_counting(at);
-    const std::size_t most = counts_roomless_ && !counting_ ? kMostRoomlessOnLine - at : text_.size();
-    const Word word = measure_word(text_.subspan(at), longest_word_, most);
-    // A word that goes on past what the line may hold uncounted is measured again, counted.
-    if (counts_roomless_ && !counting_ && word.length == most && at + most < text_.size() &&
-        word.width <= longest_word_ && is_word_char(text_[at + most]))
-        start_counting(at);
-    if (counting_)
-        return measure_counted_word(text_.subspan(at), longest_word_, kMostRoomlessOnLine - roomless_);
-    return {word};
-}
-
-void LineBreaker::hold_below_whole(const Word& word, std::size_t at, double from)
-{
-    // Where the part of the word measured already passes the rooms, the rest of it narrows nothing.
-    if (word.width > longest_word_ && rooms_) {
-        if (!(from + word.width > held_.beyond))
-            hold_below_word(held_, from, text_.subspan(at));
-    } else
-        held_.hold_below(from + word.width);
-}
-
 std::optional<LineBreak> LineBreaker::break_before_or_in_word(std::size_t& at)
 {
-    const CountedWord counted = measure_word_at(at);
-    const Word& word = counted.word;
+    const std::size_t reach = uncounted_reach(at);
+    Word word = measure_word(text_.subspan(at), longest_word_, reach);
+    CountedWord counted;
+    if (counts_word(at, word, reach)) {
+        counted = measure_counted_word(text_.subspan(at), longest_word_, kMostRoomlessOnLine - roomless_);
+        word = counted.word;
+    }
     if (counted.too_many_roomless) {
         // At any width the word then goes on in the next line: where it follows others, whole; where it
         // begins the line, cut before the character past what the line holds, or sooner by its width.

@@ -44,9 +44,9 @@ public:
     {
     }
 
-    /// Takes the character at `at`, which ends a word where it is a space or the text's last; false where
-    /// the text is not one whose words are kept.
-    bool read(std::size_t at);
+    /// Reads the words of the whole text, each ended by a space or with the text; false where it is not one
+    /// whose words are kept.
+    bool read();
 
 private:
     void note_letter(double width, std::uint16_t letter)
@@ -60,7 +60,7 @@ private:
     /// the width of the space after it.
     bool add_word(std::size_t at, bool space);
     /// A word wider than half the line may come to be cut, where it is set in one font, whose mark it takes.
-    void keep_characters_of(std::span<const TextChar> word);
+    static void keep_characters_of(const Pass& pass, std::span<const TextChar> word, LineWords& words);
 
     const Pass& pass_;
     std::span<const TextChar> text_;
@@ -78,28 +78,32 @@ private:
     std::size_t roomless_ = 0;
 };
 
-bool LineWords::Reader::read(std::size_t at)
+// The reader's steps are set in the loops that call them, as the loops were before they were named: a
+// call for each character or word costs a text of short words more than its reading.
+[[gnu::always_inline]] inline bool LineWords::Reader::read()
 {
-    const TextChar& ch = text_[at];
-    const std::optional<std::uint16_t> advance = advance_units(ch.width);
-    if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance)
-        return false;
-    if (*advance == 0 && ++roomless_ > kMostRoomlessOnLine)
-        return false;
-    if (ch.role != role_) {
-        role_ = ch.role;
-        role_deep_ = pass_.font(ch.role).descender() == words_.depths_.deep;
+    for (std::size_t at = 0; at < text_.size(); ++at) {
+        const TextChar& ch = text_[at];
+        const std::optional<std::uint16_t> advance = advance_units(ch.width);
+        if (ch.object != 0 || ch.raise != 0 || ends_line(ch.code_point) || !advance)
+            return false;
+        if (*advance == 0 && ++roomless_ > kMostRoomlessOnLine)
+            return false;
+        if (ch.role != role_) {
+            role_ = ch.role;
+            role_deep_ = pass_.font(ch.role).descender() == words_.depths_.deep;
+        }
+        deep_ = deep_ || role_deep_;
+        const bool space = ch.code_point == ' ';
+        if (!space)
+            note_letter(ch.width, *advance);
+        if ((space || at + 1 == text_.size()) && !add_word(at, space))
+            return false;
     }
-    deep_ = deep_ || role_deep_;
-    const bool space = ch.code_point == ' ';
-    if (!space)
-        note_letter(ch.width, *advance);
-    if (!space && at + 1 < text_.size())
-        return true;
-    return add_word(at, space);
+    return true;
 }
 
-bool LineWords::Reader::add_word(std::size_t at, bool space)
+[[gnu::always_inline]] inline bool LineWords::Reader::add_word(std::size_t at, bool space)
 {
     const std::size_t end = space ? at : at + 1;
     const std::optional<std::uint16_t> units = advance_units(word_width_);
@@ -109,7 +113,7 @@ bool LineWords::Reader::add_word(std::size_t at, bool space)
         (space && at + 1 < text_.size() && text_[at + 1].code_point == ' '))
         return false;
     if (end - start_ > 1 && 2 * word_width_ > width_)
-        keep_characters_of(text_.subspan(start_, end - start_));
+        keep_characters_of(pass_, text_.subspan(start_, end - start_), words_);
     // A word too wide for its width to be kept as one is the sum of its characters, which are kept.
     const bool kept = !words_.cuts_.empty() && words_.cuts_.back().word == words_.words_.size();
     if (!units && !kept)
@@ -125,19 +129,19 @@ bool LineWords::Reader::add_word(std::size_t at, bool space)
     return true;
 }
 
-void LineWords::Reader::keep_characters_of(std::span<const TextChar> word)
+void LineWords::Reader::keep_characters_of(const Pass& pass, std::span<const TextChar> word, LineWords& words)
 {
     const FontRole role = word.front().role;
     if (std::ranges::any_of(word, [&](const TextChar& ch) { return ch.role != role; }))
         return;
-    const Font& font = pass_.font(role);
+    const Font& font = pass.font(role);
     const std::optional<std::uint16_t> mark = advance_units(font.glyph(cut_mark(font)).advance_px());
     if (!mark)
         return;
-    words_.cuts_.push_back({static_cast<std::uint32_t>(words_.words_.size()),
-                            static_cast<std::uint32_t>(words_.characters_.size()), *mark});
+    words.cuts_.push_back({static_cast<std::uint32_t>(words.words_.size()),
+                           static_cast<std::uint32_t>(words.characters_.size()), *mark});
     for (const TextChar& ch : word)
-        words_.characters_.push_back(*advance_units(ch.width));
+        words.characters_.push_back(*advance_units(ch.width));
 }
 
 std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextChar> text, double width,
@@ -152,10 +156,8 @@ std::optional<LineWords> LineWords::of(const Pass& pass, std::span<const TextCha
     if (!depths || !(depths->shallow - depths->deep < pitch))
         return std::nullopt;
     words.depths_ = *depths;
-    Reader reader(pass, text, width, words);
-    for (std::size_t at = 0; at < text.size(); ++at)
-        if (!reader.read(at))
-            return std::nullopt;
+    if (!Reader(pass, text, width, words).read())
+        return std::nullopt;
     return words;
 }
 
@@ -295,7 +297,11 @@ std::optional<LineWords::Broken> LineWords::break_letter_by_letter(Letters lette
 
 class LineWords::CuttingBreak {
 public:
-    CuttingBreak(Read read, double width) : read_(read), width_(width), cut_(read.cuts.begin()) {}
+    /// Breaks into `broken`, which holds the count of lines and the rooms.
+    CuttingBreak(Read read, double width, Broken& broken)
+        : read_(read), width_(width), broken_(broken), cut_(read.cuts.begin())
+    {
+    }
 
     bool done() const { return at_ == read_.words.size(); }
     /// The word that the next line begins with.
@@ -303,7 +309,6 @@ public:
     /// Breaks the next line: the words that fit on it and, where one does not fit on a line of its own, the
     /// part of it that does. False where a character of such a word is wider than the line.
     bool line_of_words();
-    const Broken& broken() const { return broken_; }
 
 private:
     /// The characters kept of the word numbered so; the words whose characters are kept are met in order,
@@ -314,14 +319,16 @@ private:
 
     Read read_;
     double width_;
-    Broken broken_;
+    Broken& broken_;
     /// The word that a line begins with, and how many of its characters lines before it took.
     std::size_t at_ = 0;
     std::size_t taken_ = 0;
     std::span<const CutWord>::iterator cut_;
 };
 
-std::span<const std::uint16_t> LineWords::CuttingBreak::characters_at(std::size_t word)
+// As the reader's, the steps of breaking are set in the loop over the lines that calls them.
+[[gnu::always_inline]] inline std::span<const std::uint16_t>
+LineWords::CuttingBreak::characters_at(std::size_t word)
 {
     const std::span<const CutWord> cuts = read_.cuts;
     while (cut_ != cuts.end() && cut_->word < word)
@@ -332,7 +339,7 @@ std::span<const std::uint16_t> LineWords::CuttingBreak::characters_at(std::size_
     return read_.characters.subspan(cut_->first, end - cut_->first);
 }
 
-bool LineWords::CuttingBreak::line_of_words()
+[[gnu::always_inline]] inline bool LineWords::CuttingBreak::line_of_words()
 {
     const std::span<const Word> words = read_.words;
     BreakRooms& held = broken_.rooms;
@@ -369,8 +376,8 @@ bool LineWords::CuttingBreak::line_of_words()
     }
 }
 
-bool LineWords::CuttingBreak::cut_line(std::span<const std::uint16_t> characters, bool one_char,
-                                       double word_width)
+inline bool LineWords::CuttingBreak::cut_line(std::span<const std::uint16_t> characters, bool one_char,
+                                              double word_width)
 {
     // A word too wide for a line of its own is cut, unless a character of it is.
     if (one_char || characters.empty())
@@ -386,13 +393,14 @@ bool LineWords::CuttingBreak::cut_line(std::span<const std::uint16_t> characters
 
 std::optional<LineWords::Broken> LineWords::break_cutting(Read read, double width, std::size_t& last_line)
 {
-    CuttingBreak breaking(read, width);
+    Broken broken;
+    CuttingBreak breaking(read, width, broken);
     while (!breaking.done()) {
         last_line = breaking.at();
         if (!breaking.line_of_words())
             return std::nullopt;
     }
-    return breaking.broken();
+    return broken;
 }
 
 double LineWords::width_from(const Word& word, std::span<const std::uint16_t> characters, std::size_t taken,
