@@ -27,14 +27,16 @@ namespace quorvel {
 /// it that tells whether that room holds none, one, or the address of room elsewhere, at whose head the
 /// counts then lie as above: most blocks hold one run, which then costs no allocation of its own. An element
 /// of half a word, such as a node's id, is held in the other half of the word itself, beside a tag that no
-/// address of room has, and the vector stays one word: a section of one heading holds its child so. A member
-/// of this kind that is declared `[[no_unique_address]]` leaves the rest of its last word to the members
-/// after it.
+/// address of room has, and the vector stays one word: a section of one heading holds its child so. Two such
+/// elements fill the word, where the first, lying where the tag would, reads as neither a tag nor an address
+/// (which has none of its three lowest bits set): a row of two cells holds them so, as do seven in eight of
+/// any two ids. A member of this kind that is declared `[[no_unique_address]]` leaves the rest of its last
+/// word to the members after it.
 ///
 /// It reads and writes as `std::vector` does, with plain pointers for iterators, and is made from and
 /// compared with one. Appending to it or inserting into it moves its elements as `std::vector` does, so
 /// references and iterators into it do not survive that; nor, for an element held in place, does a move of
-/// the vector itself.
+/// the vector itself, nor, where the word holds two, taking elements out or an access that can write.
 ///
 /// Elements that are plain bytes, such as the ids of a node's children, have their room grown and shrunk
 /// where it lies when the allocator can do so: the room of the top of a long document, megabytes of ids, then
@@ -57,6 +59,9 @@ class CompactVector {
     static_assert(std::is_nothrow_move_constructible_v<T>, "elements are moved when the room grows");
     static_assert(InPlace <= 1, "room for one element in place, or none");
     static_assert(SharedFrom == 0 || InPlace == 0 || kInWord, "only room elsewhere is shared");
+    /// Whether an access that can write may ask for room: that of shared room copies it, and that of two
+    /// elements held in the word moves them out, since what is written there could read as a tag.
+    static constexpr bool kWritesAsk = SharedFrom > 0 || kInWord;
 
 public:
     using value_type = T;
@@ -87,6 +92,12 @@ public:
     }
     CompactVector(const CompactVector& other)
     {
+        if constexpr (kInWord) {
+            if (other.in_place()) {
+                layout_ = other.layout_;
+                return;
+            }
+        }
         if (other.shareable())
             share(other);
         else
@@ -98,6 +109,13 @@ public:
     {
         if (this == &other)
             return *this;
+        if constexpr (kInWord) {
+            if (other.in_place()) {
+                release();
+                layout_ = other.layout_;
+                return *this;
+            }
+        }
         if (other.shareable()) {
             release();
             share(other);
@@ -139,6 +157,7 @@ public:
                 clear();
                 adopt(room);
                 set_count(count);
+                hold_in_word();
                 return;
             }
         }
@@ -162,14 +181,14 @@ public:
     static constexpr size_type max_size() noexcept { return std::numeric_limits<std::uint32_t>::max(); }
 
     /// For writing, so that shared room is first made this vector's own.
-    T* data() noexcept(!kShares)
+    T* data() noexcept(!kWritesAsk)
     {
         own();
         return elements();
     }
     const T* data() const noexcept { return elements(); }
-    iterator begin() noexcept(!kShares) { return data(); }
-    iterator end() noexcept(!kShares) { return data() + size(); }
+    iterator begin() noexcept(!kWritesAsk) { return data(); }
+    iterator end() noexcept(!kWritesAsk) { return data() + size(); }
     const_iterator begin() const noexcept { return data(); }
     const_iterator end() const noexcept { return data() + size(); }
 
@@ -186,8 +205,8 @@ public:
     }
     const_iterator cbegin() const noexcept { return begin(); }
     const_iterator cend() const noexcept { return end(); }
-    reverse_iterator rbegin() noexcept(!kShares) { return reverse_iterator(end()); }
-    reverse_iterator rend() noexcept(!kShares) { return reverse_iterator(begin()); }
+    reverse_iterator rbegin() noexcept(!kWritesAsk) { return reverse_iterator(end()); }
+    reverse_iterator rend() noexcept(!kWritesAsk) { return reverse_iterator(begin()); }
     const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
     const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
 
@@ -211,6 +230,7 @@ public:
     {
         if (capacity() > size() && !shared_with_another())
             move_to_room(size());
+        hold_in_word();
     }
 
     void clear() noexcept
@@ -228,6 +248,19 @@ public:
     T& emplace_back(Arguments&&... arguments)
     {
         own();
+        if constexpr (kInWord) {
+            // A second element joins the first in the word where the two fit there.
+            if (in_place() && size() == 1) {
+                T pair[2] = {*place(), T(std::forward<Arguments>(arguments)...)};
+                if (fits_as_pair(pair)) {
+                    std::memcpy(layout_.bytes, pair, sizeof pair);
+                    return place()[1];
+                }
+                move_to_room(grown(2));
+                std::construct_at(elements() + 1, pair[1]);
+                return counted_last();
+            }
+        }
         if constexpr (kResizedWhereItLies) {
             if (size() == capacity()) {
                 // Made before the room moves, as an argument may be an element of this vector.
@@ -246,7 +279,9 @@ public:
         } else {
             std::construct_at(elements() + size(), std::forward<Arguments>(arguments)...);
         }
-        return counted_last();
+        counted_last();
+        hold_in_word();
+        return elements()[size() - 1];
     }
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
@@ -280,6 +315,7 @@ public:
             held[index] = std::move(value);
         }
         set_count(size() + 1);
+        hold_in_word();
         return elements() + index;
     }
     iterator insert(const_iterator position, const T& value) { return emplace(position, value); }
@@ -307,6 +343,7 @@ public:
             const size_type total = size() + count;
             adopt(room);
             set_count(total);
+            hold_in_word();
         } else {
             for (size_type at = index; first != last; ++first, ++at)
                 emplace(begin() + at, *first);
@@ -330,8 +367,9 @@ public:
             T* const kept_end = std::move(to, end(), from);
             std::destroy(kept_end, end());
             set_count(static_cast<size_type>(kept_end - elements()));
+            hold_in_word();
         }
-        return from;
+        return elements() + first_index;
     }
     void resize(size_type count)
     {
@@ -539,18 +577,23 @@ private:
 
     std::uint32_t count() const noexcept
     {
-        if constexpr (kInWord)
-            return in_place() ? layout_.tag() >> 1 : counts_of(layout_.address())->size;
-        else if constexpr (kCountsApart)
+        if constexpr (kInWord) {
+            if (!in_place())
+                return counts_of(layout_.address())->size;
+            return layout_.counted() ? layout_.tag() >> 1 : 2;
+        } else if constexpr (kCountsApart) {
             return layout_.heap ? counts_of(layout_.heap)->size : 0;
-        else
+        } else {
             return in_place() ? layout_.held : counts_of(layout_.storage.heap)->size;
+        }
     }
     /// Only a vector with room elsewhere or in place counts elements, so a count above 0 needs room.
     void set_count(size_type count) noexcept
     {
         if constexpr (kInWord) {
-            if (in_place())
+            if (in_place() && !layout_.counted())
+                lessen_pair(count);
+            else if (in_place())
                 layout_.set_tag(InWord::kInPlace | static_cast<std::uint32_t>(count) << 1);
             else
                 counts_of(layout_.address())->size = static_cast<std::uint32_t>(count);
@@ -565,12 +608,15 @@ private:
     }
     std::uint32_t room() const noexcept
     {
-        if constexpr (kInWord)
-            return in_place() ? InPlace : counts_of(layout_.address())->capacity;
-        else if constexpr (kCountsApart)
+        if constexpr (kInWord) {
+            if (!in_place())
+                return counts_of(layout_.address())->capacity;
+            return layout_.counted() ? InPlace : 2;
+        } else if constexpr (kCountsApart) {
             return layout_.heap ? counts_of(layout_.heap)->capacity : 0;
-        else
+        } else {
             return in_place() ? InPlace : counts_of(layout_.storage.heap)->capacity;
+        }
     }
     /// The elements elsewhere, or null.
     T* heap() const noexcept
@@ -615,7 +661,7 @@ private:
     bool in_place() const noexcept
     {
         if constexpr (kInWord)
-            return layout_.tag() & InWord::kInPlace;
+            return (layout_.tag() & InWord::kAddressBits) != 0;
         else if constexpr (kCountsApart)
             return false;
         else
@@ -624,8 +670,8 @@ private:
     T* place() const noexcept
     {
         if constexpr (kInWord)
-            return std::launder(
-                reinterpret_cast<T*>(const_cast<std::byte*>(layout_.bytes + InWord::kPlaceAt)));
+            return std::launder(reinterpret_cast<T*>(
+                const_cast<std::byte*>(layout_.bytes + (layout_.counted() ? InWord::kPlaceAt : 0))));
         else if constexpr (kCountsApart)
             return nullptr;
         else
@@ -655,8 +701,65 @@ private:
     /// Makes the room this vector's own, copying the elements first if another vector holds them too.
     void own()
     {
+        if constexpr (kInWord) {
+            if (in_place() && !layout_.counted())
+                move_pair_out();
+        }
         if (shared_with_another())
             copy_to_room(room());
+    }
+
+    /// Whether two elements fit in the word: the one that lies where the tag would must read as neither.
+    static bool fits_as_pair(const T* pair) noexcept
+    {
+        std::uint32_t at_tag = 0;
+        std::memcpy(&at_tag, reinterpret_cast<const std::byte*>(pair) + InWord::kTagAt, sizeof at_tag);
+        return (at_tag & InWord::kAddressBits) != 0 && !InWord::is_count(at_tag);
+    }
+    /// Moves up to two elements held in room of their own into the word, where they fit, giving the room
+    /// back: a node's children come down to one or two after an edit took one out.
+    void hold_in_word() noexcept
+    {
+        if constexpr (kInWord) {
+            if (in_place() || size() > 2 || shareable())
+                return;
+            T* const held = heap();
+            const size_type count = size();
+            if (count == 2 && !fits_as_pair(held))
+                return;
+            T kept[2];
+            std::memcpy(kept, held, count * sizeof(T));
+            deallocate(held, room());
+            layout_ = {};
+            if (count == 2) {
+                std::memcpy(layout_.bytes, kept, sizeof kept);
+            } else if (count == 1) {
+                std::memcpy(layout_.bytes + InWord::kPlaceAt, kept, sizeof(T));
+                layout_.set_tag(InWord::kInPlace | 2);
+            }
+        }
+    }
+    /// Moves the two elements in the word into room of their own, before anything is written to them.
+    void move_pair_out()
+    {
+        Room room(2);
+        relocate(place(), 2, room.data);
+        layout_ = {};
+        set_heap(std::exchange(room.data, nullptr), 2);
+        set_count(2);
+    }
+    /// Leaves the first `count` of the two elements in the word, no more than one, held as one is.
+    void lessen_pair(size_type count) noexcept
+    {
+        if (count == 2)
+            return;
+        T first;
+        std::memcpy(&first, layout_.bytes, sizeof first);
+        layout_ = {};
+        if (count == 1) {
+            std::memcpy(layout_.bytes + InWord::kPlaceAt, &first, sizeof first);
+            layout_.set_tag(InWord::kInPlace | 2);
+        }
     }
     /// Copies the elements, which another vector holds too, into room of this vector's own for `count`.
     void copy_to_room(size_type count)
@@ -809,6 +912,15 @@ private:
     /// the address's low half, where room, whose address is a whole number of words, has no odd bit.
     struct InWord {
         static constexpr std::uint32_t kInPlace = 1;
+        /// The low bits of the address of room's elements, which lie a whole number of words into room that
+        /// the allocator aligns: none is set, and a tag or the first of two elements sets one.
+        static constexpr std::uint32_t kAddressBits = 7;
+        /// Whether the tag tells a count of elements in place, none or one; else the word holds two.
+        static constexpr bool is_count(std::uint32_t tag) noexcept
+        {
+            return tag == kInPlace || tag == (kInPlace | 2);
+        }
+        bool counted() const noexcept { return is_count(tag()); }
         static constexpr std::size_t kTagAt = std::endian::native == std::endian::little ? 0 : sizeof(T);
         static constexpr std::size_t kPlaceAt = sizeof(T) - kTagAt;
 

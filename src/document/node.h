@@ -216,7 +216,7 @@ struct FieldsOf<NodeAttributes> {
 /// the copies of its node until one of them changes it, so that a write to a neighbour of the node after
 /// the document was copied, as each letter typed is, does not copy it. An only child is held in the
 /// vector's own word, so that a block of one, such as the section of a heading or the row of a one-cell
-/// table, asks for no room beside the node.
+/// table, asks for no room beside the node; so are two, most often, as the rows of a two-by-two table.
 inline constexpr std::size_t kSharedChildrenFrom = 64;
 using NodeIds = CompactVector<NodeId, 1, kSharedChildrenFrom>;
 /// The runs of a block, in reading order. Most blocks hold one, which is kept in the node itself; a long

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -57,7 +58,10 @@ TYPED_TEST(EveryCompactVector, DoesWhatAStandardVectorDoesAfterEveryChange)
         for (int change = 0; change < 200; ++change) {
             const std::size_t size = expected.size();
             const std::size_t at = size == 0 ? 0 : random() % (size + 1);
-            const std::uint32_t number = random();
+            // Now and then a number that reads as a tag or an address where two are held in one word.
+            constexpr std::uint32_t kTagLike[] = {0, 1, 2, 3, 8, 16};
+            const std::uint32_t number =
+                random() % 4 == 0 ? kTagLike[random() % std::size(kTagLike)] : random();
             switch (random() % 10) {
             case 0:
             case 1:
@@ -226,8 +230,10 @@ TEST(CompactVector, HoldsAnElementOfHalfAWordInItsOwnWord)
 
     // Room elsewhere for more, and back in place once they are gone.
     ids.push_back(2);
+    ids.push_back(4);
     EXPECT_NE(ids.allocated_bytes(), 0u);
     ids.erase(ids.begin());
+    ids.erase(ids.begin() + 1);
     ids.shrink_to_fit();
     EXPECT_EQ(ids.allocated_bytes(), 0u);
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{2}));
@@ -252,6 +258,60 @@ TEST(CompactVector, HoldsAnElementOfHalfAWordInItsOwnWord)
     shared = copied;
     EXPECT_EQ(shared, one);
     EXPECT_EQ(long_list.size(), 6u);
+}
+
+TEST(CompactVector, HoldsTwoElementsOfHalfAWordInItsWordWhereTheFirstReadsAsNeitherTagNorAddress)
+{
+    using Ids = CompactVector<std::uint32_t, 1, 5>;
+    // The first of two lies where the tag would: one with no low bit set reads as an address, and the tags
+    // of none and one are odd, so those pairs are held elsewhere; any other is held in the word.
+    struct Case {
+        std::uint32_t first;
+        bool in_word;
+    };
+    for (const Case& pair :
+         {Case{2, true}, Case{5, true}, Case{7, true}, Case{0xFFFF'FFFE, true}, Case{0, false},
+          Case{1, false}, Case{3, false}, Case{8, false}, Case{0x8000'0000, false}}) {
+        SCOPED_TRACE(pair.first);
+        const std::vector<std::uint32_t> expected = {pair.first, 3};
+        Ids appended;
+        appended.push_back(pair.first);
+        appended.push_back(3);
+        Ids inserted;
+        inserted.push_back(3);
+        inserted.insert(inserted.begin(), pair.first);
+        Ids read_in(expected);
+        Ids shrunk = {pair.first, 3, 9};
+        shrunk.pop_back();
+        shrunk.shrink_to_fit();
+        const Ids copied = appended;
+        for (const Ids* ids : std::array<const Ids*, 5>{&appended, &inserted, &read_in, &shrunk, &copied}) {
+            EXPECT_EQ(*ids, expected);
+            EXPECT_EQ(ids->allocated_bytes() == 0, pair.in_word);
+        }
+    }
+
+    // What is written through the elements may not fit in the word: they are moved out first, and the copy
+    // that held them too keeps its own.
+    Ids ids = {2, 3};
+    const Ids copy = ids;
+    ids[0] = 8;
+    ids.back() = 1;
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{8, 1}));
+    EXPECT_EQ(copy, (std::vector<std::uint32_t>{2, 3}));
+    std::ranges::fill(ids, 0u);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0, 0}));
+    // Down to one, and up to three, from the word.
+    Ids lessened = copy;
+    lessened.erase(lessened.begin());
+    EXPECT_EQ(lessened, (std::vector<std::uint32_t>{3}));
+    EXPECT_EQ(lessened.allocated_bytes(), 0u);
+    Ids grown = copy;
+    grown.push_back(5);
+    EXPECT_EQ(grown, (std::vector<std::uint32_t>{2, 3, 5}));
+    grown.erase(grown.begin() + 2);
+    EXPECT_EQ(grown.allocated_bytes(), 0u);
+    EXPECT_EQ(grown, copy);
 }
 
 // The members after one declared so lie in the rest of its last word, beside the byte that tells what it

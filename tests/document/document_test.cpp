@@ -208,6 +208,126 @@ TEST(Document, DetachesARunOfChildrenAsOneAtATimeWould)
     }
 }
 
+/// What a tree's links are, kept apart from any document: each node's parent and children, by id.
+struct LinksModel {
+    std::vector<NodeId> parent{kNoNode};
+    std::vector<std::vector<NodeId>> children{{}};
+
+    NodeId made(NodeId under)
+    {
+        parent.push_back(under);
+        children.emplace_back();
+        if (under != kNoNode)
+            children[under].push_back(static_cast<NodeId>(parent.size() - 1));
+        return static_cast<NodeId>(parent.size() - 1);
+    }
+    void detach(NodeId id)
+    {
+        if (parent[id] != kNoNode)
+            std::erase(children[parent[id]], id);
+        parent[id] = kNoNode;
+    }
+};
+
+/// Whether every node of `doc` lists the parent and children that `model` holds for it.
+testing::AssertionResult holds_links(const Document& doc, const LinksModel& model)
+{
+    if (doc.next_id() != model.parent.size())
+        return testing::AssertionFailure() << "next id " << doc.next_id();
+    for (NodeId id = 1; id < doc.next_id(); ++id) {
+        const Node& node = doc.get(id);
+        const std::vector<NodeId> listed(node.children.begin(), node.children.end());
+        if (node.parent != model.parent[id] || listed != model.children[id] ||
+            node.children.size() != model.children[id].size())
+            return testing::AssertionFailure() << "node " << id;
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST(Document, EveryStateKeptAsUndoKeepsItReadsBackTheLinksItWasGiven)
+{
+    // Trees of every kind of block, linked, moved, taken out and written through their lists at random, so
+    // that their lists take every form, of none, one, two or many ids, among them ids that read as a tag or
+    // an address where two are held in one word. States are kept as undo keeps them, gone back to and on
+    // from, and each must read as a model of links built beside it does.
+    for (std::uint32_t seed = 0; seed < 30; ++seed) {
+        std::mt19937 random(seed);
+        Document doc;
+        LinksModel model;
+        model.made(kNoNode);
+        doc.create(NodeKind::Doc);
+        std::vector<std::pair<Document, LinksModel>> kept;
+        const auto any_node = [&] { return static_cast<NodeId>(1 + random() % (doc.next_id() - 1)); };
+        const auto in_tree = [&](NodeId id) {
+            for (NodeId at = id; at != kNoNode; at = model.parent[at])
+                if (at == doc.root)
+                    return true;
+            return false;
+        };
+        for (int step = 0; step < 600; ++step) {
+            const NodeId node = any_node();
+            switch (random() % 8) {
+            case 0:
+            case 1: {
+                // Under a node at random, or under none, to be linked later.
+                const NodeId under = random() % 6 == 0 ? kNoNode : node;
+                const auto kind = static_cast<NodeKind>(1 + random() % (kNodeKindCount - 1));
+                ASSERT_EQ(doc.create(kind, under), model.made(under));
+                break;
+            }
+            case 2:
+                if (node != doc.root) {
+                    doc.detach(node);
+                    model.detach(node);
+                }
+                break;
+            case 3: {
+                // A node out of the tree linked again, at a place among its new siblings.
+                const NodeId parent = any_node();
+                if (model.parent[node] != kNoNode || node == doc.root || !in_tree(parent))
+                    break;
+                const std::size_t at = random() % (model.children[parent].size() + 2);
+                ASSERT_TRUE(doc.insert_child(parent, at, node));
+                auto& siblings = model.children[parent];
+                siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(at, siblings.size())),
+                                node);
+                model.parent[node] = parent;
+                break;
+            }
+            case 4: {
+                const std::size_t count = model.children[node].size();
+                const std::size_t first = random() % (count + 1);
+                const std::size_t end = first + random() % (count + 2);
+                const std::vector<NodeId> before = model.children[node];
+                doc.detach_children(node, first, end);
+                for (std::size_t at = first; at < std::min(end, count); ++at)
+                    model.detach(before[at]);
+                break;
+            }
+            case 5: {
+                // Written through the list itself, reordered.
+                auto& listed = doc.edit(node).children;
+                std::ranges::reverse(listed);
+                std::ranges::reverse(model.children[node]);
+                break;
+            }
+            case 6: kept.emplace_back(doc, model); break;
+            case 7:
+                // Back to a state kept, as undo goes, or on to a later one, as redo does, and on from there.
+                if (!kept.empty() && random() % 3 == 0) {
+                    const auto& [state, links] = kept[random() % kept.size()];
+                    doc = state;
+                    model = links;
+                }
+                break;
+            }
+        }
+        ASSERT_TRUE(holds_links(doc, model)) << seed;
+        for (const auto& [state, links] : kept)
+            ASSERT_TRUE(holds_links(state, links)) << seed;
+    }
+}
+
 Document long_table(int rows)
 {
     Document doc;
