@@ -1,7 +1,9 @@
 #include "document/moved_sources.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
+#include <utility>
 
 #include "foundation/ascii.h"
 #include "foundation/paths.h"
@@ -56,11 +58,18 @@ void anchor_relative_sources(Document& doc, const std::string& folder)
             edited.set_src(anchored(edited.src()));
         if (included)
             edited.set_src(anchored_include(edited.src(), folder));
-        for (InlineSpan& span : edited.spans) {
-            if (span.kind == InlineKind::Image)
-                span.set_src(anchored(span.src()));
-            if (span.kind == InlineKind::Image || span.kind == InlineKind::Link)
-                span.set_href(anchored(span.href()));
+        // The runs are read through the constant node and only those that name a file are written, so that
+        // the chunks of the rest stay shared with the document's copies.
+        const InlineSpans& spans = std::as_const(edited).spans;
+        for (std::size_t at = 0; at < spans.size(); ++at) {
+            const bool image = spans[at].kind == InlineKind::Image;
+            const bool src_moves = image && is_relative_file_address(spans[at].src());
+            const bool href_moves =
+                (image || spans[at].kind == InlineKind::Link) && is_relative_file_address(spans[at].href());
+            if (src_moves)
+                edited.spans[at].set_src(anchored(spans[at].src()));
+            if (href_moves)
+                edited.spans[at].set_href(anchored(spans[at].href()));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "store/snapshot_images.h"
 
+#include <cstddef>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -67,15 +68,17 @@ std::string stored_copy(std::string_view source, const SnapshotRef& ref)
 template <typename AnyNode, typename Visit>
 void for_each_remote_src(AnyNode& node, Visit visit)
 {
-    const auto offer = [&](auto& holder) {
-        if (has_image_fetch_scheme(live_address(holder.src())))
-            visit(holder);
+    const auto fetched = [](const auto& holder) {
+        return has_image_fetch_scheme(live_address(holder.src()));
     };
-    if (node.kind == NodeKind::Image)
-        offer(node);
-    for (auto& span : node.spans)
-        if (span.kind == InlineKind::Image)
-            offer(span);
+    if (node.kind == NodeKind::Image && fetched(node))
+        visit(node);
+    // The runs are read through the constant node and only those visited are reached through `node`, so that
+    // rewriting a few leaves the chunks of the rest shared with the document's copies.
+    const InlineSpans& spans = std::as_const(node).spans;
+    for (std::size_t at = 0; at < spans.size(); ++at)
+        if (spans[at].kind == InlineKind::Image && fetched(spans[at]))
+            visit(node.spans[at]);
 }
 
 bool has_remote_src(const Node& node)

@@ -1,6 +1,9 @@
+#include <cstddef>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "document/document.h"
 #include "foundation/sha256.h"
 #include "store/snapshot_images.h"
 #include "store/snapshot_refs.h"
@@ -55,6 +58,29 @@ TEST_F(SnapshotImages, OnlyFetchedPicturesAreListedAndRewritten)
     EXPECT_EQ(doc.get(include).spans[0].src(), doc.get(image).src());
     EXPECT_EQ(doc.get(include).spans[1].src(), "local.png");
     EXPECT_EQ(doc.get(include).src(), "https://example.org/page");
+}
+
+TEST_F(SnapshotImages, RewritingAPictureInALongParagraphWritesOnlyItsChunkOfRuns)
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    const NodeId paragraph = doc.create(NodeKind::Paragraph, doc.root);
+    constexpr std::size_t kRuns = 4 * kRunsChunk;
+    for (std::size_t run = 0; run < kRuns; ++run) {
+        if (run == kRuns / 2)
+            doc.append_span(paragraph,
+                            {.kind = InlineKind::Image, .attributes = SpanAttributes{.src = kPicture}});
+        else
+            doc.append_text(paragraph, "word ");
+    }
+    const Document kept = doc;
+    rewrite_snapshot_images(doc, kOtherId);
+
+    const InlineSpans& before = kept.get(paragraph).spans;
+    const InlineSpans& after = doc.get(paragraph).spans;
+    EXPECT_EQ(after[kRuns / 2].src(), "snap:" + kOtherId + "/" + kPicture);
+    EXPECT_EQ(before[kRuns / 2].src(), kPicture);
+    EXPECT_GE(after.shared_at_start(before) + after.shared_at_end(before), kRuns - kRunsChunk);
 }
 
 struct DatabaseWithCopy : test::MemoryDatabase {
