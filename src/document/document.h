@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,16 @@ struct SourceNotice {
     bool operator==(const SourceNotice&) const = default;
 };
 
+/// The runs of the long block that was last swept of runs with neither text nor target, which hold none such
+/// but the caret's, where `void_run` says. A later state's runs that lie in the very chunks these do are
+/// these runs, since an edit writes a chunk of its own, so sweeping that state reads only the chunks written
+/// since. The editing code keeps it with the document, so that it lives as long as the document and its
+/// copies.
+struct SweptRuns {
+    InlineSpans runs;
+    std::optional<std::size_t> void_run;
+};
+
 /// A tree of blocks linked by id. Nothing here fails: a bad id reads as an empty paragraph, and what is
 /// written to it is lost.
 ///
@@ -49,6 +60,7 @@ struct Document {
     /// The document is plain text or source code, held as code blocks that form one body of lines.
     bool plain_lines = false;
     std::vector<SourceNotice> notices;
+    SweptRuns swept_runs;
 
     /// The id that the next node created will have; `kIdBound` once no more can be made.
     NodeId next_id() const { return static_cast<NodeId>(nodes.size() + 1); }

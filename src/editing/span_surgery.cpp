@@ -35,17 +35,6 @@ bool enter_plain_neighbour(const InlineSpans& spans, Caret& caret)
     return true;
 }
 
-/// The runs of the long block compacted last, which hold no void run but the caret's, where `void_run` says.
-/// The runs of a later state that lie in the very chunks these do are these runs, since an edit writes a
-/// chunk of its own, so compacting that state reads only the runs in the chunks that the edits since wrote,
-/// and the one at `void_run`. Each thread keeps its own, for the blocks it edits.
-struct CompactedRuns {
-    InlineSpans runs;
-    std::optional<std::size_t> void_run;
-};
-
-thread_local CompactedRuns compacted;
-
 /// Runs read through on each compaction: a block of fewer lies in a chunk or a few.
 constexpr std::size_t kLongRuns = 4 * kRunsChunk;
 
@@ -56,16 +45,16 @@ struct Unswept {
     std::optional<std::size_t> extra;
 };
 
-Unswept unswept(const InlineSpans& spans)
+Unswept unswept(const InlineSpans& spans, const SweptRuns& swept)
 {
     if (spans.size() < kLongRuns)
         return {0, spans.size(), std::nullopt};
-    const InlineSpans& before = compacted.runs;
+    const InlineSpans& before = swept.runs;
     const std::size_t leading = spans.shared_at_start(before);
     const std::size_t trailing =
         std::min(spans.shared_at_end(before), std::min(spans.size(), before.size()) - leading);
     Unswept where{leading, spans.size() - trailing, std::nullopt};
-    if (const std::optional<std::size_t> kept = compacted.void_run; kept && *kept < leading)
+    if (const std::optional<std::size_t> kept = swept.void_run; kept && *kept < leading)
         where.extra = *kept;
     else if (kept && *kept >= before.size() - trailing)
         where.extra = *kept - before.size() + spans.size();
@@ -81,11 +70,11 @@ void erase_voids(InlineSpans& spans, Caret& caret, std::size_t first, std::size_
 }
 
 /// Removes every void span but the caret's.
-void compact_around(InlineSpans& spans, Caret& caret)
+void compact_around(InlineSpans& spans, Caret& caret, const SweptRuns& swept)
 {
     // Only the chunks of runs that hold a void one are written, so that the runs of a long block stay shared
     // with the states that undo keeps; the later place is swept first, so that the earlier keeps its index.
-    const Unswept where = unswept(spans);
+    const Unswept where = unswept(spans, swept);
     const bool extra_after = where.extra && *where.extra >= where.end;
     if (extra_after)
         erase_voids(spans, caret, *where.extra, *where.extra + 1);
@@ -94,12 +83,12 @@ void compact_around(InlineSpans& spans, Caret& caret)
         erase_voids(spans, caret, *where.extra, *where.extra + 1);
 }
 
-void remember_compacted(const InlineSpans& spans, Caret caret)
+void remember_swept(const InlineSpans& spans, Caret caret, SweptRuns& swept)
 {
     if (spans.size() < kLongRuns)
         return;
-    compacted.runs = spans;
-    compacted.void_run = is_void(spans[caret.span]) ? std::optional<std::size_t>(caret.span) : std::nullopt;
+    swept.runs = spans;
+    swept.void_run = is_void(spans[caret.span]) ? std::optional<std::size_t>(caret.span) : std::nullopt;
 }
 
 }  // namespace
@@ -182,14 +171,14 @@ void compact_spans(Node& node)
     erase_if(node.spans, is_void);
 }
 
-void compact_spans(Node& node, Caret& caret)
+void compact_spans(Node& node, Caret& caret, SweptRuns& swept)
 {
     if (caret.span >= node.spans.size() || std::ranges::all_of(std::as_const(node.spans), is_void)) {
         compact_spans(node);
         caret = caret_at_end(node);
         return;
     }
-    compact_around(node.spans, caret);
+    compact_around(node.spans, caret, swept);
     // The caret's run is then the only void one: it goes where the caret can leave it for a plain neighbour.
     if (const std::uint32_t emptied = caret.span; is_void(std::as_const(node.spans)[emptied])) {
         if (enter_plain_neighbour(node.spans, caret)) {
@@ -199,7 +188,7 @@ void compact_spans(Node& node, Caret& caret)
             node.spans[emptied] = {};
         }
     }
-    remember_compacted(node.spans, caret);
+    remember_swept(node.spans, caret, swept);
 }
 
 }  // namespace quorvel

@@ -36,7 +36,8 @@ void erase_range_in_node(Node& node, CaretRange range);
 void compact_spans(Node& node);
 
 /// Does the same while the caret keeps its place. If its span goes it enters a plain neighbour, and where
-/// there is none the span stays: typing there must not extend a link or code next to it.
-void compact_spans(Node& node, Caret& caret);
+/// there is none the span stays: typing there must not extend a link or code next to it. A long block is
+/// swept only where it changed since `swept` was kept, which is then kept again: its document's own.
+void compact_spans(Node& node, Caret& caret, SweptRuns& swept);
 
 }  // namespace quorvel

@@ -16,12 +16,12 @@ namespace quorvel {
 namespace {
 
 /// Erases the character after the caret. An emptied span of text stays, so that typing goes on in its style.
-void erase_character(Node& node, Caret& caret)
+void erase_character(Node& node, Caret& caret, SweptRuns& swept)
 {
     const bool must_go_when_empty = outlives_its_text(node.spans[caret.span]);
     erase_range_in_node(node, {caret, {caret.node, caret.span, caret.offset + 1}});
     if (must_go_when_empty && node.spans[caret.span].text.empty())
-        compact_spans(node, caret);
+        compact_spans(node, caret, swept);
 }
 
 bool can_join(const Document& doc, const Node& block, const Node& previous)
@@ -159,7 +159,7 @@ void delete_forward(Document& doc, Caret& caret)
     const Node& node = doc.get(caret.node);
     while (caret.span < node.spans.size()) {
         if (caret.offset < span_length(node.spans[caret.span]))
-            return erase_character(doc.edit(caret.node), caret);
+            return erase_character(doc.edit(caret.node), caret, doc.swept_runs);
         if (!move_right(doc, caret))
             return;
     }
@@ -176,7 +176,7 @@ void delete_backward(Document& doc, Caret& caret)
     if (caret.span >= node.spans.size() || node.spans[caret.span].text.empty())
         return;
     caret.offset = std::min(caret.offset, span_length(node.spans[caret.span])) - 1;
-    erase_character(doc.edit(caret.node), caret);
+    erase_character(doc.edit(caret.node), caret, doc.swept_runs);
 }
 
 void delete_selection(Document& doc, Selection& selection)
@@ -191,7 +191,7 @@ void delete_selection(Document& doc, Selection& selection)
 
     Caret start = first.start;
     erase_range_in_node(doc.edit(start.node), first);
-    compact_spans(doc.edit(start.node), start);
+    compact_spans(doc.edit(start.node), start, doc.swept_runs);
     if (last.end.node != start.node) {
         remove_between(doc, start.node, last.end.node);
         erase_range_in_node(doc.edit(last.end.node), last);

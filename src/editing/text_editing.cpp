@@ -110,7 +110,7 @@ void insert_styled(Document& doc, Caret& caret, std::string_view text, InlineKin
         node.spans.begin() + index,
         {.kind = kind, .text = std::string(text), .attributes = SpanAttributes{.href = href}});
     caret = {caret.node, index, span_length(*inserted)};
-    compact_spans(node, caret);
+    compact_spans(node, caret, doc.swept_runs);
 }
 
 void paste_plain_text(Document& doc, Caret& caret, std::string_view text)

@@ -243,7 +243,7 @@ bool replace_match(Document& doc, Selection& match, std::string_view replacement
 
     Node& node = doc.edit(start.node);
     Caret caret = overwrite(node, characters, replacement);
-    compact_spans(node, caret);
+    compact_spans(node, caret, doc.swept_runs);
     match = selection_at(caret);
     return true;
 }

@@ -92,6 +92,7 @@ TEST(SpanCompaction, LeavesWhatReadingEveryRunWouldThroughEditsUndoAndRedo)
 
         std::vector<Node> states = {walk.node};
         std::size_t state = 0;
+        SweptRuns swept;
         for (int step = 0; step < 400; ++step) {
             // Undo and redo bring back states that share chunks with the one compacted last, and a caret
             // moved alone leaves a void run behind it. The caret is most often where an edit emptied a run.
@@ -110,7 +111,7 @@ TEST(SpanCompaction, LeavesWhatReadingEveryRunWouldThroughEditsUndoAndRedo)
             Caret caret{walk.node.id, static_cast<std::uint32_t>(place), 0};
             const auto [runs, expected_caret] = compacted_by_reading_all(walk.node, caret);
             const Node before = walk.node;
-            compact_spans(walk.node, caret);
+            compact_spans(walk.node, caret, swept);
 
             ASSERT_TRUE(std::ranges::equal(std::as_const(walk.node.spans), runs))
                 << "seed " << seed << " step " << step;
