@@ -65,6 +65,8 @@ void step(std::deque<EditorSnapshot>& from, std::deque<EditorSnapshot>& onto, Do
           Selection& selection)
 {
     std::swap(doc, from.back().document);
+    // What the sweep of empty runs kept holds for any state of the document, so it stays with the one edited.
+    std::swap(doc.swept_runs, from.back().document.swept_runs);
     std::swap(selection, from.back().selection);
     onto.push_back(std::move(from.back()));
     from.pop_back();
@@ -76,12 +78,15 @@ void History::reset(const Document& doc, const Selection& selection)
 {
     redo_stack_.clear();
     undo_stack_ = {{doc, selection}};
+    undo_stack_.front().document.swept_runs = {};
 }
 
 void History::push(Document doc, const Selection& selection)
 {
     redo_stack_.clear();
     const std::size_t limit = depth_limit(doc, capacity_);
+    // A state kept keeps none of what the sweep of empty runs kept, which the document edited holds.
+    doc.swept_runs = {};
     undo_stack_.push_back({std::move(doc), selection});
     while (undo_stack_.size() > limit)
         undo_stack_.pop_front();

@@ -1,8 +1,11 @@
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
+#include "document/node_building.h"
 #include "editing/table_editing.h"
 #include "editing/text_editing.h"
 #include "editing/undo_history.h"
@@ -10,6 +13,34 @@
 
 namespace quorvel {
 namespace {
+
+TEST(History, WhatTheSweepOfEmptyRunsKeptStaysWithTheDocumentEditedThroughUndoAndRedo)
+{
+    // A letter before a formula of a long paragraph makes a run of its own and sweeps the paragraph, which
+    // keeps its runs; the document edited keeps them through undo and redo, so that the next letter's sweep
+    // reads only the chunks that differ.
+    Document doc;
+    doc.root = doc.create(NodeKind::Article);
+    const NodeId block = doc.create(NodeKind::Paragraph, doc.root);
+    constexpr std::size_t kFormulas = 6 * kRunsChunk;
+    for (std::size_t run = 0; run < kFormulas; ++run)
+        doc.append_span(block, inline_math("x_{" + std::to_string(run) + "}", false));
+    History history;
+    Selection selection = selection_at({block});
+    history.reset(doc, selection);
+    history.push(doc, selection);
+    Caret caret{block, static_cast<std::uint32_t>(kFormulas / 2), 0};
+    insert_text(doc, caret, "x");
+    const InlineSpans swept = doc.swept_runs.runs;
+    ASSERT_EQ(swept.size(), kFormulas + 1);
+
+    ASSERT_TRUE(history.undo(doc, selection));
+    EXPECT_EQ(doc.get(block).spans.size(), kFormulas);
+    EXPECT_EQ(doc.swept_runs.runs.shared_at_start(swept), swept.size());
+    ASSERT_TRUE(history.redo(doc, selection));
+    EXPECT_EQ(doc.get(block).spans.size(), kFormulas + 1);
+    EXPECT_EQ(doc.swept_runs.runs.shared_at_start(swept), swept.size());
+}
 
 TEST(History, RestoresSelectionsAndForgetsRedoAtTheNextChange)
 {
