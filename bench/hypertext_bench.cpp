@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "document/text_queries.h"
+#include "hypertext/quote_links.h"
 #include "hypertext/quote_places.h"
 #include "hypertext/text_selector.h"
 #include "large_inputs.h"
@@ -90,6 +91,92 @@ void find_quotes_after_a_letter(benchmark::State& state)
     }
 }
 
+/// A thread of `count` messages, each answering the one before or, one in four, an earlier one, and quoting a
+/// line of it, its own words apart from every other message's.
+Document thread_of(std::size_t count)
+{
+    std::string text = ":::thread\n\n";
+    const auto said = [](std::size_t message) {
+        const std::string n = std::to_string(message);
+        return "message m" + n + " says a" + n + " b" + n + " c" + n + " d" + n + " e" + n;
+    };
+    for (std::size_t message = 0; message < count; ++message) {
+        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) +
+                "\"";
+        if (message > 0) {
+            const std::size_t answered = message % 4 == 0 ? message / 2 : message - 1;
+            text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";
+        } else {
+            text += "\n";
+        }
+        text += said(message) + "\n:::\n\n";
+    }
+    return parse_markup(text + ":::\n");
+}
+
+/// The messages of the thread, in order.
+std::vector<NodeId> messages_of(const Document& doc)
+{
+    const auto& children = doc.get(doc.get(doc.root).children.front()).children;
+    return {children.begin(), children.end()};
+}
+
+/// The links found again after a letter typed into a quote half way down, the yardstick of the rows after.
+void links_after_a_letter(benchmark::State& state)
+{
+    Document doc = thread_of(static_cast<std::size_t>(state.range(0)));
+    KeptQuoteLinks kept;
+    kept.update(doc);
+    const std::vector<NodeId> messages = messages_of(doc);
+    const NodeId quote = doc.get(messages[messages.size() / 2 + 1]).children.front();
+    for (auto _ : state) {
+        doc.append_text(quote, "x");
+        benchmark::DoNotOptimize(kept.update(doc));
+    }
+}
+
+/// The links found again after the message half way down comes to answer another, and back again.
+void links_after_a_reply_moved(benchmark::State& state)
+{
+    Document doc = thread_of(static_cast<std::size_t>(state.range(0)));
+    KeptQuoteLinks kept;
+    kept.update(doc);
+    const std::vector<NodeId> messages = messages_of(doc);
+    const NodeId moved = messages[messages.size() / 2 + 1];
+    const std::string before = doc.get(moved).alt().str();
+    bool away = false;
+    for (auto _ : state) {
+        away = !away;
+        doc.edit(moved).set_alt(away ? "m0" : before);
+        benchmark::DoNotOptimize(kept.update(doc));
+    }
+}
+
+/// The links found again after a reply to the message half way down is added after it, and after it is
+/// taken away again: the time of each.
+void links_after_a_reply_added(benchmark::State& state)
+{
+    Document doc = thread_of(static_cast<std::size_t>(state.range(0)));
+    KeptQuoteLinks kept;
+    kept.update(doc);
+    const std::vector<NodeId> messages = messages_of(doc);
+    const NodeId answered = messages[messages.size() / 2];
+    NodeId added = kNoNode;
+    for (auto _ : state) {
+        if (added == kNoNode) {
+            added = doc.create(NodeKind::Message);
+            doc.edit(added).set_alt(doc.get(answered).label().str());
+            const NodeId line = doc.create(NodeKind::Paragraph, added);
+            doc.append_text(line, "> " + plain_text(doc, doc.get(answered).children.back()));
+            doc.insert_after(answered, added);
+        } else {
+            doc.detach(added);
+            added = kNoNode;
+        }
+        benchmark::DoNotOptimize(kept.update(doc));
+    }
+}
+
 BENCHMARK(parse)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(quote_and_find_again)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(find_quotes_afresh)
@@ -103,6 +190,25 @@ BENCHMARK(find_quotes_after_a_letter)
     ->Args({10'000, 300})
     ->Args({10'000, 1'000})
     ->Args({100'000, 1'000})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(links_after_a_letter)
+    ->ArgName("messages")
+    ->Arg(3'000)
+    ->Arg(30'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(links_after_a_reply_moved)
+    ->ArgName("messages")
+    ->Arg(3'000)
+    ->Arg(30'000)
+    ->Arg(100'000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(links_after_a_reply_added)
+    ->ArgName("messages")
+    ->Arg(3'000)
+    ->Arg(30'000)
+    ->Arg(100'000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

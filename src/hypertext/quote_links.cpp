@@ -160,6 +160,8 @@ public:
     std::vector<std::size_t> quoting_in(NodeId message) const;
     std::vector<std::size_t> quoting_from(NodeId source) const;
 
+    std::size_t quotes_sought() const { return sought_; }
+
 private:
     /// Where the links of a message begin in the list, and where they end.
     std::pair<std::size_t, std::size_t> links_range(MessageIndex index) const;
@@ -178,7 +180,10 @@ private:
     MessageIndex answered_by(const Document& doc, MessageIndex index,
                              const std::unordered_map<std::string_view, MessageIndex>& by_label) const;
     void link_all(const Document& doc);
+    void link_after_shape(const Document& doc);
     void link_again(const Document& doc, std::span<const NodeId> changed);
+    /// Whether a quote's outcome stands through a change of the thread's shape.
+    bool outlasts_shape(MessageIndex index, std::uint32_t quote) const;
 
     void add_postings(const Message& message);
     void remove_postings(const Message& message);
@@ -234,6 +239,7 @@ private:
     std::unordered_map<Key, std::vector<QuoteRef>> waiting_;
     std::vector<std::uint32_t> shared_trigrams_;
     std::vector<QuoteLink> links_;
+    std::size_t sought_ = 0;
 };
 
 namespace {
@@ -273,11 +279,14 @@ const std::vector<QuoteLink>& Linker::update(const Document& doc)
     doc_ = &doc;
     const NodeId root = root_param_ == kNoNode ? doc.root : root_param_;
     Changes changes = changes_since(doc);
-    if (!read_ || root != root_ || changes.shape || changes.messages.size() > 64 + messages_.size() / 4) {
+    if (!read_ || root != root_ || changes.messages.size() > 64 + messages_.size() / 4) {
         root_ = root;
         read_thread(doc, changes.messages);
         link_all(doc);
         read_ = true;
+    } else if (changes.shape) {
+        read_thread(doc, changes.messages);
+        link_after_shape(doc);
     } else if (!changes.messages.empty()) {
         link_again(doc, changes.messages);
     }
@@ -396,6 +405,8 @@ void Linker::read_thread(const Document& doc, std::span<const NodeId> changed)
                            placed_as_read(at->second, doc.get(at->first));
         if (!stays && !afresh)
             remove_postings(at->second);
+        if (!stays)
+            linked_from_.erase(at->first);
         at = stays ? std::next(at) : messages_.erase(at);
     }
     if (afresh) {
@@ -501,6 +512,39 @@ void Linker::link_all(const Document& doc)
         message->fresh = false;
 }
 
+void Linker::link_after_shape(const Document& doc)
+{
+    // Only the quotes that the new shape may give other sources are looked for again; a quote looked for
+    // again is noted as waiting or linked where its outcome changed, as the notes of one that did not still
+    // name it.
+    links_.clear();
+    for (MessageIndex index = 0; index < by_index_.size(); ++index) {
+        Message& message = *by_index_[index];
+        for (std::uint32_t quote = 0; quote < message.quotes.size(); ++quote)
+            if ((message.fresh || !outlasts_shape(index, quote)) &&
+                (relink(doc, index, quote) || message.fresh))
+                register_outcome(message, quote);
+        std::ranges::move(links_of(message), std::back_inserter(links_));
+    }
+    for (Message* const message : by_index_)
+        message->fresh = false;
+}
+
+bool Linker::outlasts_shape(MessageIndex index, std::uint32_t quote) const
+{
+    // A quote found whole in the first message that it could come from is found there again, whatever
+    // else comes after that message for it, while that message stays first and reads as it did.
+    const Outcome& outcome = by_index_[index]->outcomes[quote];
+    if (!outcome.settled || !outcome.found)
+        return false;
+    MessageIndex first = kNoMessage;
+    replies_.walk(index, [&](MessageIndex candidate) {
+        first = candidate;
+        return true;
+    });
+    return first != kNoMessage && !by_index_[first]->fresh && by_index_[first]->node == outcome.found->source;
+}
+
 void Linker::link_again(const Document& doc, std::span<const NodeId> changed)
 {
     std::vector<std::pair<MessageIndex, std::uint32_t>> quotes;
@@ -575,6 +619,7 @@ bool Linker::relink(const Document& doc, MessageIndex index, std::uint32_t quote
 {
     Message& message = *by_index_[index];
     Outcome& outcome = message.outcomes[quote];
+    ++sought_;
     const std::optional<Source> source = find_source(index, message.quotes[quote]);
     const bool settled = source && source->first_candidate;
     if (!source) {
@@ -851,6 +896,11 @@ std::vector<std::size_t> KeptQuoteLinks::quoting_in(NodeId message) const
 std::vector<std::size_t> KeptQuoteLinks::quoting_from(NodeId source) const
 {
     return state_ ? state_->linker.quoting_from(source) : std::vector<std::size_t>{};
+}
+
+std::size_t KeptQuoteLinks::quotes_sought() const
+{
+    return state_ ? state_->linker.quotes_sought() : 0;
 }
 
 std::vector<QuoteLink> find_quote_links(const Document& doc, NodeId root)

@@ -42,6 +42,10 @@ public:
     std::vector<std::size_t> quoting_in(NodeId message) const;
     std::vector<std::size_t> quoting_from(NodeId source) const;
 
+    /// How many times a quote's source has been looked for since it was made, which tells how much of a
+    /// thread an edit made it read again.
+    std::size_t quotes_sought() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

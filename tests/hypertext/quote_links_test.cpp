@@ -246,6 +246,59 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
     }
 }
 
+/// A thread of `count` messages, each answering the one before or, one in four, an earlier one, and quoting
+/// what that one says in words of its own.
+std::string chained_thread(std::size_t count)
+{
+    const auto said = [](std::size_t message) {
+        return fmt::format("message m{0} says a{0} b{0} c{0} d{0}", message);
+    };
+    std::string thread = fmt::format("message[label=m0](p(\"{}\")) ", said(0));
+    for (std::size_t message = 1; message < count; ++message) {
+        const std::size_t answered = message % 4 == 0 ? message / 2 : message - 1;
+        thread += fmt::format("message[label=m{} alt=m{}](p(\"> {}\") p(\"{}\")) ", message, answered,
+                              said(answered), said(message));
+    }
+    return thread;
+}
+
+TEST(QuoteLinks, ChangesOfShapeLookAgainOnlyForTheQuotesTheyMayMove)
+{
+    constexpr std::size_t kMessages = 400;
+    const auto message_at = [](const Document& doc, std::size_t place) {
+        return doc.get(doc.get(doc.root).children.front()).children[place];
+    };
+    const std::vector<std::pair<std::string_view, void (*)(Document&, NodeId)>> changes = {
+        {"a reply answers another", [](Document& doc, NodeId id) { doc.edit(id).set_alt("m3"); }},
+        {"a message is named anew", [](Document& doc, NodeId id) { doc.edit(id).set_label("renamed"); }},
+        {"a message is taken away", [](Document& doc, NodeId id) { doc.detach(id); }},
+        {"a message moves up the thread",
+         [](Document& doc, NodeId id) {
+             const NodeId thread = doc.get(id).parent;
+             doc.detach(id);
+             doc.insert_after(doc.get(thread).children[10], id);
+         }},
+        {"a reply is added",
+         [](Document& doc, NodeId id) {
+             const NodeId reply = doc.create(NodeKind::Message);
+             doc.edit(reply).set_alt(doc.get(id).label().str());
+             doc.append_text(doc.create(NodeKind::Paragraph, reply),
+                             "> " + plain_text(doc, doc.get(id).children.back()));
+             doc.insert_after(id, reply);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        Document doc = read_outline(concat({"thread(", chained_thread(kMessages), ")"})).doc;
+        KeptQuoteLinks kept;
+        ASSERT_EQ(kept.update(doc).size(), kMessages - 1);
+        const std::size_t sought = kept.quotes_sought();
+        change(doc, message_at(doc, kMessages / 2 + 1));
+        EXPECT_EQ(kept.update(doc), find_quote_links(doc)) << name;
+        // The quotes of the message moved and of those that answered it, not every quote of the thread.
+        EXPECT_LE(kept.quotes_sought() - sought, 4u) << name;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
 
