@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -22,6 +23,35 @@
 
 namespace quorvel::quoting {
 namespace {
+
+/// What an update throws where it gives up, as the program has been asked to end.
+struct LinkingStopped {};
+
+/// Asks whether the linking is to give up, once in so many messages read or quotes looked for: a few
+/// milliseconds' work apart, as asking may read what the window system sent.
+class StopCheck {
+public:
+    static constexpr std::uint32_t kStepsBetweenAsks = 256;
+
+    explicit StopCheck(const std::function<bool()>& asked) : asked_(asked) {}
+
+    void give_up_if_asked()
+    {
+        if (++steps_ % kStepsBetweenAsks == 0)
+            give_up_now_if_asked();
+    }
+
+    /// The same, asked at once: before a step that reads as much as many messages do.
+    void give_up_now_if_asked() const
+    {
+        if (asked_ && asked_())
+            throw LinkingStopped{};
+    }
+
+private:
+    const std::function<bool()>& asked_;
+    std::uint32_t steps_ = 0;
+};
 
 struct QuoteSize {
     std::size_t words = 0;
@@ -155,7 +185,7 @@ class Linker {
 public:
     explicit Linker(NodeId root) : root_param_(root) {}
 
-    const std::vector<QuoteLink>& update(const Document& doc);
+    const std::vector<QuoteLink>& update(const Document& doc, const std::function<bool()>& stop_asked = {});
 
     std::vector<std::size_t> quoting_in(NodeId message) const;
     std::vector<std::size_t> quoting_from(NodeId source) const;
@@ -217,9 +247,13 @@ private:
         return id < index_by_node_.size() ? index_by_node_[id] : kNoMessage;
     }
 
+    /// Links again from the last state seen.
+    void follow(const Document& doc);
+
     NodeId root_param_ = kNoNode;
     NodeId root_ = kNoNode;
     const Document* doc_ = nullptr;  ///< While an update runs.
+    StopCheck* stop_ = nullptr;      ///< Likewise.
     SeenStamps seen_;
     Stamp stamp_ = 0;
     bool read_ = false;
@@ -270,11 +304,28 @@ std::vector<Key> trigram_cover(const Quote& quote)
 
 }  // namespace
 
-const std::vector<QuoteLink>& Linker::update(const Document& doc)
+const std::vector<QuoteLink>& Linker::update(const Document& doc, const std::function<bool()>& stop_asked)
 {
     // Every write to a document, and every other document, has a stamp of its own.
     if (read_ && stamp_ == doc.stamp() && stamp_ != 0)
         return links_;
+    StopCheck stop(stop_asked);
+    stop_ = &stop;
+    try {
+        follow(doc);
+    } catch (const LinkingStopped&) {
+        // What was left half brought up to date is let go of whole.
+        const std::size_t sought = sought_;
+        *this = Linker(root_param_);
+        sought_ = sought;
+    }
+    stop_ = nullptr;
+    doc_ = nullptr;
+    return links_;
+}
+
+void Linker::follow(const Document& doc)
+{
     stamp_ = doc.stamp();
     doc_ = &doc;
     const NodeId root = root_param_ == kNoNode ? doc.root : root_param_;
@@ -290,8 +341,6 @@ const std::vector<QuoteLink>& Linker::update(const Document& doc)
     } else if (!changes.messages.empty()) {
         link_again(doc, changes.messages);
     }
-    doc_ = nullptr;
-    return links_;
 }
 
 std::pair<std::size_t, std::size_t> Linker::links_range(MessageIndex index) const
@@ -420,6 +469,7 @@ void Linker::read_thread(const Document& doc, std::span<const NodeId> changed)
     for (const NodeId id : ids) {
         auto [at, made] = messages_.try_emplace(id);
         if (made) {
+            stop_->give_up_if_asked();
             at->second = read_message(doc, id, ++readings_);
             if (!afresh)
                 add_postings(at->second);
@@ -432,11 +482,11 @@ void Linker::read_thread(const Document& doc, std::span<const NodeId> changed)
         index_by_node_[id] = static_cast<MessageIndex>(by_index_.size());
         by_index_.push_back(&at->second);
     }
-    if (afresh) {
-        own_words_.sort();
-        quoted_words_.sort();
-        trigrams_.sort();
-    }
+    if (afresh)
+        for (KeptPostings* postings : {&own_words_, &quoted_words_, &trigrams_}) {
+            stop_->give_up_now_if_asked();
+            postings->sort();
+        }
     note_holders(doc);
 
     std::unordered_map<std::string_view, MessageIndex> by_label;
@@ -552,6 +602,7 @@ void Linker::link_again(const Document& doc, std::span<const NodeId> changed)
         Message& message = messages_.at(id);
         remove_postings(message);
         std::vector<NodeId> shape = std::move(message.shape);
+        stop_->give_up_if_asked();
         message = read_message(doc, id, ++readings_);
         message.shape = std::move(shape);
         add_postings(message);
@@ -619,6 +670,7 @@ bool Linker::relink(const Document& doc, MessageIndex index, std::uint32_t quote
 {
     Message& message = *by_index_[index];
     Outcome& outcome = message.outcomes[quote];
+    stop_->give_up_if_asked();
     ++sought_;
     const std::optional<Source> source = find_source(index, message.quotes[quote]);
     const bool settled = source && source->first_candidate;
@@ -881,11 +933,12 @@ KeptQuoteLinks::KeptQuoteLinks(KeptQuoteLinks&&) noexcept = default;
 KeptQuoteLinks& KeptQuoteLinks::operator=(KeptQuoteLinks&&) noexcept = default;
 KeptQuoteLinks::~KeptQuoteLinks() = default;
 
-const std::vector<QuoteLink>& KeptQuoteLinks::update(const Document& doc)
+const std::vector<QuoteLink>& KeptQuoteLinks::update(const Document& doc,
+                                                     const std::function<bool()>& stop_asked)
 {
     if (!state_)
         state_ = std::make_unique<State>();
-    return state_->linker.update(doc);
+    return state_->linker.update(doc, stop_asked);
 }
 
 std::vector<std::size_t> KeptQuoteLinks::quoting_in(NodeId message) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,8 +35,10 @@ public:
     KeptQuoteLinks& operator=(KeptQuoteLinks&&) noexcept;
     ~KeptQuoteLinks();
 
-    /// Those of `find_quote_links(doc)`, found again from the last state seen.
-    const std::vector<QuoteLink>& update(const Document& doc);
+    /// Those of `find_quote_links(doc)`, found again from the last state seen. Where `stop_asked` answers
+    /// true, as it is asked now and then while a long thread is read and linked, it gives up: it answers no
+    /// links and forgets what it kept, so that the next update links the thread afresh.
+    const std::vector<QuoteLink>& update(const Document& doc, const std::function<bool()>& stop_asked = {});
 
     /// Of the links found by the last `update`, by their places in its list, in order: those that quote in
     /// a message, and those that quote from one.

@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <functional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -297,6 +298,25 @@ TEST(QuoteLinks, ChangesOfShapeLookAgainOnlyForTheQuotesTheyMayMove)
         // The quotes of the message moved and of those that answered it, not every quote of the thread.
         EXPECT_LE(kept.quotes_sought() - sought, 4u) << name;
     }
+}
+
+TEST(QuoteLinks, GiveUpWhereAStopIsAskedAndLinkAfreshAfter)
+{
+    Document doc = read_outline(concat({"thread(", chained_thread(3'000), ")"})).doc;
+    std::size_t asked = 0;
+    const std::function<bool()> stop = [&] { return ++asked > 2; };
+    KeptQuoteLinks kept;
+    // Asked while the thread is read, and again while it is read after an edit of many of its messages.
+    EXPECT_TRUE(kept.update(doc, stop).empty());
+    EXPECT_EQ(asked, 3u);
+    EXPECT_EQ(kept.update(doc), find_quote_links(doc));
+    const NodeIds messages = doc.get(doc.get(doc.root).children.front()).children;
+    for (std::size_t message = 1; message < 1'500; ++message)
+        doc.append_text(doc.get(messages[message]).children.back(), " more");
+    asked = 0;
+    EXPECT_TRUE(kept.update(doc, stop).empty());
+    EXPECT_EQ(kept.update(doc), find_quote_links(doc));
+    EXPECT_EQ(kept.quoting_in(messages[1'500]).size(), 1u);
 }
 
 }  // namespace

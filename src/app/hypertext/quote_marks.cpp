@@ -13,6 +13,7 @@
 #include "app/navigation/open_address.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/status_message.h"
 #include "app/views/view_slots.h"
 #include "document/tree_walk.h"
@@ -266,9 +267,10 @@ const std::vector<QuoteLink>& quote_links_of(DocBuffer& buffer)
 {
     static const std::vector<QuoteLink> none;
     // Only messages in the tree can quote; a document without any is not read further, nor one whose
-    // kinds of block are still being counted.
+    // kinds of block are still being counted. A long thread's linking gives up where the program is asked
+    // to end, which the end then does not wait for.
     const PageKinds* kinds = counted_page_kinds(buffer);
-    return kinds && kinds->messages ? buffer.quotes.update(buffer.doc) : none;
+    return kinds && kinds->messages ? buffer.quotes.update(buffer.doc, ending_asked) : none;
 }
 
 const std::vector<QuoteLink>& view_quote_links(App& app, Pane& pane)
