@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <fmt/format.h>
+
 #include "document/anchor_index.h"
 #include "document/kinds.h"
 #include "document/text_queries.h"
@@ -523,6 +525,52 @@ TEST_F(Blocks, RepliesAreIndentedByTheirDepthAndEndlessChainsStop)
     EXPECT_EQ(box(circular).x, 8 * 28);
     EXPECT_EQ(result.message_bands[2].role, BlockRole::MessageAlt);
     EXPECT_EQ(glyphs(rejoinder)[0].color, engine.style().of(BlockRole::MessageOp).color);
+}
+
+TEST_F(Blocks, RepliesAreIndentedAsTheirChainsOfAnswersSay)
+{
+    constexpr double kIndent = 28;
+    // Threads of long chains, answers to earlier messages and to later ones, rings, labels taken twice, and
+    // answers to nothing or to an address.
+    std::vector<NodeId> messages;
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        std::mt19937 rng(seed);
+        const auto below = [&](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+        };
+        const NodeId thread = add(root, Thread);
+        const std::size_t count = 20 + below(60);
+        for (std::size_t place = 0; place < count; ++place) {
+            Node& message = doc.edit(add(thread, Message));
+            message.set_label(fmt::format("s{}m{}", seed, below(8) == 0 ? below(count) : place));
+            const std::size_t kind = below(10);
+            message.set_alt(kind == 0   ? std::string()
+                            : kind == 1 ? std::string("about:tea")
+                            : kind < 6  ? fmt::format("#s{}m{}", seed, place == 0 ? 0 : place - 1)
+                                        : fmt::format("s{}m{}", seed, below(count + 2)));
+            add(message.id, Paragraph, "said");
+            messages.push_back(message.id);
+        }
+    }
+    // Each step as the labels say it, the first message of a label named by it.
+    const auto answered = [&](NodeId id) -> NodeId {
+        std::string_view label = doc.get(id).alt();
+        if (label.empty() || label.starts_with("about:"))
+            return kNoNode;
+        if (label.starts_with('#'))
+            label.remove_prefix(1);
+        for (const NodeId other : messages)
+            if (doc.get(other).label().view() == label)
+                return other;
+        return kNoNode;
+    };
+    lay_out();
+    for (const NodeId message : messages) {
+        int steps = 0;
+        for (NodeId at = answered(message); at != kNoNode && steps < 24; ++steps)
+            at = answered(at);
+        EXPECT_EQ(box(message).x, kIndent * std::min(std::max(steps - 1, 0), 8)) << doc.get(message).label();
+    }
 }
 
 TEST_F(Blocks, FootnotesShareAKeyColumn)

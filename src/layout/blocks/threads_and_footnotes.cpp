@@ -1,8 +1,11 @@
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "document/node_building.h"
 #include "document/tree_walk.h"
@@ -26,6 +29,7 @@ constexpr double kMessageHeaderGap = 4;
 constexpr double kMinMessageWidth = 48;
 constexpr int kMaxReplySteps = 24;
 constexpr int kMaxReplyIndent = 8;
+constexpr std::size_t kMostRepliesKept = 4096;
 
 constexpr double kMaxKeyColumnShare = 0.25;
 
@@ -89,14 +93,47 @@ NodeId answered_message(Pass& pass, const Node& message)
     return messages.find(pass.doc, label);
 }
 
+/// How many messages follow one another from the one that `message` answers, each answering the next, up to
+/// the most counted. Those of the messages met on the way are kept for the pass: a message counts one step
+/// more than the one it answers, so the replies to one another in a band follow the chain once between them.
+int reply_steps(Pass& pass, const Node& message)
+{
+    std::unordered_map<NodeId, int>& known = pass.memo.reply_steps;
+    if (const auto found = known.find(message.id); found != known.end())
+        return found->second;
+    // A band needs the counts of few messages: a layout of a whole long thread keeps no more than these.
+    if (known.size() > kMostRepliesKept)
+        known.clear();
+    std::vector<NodeId> chain = {message.id};
+    int steps = 0;
+    for (NodeId at = message.id;;) {
+        if (chain.size() > static_cast<std::size_t>(kMaxReplySteps)) {
+            // So many steps that the count stops, though the messages after the first may count fewer.
+            known.emplace(message.id, kMaxReplySteps);
+            return kMaxReplySteps;
+        }
+        const NodeId answered = answered_message(pass, pass.doc.get(at));
+        if (answered == kNoNode)
+            break;
+        if (const auto found = known.find(answered); found != known.end()) {
+            steps = std::min(found->second + 1, kMaxReplySteps);
+            break;
+        }
+        chain.push_back(answered);
+        at = answered;
+    }
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        known.emplace(*at, steps);
+        if (std::next(at) != chain.rend())
+            steps = std::min(steps + 1, kMaxReplySteps);
+    }
+    return known.at(message.id);
+}
+
 /// 0 for an opening message and for the direct answers to it.
 int reply_depth(Pass& pass, const Node& message)
 {
-    int steps = 0;
-    NodeId id = answered_message(pass, message);
-    for (; id != kNoNode && steps < kMaxReplySteps; ++steps)
-        id = answered_message(pass, pass.doc.get(id));
-    return std::max(steps - 1, 0);
+    return std::max(reply_steps(pass, message) - 1, 0);
 }
 
 bool is_shown_metadata(const InlineSpan& span)

@@ -210,6 +210,8 @@ using NodeAtWidth = std::pair<NodeId, double>;
 struct Memo {
     std::map<std::pair<std::uint32_t, std::string_view>, std::uint32_t> variant_numbers;
     bool message_labels_read = false;  ///< The engine's index of them has caught up with the document.
+    /// Of the messages met, how many messages follow one another from the one each answers (up to 24).
+    std::unordered_map<NodeId, int> reply_steps;
     std::optional<std::unordered_set<NodeId>> cut_ancestors;
     std::unordered_map<NodeId, ListSlot> list_slots;
     std::unordered_map<NodeId, double> footnote_key_widths;
