@@ -416,5 +416,49 @@ TEST_F(LongPagesRepaint, AChangeOfSizeShowsWhatAWholeRepaintShows)
     }
 }
 
+/// Two versions of a text, a word apart in one paragraph of every seven, with `differing` paragraphs
+/// changed in all.
+std::string version_of_a_text(int differing)
+{
+    std::string text = "# Versions\n";
+    for (int paragraph = 0; paragraph < 900; ++paragraph)
+        text += "\nParagraph " + std::to_string(paragraph) +
+                (paragraph % 7 < differing ? " says another thing" : " says a thing") + ".\n";
+    return text;
+}
+
+using CompareRepaint = RepaintWalk;
+
+/// The track beside the tiles of compare mode, whose lanes are copied from their picture while the marks
+/// stand: after letters in either tile, which change the marks or leave them, a scroll and a change of
+/// size, the screen shows what a whole repaint shows.
+TEST_F(CompareRepaint, TheLanesShowAfterEveryLetterWhatAWholeRepaintShows)
+{
+    clock_.emplace();
+    start(dirs.write("first.md", version_of_a_text(0)), dirs.write("second.md", version_of_a_text(1)));
+    press(SDLK_D, static_cast<SDL_Keymod>(SDL_KMOD_CTRL | SDL_KMOD_SHIFT));
+    settle();
+    ASSERT_TRUE(app().tile_compare);
+    ASSERT_FALSE(app().tile_diffs[kMainView].lane.empty());
+    int step = 0;
+    compare(0, ++step, "compare mode on");
+    for (const int tile : {kMainView, kSplitView}) {
+        focus_view(app(), tile);
+        click(view_x(50), view_y(40));
+        for (const char* letters : {"x", "y", " says another thing"}) {
+            type(letters);
+            settle();
+            compare(0, ++step, std::string("letters in tile ") + std::to_string(tile));
+        }
+        press(SDLK_PAGEDOWN);
+        settle();
+        compare(0, ++step, "a page down");
+    }
+    EXPECT_TRUE(app().diff_track_picture.texture);
+    drag_window_edge(0, -40);
+    settle();
+    compare(0, ++step, "a change of size");
+}
+
 }  // namespace
 }  // namespace quorvel::app

@@ -811,6 +811,7 @@ void repaint_whole_window(App& app)
         pane.scrollbar = {};
     }
     release_status_pictures(app.status_pictures);
+    app.diff_track_picture = {};
     app.ui->forget_pictures();
     app.window_copies = {};
     app.view_shown_first.reset();
@@ -827,6 +828,7 @@ void release_pane_rasters(App& app)
         release_raster(pane.raster);
         pane.scrollbar = {};
     }
+    app.diff_track_picture = {};
 }
 
 }  // namespace quorvel::app

@@ -50,40 +50,99 @@ void draw_divider(App& app, bool hot)
         theme::draw_grip_dots(sdl, sdl_rect(rect), app.ui_scale, kGripDots);
 }
 
-/// One tile's half of the diff track: its changes, and a frame around what it shows.
-void draw_diff_lane(App& app, const Rect& track, int tile)
-{
-    const bool rows = app.tile_axis == TileAxis::Rows;
-    const int length = rows ? track.w : track.h;
-    const int thickness = rows ? track.h : track.w;
-    const int lane = tile * thickness / 2;
-    const int width = std::max(1, (tile + 1) * thickness / 2 - lane);
-    const auto piece = [&](int start, int size) {
+/// Where one tile's half of the diff track lies, and its places along it.
+struct TrackHalf {
+    Rect track;
+    bool rows = false;
+    int tile = 0;
+
+    int length() const { return rows ? track.w : track.h; }
+
+    Rect piece(int start, int size) const
+    {
+        const int thickness = rows ? track.h : track.w;
+        const int lane = tile * thickness / 2;
+        const int width = std::max(1, (tile + 1) * thickness / 2 - lane);
         return rows ? Rect{track.x + start, track.y + lane, size, width}
                     : Rect{track.x + lane, track.y + start, width, size};
-    };
-    const auto along = [&](double share) {
-        return static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * static_cast<double>(length - 1)));
-    };
-    // The lane of thousands of changes is painted in a few stretches, kept while the changes stand.
+    }
+
+    int along(double share) const
+    {
+        return static_cast<int>(std::lround(std::clamp(share, 0.0, 1.0) * static_cast<double>(length() - 1)));
+    }
+};
+
+TrackHalf track_half(const App& app, const Rect& track, int tile)
+{
+    return {track, app.tile_axis == TileAxis::Rows, tile};
+}
+
+/// The lane of thousands of changes as a few stretches, kept while the changes stand.
+const std::vector<LaneCoats>& lane_of(App& app, const TrackHalf& half)
+{
     constexpr int kMarkSize = 2;
-    TileDiff& diff = app.tile_diffs[tile];
-    if (diff.lane_length != length) {
+    TileDiff& diff = app.tile_diffs[half.tile];
+    if (diff.lane_length != half.length()) {
         std::vector<int> starts;
         starts.reserve(diff.overview.size());
         for (const double share : diff.overview)
-            starts.push_back(along(share));
+            starts.push_back(half.along(share));
         diff.lane = lane_coats(starts, kMarkSize);
-        diff.lane_length = length;
+        diff.lane_length = half.length();
     }
-    paint_lane(app.sdl_renderer, diff.lane, {189, 100, 25, 210}, piece);
+    return diff.lane;
+}
 
+void paint_track_and_lanes(App& app, const Rect& track)
+{
+    paint(app.sdl_renderer, track, theme::palette().face_light);
+    for (const int tile : {kMainView, kSplitView}) {
+        const TrackHalf half = track_half(app, track, tile);
+        paint_lane(app.sdl_renderer, lane_of(app, half), {189, 100, 25, 210},
+                   [&](int start, int size) { return half.piece(start, size); });
+    }
+}
+
+/// The track's face and both lanes, copied from their picture where it shows them as they are. The face
+/// covers the track and the lanes lie within it, so the copy leaves what painting them would.
+void draw_track_and_lanes(App& app, const Rect& track)
+{
+    LanePicture& picture = app.diff_track_picture;
+    const bool rows = app.tile_axis == TileAxis::Rows;
+    const bool fits = picture.w == track.w && picture.h == track.h;
+    const Rgba face = theme::palette().face_light;
+    const bool same = picture.texture && fits && picture.rows == rows && picture.face == face &&
+                      picture.lanes[0] == lane_of(app, track_half(app, track, kMainView)) &&
+                      picture.lanes[1] == lane_of(app, track_half(app, track, kSplitView));
+    if (!same) {
+        if (!paint_picture_of(app.sdl_renderer, picture.texture, fits, track,
+                              [&] { paint_track_and_lanes(app, track); })) {
+            picture = {};
+            paint_track_and_lanes(app, track);
+            return;
+        }
+        picture.w = track.w;
+        picture.h = track.h;
+        picture.rows = rows;
+        picture.face = face;
+        picture.lanes = {app.tile_diffs[kMainView].lane, app.tile_diffs[kSplitView].lane};
+    }
+    const SDL_FRect to = float_rect(track);
+    SDL_RenderTexture(app.sdl_renderer, picture.texture.get(), nullptr, &to);
+}
+
+/// A frame around what a tile shows, on its half of the track.
+void draw_view_frame(App& app, const Rect& track, int tile)
+{
+    const TrackHalf half = track_half(app, track, tile);
     const Pane& pane = app.panes[tile];
     const auto height = static_cast<double>(pane.view_h);
     const double content = std::max(pane.layout.height, height);
-    const int start = along(pane.scroll_y / content);
-    const int size = std::max(2, along((pane.scroll_y + height) / content) - start);
-    paint_outline(app.sdl_renderer, piece(start, std::min(size, length - start)), {47, 104, 158, 180});
+    const int start = half.along(pane.scroll_y / content);
+    const int size = std::max(2, half.along((pane.scroll_y + height) / content) - start);
+    paint_outline(app.sdl_renderer, half.piece(start, std::min(size, half.length() - start)),
+                  {47, 104, 158, 180});
 }
 
 void draw_mode_button(App& app, bool hot)
@@ -139,9 +198,9 @@ void draw_split_chrome(App& app)
             : GutterPart::None;
     draw_divider(app, hot == GutterPart::Divider);
     if (const Rect track = tile_diff_track_rect(app); track.w >= 2 && track.h >= 2) {
-        paint(app.sdl_renderer, track, theme::palette().face_light);
-        draw_diff_lane(app, track, kMainView);
-        draw_diff_lane(app, track, kSplitView);
+        draw_track_and_lanes(app, track);
+        draw_view_frame(app, track, kMainView);
+        draw_view_frame(app, track, kSplitView);
     }
     draw_mode_button(app, hot == GutterPart::ModeButton);
     if (app.tile_axis == TileAxis::Columns && shared_doc(app))

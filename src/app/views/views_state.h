@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/drawing/diff_lane.h"
+#include "app/drawing/lane_painting.h"
 #include "app/shell/ids.h"
 #include "app/views/pane.h"
 #include "app/views/tile_tree.h"
@@ -73,6 +74,7 @@ struct SidePanelsState {
     /// What the comparison of the tiles keeps from one edit to the next.
     KeptComparison tile_comparison;
     std::array<KeptOverview, kTileCount> tile_overviews;
+    LanePicture diff_track_picture;
 };
 
 }  // namespace quorvel::app
