@@ -1,3 +1,4 @@
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -175,6 +176,28 @@ void compare_after_one_edit(benchmark::State& state)
         benchmark::DoNotOptimize(compute_diff_marks(before, after));
 }
 
+/// A letter typed into one of two versions of a document of `state.range(0)` paragraphs, a word apart in
+/// one paragraph of every hundred, and the comparison after it that compare mode makes, which keeps what it
+/// found the time before; the letters go in turn into the middle paragraph of each side.
+void compare_kept_after_letters(benchmark::State& state)
+{
+    const auto paragraphs = static_cast<std::size_t>(state.range(0));
+    std::array<Document, 2> sides = {parse_markup(app::numbered_paragraphs(paragraphs)),
+                                     parse_markup(app::numbered_paragraphs_revised(paragraphs, 100))};
+    std::array<Caret, 2> carets;
+    for (std::size_t side = 0; side < 2; ++side)
+        carets[side] =
+            caret_at_end(sides[side].get(text_nodes(sides[side], sides[side].root)[paragraphs / 2]));
+    KeptComparison comparison;
+    comparison.compare(sides[0], sides[1]);
+    std::size_t letters = 0;
+    for (auto _ : state) {
+        const std::size_t side = letters++ % 2;
+        insert_text(sides[side], carets[side], "x");
+        benchmark::DoNotOptimize(comparison.compare(sides[0], sides[1]));
+    }
+}
+
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_with_snapshot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(type_into_a_long_paragraph)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -191,6 +214,7 @@ BENCHMARK(edit_many_blocks<replace_a_full_stop_everywhere>)
 BENCHMARK(edit_many_blocks<move_the_first_down>)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(search_in_vain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compare_after_one_edit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(compare_kept_after_letters)->Arg(3'000)->Arg(30'000)->Arg(300'000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorvel

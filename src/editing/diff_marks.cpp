@@ -149,6 +149,7 @@ public:
     bool update(const Document& doc, SharedVocabulary& vocabulary)
     {
         replaced_.clear();
+        edited_.clear();
         followed_ = follow_text_edits(doc, vocabulary);
         if (!followed_)
             read_all(doc, vocabulary);
@@ -161,6 +162,9 @@ public:
     /// The places in `tokens` read again by the latest update, if it followed the edit; else none, for then
     /// any may have changed.
     const std::vector<std::size_t>* replaced() const { return followed_ ? &replaced_ : nullptr; }
+    /// The nodes whose stamps the latest update found changed, in the order of their ids, if it followed
+    /// the edit; else none, for then any may have.
+    const std::vector<NodeId>* edited() const { return followed_ ? &edited_ : nullptr; }
 
 private:
     static constexpr std::uint32_t kNoPosition = UINT32_MAX;
@@ -225,6 +229,7 @@ private:
         };
         if (!few || !std::ranges::all_of(changed, same_shape))
             return false;
+        edited_ = changed;
         for (const NodeId id : changed)
             if (const std::uint32_t position = kept(id).position; position != kNoPosition) {
                 tokens_[position] = read(doc, id, vocabulary);
@@ -238,6 +243,7 @@ private:
     std::vector<DiffToken> tokens_;
     std::vector<Kept> kept_;
     std::vector<std::size_t> replaced_;
+    std::vector<NodeId> edited_;
     bool followed_ = false;
 };
 
@@ -318,14 +324,20 @@ public:
         std::uint64_t paired_in = 0;
     };
 
-    /// The words of the blocks `ids` of `doc`, as the side `side` holds them (0 old, 1 new).
-    std::vector<Block*> blocks(const Document& doc, const std::vector<NodeId>& ids, int side)
+    /// The words of the blocks `ids` of `doc`, as the side `side` holds them (0 old, 1 new). Where the
+    /// nodes of `doc` that changed since the comparison before are told (`edited`, in the order of their
+    /// ids), a block kept from then is read again only if it is among them; its stamp is not looked up,
+    /// which for thousands of changed blocks would be as many trips to memory at every letter.
+    std::vector<Block*> blocks(const Document& doc, const std::vector<NodeId>& ids, int side,
+                               const std::vector<NodeId>* edited)
     {
         std::vector<Block*> found;
         found.reserve(ids.size());
         for (const NodeId id : ids) {
             Block& block = blocks_[side][id];
-            if (const Stamp stamp = doc.stamp(id); block.stamp == 0 || block.stamp != stamp) {
+            const bool may_differ = block.stamp == 0 || !edited || std::ranges::binary_search(*edited, id);
+            if (const Stamp stamp = may_differ ? doc.stamp(id) : block.stamp;
+                block.stamp == 0 || block.stamp != stamp) {
                 block.id = id;
                 block.stamp = stamp;
                 block.words = tokenize_words(doc.get(id), vocabulary_);
@@ -469,16 +481,19 @@ private:
 /// before it; any other chooses as it did. The choices are those of choosing afresh, only fewer are made.
 class KeptPairs {
 public:
+    /// `edited` tells for each side the nodes changed since the comparison before, where they are known.
     /// Answers how many old blocks chose again.
     std::size_t mark_words(const Document& old_doc, const Document& new_doc, KeptWords& kept,
-                           DiffMarks& marks)
+                           std::array<const std::vector<NodeId>*, 2> edited, DiffMarks& marks)
     {
         if (marks.old_side.changed.empty() || marks.new_side.changed.empty()) {
             chose_before_ = false;
             return 0;
         }
-        const std::vector<KeptWords::Block*> old_words = kept.blocks(old_doc, marks.old_side.changed, 0);
-        const std::vector<KeptWords::Block*> new_words = kept.blocks(new_doc, marks.new_side.changed, 1);
+        const std::vector<KeptWords::Block*> old_words =
+            kept.blocks(old_doc, marks.old_side.changed, 0, edited[0]);
+        const std::vector<KeptWords::Block*> new_words =
+            kept.blocks(new_doc, marks.new_side.changed, 1, edited[1]);
         const bool recounted = kept.tell(old_words, new_words);
         const std::uint64_t comparison = kept.comparison();
         // Choices are kept only while the blocks that stay keep their order, which typing does, and while
@@ -662,6 +677,9 @@ struct KeptComparison::Kept {
     KeptAlignment alignment;
     KeptWords words;
     KeptPairs pairs;
+    /// Whether the comparison before marked words, so that the words kept are those of the documents that
+    /// the sides' updates compare with.
+    bool words_before = false;
 };
 
 KeptComparison::KeptComparison() : kept_(std::make_unique<Kept>()) {}
@@ -677,9 +695,14 @@ DiffMarks KeptComparison::compare(const Document& old_doc, const Document& new_d
     mark_blocks(kept_->old_side, kept_->new_side, kept_->alignment, marks);
     redone_ = {.whole_alignment = !kept_->alignment.followed()};
     if (detail == DiffDetail::Words) {
-        redone_.choices = kept_->pairs.mark_words(old_doc, new_doc, kept_->words, marks);
+        const auto edited = [&](const SideTokens& side) {
+            return kept_->words_before ? side.edited() : nullptr;
+        };
+        redone_.choices = kept_->pairs.mark_words(old_doc, new_doc, kept_->words,
+                                                  {edited(kept_->old_side), edited(kept_->new_side)}, marks);
         kept_->words.end_comparison();
     }
+    kept_->words_before = detail == DiffDetail::Words;
     return marks;
 }
 

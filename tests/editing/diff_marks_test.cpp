@@ -543,6 +543,17 @@ TEST(DiffMarks, AComparisonKeptThroughEditsGivesTheMarksOfAWholeOne)
         KeptOverview old_places;
         KeptOverview new_places;
         for (int step = 0; step < 80; ++step) {
+            if (step % 4 == 3) {
+                // Blocks alone compared between two edits, which leave the words kept from before as they
+                // were: the next comparison of words reads again those that either edit changed.
+                pair.edit_either();
+                const DiffMarks blocks = kept.compare(pair.old_doc, pair.new_doc, DiffDetail::Blocks);
+                ASSERT_EQ(blocks.new_side.changed,
+                          compute_diff_marks(pair.old_doc, pair.new_doc).new_side.changed)
+                    << "seed " << seed << " step " << step;
+                old_places.positions(pair.old_doc, blocks.old_side.changed, kept.shapes_kept().old_doc);
+                new_places.positions(pair.new_doc, blocks.new_side.changed, kept.shapes_kept().new_doc);
+            }
             const Document old_before = pair.old_doc;
             const Document new_before = pair.new_doc;
             pair.edit_either();
