@@ -178,7 +178,8 @@ void compare_after_one_edit(benchmark::State& state)
 
 /// A letter typed into one of two versions of a document of `state.range(0)` paragraphs, a word apart in
 /// one paragraph of every hundred, and the comparison after it that compare mode makes, which keeps what it
-/// found the time before; the letters go in turn into the middle paragraph of each side.
+/// found the time before; the letters go in turn into the end of a paragraph in the middle that both sides
+/// held alike, each side its own letter, so that it differs from then on.
 void compare_kept_after_letters(benchmark::State& state)
 {
     const auto paragraphs = static_cast<std::size_t>(state.range(0));
@@ -187,13 +188,13 @@ void compare_kept_after_letters(benchmark::State& state)
     std::array<Caret, 2> carets;
     for (std::size_t side = 0; side < 2; ++side)
         carets[side] =
-            caret_at_end(sides[side].get(text_nodes(sides[side], sides[side].root)[paragraphs / 2]));
+            caret_at_end(sides[side].get(text_nodes(sides[side], sides[side].root)[paragraphs / 2 + 1]));
     KeptComparison comparison;
     comparison.compare(sides[0], sides[1]);
     std::size_t letters = 0;
     for (auto _ : state) {
         const std::size_t side = letters++ % 2;
-        insert_text(sides[side], carets[side], "x");
+        insert_text(sides[side], carets[side], side == 0 ? "x" : "y");
         benchmark::DoNotOptimize(comparison.compare(sides[0], sides[1]));
     }
 }

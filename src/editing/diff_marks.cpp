@@ -320,8 +320,9 @@ public:
         NodeId chosen = kNoNode;
         double best = 0;  ///< The score of the one chosen, or the least for a pair if none.
         std::size_t cost = 0;
-        /// Of a new block: the comparison that last paired it.
+        /// Of a new block: the comparison that last paired it, and where the old block that took it stood.
         std::uint64_t paired_in = 0;
+        std::uint32_t paired_by = 0;
     };
 
     /// The words of the blocks `ids` of `doc`, as the side `side` holds them (0 old, 1 new). Where the
@@ -336,15 +337,10 @@ public:
         for (const NodeId id : ids) {
             Block& block = blocks_[side][id];
             const bool may_differ = block.stamp == 0 || !edited || std::ranges::binary_search(*edited, id);
+            block.id = id;
             if (const Stamp stamp = may_differ ? doc.stamp(id) : block.stamp;
-                block.stamp == 0 || block.stamp != stamp) {
-                block.id = id;
-                block.stamp = stamp;
-                block.words = tokenize_words(doc.get(id), vocabulary_);
-                block.read = comparison_;
-                forget_telling(block, side);
-                block.partner_stamp = 0;
-            }
+                block.stamp == 0 || block.stamp != stamp)
+                read(doc, block, side);
             block.seen_before = block.seen;
             block.seen = comparison_;
             found.push_back(&block);
@@ -352,11 +348,35 @@ public:
         return found;
     }
 
+    /// Reads the words of a block of the side `side` again, as they stand in `doc`, in this comparison.
+    void read(const Document& doc, Block& block, int side)
+    {
+        block.stamp = doc.stamp(block.id);
+        block.words = tokenize_words(doc.get(block.id), vocabulary_);
+        block.read = comparison_;
+        forget_telling(block, side);
+        block.partner_stamp = 0;
+    }
+
+    /// Whether the uses of words are to be counted afresh before blocks are told.
+    bool must_recount() const { return uses_.empty() || vocabulary_.size() > 2 * uses_.size() + 1024; }
+
+    /// Gives a block that has none its telling occurrences.
+    void tell(Block& block, int side)
+    {
+        if (!block.telling.empty())
+            return;
+        block.telling = block.words.tokens.empty() ? std::vector<Occurrence>{kWordless}
+                                                   : telling_occurrences(block.words, uses_);
+        for (const Occurrence occurrence : block.telling)
+            hold(occurrence, side, block.id);
+    }
+
     /// Gives each block its telling occurrences, counting the uses of words afresh first when none were
     /// counted yet or the words have since grown far past those counted. Answers whether it counted them.
     bool tell(std::span<Block* const> old_blocks, std::span<Block* const> new_blocks)
     {
-        const bool recount = uses_.empty() || vocabulary_.size() > 2 * uses_.size() + 1024;
+        const bool recount = must_recount();
         if (recount) {
             uses_.assign(vocabulary_.size(), 0);
             for (const auto side : {old_blocks, new_blocks})
@@ -369,27 +389,25 @@ public:
         }
         for (int side = 0; side < 2; ++side)
             for (Block* block : side == 0 ? old_blocks : new_blocks)
-                if (block->telling.empty()) {
-                    block->telling = block->words.tokens.empty() ? std::vector<Occurrence>{kWordless}
-                                                                 : telling_occurrences(block->words, uses_);
-                    for (const Occurrence occurrence : block->telling)
-                        hold(occurrence, side, block->id);
-                }
+                tell(*block, side);
         return recount;
     }
 
-    /// The new blocks that may be like `block`, unpaired in this comparison, in their order: those that
-    /// share one of its telling occurrences, or the first without words for one without words.
-    std::vector<const Block*> candidates(const Block& block) const
+    /// The new blocks that may be like `block`, which stands at `position` among the old blocks of the
+    /// comparison `comparison`, left to it by the blocks before it there, in their order: those that share
+    /// one of its telling occurrences, or the first without words for one without words.
+    std::vector<const Block*> candidates(const Block& block, std::uint64_t comparison,
+                                         std::uint32_t position) const
     {
         std::vector<const Block*> found;
         const auto available = [&](NodeId id) -> const Block* {
             const Block& other = blocks_[1].at(id);
-            return other.seen == comparison_ && other.paired_in != comparison_ ? &other : nullptr;
+            const bool left = other.paired_in != comparison || other.paired_by >= position;
+            return other.seen == comparison && left ? &other : nullptr;
         };
         for (const Occurrence occurrence : block.telling) {
-            const auto sharing = sharing_.find(occurrence);
-            if (sharing == sharing_.end())
+            const auto sharing = sharing_[1].find(occurrence);
+            if (sharing == sharing_[1].end())
                 continue;
             for (const NodeId id : sharing->second)
                 if (const Block* other = available(id))
@@ -404,6 +422,20 @@ public:
         std::ranges::sort(found, by_position);
         found.erase(std::unique(found.begin(), found.end()), found.end());
         return found;
+    }
+
+    /// The block of the side `side` kept under `id`, if any.
+    Block* find(NodeId id, int side)
+    {
+        const auto found = blocks_[side].find(id);
+        return found == blocks_[side].end() ? nullptr : &found->second;
+    }
+
+    /// The blocks of the side `side` that have the telling occurrence `occurrence`.
+    std::span<const NodeId> sharing(Occurrence occurrence, int side) const
+    {
+        const auto found = sharing_[side].find(occurrence);
+        return found == sharing_[side].end() ? std::span<const NodeId>{} : found->second;
     }
 
     Block& old_block(NodeId id) { return blocks_[0].at(id); }
@@ -437,8 +469,7 @@ private:
         std::array<std::uint32_t, 2>& held = held_[occurrence];
         sharing_pairs_ += held[1 - side];
         ++held[side];
-        if (side == 1)
-            sharing_[occurrence].push_back(id);
+        sharing_[side][occurrence].push_back(id);
     }
 
     void forget_telling(Block& block, int side)
@@ -449,12 +480,10 @@ private:
             sharing_pairs_ -= held[1 - side];
             if (held[0] == 0 && held[1] == 0)
                 held_.erase(occurrence);
-            if (side == 1) {
-                std::vector<NodeId>& sharing = sharing_[occurrence];
-                std::erase(sharing, block.id);
-                if (sharing.empty())
-                    sharing_.erase(occurrence);
-            }
+            std::vector<NodeId>& sharing = sharing_[side][occurrence];
+            std::erase(sharing, block.id);
+            if (sharing.empty())
+                sharing_[side].erase(occurrence);
         }
         block.telling.clear();
     }
@@ -462,8 +491,8 @@ private:
     Vocabulary vocabulary_;
     std::vector<std::uint32_t> uses_;
     std::array<std::unordered_map<NodeId, Block>, 2> blocks_;
-    /// By telling occurrence: the new blocks that have it.
-    std::unordered_map<Occurrence, std::vector<NodeId>> sharing_;
+    /// By telling occurrence: the blocks of each side that have it.
+    std::array<std::unordered_map<Occurrence, std::vector<NodeId>>, 2> sharing_;
     /// By telling occurrence: how many blocks of each side have it.
     std::unordered_map<Occurrence, std::array<std::uint32_t, 2>> held_;
     std::uint64_t sharing_pairs_ = 0;
@@ -486,9 +515,15 @@ public:
     std::size_t mark_words(const Document& old_doc, const Document& new_doc, KeptWords& kept,
                            std::array<const std::vector<NodeId>*, 2> edited, DiffMarks& marks)
     {
+        amended_ = false;
         if (marks.old_side.changed.empty() || marks.new_side.changed.empty()) {
             chose_before_ = false;
+            marked_all_ = false;
             return 0;
+        }
+        if (const std::optional<std::size_t> choices = amend(old_doc, new_doc, kept, edited, marks)) {
+            amended_ = true;
+            return *choices;
         }
         const std::vector<KeptWords::Block*> old_words =
             kept.blocks(old_doc, marks.old_side.changed, 0, edited[0]);
@@ -498,7 +533,8 @@ public:
         const std::uint64_t comparison = kept.comparison();
         // Choices are kept only while the blocks that stay keep their order, which typing does, and while
         // the words compared cannot reach the most compared, where choosing stops.
-        bool keep = chose_before_ && !recounted && !may_reach_budget(kept, old_words, new_words);
+        most_words_ = most_words(old_words, new_words);
+        bool keep = chose_before_ && !recounted && !may_reach_budget(kept, most_words_);
         keep = keep_positions(old_words, comparison) && keep;
         keep = keep_positions(new_words, comparison) && keep;
         Changes changes(kept, comparison);
@@ -508,15 +544,23 @@ public:
         std::size_t unpaired = new_words.size();
         std::size_t compared = 0;
         std::size_t choices = 0;
-        for (KeptWords::Block* block : old_words) {
-            if (unpaired == 0 || (!keep && compared > kPairingBudget))
+        old_from_.clear();
+        new_from_.clear();
+        budget_reached_ = false;
+        std::uint32_t index = 0;
+        for (; index < old_words.size(); ++index) {
+            KeptWords::Block* block = old_words[index];
+            budget_reached_ = !keep && compared > kPairingBudget;
+            if (unpaired == 0 || budget_reached_)
                 break;
+            old_from_.push_back(static_cast<std::uint32_t>(marks.old_side.words.size()));
+            new_from_.push_back(static_cast<std::uint32_t>(marks.new_side.words.size()));
             const bool chose_last = block->chosen_in + 1 == comparison;
             const bool as_before =
                 keep && chose_last && block->read != comparison && !changes.may_change(*block);
             if (!as_before) {
                 const NodeId before = chose_last ? block->chosen : kNoNode;
-                choose(kept, *block);
+                choose(kept, *block, comparison);
                 compared += block->cost;
                 ++choices;
                 if (keep && block->chosen != before) {
@@ -531,16 +575,150 @@ public:
                 continue;
             KeptWords::Block& partner = kept.new_block(block->chosen);
             partner.paired_in = comparison;
+            partner.paired_by = index;
             --unpaired;
             mark_pair(*block, partner, marks);
         }
+        marked_until_ = index;
+        old_from_.push_back(static_cast<std::uint32_t>(marks.old_side.words.size()));
+        new_from_.push_back(static_cast<std::uint32_t>(marks.new_side.words.size()));
         last_old_ = marks.old_side.changed;
         last_new_ = marks.new_side.changed;
+        last_words_ = {marks.old_side.words, marks.new_side.words};
         chose_before_ = true;
+        marked_all_ = true;
         return choices;
     }
 
+    /// Whether the latest `mark_words` amended the comparison before rather than making one of its own, so
+    /// that what the blocks keep still tells of that comparison.
+    bool amended() const { return amended_; }
+
 private:
+    /// Where an edit since the comparison before left the changed blocks of both sides as they were and
+    /// wrote one of them, as a letter typed into a changed block does, the choices of every other block
+    /// stand as long as those around that block do: then only the one pair that it takes part in, if any,
+    /// is marked again, and the marks of the rest are those of the comparison before. Answers the choices
+    /// made again, or nothing where the edit may have changed more, which a whole marking then finds.
+    std::optional<std::size_t> amend(const Document& old_doc, const Document& new_doc, KeptWords& kept,
+                                     std::array<const std::vector<NodeId>*, 2> edited, DiffMarks& marks)
+    {
+        if (!marked_all_ || budget_reached_ || !edited[0] || !edited[1] ||
+            marks.old_side.changed != last_old_ || marks.new_side.changed != last_new_)
+            return std::nullopt;
+        const std::uint64_t last = kept.comparison() - 1;
+        KeptWords::Block* written = nullptr;
+        int side = 0;
+        for (int each = 0; each < 2; ++each)
+            for (const NodeId id : *edited[each])
+                if (KeptWords::Block* block = kept.find(id, each); block && block->seen == last) {
+                    if (written)
+                        return std::nullopt;
+                    written = block;
+                    side = each;
+                }
+        std::size_t choices = 0;
+        if (written) {
+            const Document& doc = side == 0 ? old_doc : new_doc;
+            kept.read(doc, *written, side);
+            if (kept.must_recount())
+                return std::nullopt;
+            kept.tell(*written, side);
+            most_words_ = std::max(most_words_, written->words.tokens.size());
+            if (may_reach_budget(kept, most_words_))
+                return std::nullopt;
+            const std::optional<std::size_t> chosen =
+                side == 0 ? choose_again(kept, *written, last) : follow_new_block(kept, *written, last);
+            if (!chosen)
+                return std::nullopt;
+            written->read = last;
+            choices = *chosen;
+        }
+        marks.old_side.words = last_words_[0];
+        marks.new_side.words = last_words_[1];
+        return choices;
+    }
+
+    /// An old block whose words changed chooses again among the new blocks that those before it left; where
+    /// it chooses as it did, its pair's marks are those of its words now.
+    std::optional<std::size_t> choose_again(KeptWords& kept, KeptWords::Block& block, std::uint64_t last)
+    {
+        if (block.chosen_in != last)
+            return std::nullopt;
+        if (!chooses_as_before(kept, block, last))
+            return std::nullopt;
+        mark_again(kept, block);
+        return 1;
+    }
+
+    /// A new block whose words changed: none before the old block that took it may now prefer it, and that
+    /// one must take it again; then only that pair's marks change.
+    std::optional<std::size_t> follow_new_block(KeptWords& kept, const KeptWords::Block& block,
+                                                std::uint64_t last)
+    {
+        const bool taken = block.paired_in == last;
+        const std::uint32_t taker = taken ? block.paired_by : marked_until_;
+        for (const Occurrence occurrence : block.telling)
+            for (const NodeId id : kept.sharing(occurrence, 0)) {
+                const KeptWords::Block& other = kept.old_block(id);
+                if (other.seen == last && other.position < taker && other.chosen_in == last &&
+                    prefers(kept, other, block))
+                    return std::nullopt;
+            }
+        if (!taken)
+            return 0;
+        KeptWords::Block& chooser = kept.old_block(last_old_[taker]);
+        if (!chooses_as_before(kept, chooser, last))
+            return std::nullopt;
+        mark_again(kept, chooser);
+        return 1;
+    }
+
+    /// Whether `block` would choose `other` before what it chose.
+    static bool prefers(const KeptWords& kept, const KeptWords::Block& block, const KeptWords::Block& other)
+    {
+        const double score = similarity(block.words, other.words);
+        return score > block.best || (score == block.best && block.chosen != kNoNode &&
+                                      other.position < kept.new_block(block.chosen).position);
+    }
+
+    /// Chooses for `block` as the comparison `last` would now, and keeps the choice if it is the one made
+    /// then; else leaves the block as it was.
+    static bool chooses_as_before(const KeptWords& kept, KeptWords::Block& block, std::uint64_t last)
+    {
+        const NodeId chosen = block.chosen;
+        const double best = block.best;
+        const std::size_t cost = block.cost;
+        choose(kept, block, last);
+        if (block.chosen == chosen)
+            return true;
+        block.chosen = chosen;
+        block.best = best;
+        block.cost = cost;
+        return false;
+    }
+
+    /// Marks again the words of the pair of `block`, at its place among the marks kept.
+    void mark_again(KeptWords& kept, KeptWords::Block& block)
+    {
+        DiffMarks fresh;
+        if (block.chosen != kNoNode)
+            mark_pair(block, kept.new_block(block.chosen), fresh);
+        replace_marks(last_words_[0], old_from_, block.position, fresh.old_side.words);
+        replace_marks(last_words_[1], new_from_, block.position, fresh.new_side.words);
+    }
+
+    static void replace_marks(std::vector<DiffWordMark>& words, std::vector<std::uint32_t>& from,
+                              std::uint32_t position, const std::vector<DiffWordMark>& fresh)
+    {
+        const auto begin = words.begin() + from[position];
+        const auto end = words.begin() + from[position + 1];
+        const auto grown = static_cast<std::int64_t>(fresh.size()) - (end - begin);
+        words.insert(words.erase(begin, end), fresh.begin(), fresh.end());
+        for (std::size_t after = position + 1; after < from.size(); ++after)
+            from[after] = static_cast<std::uint32_t>(static_cast<std::int64_t>(from[after]) + grown);
+    }
+
     /// What changed among the new blocks since the comparison before, as far as the old blocks have come.
     class Changes {
     public:
@@ -586,15 +764,21 @@ private:
         std::unordered_map<Occurrence, std::vector<const KeptWords::Block*>> newcomers_;
     };
 
-    /// Whether so many pairs of blocks share telling occurrences that the words compared might reach the
-    /// most that are compared.
-    static bool may_reach_budget(const KeptWords& kept, const std::vector<KeptWords::Block*>& old_words,
-                                 const std::vector<KeptWords::Block*>& new_words)
+    /// The most words that any of the blocks holds.
+    static std::size_t most_words(const std::vector<KeptWords::Block*>& old_words,
+                                  const std::vector<KeptWords::Block*>& new_words)
     {
-        std::size_t most_words = 0;
+        std::size_t most = 0;
         for (const auto* side : {&old_words, &new_words})
             for (const KeptWords::Block* block : *side)
-                most_words = std::max(most_words, block->words.tokens.size());
+                most = std::max(most, block->words.tokens.size());
+        return most;
+    }
+
+    /// Whether so many pairs of blocks share telling occurrences that the words compared might reach the
+    /// most that are compared, no block holding more than `most_words`.
+    static bool may_reach_budget(const KeptWords& kept, std::size_t most_words)
+    {
         return kept.sharing_pairs() > kPairingBudget / (1 + 2 * most_words);
     }
 
@@ -635,13 +819,14 @@ private:
                 changes.free(kept.new_block(block.chosen));
     }
 
-    /// The most similar candidate of `block`, the first of equals, if it is similar enough.
-    static void choose(const KeptWords& kept, KeptWords::Block& block)
+    /// The most similar candidate of `block` in the comparison `comparison`, the first of equals, if it is
+    /// similar enough.
+    static void choose(const KeptWords& kept, KeptWords::Block& block, std::uint64_t comparison)
     {
         block.chosen = kNoNode;
         block.cost = 0;
         block.best = kLeastSimilarity;
-        for (const KeptWords::Block* candidate : kept.candidates(block)) {
+        for (const KeptWords::Block* candidate : kept.candidates(block, comparison, block.position)) {
             block.cost += 1 + block.words.tokens.size() + candidate->words.tokens.size();
             if (const double score = similarity(block.words, candidate->words); score > block.best) {
                 block.best = score;
@@ -666,6 +851,16 @@ private:
     bool chose_before_ = false;     ///< The comparison before chose pairs, whose choices the blocks keep.
     std::vector<NodeId> last_old_;  ///< The changed blocks of that comparison.
     std::vector<NodeId> last_new_;
+    /// Whether it marked the words of every pair, its old blocks up to `marked_until_`, without reaching the
+    /// most words compared; its marks, and where those of each old block begin in them.
+    bool marked_all_ = false;
+    bool budget_reached_ = false;
+    std::uint32_t marked_until_ = 0;
+    std::array<std::vector<DiffWordMark>, 2> last_words_;
+    std::vector<std::uint32_t> old_from_;
+    std::vector<std::uint32_t> new_from_;
+    std::size_t most_words_ = 0;  ///< At least as many words as any changed block holds.
+    bool amended_ = false;
 };
 
 }  // namespace
@@ -700,7 +895,9 @@ DiffMarks KeptComparison::compare(const Document& old_doc, const Document& new_d
         };
         redone_.choices = kept_->pairs.mark_words(old_doc, new_doc, kept_->words,
                                                   {edited(kept_->old_side), edited(kept_->new_side)}, marks);
-        kept_->words.end_comparison();
+        redone_.marked_whole = !kept_->pairs.amended();
+        if (redone_.marked_whole)
+            kept_->words.end_comparison();
     }
     kept_->words_before = detail == DiffDetail::Words;
     return marks;

@@ -72,6 +72,9 @@ public:
     struct Redone {
         bool whole_alignment = true;  ///< The blocks were aligned whole, not between the anchors alone.
         std::size_t choices = 0;      ///< Changed blocks of the old side that chose a partner again.
+        /// The words of every pair were marked, rather than those of the one pair whose block an edit that
+        /// kept the changed blocks as they were wrote, with the rest as they were.
+        bool marked_whole = true;
     };
     Redone redone() const { return redone_; }
 

@@ -668,6 +668,63 @@ TEST(DiffMarks, AComparisonOfLongVersionsKeptThroughEditsRedoesOnlyWhatTheyChang
     }
 }
 
+/// Two versions of a text whose paragraphs are a few words of a short list, so that many changed blocks
+/// are like many others, tie with them and trade partners as their words change.
+std::pair<Document, Document> versions_of_few_words(std::mt19937& random)
+{
+    constexpr std::string_view kWords[] = {"tide", "harbour", "rope", "sail", "gull", "salt"};
+    const auto paragraph = [&] {
+        std::string text;
+        for (std::uint32_t word = 0, count = 2 + random() % 4; word < count; ++word)
+            text += std::string(word == 0 ? "" : " ") + std::string(kWords[random() % std::size(kWords)]);
+        return text;
+    };
+    std::pair<Document, Document> versions;
+    versions.first.create(NodeKind::Doc);
+    versions.second.create(NodeKind::Doc);
+    for (int number = 0; number < 120; ++number) {
+        const std::string text = paragraph();
+        versions.first.append_text(versions.first.create(NodeKind::Paragraph, versions.first.root), text);
+        versions.second.append_text(versions.second.create(NodeKind::Paragraph, versions.second.root),
+                                    random() % 3 == 0 ? paragraph() : text);
+    }
+    return versions;
+}
+
+TEST(DiffMarks, LettersInChangedBlocksMarkAgainOnlyTheirPairsAndGiveTheMarksOfAWholeComparison)
+{
+    int amended = 0;
+    for (std::uint32_t seed = 0; seed < 20; ++seed) {
+        std::mt19937 random(seed);
+        auto [old_doc, new_doc] = versions_of_few_words(random);
+        KeptComparison kept;
+        DiffMarks marks = kept.compare(old_doc, new_doc);
+        for (int step = 0; step < 150; ++step) {
+            // Mostly a letter, a word or a Backspace at the end of a block that differs; now and then one in
+            // a block that both hold, which changes which blocks differ.
+            const bool in_old = random() % 2 == 0;
+            Document& doc = in_old ? old_doc : new_doc;
+            const std::vector<NodeId>& changed = in_old ? marks.old_side.changed : marks.new_side.changed;
+            const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+            const NodeId block = random() % 10 != 0 && !changed.empty() ? changed[random() % changed.size()]
+                                                                        : blocks[random() % blocks.size()];
+            Caret caret = caret_at_end(doc.get(block));
+            const std::uint32_t roll = random() % 4;
+            if (roll == 0)
+                delete_backward(doc, caret);
+            else
+                insert_text(doc, caret, roll == 1 ? "s" : roll == 2 ? " gull" : " tide");
+            marks = kept.compare(old_doc, new_doc);
+            const DiffMarks whole = compute_diff_marks(old_doc, new_doc);
+            ASSERT_EQ(marks.old_side, whole.old_side) << "seed " << seed << " step " << step;
+            ASSERT_EQ(marks.new_side, whole.new_side) << "seed " << seed << " step " << step;
+            amended += kept.redone().marked_whole ? 0 : 1;
+        }
+    }
+    // Else the walk would not have tried the shortcut that it holds to a whole comparison.
+    EXPECT_GT(amended, 500);
+}
+
 TEST(DiffMarks, PlacesChangesOnTheOverviewByLine)
 {
     const Document doc = numbered_paragraphs(11);
