@@ -14,6 +14,7 @@
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
 #include "foundation/paths.h"
+#include "foundation/string_map.h"
 #include "foundation/user_dirs.h"
 #include "hypertext/page_address.h"
 #include "layout/glyph_index.h"
@@ -73,10 +74,14 @@ bool glyph_visited(App& app, int view, const PositionedGlyph& glyph)
                                                      : written_href(doc_of(app, pane), glyph);
     if (!href)
         return false;
-    const auto [answer, fresh] = pane.visited_links.by_target.try_emplace(std::string(*href));
-    if (fresh)
-        answer->second = link_visited(app, view, answer->first);
-    return answer->second;
+    // Looked up by the view, so that a link already judged, as most are, makes no string.
+    StringMap<bool>& judged = pane.visited_links.by_target;
+    auto found = judged.find(*href);
+    if (found == judged.end()) {
+        found = judged.emplace(std::string(*href), false).first;
+        found->second = link_visited(app, view, found->first);
+    }
+    return found->second;
 }
 
 /// Starts the marks afresh if the layout or the key has changed. True when there is then anything to find.

@@ -9,6 +9,7 @@
 #include "app/navigation/link_resolution.h"
 #include "app/shell/ids.h"
 #include "document/node.h"
+#include "foundation/string_map.h"
 
 namespace quorvel::app {
 
@@ -44,7 +45,7 @@ struct VisitedMarks {
     std::size_t glyph_count = 0;       ///< Of the layout that the flags were found for.
     std::vector<std::uint8_t> glyphs;  ///< One flag for each glyph up to the last visited one.
     std::uint64_t generation = 0;      ///< Rises whenever the flags change.
-    std::unordered_map<std::string, bool> by_target;
+    StringMap<bool> by_target;         ///< Whether the page of each link target judged so far was visited.
 };
 
 }  // namespace quorvel::app
