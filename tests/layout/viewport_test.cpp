@@ -1161,6 +1161,77 @@ INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulasOfOneWidth,
                          testing::Combine(testing::Values(40.0, 700.0), testing::Bool(),
                                           testing::Values(FormulaWidths::One, FormulaWidths::Growing)));
 
+// A long paragraph of display formulas, each between two words, as "$$a $$a $$a " reads: at some widths a
+// letter before them puts every line after out of phase with the earlier line at its depth, beginning at a
+// word where that began at a formula. Letters typed and taken out before the formulas and among them, undone
+// and done again, break again only the lines around each edit, and every line stands where a whole breaking
+// puts it.
+class ViewportOfDisplayFormulasBetweenWords : public Viewport, public testing::WithParamInterface<double> {
+protected:
+    std::size_t pick(std::size_t below) { return static_cast<std::size_t>(random() % below); }
+
+    /// One edit, and what it was: mostly at the paragraph's start, as a person types there.
+    std::string edit(std::vector<InlineSpan>& spans)
+    {
+        const bool among = pick(4) == 0;
+        InlineSpan& span = among ? spans[2 * (1 + pick(spans.size() / 2 - 1))] : spans.front();
+        if (pick(3) == 0 && span.text.size() > 1) {
+            span.text.erase(pick(span.text.size() - 1), 1);
+            return among ? "a backspace among the formulas" : "a backspace before the formulas";
+        }
+        span.text.insert(pick(span.text.size()), std::string(1 + pick(2), 'b'));
+        return among ? "letters among the formulas" : "letters before the formulas";
+    }
+
+    std::mt19937 random;
+};
+
+TEST_P(ViewportOfDisplayFormulasBetweenWords, BreaksTheLinesAgainAroundEachEditAsAWholeBreakingWould)
+{
+    const double width = GetParam();
+    request.height_hints = nullptr;
+    random.seed(static_cast<unsigned>(width));
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> first{InlineSpan{.text = "Words "}};
+    for (int formula = 0; formula < 20'000; ++formula) {
+        first.push_back(inline_math("a", true));
+        first.push_back(InlineSpan{.text = "a "});
+    }
+    doc.edit(id).spans.assign(first.begin(), first.end());
+    const auto look = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const double top : {0.0, 4000.0})
+            expect_as_broken_whole(top, width);
+    };
+    look("opened");
+    std::vector<std::pair<Document, std::string>> states{{doc, "opened"}};
+    const LayoutWork before = engine.work();
+    constexpr int kEdits = 24;
+    for (int step = 0; step < kEdits; ++step) {
+        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+        const std::string what = edit(spans) + ", edit " + std::to_string(step);
+        doc.edit(id).spans.assign(spans.begin(), spans.end());
+        states.emplace_back(doc, what);
+        look(what);
+    }
+    const std::size_t taken = engine.work().tables_taken_up - before.tables_taken_up;
+    const std::size_t broken = engine.work().table_lines_broken_again - before.table_lines_broken_again;
+    // Each edit breaks again a few lines around it, and where one stretch of formulas between words gives way
+    // to the next, rather than the hundreds after it.
+    EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
+    EXPECT_LT(broken, taken * 24) << taken << " take-ups";
+    for (std::size_t undone = 1; undone <= 4; ++undone) {
+        doc = states[states.size() - 1 - undone].first;
+        look("undone " + std::to_string(undone));
+    }
+    for (std::size_t redone = 3; redone > 0; --redone) {
+        doc = states[states.size() - redone].first;
+        look("redone, " + states[states.size() - redone].second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfDisplayFormulasBetweenWords, testing::Values(700.0, 1000.0));
+
 // Long blocks that a first look sets only the band of: a paragraph of many formulas, a long paragraph of
 // prose, and a long source file of one code block, highlighted.
 enum class LongBlock { Formulas, Prose, Source };

@@ -196,37 +196,50 @@ std::vector<RunRepeats> run_repeats_after(std::span<const RunRepeats> before, co
     return after;
 }
 
+const RunRepeats* RepeatedRuns::stretch_holding(std::size_t span) const
+{
+    const auto holder = std::ranges::upper_bound(stretches_, span, {}, &RunRepeats::from);
+    if (holder == stretches_.begin() || span >= std::prev(holder)->end)
+        return nullptr;
+    return &*std::prev(holder);
+}
+
 std::optional<LinesTaken> RepeatedRuns::take(LineTable& table, std::size_t next, const TextPlace& place,
                                              double depth) const
 {
-    const LineTable::Lines& lines = earlier_.lines;
-    const auto holder = std::ranges::upper_bound(stretches_, std::size_t{place.span}, {}, &RunRepeats::from);
-    if (holder == stretches_.begin() || place.span >= std::prev(holder)->end)
+    const RunRepeats* runs = stretch_holding(place.span);
+    if (!runs)
         return std::nullopt;
-    const RunRepeats& runs = *std::prev(holder);
+    const LineTable::Lines& lines = earlier_.lines;
     const std::optional<std::size_t> at_depth = earlier_line_at_depth(lines, depth);
     if (!at_depth || *at_depth + 1 >= lines.size())
         return std::nullopt;
     const std::size_t model = *at_depth;
     const LineTable::Entry head = lines[model];
-    const std::ptrdiff_t runs_moved =
-        static_cast<std::ptrdiff_t>(edit_.end.span) - static_cast<std::ptrdiff_t>(edit_.end_before.span);
-    const std::ptrdiff_t head_run = static_cast<std::ptrdiff_t>(head.place.span) + runs_moved;
+    const std::ptrdiff_t head_run = static_cast<std::ptrdiff_t>(head.place.span) + runs_moved();
     const std::ptrdiff_t apart = static_cast<std::ptrdiff_t>(place.span) - head_run;
-    const auto period = static_cast<std::ptrdiff_t>(runs.period);
-    if (head_run < static_cast<std::ptrdiff_t>(runs.from) || apart % period != 0 ||
-        head.place.offset != place.offset || head.place.byte != place.byte)
-        return std::nullopt;
+    if (head_run < static_cast<std::ptrdiff_t>(runs->from) ||
+        apart % static_cast<std::ptrdiff_t>(runs->period) != 0 || head.place.offset != place.offset ||
+        head.place.byte != place.byte)
+        return take_out_of_phase(table, *runs, model, next, place);
     const LineTable::Shift shift{
         .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
         .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
+    return take_from(table, *runs, model, shift);
+}
+
+std::optional<LinesTaken> RepeatedRuns::take_from(LineTable& table, const RunRepeats& runs, std::size_t model,
+                                                  const LineTable::Shift& shift) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
     // The lines taken are those whose breaking, on both sides, reads only runs that repeat: up to a little
     // past the start of the line after each.
+    const std::ptrdiff_t moved = runs_moved();
     const auto end = static_cast<std::ptrdiff_t>(runs.end);
     const auto read = static_cast<std::ptrdiff_t>(read_past(runs));
     const std::size_t past = lines.partition_point([&](const LineTable::Entry& entry) {
         const auto run = static_cast<std::ptrdiff_t>(entry.place.span);
-        return std::max(run + runs_moved, run + shift.spans) + read > end;
+        return std::max(run + moved, run + shift.spans) + read > end;
     });
     if (past < model + 3)
         return std::nullopt;
@@ -234,6 +247,70 @@ std::optional<LinesTaken> RepeatedRuns::take(LineTable& table, std::size_t next,
     table.lines.append_moved(lines, model, model + count, shift);
     const LineTable::Entry after = LineTable::LineMoves::moved(lines[model + count], shift);
     return LinesTaken{.next = after.first, .place = after.place, .depth = after.top};
+}
+
+std::optional<LinesTaken> RepeatedRuns::take_out_of_phase(LineTable& table, const RunRepeats& runs,
+                                                          std::size_t model, std::size_t next,
+                                                          const TextPlace& place) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
+    const auto period = static_cast<std::ptrdiff_t>(runs.period);
+    const std::ptrdiff_t moved = runs_moved();
+    // The earlier line a few after the one at the depth that begins at the line's place in the period.
+    std::optional<std::size_t> found;
+    for (std::size_t line = model + 1; line < std::min(lines.size(), model + 1 + kLinesAway); ++line) {
+        const LineTable::Entry head = lines[line];
+        const std::ptrdiff_t apart =
+            static_cast<std::ptrdiff_t>(place.span) - (static_cast<std::ptrdiff_t>(head.place.span) + moved);
+        if (apart % period == 0 && head.place.offset == place.offset && head.place.byte == place.byte) {
+            found = line;
+            break;
+        }
+    }
+    if (!found || lines[model].place.span <= edit_.end_before.span ||
+        static_cast<std::ptrdiff_t>(lines[model].place.span) + moved < static_cast<std::ptrdiff_t>(runs.from))
+        return std::nullopt;
+    const std::size_t donor = *found;
+    const LineTable::Entry head = lines[donor];
+    const LineTable::Shift shift{
+        .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
+        .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
+    const auto end = static_cast<std::ptrdiff_t>(runs.end);
+    const auto read = static_cast<std::ptrdiff_t>(read_past(runs));
+    const std::size_t past = lines.partition_point([&](const LineTable::Entry& entry) {
+        const auto run = static_cast<std::ptrdiff_t>(entry.place.span);
+        return std::max(run + moved, run + shift.spans) + read > end;
+    });
+    const auto runs_held = [](const LineTable::Entry& line, const LineTable::Entry& after) {
+        return static_cast<std::ptrdiff_t>(after.place.span) - static_cast<std::ptrdiff_t>(line.place.span) +
+               (after.place.offset > 0 ? 1 : 0);
+    };
+    // Each line taken begins where the one `donor - model` after it did and stands where the one at its depth
+    // did: both hold a run of every place of the period, so their formulas reach as far, and neither begins
+    // with a line's end, which would add no depth.
+    const std::size_t before = table.lines.size();
+    LineTable::Entry depth_line = lines[model];
+    LineTable::Entry start_line = head;
+    std::size_t count = 0;
+    for (; donor + count + 1 < past; ++count) {
+        const LineTable::Entry depth_after = lines[model + count + 1];
+        const LineTable::Entry start_after = lines[donor + count + 1];
+        if (runs_held(depth_line, depth_after) < period || runs_held(start_line, start_after) < period ||
+            !(depth_after.top > depth_line.top) || !(start_after.top > start_line.top) ||
+            depth_line.above != start_line.above)
+            break;
+        LineTable::Entry taken = LineTable::LineMoves::moved(start_line, shift);
+        taken.top = depth_line.top;
+        table.lines.push_back(taken);
+        depth_line = depth_after;
+        start_line = start_after;
+    }
+    if (count < 2) {
+        table.lines.keep_first(before);
+        return std::nullopt;
+    }
+    const LineTable::Entry after = LineTable::LineMoves::moved(start_line, shift);
+    return LinesTaken{.next = after.first, .place = after.place, .depth = depth_line.top};
 }
 
 }  // namespace quorvel::flow

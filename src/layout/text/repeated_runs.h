@@ -33,6 +33,12 @@ std::vector<RunRepeats> run_repeats_after(std::span<const RunRepeats> before, co
 /// periods away and at the same place in it, breaks as that line did, and so do the lines after each, as
 /// far as the runs they read repeat: they are the earlier lines from there on, moved on, whose depths stand
 /// to the bit where breaking them again would put them, as they add up alike from the same depth.
+///
+/// A line that begins elsewhere in the period than the earlier line at its depth, as after words that put
+/// the lines out of phase, breaks as an earlier line a few after that one which begins at its place, and so
+/// do the lines after each. Where every line of both holds a run of every place of the period, their formulas
+/// reach as far, so each line adds as much depth as any other: the lines after are those of the earlier line
+/// at its place, moved on, at the depths of those from the earlier line at its depth.
 class RepeatedRuns {
 public:
     RepeatedRuns(const LineTable& earlier, std::span<const RunRepeats> after_edit, const RunsEdit& edit)
@@ -47,6 +53,26 @@ public:
                                    double depth) const;
 
 private:
+    /// How many lines after the earlier one at a line's depth one that begins at its place in the period is
+    /// looked for.
+    static constexpr std::size_t kLinesAway = 16;
+
+    /// The stretch of the runs after the edit that holds run `span`; nothing where none does.
+    const RunRepeats* stretch_holding(std::size_t span) const;
+    /// Adds the earlier lines from `model` on, moved by `shift`, as far as the runs their breaking reads
+    /// repeat on both sides; nothing where too few are left.
+    std::optional<LinesTaken> take_from(LineTable& table, const RunRepeats& runs, std::size_t model,
+                                        const LineTable::Shift& shift) const;
+    /// The lines after a line that begins elsewhere in the period than the earlier line `model` at its depth:
+    /// those of an earlier line a few after it that begins at its place, at the depths of those from `model`.
+    std::optional<LinesTaken> take_out_of_phase(LineTable& table, const RunRepeats& runs, std::size_t model,
+                                                std::size_t next, const TextPlace& place) const;
+    std::ptrdiff_t runs_moved() const
+    {
+        return static_cast<std::ptrdiff_t>(edit_.end.span) -
+               static_cast<std::ptrdiff_t>(edit_.end_before.span);
+    }
+
     /// How many runs past the start of the line after it a line's breaking may read: to the end of the word
     /// there, which the space of the period after ends.
     static std::size_t read_past(const RunRepeats& runs) { return 2 * runs.period + 2; }
