@@ -1161,6 +1161,80 @@ INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulasOfOneWidth,
                          testing::Combine(testing::Values(40.0, 700.0), testing::Bool(),
                                           testing::Values(FormulaWidths::One, FormulaWidths::Growing)));
 
+// A long paragraph of numbered formulas between single spaces, x_{10000} on: those whose digits all have
+// flat bottoms, as 12 or 47 do, reach less far below the line than the others, though they are as wide, so
+// that the runs repeat in one long stretch only as far as lines go. Letters typed and taken out before the
+// formulas and among them, formulas changed, undone and done again, break again only the lines around each
+// edit, and every line stands where a whole breaking puts it.
+class ViewportOfNumberedFormulas : public Viewport, public testing::WithParamInterface<double> {
+protected:
+    std::size_t pick(std::size_t below) { return static_cast<std::size_t>(random() % below); }
+
+    std::string edit(std::vector<InlineSpan>& spans)
+    {
+        const std::size_t near = spans.size() * (1 + 2 * pick(3)) / 6 + pick(6);
+        InlineSpan& span = pick(2) == 0 ? spans.front() : spans[std::min(near, spans.size() - 1)];
+        if (span.kind == InlineKind::Math) {
+            span.set_src(span.src().str() + "y");
+            return "a letter in a formula";
+        }
+        if (pick(3) == 0 && span.text.size() > 1) {
+            span.text.erase(pick(span.text.size() - 1), 1);
+            return "a backspace";
+        }
+        span.text.insert(pick(span.text.size()), std::string(1 + pick(2), 'b'));
+        return "letters";
+    }
+
+    std::mt19937 random;
+};
+
+TEST_P(ViewportOfNumberedFormulas, BreaksTheLinesAgainAroundEachEditAsAWholeBreakingWould)
+{
+    const double width = GetParam();
+    request.height_hints = nullptr;
+    random.seed(static_cast<unsigned>(width) + 5);
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> first{InlineSpan{.text = "Words "}};
+    for (int number = 0; number < 30'000; ++number) {
+        first.push_back(inline_math("x_{" + std::to_string(number) + "}", false));
+        first.push_back(InlineSpan{.text = " "});
+    }
+    doc.edit(id).spans.assign(first.begin(), first.end());
+    const auto look = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (const double top : {0.0, 4000.0})
+            expect_as_broken_whole(top, width);
+    };
+    look("opened");
+    std::vector<std::pair<Document, std::string>> states{{doc, "opened"}};
+    const LayoutWork before = engine.work();
+    constexpr int kEdits = 24;
+    for (int step = 0; step < kEdits; ++step) {
+        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+        const std::string what = edit(spans) + ", edit " + std::to_string(step);
+        doc.edit(id).spans.assign(spans.begin(), spans.end());
+        states.emplace_back(doc, what);
+        look(what);
+    }
+    const std::size_t taken = engine.work().tables_taken_up - before.tables_taken_up;
+    const std::size_t broken = engine.work().table_lines_broken_again - before.table_lines_broken_again;
+    // Each edit breaks again a few lines around it, and those few whose formulas all reach less far below,
+    // rather than the hundreds after it: the formulas of each number of digits repeat in one stretch.
+    EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
+    EXPECT_LT(broken, taken * 8) << taken << " take-ups";
+    for (std::size_t undone = 1; undone <= 4; ++undone) {
+        doc = states[states.size() - 1 - undone].first;
+        look("undone " + std::to_string(undone));
+    }
+    for (std::size_t redone = 3; redone > 0; --redone) {
+        doc = states[states.size() - redone].first;
+        look("redone, " + states[states.size() - redone].second);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfNumberedFormulas, testing::Values(90.0, 700.0));
+
 // A long paragraph of display formulas, each between two words, as "$$a $$a $$a " reads: at some widths a
 // letter before them puts every line after out of phase with the earlier line at its depth, beginning at a
 // word where that began at a formula. Letters typed and taken out before the formulas and among them, undone

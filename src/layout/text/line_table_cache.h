@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -104,12 +105,30 @@ struct LineTable {
     /// The stretches of the runs of a paragraph of many that repeat a short period, from `from` to `end` in
     /// the runs of the paragraph the table was made for: found by the first breaking, and kept past each edit
     /// but for the runs it wrote, in order.
+    /// How far a formula reaches above its baseline and below it, in em of its font.
+    struct RunReach {
+        float height = 0;
+        float depth = 0;
+        bool formula = false;
+
+        bool operator==(const RunReach&) const = default;
+    };
+    /// The longest period of runs looked for.
+    static constexpr std::size_t kLongestRunPeriod = 8;
     struct RunRepeats {
         std::size_t from = 0;
         std::size_t end = 0;
         std::size_t period = 1;
+        /// How far the formulas at each place of the period from `from` reach, as all but a few there do.
+        std::array<RunReach, kLongestRunPeriod> usual{};
     };
     std::vector<RunRepeats> run_repeats{};
+    /// The formulas of those stretches that reach otherwise than most at their place in the period, rising.
+    struct UnusualReach {
+        std::size_t span = 0;
+        RunReach reach;
+    };
+    std::vector<UnusualReach> unusual_reaches{};
 };
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width);

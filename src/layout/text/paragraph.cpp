@@ -1515,10 +1515,10 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     // Where the runs past the edit repeat a short period, as many formulas of one width between spaces do, a
     // line that begins a whole number of periods from where the earlier line at its depth began begins the
     // earlier lines after it, moved on.
-    table.run_repeats = run_repeats_after(earlier.run_repeats, edit);
+    carry_run_repeats(earlier, edit, table);
     std::optional<RepeatedRuns> repeated;
     if (!table.run_repeats.empty() && !finds_links && !paragraph.is_code())
-        repeated.emplace(earlier, table.run_repeats, edit);
+        repeated.emplace(earlier, table, edit);
     const auto take_repeated_runs = [&](std::size_t next, std::size_t first) {
         if (!repeated || first >= chars.chars.size())
             return false;
@@ -1635,7 +1635,7 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
             table.repeats = repeats_from(paragraph.spans.front().text, 0);
         // So are the stretches of the runs of a paragraph of many that repeat a short period.
         if (paragraph.spans.size() > 1 && !paragraph.is_code())
-            table.run_repeats = run_repeats_of(pass, paragraph.spans);
+            find_run_repeats(pass, paragraph.spans, table);
         cache.store(std::move(table), paragraph, pass.doc);
     }
     return set;

@@ -17,22 +17,30 @@ namespace quorvel::flow {
 /// break.
 using RunRepeats = LineTable::RunRepeats;
 
-/// The stretches of the runs of a paragraph of many that repeat a short period of at most a few runs, rising
-/// and apart, each as long as it repeats the shortest period it does; none where too few runs repeat. Runs
-/// repeat where their lines break alike: formulas whose sources differ but whose boxes are of one size, as
-/// x_{10} to x_{99} are, are alike, and the others alike where they are equal.
-std::vector<RunRepeats> run_repeats_of(Pass& pass, InlineSpansView spans);
+/// How far a formula reaches, and one that reaches otherwise than most at its place in a stretch.
+using RunReach = LineTable::RunReach;
+using UnusualReach = LineTable::UnusualReach;
 
-/// What is left, in the runs after an edit, of the stretches of runs that repeated before it: all but the
-/// runs it wrote, of those long enough to be worth it.
-std::vector<RunRepeats> run_repeats_after(std::span<const RunRepeats> before, const RunsEdit& edit);
+/// The stretches of the runs of a paragraph of many that repeat a short period of at most a few runs, rising
+/// and apart, each as long as it repeats the shortest period it does, and the formulas in them that reach
+/// otherwise than most at their place; none where too few runs repeat. Runs repeat where their lines break
+/// alike: formulas whose sources differ but whose boxes are of one width, as x_{10} to x_{99} are, are alike,
+/// and the others alike where they are equal. A line's depth reads how far its formulas reach: where a few
+/// reach otherwise, as x_{12} reaches less far below than x_{13}, they are noted; where many do, a stretch
+/// holds formulas of one reach alone.
+void find_run_repeats(Pass& pass, InlineSpansView spans, LineTable& table);
+
+/// What is left, in the runs after an edit, of the stretches of runs that repeated before it, `before`'s,
+/// with the formulas that reach otherwise: all but the runs it wrote, of those long enough to be worth it.
+void carry_run_repeats(const LineTable& before, const RunsEdit& edit, LineTable& after);
 
 /// The lines of an earlier table of a paragraph whose runs past an edit repeat. A line's breaking reads only
 /// the characters from its start to the first place after its end where a line may break, so a line that
 /// begins past the edit at a run alike the one an earlier line at its depth began at, a whole number of
 /// periods away and at the same place in it, breaks as that line did, and so do the lines after each, as
 /// far as the runs they read repeat: they are the earlier lines from there on, moved on, whose depths stand
-/// to the bit where breaking them again would put them, as they add up alike from the same depth.
+/// to the bit where breaking them again would put them, as they add up alike from the same depth, as far as
+/// each line's formulas reach as far as those of the earlier line it is taken from.
 ///
 /// A line that begins elsewhere in the period than the earlier line at its depth, as after words that put
 /// the lines out of phase, breaks as an earlier line a few after that one which begins at its place, and so
@@ -41,8 +49,9 @@ std::vector<RunRepeats> run_repeats_after(std::span<const RunRepeats> before, co
 /// at its place, moved on, at the depths of those from the earlier line at its depth.
 class RepeatedRuns {
 public:
-    RepeatedRuns(const LineTable& earlier, std::span<const RunRepeats> after_edit, const RunsEdit& edit)
-        : earlier_(earlier), stretches_(after_edit), edit_(edit)
+    /// Of the stretches after the edit that `after` holds, which outlives this.
+    RepeatedRuns(const LineTable& earlier, const LineTable& after, const RunsEdit& edit)
+        : earlier_(earlier), stretches_(after.run_repeats), unusual_(after.unusual_reaches), edit_(edit)
     {
     }
 
@@ -67,6 +76,17 @@ private:
     /// those of an earlier line a few after it that begins at its place, at the depths of those from `model`.
     std::optional<LinesTaken> take_out_of_phase(LineTable& table, const RunRepeats& runs, std::size_t model,
                                                 std::size_t next, const TextPlace& place) const;
+    /// How far the formulas of the runs from `first` to `end`, after the edit, within `runs`, reach at each
+    /// place of the period.
+    using LineReach = std::array<RunReach, LineTable::kLongestRunPeriod>;
+    LineReach reach_of(const RunRepeats& runs, std::size_t first, std::size_t end) const;
+    /// Whether a formula among those runs reaches otherwise than most at its place.
+    bool holds_unusual(std::size_t first, std::size_t end) const;
+    /// Whether the line from `line` to `after` in the earlier table, moved on among the runs by `spans`,
+    /// reaches as far as the earlier line from `model` to `model_after`.
+    bool reaches_alike(const RunRepeats& runs, const LineTable::Entry& line, const LineTable::Entry& after,
+                       std::ptrdiff_t spans, const LineTable::Entry& model,
+                       const LineTable::Entry& model_after) const;
     std::ptrdiff_t runs_moved() const
     {
         return static_cast<std::ptrdiff_t>(edit_.end.span) -
@@ -79,6 +99,7 @@ private:
 
     const LineTable& earlier_;
     std::span<const RunRepeats> stretches_;
+    std::span<const UnusualReach> unusual_;
     const RunsEdit& edit_;
 };
 
