@@ -25,6 +25,9 @@ struct LayoutWork {
     /// The lines that measures after an edit broke themselves, from where they began or went on to where they
     /// met the lines of the one before it, or to the text's end.
     std::size_t lines_broken_after_edits = 0;
+    /// The lines that such measures took from the one before past the edit, where a word of characters
+    /// alike is cut across them, rather than breaking them.
+    std::size_t lines_taken_evenly = 0;
     /// The times the lines of a long paragraph in view after an edit were taken up from its table before,
     /// and the lines that were broken again for them.
     std::size_t tables_taken_up = 0;

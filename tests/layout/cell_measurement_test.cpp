@@ -177,6 +177,18 @@ std::string many_long_words(std::mt19937& random, std::size_t count)
     return text;
 }
 
+/// A word of characters all of one width and one size in bytes, in no order that a line's cuts could fall
+/// in with, as a script set without spaces is.
+std::string word_of_characters_alike(std::mt19937& random, std::size_t count)
+{
+    constexpr std::string_view kCharacters[] = {"\u4e2d", "\u6587", "\u5b57", "\u6f22", "\u8a9e",
+                                                "\u65e5", "\u672c", "\u56fd", "\u4eba", "\u5927"};
+    std::string text;
+    for (std::size_t at = 0; at < count; ++at)
+        text += kCharacters[random() % std::size(kCharacters)];
+    return text;
+}
+
 // Words wider than a line set whole can be, with many lines after their start; words of every length; one
 // whose widest line comes first, a word of wide letters cut across lines, then short words.
 constexpr LongText kLongTexts[] = {
@@ -209,6 +221,8 @@ constexpr LongText kLongTexts[] = {
          return text;
      },
      true},
+    {"WordOfCharactersAlike", [](std::mt19937& random) { return word_of_characters_alike(random, 30'000); },
+     false},
     {"ManyWordsThenALongOne",
      [](std::mt19937& random) {
          std::string text = many_long_words(random, 60'000);
@@ -443,6 +457,88 @@ TEST_F(CellMeasures, MeetTheLinesBeforeAnEditSoonAfterAStretchTypedInALongWord)
         EXPECT_LE(measure(word, what + " erased"), kRoom);
     }
     EXPECT_EQ(pass.caches.work.measures_met, met_before + 8);
+}
+
+TEST_F(CellMeasures, TakeTheLinesBeforeAnEditInAWordOfCharactersAlikeFromThoseAtTheirDepth)
+{
+    // A long word of characters alike, as a script set without spaces is, cut across lines: a letter anywhere
+    // moves every line after it by a character, so that no line after it begins where one began before, but
+    // each is as long as the line at its depth was. Letters of its own and others typed and erased at its
+    // start, in its middle and at its end, undone and done again, each measured in the rooms of a column
+    // that moves: each measure finds what a measure in a pass of its own finds, and breaks only the lines
+    // about the edit and a few places' worth after it.
+    std::mt19937 random(67);
+    std::string text = word_of_characters_alike(random, 300'000);
+    const NodeId cell = add(root, NodeKind::Cell, text);
+    const std::pair<double, flow::Wanted> measures[] = {
+        {560, flow::Wanted::All}, {333, flow::Wanted::Height}, {347, flow::Wanted::AllWithWords}};
+    const auto measure_in_each_room = [&](const std::string& what) {
+        doc.edit(cell).spans.clear();
+        doc.append_text(cell, text);
+        for (const auto& [width, wanted] : measures) {
+            SCOPED_TRACE(what + " at " + std::to_string(width));
+            const std::size_t broken_before = pass.caches.work.lines_broken_after_edits;
+            flow::AlikeCells alike;
+            const flow::CellMeasure kept = flow::measure_cell(pass, cell, width, alike, wanted);
+            FixturePass own{doc, engine, canvas.fonts()};
+            flow::AlikeCells own_alike;
+            const flow::CellMeasure fresh = flow::measure_cell(own.pass, cell, width, own_alike, wanted);
+            EXPECT_EQ(kept.width, fresh.width);
+            EXPECT_EQ(kept.height, fresh.height);
+            EXPECT_EQ(kept.baseline, fresh.baseline);
+            EXPECT_EQ(kept.narrowest, fresh.narrowest);
+            EXPECT_EQ(kept.cut_width, fresh.cut_width);
+            EXPECT_EQ(kept.breaks.least, fresh.breaks.least);
+            EXPECT_EQ(kept.breaks.beyond, fresh.breaks.beyond);
+            // The word's lines are ten thousand or more in each room; those about the edit and up to the
+            // places after it whose lines are taken, and about a letter of another width in it, a few
+            // places' worth.
+            EXPECT_LT(pass.caches.work.lines_broken_after_edits - broken_before, 3'000u);
+        }
+    };
+    // Where a character begins, a share of the way into the text, and how many bytes it takes.
+    const auto at = [&](double share) {
+        auto place = static_cast<std::size_t>(static_cast<double>(text.size() - 1) * share);
+        while ((static_cast<unsigned char>(text[place]) & 0xc0) == 0x80)
+            --place;
+        return place;
+    };
+    const auto erase_at = [&](std::size_t place) {
+        text.erase(place, static_cast<unsigned char>(text[place]) < 0x80 ? 1 : 3);
+    };
+    const std::string_view own_letter = "\u6587";
+    const std::pair<std::string_view, std::function<void()>> edits[] = {
+        {"a letter of its own typed at the start", [&] { text.insert(0, own_letter); }},
+        {"a narrow letter typed at the start", [&] { text.insert(0, "i"); }},
+        {"the first letter erased", [&] { erase_at(0); }},
+        {"a letter of its own typed in the middle", [&] { text.insert(at(0.5), own_letter); }},
+        {"a wide letter typed near the start", [&] { text.insert(at(0.1), "W"); }},
+        {"a letter erased in the middle", [&] { erase_at(at(0.5)); }},
+        {"a letter of its own typed at the end", [&] { text += own_letter; }},
+        {"the last letter erased", [&] { erase_at(at(1)); }},
+    };
+    measure_in_each_room("the word as it came");
+    std::vector<std::string> states{text};
+    std::size_t now = 0;
+    const std::size_t taken_before = pass.caches.work.lines_taken_evenly;
+    for (int step = 0; step < 30; ++step) {
+        std::string what;
+        if (const std::size_t choice = random() % 8; choice == 0 && now > 0) {
+            what = "undone";
+            text = states[--now];
+        } else if (choice == 1 && now + 1 < states.size()) {
+            what = "done again";
+            text = states[++now];
+        } else {
+            const auto& [name, edit] = edits[random() % std::size(edits)];
+            what = name;
+            edit();
+            states.resize(++now);
+            states.push_back(text);
+        }
+        measure_in_each_room(what + ", step " + std::to_string(step));
+    }
+    EXPECT_GT(pass.caches.work.lines_taken_evenly, taken_before + 100'000);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EditedLongTexts, testing::Range<std::size_t>(0, std::size(kLongTexts)),

@@ -48,6 +48,12 @@ protected:
     /// answers how many lines were cut.
     std::size_t expect_cuts_as_broken(const std::vector<InlineSpan>& spans, double width)
     {
+        std::size_t even = 0;
+        return expect_cuts_as_broken(spans, width, even);
+    }
+    /// The same, answering also how many of those lines were told even.
+    std::size_t expect_cuts_as_broken(const std::vector<InlineSpan>& spans, double width, std::size_t& even)
+    {
         SCOPED_TRACE("lines " + std::to_string(width) + " px wide");
         const SpanText& text = spans.front().text;
         const flow::Paragraph paragraph{.node = 1, .spans = spans};
@@ -65,7 +71,16 @@ protected:
             if (cut) {
                 EXPECT_EQ(cut->chars, line.length) << "line at " << first;
                 EXPECT_EQ(byte + cut->bytes, text.byte_offset(first + line.length)) << "line at " << first;
+                // A line told even holds characters of one width and size, and so does the next one.
+                if (cut->even) {
+                    for (std::size_t at = first; at <= first + line.length && at < all.size(); ++at) {
+                        EXPECT_EQ(all[at].width, all[first].width) << "line at " << first;
+                        EXPECT_EQ(text.byte_offset(at + 1) - text.byte_offset(at), cut->bytes / cut->chars)
+                            << "line at " << first;
+                    }
+                }
                 ++found;
+                even += cut->even ? 1 : 0;
             }
             if (testing::Test::HasFailure())
                 return found;
@@ -149,6 +164,46 @@ TEST_F(CutWordLinesBreaking, HoldOnlySoManyCharactersThatTakeNoRoomInALine)
     // The font has no room for most of them, so the rule is seen at work.
     EXPECT_GE(roomless_kinds, 3u);
     (void)font;
+}
+
+// A word of characters of one width and size is cut into lines that are all even, and one that holds a
+// character of another width or size, though their widths may sum alike, is cut into lines that are even
+// only away from it.
+TEST_F(CutWordLinesBreaking, TellEvenTheLinesOfAWordOfCharactersAlike)
+{
+    std::string mixed_sizes;
+    for (int copy = 0; copy < 2000; ++copy)
+        mixed_sizes += copy % 2 == 0 ? "\u00e9" : "e";
+    const std::string cjk = [] {
+        std::string text;
+        for (int copy = 0; copy < 2000; ++copy)
+            text += copy % 3 == 0 ? "\u4e2d" : copy % 3 == 1 ? "\u6587" : "\u5b57";
+        return text;
+    }();
+    const struct {
+        std::string text;
+        bool all_even;
+    } cases[] = {
+        {std::string(3000, 'm'), true},
+        {cjk, true},
+        {cjk.substr(0, 3000) + "W" + cjk.substr(3000), false},
+        {std::string(1500, 'a') + std::string(1500, 'b'), false},
+        {mixed_sizes, false},
+    };
+    for (const auto& [text, all_even] : cases) {
+        SCOPED_TRACE(text.substr(0, 12));
+        const std::vector<InlineSpan> spans = {InlineSpan{.text = text + " after"}};
+        for (const double width : {40.0, 177.0}) {
+            std::size_t even = 0;
+            const std::size_t found = expect_cuts_as_broken(spans, width, even);
+            EXPECT_GT(found, 5u);
+            if (all_even) {
+                EXPECT_EQ(even, found) << width;
+            } else {
+                EXPECT_LT(even, found) << width;
+            }
+        }
+    }
 }
 
 // Lines wide enough for words of a line's width to overrun them cut nothing.

@@ -23,6 +23,13 @@ std::optional<std::int64_t> units_of_width(double width)
     return static_cast<std::int64_t>(units);
 }
 
+/// A line found, told even where every character summed for it was as the first.
+CutLine with_evenness(CutLine cut, bool uneven, std::int64_t first)
+{
+    cut.even = !uneven && first > 0;
+    return cut;
+}
+
 }  // namespace
 
 CutWordLines::CutWordLines(const Font& font, double width, double uncut, Use use) : font_(font), use_(use)
@@ -62,6 +69,10 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
             if (first)
                 sum.first = units_[static_cast<unsigned char>(bytes[at])];
             if (add_ascii(bytes, at, cut ? std::max(width_, needed) : cut_from, sum, units)) {
+                if (first)
+                    sum.first_bytes = 1;
+                if (!sum.uneven)
+                    note_ascii_evenness(bytes, last, at, sum);
                 last = at - 1;
             } else {
                 const char32_t code_point = utf8_next(bytes, at);
@@ -71,8 +82,12 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
                 units = *width;
                 sum.used += units;
                 ++sum.count;
-                if (first)
+                if (first) {
                     sum.first = units;
+                    sum.first_bytes = at - last;
+                } else if (units != sum.first || at - last != sum.first_bytes) {
+                    sum.uneven = true;
+                }
                 // As `break_line`, a line holds only so many characters that take no room: the one past
                 // them begins the next, whatever the width.
                 if (units == 0 && counts_roomless_ && !cut && ++sum.roomless > kMostRoomlessOnLine) {
@@ -106,14 +121,30 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
             // A measure's line holds below the word's whole width, which `break_line` measures no further
             // than it may narrow that: a character of the word past `needed` tells that it does not.
             if (cut && sum.used > width_ && (!measure || sum.used - units > needed))
-                return cut;
+                return with_evenness(*cut, sum.uneven, sum.first);
             // Once the sum passes `needed`, a measure's line holds as soon as the word goes on after it.
             if (cut && measure && sum.used > needed && at < bytes.size() &&
                 units_[static_cast<unsigned char>(bytes[at])] < kNotAtHand)
-                return cut;
+                return with_evenness(*cut, sum.uneven, sum.first);
         }
     }
     return std::nullopt;
+}
+
+void CutWordLines::note_ascii_evenness(std::string_view bytes, std::size_t from, std::size_t to,
+                                       Sum& sum) const
+{
+    if (sum.first_bytes != 1) {
+        sum.uneven = true;
+        return;
+    }
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (std::size_t at = from; at < to; ++at) {
+        if (units_[data[at]] != sum.first) {
+            sum.uneven = true;
+            return;
+        }
+    }
 }
 
 bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum,

@@ -17,6 +17,9 @@ struct CutLine {
     /// Whether its characters and the next one may all be of one width, as their sum tells: never false
     /// where they are.
     bool alike = false;
+    /// Whether its characters and all that was read past them are of one width and one size in bytes, so
+    /// that a line cut from any of them is as long and reads as far.
+    bool even = false;
     /// In pixels: how wide its characters are together; the widest line they fit in with the mark after
     /// them, which holds for every wider line (none where the line takes one character alone); and the
     /// narrowest one that the next character and the mark pass, which holds for every narrower line.
@@ -55,7 +58,13 @@ private:
         std::size_t count = 0;
         std::size_t roomless = 0;  ///< Of those, the characters that take no room.
         std::int64_t first = 0;    ///< The width of the first.
+        std::size_t first_bytes = 0;
+        /// Whether a character of another width or size than the first was added.
+        bool uneven = false;
     };
+
+    /// Notes whether the ASCII characters of `bytes` from `from` to `to`, just added, are as the first.
+    void note_ascii_evenness(std::string_view bytes, std::size_t from, std::size_t to, Sum& sum) const;
 
     /// Adds the ASCII characters of known widths from `at` on, until the sum passes `limit` or a character
     /// of another kind comes; whether it added any.

@@ -29,6 +29,28 @@ struct SettledText {
 /// `Starts` holds where the earlier lines, or the few of them that may be met, began in the text before the
 /// edit, rising: `size()`, `start(index)`, and `read(first, end, into)`, which appends those from `first` to
 /// `end` as a stretch is read the faster.
+/// The earlier line that begins at `depth`, to the bit, among `count` whose depths `depth_of(index)` tells,
+/// rising, whose lines after it stand where lines that break alike from there stand; nothing where none
+/// does. A rule that knows the lines after a line past an edit to break as those after an earlier one takes
+/// them from the earlier line at its depth: of a paragraph's table, or a place at a line's start of a long
+/// measure.
+template <class DepthOf>
+std::optional<std::size_t> earlier_line_at_depth(std::size_t count, DepthOf&& depth_of, double depth)
+{
+    std::size_t low = 0;
+    std::size_t high = count;
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (depth_of(middle) >= depth)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    if (low >= count || depth_of(low) != depth)
+        return std::nullopt;
+    return low;
+}
+
 template <class Starts>
 class MeetingPoint {
 public:

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "layout/text/earlier_lines.h"
 #include "layout/text/line_breaking.h"
 #include "layout/text/shifted_stretches.h"
 
@@ -141,16 +142,11 @@ struct LinesTaken {
     double depth = 0;
 };
 
-/// The earlier line that begins at `depth`, to the bit, whose lines after it stand where lines that break
-/// alike from there stand; nothing where none does. A rule that knows the lines after a line past an edit
-/// to break as those after an earlier one takes them from the earlier line at its depth.
+/// The line of an earlier table that begins at `depth`, to the bit (`earlier_line_at_depth`).
 inline std::optional<std::size_t> earlier_line_at_depth(const LineTable::Lines& lines, double depth)
 {
-    const std::size_t line =
-        lines.partition_point([depth](const LineTable::Entry& entry) { return entry.top >= depth; });
-    if (line >= lines.size() || lines[line].top != depth)
-        return std::nullopt;
-    return line;
+    return earlier_line_at_depth(
+        lines.size(), [&lines](std::size_t line) { return lines[line].top; }, depth);
 }
 
 /// What an edit changed in the text of a paragraph of one run: the bytes from `from` on to `end` are new,

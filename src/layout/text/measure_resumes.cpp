@@ -19,6 +19,24 @@ TextSize joined(const TextSize& earlier, const TextSize& later)
 
 }  // namespace
 
+EvenCuts EvenCuts::of(const CutLine& line)
+{
+    if (!line.even)
+        return uneven();
+    return {.lines = Lines::Even, .chars = line.chars, .bytes = line.bytes, .width = line.width};
+}
+
+void EvenCuts::add(const EvenCuts& later)
+{
+    if (lines == Lines::None || later.lines == Lines::Uneven) {
+        *this = later;
+        return;
+    }
+    if (later.lines == Lines::Even &&
+        (lines == Lines::Uneven || later.chars != chars || later.bytes != bytes || later.width != width))
+        *this = uneven();
+}
+
 void MeasureFinds::add(const MeasureFinds& later)
 {
     if (!later.any)
@@ -34,6 +52,7 @@ void MeasureFinds::add(const MeasureFinds& later)
     reach.size = joined(reach.size, later.reach.size);
     reach.right = std::max(reach.right, later.reach.right);
     size = joined(size, later.size);
+    even.add(later.even);
 }
 
 void ScanFinds::add(const ScanFinds& later)

@@ -10,6 +10,7 @@
 #include "document/span_text.h"
 #include "layout/engine/pass.h"
 #include "layout/layout_settings.h"
+#include "layout/text/cut_word_lines.h"
 #include "layout/text/line_table_cache.h"
 #include "layout/text/narrowest_scan.h"
 #include "layout/text/paragraph_text.h"
@@ -17,12 +18,33 @@
 
 namespace quorvel::flow {
 
+/// Lines of a measure that each cut a word of characters of one width and one size in bytes, and read no
+/// other (`CutLine::even`): each holds as many characters as every other, and a line cut from any of them
+/// breaks as they did.
+struct EvenCuts {
+    enum class Lines : std::uint8_t { None, Even, Uneven };
+    Lines lines = Lines::None;
+    /// Of each line: its characters, their bytes and how wide they are together.
+    std::size_t chars = 0;
+    std::size_t bytes = 0;
+    double width = 0;
+
+    static EvenCuts of(const CutLine& line);
+    static EvenCuts uneven() { return {.lines = Lines::Uneven}; }
+
+    bool even() const { return lines == Lines::Even; }
+    /// Adds the lines after these.
+    void add(const EvenCuts& later);
+};
+
 /// What a measure of a long text found between two places in it, of what it was asked to find: the widths
-/// in which its lines break alike, how far its glyphs reach, and the narrowest forms read beside its lines.
+/// in which its lines break alike, how far its glyphs reach, and the narrowest forms read beside its lines;
+/// and whether its lines were even.
 struct MeasureFinds {
     BreakRooms rooms{};
     GlyphReach reach{.one_line = false};
     TextSize size{};
+    EvenCuts even{};
     bool any = false;  ///< Whether these are of any stretch of the text.
 
     /// Adds what the measure found after these.

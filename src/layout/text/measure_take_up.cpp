@@ -1,6 +1,8 @@
 #include "layout/text/measure_take_up.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "foundation/text.h"
@@ -187,6 +189,117 @@ std::optional<MeasureTakeUp::Meeting> MeasureTakeUp::meeting(std::size_t place, 
                    .shift = {.chars = static_cast<std::ptrdiff_t>(number) - places.at(place).offset,
                              .bytes = bytes_added_,
                              .lines = lines_added}};
+}
+
+std::optional<MeasureTakeUp::EvenStretch> MeasureTakeUp::even_stretch_holding(std::size_t place)
+{
+    if (even_stretch_ && place >= even_stretch_->first && place <= even_stretch_->last)
+        return even_stretch_;
+    const MeasurePlaces& places = earlier_->places;
+    const EvenCuts& cuts = places.found(place).before.even;
+    if (!cuts.even())
+        return std::nullopt;
+    const auto alike = [&](std::size_t index) {
+        const EvenCuts& other = places.found(index).before.even;
+        return other.even() && other.chars == cuts.chars && other.bytes == cuts.bytes &&
+               other.width == cuts.width;
+    };
+    std::size_t first = place;
+    while (first > 0 && alike(first - 1))
+        --first;
+    std::size_t last = place;
+    while (last + 1 < places.size() && alike(last + 1))
+        ++last;
+    even_stretch_ = EvenStretch{.first = first, .last = last, .cuts = cuts};
+    return even_stretch_;
+}
+
+std::optional<MeasureTakeUp::EvenLines> MeasureTakeUp::even_lines_at(TextPlace at, std::size_t lines,
+                                                                     double depth, std::size_t least)
+{
+    if (!earlier_ || met_ || at.byte < meet_from_)
+        return std::nullopt;
+    if (const GlyphReach* reach = pass_.scope.glyph_reach; reach && reach->one_line)
+        return std::nullopt;
+    const MeasurePlaces& places = earlier_->places;
+    const std::optional<std::size_t> model = earlier_line_at_depth(
+        places.size(), [&places](std::size_t place) { return places.found(place).depth; }, depth);
+    // The depth found there holds only where no lines above it were gained or lost since.
+    if (!model || *model + 1 >= places.size() || places.shift(*model).lines != 0 ||
+        places.lines(*model) != lines)
+        return std::nullopt;
+    const std::optional<EvenStretch> stretch = even_stretch_holding(*model + 1);
+    if (!stretch)
+        return std::nullopt;
+    const EvenCuts& cuts = stretch->cuts;
+    if (cuts.chars == 0 || cuts.bytes % cuts.chars != 0 || !(cuts.width > 0))
+        return std::nullopt;
+    const std::size_t char_bytes = cuts.bytes / cuts.chars;
+    // The characters alike run from the place before the stretch's first, or the text's start, to its last.
+    const std::size_t alike_from = stretch->first == 0 ? 0 : places.at(stretch->first - 1).byte;
+    const std::size_t alike_end = places.at(stretch->last).byte;
+    const TextPlace model_at = places.at(*model);
+    // Past the edit, the text reads as the earlier one did, whose characters from here on must be of the
+    // stretch too, each where a character of it begins.
+    const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(at.byte) - bytes_added_;
+    if (was < static_cast<std::ptrdiff_t>(alike_from) ||
+        (static_cast<std::size_t>(was) - alike_from) % char_bytes != 0)
+        return std::nullopt;
+    // A line's breaking reads on past its end until the word is wider than the line, and a measure's a few
+    // characters further, which the characters' width bounds.
+    constexpr std::size_t kCharsReadPastLine = 4;
+    const double char_width = cuts.width / static_cast<double>(cuts.chars);
+    const std::size_t read_past =
+        (static_cast<std::size_t>(std::ceil(width_ / char_width)) + kCharsReadPastLine) * char_bytes;
+    const std::size_t ahead = std::max(static_cast<std::size_t>(was), model_at.byte) - model_at.byte;
+    if (ahead + read_past >= alike_end - model_at.byte)
+        return std::nullopt;
+    // The last place whose lines, read from here and from the model on, read only characters alike.
+    const std::size_t after = first_place_from(places, alike_end - read_past - ahead + 1);
+    const std::size_t last = std::min(after == 0 ? 0 : after - 1, stretch->last);
+    if (last <= *model)
+        return std::nullopt;
+    const TextPlace last_at = places.at(last);
+    const std::size_t chars = last_at.offset - model_at.offset;
+    const std::size_t bytes = last_at.byte - model_at.byte;
+    if (chars % cuts.chars != 0 || bytes != chars * char_bytes)
+        return std::nullopt;
+    const std::size_t count = chars / cuts.chars;
+    if (count < least || places.lines(last) != lines + count)
+        return std::nullopt;
+    bool lines_moved = false;
+    for (std::size_t place = *model + 1; place <= last && !lines_moved; ++place)
+        lines_moved = places.shift(place).lines != 0;
+    return EvenLines{
+        .model = *model,
+        .last = last,
+        .lines = count,
+        .line_bytes = cuts.bytes,
+        .next = {.span = 0, .offset = static_cast<std::uint32_t>(at.offset + chars), .byte = at.byte + bytes},
+        .shift = {.chars =
+                      static_cast<std::ptrdiff_t>(at.offset) - static_cast<std::ptrdiff_t>(model_at.offset),
+                  .bytes = static_cast<std::ptrdiff_t>(at.byte) - static_cast<std::ptrdiff_t>(model_at.byte)},
+        .lines_moved = lines_moved};
+}
+
+void MeasureTakeUp::take_even_places(const EvenLines& even, MeasurePlaces& places,
+                                     MeasureFinds& found_to_place)
+{
+    const MeasurePlaces& earlier = earlier_->places;
+    earlier.each(even.model + 1, even.last + 1,
+                 [&found_to_place](const MeasurePlace& place) { found_to_place.add(place.before); });
+    places.append_moved(earlier, even.model + 1, even.last + 1, even.shift);
+    pass_.caches.work.lines_taken_evenly += even.lines;
+}
+
+std::size_t MeasureTakeUp::next_even_lines(std::size_t lines) const
+{
+    if (!earlier_ || met_)
+        return std::numeric_limits<std::size_t>::max();
+    const MeasurePlaces& places = earlier_->places;
+    const std::size_t next =
+        places.partition_point([lines](const MeasurePlace& place) { return place.lines > lines; });
+    return next < places.size() ? places.lines(next) : std::numeric_limits<std::size_t>::max();
 }
 
 std::optional<std::size_t> MeasureTakeUp::next_scan_target(std::size_t scanned)

@@ -38,6 +38,22 @@ public:
         PlaceShift shift{};    ///< How far its places after this one moved.
     };
 
+    /// Lines past the edit that break as the earlier measure's lines from a place on, in a word of
+    /// characters all alike (`EvenCuts`): those from the line that begins at the place's depth, as many as
+    /// lie between it and a later place, each a line's characters further on.
+    struct EvenLines {
+        std::size_t model = 0;  ///< The earlier place at the depth of the first line.
+        std::size_t last = 0;   ///< The last earlier place that they reach.
+        std::size_t lines = 0;  ///< How many lines they are.
+        std::size_t line_bytes = 0;
+        TextPlace next{};  ///< Where the line after them begins.
+        /// How far the earlier places from the model on move to stand among them.
+        PlaceShift shift{};
+        /// Whether the lines above some of those places were gained or lost since they were found, so that
+        /// what they found of how deep lines reach is to be told by the last line.
+        bool lines_moved = false;
+    };
+
     MeasureTakeUp(Pass& pass, const Paragraph& paragraph, double width)
         : pass_(pass), paragraph_(paragraph), width_(width)
     {
@@ -94,6 +110,20 @@ public:
         return met;
     }
 
+    /// The lines that begin at `at`, past the edit, under `lines` lines at `depth`, where they break as the
+    /// earlier measure's from the place at that depth on: the text past the edit reads as it did, and the
+    /// characters that both read lie in one stretch of its even lines. Nothing where they do not; at most
+    /// as many as lie between two of its places, and never fewer than `least`.
+    std::optional<EvenLines> even_lines_at(TextPlace at, std::size_t lines, double depth, std::size_t least);
+
+    /// Adds to `places` the earlier places that `even` reaches, moved, and what they found to
+    /// `found_to_place`.
+    void take_even_places(const EvenLines& even, MeasurePlaces& places, MeasureFinds& found_to_place);
+
+    /// The count of lines above the next earlier place after `lines` lines, at which lines may be taken
+    /// evenly from it; the largest there is where none is.
+    std::size_t next_even_lines(std::size_t lines) const;
+
     /// The number of the character, in the text after the edit, before which the scans may next meet those
     /// of the earlier measure: at one of its scans' places after the edit, which the scans, having read the
     /// characters before `scanned`, have not read past. Nothing where none is left.
@@ -149,9 +179,20 @@ private:
     /// so, or its last characters do not lie after byte `after`.
     std::optional<double> last_word_right(const ScansEnd& end, double width, std::size_t after);
 
+    /// Earlier places from `first` to `last` whose lines since the place before each were even alike, so
+    /// that the bytes from the place before the first to the last are characters alike.
+    struct EvenStretch {
+        std::size_t first = 0;
+        std::size_t last = 0;
+        EvenCuts cuts{};
+    };
+    /// The stretch of even places that holds the earlier place `place`; the one found last is kept.
+    std::optional<EvenStretch> even_stretch_holding(std::size_t place);
+
     Pass& pass_;
     const Paragraph& paragraph_;
     double width_;
+    std::optional<EvenStretch> even_stretch_;
     const MeasureResumes::Kept* earlier_ = nullptr;
     std::ptrdiff_t bytes_added_ = 0;
     std::size_t meet_from_ = 0;  ///< The byte from which the text is as it was after the edit.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "foundation/text.h"
@@ -355,7 +356,7 @@ public:
         }
         if (keeps_places_) {
             if (take_up_.earlier())
-                pass_.caches.work.lines_broken_after_edits += lines_ - lines_before;
+                pass_.caches.work.lines_broken_after_edits += lines_ - lines_before - lines_taken_;
             if (!take_up_.met())
                 end_kept_measure();
             settle_kept_beside();
@@ -489,6 +490,8 @@ private:
         }
         last_line_lines_ = lines_;
         last_line_depth_ = depth_;
+        even_since_place_.add(EvenCuts::of(cut));
+        last_line_even_ = cut.even;
         setter.set_cut_width(text_.chars[first], cut.width, column_, baseline());
         depth_ += pitch_;
         ++lines_;
@@ -538,13 +541,17 @@ private:
             return;
         std::size_t stop_number = std::numeric_limits<std::size_t>::max();
         std::size_t stop_byte = std::numeric_limits<std::size_t>::max();
+        std::size_t stop_lines = std::numeric_limits<std::size_t>::max();
         if (keeps_places_) {
             stop_number = last_place_ + kPlaceChars;
             stop_byte = take_up_.next_meet_byte();
+            // Even lines may be taken from where the lines stand as deep as an earlier place.
+            if (last_line_even_)
+                stop_lines = take_up_.next_even_lines(lines_);
         }
         const SpanText& text = paragraph_.spans.front().text;
         bool added = false;
-        while (known_.offset < stop_number && known_.byte < stop_byte && in_band({})) {
+        while (known_.offset < stop_number && known_.byte < stop_byte && lines_ < stop_lines && in_band({})) {
             const std::optional<CutLine> cut = cut_lines_->line_at(text, known_.byte);
             if (!cut)
                 break;
@@ -678,8 +685,9 @@ private:
 
     /// At the start of a line of a measure that keeps its places: notes a place every few thousand
     /// characters, and meets the lines of the measure before an edit where one begins where one of those
-    /// began. True where it met them, and so found all there is.
-    bool at_line_start(std::size_t first)
+    /// began, or takes its even lines after a place at this depth and goes on after them, from `first` on
+    /// in what is read then. True where it met them, and so found all there is.
+    bool at_line_start(std::size_t& first)
     {
         const std::size_t number = window_start_ + first;
         if (number == last_line_)
@@ -694,6 +702,8 @@ private:
         }
         if (!scanning() && meets_earlier(first))
             return true;
+        if (takes_even_lines(first))
+            return at_line_start(first);
         if (pending_) {
             if (--lines_to_read_to_ == 0) {
                 pending_->read_to = byte_of(number);
@@ -715,6 +725,43 @@ private:
         lines_to_read_to_ = kLinesReadAhead;
         last_place_ = number;
         return false;
+    }
+
+    /// Past the edit, in a word of characters alike cut across lines, takes the lines of the measure before
+    /// it from its place at this line's depth, with its places, moved; the line after them begins at
+    /// `first`, its first character stood in for. The scans, which read every character, take none.
+    bool takes_even_lines(std::size_t& first)
+    {
+        if (!last_line_even_ || scanning() || !take_up_.earlier())
+            return false;
+        const std::size_t number = window_start_ + first;
+        const TextPlace at{.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte_of(number)};
+        const auto least = static_cast<std::size_t>(kLinesReadAhead);
+        const std::optional<MeasureTakeUp::EvenLines> even =
+            take_up_.even_lines_at(at, lines_, depth_, least);
+        if (!even || (even->lines_moved && !uniform_))
+            return false;
+        // The lines before a place read no further than a few lines after it, of these at most.
+        const std::size_t read_to = at.byte + least * even->line_bytes;
+        if (pending_) {
+            pending_->read_to = read_to;
+            places_.push_back(std::move(*pending_));
+            pending_.reset();
+        }
+        const MeasureFinds before = take_finds();
+        found_to_place_.add(before);
+        places_.push_back({.at = at, .read_to = read_to, .lines = lines_, .depth = depth_, .before = before});
+        take_up_.take_even_places(*even, places_, found_to_place_);
+        last_line_lines_ = lines_ + even->lines - 1;
+        last_line_depth_ = depth_after(lines_, depth_, last_line_lines_);
+        depth_ = depth_after(last_line_lines_, last_line_depth_, lines_ + even->lines);
+        lines_ += even->lines;
+        lines_taken_ += even->lines;
+        bottoms_from_last_ = bottoms_from_last_ || even->lines_moved;
+        last_place_ = even->next.offset;
+        known_ = even->next;
+        first = stand_in_for_next_start(first);
+        return true;
     }
 
     /// Whether scans of the narrowest forms are read beside the lines, and have not yet met those of the
@@ -838,6 +885,7 @@ private:
             finds.reach = *scope.glyph_reach;
         if (scope.text_size)
             finds.size = *scope.text_size;
+        finds.even = std::exchange(even_since_place_, {});
         finds.any = true;
         start_finds();
         return finds;
@@ -1001,6 +1049,8 @@ private:
         const TextChar& first = line.chars.front();
         const Overhang overhang = overhang_of(line.chars, text_.objects, font_);
         depth_ += overhang.above;
+        even_since_place_.add(EvenCuts::uneven());
+        last_line_even_ = false;
         last_line_lines_ = lines_;
         last_line_depth_ = depth_;
         line.baseline = baseline();
@@ -1124,6 +1174,11 @@ private:
     bool uniform_ = false;
     /// What was found of how deep lines reach came in part from lines that moved since: the last line tells.
     bool bottoms_from_last_ = false;
+    /// Whether the lines since the last place, and the last line, cut a word evenly; and the lines taken
+    /// from the measure before an edit so, which were not broken.
+    EvenCuts even_since_place_;
+    bool last_line_even_ = false;
+    std::size_t lines_taken_ = 0;
 };
 
 /// Where the lines of a paragraph end, and whether its text may write the address of a picture to show.
