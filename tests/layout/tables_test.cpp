@@ -1394,6 +1394,85 @@ TEST_F(EditedTables, ShowThePicturesThatALongCellNamesAsAFreshPlanWould)
     }
 }
 
+TEST_F(EditedTables, FollowLettersInALongCellOfCharactersAlikeAndInAShortCellBesideItAsAFreshPlanWould)
+{
+    // A cell of a long word of characters alike, as a script set without spaces is, beside a short cell:
+    // letters typed and erased at the long one's start, in its middle and at its end, undone and done
+    // again, and letters typed into the short one and taken back, which move the long one's column. Each
+    // step lays out as a fresh plan would, and a letter in the long cell breaks again only the lines about
+    // it and a few places' worth after it, taking the rest from the measure before it.
+    fill(4);
+    constexpr std::string_view kCharacters[] = {"\u4e2d", "\u6587", "\u5b57", "\u6f22", "\u8a9e", "\u65e5"};
+    std::mt19937 random(71);
+    std::string word;
+    for (int letter = 0; letter < 60'000; ++letter)
+        word += kCharacters[random() % std::size(kCharacters)];
+    const NodeId long_cell = cells[1][2];
+    const NodeId short_cell = cells[1][1];
+    set_text(long_cell, word);
+    set_text(short_cell, "a cell");
+    lay_out();
+    std::string beside = "a cell";
+    std::vector<std::string> states{word};
+    std::size_t now = 0;
+    // Where a character begins, a share of the way into the word.
+    const auto at = [&](double share) {
+        auto place = static_cast<std::size_t>(static_cast<double>(word.size() - 1) * share);
+        while ((static_cast<unsigned char>(word[place]) & 0xc0) == 0x80)
+            --place;
+        return place;
+    };
+    const auto erase_at = [&](std::size_t place) {
+        word.erase(place, static_cast<unsigned char>(word[place]) < 0x80 ? 1 : 3);
+    };
+    const std::pair<std::string_view, std::function<void()>> in_the_word[] = {
+        {"a letter of its own at the start", [&] { word.insert(0, kCharacters[1]); }},
+        {"a narrow letter at the start", [&] { word.insert(0, "i"); }},
+        {"Backspace after the first letter", [&] { erase_at(0); }},
+        {"a letter of its own in the middle", [&] { word.insert(at(0.5), kCharacters[2]); }},
+        {"Backspace in the middle", [&] { erase_at(at(0.5)); }},
+        {"a letter of its own at the end", [&] { word += kCharacters[3]; }},
+        {"Backspace at the end", [&] { erase_at(at(1)); }},
+    };
+    const LayoutWork& work = engine.work();
+    const std::size_t taken_before = work.lines_taken_evenly;
+    const std::size_t resumed_before = work.measures_resumed;
+    for (int step = 0; step < 24; ++step) {
+        std::string what;
+        const std::size_t choice = random() % 10;
+        if (choice == 0 && now > 0) {
+            what = "undone";
+            word = states[--now];
+        } else if (choice == 1 && now + 1 < states.size()) {
+            what = "done again";
+            word = states[++now];
+        } else if (choice == 2) {
+            what = "a letter in the short cell";
+            beside += 'w';
+        } else if (choice == 3 && beside.size() > 1) {
+            what = "Backspace in the short cell";
+            beside.pop_back();
+        } else {
+            const auto& [name, edit] = in_the_word[random() % std::size(in_the_word)];
+            what = name;
+            edit();
+            states.resize(++now);
+            states.push_back(word);
+        }
+        set_text(long_cell, word);
+        set_text(short_cell, beside);
+        const std::size_t broken_before = work.lines_broken_after_edits;
+        expect_as_planned_afresh(what + ", step " + std::to_string(step));
+        // The word's lines are a few thousand in its column; a letter breaks no more than a few hundred of
+        // them in each measure of the cell, where the column stayed.
+        if (what.find("short cell") == std::string::npos) {
+            EXPECT_LT(work.lines_broken_after_edits - broken_before, 1'500u) << what << ", step " << step;
+        }
+    }
+    EXPECT_GT(work.lines_taken_evenly, taken_before + 10'000);
+    EXPECT_GT(work.measures_resumed, resumed_before);
+}
+
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
 {
     fill(60);
