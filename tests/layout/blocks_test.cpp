@@ -6,9 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include <fmt/format.h>
+#include <sys/stat.h>
 
 #include "document/anchor_index.h"
 #include "document/kinds.h"
