@@ -21,6 +21,9 @@ using section_marks::kMaxNesting;
 using section_marks::vouches;
 using section_marks::WalkScope;
 
+/// A block of no more blocks than this, none of which holds others, is read again rather than kept.
+constexpr std::size_t kFewInside = 8;
+
 bool is_section(const Node& node)
 {
     return node.kind == NodeKind::Section || node.kind == NodeKind::Article;
@@ -370,7 +373,7 @@ private:
     {
         const double top = inside.top;
         const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
-        const bool kept = memo_ && measurement != 0 && was_stepped_over(node.id);
+        const bool kept = memo_ && measurement != 0 && was_stepped_over(node.id) && !read_at_a_glance(node);
         const SectionMarkMemo::Block wanted{.measurement = measurement,
                                             .line_height = inputs_.line_height,
                                             .sections = context.sections,
@@ -397,6 +400,16 @@ private:
         replay(block, top);
         if (kept)
             kept_[node.id] = std::move(block);
+    }
+
+    /// Whether a block holds so little, a few blocks that hold none, that reading its inside again costs no
+    /// more than finding it in the memo, as a section of one heading, a figure or a footnote does: so that a
+    /// document of a million of them keeps no record for each.
+    bool read_at_a_glance(const Node& node) const
+    {
+        return node.children.size() <= kFewInside && std::ranges::all_of(node.children, [this](NodeId child) {
+                   return !doc_.has(child) || doc_.get(child).children.empty();
+               });
     }
 
     static bool fits(const SectionMarkMemo::Block& kept, const SectionMarkMemo::Block& wanted)

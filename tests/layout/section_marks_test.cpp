@@ -12,6 +12,7 @@
 #include "engine_fixture.h"
 #include "layout/glyph_runs.h"
 #include "layout/section_marks.h"
+#include "seeded_steps.h"
 #include "support/heap_figures.h"
 
 namespace quorvel {
@@ -182,6 +183,136 @@ TEST_F(RememberedSectionMarks, OfBlocksThatOnlyMovedDownAreNotReadAgain)
     doc.edit(doc.get(part(30, 1)).children.front()).level = 3;
     expect_as_built_afresh(0, "a heading out of sight", 2);
     EXPECT_EQ(memo.blocks_read, 1u);
+}
+
+/// A long flow of small blocks of every kind that holds others, sections of one heading, figures with a
+/// caption and footnotes, with rules and a few chapters of many parts among them; changed by seeded edits,
+/// scrolls, folds and resizes.
+class SmallBlocksSectionMarks : public SeededSteps {
+protected:
+    SmallBlocksSectionMarks()
+    {
+        for (int block = 0; block < 1200; ++block)
+            add_small_block(root, block);
+    }
+
+    void add_small_block(NodeId parent, int number)
+    {
+        const std::string name = std::to_string(number);
+        switch (number % 5) {
+        case 0: {
+            const NodeId section = add(parent, NodeKind::Section);
+            doc.edit(add(section, NodeKind::Heading, "Heading " + name)).level = 1 + number % 3;
+            break;
+        }
+        case 1: {
+            const NodeId figure = add(parent, NodeKind::Figure);
+            doc.edit(add(figure, NodeKind::Image)).set_src("missing" + name + ".png");
+            add(figure, NodeKind::Caption, "Caption " + name);
+            break;
+        }
+        case 2: {
+            const NodeId note = add(parent, NodeKind::Footnote);
+            doc.edit(note).set_label("n" + name);
+            add(note, NodeKind::Paragraph, "The note " + name);
+            break;
+        }
+        case 3: add(parent, NodeKind::Rule); break;
+        default:
+            if (number % 100 == 4)
+                add_chapter(parent, name);
+            else
+                add(parent, NodeKind::Paragraph, "Words " + name);
+        }
+    }
+
+    void add_chapter(NodeId parent, const std::string& name)
+    {
+        const NodeId chapter = add(parent, NodeKind::Section);
+        add(chapter, NodeKind::Heading, "Chapter " + name);
+        for (int part = 0; part < 3; ++part) {
+            const NodeId inner = add(chapter, NodeKind::Section);
+            doc.edit(add(inner, NodeKind::Heading, "Part")).level = 2;
+            add(inner, NodeKind::Paragraph, "Some words of prose that run on for a while.");
+        }
+    }
+
+    NodeId any_block() { return doc.get(root).children.at(pick(doc.get(root).children.size())); }
+
+    void step() override
+    {
+        switch (pick(7)) {
+        case 0: {
+            before_edit();
+            const Node& block = doc.get(any_block());
+            if (!block.children.empty())
+                doc.edit(block.children.front()).level = 1 + static_cast<int>(pick(4));
+            break;
+        }
+        case 1: {
+            before_edit();
+            const NodeId block = any_block();
+            if (!doc.get(block).children.empty())
+                doc.edit(doc.get(block).children.back()).spans.at(0).text +=
+                    " and a few words more, enough for a second line";
+            break;
+        }
+        case 2:
+            before_edit();
+            doc.detach(any_block());
+            break;
+        case 3:
+            before_edit();
+            add_small_block(root, static_cast<int>(pick(1000)));
+            break;
+        case 4: undo(); break;
+        case 5: {
+            const NodeId block = any_block();
+            if (doc.get(block).kind == NodeKind::Section && !folded.erase(block))
+                folded.insert(block);
+            hints.forget(doc, block);
+            break;
+        }
+        default: pick_width();
+        }
+        top = static_cast<double>(pick(8)) * std::max(result.height, 1000.0) / 8;
+    }
+
+    void check(int number) override
+    {
+        request.viewport = {top, top + 500, 100};
+        // As a view does, a band is laid out again once its first layout has measured what it steps over.
+        lay_out(request.width);
+        lay_out(request.width);
+        const std::string step = "step " + std::to_string(number);
+        for (const bool with_positions : {false, true}) {
+            NodePositions remembered;
+            NodePositions afresh;
+            EXPECT_EQ(
+                build_section_marks(doc, result, {&hints, &folded, 18, &memo},
+                                    with_positions ? &remembered : nullptr),
+                build_section_marks(doc, result, {&hints, &folded, 18}, with_positions ? &afresh : nullptr))
+                << step;
+            EXPECT_EQ(remembered, afresh) << step;
+        }
+        // A block of a few blocks that hold none is read again rather than kept: only chapters are.
+        most_kept = std::max(most_kept, memo.blocks.size());
+        for (const auto& [id, block] : memo.blocks) {
+            ASSERT_TRUE(doc.has(id)) << step;
+            EXPECT_EQ(doc.get(id).kind, NodeKind::Section) << step;
+            EXPECT_GT(doc.get(id).children.size(), 1u) << step;
+        }
+    }
+
+    std::unordered_set<NodeId> folded;
+    SectionMarkMemo memo;
+    std::size_t most_kept = 0;
+};
+
+TEST_F(SmallBlocksSectionMarks, AreThoseBuiltAfreshAndKeepNoRecordOfASmallBlock)
+{
+    run_seeds(24);
+    EXPECT_GT(most_kept, 0u);
 }
 
 // What a band steps over is placed where a layout of it would put it: a heading at its box, below the
