@@ -54,6 +54,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_stack.h"
+#include "foundation/huge_pages.h"
 #include "foundation/work_apart.h"
 #include "layout/drawing/window_copies.h"
 #include "ui/ui.h"
@@ -429,8 +430,9 @@ void run_frame(App& app)
     // Input that waits goes first: its layouts leave out no more than the band's rows need.
     if (!input_waits())
         settle_rows_left_out(app);
-    if (now_ticks() - app.last_event >= kPauseBeforeHandingOnMs && !input_waits())
-        lay_out_again_to_hand_on(app);
+    if (now_ticks() - app.last_event >= kPauseBeforeHandingOnMs && !input_waits() &&
+        lay_out_again_to_hand_on(app))
+        app.free_pages_kept = true;
     const bool view_keyed = dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);
@@ -465,8 +467,12 @@ void run_main_loop(App& app, const LoopWaits& waits)
         run_frame(app);
         waits.frame_ended();
         wait_out_refresh(app, waits, frame_start_ns);
-        if (const int rest = time_to_next_frame(app, now_ticks()); app.running && rest > 0)
+        if (const int rest = time_to_next_frame(app, now_ticks()); app.running && rest > 0) {
+            // At rest a document holds its layout once, not also the room of the layouts before it.
+            if (std::exchange(app.free_pages_kept, false))
+                return_free_pages();
             waits.wait_for_event(rest);
+        }
     }
 }
 

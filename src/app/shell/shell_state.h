@@ -28,6 +28,9 @@ struct FrameState {
     Ticks last_event = 0;           ///< When an event of any kind last arrived.
     Ticks last_other_than_key = 0;  ///< When an event last arrived that was no key and no typed text.
     bool screensaver_off = false;
+    /// Layouts made once input paused have freed the room of those before them, among blocks still in use,
+    /// which the heap keeps until it is asked to give its free pages back, as once the loop rests.
+    bool free_pages_kept = false;
 
     /// The selection last seen in the focused view, whose changes become the primary selection.
     int primary_view = kMainView;

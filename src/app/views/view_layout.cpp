@@ -455,10 +455,10 @@ bool hands_on_little(const App& app)
     return std::ranges::any_of(live_views(app), [&](int view) { return app.panes[view].lays_out_again; });
 }
 
-void lay_out_again_to_hand_on(App& app)
+bool lay_out_again_to_hand_on(App& app)
 {
     if (!hands_on_little(app))
-        return;
+        return false;
     // Twice, as a view's layouts take turns in two rooms: the first steps over what the one before measured,
     // a run at a time, and the second takes that over and leaves the first's room, as large as a layout of
     // the view now fills, for the letter's layout to write in.
@@ -470,6 +470,7 @@ void lay_out_again_to_hand_on(App& app)
     // one at a time: the layout it took over from held none.
     for (int view : live_views(app))
         app.panes[view].lays_out_again = false;
+    return true;
 }
 
 void force_full_pane_layout(App& app, Pane& pane)

@@ -34,8 +34,9 @@ void settle_rows_left_out(App& app);
 /// Whether a view's layout could hand the next one none of its blocks where they lie.
 bool hands_on_little(const App& app);
 /// Lays out once more the views whose layouts could hand the next one none of their blocks, so that the
-/// layout of a letter takes over those of this one, as a letter's takes over the one before.
-void lay_out_again_to_hand_on(App& app);
+/// layout of a letter takes over those of this one, as a letter's takes over the one before. Answers
+/// whether it laid any out.
+bool lay_out_again_to_hand_on(App& app);
 
 /// Hands each first count of a long document that is done to its buffer and to the views that show it,
 /// whose page facts are then found again.
