@@ -1133,7 +1133,8 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
     // Each edit breaks again the lines around it and those that cross runs an edit wrote, a score at most,
     // rather than every line after it: the lines after are taken as the runs repeat. Where words stand
     // between the formulas, lines after an edit begin where lines began before the sooner, in narrow lines
-    // at once, and fewer are taken so.
+    // at once, and fewer are taken so; in wide ones, lines that an edit put out of phase with the earlier
+    // ones, beginning at another word of the period, are taken too.
     EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
     const std::size_t repeating = engine.work().lines_taken_as_runs_repeat - repeating_before;
     // Numbered formulas wider than a narrow line stand each on a line of its own, and the lines after an
@@ -1146,6 +1147,7 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
         EXPECT_LT(broken, taken * 24) << taken << " take-ups";
     } else if (width > 100) {
         EXPECT_GT(repeating, taken);
+        EXPECT_LT(broken, taken * 12) << taken << " take-ups";
     }
     for (std::size_t undone = 1; undone <= 4; ++undone) {
         doc = states[states.size() - 1 - undone].first;

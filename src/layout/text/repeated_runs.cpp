@@ -22,7 +22,7 @@ constexpr std::size_t kFewestRepeatedRuns = 64;
 constexpr std::size_t kMostStretches = 32;
 /// A stretch in which more than one formula in this many reaches otherwise than most at its place is cut
 /// where any does.
-constexpr std::size_t kUsualShare = 32;
+constexpr std::size_t kUsualShare = 8;
 
 /// Whether a run may end a line within it: a run of running text that holds a space.
 bool breaks_within(const InlineSpan& span)
@@ -399,53 +399,95 @@ std::optional<LinesTaken> RepeatedRuns::take_out_of_phase(LineTable& table, cons
                                                           const TextPlace& place) const
 {
     const LineTable::Lines& lines = earlier_.lines;
-    const auto period = static_cast<std::ptrdiff_t>(runs.period);
     const std::ptrdiff_t moved = runs_moved();
-    // The earlier line a few after the one at the depth that begins at the line's place in the period.
-    std::optional<std::size_t> found;
-    for (std::size_t line = model + 1; line < std::min(lines.size(), model + 1 + kLinesAway); ++line) {
-        const LineTable::Entry head = lines[line];
-        const std::ptrdiff_t apart =
-            static_cast<std::ptrdiff_t>(place.span) - (static_cast<std::ptrdiff_t>(head.place.span) + moved);
-        if (apart % period == 0 && head.place.offset == place.offset && head.place.byte == place.byte) {
-            found = line;
-            break;
-        }
-    }
-    if (!found || lines[model].place.span <= edit_.end_before.span ||
+    if (lines[model].place.span <= edit_.end_before.span ||
         static_cast<std::ptrdiff_t>(lines[model].place.span) + moved < static_cast<std::ptrdiff_t>(runs.from))
         return std::nullopt;
-    const std::size_t donor = *found;
-    const LineTable::Entry head = lines[donor];
-    const LineTable::Shift shift{
-        .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
-        .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
+    const auto at_place = [&](const LineTable::Entry& head, std::ptrdiff_t head_run) {
+        const std::ptrdiff_t apart = static_cast<std::ptrdiff_t>(place.span) - head_run;
+        return apart % static_cast<std::ptrdiff_t>(runs.period) == 0 && head.place.offset == place.offset &&
+               head.place.byte == place.byte;
+    };
+    // The earlier line a few after the one at the depth that begins at the line's place in the period.
+    for (std::size_t line = model + 1; line < std::min(lines.size(), model + 1 + kLinesAway); ++line) {
+        const LineTable::Entry head = lines[line];
+        if (!at_place(head, static_cast<std::ptrdiff_t>(head.place.span) + moved))
+            continue;
+        const LineTable::Shift shift{
+            .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
+            .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
+        // Its breaking reads only runs that repeat, there as here.
+        const auto end = static_cast<std::ptrdiff_t>(runs.end - read_past(runs));
+        return take_at_depths(table, runs, model, [&](std::size_t taken) -> std::optional<LineTable::Entry> {
+            if (line + taken >= lines.size() ||
+                static_cast<std::ptrdiff_t>(lines[line + taken].place.span) + moved > end)
+                return std::nullopt;
+            return LineTable::LineMoves::moved(lines[line + taken], shift);
+        });
+    }
+    // Where none does, the lines just broken again may: from one that began at the line's place in the
+    // period, the lines since repeat, each moved on by as many runs and characters.
+    const std::size_t broken = table.lines.size();
+    for (std::size_t back = 1; back <= std::min(kLinesAway, broken); ++back) {
+        const LineTable::Entry head = table.lines[broken - back];
+        // The line's first character may be set against the one before it, so that one is of the stretch
+        // too.
+        if (head.place.span <= edit_.end.span || head.place.span < runs.from + runs.period ||
+            !at_place(head, static_cast<std::ptrdiff_t>(head.place.span)))
+            continue;
+        // Each of them adds depth: none begins with a line's end.
+        bool adds_depth = true;
+        for (std::size_t line = broken - back; line < broken; ++line)
+            adds_depth = adds_depth && (line + 1 < broken ? table.lines[line + 1].top : lines[model].top) >
+                                           table.lines[line].top;
+        if (!adds_depth)
+            return std::nullopt;
+        const LineTable::Shift cycle{
+            .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
+            .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
+        const std::size_t first = broken - back;
+        return take_at_depths(table, runs, model,
+                              [&, back](std::size_t taken) -> std::optional<LineTable::Entry> {
+                                  const auto cycles = static_cast<std::ptrdiff_t>(taken / back + 1);
+                                  const LineTable::Entry line = table.lines[first + taken % back];
+                                  return LineTable::LineMoves::moved(
+                                      line, {.chars = cycle.chars * cycles, .spans = cycle.spans * cycles});
+                              });
+    }
+    return std::nullopt;
+}
+
+template <typename StartOf>
+std::optional<LinesTaken> RepeatedRuns::take_at_depths(LineTable& table, const RunRepeats& runs,
+                                                       std::size_t model, StartOf&& start_of) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
+    const auto period = static_cast<std::ptrdiff_t>(runs.period);
+    const std::ptrdiff_t moved = runs_moved();
     const auto end = static_cast<std::ptrdiff_t>(runs.end);
     const auto read = static_cast<std::ptrdiff_t>(read_past(runs));
-    const std::size_t past = lines.partition_point([&](const LineTable::Entry& entry) {
-        const auto run = static_cast<std::ptrdiff_t>(entry.place.span);
-        return std::max(run + moved, run + shift.spans) + read > end;
-    });
     const auto runs_held = [](const LineTable::Entry& line, const LineTable::Entry& after) {
         return static_cast<std::ptrdiff_t>(after.place.span) - static_cast<std::ptrdiff_t>(line.place.span) +
                (after.place.offset > 0 ? 1 : 0);
     };
-    // Each line taken begins where the one `donor - model` after it did and stands where the one at its depth
-    // did: both hold a run of every place of the period, where formulas reach as far but for the few noted,
-    // neither begins with a line's end, which would add no depth, and its formulas reach as far as those of
-    // the line at its depth.
+    // Each line taken begins where `start_of` says, moved to the text after the edit, and stands where the
+    // earlier one at its depth did: both hold a run of every place of the period, where formulas reach as far
+    // but for the few noted, neither begins with a line's end, which would add no depth, and its formulas
+    // reach as far as those of the line at its depth. Their breaking reads only runs that repeat.
     const std::size_t before = table.lines.size();
     LineTable::Entry depth_line = lines[model];
-    LineTable::Entry start_line = head;
+    std::optional<LineTable::Entry> start_line = start_of(0);
     std::size_t count = 0;
-    for (; donor + count + 1 < past; ++count) {
+    for (; start_line && model + count + 1 < lines.size(); ++count) {
         const LineTable::Entry depth_after = lines[model + count + 1];
-        const LineTable::Entry start_after = lines[donor + count + 1];
-        if (runs_held(depth_line, depth_after) < period || runs_held(start_line, start_after) < period ||
-            !(depth_after.top > depth_line.top) || !(start_after.top > start_line.top) ||
-            !reaches_alike(runs, start_line, start_after, shift.spans, depth_line, depth_after))
+        const std::optional<LineTable::Entry> start_after = start_of(count + 1);
+        if (!start_after || static_cast<std::ptrdiff_t>(start_after->place.span) + read > end ||
+            static_cast<std::ptrdiff_t>(depth_after.place.span) + moved + read > end ||
+            runs_held(depth_line, depth_after) < period || runs_held(*start_line, *start_after) < period ||
+            !(depth_after.top > depth_line.top) ||
+            !reaches_alike(runs, *start_line, *start_after, 0, depth_line, depth_after))
             break;
-        LineTable::Entry taken = LineTable::LineMoves::moved(start_line, shift);
+        LineTable::Entry taken = *start_line;
         taken.top = depth_line.top;
         taken.above = depth_line.above;
         table.lines.push_back(taken);
@@ -456,8 +498,7 @@ std::optional<LinesTaken> RepeatedRuns::take_out_of_phase(LineTable& table, cons
         table.lines.keep_first(before);
         return std::nullopt;
     }
-    const LineTable::Entry after = LineTable::LineMoves::moved(start_line, shift);
-    return LinesTaken{.next = after.first, .place = after.place, .depth = depth_line.top};
+    return LinesTaken{.next = start_line->first, .place = start_line->place, .depth = depth_line.top};
 }
 
 bool RepeatedRuns::holds_unusual(std::size_t first, std::size_t end) const

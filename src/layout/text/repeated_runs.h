@@ -44,9 +44,11 @@ void carry_run_repeats(const LineTable& before, const RunsEdit& edit, LineTable&
 ///
 /// A line that begins elsewhere in the period than the earlier line at its depth, as after words that put
 /// the lines out of phase, breaks as an earlier line a few after that one which begins at its place, and so
-/// do the lines after each. Where every line of both holds a run of every place of the period, their formulas
-/// reach as far, so each line adds as much depth as any other: the lines after are those of the earlier line
-/// at its place, moved on, at the depths of those from the earlier line at its depth.
+/// do the lines after each; where none begins there, as where the earlier lines keep to other places, it
+/// breaks as the line broken again a few before it that began there, and the lines since repeat. Where every
+/// line of both holds a run of every place of the period, their formulas reach as far, so each line adds as
+/// much depth as any other: the lines after are those of the earlier line at its place, moved on, at the
+/// depths of those from the earlier line at its depth.
 class RepeatedRuns {
 public:
     /// Of the stretches after the edit that `after` holds, which outlives this.
@@ -73,9 +75,15 @@ private:
     std::optional<LinesTaken> take_from(LineTable& table, const RunRepeats& runs, std::size_t model,
                                         const LineTable::Shift& shift) const;
     /// The lines after a line that begins elsewhere in the period than the earlier line `model` at its depth:
-    /// those of an earlier line a few after it that begins at its place, at the depths of those from `model`.
+    /// those of an earlier line a few after it that begins at its place, or else those broken again since one
+    /// that began there, again and again, at the depths of those from `model`.
     std::optional<LinesTaken> take_out_of_phase(LineTable& table, const RunRepeats& runs, std::size_t model,
                                                 std::size_t next, const TextPlace& place) const;
+    /// Adds, from the depth of the earlier line `model` on, the lines that begin where `start_of` says the
+    /// lines taken do, by their number among them, as far as they are known to break and stand so.
+    template <typename StartOf>
+    std::optional<LinesTaken> take_at_depths(LineTable& table, const RunRepeats& runs, std::size_t model,
+                                             StartOf&& start_of) const;
     /// How far the formulas of the runs from `first` to `end`, after the edit, within `runs`, reach at each
     /// place of the period.
     using LineReach = std::array<RunReach, LineTable::kLongestRunPeriod>;
