@@ -1226,9 +1226,18 @@ void add_paused_letters(const test::TempDir& scratch, const std::string& base, L
     figures.paused.push_back({std::move(name), letters});
 }
 
+/// One paragraph of inline formulas x_{0}, x_{1} and on, between single spaces, of about `bytes` bytes.
+std::string numbered_formulas(std::size_t bytes)
+{
+    std::string text;
+    for (std::size_t number = 0; text.size() < bytes; ++number)
+        text += (number > 0 ? " $x_{" : "$x_{") + std::to_string(number) + "}$";
+    return text + "\n";
+}
+
 /// Letters in one long run of a style, alone or among prose, of script set as one word, of characters that
-/// take no room or sit on others, of marks that open a run and never close it, and of text that repeats, at
-/// 1, 3 and 10 MB each.
+/// take no room or sit on others, of marks that open a run and never close it, of text that repeats, and of
+/// formulas one after another, at 1, 3 and 10 MB each.
 void measure_long_runs(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
 {
     for (const auto& [size, bytes] : {std::pair{"1 MB", kMegabyte}, std::pair{"3 MB", 3 * kMegabyte},
@@ -1271,6 +1280,10 @@ void measure_long_runs(const test::TempDir& scratch, const std::string& base, La
                          std::vector<std::string>{"start", "end"}},
               std::tuple{"$a with no closer", "dollars.md", repeated_to("$a ", bytes),
                          std::vector<std::string>{"start", "end"}},
+              std::tuple{"$$a again and again", "display-dollars.md", repeated_to("$$a ", bytes),
+                         std::vector<std::string>{"start", "middle", "end"}},
+              std::tuple{"numbered formulas", "numbered-formulas.md", numbered_formulas(bytes),
+                         std::vector<std::string>{"start", "middle", "end"}},
               std::tuple{"<a with no closer", "angles.md", repeated_to("<a ", bytes),
                          std::vector<std::string>{"start", "end"}},
               std::tuple{"abc again and again", "abc.md", repeated_to("abc", bytes),
