@@ -419,10 +419,12 @@ std::optional<LinesTaken> RepeatedRuns::take_out_of_phase(LineTable& table, cons
         // Its breaking reads only runs that repeat, there as here.
         const auto end = static_cast<std::ptrdiff_t>(runs.end - read_past(runs));
         return take_at_depths(table, runs, model, [&](std::size_t taken) -> std::optional<LineTable::Entry> {
-            if (line + taken >= lines.size() ||
-                static_cast<std::ptrdiff_t>(lines[line + taken].place.span) + moved > end)
+            if (line + taken >= lines.size())
                 return std::nullopt;
-            return LineTable::LineMoves::moved(lines[line + taken], shift);
+            const LineTable::Entry start = lines[line + taken];
+            if (static_cast<std::ptrdiff_t>(start.place.span) + moved > end)
+                return std::nullopt;
+            return LineTable::LineMoves::moved(start, shift);
         });
     }
     // Where none does, the lines just broken again may: from one that began at the line's place in the
@@ -545,6 +547,8 @@ bool RepeatedRuns::reaches_alike(const RunRepeats& runs, const LineTable::Entry&
     };
     const auto [first, end] = runs_of(line, after, spans);
     const auto [model_first, model_end] = runs_of(model, model_after, runs_moved());
+    if (!holds_unusual(first, end) && !holds_unusual(model_first, model_end))
+        return true;
     return reach_of(runs, first, end) == reach_of(runs, model_first, model_end);
 }
 

@@ -91,7 +91,8 @@ private:
     /// Whether a formula among those runs reaches otherwise than most at its place.
     bool holds_unusual(std::size_t first, std::size_t end) const;
     /// Whether the line from `line` to `after` in the earlier table, moved on among the runs by `spans`,
-    /// reaches as far as the earlier line from `model` to `model_after`.
+    /// reaches as far as the earlier line from `model` to `model_after`, of two lines that hold runs of the
+    /// same places of the period, or of every place.
     bool reaches_alike(const RunRepeats& runs, const LineTable::Entry& line, const LineTable::Entry& after,
                        std::ptrdiff_t spans, const LineTable::Entry& model,
                        const LineTable::Entry& model_after) const;
