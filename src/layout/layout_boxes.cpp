@@ -78,6 +78,15 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
 
 bool LayoutBoxes::take_over_run(const BoxRun& run)
 {
+    BoxRun kept = run;
+    if (!earlier_run_alike(kept) || kept.top != run.top)
+        return false;
+    take_over_earlier(kept);
+    return true;
+}
+
+bool LayoutBoxes::earlier_run_alike(BoxRun& run)
+{
     if (run.first != size_ || size_ < written_)
         return false;
     // The runs kept are in order, and those before the first that these boxes have not passed are gone.
@@ -86,17 +95,22 @@ bool LayoutBoxes::take_over_run(const BoxRun& run)
         ++next_earlier_;
     if (next_earlier_ == runs_.size())
         return false;
-    const BoxRun kept = runs_[next_earlier_];
+    const BoxRun& kept = runs_[next_earlier_];
     if (kept.stamp == 0 || kept.spans || kept.stamp != run.stamp || kept.first != run.first ||
-        kept.end != run.end || kept.top != run.top || kept.across != run.across || kept.end > stored_.size())
+        kept.end != run.end || kept.across != run.across || kept.end > stored_.size())
         return false;
-    reach_over_rows(kept.first, kept.end);
-    widen_nodes_as_earlier(kept.first, kept.end);
-    size_ = kept.end;
+    run = kept;
+    return true;
+}
+
+void LayoutBoxes::take_over_earlier(const BoxRun& run)
+{
+    reach_over_rows(run.first, run.end);
+    widen_nodes_as_earlier(run.first, run.end);
+    size_ = run.end;
     written_ = size_;
     ++next_earlier_;
-    add_run(kept);
-    return true;
+    add_run(run);
 }
 
 void LayoutBoxes::truncate(std::size_t count)

@@ -268,6 +268,23 @@ public:
     /// `spans`, if it begins where these boxes now end and none of it has been written over; answers whether
     /// it did. A stamp names the boxes of one run placed from one place, so the boxes are those `run` names.
     bool take_over_run(const BoxRun& run);
+    /// Takes over, as `take_over_run` does, the boxes of a run kept that is `run` in all but the place it was
+    /// placed from, as an edit above moves a run down the page or up: each box's y is written anew as
+    /// `y_of` gives it, asked for the boxes by their number in the run, in order, and the run is held under
+    /// `stamp`, as its boxes no longer lie where the earlier stamp said. Answers whether it did.
+    template <typename YOf>
+    bool take_over_moved_run(const BoxRun& run, std::uint64_t stamp, YOf y_of)
+    {
+        BoxRun kept = run;
+        if (!earlier_run_alike(kept))
+            return false;
+        for (std::size_t index = kept.first; index < kept.end; ++index)
+            stored_[index].y = y_of(index - kept.first);
+        kept.top = run.top;
+        kept.stamp = stamp;
+        take_over_earlier(kept);
+        return true;
+    }
 
     void push_back(const LayoutBox& box)
     {
@@ -486,6 +503,11 @@ private:
     /// Widens the reach of the stretches by the boxes from `first` up to `end`, read whole, which follow the
     /// boxes before them and one another down the page without overlapping, as a table's rows do.
     void reach_over_rows(std::size_t first, std::size_t end);
+    /// Finds the run kept since `begin_again` that is `run` in all but its `spans` and `top`, if it begins
+    /// where these boxes now end and none of it has been written over, and gives it in `run`.
+    bool earlier_run_alike(BoxRun& run);
+    /// Takes over the boxes of a run so found, as it is given, as the next.
+    void take_over_earlier(const BoxRun& run);
 
     /// The boxes, and past the first `size_`, while a layout is written in their room, those of the one
     /// before, which may be taken over where `written_` has not reached.

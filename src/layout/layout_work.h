@@ -52,6 +52,8 @@ struct LayoutWork {
     std::size_t cut_paragraphs_set = 0;
     std::size_t cut_paragraphs_placed_again = 0;
     std::size_t runs_stepped = 0;  ///< The runs of blocks out of sight stepped over one at a time.
+    /// Of those, the runs that an edit above had moved, whose boxes kept were placed again where they lie.
+    std::size_t runs_moved = 0;
     /// The cells of a wide row whose glyphs a layout took over from the view's last one, where they lay.
     std::size_t cells_taken_over = 0;
     /// Of the latest layout: the paragraphs it keeps as they were set, for the next to place again.

@@ -502,6 +502,37 @@ TEST_F(ShortParagraphs, TakeOverTheRunsBelowALetterThatMovesNoneOfThemAtOnceAndP
     }
 }
 
+TEST_F(ShortParagraphs, PlaceTheRunsThatALineMoreMovedWhereTheyNowLieInTheBoxesKeptForThem)
+{
+    for (const bool estimated : {false, true}) {
+        request.estimate_unmeasured = estimated;
+        hints.clear();
+        engine.layout(doc, request);
+        shown = engine.layout(doc, request);
+        const auto type_into = [&](NodeId id, std::string_view letters) {
+            doc.edit(id).spans.front().text.insert(0, letters);
+        };
+        type_into(block(0), "x");
+        expect_as_laid_out_afresh("a letter at the start");
+        // The runs below all move down a line, and again up a line, and each time their boxes, written in
+        // the room of a layout that placed them where they lay, are placed where they now lie.
+        for (const auto& [edit, apply] :
+             {std::pair<std::string_view, std::function<void()>>{
+                  "a line more at the start", [&] { type_into(block(0), std::string(90, 'z')); }},
+              {"the line taken back", [&] { doc.edit(block(0)).spans.front().text.erase(0, 90); }}}) {
+            apply();
+            const std::size_t moved = engine.work().runs_moved;
+            const std::size_t stepped = expect_as_laid_out_afresh(edit);
+            EXPECT_GT(engine.work().runs_moved - moved, stepped / 2)
+                << edit << (estimated ? ", estimated" : "");
+            EXPECT_GT(stepped, 500u) << edit;
+            // Laid out again as a view does to hand on what it kept, the runs lie where the last one put
+            // them.
+            EXPECT_LT(expect_as_laid_out_afresh("the same again"), 4u) << edit;
+        }
+    }
+}
+
 TEST_F(ShortParagraphs, TakeOverTheRunsAboveALetterAtTheirFootAtOnceAndPlaceTheRestAsAfresh)
 {
     for (const bool estimated : {false, true}) {

@@ -410,26 +410,42 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
                   .top = top};
     if (boxes != 0 && out.boxes.take_over_run(placed))
         return bottom;
+    HeightHints::Run::Member shared = run.member(0);
+    const double spacing = shared.advance - shared.box_h;
+    // The box of a block of the run, the next after those made from `y`, which it moves to the block's end.
+    const auto box_of = [&](std::size_t member, double& at) {
+        LayoutBox box;
+        if (run.estimated.empty()) {
+            const HeightHints::Run::Member& hint = run.member(member);
+            box = stepped_box(run.ids[member], hint, column, at);
+            at = stepped_bottom(hint, at);
+        } else {
+            shared.advance = run.estimate(member);
+            shared.box_h = static_cast<double>(shared.advance - spacing);
+            box = stepped_box(run.ids[member], shared, column, at);
+            at = stepped_bottom(shared, at);
+        }
+        return box;
+    };
+    // Where an edit above moved the run, as a line more in a block does every block below it, the boxes
+    // kept for it are placed again where they now lie rather than made anew.
+    if (boxes != 0) {
+        const std::uint64_t moved = new_stamp();
+        double at = top;
+        if (out.boxes.take_over_moved_run(placed, moved,
+                                          [&](std::size_t member) { return box_of(member, at).y; })) {
+            boxes = moved;
+            ++pass.caches.work.runs_moved;
+            return bottom;
+        }
+    }
     grow_for(out.boxes, run.ids.size());
     // The boxes are made a batch at a time and added together, which spares a check of the room for each.
     std::array<LayoutBox, kLongestRun> batch;
-    HeightHints::Run::Member shared = run.member(0);
-    const double spacing = shared.advance - shared.box_h;
     for (std::size_t from = 0; from < run.ids.size(); from += batch.size()) {
         const std::size_t count = std::min(batch.size(), run.ids.size() - from);
-        for (std::size_t made = 0; made < count; ++made) {
-            const std::size_t member = from + made;
-            if (run.estimated.empty()) {
-                const HeightHints::Run::Member& hint = run.member(member);
-                batch[made] = stepped_box(run.ids[member], hint, column, y);
-                y = stepped_bottom(hint, y);
-            } else {
-                shared.advance = run.estimate(member);
-                shared.box_h = static_cast<double>(shared.advance - spacing);
-                batch[made] = stepped_box(run.ids[member], shared, column, y);
-                y = stepped_bottom(shared, y);
-            }
-        }
+        for (std::size_t made = 0; made < count; ++made)
+            batch[made] = box_of(from + made, y);
         out.boxes.append(std::span(batch).first(count));
     }
     if (boxes == 0 || !recorded_alike(pass, placed)) {
