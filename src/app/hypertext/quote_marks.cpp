@@ -183,8 +183,14 @@ std::vector<SelRect> underlines_near_band(App& app, Pane& pane, double offset)
         const LayoutBox& box = places.boxes[each];
         if (box.y + box.h < pane.scroll_y - view_h || box.y > pane.scroll_y + 2 * view_h)
             continue;
+        // A source passage lies among the blocks of its message, whose box holds all their lines unless pages
+        // cut it: only the glyphs there are read, not those of the band.
+        const std::optional<LayoutBox> message =
+            pane.paged_live ? std::nullopt : first_box_of(doc, pane.layout.boxes, link.source);
+        const Band band =
+            message ? Band{message->y - kBandSlack, message->y + message->h + kBandSlack} : Band{};
         std::ranges::move(
-            selection_rects(doc, pane.layout, {link.source_start, link.source_end}, offset, extents),
+            selection_rects(doc, pane.layout, {link.source_start, link.source_end}, offset, extents, band),
             std::back_inserter(underlines));
     }
     return underlines;
