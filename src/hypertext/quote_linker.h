@@ -1,0 +1,257 @@
+#pragma once
+
+// What the files of the linking of a thread's quotes share: what a message is read as, what became of its
+// quotes when they were last looked for, and the linker that keeps them from one state of the thread to the
+// next.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "document/shared_string.h"
+#include "hypertext/quote_links.h"
+#include "hypertext/quote_matching.h"
+#include "hypertext/quote_postings.h"
+#include "hypertext/reply_order.h"
+#include "hypertext/thread_lines.h"
+
+namespace quorvel::quoting {
+
+/// What an update throws where it gives up, as the program has been asked to end.
+struct LinkingStopped {};
+
+/// Asks whether the linking is to give up, once in so many messages read or quotes looked for: a few
+/// milliseconds' work apart, as asking may read what the window system sent.
+class StopCheck {
+public:
+    static constexpr std::uint32_t kStepsBetweenAsks = 256;
+
+    explicit StopCheck(const std::function<bool()>& asked) : asked_(asked) {}
+
+    void give_up_if_asked()
+    {
+        if (++steps_ % kStepsBetweenAsks == 0)
+            give_up_now_if_asked();
+    }
+
+    /// The same, asked at once: before a step that reads as much as many messages do.
+    void give_up_now_if_asked() const
+    {
+        if (asked_ && asked_())
+            throw LinkingStopped{};
+    }
+
+private:
+    const std::function<bool()>& asked_;
+    std::uint32_t steps_ = 0;
+};
+
+struct QuoteSize {
+    std::size_t words = 0;
+    std::size_t chars = 0;
+};
+
+/// Anything shorter would match by chance.
+inline constexpr QuoteSize kLinkable{3, 12};
+/// Anything shorter is looked for only in the messages that are being answered.
+inline constexpr QuoteSize kDistinctive{5, 24};
+inline constexpr QuoteSize kApproximable{6, 0};
+
+inline constexpr float kScoreTolerance = 0.000001f;
+inline constexpr std::uint32_t kNoQuote = UINT32_MAX;
+
+inline bool is_at_least(const Quote& quote, QuoteSize size)
+{
+    return quote.words.size() >= size.words && quote.chars >= size.chars;
+}
+
+enum class LineChoice : std::uint8_t { Own, WithQuoted, QuotedOnly };
+
+/// The normalised text of the lines of a message that `choice` takes.
+Index index_of(std::span<const Line> lines, LineChoice choice, Places places);
+
+/// The keys in order, each once.
+std::vector<Key> distinct(std::vector<Key> keys);
+
+/// What one quote of a message was last found to quote.
+struct Found {
+    NodeId source = kNoNode;
+    Extract extract{};
+    float score = 0;
+    LineChoice lines = LineChoice::Own;
+    QuoteLink link{};
+};
+
+/// What became of a quote when it was last looked for. A quote found whole in the first message it could
+/// come from changes only with that message, its own, or the thread's shape; any other may be taken by a
+/// message that changes to say it.
+struct Outcome {
+    std::optional<Found> found{};
+    bool settled = false;
+};
+
+/// A message as read from one state of its blocks, with what its quotes were last linked to.
+struct Message {
+    NodeId node = kNoNode;
+    // What places the message in the thread, as it was read.
+    NodeId parent = kNoNode;
+    SharedString label{};
+    SharedString answers{};
+    std::vector<NodeId> shape{};  ///< The messages and holders of messages among its children.
+
+    std::u32string own_text{};
+    std::vector<Quote> quotes{};
+    std::vector<Key> words{};                   ///< Of its own lines, sorted, each once.
+    std::vector<Key> quoted_words{};            ///< Of its quoted lines, likewise.
+    std::vector<Key> trigrams{};                ///< Of its own lines, likewise.
+    std::optional<std::u32string> full_text{};  ///< With the quoted lines; made when first needed.
+    std::vector<Outcome> outcomes{};            ///< For each quote.
+    std::uint32_t reading = 0;                  ///< Tells this reading from earlier ones of the message.
+    bool fresh = true;                          ///< Read again since the links were last found.
+};
+
+/// A message as its blocks read now, as the linker's reading numbered `reading`.
+Message read_message(const Document& doc, NodeId id, std::uint32_t reading);
+
+/// Whether a message stands where it stood, named and answering as it did, when it was read.
+bool placed_as_read(const Message& message, const Node& node);
+
+struct Source {
+    MessageIndex message = 0;
+    Match match{};
+    LineChoice lines = LineChoice::Own;
+    bool first_candidate = false;  ///< Found in its own lines in the first message it could come from.
+};
+
+/// Names one quote of one reading of a message; once the message is read again, the name is stale.
+struct QuoteRef {
+    NodeId message = kNoNode;
+    std::uint32_t quote = 0;
+    std::uint32_t reading = 0;
+
+    bool operator==(const QuoteRef&) const = default;
+};
+
+/// The messages and holders of messages among a node's children, and its parent, as last seen.
+struct HolderShape {
+    NodeId parent = kNoNode;
+    std::vector<NodeId> children{};
+};
+
+/// Of the keys, the one that the fewest messages hold, the first of equals.
+template <typename Count>
+Key rarest(std::span<const Key> keys, Count count)
+{
+    return std::ranges::min(keys, {}, count);
+}
+
+/// Words of a quote that every message sharing one of its trigrams holds one of: every third word of each
+/// piece, since a trigram never crosses an ellipsis.
+std::vector<Key> trigram_cover(const Quote& quote);
+
+/// The links of a thread, with what finding them again after an edit needs: the messages as read, which
+/// messages hold which words, the chains of answers, which quotes link to each message, and which quotes
+/// a message could take by coming to say them.
+class Linker {
+public:
+    explicit Linker(NodeId root) : root_param_(root) {}
+
+    const std::vector<QuoteLink>& update(const Document& doc, const std::function<bool()>& stop_asked = {});
+
+    std::vector<std::size_t> quoting_in(NodeId message) const;
+    std::vector<std::size_t> quoting_from(NodeId source) const;
+
+    std::size_t quotes_sought() const { return sought_; }
+
+private:
+    /// Where the links of a message begin in the list, and where they end.
+    std::pair<std::size_t, std::size_t> links_range(MessageIndex index) const;
+
+    struct Changes {
+        bool shape = false;              ///< Messages came, went, moved or changed whom they answer.
+        std::vector<NodeId> messages{};  ///< Whose blocks changed.
+    };
+
+    Changes changes_since(const Document& doc);
+    bool holder_changed(const Document& doc, const Node& node) const;
+    std::vector<NodeId> shape_children(const Document& doc, const Node& node) const;
+
+    void read_thread(const Document& doc, std::span<const NodeId> changed);
+    void note_holders(const Document& doc);
+    MessageIndex answered_by(const Document& doc, MessageIndex index,
+                             const std::unordered_map<std::string_view, MessageIndex>& by_label) const;
+    void link_all(const Document& doc);
+    void link_after_shape(const Document& doc);
+    void link_again(const Document& doc, std::span<const NodeId> changed);
+    /// Whether a quote's outcome stands through a change of the thread's shape.
+    bool outlasts_shape(MessageIndex index, std::uint32_t quote) const;
+
+    void add_postings(const Message& message);
+    void remove_postings(const Message& message);
+
+    /// Looks for the source of a quote again and records what it found; whether anything changed.
+    bool relink(const Document& doc, MessageIndex index, std::uint32_t quote);
+    void register_outcome(const Message& message, std::uint32_t quote);
+    std::vector<QuoteLink> links_of(const Message& message) const;
+    template <typename Visit>
+    void visit_live(std::vector<QuoteRef>& refs, Visit visit,
+                    bool (Linker::*live)(const QuoteRef&, NodeId) const, NodeId about);
+    bool links_to(const QuoteRef& ref, NodeId source) const;
+    bool waits(const QuoteRef& ref, NodeId) const;
+
+    std::optional<Source> find_source(MessageIndex quoting, const Quote& quote);
+    std::optional<Source> find_exact(MessageIndex quoting, const Quote& quote) const;
+    std::optional<Source> find_requoted(MessageIndex quoting, const Quote& quote);
+    std::optional<Source> find_approximate(MessageIndex quoting, const Quote& quote);
+    /// The first of `holders`, or of the chain of `quoting` where that is shorter, that comes first for it
+    /// and for which `found` answers a match.
+    template <typename Holds, typename Holders, typename Try>
+    std::optional<Source> first_answered(MessageIndex quoting, std::size_t holder_count, Holds holds,
+                                         Holders holders, Try found) const;
+    std::vector<MessageIndex> indices_of(Key key, const KeptPostings& postings) const;
+    bool nearer(MessageIndex quoting, MessageIndex a, MessageIndex b) const;
+    const std::u32string& full_text(const Document& doc, Message& message);
+    QuoteLink make_link(const Document& doc, const Message& message, const Quote& quote,
+                        const Source& source) const;
+    MessageIndex index_of_node(NodeId id) const
+    {
+        return id < index_by_node_.size() ? index_by_node_[id] : kNoMessage;
+    }
+
+    /// Links again from the last state seen.
+    void follow(const Document& doc);
+
+    NodeId root_param_ = kNoNode;
+    NodeId root_ = kNoNode;
+    const Document* doc_ = nullptr;  ///< While an update runs.
+    StopCheck* stop_ = nullptr;      ///< Likewise.
+    SeenStamps seen_;
+    Stamp stamp_ = 0;
+    bool read_ = false;
+    NodeId next_id_ = kNoNode;  ///< Of the state last read.
+    std::uint32_t readings_ = 0;
+
+    std::unordered_map<NodeId, Message> messages_;
+    std::vector<Message*> by_index_;
+    std::vector<MessageIndex> index_by_node_;
+    ReplyOrder replies_;
+    std::unordered_map<NodeId, HolderShape> holders_;
+
+    KeptPostings own_words_;
+    KeptPostings quoted_words_;
+    KeptPostings trigrams_;
+    std::unordered_map<NodeId, std::vector<QuoteRef>> linked_from_;
+    std::unordered_map<Key, std::vector<QuoteRef>> waiting_;
+    std::vector<std::uint32_t> shared_trigrams_;
+    std::vector<QuoteLink> links_;
+    std::size_t sought_ = 0;
+};
+
+}  // namespace quorvel::quoting

@@ -1,0 +1,200 @@
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "hypertext/quote_linker.h"
+
+// Where a quote comes from: the messages that hold its words, in the order of the chain of answers from the
+// message that quotes, and then the others nearest first; exactly, among what they quote too, or nearly.
+
+namespace quorvel::quoting {
+
+std::vector<Key> trigram_cover(const Quote& quote)
+{
+    std::vector<Key> cover;
+    std::size_t first = 0;
+    for (const Index& piece : quote.pieces) {
+        const std::size_t words =
+            piece.text().empty() ? 0 : 1 + static_cast<std::size_t>(std::ranges::count(piece.text(), U' '));
+        if (words >= 3)
+            for (std::size_t at = first; at < first + words && at < quote.words.size(); at += 3)
+                cover.push_back(quote.words[at]);
+        first += words;
+    }
+    return cover;
+}
+
+std::optional<Source> Linker::find_source(MessageIndex quoting, const Quote& quote)
+{
+    if (!is_at_least(quote, kLinkable))
+        return std::nullopt;
+    if (auto source = find_exact(quoting, quote))
+        return source;
+    if (auto source = find_requoted(quoting, quote))
+        return source;
+    return is_at_least(quote, kApproximable) ? find_approximate(quoting, quote) : std::nullopt;
+}
+
+std::vector<MessageIndex> Linker::indices_of(Key key, const KeptPostings& postings) const
+{
+    std::vector<MessageIndex> indices;
+    postings.for_each(key, [&](NodeId id) {
+        if (const MessageIndex index = index_of_node(id); index != kNoMessage)
+            indices.push_back(index);
+    });
+    return indices;
+}
+
+bool Linker::nearer(MessageIndex quoting, MessageIndex a, MessageIndex b) const
+{
+    const MessageIndex to_a = a < quoting ? quoting - a : a - quoting;
+    const MessageIndex to_b = b < quoting ? quoting - b : b - quoting;
+    return to_a != to_b ? to_a < to_b : a < b;
+}
+
+template <typename Holds, typename Holders, typename Try>
+std::optional<Source> Linker::first_answered(MessageIndex quoting, std::size_t holder_count, Holds holds,
+                                             Holders holders, Try found) const
+{
+    std::optional<Source> source;
+    std::size_t rank = 0;
+    if (replies_.count(quoting) <= holder_count) {
+        replies_.walk(quoting, [&](MessageIndex candidate) {
+            if (holds(candidate))
+                source = found(candidate, rank);
+            ++rank;
+            return source.has_value();
+        });
+        return source;
+    }
+    std::vector<std::pair<std::size_t, MessageIndex>> ranked;
+    for (const MessageIndex candidate : holders())
+        if (const std::optional<std::size_t> at = replies_.rank(quoting, candidate))
+            ranked.emplace_back(*at, candidate);
+    std::ranges::sort(ranked);
+    for (const auto& [at, candidate] : ranked)
+        if ((source = found(candidate, at)))
+            break;
+    return source;
+}
+
+std::optional<Source> Linker::find_exact(MessageIndex quoting, const Quote& quote) const
+{
+    const Key word = rarest(quote.words, [&](Key key) { return own_words_.count(key); });
+    const std::size_t count = own_words_.count(word);
+    if (count == 0)
+        return std::nullopt;
+    const auto found = [&](MessageIndex candidate, std::size_t rank) -> std::optional<Source> {
+        const std::u32string& text = by_index_[candidate]->own_text;
+        if (text.empty())
+            return std::nullopt;
+        if (const std::optional<Match> match = match_exact(quote, text))
+            return Source{candidate, *match, LineChoice::Own, rank == 0};
+        return std::nullopt;
+    };
+    std::optional<Source> source = first_answered(
+        quoting, count,
+        [&](MessageIndex candidate) { return own_words_.holds(word, by_index_[candidate]->node); },
+        [&] { return indices_of(word, own_words_); }, found);
+    if (source || !is_at_least(quote, kDistinctive))
+        return source;
+    // The others, nearest first.
+    std::vector<MessageIndex> others = indices_of(word, own_words_);
+    std::erase_if(others, [&](MessageIndex candidate) {
+        return candidate == quoting || replies_.rank(quoting, candidate).has_value();
+    });
+    std::ranges::sort(others, [&](MessageIndex a, MessageIndex b) { return nearer(quoting, a, b); });
+    for (const MessageIndex candidate : others)
+        if ((source = found(candidate, 1)))
+            break;
+    return source;
+}
+
+std::optional<Source> Linker::find_requoted(MessageIndex quoting, const Quote& quote)
+{
+    const auto count = [&](Key key) { return own_words_.count(key) + quoted_words_.count(key); };
+    const Key word = rarest(quote.words, count);
+    if (count(word) == 0)
+        return std::nullopt;
+    const auto holds = [&](MessageIndex candidate) {
+        const NodeId node = by_index_[candidate]->node;
+        return own_words_.holds(word, node) || quoted_words_.holds(word, node);
+    };
+    const auto holders = [&] {
+        std::vector<MessageIndex> indices = indices_of(word, own_words_);
+        std::ranges::move(indices_of(word, quoted_words_), std::back_inserter(indices));
+        std::ranges::sort(indices);
+        indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+        return indices;
+    };
+    return first_answered(quoting, count(word), holds, holders,
+                          [&](MessageIndex candidate, std::size_t) -> std::optional<Source> {
+                              const std::u32string& text = full_text(*doc_, *by_index_[candidate]);
+                              if (text.empty())
+                                  return std::nullopt;
+                              if (const std::optional<Match> match = match_exact(quote, text))
+                                  return Source{candidate, *match, LineChoice::WithQuoted};
+                              return std::nullopt;
+                          });
+}
+
+std::optional<Source> Linker::find_approximate(MessageIndex quoting, const Quote& quote)
+{
+    // Counted only for the messages that hold one of the quote's trigrams, and cleared after.
+    std::vector<MessageIndex> sharing;
+    for (const Key key : quote.trigrams)
+        trigrams_.for_each(key, [&](NodeId id) {
+            const MessageIndex holder = index_of_node(id);
+            if (holder != kNoMessage && holder != quoting && shared_trigrams_[holder]++ == 0)
+                sharing.push_back(holder);
+        });
+    const float enough = kLeastFuzzyScore * static_cast<float>(quote.trigrams.size());
+    std::vector<std::pair<std::size_t, MessageIndex>> primary;
+    std::vector<MessageIndex> others;
+    for (const MessageIndex candidate : sharing) {
+        if (static_cast<float>(shared_trigrams_[candidate]) >= enough) {
+            if (const std::optional<std::size_t> rank = replies_.rank(quoting, candidate))
+                primary.emplace_back(*rank, candidate);
+            else
+                others.push_back(candidate);
+        }
+        shared_trigrams_[candidate] = 0;
+    }
+    std::ranges::sort(primary);
+    std::ranges::sort(others, [&](MessageIndex a, MessageIndex b) { return nearer(quoting, a, b); });
+
+    std::optional<Source> best;
+    const auto try_candidate = [&](MessageIndex candidate) {
+        const std::optional<Match> match = match_fuzzy(quote, by_index_[candidate]->own_text);
+        if (match && (!best || match->score > best->match.score + kScoreTolerance))
+            best = Source{candidate, *match};
+    };
+    for (const auto& [rank, candidate] : primary)
+        try_candidate(candidate);
+    for (const MessageIndex candidate : others)
+        try_candidate(candidate);
+    return best;
+}
+
+QuoteLink Linker::make_link(const Document& doc, const Message& message, const Quote& quote,
+                            const Source& source) const
+{
+    const NodeId source_node = by_index_[source.message]->node;
+    const Index source_text = index_of(collect_lines(doc, source_node), source.lines, Places::Kept);
+    const Index& last_piece = quote.pieces.back();
+    return {
+        .message = message.node,
+        .quote_start = quote.pieces.front().before(0),
+        .quote_end = last_piece.after(last_piece.text().size() - 1),
+        .source = source_node,
+        .source_start = source_text.before(source.match.extract.start),
+        .source_end = source_text.after(source.match.extract.end - 1),
+        .score = source.match.score,
+        .in_quoted = source.lines == LineChoice::WithQuoted,
+    };
+}
+
+}  // namespace quorvel::quoting
