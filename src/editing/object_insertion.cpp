@@ -91,12 +91,12 @@ std::optional<NodeId> insert_biblio_entry(Document& doc, Caret& caret, std::stri
     return entry;
 }
 
-bool redirect_transclude_caret(const Document& doc, Caret& caret)
+bool redirect_transclude_caret(const Document& doc, Caret& caret, AnchorIndex* anchors)
 {
     const Node& include = doc.get(caret.node);
     if (include.kind != NodeKind::Include || names_another_file(include.src()))
         return false;
-    const NodeId source = resolve_transclude_local(doc, include.src());
+    const NodeId source = resolve_transclude_local(doc, include.src(), anchors);
     if (source == caret.node || !is_at_or_under(doc, source, doc.root))
         return false;
     caret = {.node = source};

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string_view>
 
+#include "document/anchor_index.h"
 #include "document/caret.h"
 
 // Objects placed after the caret's block, or inside its cell. An empty address is refused.
@@ -28,8 +29,9 @@ std::optional<NodeId> insert_figure(Document& doc, Caret& caret, const ImageRefe
 /// Adds an entry to the bibliography, which is made if there is none, and moves the caret into the entry.
 std::optional<NodeId> insert_biblio_entry(Document& doc, Caret& caret, std::string_view key);
 
-/// Moves a caret from a transclusion of this same document to the passage that it shows.
-bool redirect_transclude_caret(const Document& doc, Caret& caret);
+/// Moves a caret from a transclusion of this same document to the passage that it shows, found through
+/// `anchors` where it is given, which answers as a walk of the document does.
+bool redirect_transclude_caret(const Document& doc, Caret& caret, AnchorIndex* anchors = nullptr);
 
 /// Redirects the caret as above, and tells whether there is then a block at it whose text can be edited.
 bool enter_editable_text(const Document& doc, Caret& caret);

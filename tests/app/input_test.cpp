@@ -50,6 +50,7 @@
 #include "foundation/text.h"
 #include "foundation/utf8.h"
 #include "import/format_choice.h"
+#include "markup/markup.h"
 #include "support/build_tree.h"
 #include "support/scoped_full_disk.h"
 #include "typeset/sdl_handles.h"
@@ -175,6 +176,41 @@ TEST_F(Input, EditingKeysChangeTheDocumentInOneUndoStepEach)
         hit({SDLK_Z, SDL_KMOD_CTRL});
         ASSERT_EQ(markup(), "word\n");
     }
+}
+
+/// A letter typed, or a Backspace, with the caret on a transclusion of the document itself, where inserting
+/// one leaves it, changes what the editing's own walk of the document would, found through the view's
+/// index: the passage that each form of its target names, or nothing where none does.
+TEST_F(Input, ALetterOrABackspaceOnATransclusionChangesThePassageThatItShows)
+{
+    int redirected = 0;
+    for (const std::string_view target :
+         {"#the-harbour", "#The harbour", "#text:the%20gulls", "#Where the gulls call.", "#nowhere"}) {
+        start_with("# Notes\n\n## The harbour\n\nA line of the harbour.\n\nWhere the gulls call.\n\nLast.\n");
+        hit({SDLK_END, SDL_KMOD_CTRL});
+        execute_command(app(), UiCommand::InsertTransclude);
+        app().minibuf.clear();
+        enter(std::string(target).c_str());
+        hit({SDLK_RETURN});
+        const Caret on_include = pane().sel.active;
+        ASSERT_EQ(buffer().doc.get(on_include.node).kind, NodeKind::Include) << target;
+        Document walked = buffer().doc;
+        Caret walked_caret = on_include;
+        insert_text(walked, walked_caret, "x");
+        redirected += walked_caret.node != on_include.node ? 1 : 0;
+        enter("x");
+        EXPECT_EQ(serialize_markup(buffer().doc), serialize_markup(walked)) << target;
+        EXPECT_EQ(pane().sel.active, walked_caret) << target;
+
+        // And a Backspace with the caret put back on it.
+        pane().sel = {on_include, on_include};
+        walked_caret = on_include;
+        delete_backward(walked, walked_caret);
+        hit({SDLK_BACKSPACE});
+        EXPECT_EQ(serialize_markup(buffer().doc), serialize_markup(walked)) << target;
+        EXPECT_EQ(pane().sel.active, walked_caret) << target;
+    }
+    EXPECT_GT(redirected, 0);
 }
 
 TEST_F(Input, NoKeyPasteOrDropChangesALockedDocument)

@@ -113,7 +113,11 @@ void type_key(App& app, std::string_view key)
 {
     if (key.empty())
         return;
-    edit_focused(app, [key](Document& doc, Selection& selection) {
+    AnchorIndex& anchors = focused_pane(app).anchors;
+    edit_focused(app, [key, &anchors](Document& doc, Selection& selection) {
+        // A line feed splits at the block, as the Enter key does; text goes where a typed letter would.
+        if (key != "\n" && selection.empty() && !enter_transcluded_passage(doc, selection, anchors))
+            return false;
         const bool replacing = !selection.empty();
         if (replacing)
             delete_selection(doc, selection);

@@ -37,7 +37,10 @@ bool edit_block(App& app, BlockEdit change, AfterEdit after = AfterEdit::Collaps
 
 void erase(App& app, void (*erase_character)(Document&, Caret&))
 {
+    AnchorIndex& anchors = focused_pane(app).anchors;
     edit_focused(app, [&](Document& doc, Selection& selection) {
+        if (selection.empty() && !enter_transcluded_passage(doc, selection, anchors))
+            return false;
         if (selection.empty())
             erase_character(doc, selection.active);
         else

@@ -11,6 +11,7 @@
 #include "app/views/folds.h"
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
+#include "editing/object_insertion.h"
 #include "editing/text_editing.h"
 #include "layout/hit_tests.h"
 
@@ -19,10 +20,20 @@ namespace {
 
 using Insertion = void (*)(Document&, Caret&, std::string_view);
 
+bool on_transclusion(const Document& doc, const Caret& caret)
+{
+    return doc.has(caret.node) && doc.get(caret.node).kind == NodeKind::Include;
+}
+
 void replace_selection(App& app, Insertion insert, std::string_view text)
 {
     bool inserted = false;
+    AnchorIndex& anchors = focused_pane(app).anchors;
     edit_focused(app, [&](Document& doc, Selection& selection) {
+        // Text typed on a transclusion that shows no passage of this document goes nowhere, rather than
+        // into the first block of the document.
+        if (selection.empty() && !enter_transcluded_passage(doc, selection, anchors))
+            return false;
         if (!selection.empty())
             delete_selection(doc, selection);
         // The insertions put text meant past a run's end at its end, so the caret's offset is not
@@ -44,6 +55,16 @@ void replace_selection(App& app, Insertion insert, std::string_view text)
 }
 
 }  // namespace
+
+bool enter_transcluded_passage(const Document& doc, Selection& selection, AnchorIndex& anchors)
+{
+    if (!on_transclusion(doc, selection.active))
+        return true;
+    // The index answers as the walk of the document that the edit would otherwise make.
+    redirect_transclude_caret(doc, selection.active, &anchors);
+    selection.anchor = selection.active;
+    return !on_transclusion(doc, selection.active);
+}
 
 bool edit_focused(App& app, const EditOperation& operation, AfterEdit after)
 {
