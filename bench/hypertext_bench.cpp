@@ -1,4 +1,5 @@
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "document/text_queries.h"
+#include "hypertext/attribution.h"
 #include "hypertext/quote_links.h"
 #include "hypertext/quote_places.h"
 #include "hypertext/text_selector.h"
@@ -177,6 +179,29 @@ void links_after_a_reply_added(benchmark::State& state)
     }
 }
 
+/// The author menu's count of one author's passages in a thread of `state.range(0)` messages by fifty
+/// authors, after a letter typed into the middle one: through the blocks kept that name someone (1), or by
+/// a walk of the whole thread (0).
+void count_an_authors_passages(benchmark::State& state)
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    std::vector<NodeId> texts;
+    for (std::int64_t message = 0; message < state.range(0); ++message) {
+        const NodeId made = doc.create(NodeKind::Message, doc.root);
+        doc.edit(made).set_src(SharedString("Author " + std::to_string(message % 50)));
+        texts.push_back(doc.create(NodeKind::Paragraph, made));
+        doc.append_text(texts.back(), "A reply of a few words.");
+    }
+    const std::string key = agent_key({.name = "Author 7"});
+    AgentPassages kept;
+    const bool through_kept = state.range(1) == 1;
+    for (auto _ : state) {
+        doc.append_text(texts[texts.size() / 2], "x");
+        benchmark::DoNotOptimize(through_kept ? kept.count(doc, key) : nodes_by_agent(doc, key).size());
+    }
+}
+
 BENCHMARK(parse)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(quote_and_find_again)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(find_quotes_afresh)
@@ -185,6 +210,10 @@ BENCHMARK(find_quotes_afresh)
     ->Args({10'000, 1'000})
     ->Args({100'000, 1'000})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(count_an_authors_passages)
+    ->ArgNames({"messages", "kept"})
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(find_quotes_after_a_letter)
     ->ArgNames({"paragraphs", "quotes"})
     ->Args({10'000, 300})

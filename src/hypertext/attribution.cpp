@@ -222,4 +222,85 @@ std::vector<NodeId> text_nodes_by_agent(const Document& doc, std::string_view ke
     return blocks;
 }
 
+namespace {
+
+/// Whether the walk from the root meets the node: each of the nodes above it is held by the next.
+bool in_tree(const Document& doc, NodeId id)
+{
+    for (; id != doc.root; id = doc.get(id).parent) {
+        const NodeId parent = doc.get(id).parent;
+        if (parent == kNoNode || !doc.has(parent) || !position_of(doc.get(parent).children, id))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t AgentPassages::count(const Document& doc, std::string_view key)
+{
+    catch_up(doc);
+    if (const auto found = counts_.find(key); found != counts_.end())
+        return found->second;
+    const auto count = static_cast<std::size_t>(std::ranges::count_if(attributed_, [&](NodeId id) {
+        return in_tree(doc, id) && names_agent(own_attribution(doc, id), key);
+    }));
+    counts_.emplace(std::string(key), count);
+    return count;
+}
+
+void AgentPassages::catch_up(const Document& doc)
+{
+    if (doc.root != before_.root) {
+        before_ = {};
+        attributed_.clear();
+        counts_.clear();
+    }
+    // A block names whoever its metadata does, an edit of which writes the metadata alone: the block that
+    // held it, and the one that holds it now, are read again with it.
+    std::vector<NodeId> holders;
+    bool counts_stand = doc.meta.author == before_.meta.author;
+    doc.nodes.differences(before_.nodes, [&](std::size_t index) {
+        const auto id = static_cast<NodeId>(index + 1);
+        look_at(doc, id);
+        counts_stand = counts_stand && stands(doc, id);
+        for (const Document* state : {&doc, static_cast<const Document*>(&before_)})
+            if (state->has(id) && state->get(id).kind == NodeKind::Metadata)
+                holders.push_back(state->get(id).parent);
+        return true;
+    });
+    for (const NodeId holder : holders) {
+        look_at(doc, holder);
+        counts_stand = counts_stand && stands(doc, holder);
+    }
+    if (doc.meta.author != before_.meta.author)
+        look_at(doc, doc.root);
+    if (!counts_stand)
+        counts_.clear();
+    before_ = doc;
+}
+
+bool AgentPassages::stands(const Document& doc, NodeId id) const
+{
+    if (doc.has(id) != before_.has(id))
+        return false;
+    if (!doc.has(id))
+        return true;
+    const Node& now = doc.get(id);
+    const Node& then = before_.get(id);
+    return now.kind == then.kind && now.parent == then.parent && now.children == then.children &&
+           own_attribution(doc, id).agents == own_attribution(before_, id).agents;
+}
+
+void AgentPassages::look_at(const Document& doc, NodeId id)
+{
+    const bool names = doc.has(id) && !own_attribution(doc, id).agents.empty();
+    const auto place = std::ranges::lower_bound(attributed_, id);
+    const bool kept = place != attributed_.end() && *place == id;
+    if (names && !kept)
+        attributed_.insert(place, id);
+    else if (!names && kept)
+        attributed_.erase(place);
+}
+
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 
 #include "document/anchor_index.h"
 #include "document/caret.h"
+#include "foundation/string_map.h"
 #include "hypertext/agents.h"
 #include "hypertext/quote_links.h"
 
@@ -52,6 +53,25 @@ Attribution speaker_attribution(const Document& doc, NodeId id, Attribution attr
 
 /// The blocks that themselves name the agent with this `agent_key`, in document order.
 std::vector<NodeId> nodes_by_agent(const Document& doc, std::string_view key);
+
+/// The blocks of a document that themselves name someone, kept through its edits, and the passages of
+/// each agent counted among them: an edit that leaves every block naming whom it named, where it stood, as
+/// typing does, leaves the counts standing, and any other counts them again among those blocks alone.
+class AgentPassages {
+public:
+    /// How many blocks `nodes_by_agent(doc, key)` answers.
+    std::size_t count(const Document& doc, std::string_view key);
+
+private:
+    void catch_up(const Document& doc);
+    void look_at(const Document& doc, NodeId id);
+    /// Whether the node names whom it named, where it stood, holding what it held.
+    bool stands(const Document& doc, NodeId id) const;
+
+    Document before_;                 ///< As it was when last read, sharing its pieces.
+    std::vector<NodeId> attributed_;  ///< The blocks that name someone, in the order of their ids.
+    StringMap<std::size_t> counts_;   ///< By agent key, as the document stood when last read.
+};
 
 /// The text blocks that the agent with this `agent_key` wrote, in document order.
 std::vector<NodeId> text_nodes_by_agent(const Document& doc, std::string_view key);

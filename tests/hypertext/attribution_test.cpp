@@ -159,6 +159,73 @@ TEST(Attribution, OfATransclusionFoundThroughTheKeptIndexesIsThatOfTheWalk)
     }
 }
 
+/// The blocks that name someone, of the messages, articles and metadata that the edits make, change and
+/// take away, and of the document's own author: those kept through the edits count an agent's passages
+/// as the walk of the document does.
+TEST(Attribution, PassagesCountedThroughTheKeptBlocksAreThoseOfTheWalkAfterEveryEdit)
+{
+    const std::array<std::string, 4> names = {"Ada", "Bob", "ada", "Cy"};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        IndexWalkEdits edits(seed);
+        const auto pick = [&](std::size_t below) { return edits.pick(below); };
+        const auto name = [&] { return names[pick(names.size())]; };
+        Document doc;
+        doc.create(NodeKind::Doc);
+        std::vector<Document> earlier;
+        AgentPassages kept;
+        for (int step = 0; step < 300; ++step) {
+            const auto some_node = [&] { return edits.some_node(doc); };
+            switch (const std::size_t kind = pick(11)) {
+            case 0:
+            case 1: {
+                const NodeId message = doc.create(NodeKind::Message, pick(2) == 0 ? doc.root : some_node());
+                doc.edit(message).set_src(SharedString(name()));
+                doc.append_text(doc.create(NodeKind::Paragraph, message), name());
+                break;
+            }
+            case 2:
+            case 3: {
+                // Metadata naming its block's author, or one whose words are then no author's.
+                const NodeId metadata = doc.create(NodeKind::Metadata, some_node());
+                doc.append_text(metadata, name());
+                if (pick(3) != 0)
+                    doc.edit(metadata).spans.back().set_rel(SharedString("author"));
+                break;
+            }
+            case 4: doc.meta.author = pick(3) == 0 ? "" : name(); break;
+            case 5:
+            case 6:
+            case 7: edits.edit_any(doc, doc.root, kind - 5, name); break;
+            case 8: earlier.push_back(doc); break;
+            case 9:
+                if (!earlier.empty())
+                    doc = earlier[pick(earlier.size())];
+                break;
+            case 10: {
+                // The words of metadata made before, which name another author now, or none.
+                std::vector<NodeId> metadata;
+                for (NodeId id = 1; id <= doc.nodes.size(); ++id)
+                    if (doc.has(id) && doc.get(id).kind == NodeKind::Metadata)
+                        metadata.push_back(id);
+                if (metadata.empty())
+                    break;
+                const NodeId chosen = metadata[pick(metadata.size())];
+                doc.edit(chosen).spans.clear();
+                doc.append_text(chosen, name());
+                if (pick(2) == 0)
+                    doc.edit(chosen).spans.back().set_rel(SharedString("author"));
+                break;
+            }
+            }
+            for (const std::string& each : names) {
+                const std::string key = agent_key({.name = each});
+                ASSERT_EQ(kept.count(doc, key), nodes_by_agent(doc, key).size())
+                    << each << ", seed " << seed << ", step " << step;
+            }
+        }
+    }
+}
+
 TEST(Attribution, OfAQuoteIsThatOfItsSourceOrElseItsQuoterSpeaksIt)
 {
     const auto [doc, selection] = read_outline(R"(message[src=Ada](p("what I said before")) )"

@@ -44,7 +44,7 @@ void toggle_highlight(App& app, Pane& pane, const Agent& agent)
         return flash_status(app, "Author highlight off");
     }
     mark_author(pane, key);
-    const auto passages = std::ssize(nodes_by_agent(doc_of(app, pane), key));
+    const auto passages = static_cast<std::ptrdiff_t>(pane.agent_passages.count(doc_of(app, pane), key));
     flash_status(app, "Highlighting " + label_of(agent) + ": " + counted(passages, "passage"));
 }
 
@@ -99,7 +99,7 @@ void collect_context_authors(App& app, Pane& pane, std::optional<Caret> caret, N
     found.agents.resize(std::min(found.agents.size(), kMostMenuAuthors));
     app.author_menu = {found.agents, {}, pane.buffer, found.agents_node};
     for (const Agent& agent : found.agents)
-        app.author_menu.passage_counts.push_back(nodes_by_agent(doc, agent_key(agent)).size());
+        app.author_menu.passage_counts.push_back(pane.agent_passages.count(doc, agent_key(agent)));
 }
 
 void context_author_action(App& app, std::string_view command)

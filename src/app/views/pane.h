@@ -22,6 +22,7 @@
 #include "document/document.h"
 #include "document/folds.h"
 #include "editing/search_text.h"
+#include "hypertext/attribution.h"
 #include "hypertext/locator.h"
 #include "layout/height_hints.h"
 #include "layout/layout_result.h"
@@ -149,6 +150,8 @@ struct Pane {
     FootnoteOverlay footnotes;
     /// The places that links within the shown document name, kept up to date from what each edit changed.
     AnchorIndex anchors;
+    /// The blocks of the shown document that name their authors, by which the author menu counts passages.
+    AgentPassages agent_passages;
 
     std::optional<ServiceBar> service_bar;
     std::string bar_key;  ///< The address for which it was made.
