@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,15 +60,93 @@ protected:
                 .extents = glyph_extents(canvas.fonts())};
     }
 
-    /// The column laid out and cut into `now`'s pages, kept from the pages before where it can be.
-    LayoutResult lay_out_kept(const PageSpec& now, PageMap& map)
+    /// The long column laid out, kept from the pages before where it can be.
+    LayoutResult lay_out_column()
     {
         request.earlier = &last;
         request.pages = ColumnOfPages{.earlier_map = &last_map,
                                       .earlier_spec = &last_spec,
                                       .columns = columns,
                                       .column_pitch = request.width};
-        return paginate(engine.layout(doc, request), now, map, &last);
+        return engine.layout(doc, request);
+    }
+
+    /// That column cut into `now`'s pages.
+    LayoutResult lay_out_kept(const PageSpec& now, PageMap& map)
+    {
+        return paginate(lay_out_column(), now, map, &last);
+    }
+
+    /// Lays the column out again, keeping what it can, and checks that its pages are those that an engine
+    /// which keeps nothing cuts from the same document, to the bit; then keeps them for the next layout.
+    void check_kept_pages(int number)
+    {
+        const PageSpec now = spec();
+        PageMap map;
+        LayoutResult kept = lay_out_kept(now, map);
+
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        fresh.set_style(&style);
+        PageMap fresh_map;
+        // The same code with nothing kept: the column laid out in pieces from nothing.
+        const LayoutResult expected = paginate(
+            fresh.layout(doc,
+                         {.width = request.width, .base_path = request.base_path, .pages = ColumnOfPages{}}),
+            now, fresh_map);
+
+        const std::string where = "step " + std::to_string(number);
+        ASSERT_EQ(map.pages.size(), fresh_map.pages.size()) << where;
+        for (std::size_t page = 0; page < map.pages.size(); ++page)
+            ASSERT_EQ(std::tie(map.pages[page].top, map.pages[page].bottom, map.pages[page].first_glyph),
+                      std::tie(fresh_map.pages[page].top, fresh_map.pages[page].bottom,
+                               fresh_map.pages[page].first_glyph))
+                << where << ", page " << page;
+        ASSERT_EQ(kept.height, expected.height) << where;
+        ASSERT_EQ(kept.glyphs.size(), expected.glyphs.size()) << where;
+        for (std::size_t i = 0; i < kept.glyphs.size(); ++i)
+            ASSERT_EQ(glyph_fields(kept, kept.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
+                << where << ", glyph " << i;
+        ASSERT_EQ(kept.links, expected.links) << where;
+        ASSERT_EQ(kept.boxes, expected.boxes) << where;
+        for (const auto list :
+             {&LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
+              &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
+              &LayoutResult::cell_fills, &LayoutResult::rules, &LayoutResult::page_gaps})
+            ASSERT_EQ(kept.*list, expected.*list) << where;
+        for (const auto list : {&LayoutResult::message_bands, &LayoutResult::role_fills,
+                                &LayoutResult::role_rules, &LayoutResult::role_frames})
+            ASSERT_TRUE(std::ranges::equal(kept.*list, expected.*list, role_boxes_alike)) << where;
+        ASSERT_EQ(kept.images.size(), expected.images.size()) << where;
+        for (std::size_t i = 0; i < kept.images.size(); ++i)
+            ASSERT_EQ(std::tie(kept.images[i].x, kept.images[i].y, kept.images[i].w, kept.images[i].h),
+                      std::tie(expected.images[i].x, expected.images[i].y, expected.images[i].w,
+                               expected.images[i].h))
+                << where << ", picture " << i;
+        ASSERT_EQ(kept.math.size(), expected.math.size()) << where;
+        for (std::size_t i = 0; i < kept.math.size(); ++i)
+            ASSERT_EQ(std::tie(kept.math[i].x, kept.math[i].y),
+                      std::tie(expected.math[i].x, expected.math[i].y))
+                << where << ", formula " << i;
+        const std::vector<LineStart> kept_starts = every_line_start(kept);
+        const std::vector<LineStart> expected_starts = every_line_start(expected);
+        ASSERT_EQ(kept_starts.size(), expected_starts.size()) << where;
+        for (std::size_t i = 0; i < kept_starts.size(); ++i)
+            ASSERT_EQ(
+                std::tie(kept_starts[i].node, kept_starts[i].offset, kept_starts[i].x, kept_starts[i].y),
+                std::tie(expected_starts[i].node, expected_starts[i].offset, expected_starts[i].x,
+                         expected_starts[i].y))
+                << where << ", line start " << i;
+        ASSERT_EQ(kept.lines, expected.lines) << where;
+        ASSERT_EQ(kept.node_runs, expected.node_runs) << where;
+        ASSERT_EQ(kept.link_runs, expected.link_runs) << where;
+        ASSERT_EQ(kept.glyph_order, expected.glyph_order) << where;
+        keep(std::move(kept), std::move(map), now);
+    }
+
+    static bool role_boxes_alike(const RoleBox& a, const RoleBox& b)
+    {
+        return std::tie(a.node, a.x, a.y, a.w, a.h, a.role) == std::tie(b.node, b.x, b.y, b.w, b.h, b.role);
     }
 
     /// Keeps the pages just laid out as those that the next layout keeps from.

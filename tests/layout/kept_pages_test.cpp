@@ -108,63 +108,7 @@ protected:
         }
     }
 
-    void check(int number) override
-    {
-        const PageSpec now = spec();
-        PageMap map;
-        LayoutResult kept = lay_out_kept(now, map);
-
-        LayoutEngine fresh{canvas.fonts(), &images};
-        fresh.settings = engine.settings;
-        fresh.set_style(&style);
-        PageMap fresh_map;
-        // The same code with nothing kept: the column laid out in pieces from nothing.
-        const LayoutResult expected =
-            paginate(fresh.layout(doc, {.width = request.width, .pages = ColumnOfPages{}}), now, fresh_map);
-
-        const std::string where = "step " + std::to_string(number);
-        ASSERT_EQ(map.pages.size(), fresh_map.pages.size()) << where;
-        for (std::size_t page = 0; page < map.pages.size(); ++page)
-            ASSERT_EQ(std::tie(map.pages[page].top, map.pages[page].bottom, map.pages[page].first_glyph),
-                      std::tie(fresh_map.pages[page].top, fresh_map.pages[page].bottom,
-                               fresh_map.pages[page].first_glyph))
-                << where << ", page " << page;
-        ASSERT_EQ(kept.height, expected.height) << where;
-        ASSERT_EQ(kept.glyphs.size(), expected.glyphs.size()) << where;
-        for (std::size_t i = 0; i < kept.glyphs.size(); ++i)
-            ASSERT_EQ(glyph_fields(kept, kept.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
-                << where << ", glyph " << i;
-        ASSERT_EQ(kept.boxes, expected.boxes) << where;
-        ASSERT_EQ(kept.rules, expected.rules) << where;
-        ASSERT_EQ(kept.table_rules, expected.table_rules) << where;
-        ASSERT_EQ(kept.code_boxes, expected.code_boxes) << where;
-        ASSERT_EQ(kept.cell_fills, expected.cell_fills) << where;
-        ASSERT_EQ(kept.images.size(), expected.images.size()) << where;
-        for (std::size_t i = 0; i < kept.images.size(); ++i)
-            ASSERT_EQ(std::tie(kept.images[i].x, kept.images[i].y, kept.images[i].w, kept.images[i].h),
-                      std::tie(expected.images[i].x, expected.images[i].y, expected.images[i].w,
-                               expected.images[i].h))
-                << where << ", picture " << i;
-        ASSERT_EQ(kept.math.size(), expected.math.size()) << where;
-        for (std::size_t i = 0; i < kept.math.size(); ++i)
-            ASSERT_EQ(std::tie(kept.math[i].x, kept.math[i].y),
-                      std::tie(expected.math[i].x, expected.math[i].y))
-                << where << ", formula " << i;
-        const std::vector<LineStart> kept_starts = every_line_start(kept);
-        const std::vector<LineStart> expected_starts = every_line_start(expected);
-        ASSERT_EQ(kept_starts.size(), expected_starts.size()) << where;
-        for (std::size_t i = 0; i < kept_starts.size(); ++i)
-            ASSERT_EQ(
-                std::tie(kept_starts[i].node, kept_starts[i].offset, kept_starts[i].x, kept_starts[i].y),
-                std::tie(expected_starts[i].node, expected_starts[i].offset, expected_starts[i].x,
-                         expected_starts[i].y))
-                << where << ", line start " << i;
-        ASSERT_EQ(kept.lines, expected.lines) << where;
-        ASSERT_EQ(kept.node_runs, expected.node_runs) << where;
-        ASSERT_EQ(kept.link_runs, expected.link_runs) << where;
-        ASSERT_EQ(kept.glyph_order, expected.glyph_order) << where;
-        keep(std::move(kept), std::move(map), now);
-    }
+    void check(int number) override { check_kept_pages(number); }
 
     /// A block to add beside another: a table, a paragraph or a rule.
     NodeId new_block(std::size_t kind)

@@ -137,23 +137,6 @@ bool clears_floats(const Node& node)
     }
 }
 
-Neighbours neighbours_of(const Document& doc, std::span<const NodeId> ids, std::size_t index)
-{
-    // The index before the first wraps around, and so lies outside like the one after the last.
-    const auto is = [&](std::size_t at, NodeKind kind) {
-        return at < ids.size() && doc.get(ids[at]).kind == kind;
-    };
-    const bool joins = doc.plain_lines && is(index, NodeKind::CodeBlock);
-    return {.metadata_follows = is(index + 1, NodeKind::Metadata),
-            .code_before = joins && is(index - 1, NodeKind::CodeBlock),
-            .code_after = joins && is(index + 1, NodeKind::CodeBlock)};
-}
-
-std::uint8_t as_bits(Neighbours neighbours)
-{
-    return neighbours.metadata_follows | neighbours.code_before << 1 | neighbours.code_after << 2;
-}
-
 /// The box that a block has just recorded; for a kind that records none, all that it took.
 LayoutBox own_box(const LayoutBoxes& boxes, std::size_t first, const LayoutBox& whole)
 {
@@ -819,6 +802,23 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
 }
 
 }  // namespace
+
+Neighbours neighbours_of(const Document& doc, std::span<const NodeId> ids, std::size_t index)
+{
+    // The index before the first wraps around, and so lies outside like the one after the last.
+    const auto is = [&](std::size_t at, NodeKind kind) {
+        return at < ids.size() && doc.get(ids[at]).kind == kind;
+    };
+    const bool joins = doc.plain_lines && is(index, NodeKind::CodeBlock);
+    return {.metadata_follows = is(index + 1, NodeKind::Metadata),
+            .code_before = joins && is(index - 1, NodeKind::CodeBlock),
+            .code_after = joins && is(index + 1, NodeKind::CodeBlock)};
+}
+
+std::uint8_t as_bits(Neighbours neighbours)
+{
+    return neighbours.metadata_follows | neighbours.code_before << 1 | neighbours.code_after << 2;
+}
 
 double lay_out_in_flow(Pass& pass, std::span<const NodeId> ids, std::size_t index, Column column, double y,
                        bool hinted)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 
 #include "layout/engine/pass.h"
@@ -12,7 +13,15 @@ struct Neighbours {
     bool metadata_follows = false;  ///< It sits close under a heading.
     bool code_before = false;       ///< In a document of plain lines, code blocks join up.
     bool code_after = false;
+
+    bool operator==(const Neighbours&) const = default;
 };
+
+/// How the blocks beside the block of a flow numbered `index` lay it out.
+Neighbours neighbours_of(const Document& doc, std::span<const NodeId> ids, std::size_t index);
+
+/// The same in a few bits.
+std::uint8_t as_bits(Neighbours neighbours);
 
 /// Lays out one node of any kind under its style variant.
 double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours neighbours = {});

@@ -13,6 +13,7 @@
 #include "foundation/string_map.h"
 #include "layout/engine/stop_check.h"
 #include "layout/layout_work.h"
+#include "layout/pages/kept_pieces.h"
 #include "layout/tables/kept_cells.h"
 #include "layout/tables/plans_in_pages.h"
 #include "layout/tables/row_runs.h"
@@ -58,6 +59,7 @@ struct Caches {
     LineTableCache line_tables;
     MeasureResumes measure_resumes;
     SetParagraphs set_paragraphs;
+    KeptPieces pieces;  ///< Of the long columns that pages are cut from.
     SpareRecord spare_record;
     TablePlanCache table_plans;
     PlansInPages plans_in_pages;

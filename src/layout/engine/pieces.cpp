@@ -3,48 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "layout/blocks/figure_rows.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
+#include "layout/pages/piece_output.h"
 #include "layout/ticks.h"
 
 namespace quorvel::flow {
 namespace {
-
-/// The lists of boxes that a layout holds besides its block boxes, each of which a piece adds to.
-constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
-    &LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
-    &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
-    &LayoutResult::cell_fills,   &LayoutResult::rules,      &LayoutResult::page_gaps,
-};
-
-constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
-    &LayoutResult::message_bands, &LayoutResult::role_fills, &LayoutResult::role_rules,
-    &LayoutResult::role_frames};
-
-/// How much of each list of a layout there was before a piece began: what the piece put out follows.
-struct PieceStart {
-    explicit PieceStart(const LayoutResult& out)
-        : glyphs(out.glyphs.size()), line_starts(out.line_starts.size()), images(out.images.size()),
-          math(out.math.size()), boxes(out.boxes.mark()), column_handles(out.column_handles.size())
-    {
-        for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
-            box_lists[list] = (out.*kBoxLists[list]).size();
-        for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list)
-            role_box_lists[list] = (out.*kRoleBoxLists[list]).size();
-    }
-
-    std::size_t glyphs;
-    std::size_t line_starts;
-    std::size_t images;
-    std::size_t math;
-    LayoutBoxes::Mark boxes;
-    std::size_t column_handles;
-    std::array<std::size_t, std::size(kBoxLists)> box_lists{};
-    std::array<std::size_t, std::size(kRoleBoxLists)> role_box_lists{};
-};
 
 /// Moves the records of a list from `first` on down to a piece's top, each y rounded to ticks first, and
 /// leaves `first` where the next piece's records will begin.
@@ -117,18 +86,33 @@ bool lays_out_in_pieces(const Pass& pass, std::span<const NodeId> ids)
 
 double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
+    KeptPieces& kept = pass.caches.pieces;
+    kept.begin_pass(pass, column);
     double top = to_ticks(y);
     PieceStart start(*pass.out);
     double within = 0;
+    std::size_t first = 0;  ///< The first block of the piece at work.
     pass.piece_top = top;
     for (std::size_t index = 0; index < ids.size(); ++index) {
+        if (index == first) {
+            if (const std::optional<double> height = kept.take_over(pass, ids, index, top)) {
+                top += *height;
+                pass.piece_top = top;
+                first = index + 1;
+                start = PieceStart(*pass.out);
+                continue;
+            }
+        }
         within = lay_out_in_flow(pass, ids, index, column, within);
         const bool last = index + 1 == ids.size();
         if (!last && carries_across(pass, ids, index, within))
             continue;
+        const PieceStart began = start;
         set_piece_at(*pass.out, start, top);
         ++pass.caches.work.pieces_laid_out;
         const double height = to_ticks(within);
+        if (index == first)
+            kept.keep(pass, ids, index, began, top, height);
         if (last) {
             end_last_piece(pass, top);
         } else {
@@ -137,8 +121,11 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         }
         top += height;
         pass.piece_top = top;
+        first = index + 1;
+        start = PieceStart(*pass.out);
     }
     pass.piece_top.reset();
+    kept.end_pass();
     return top;
 }
 

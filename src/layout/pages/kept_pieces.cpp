@@ -1,0 +1,372 @@
+#include "layout/pages/kept_pieces.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <type_traits>
+
+#include "layout/engine/block_dispatch.h"
+#include "layout/engine/caches.h"
+#include "layout/page_breaks.h"
+#include "layout/paginator.h"
+#include "layout/ticks.h"
+
+namespace quorvel::flow {
+namespace {
+
+constexpr int kMostDepth = 256;
+
+/// The pages side by side that a glyph's x may be moved across by and back, as pages of up to three columns
+/// move it.
+constexpr int kShiftsUndone = 2;
+
+/// A glyph's x moved across by a page, as `paginate` moves it.
+float moved_across(float x, double by)
+{
+    x += by;
+    return x;
+}
+
+bool comes_back(float x, double pitch)
+{
+    for (int shift = 1; shift <= kShiftsUndone; ++shift) {
+        const double by = shift * pitch;
+        if (moved_across(moved_across(x, by), -by) != x)
+            return false;
+    }
+    return true;
+}
+
+bool undone_exactly(double dx, double pitch)
+{
+    for (int shift = 1; shift <= kShiftsUndone; ++shift)
+        if (dx == shift * pitch)
+            return true;
+    return false;
+}
+
+/// Whether the flow holds any double, which a piece that is taken over neither makes nor lays out beside.
+bool holds_doubles(const Pass& pass)
+{
+    return pass.floats.any_below(-std::numeric_limits<double>::infinity());
+}
+
+/// Whether no state of the view but the document's nodes decides how its column's pieces are laid out.
+bool view_keeps_pieces(const LayoutRequest& request)
+{
+    const auto none = [](const auto* map) { return !map || map->empty(); };
+    return none(request.folded_sections) && none(request.folds) && none(request.code_overlays) &&
+           none(request.collection_views) && request.cut == kNoNode && !request.hide_chrome &&
+           !request.chrome_in_panel;
+}
+
+/// Whether a block numbers nothing across the document, and reads nothing of it but its own nodes: what
+/// the layout of a block of these kinds and runs puts out depends on the block alone, and on its neighbours'
+/// kinds.
+bool stands_alone(const Document& doc, NodeId block)
+{
+    std::vector<std::pair<NodeId, int>> open{{block, 0}};
+    while (!open.empty()) {
+        const auto [id, depth] = open.back();
+        open.pop_back();
+        if (!doc.has(id) || depth >= kMostDepth)
+            return false;
+        const Node& node = doc.get(id);
+        switch (node.kind) {
+        case NodeKind::NumberedHeading:
+        case NodeKind::Heading:
+        case NodeKind::Section:
+        case NodeKind::Paragraph:
+        case NodeKind::List:
+        case NodeKind::ListItem:
+        case NodeKind::Quote:
+        case NodeKind::Rule:
+        case NodeKind::CodeBlock:
+        case NodeKind::DefList:
+        case NodeKind::Term:
+        case NodeKind::Def: break;
+        default: return false;
+        }
+        const bool plain_runs = std::ranges::all_of(node.spans, [](const InlineSpan& span) {
+            return span.kind != InlineKind::FootnoteRef && span.kind != InlineKind::Image &&
+                   span.kind != InlineKind::Math && span.kind != InlineKind::Cite;
+        });
+        if (!plain_runs)
+            return false;
+        for (const NodeId child : node.children)
+            open.emplace_back(child, depth + 1);
+    }
+    return true;
+}
+
+/// The block of the root's flow that holds a node, if it stands in the document.
+NodeId block_of(const Document& doc, NodeId id)
+{
+    for (int depth = 0; depth < kMostDepth && doc.has(id); ++depth) {
+        const NodeId parent = doc.get(id).parent;
+        if (parent == doc.root)
+            return id;
+        id = parent;
+    }
+    return kNoNode;
+}
+
+/// Adds records kept from a piece's top to the end of `records`, moved down to `top`.
+template <typename Record>
+void add_moved(std::vector<Record>& records, std::span<const Record> kept, double top)
+{
+    const std::size_t first = records.size();
+    records.insert(records.end(), kept.begin(), kept.end());
+    for (Record& record : std::span(records).subspan(first))
+        record.y += top;
+}
+
+/// Keeps the records that a piece standing at `top` added to `records` since `first`, each y from that top.
+template <typename Record>
+void keep_moved(std::vector<Record>& kept, const std::vector<Record>& records, std::size_t first, double top)
+{
+    for (const Record& record : std::span(records).subspan(first)) {
+        kept.push_back(record);
+        kept.back().y -= top;
+    }
+}
+
+/// Reads the glyphs of a piece back from the pages that hold them, moved back to where they stood in the
+/// long column and then down to a new top. False where some glyph does not stand where the pages would
+/// place it, as pages cut from another column hold it: what was read is then to be dropped.
+class GlyphsReadBack {
+public:
+    GlyphsReadBack(const PageMap& map, const PageSpec& spec, const KeptPiece& piece,
+                   const std::array<double, 256>& half_ascents, double most_half_ascent)
+        : map_(map), spec_(spec), piece_(piece), half_ascents_(half_ascents),
+          first_page_(page_at(map, piece.top - most_half_ascent)),
+          last_page_(page_at(map, piece.top + piece.height))
+    {
+    }
+
+    bool read_back(std::span<PositionedGlyph> glyphs, double top, std::uint32_t link_base)
+    {
+        // Whole numbers of ticks add exactly, so the shift is the same for every glyph.
+        const double down = top - piece_.top;
+        const std::uint32_t renumbered = link_base - piece_.link_base;
+        std::size_t page = first_page_;
+        for (std::size_t at = 0; at < glyphs.size();) {
+            const std::size_t end = at + read_on_page(page, glyphs.subspan(at), down, renumbered);
+            if (end == glyphs.size())
+                return true;
+            // The next glyph stands on another page of those that the piece reached.
+            const std::size_t was = page;
+            page = first_page_;
+            while (page <= last_page_ &&
+                   (page == was || read_on_page(page, glyphs.subspan(end, 1), down, renumbered) == 0))
+                ++page;
+            if (page > last_page_)
+                return false;
+            at = end + 1;
+        }
+        return true;
+    }
+
+private:
+    /// Reads back the glyphs from the first of `glyphs` on that stand on `page`, and answers how many.
+    std::size_t read_on_page(std::size_t page, std::span<PositionedGlyph> glyphs, double down,
+                             std::uint32_t renumbered) const
+    {
+        const PagePlacing placing = page_placing(map_, spec_, page);
+        const double top = page == 0 ? -std::numeric_limits<double>::infinity() : map_.pages[page].top;
+        const double next = page + 1 == map_.pages.size() ? std::numeric_limits<double>::infinity()
+                                                          : map_.pages[page + 1].top;
+        // Pages side by side in a spread each move what they show back into the long column, each from its
+        // own page: the x moved back tells them apart, as the glyphs of a piece span less than a page.
+        const bool across = placing.dx != 0;
+        if (across && !(piece_.xs_come_back && undone_exactly(placing.dx, spec_.column_pitch)))
+            return 0;
+        const bool beside = map_.columns > 1;
+        std::size_t count = 0;
+        for (PositionedGlyph& glyph : glyphs) {
+            const double y = to_ticks(glyph.y - placing.dy);
+            // As `paginate` finds a glyph's page: the one that holds the point half its role's ascent above
+            // its baseline, leaning half a pixel down.
+            const double lowered = y - half_ascents_[static_cast<std::size_t>(glyph.role)] + kHalfPixel;
+            if (!(top <= lowered) || next <= lowered || y + placing.dy != glyph.y)
+                break;
+            if (beside) {
+                const float x = moved_across(glyph.x, -placing.dx);
+                if (moved_across(x, placing.dx) != glyph.x || x < piece_.least_x || x > piece_.most_x)
+                    break;
+                glyph.x = x;
+            }
+            glyph.y = y + down;
+            if (glyph.link != 0)
+                glyph.link = glyph.link + renumbered;
+            ++count;
+        }
+        return count;
+    }
+
+    const PageMap& map_;
+    const PageSpec& spec_;
+    const KeptPiece& piece_;
+    const std::array<double, 256>& half_ascents_;
+    std::size_t first_page_;
+    std::size_t last_page_;
+};
+
+}  // namespace
+
+void KeptPieces::begin_pass(const Pass& pass, Column column)
+{
+    const std::uint32_t view = pass.request.view;
+    if (const auto found = std::ranges::find(views_, view, &OfView::view); found != views_.end()) {
+        std::rotate(found, found + 1, views_.end());
+    } else {
+        if (views_.size() == kViewsKept)
+            views_.erase(views_.begin());
+        views_.push_back({.view = view});
+    }
+    OfView& of_view = views_.back();
+    PiecesLook look{.set = {look_of(pass.base_style), pass.settings},
+                    .fonts_hash = pass.fonts_hash,
+                    .x = column.x,
+                    .width = column.width,
+                    .column_pitch = pass.request.pages->column_pitch,
+                    .plain_lines = pass.doc.plain_lines,
+                    .web_content = pass.request.web_content};
+    of_view.keeping = view_keeps_pieces(pass.request);
+    if (!of_view.keeping || !of_view.look || *of_view.look != look)
+        of_view.pieces.clear();
+    of_view.look = std::move(look);
+    // The pieces that an edit reached since the view's last pass are laid out again.
+    pass.doc.nodes.catch_up(of_view.seen, [&](std::size_t index) {
+        if (!of_view.pieces.empty())
+            of_view.pieces.erase(block_of(pass.doc, static_cast<NodeId>(index + 1)));
+    });
+    for (auto& [block, piece] : of_view.pieces)
+        piece.used = false;
+    if (const PageSpec* spec = pass.request.pages->earlier_spec) {
+        of_view.most_half_ascent = 0;
+        for (std::size_t role = 0; role < of_view.half_ascents.size(); ++role) {
+            of_view.half_ascents[role] = paging_extent(*spec, static_cast<FontRole>(role)).ascent / 2;
+            of_view.most_half_ascent = std::max(of_view.most_half_ascent, of_view.half_ascents[role]);
+        }
+    }
+}
+
+std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index,
+                                            double top)
+{
+    OfView& of_view = views_.back();
+    const ColumnOfPages& pages = *pass.request.pages;
+    const LayoutResult* earlier = pass.earlier;
+    if (!of_view.keeping || of_view.pieces.empty() || !pages.earlier_map || !pages.earlier_spec ||
+        pages.cut_anew || !earlier || pass.margins || holds_doubles(pass) ||
+        pass.scope.style != &pass.base_style)
+        return std::nullopt;
+    const auto found = of_view.pieces.find(ids[index]);
+    if (found == of_view.pieces.end())
+        return std::nullopt;
+    KeptPiece& piece = found->second;
+    LayoutResult& out = *pass.out;
+    if (piece.generation != earlier->generation ||
+        piece.neighbours != as_bits(neighbours_of(pass.doc, ids, index)) ||
+        piece.first_glyph > earlier->glyphs.size() ||
+        piece.glyph_count > earlier->glyphs.size() - piece.first_glyph ||
+        pages.earlier_spec->column_pitch != of_view.look->column_pitch ||
+        out.links.size() + piece.links.size() > kMostGlyphLinks)
+        return std::nullopt;
+    const auto link_base = static_cast<std::uint32_t>(out.links.size());
+    const std::size_t first = out.glyphs.size();
+    // As bytes: a glyph's fields have defaults, so a vector would copy the glyphs one by one.
+    static_assert(std::is_trivially_copyable_v<PositionedGlyph>);
+    out.glyphs.resize(first + piece.glyph_count);
+    std::memcpy(out.glyphs.data() + first, earlier->glyphs.data() + piece.first_glyph,
+                piece.glyph_count * sizeof(PositionedGlyph));
+    GlyphsReadBack glyphs(*pages.earlier_map, *pages.earlier_spec, piece, of_view.half_ascents,
+                          of_view.most_half_ascent);
+    if (!glyphs.read_back(std::span(out.glyphs).subspan(first), top, link_base)) {
+        out.glyphs.resize(first);
+        return std::nullopt;
+    }
+    const std::span<const LayoutBox> boxes(piece.boxes);
+    for (const LayoutBox& box : boxes.first(piece.box_ends.front()))
+        out.boxes.push_back({box.node, box.x, box.y + top, box.w, box.h});
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
+        add_moved(out.*kBoxLists[list],
+                  boxes.subspan(piece.box_ends[list], piece.box_ends[list + 1] - piece.box_ends[list]), top);
+    const std::span<const RoleBox> role_boxes(piece.role_boxes);
+    std::uint32_t role_from = 0;
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
+        add_moved(out.*kRoleBoxLists[list],
+                  role_boxes.subspan(role_from, piece.role_box_ends[list] - role_from), top);
+        role_from = piece.role_box_ends[list];
+    }
+    add_moved(out.line_starts, std::span<const LineStart>(piece.line_starts), top);
+    out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
+    piece.used = true;
+    piece.top = top;
+    piece.generation = out.generation;
+    piece.first_glyph = static_cast<std::uint32_t>(first);
+    piece.link_base = link_base;
+    ++pass.caches.work.pieces_taken_over;
+    return piece.height;
+}
+
+void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index,
+                      const PieceStart& start, double top, double height)
+{
+    OfView& of_view = views_.back();
+    const LayoutResult& out = *pass.out;
+    const PieceStart end(out);
+    const bool plain = of_view.keeping && !pass.margins && !holds_doubles(pass) &&
+                       pass.scope.style == &pass.base_style && end.images == start.images &&
+                       end.math == start.math && end.column_handles == start.column_handles &&
+                       end.box_runs == start.box_runs && end.kept_line_starts == start.kept_line_starts &&
+                       end.node_styles == start.node_styles && end.links <= kMostGlyphLinks &&
+                       end.glyphs - start.glyphs <= std::numeric_limits<std::uint32_t>::max() &&
+                       stands_alone(pass.doc, ids[index]);
+    if (!plain)
+        return;
+    const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(start.glyphs);
+    const double pitch = pass.request.pages->column_pitch;
+    KeptPiece piece{.neighbours = as_bits(neighbours_of(pass.doc, ids, index)),
+                    .xs_come_back = std::ranges::all_of(
+                        glyphs, [&](const PositionedGlyph& glyph) { return comes_back(glyph.x, pitch); }),
+                    .top = top,
+                    .height = height,
+                    .generation = out.generation,
+                    .first_glyph = static_cast<std::uint32_t>(start.glyphs),
+                    .glyph_count = static_cast<std::uint32_t>(glyphs.size()),
+                    .link_base = static_cast<std::uint32_t>(start.links)};
+    if (!glyphs.empty()) {
+        const auto [least, most] = std::ranges::minmax(glyphs, {}, &PositionedGlyph::x);
+        piece.least_x = least.x;
+        piece.most_x = most.x;
+        piece.xs_come_back = piece.xs_come_back && most.x - least.x < pitch;
+    }
+    for (std::size_t box = start.boxes.boxes; box < out.boxes.size(); ++box) {
+        LayoutBox kept = out.boxes[box];
+        kept.y -= top;
+        piece.boxes.push_back(kept);
+    }
+    piece.box_ends.front() = static_cast<std::uint32_t>(piece.boxes.size());
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list) {
+        keep_moved(piece.boxes, out.*kBoxLists[list], start.box_lists[list], top);
+        piece.box_ends[list + 1] = static_cast<std::uint32_t>(piece.boxes.size());
+    }
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
+        keep_moved(piece.role_boxes, out.*kRoleBoxLists[list], start.role_box_lists[list], top);
+        piece.role_box_ends[list] = static_cast<std::uint32_t>(piece.role_boxes.size());
+    }
+    keep_moved(piece.line_starts, out.line_starts, start.line_starts, top);
+    piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
+    of_view.pieces.insert_or_assign(ids[index], std::move(piece));
+}
+
+void KeptPieces::end_pass()
+{
+    std::erase_if(views_.back().pieces, [](const auto& entry) { return !entry.second.used; });
+}
+
+}  // namespace quorvel::flow

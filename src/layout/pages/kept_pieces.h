@@ -1,0 +1,112 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "document/node_table.h"
+#include "layout/engine/pass.h"
+#include "layout/pages/piece_output.h"
+#include "layout/text/set_paragraphs.h"
+
+// The pieces of the long column that pages are cut from, kept from one pass over the column to the next, so
+// that a piece that no edit reached is taken over where it now stands rather than laid out again. A piece
+// keeps all it put out but its glyphs, each y from its own top, and reads its glyphs back from the pages of
+// the view's last layout, which hold them in the column's order: its glyphs are not held twice.
+//
+// A piece is taken over only where laying it out again would put out the very same, to the bit, moved by a
+// whole number of ticks: its blocks are those it was laid out from, none of their nodes has changed since,
+// its neighbours in the flow are of the kinds they were, the look and the column are those it was laid out
+// in, and nothing crosses into it from the pieces above but the links, which it numbers on from theirs. So
+// only blocks that number nothing across the document are kept: no notes, pictures, formulas, citations or
+// transclusions, nothing folded, and no style of its own.
+
+namespace quorvel::flow {
+
+/// What one piece put out, but its glyphs.
+///
+/// Only a piece of one block is kept: the flow ends a piece after a block that carries something across to
+/// the next, a double, a note in the margin or a row of pictures, none of which a kept piece holds.
+struct KeptPiece {
+    std::uint8_t neighbours = 0;  ///< As `as_bits` gives them.
+    bool used = true;             ///< By the pass at work.
+    /// Whether every glyph's x comes back exactly from each shift across by pages side by side, and the
+    /// glyphs span less than the distance between them, so that a glyph's x tells its page's column.
+    bool xs_come_back = false;
+    float least_x = 0;  ///< Of its glyphs.
+    float most_x = 0;
+    double top = 0;                ///< In the column of `generation`, in ticks.
+    double height = 0;             ///< In ticks.
+    std::uint64_t generation = 0;  ///< Of the layout, and so of the pages, that hold its glyphs.
+    std::uint32_t first_glyph = 0;
+    std::uint32_t glyph_count = 0;
+    std::uint32_t link_base = 0;  ///< The links of the column before its own.
+    /// Each y from the piece's top: the block boxes, then those of each list of `kBoxLists` in turn, each
+    /// list ending where `box_ends` says; and the same of the role boxes.
+    std::vector<LayoutBox> boxes;
+    std::array<std::uint32_t, std::size(kBoxLists) + 1> box_ends{};
+    std::vector<RoleBox> role_boxes;
+    std::array<std::uint32_t, std::size(kRoleBoxLists)> role_box_ends{};
+    std::vector<LineStart> line_starts;
+    std::vector<std::string> links;
+};
+
+/// What every piece of a view's column was laid out under.
+struct PiecesLook {
+    SetLook set;
+    std::size_t fonts_hash = 0;
+    double x = 0;
+    double width = 0;
+    double column_pitch = 0;
+    bool plain_lines = false;
+    bool web_content = false;
+
+    bool operator==(const PiecesLook&) const = default;
+};
+
+/// The pieces of the columns of a few views, each view's apart, as the tiles of a split keep theirs.
+class KeptPieces {
+public:
+    /// Takes up the pieces of the pass's view, forgets those that an edit since its last pass reached, and
+    /// all of them where the pass lays its column out under another look.
+    void begin_pass(const Pass& pass, Column column);
+
+    /// Takes the piece of the flow's block numbered `index` over at `top`, where laying it out there would
+    /// put out what it put out before, moved, and answers its height; else puts out nothing.
+    std::optional<double> take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index, double top);
+
+    /// Keeps the piece of the block `ids[index]` just set at `top`, which put out what follows `start`,
+    /// where it may be taken over.
+    void keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
+              double top, double height);
+
+    /// Lets the pieces of the pass's view that it neither took over nor kept go.
+    void end_pass();
+
+    std::size_t size() const { return views_.empty() ? 0 : views_.back().pieces.size(); }
+
+private:
+    struct OfView {
+        std::uint32_t view = 0;
+        SeenStamps seen;
+        std::optional<PiecesLook> look;
+        /// Whether the view's pass may keep pieces and take them over: it folds nothing, narrows to no
+        /// node and hides no chrome, whose states no node's stamp tells.
+        bool keeping = false;
+        std::unordered_map<NodeId, KeptPiece> pieces;  ///< By their block.
+        /// How far above its baseline each role's glyphs are placed on the page before, by the role.
+        std::array<double, 256> half_ascents{};
+        double most_half_ascent = 0;
+    };
+
+    static constexpr std::size_t kViewsKept = 4;
+
+    std::vector<OfView> views_;  ///< That of the latest pass at the end.
+};
+
+}  // namespace quorvel::flow

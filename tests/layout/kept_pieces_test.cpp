@@ -1,0 +1,231 @@
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/subtree_copy.h"
+#include "kept_pages_fixture.h"
+#include "support/software_canvas.h"
+#include "support/temp_dir.h"
+
+namespace quorvel {
+namespace {
+
+using enum NodeKind;
+
+constexpr int kParts = 64;
+/// The parts that hold a note's mark, a picture and a formula.
+constexpr std::array kNotedParts{0, 13, 26};
+constexpr std::array kPictureParts{5, 21};
+constexpr int kFormulaPart = 9;
+
+/// Parts of prose, ordered lists, quotes and code, which a view in pages takes over from its pages before
+/// where no edit reached them, among notes, pictures that have yet to load and formulas, which number or
+/// size what comes after them.
+std::string numbered_text()
+{
+    std::string text;
+    for (int part = 0; part < kParts; ++part) {
+        const std::string number = std::to_string(part);
+        text += "## Part " + number + "\n\n";
+        text += "The keeper wrote in the log what ships had passed, and then the weather, which was "
+                "[fair](fair.md) for once.\n\n";
+        text += "1. First\n2. Second\n3. Third\n\n";
+        text += "> A quoted passage, long enough to take two lines in a narrow column of text.\n\n";
+        text += "```\nsweep(beam);\n```\n\n";
+        if (std::ranges::find(kNotedParts, part) != kNotedParts.end())
+            text += "A line with a note[^n" + number + "] in it.\n\n";
+        if (std::ranges::find(kPictureParts, part) != kPictureParts.end())
+            text += "![The tower](tower" + number + ".bmp)\n\n";
+        if (part == kFormulaPart)
+            text += "A formula $x^2$ in a line of words.\n\n";
+        text += "---\n\n";
+    }
+    for (const int part : kNotedParts)
+        text += "[^n" + std::to_string(part) + "]: The note of part " + std::to_string(part) + ".\n\n";
+    return text;
+}
+
+/// After every change, the pages of a column whose pieces are taken over where no edit reached them are
+/// those that a new engine cuts: across a change of a note's number, of an ordered list's ordinals, a picture
+/// that loads, a paste of blocks undone and a layout stopped half way.
+class KeptPieces : public KeptPagesFixture {
+protected:
+    KeptPieces() : KeptPagesFixture(numbered_text())
+    {
+        request.base_path = dir.path();
+        engine.settings.auto_links = true;
+    }
+
+    void begin_seed(std::uint32_t /*seed*/) override
+    {
+        doc = parse_markup(numbered_text());
+        write_addresses();
+        history.clear();
+        last = {};
+        last_map = {};
+    }
+
+    /// An address written out in the text of each part's first paragraph: a link that the layout numbers
+    /// in the order of the column, as it finds them.
+    void write_addresses()
+    {
+        int part = 0;
+        for (const NodeId id : text_nodes(doc, doc.root))
+            if (doc.get(id).kind == Paragraph && doc.get(id).spans.size() > 1)
+                doc.append_text(id, " Logged at https://example.org/log" + std::to_string(part++) + " too.");
+    }
+
+    std::vector<NodeId> blocks() const
+    {
+        return {doc.get(doc.root).children.begin(), doc.get(doc.root).children.end()};
+    }
+
+    std::vector<NodeId> blocks_of_kind(NodeKind kind) const
+    {
+        std::vector<NodeId> found = blocks();
+        std::erase_if(found, [&](NodeId id) { return doc.get(id).kind != kind; });
+        return found;
+    }
+
+    /// A paragraph that refers to a note, placed before others that do: their marks are numbered anew.
+    void refer_to_a_note()
+    {
+        before_edit();
+        const int part = kNotedParts[pick(kNotedParts.size())];
+        const Document noted = parse_markup("An earlier mention[^n" + std::to_string(part) + "].\n");
+        doc.insert_after(random_block(),
+                         copy_subtree(noted, noted.get(noted.root).children.front(), doc, kNoNode));
+    }
+
+    /// An item taken from the head of an ordered list, or one put back there: the others are numbered anew.
+    void change_ordinals()
+    {
+        const std::vector<NodeId> lists = blocks_of_kind(List);
+        if (lists.empty())
+            return;
+        before_edit();
+        const NodeId list = lists[pick(lists.size())];
+        const std::vector<NodeId> items(doc.get(list).children.begin(), doc.get(list).children.end());
+        if (items.size() > 1 && pick(2) == 0) {
+            doc.detach(items.front());
+            return;
+        }
+        const Document item = parse_markup("1. Zeroth\n");
+        const NodeId copy =
+            copy_subtree(item, item.get(item.get(item.root).children.front()).children.front(), doc, kNoNode);
+        doc.insert_child(list, 0, copy);
+    }
+
+    /// A picture whose file comes: it stood as a placeholder, and now takes its own size.
+    void load_a_picture()
+    {
+        const int part = kPictureParts[pick(kPictureParts.size())];
+        test::SoftwareCanvas(40 + 30 * static_cast<int>(pick(4)), 30 + 60 * static_cast<int>(pick(4)))
+            .save(dir.path("tower" + std::to_string(part) + ".bmp"));
+        images.clear();
+        images.retry_failed_loads();
+    }
+
+    /// Blocks copied from elsewhere in the document after a random one, as a paste brings them; undone by the
+    /// next step.
+    void paste_blocks()
+    {
+        before_edit();
+        const Document source = doc;
+        const std::vector<NodeId> from = blocks();
+        const std::size_t first = pick(from.size());
+        NodeId after = random_block();
+        for (std::size_t i = first; i < std::min(from.size(), first + 2 + pick(5)); ++i) {
+            const NodeId copy = copy_subtree(source, from[i], doc, kNoNode);
+            doc.insert_after(after, copy);
+            after = copy;
+        }
+        undo_next = true;
+    }
+
+    /// A layout given up half way, as once the program is asked to end, after an edit that it read.
+    void stop_half_way()
+    {
+        type_into_text("x");
+        std::size_t asked = 0;
+        engine.set_stop_asked([&] { return ++asked > 0; });
+        for (int tries = 0; tries < 64; ++tries) {
+            LayoutResult column = lay_out_column();
+            if (column.stopped)
+                break;
+            // A layout that was not stopped becomes the view's, as the program keeps it.
+            PageMap map;
+            LayoutResult pages = paginate(std::move(column), spec(), map, &last);
+            keep(std::move(pages), std::move(map), spec());
+            type_into_text("y");
+        }
+        engine.set_stop_asked({});
+    }
+
+    void step() override
+    {
+        if (undo_next) {
+            undo_next = false;
+            undo();
+            return;
+        }
+        // Mostly letters, as typing is, among the changes that move or number what follows them.
+        switch (pick(20)) {
+        case 8: type_into_text(" and a clause long enough to take a line of its own"); break;
+        case 9: refer_to_a_note(); break;
+        case 10: change_ordinals(); break;
+        case 11: load_a_picture(); break;
+        case 12: paste_blocks(); break;
+        case 13: {
+            before_edit();
+            if (const std::vector<NodeId> all = blocks(); all.size() > 4)
+                doc.detach(all[pick(all.size())]);
+            break;
+        }
+        case 14: undo(); break;
+        case 15: columns = 1 + static_cast<int>(pick(3)); break;
+        case 16: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
+        case 17: stop_half_way(); break;
+        case 18: pick_width(); break;
+        default:
+            type_into_text(pick(4) == 0 ? " " : "x");
+            typed = true;
+            break;
+        }
+    }
+
+    void check(int number) override
+    {
+        const LayoutWork before = engine.work();
+        check_kept_pages(number);
+        if (std::exchange(typed, false)) {
+            counted.taken_over += engine.work().pieces_taken_over - before.pieces_taken_over;
+            counted.laid_out += engine.work().pieces_laid_out - before.pieces_laid_out;
+        }
+    }
+
+    /// The pieces taken over and laid out after the letters typed.
+    struct Counted {
+        std::size_t taken_over = 0;
+        std::size_t laid_out = 0;
+    };
+
+    test::TempDir dir;
+    bool undo_next = false;
+    bool typed = false;  ///< The step typed a letter.
+    Counted counted;
+};
+
+TEST_F(KeptPieces, CutWhatANewEngineCutsAfterEveryChange)
+{
+    run_seeds(60);
+    // Past a letter, the pieces that it did not reach are taken over rather than laid out again, but those
+    // that number or size what follows them.
+    EXPECT_GT(counted.taken_over, 4 * counted.laid_out);
+}
+
+}  // namespace
+}  // namespace quorvel
