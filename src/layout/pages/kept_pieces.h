@@ -20,11 +20,12 @@
 // the view's last layout, which hold them in the column's order: its glyphs are not held twice.
 //
 // A piece is taken over only where laying it out again would put out the very same, to the bit, moved by a
-// whole number of ticks: its blocks are those it was laid out from, none of their nodes has changed since,
+// whole number of ticks: its block is the one it was laid out from, none of its nodes has changed since,
 // its neighbours in the flow are of the kinds they were, the look and the column are those it was laid out
 // in, and nothing crosses into it from the pieces above but the links, which it numbers on from theirs. So
-// only blocks that number nothing across the document are kept: no notes, pictures, formulas, citations or
-// transclusions, nothing folded, and no style of its own.
+// only blocks whose layout reads nothing but their own nodes are kept: no pictures, whose sizes come when
+// they load, no formulas, notes' marks, citations, tables or transclusions, nothing folded, and no style of
+// its own.
 
 namespace quorvel::flow {
 
