@@ -47,6 +47,8 @@ struct LayoutWork {
     /// kept, and the times one was planned otherwise.
     std::size_t tables_planned_from_measures = 0;
     std::size_t tables_measured_in_pages = 0;
+    /// The tables of such a column taken over whole, in a piece that no edit reached.
+    std::size_t tables_taken_over = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.
     std::size_t paragraphs_placed_in_moved_columns = 0;
     /// The times a paragraph that may be kept as it was set, and that the band cut through, was set anew,

@@ -67,7 +67,8 @@ protected:
         request.pages = ColumnOfPages{.earlier_map = &last_map,
                                       .earlier_spec = &last_spec,
                                       .columns = columns,
-                                      .column_pitch = request.width};
+                                      .column_pitch = request.width,
+                                      .cut_anew = cut_anew};
         return engine.layout(doc, request);
     }
 
@@ -159,6 +160,8 @@ protected:
 
     int columns = 1;
     double page_height = 311;
+    bool cut_anew =
+        false;  ///< The pages are cut to a height of their own, as a window made taller cuts them.
     LayoutResult last;
     PageMap last_map;
     PageSpec last_spec;

@@ -310,8 +310,10 @@ protected:
 TEST_F(KeptTablesInPages, CutWhatANewEngineCutsAfterEveryChange)
 {
     run_seeds(60);
-    // Most tables are planned from the measures kept rather than measured again.
-    EXPECT_GT(engine.work().tables_planned_from_measures, 4 * engine.work().tables_measured_in_pages);
+    // Most tables are planned from the measures kept, or taken over as they stood where no edit reached
+    // them, rather than measured again.
+    EXPECT_GT(engine.work().tables_planned_from_measures + engine.work().tables_taken_over,
+              4 * engine.work().tables_measured_in_pages);
 }
 
 /// The same tables in the ordinary view, shown by the two tiles of a split that may be of different widths

@@ -227,5 +227,46 @@ TEST_F(KeptPieces, CutWhatANewEngineCutsAfterEveryChange)
     EXPECT_GT(counted.taken_over, 4 * counted.laid_out);
 }
 
+/// A paragraph and ten small tables after it, and one with a picture, which is planned at every layout.
+std::string tables_after_prose()
+{
+    std::string text = "The keeper wrote in the log what ships had passed.\n\n";
+    for (int table = 0; table < 10; ++table)
+        text += "| Name " + std::to_string(table) + " | Depth |\n|---|---|\n| Reef | 4 |\n\n";
+    return text + "| Tower | ![The tower](tower.png) |\n|---|---|\n| Reef | 4 |\n";
+}
+
+/// The tables of pieces taken over keep their measures for the layouts that plan them again.
+class KeptTables : public KeptPagesFixture {
+protected:
+    KeptTables() : KeptPagesFixture(tables_after_prose()) {}
+
+    void step() override {}
+    void check(int /*number*/) override {}
+
+    void type_into_prose()
+    {
+        SpanText& text = doc.edit(doc.get(doc.root).children.front()).spans.front().text;
+        text.insert(0, "x");
+    }
+};
+
+TEST_F(KeptTables, KeepTheirMeasuresWhileTheyAreTakenOver)
+{
+    check_kept_pages(0);
+    for (int letter = 1; letter <= 3; ++letter) {
+        type_into_prose();
+        check_kept_pages(letter);
+    }
+    ASSERT_GE(engine.work().tables_taken_over, 30U);
+    // Pages cut to another height lay every table out again, each planned from its measures but the one with
+    // a picture, which is measured at every layout.
+    const std::size_t measured = engine.work().tables_measured_in_pages;
+    page_height = 540;
+    cut_anew = true;
+    check_kept_pages(4);
+    EXPECT_LE(engine.work().tables_measured_in_pages, measured + 1);
+}
+
 }  // namespace
 }  // namespace quorvel

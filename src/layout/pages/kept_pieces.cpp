@@ -65,7 +65,7 @@ bool view_keeps_pieces(const LayoutRequest& request)
 /// Whether a block numbers nothing across the document, and reads nothing of it but its own nodes: what
 /// the layout of a block of these kinds and runs puts out depends on the block alone, and on its neighbours'
 /// kinds.
-bool stands_alone(const Document& doc, NodeId block)
+bool stands_alone(const Document& doc, NodeId block, std::vector<NodeId>& tables)
 {
     std::vector<std::pair<NodeId, int>> open{{block, 0}};
     while (!open.empty()) {
@@ -86,7 +86,10 @@ bool stands_alone(const Document& doc, NodeId block)
         case NodeKind::CodeBlock:
         case NodeKind::DefList:
         case NodeKind::Term:
-        case NodeKind::Def: break;
+        case NodeKind::Def:
+        case NodeKind::Row:
+        case NodeKind::Cell: break;
+        case NodeKind::Table: tables.push_back(id); break;
         default: return false;
         }
         const bool plain_runs = std::ranges::all_of(node.spans, [](const InlineSpan& span) {
@@ -303,13 +306,18 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
         role_from = piece.role_box_ends[list];
     }
     add_moved(out.line_starts, std::span<const LineStart>(piece.line_starts), top);
+    add_moved(out.column_handles, std::span<const ColumnHandle>(piece.column_handles), top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
+    // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
+    for (const NodeId table : piece.tables)
+        pass.caches.plans_in_pages.still_hold(pass, table);
     piece.used = true;
     piece.top = top;
     piece.generation = out.generation;
     piece.first_glyph = static_cast<std::uint32_t>(first);
     piece.link_base = link_base;
     ++pass.caches.work.pieces_taken_over;
+    pass.caches.work.tables_taken_over += piece.tables.size();
     return piece.height;
 }
 
@@ -319,13 +327,13 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     OfView& of_view = views_.back();
     const LayoutResult& out = *pass.out;
     const PieceStart end(out);
+    std::vector<NodeId> tables;
     const bool plain = of_view.keeping && !pass.margins && !holds_doubles(pass) &&
                        pass.scope.style == &pass.base_style && end.images == start.images &&
-                       end.math == start.math && end.column_handles == start.column_handles &&
-                       end.box_runs == start.box_runs && end.kept_line_starts == start.kept_line_starts &&
+                       end.math == start.math && end.kept_line_starts == start.kept_line_starts &&
                        end.node_styles == start.node_styles && end.links <= kMostGlyphLinks &&
                        end.glyphs - start.glyphs <= std::numeric_limits<std::uint32_t>::max() &&
-                       stands_alone(pass.doc, ids[index]);
+                       stands_alone(pass.doc, ids[index], tables);
     if (!plain)
         return;
     const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(start.glyphs);
@@ -338,13 +346,16 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
                     .generation = out.generation,
                     .first_glyph = static_cast<std::uint32_t>(start.glyphs),
                     .glyph_count = static_cast<std::uint32_t>(glyphs.size()),
-                    .link_base = static_cast<std::uint32_t>(start.links)};
+                    .link_base = static_cast<std::uint32_t>(start.links),
+                    .tables = std::move(tables)};
     if (!glyphs.empty()) {
         const auto [least, most] = std::ranges::minmax(glyphs, {}, &PositionedGlyph::x);
         piece.least_x = least.x;
         piece.most_x = most.x;
         piece.xs_come_back = piece.xs_come_back && most.x - least.x < pitch;
     }
+    // Read whole: the rows of a table are a run, whose boxes take their place across the page from it. The
+    // piece taken over adds them as boxes of their own, which read alike, as the pages cut from it do.
     for (std::size_t box = start.boxes.boxes; box < out.boxes.size(); ++box) {
         LayoutBox kept = out.boxes[box];
         kept.y -= top;
@@ -360,6 +371,7 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
         piece.role_box_ends[list] = static_cast<std::uint32_t>(piece.role_boxes.size());
     }
     keep_moved(piece.line_starts, out.line_starts, start.line_starts, top);
+    keep_moved(piece.column_handles, out.column_handles, start.column_handles, top);
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
     of_view.pieces.insert_or_assign(ids[index], std::move(piece));
 }

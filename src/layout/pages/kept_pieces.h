@@ -24,7 +24,7 @@
 // its neighbours in the flow are of the kinds they were, the look and the column are those it was laid out
 // in, and nothing crosses into it from the pieces above but the links, which it numbers on from theirs. So
 // only blocks whose layout reads nothing but their own nodes are kept: no pictures, whose sizes come when
-// they load, no formulas, notes' marks, citations, tables or transclusions, nothing folded, and no style of
+// they load, no formulas, notes' marks, citations or transclusions, nothing folded, and no style of
 // its own.
 
 namespace quorvel::flow {
@@ -47,6 +47,7 @@ struct KeptPiece {
     std::uint32_t first_glyph = 0;
     std::uint32_t glyph_count = 0;
     std::uint32_t link_base = 0;  ///< The links of the column before its own.
+    std::vector<NodeId> tables;   ///< Within it, whose measures it keeps while it is taken over.
     /// Each y from the piece's top: the block boxes, then those of each list of `kBoxLists` in turn, each
     /// list ending where `box_ends` says; and the same of the role boxes.
     std::vector<LayoutBox> boxes;
@@ -54,6 +55,7 @@ struct KeptPiece {
     std::vector<RoleBox> role_boxes;
     std::array<std::uint32_t, std::size(kRoleBoxLists)> role_box_ends{};
     std::vector<LineStart> line_starts;
+    std::vector<ColumnHandle> column_handles;
     std::vector<std::string> links;
 };
 

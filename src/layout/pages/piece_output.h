@@ -27,8 +27,8 @@ struct PieceStart {
     explicit PieceStart(const LayoutResult& out)
         : glyphs(out.glyphs.size()), links(out.links.size()), line_starts(out.line_starts.size()),
           kept_line_starts(out.kept_line_starts.size()), images(out.images.size()), math(out.math.size()),
-          boxes(out.boxes.mark()), box_runs(out.boxes.runs().size()),
-          column_handles(out.column_handles.size()), node_styles(out.node_styles.size())
+          boxes(out.boxes.mark()), column_handles(out.column_handles.size()),
+          node_styles(out.node_styles.size())
     {
         for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
             box_lists[list] = (out.*kBoxLists[list]).size();
@@ -43,7 +43,6 @@ struct PieceStart {
     std::size_t images;
     std::size_t math;
     LayoutBoxes::Mark boxes;
-    std::size_t box_runs;
     std::size_t column_handles;
     std::size_t node_styles;
     std::array<std::size_t, std::size(kBoxLists)> box_lists{};

@@ -91,6 +91,18 @@ std::uint32_t PlansInPages::look_of(const TablePlanKey& key)
     return static_cast<std::uint32_t>(looks_.size() - 1);
 }
 
+void PlansInPages::still_hold(const Pass& pass, NodeId table)
+{
+    catch_up(pass.doc);
+    const auto found = kept_.find(table);
+    if (found == kept_.end())
+        return;
+    Kept& kept = found->second;
+    ++found_since_catch_up_;
+    if (kept.made_for == latest_.stamp() || (kept.made_for == earlier_.stamp() && unchanged(table)))
+        kept.made_for = latest_.stamp();
+}
+
 std::optional<TableMeasures> PlansInPages::find(const Pass& pass, const Node& table, const TablePlanKey& key)
 {
     catch_up(pass.doc);

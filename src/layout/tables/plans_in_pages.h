@@ -24,6 +24,10 @@ public:
     /// children, and the key is the same. Valid until the next `keep`.
     std::optional<TableMeasures> find(const Pass& pass, const Node& table, const TablePlanKey& key);
 
+    /// Keeps the measures of a table that the pass took over as it stood, unchanged, without planning it, as
+    /// `find` keeps those it finds to hold.
+    void still_hold(const Pass& pass, NodeId table);
+
     /// Keeps the measures of a plan made afresh for the pass's document.
     void keep(const Pass& pass, const TablePlanKey& key, const TablePlan& plan);
 
