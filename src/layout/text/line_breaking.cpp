@@ -154,7 +154,7 @@ public:
         : pass_(pass), text_(text), width_(width), uncut_(pass.scope.uncut_word_width),
           longest_word_(std::max(width, uncut_)),
           mark_room_(marks == WrapMarks::AtEveryWrap ? mark_width(pass, text.front()) : 0), rooms_(rooms),
-          held_(held), counts_roomless_(uncut_ == 0)
+          held_(held), yet_to_count_(uncut_ == 0)
     {
         // Where a line may be one mark narrower, its breaks are not followed from one width to another.
         if (rooms_ && mark_room_ > 0)
@@ -172,15 +172,15 @@ private:
     /// than a line holds of them, and not at all once the line may hold more.
     std::size_t uncounted_reach(std::size_t at)
     {
-        if (counts_roomless_ && !counting_ && at >= kMostRoomlessOnLine)
+        if (yet_to_count_ && at >= kMostRoomlessOnLine)
             start_counting(at);
-        return counts_roomless_ && !counting_ ? kMostRoomlessOnLine - at : text_.size();
+        return yet_to_count_ ? kMostRoomlessOnLine - at : text_.size();
     }
     /// Whether the word at `at`, measured uncounted as far as `reach`, is to be measured again, counted: it
     /// goes on past what the line may hold uncounted.
     bool counts_word(std::size_t at, const Word& word, std::size_t reach)
     {
-        if (counts_roomless_ && !counting_ && word.length == reach && at + reach < text_.size() &&
+        if (yet_to_count_ && word.length == reach && at + reach < text_.size() &&
             word.width <= longest_word_ && is_word_char(text_[at + reach]))
             start_counting(at);
         return counting_;
@@ -188,6 +188,7 @@ private:
     void start_counting(std::size_t at)
     {
         counting_ = true;
+        yet_to_count_ = false;
         roomless_ = roomless_in(text_.first(at));
     }
     /// A word measured only until it was too wide for the line is too wide for a wider one until it fits
@@ -211,10 +212,10 @@ private:
     BreakRooms* rooms_;
     BreakRooms& held_;  ///< The rooms, or a stand-in where none are asked for.
     double used_ = 0;
-    /// Characters that take no room never fill a line, so a line holds only so many of them.
-    bool counts_roomless_;
-    /// No more characters than a line may hold of them need not be counted: they are counted only once the
-    /// line may hold more.
+    /// Characters that take no room never fill a line, so a line holds only so many of them. No more than a
+    /// line may hold of them need not be counted: they are counted only once the line may hold more, and
+    /// until then the line is yet to count them.
+    bool yet_to_count_;
     bool counting_ = false;
     std::size_t roomless_ = 0;
 };
