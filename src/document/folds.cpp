@@ -180,6 +180,58 @@ std::vector<NodeId> blocks_out_of_sight(const Document& doc, ViewFolds view)
     return hidden;
 }
 
+namespace {
+
+/// Whether the folds of a view keep one of a block's children out of sight, as `blocks_out_of_sight` says.
+bool child_out_of_sight(const Document& doc, const Node& parent, const Node& child, ViewFolds view)
+{
+    return hides_child(doc, parent, child.id, view.folds) ||
+           (view.sections && view.sections->contains(parent.id) && !is_heading_kind(child.kind));
+}
+
+NodeId last_text_block_in_sight(const Document& doc, ViewFolds view)
+{
+    // The last in document order is the first met from the end where the blocks below a block are looked at
+    // before it.
+    struct Step {
+        NodeId id;
+        std::size_t children_left;
+    };
+    std::vector<Step> path = {{doc.root, doc.get(doc.root).children.size()}};
+    while (!path.empty()) {
+        Step& step = path.back();
+        const Node& node = doc.get(step.id);
+        if (step.children_left > 0) {
+            const Node& child = doc.get(node.children[--step.children_left]);
+            if (child.id == node.children[step.children_left] && !child_out_of_sight(doc, node, child, view))
+                path.push_back({child.id, child.children.size()});
+            continue;
+        }
+        if (is_text_node_kind(node.kind))
+            return node.id;
+        path.pop_back();
+    }
+    return kNoNode;
+}
+
+}  // namespace
+
+NodeId text_block_in_sight(const Document& doc, ViewFolds view, DocumentEnd end)
+{
+    if (!doc.has(doc.root))
+        return kNoNode;
+    if (end == DocumentEnd::Last)
+        return last_text_block_in_sight(doc, view);
+    TreeWalk walk(doc, doc.root);
+    for (const Node& node : walk) {
+        if (node.id != doc.root && child_out_of_sight(doc, doc.get(node.parent), node, view))
+            walk.skip_children();
+        else if (is_text_node_kind(node.kind))
+            return node.id;
+    }
+    return kNoNode;
+}
+
 NodeId fold_hiding(const Document& doc, NodeId id, const FoldMap* folds)
 {
     while (doc.has(id)) {

@@ -79,6 +79,14 @@ struct ViewFolds {
 /// items and all but the headings of folded sections.
 std::vector<NodeId> blocks_out_of_sight(const Document& doc, ViewFolds view);
 
+/// Which end of a document.
+enum class DocumentEnd : std::uint8_t { First, Last };
+
+/// The first or the last of the blocks of text that `text_nodes_except` answers for `blocks_out_of_sight`,
+/// or `kNoNode` where there is none: found from that end, reading only what folds hide or what lies
+/// between that end and the block.
+NodeId text_block_in_sight(const Document& doc, ViewFolds view, DocumentEnd end);
+
 /// The nearest list item or stretch that hides a node; `kNoNode` if the node is visible.
 NodeId fold_hiding(const Document& doc, NodeId id, const FoldMap* folds);
 

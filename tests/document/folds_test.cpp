@@ -1,5 +1,11 @@
+#include <iterator>
+#include <random>
+#include <unordered_set>
+#include <vector>
+
 #include <gmock/gmock.h>
 
+#include "document/caret.h"
 #include "document/folds.h"
 #include "support/document_fixture.h"
 
@@ -95,6 +101,50 @@ TEST_F(StretchFolds, EachFormHasItsOwnFirstText)
     EXPECT_EQ(stretch_first_text(doc, stretch, StretchForm::Long), long_text);
     EXPECT_EQ(stretch_first_text(doc, plain_stretch, StretchForm::Short), kNoNode);
     EXPECT_EQ(stretch_first_text(doc, root, StretchForm::Long), kNoNode);
+}
+
+/// Seeded trees of stretches, lists and sections, some folded by the view and some by themselves: the first
+/// and last blocks of text in sight are those of the list of every block in sight.
+TEST(TextInSight, IsTheFirstAndLastOfEveryBlockInSight)
+{
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        const auto below = [&](std::size_t n) {
+            return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+        };
+        Document doc;
+        const NodeId root = doc.create(NodeKind::Doc);
+        std::vector<NodeId> holders = {root};
+        FoldMap folds;
+        std::unordered_set<NodeId> sections;
+        constexpr NodeKind kKinds[] = {NodeKind::Paragraph, NodeKind::Stretch,  NodeKind::Summary,
+                                       NodeKind::List,      NodeKind::ListItem, NodeKind::Section,
+                                       NodeKind::Heading,   NodeKind::Quote,    NodeKind::Rule};
+        for (std::size_t count = 2 + below(40); count > 0; --count) {
+            const NodeKind kind = kKinds[below(std::size(kKinds))];
+            const NodeId id = doc.create(kind, holders[below(holders.size())]);
+            if (kind == NodeKind::Paragraph || kind == NodeKind::Heading)
+                doc.append_text(id, "text");
+            else
+                holders.push_back(id);
+            if (below(3) == 0)
+                doc.edit(id).expanded = false;
+            if (below(4) == 0)
+                folds[id] = below(2) == 0;
+            if (kind == NodeKind::Section && below(2) == 0)
+                sections.insert(id);
+        }
+        for (const bool with_sections : {false, true}) {
+            const ViewFolds view{&folds, with_sections ? &sections : nullptr};
+            const std::vector<NodeId> shown = text_nodes_except(doc, blocks_out_of_sight(doc, view));
+            EXPECT_EQ(text_block_in_sight(doc, view, DocumentEnd::First),
+                      shown.empty() ? kNoNode : shown.front())
+                << seed;
+            EXPECT_EQ(text_block_in_sight(doc, view, DocumentEnd::Last),
+                      shown.empty() ? kNoNode : shown.back())
+                << seed;
+        }
+    }
 }
 
 }  // namespace

@@ -185,9 +185,10 @@ private:
     /// The start of the first text block that the view shows, or the end of the last.
     void move_to_document_edge(int direction)
     {
-        const std::vector<NodeId> shown = shown_text_blocks();
-        if (!shown.empty())
-            caret_ = direction < 0 ? Caret{.node = shown.front()} : caret_at_end(doc_.get(shown.back()));
+        const NodeId shown = text_block_in_sight(doc_, view_folds(app_, pane_),
+                                                 direction < 0 ? DocumentEnd::First : DocumentEnd::Last);
+        if (shown != kNoNode)
+            caret_ = direction < 0 ? Caret{.node = shown} : caret_at_end(doc_.get(shown));
     }
 
     std::optional<double> caret_baseline() const
