@@ -22,6 +22,7 @@ struct StartedThreads {
     std::mutex mutex;
     std::vector<StartedThread> running;
     std::atomic<bool> ending = false;
+    std::atomic<int> refusals = 0;  ///< How many `ThreadsRefused` live.
 };
 
 StartedThreads& started()
@@ -61,6 +62,8 @@ bool start_thread(std::function<void()> work)
     static const bool let_go_at_exit = std::atexit(let_go_of_started_threads) == 0;
     static_cast<void>(let_go_at_exit);
     StartedThreads& threads = started();
+    if (threads.refusals.load(std::memory_order_relaxed) > 0)
+        return false;
     const std::lock_guard lock(threads.mutex);
     join_ended(threads.running);
     auto ended = std::make_shared<std::atomic<bool>>(false);
@@ -80,6 +83,8 @@ bool start_thread(std::function<void()> work)
 
 bool start_unwaited_thread(std::function<void()> work)
 {
+    if (started().refusals.load(std::memory_order_relaxed) > 0)
+        return false;
     try {
         std::thread(std::move(work)).detach();
         return true;
@@ -92,6 +97,16 @@ void run_apart_or_here(const std::function<void()>& work)
 {
     if (!start_thread(work))
         work();
+}
+
+ThreadsRefused::ThreadsRefused()
+{
+    started().refusals.fetch_add(1, std::memory_order_relaxed);
+}
+
+ThreadsRefused::~ThreadsRefused()
+{
+    started().refusals.fetch_sub(1, std::memory_order_relaxed);
 }
 
 bool threads_asked_to_end()

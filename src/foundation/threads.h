@@ -21,6 +21,16 @@ namespace quorvel {
 /// caller polls for either way.
 void run_apart_or_here(const std::function<void()>& work);
 
+/// While one lives, no thread starts, as under a limit on processes: work that would run apart runs here
+/// and is done by the time the caller looks, so that a test fixes the order of what it checks.
+class ThreadsRefused {
+public:
+    ThreadsRefused();
+    ~ThreadsRefused();
+    ThreadsRefused(const ThreadsRefused&) = delete;
+    ThreadsRefused& operator=(const ThreadsRefused&) = delete;
+};
+
 /// Whether the program is ending its threads: long work looks now and then and stops early when it is.
 bool threads_asked_to_end();
 

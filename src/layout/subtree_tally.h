@@ -36,6 +36,9 @@ public:
     /// Whether any tree has been counted, after which a count of its later states reads only what changed.
     bool counted() const { return counted_nodes_ != 0; }
 
+    /// The rule, with what it keeps of its counts.
+    const Rule& rule() const { return rule_; }
+
     /// The sum of the subtree of a node in the tree, as of the last `count`, which was of `doc`.
     Sum of(const Document& doc, NodeId id) const
     {

@@ -12,6 +12,7 @@
 #include "document/outline.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "foundation/threads.h"
 
 namespace quorvel::app {
 namespace {
@@ -147,6 +148,52 @@ TEST_F(DocumentCounts, AfterEditsInAParagraphOfManyRunsAreThoseOfAWholeCount)
             EXPECT_EQ(settled_counts(), whole_counts())
                 << "seed " << seed << ", step " << step << ": " << what;
         }
+    }
+}
+
+// A recount that is done by the time it is looked at, as where no thread can start, is taken up at once:
+// the tally that stands after the edit is the one from before, counted on through the edited block and
+// those above it, not the document counted again from nothing on the window's thread. Letters, deletions
+// and pastes in the long block, and undo and redo, with nothing left waiting after.
+TEST_F(DocumentCounts, ARecountDoneAtOnceIsTakenUpRatherThanMadeAgain)
+{
+    std::string text = paragraph_of_many_runs(3, 6000);
+    for (int paragraph = 0; paragraph < 300; ++paragraph)
+        text += "\nParagraph " + std::to_string(paragraph) + " of a few words.\n\n";
+    start_with(text);
+    pane().sel = {};
+    ASSERT_EQ(settled_counts(), whole_counts());
+    NodeId long_block = kNoNode;
+    for (const NodeId id : text_nodes_except(buffer().doc, {}))
+        if (buffer().doc.get(id).spans.size() > 4096)
+            long_block = id;
+    ASSERT_NE(long_block, kNoNode);
+
+    const ThreadsRefused refused;
+    std::mt19937 random(3);
+    for (int step = 0; step < 12; ++step) {
+        const auto read_before = static_cast<std::int64_t>(pane().status_counts.document.rule().nodes_read);
+        const Caret at = caret_in(buffer().doc.get(long_block), random);
+        // Each step is one frame, whose status line is looked at as it left it.
+        switch (step % 4) {
+        case 0:
+            pane().sel = {at, at};
+            type("a");
+            break;
+        case 1:
+            pane().sel = {at, caret_near(buffer().doc.get(long_block), at, random)};
+            type(" b");
+            break;
+        case 2: command(UiCommand::Undo); break;
+        default: command(UiCommand::Redo); break;
+        }
+        ASSERT_TRUE(pane().sel.empty()) << "step " << step;
+        const StatusCounts& counts = pane().status_counts;
+        EXPECT_FALSE(counts.made_apart()) << "step " << step << ": a recount that is done waits for nothing";
+        EXPECT_EQ(counts.text, whole_counts()) << "step " << step;
+        const auto read = static_cast<std::int64_t>(counts.document.rule().nodes_read) - read_before;
+        EXPECT_GT(read, 0) << "step " << step << ": the tally from before the edit counts on";
+        EXPECT_LT(read, 100) << "step " << step << ": only the edited block and those beside and above it are read";
     }
 }
 

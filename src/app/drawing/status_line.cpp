@@ -361,7 +361,10 @@ bool awaits_recount(Pane& pane, const Document& doc)
     if (!edited)
         return false;
     counts.recounting = start_count<TextTally>(pane.buffer, doc, std::exchange(counts.document, {}));
-    return !counts.recounting->finished();
+    // A recount that is done already, as where no thread could start or the edit left little to read, is
+    // taken up now: the frame counts on from its tally, not from the empty one it left in its place.
+    take_up_recount(pane);
+    return counts.recounting != nullptr;
 }
 
 /// How long a frame waits for the counts of a long selection: time enough for one of a few blocks, which

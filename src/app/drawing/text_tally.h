@@ -11,7 +11,11 @@ namespace quorvel::app {
 /// What one node adds to the counts of a document's text, as `document_stats` counts it. A paragraph of
 /// millions of runs is counted again from its last count, reading only the runs that an edit wrote.
 struct TextCounting {
-    DocumentStats own(const Node& node) { return long_block.count(node); }
+    DocumentStats own(const Node& node)
+    {
+        ++nodes_read;
+        return long_block.count(node);
+    }
     static void add(DocumentStats& sum, const Node& /*parent*/, const DocumentStats& child)
     {
         sum.words += child.words;
@@ -26,6 +30,8 @@ struct TextCounting {
     static constexpr std::uint32_t kCharsCountedAgain = 32;
 
     RunsTextCount long_block;
+    /// How many nodes' own text the tally has read since it was made: what a recount cost.
+    std::uint64_t nodes_read = 0;
 };
 
 /// The counts of a document's text, kept between edits so that a recount reads again only the nodes that
