@@ -193,7 +193,8 @@ TEST_F(DocumentCounts, ARecountDoneAtOnceIsTakenUpRatherThanMadeAgain)
         EXPECT_EQ(counts.text, whole_counts()) << "step " << step;
         const auto read = static_cast<std::int64_t>(counts.document.rule().nodes_read) - read_before;
         EXPECT_GT(read, 0) << "step " << step << ": the tally from before the edit counts on";
-        EXPECT_LT(read, 100) << "step " << step << ": only the edited block and those beside and above it are read";
+        EXPECT_LT(read, 100) << "step " << step
+                             << ": only the edited block and those beside and above it are read";
     }
 }
 

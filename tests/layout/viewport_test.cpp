@@ -1654,5 +1654,101 @@ TEST_F(Viewport, GivesBackTheCaretThatIsHitAtItsOwnPosition)
     }
 }
 
+// Paragraphs of stretches of runs that repeat, of every kind a paragraph of many runs holds: formulas of one
+// width and of growing widths between spaces, formulas with words between them, display formulas between
+// words, and styled words; each stretch after words or a run of another kind. Edits just before a stretch's
+// first run, at it and a run or a period into it, at every width from narrow to wide: every line after
+// stands where a whole breaking puts it, and after the edit is taken back. Among them, a letter in the
+// first styled word of a stretch, cut to fit a narrow line, after which a line began at the stretch's first
+// run as the earlier line at its depth did, but not where that one had.
+class ViewportAtAStretchsStart : public Viewport, public testing::WithParamInterface<int> {
+protected:
+    using Runs = std::vector<InlineSpan>;
+
+    /// One stretch of `count` periods of kind `kind`.
+    static Runs stretch(int kind, std::size_t count, std::size_t& number)
+    {
+        const InlineSpan space{.text = " "};
+        Runs runs;
+        for (std::size_t at = 0; at < count; ++at, ++number) {
+            switch (kind) {
+            case 0: runs.insert(runs.end(), {inline_math("x", false), space}); break;
+            case 1:
+                runs.insert(runs.end(), {inline_math("x_{" + std::to_string(number) + "}", false), space});
+                break;
+            case 2:
+                runs.insert(runs.end(),
+                            {inline_math("x", false), space, InlineSpan{.kind = InlineKind::Em, .text = "so"},
+                             InlineSpan{.text = " and "}});
+                break;
+            case 3: runs.insert(runs.end(), {inline_math("a", true), InlineSpan{.text = "a "}}); break;
+            default:
+                runs.insert(runs.end(), {InlineSpan{.kind = InlineKind::Strong, .text = "word"},
+                                         InlineSpan{.text = " or "}});
+                break;
+            }
+        }
+        return runs;
+    }
+
+    std::mt19937 random;
+};
+
+TEST_P(ViewportAtAStretchsStart, BreaksEveryLineAsAWholeBreakingWould)
+{
+    random.seed(static_cast<unsigned>(GetParam()));
+    request.height_hints = nullptr;
+    const NodeId id = add(root, Paragraph, "");
+    // A stretch of each kind, in a seeded order, after words of seeded length.
+    Runs first;
+    std::vector<std::size_t> starts;
+    std::size_t number = 0;
+    for (const int kind : {0, 1, 2, 3, 4}) {
+        first.push_back(InlineSpan{.text = std::string(1 + random() % 9, 'w') + " words "});
+        starts.push_back(first.size());
+        const Runs runs = stretch((kind + GetParam()) % 5, 120 + random() % 120, number);
+        first.insert(first.end(), runs.begin(), runs.end());
+    }
+    doc.edit(id).spans.assign(first.begin(), first.end());
+    for (const double width : {33.0, 71.0, 128.0, 257.0, 700.0}) {
+        expect_as_broken_whole(0, width);
+        for (const std::size_t start : starts) {
+            for (const std::ptrdiff_t near : {-2, -1, 0, 1, 2, 4}) {
+                const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(start) + near;
+                if (at < 0)
+                    continue;
+                const auto index = static_cast<std::size_t>(at);
+                for (int change = 0; change < 3; ++change) {
+                    Runs spans = first;
+                    InlineSpan& span = spans[index];
+                    std::string what;
+                    if (change == 0 && span.kind == InlineKind::Math) {
+                        span.set_src(span.src().str() + "y");
+                        what = "a letter in a formula";
+                    } else if (change == 0) {
+                        span.text.insert(random() % (span.text.size() + 1), "a");
+                        what = "a letter in a run";
+                    } else if (change == 1) {
+                        spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(index));
+                        what = "a run taken out";
+                    } else {
+                        spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index),
+                                     InlineSpan{.text = "q "});
+                        what = "a word put in";
+                    }
+                    SCOPED_TRACE(what + " at " + std::to_string(near) + " from the stretch's start at " +
+                                 std::to_string(start) + ", width " + std::to_string(width));
+                    doc.edit(id).spans.assign(spans.begin(), spans.end());
+                    expect_as_broken_whole(0, width);
+                    doc.edit(id).spans.assign(first.begin(), first.end());
+                    expect_as_broken_whole(0, width);
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ViewportAtAStretchsStart, testing::Range(0, 5));
+
 }  // namespace
 }  // namespace quorvel

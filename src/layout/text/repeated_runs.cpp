@@ -340,7 +340,12 @@ std::optional<LinesTaken> RepeatedRuns::take(LineTable& table, std::size_t next,
     const LineTable::Entry head = lines[model];
     const std::ptrdiff_t head_run = static_cast<std::ptrdiff_t>(head.place.span) + runs_moved();
     const std::ptrdiff_t apart = static_cast<std::ptrdiff_t>(place.span) - head_run;
-    if (head_run < static_cast<std::ptrdiff_t>(runs->from) ||
+    // Where a line begins is told by the line before it too, as by the space at its start that that line
+    // ended at, or had no room for where its words were cut to fit: so the earlier line begins a whole period
+    // into the stretch, the runs before it alike those before the line, as lines taken out of phase do. One
+    // that begins at the stretch's first run, after a word cut to fit a narrow line, was found to begin
+    // otherwise than a fresh breaking puts the line.
+    if (head_run < static_cast<std::ptrdiff_t>(runs->from + runs->period) ||
         apart % static_cast<std::ptrdiff_t>(runs->period) != 0 || head.place.offset != place.offset ||
         head.place.byte != place.byte)
         return take_out_of_phase(table, *runs, model, next, place);
