@@ -10,6 +10,7 @@
 #include "hypertext/attribution.h"
 #include "hypertext/quote_links.h"
 #include "hypertext/quote_places.h"
+#include "hypertext/selector_resolution.h"
 #include "hypertext/text_selector.h"
 #include "large_inputs.h"
 #include "markup/markup.h"
@@ -202,6 +203,29 @@ void count_an_authors_passages(benchmark::State& state)
     }
 }
 
+/// A bookmark of a line near the end of `state.range(0)` paragraphs of two lines each found, and the line of
+/// the caret named, after a letter typed into the middle one: through the view's kept line index (1), or by
+/// a walk of the document's text (0).
+void line_selector_after_a_letter(benchmark::State& state)
+{
+    Document doc;
+    doc.create(NodeKind::Doc);
+    std::vector<NodeId> texts;
+    for (std::int64_t paragraph = 0; paragraph < state.range(0); ++paragraph) {
+        texts.push_back(doc.create(NodeKind::Paragraph, doc.root));
+        doc.append_text(texts.back(), "A line of a few words,\nand the line after it.");
+    }
+    const Selector near_end{SelectorKind::Line, std::to_string(state.range(0) * 3 - 10)};
+    const Caret middle{texts[texts.size() / 2], 0, 30};
+    LineIndex kept;
+    LineIndex* const lines = state.range(1) == 1 ? &kept : nullptr;
+    for (auto _ : state) {
+        doc.append_text(texts[texts.size() / 2], "x");
+        benchmark::DoNotOptimize(resolve_line(doc, kNoNode, near_end, lines));
+        benchmark::DoNotOptimize(line_number(doc, middle, lines));
+    }
+}
+
 BENCHMARK(parse)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(quote_and_find_again)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(find_quotes_afresh)
@@ -212,6 +236,10 @@ BENCHMARK(find_quotes_afresh)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(count_an_authors_passages)
     ->ArgNames({"messages", "kept"})
+    ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(line_selector_after_a_letter)
+    ->ArgNames({"paragraphs", "kept"})
     ->ArgsProduct({{10'000, 100'000, 1'000'000}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(find_quotes_after_a_letter)

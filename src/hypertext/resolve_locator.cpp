@@ -13,12 +13,13 @@ NodeId block_around(const Document& doc, const Selection& range)
     return ancestor != kNoNode ? ancestor : doc.root;
 }
 
-bool narrow(const Document& doc, const Selector& cut, ResolvedLocator& resolved, AnchorIndex* anchors)
+bool narrow(const Document& doc, const Selector& cut, ResolvedLocator& resolved, AnchorIndex* anchors,
+            LineIndex* lines)
 {
     // A passage has no blocks of its own for a further cut to name.
     if (resolved.cut_selection)
         return false;
-    const std::optional<ResolvedSelector> found = resolve_one(doc, resolved.cut, cut, anchors);
+    const std::optional<ResolvedSelector> found = resolve_one(doc, resolved.cut, cut, anchors, lines);
     if (!found)
         return false;
     resolved.cut = found->range ? block_around(doc, *found->range) : found->node;
@@ -29,13 +30,13 @@ bool narrow(const Document& doc, const Selector& cut, ResolvedLocator& resolved,
 }  // namespace
 
 std::optional<ResolvedSelector> resolve_one(const Document& doc, NodeId scope, const Selector& selector,
-                                            AnchorIndex* anchors)
+                                            AnchorIndex* anchors, LineIndex* lines)
 {
     if (const std::optional<NodeId> node = resolve_node(doc, scope, selector, anchors))
         return ResolvedSelector{*node};
     const std::optional<Selection> range = selector.kind == SelectorKind::Text
                                                ? resolve_text(doc, scope, selector)
-                                               : resolve_line(doc, scope, selector);
+                                               : resolve_line(doc, scope, selector, lines);
     if (!range)
         return std::nullopt;
     return ResolvedSelector{range->anchor.node, range};
@@ -53,11 +54,11 @@ std::optional<TextQuote> lone_text_quote(const Locator& locator)
 }
 
 ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::string& missing,
-                                AnchorIndex* anchors)
+                                AnchorIndex* anchors, LineIndex* lines)
 {
     ResolvedLocator resolved;
     for (auto cut = locator.cuts.begin(); cut != locator.cuts.end(); ++cut) {
-        if (!narrow(doc, *cut, resolved, anchors)) {
+        if (!narrow(doc, *cut, resolved, anchors, lines)) {
             missing = cut->value;
             locator.cuts.erase(cut, locator.cuts.end());
             locator.point.reset();
@@ -67,7 +68,7 @@ ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::stri
 
     if (locator.point) {
         if (const std::optional<ResolvedSelector> found =
-                resolve_one(doc, resolved.cut, *locator.point, anchors)) {
+                resolve_one(doc, resolved.cut, *locator.point, anchors, lines)) {
             resolved.point = found->node;
             resolved.selection = found->range ? *found->range : node_range(doc, found->node);
             return resolved;

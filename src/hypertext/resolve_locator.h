@@ -5,6 +5,7 @@
 
 #include "document/anchor_index.h"
 #include "document/caret.h"
+#include "document/line_index.h"
 #include "hypertext/locator.h"
 #include "hypertext/text_quote.h"
 
@@ -17,9 +18,9 @@ struct ResolvedSelector {
 };
 
 /// Resolves a selector of any kind inside `scope`, or in the whole document if that is `kNoNode`; an anchor
-/// through `anchors` where an index is kept with the document.
+/// through `anchors` and a line through `lines` where indexes are kept with the document.
 std::optional<ResolvedSelector> resolve_one(const Document& doc, NodeId scope, const Selector& selector,
-                                            AnchorIndex* anchors = nullptr);
+                                            AnchorIndex* anchors = nullptr, LineIndex* lines = nullptr);
 
 /// What a locator names in a document.
 struct ResolvedLocator {
@@ -34,8 +35,9 @@ struct ResolvedLocator {
 std::optional<TextQuote> lone_text_quote(const Locator& locator);
 
 /// Resolves as much of a locator as still holds and trims it to that. `missing` receives the value of the
-/// first selector that does not. Its anchors are looked up through `anchors` where it is given.
+/// first selector that does not. Its anchors and lines are looked up through `anchors` and `lines` where they
+/// are given.
 ResolvedLocator resolve_locator(const Document& doc, Locator& locator, std::string& missing,
-                                AnchorIndex* anchors = nullptr);
+                                AnchorIndex* anchors = nullptr, LineIndex* lines = nullptr);
 
 }  // namespace quorvel

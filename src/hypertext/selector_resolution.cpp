@@ -72,14 +72,6 @@ std::uint32_t line_feeds_before(const Node& block, Caret caret)
     return count;
 }
 
-std::uint32_t line_feeds(const Node& block)
-{
-    std::uint32_t count = 0;
-    for (const InlineSpan& span : block.spans)
-        count += count_line_feeds(span.text);
-    return count;
-}
-
 /// One line of a block, counted from 0, without its line feed.
 CaretRange line_in_block(const Node& block, std::uint32_t index)
 {
@@ -110,6 +102,37 @@ std::optional<CaretRange> find_line(const Document& doc, const std::vector<Block
     return line_in_block(doc.get(found->node), std::max(number, found->line) - found->line);
 }
 
+/// The same through the kept index, which has caught up with `doc`.
+std::optional<CaretRange> find_line(const Document& doc, const LineIndex& lines, std::uint32_t number)
+{
+    const std::size_t found = lines.first_reaching(number);
+    if (found == lines.blocks())
+        return std::nullopt;
+    const std::uint32_t first = lines.first_line(found);
+    return line_in_block(doc.get(lines.block(found)), std::max(number, first) - first);
+}
+
+/// The first and the last line that a range names, and the end of the last block for a last line past it.
+struct FoundLines {
+    std::optional<CaretRange> first;
+    std::optional<CaretRange> last;
+    NodeId last_block = kNoNode;
+};
+
+FoundLines find_lines(const Document& doc, LineRange range, LineIndex* index)
+{
+    if (index) {
+        index->catch_up(doc);
+        return {.first = find_line(doc, *index, range.first),
+                .last = find_line(doc, *index, range.last),
+                .last_block = index->blocks() == 0 ? kNoNode : index->block(index->blocks() - 1)};
+    }
+    const std::vector<BlockLine> blocks = text_block_lines(doc);
+    return {.first = find_line(doc, blocks, range.first),
+            .last = find_line(doc, blocks, range.last),
+            .last_block = blocks.empty() ? kNoNode : blocks.back().node};
+}
+
 }  // namespace
 
 std::optional<NodeId> resolve_node(const Document& doc, NodeId scope, const Selector& selector,
@@ -132,25 +155,33 @@ bool is_section_heading(const Document& doc, NodeId id)
     return is_heading_kind(node.kind) && node.parent != kNoNode && enclosing_section(doc, id) == node.parent;
 }
 
-std::optional<Selection> resolve_line(const Document& doc, NodeId scope, const Selector& selector)
+std::optional<Selection> resolve_line(const Document& doc, NodeId scope, const Selector& selector,
+                                      LineIndex* index)
 {
     const std::optional<LineRange> range = parse_line_range(selector.value);
     if (selector.kind != SelectorKind::Line || !range)
         return std::nullopt;
 
-    const std::vector<BlockLine> blocks = text_block_lines(doc);
-    const std::optional<CaretRange> first = find_line(doc, blocks, range->first);
-    if (!first)
+    const FoundLines found = find_lines(doc, *range, index);
+    if (!found.first)
         return std::nullopt;
-    const std::optional<CaretRange> last = find_line(doc, blocks, range->last);
-    const Selection lines{first->start, last ? last->end : caret_at_end(doc.get(blocks.back().node))};
+    const Selection lines{found.first->start,
+                          found.last ? found.last->end : caret_at_end(doc.get(found.last_block))};
     if (!in_scope(doc, lines.anchor.node, scope) || !in_scope(doc, lines.active.node, scope))
         return std::nullopt;
     return lines;
 }
 
-std::uint32_t line_number(const Document& doc, Caret caret)
+std::uint32_t line_number(const Document& doc, Caret caret, LineIndex* index)
 {
+    if (index) {
+        index->catch_up(doc);
+        if (index->blocks() == 0)
+            return 0;
+        if (const std::optional<std::size_t> place = index->place_of(caret.node))
+            return index->first_line(*place) + line_feeds_before(doc.get(caret.node), caret);
+        return index->last_line(index->blocks() - 1);
+    }
     const std::vector<BlockLine> blocks = text_block_lines(doc);
     if (blocks.empty())
         return 0;

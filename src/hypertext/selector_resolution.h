@@ -6,6 +6,7 @@
 
 #include "document/anchor_index.h"
 #include "document/caret.h"
+#include "document/line_index.h"
 #include "hypertext/locator.h"
 
 // From selectors to places. A `scope` of `kNoNode` is the whole document.
@@ -22,11 +23,13 @@ std::optional<NodeId> resolve_node(const Document& doc, NodeId scope, const Sele
 /// Whether the node is a heading directly under a section or an article, for which it stands.
 bool is_section_heading(const Document& doc, NodeId id);
 
-/// The text of the lines that a `Line` selector names, if it begins and ends in the scope.
-std::optional<Selection> resolve_line(const Document& doc, NodeId scope, const Selector& selector);
+/// The text of the lines that a `Line` selector names, if it begins and ends in the scope. The lines are
+/// counted through `lines` where an index is kept with the document, which answers as the walk.
+std::optional<Selection> resolve_line(const Document& doc, NodeId scope, const Selector& selector,
+                                      LineIndex* lines = nullptr);
 
 /// The line of a caret: the last line if it is in no text block, 0 if the document has none.
-std::uint32_t line_number(const Document& doc, Caret caret);
+std::uint32_t line_number(const Document& doc, Caret caret, LineIndex* lines = nullptr);
 
 /// A text block and its first line.
 struct BlockLine {

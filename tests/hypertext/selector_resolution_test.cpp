@@ -188,5 +188,62 @@ TEST(AnchorSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
     }
 }
 
+// Blocks of text with and without line feeds made, retyped, given more runs, turned into other kinds, nested
+// in one another, moved and detached, and the document put back to earlier states as undo does; every line
+// selector resolved through the view's kept line index, and the line of every place, are the walk's.
+TEST(LineSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
+{
+    const std::array<std::string, 6> words = {"one", "two\nlines", "\n", "a\nb\nc", "", "x\n\ny"};
+    constexpr std::array kKinds = {NodeKind::Paragraph, NodeKind::Heading, NodeKind::CodeBlock,
+                                   NodeKind::Section, NodeKind::Quote};
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        IndexWalkEdits edits(seed);
+        const auto pick = [&](std::size_t below) { return edits.pick(below); };
+        const auto word = [&] { return words[pick(words.size())]; };
+        Document doc;
+        const NodeId root = doc.create(NodeKind::Doc);
+        std::vector<Document> earlier;
+        LineIndex index;
+        for (int step = 0; step < 400; ++step) {
+            const NodeId some = edits.some_node(doc);
+            switch (const std::size_t kind = pick(10)) {
+            case 0:
+            case 1:
+                doc.append_text(doc.create(kKinds[pick(kKinds.size())], pick(4) == 0 ? some : root), word());
+                break;
+            case 2:
+            case 3:
+            case 4:
+                // Typing: the text of one block alone, as most edits write.
+                doc.append_text(some, word(), pick(2) == 0 ? InlineKind::Text : InlineKind::Code);
+                break;
+            case 5: doc.edit(some).kind = kKinds[pick(kKinds.size())]; break;
+            case 6:
+            case 7: edits.edit_any(doc, root, kind - 5, word); break;
+            case 8: earlier.push_back(doc); break;
+            case 9:
+                if (!earlier.empty())
+                    doc = earlier[pick(earlier.size())];
+                break;
+            }
+            const std::string trace = "seed " + std::to_string(seed) + ", step " + std::to_string(step);
+            const std::uint32_t lines = line_number(doc, {});
+            for (std::uint32_t first = 1; first <= lines + 2; first += 1 + static_cast<std::uint32_t>(pick(3))) {
+                const std::string range =
+                    std::to_string(first) + (pick(2) == 0 ? "" : "-" + std::to_string(first + pick(6)));
+                const NodeId scope = pick(3) == 0 ? edits.some_node(doc) : kNoNode;
+                ASSERT_EQ(resolve_line(doc, scope, {Line, range}, &index), resolve_line(doc, scope, {Line, range}))
+                    << range << ", " << trace;
+            }
+            for (NodeId id = 1; id <= doc.nodes.size(); ++id) {
+                const Node& node = doc.get(id);
+                const auto end = static_cast<std::uint32_t>(node.spans.size());
+                for (const Caret place : {Caret{id}, caret_at_end(node), Caret{id, end / 2, 1}})
+                    ASSERT_EQ(line_number(doc, place, &index), line_number(doc, place)) << id << ", " << trace;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

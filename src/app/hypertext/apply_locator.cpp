@@ -180,7 +180,7 @@ ResolvedLocator resolve_for_view(App& app, Pane& pane, Locator& locator)
 {
     std::string missing;
     const ResolvedLocator target =
-        resolve_locator(buf(app, pane.buffer).doc, locator, missing, &pane.anchors);
+        resolve_locator(buf(app, pane.buffer).doc, locator, missing, &pane.anchors, &pane.lines);
     if (!missing.empty())
         flash_status(app, "Passage not found: " + missing);
     return target;

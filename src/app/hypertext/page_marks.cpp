@@ -67,9 +67,9 @@ enum class Fit {
 /// by its text alone are found where the last layout left them.
 class PassageFinder {
 public:
-    /// Anchors are looked up through the pane's kept index.
-    PassageFinder(const Document& doc, AnchorIndex& anchors, QuotePlaces& kept, Fit fit)
-        : doc_(doc), anchors_(anchors), kept_(kept), fit_(fit)
+    /// Anchors and lines are looked up through the pane's kept indexes.
+    PassageFinder(const Document& doc, Pane& pane, QuotePlaces& kept, Fit fit)
+        : doc_(doc), anchors_(pane.anchors), lines_(pane.lines), kept_(kept), fit_(fit)
     {
     }
 
@@ -98,7 +98,7 @@ private:
     std::optional<Selection> resolved(Locator locator) const
     {
         std::string missing;
-        const ResolvedLocator found = resolve_locator(doc_, locator, missing, &anchors_);
+        const ResolvedLocator found = resolve_locator(doc_, locator, missing, &anchors_, &lines_);
         if (fit_ == Fit::WhatHolds)
             return found.selection;
         if (!missing.empty())
@@ -110,6 +110,7 @@ private:
 
     const Document& doc_;
     AnchorIndex& anchors_;
+    LineIndex& lines_;
     QuotePlaces& kept_;
     Fit fit_;
     std::vector<std::optional<Selection>> passages_;
@@ -122,7 +123,7 @@ void find_annotation_marks(App& app, Pane& pane)
     const std::string page = pane_page(app, pane);
     const DocBuffer& buffer = buf(app, pane.buffer);
     const std::string& key = buffer.doc_key.empty() ? page : buffer.doc_key;
-    PassageFinder finder(doc_of(app, pane), pane.anchors, pane.annotation_marks.quotes, Fit::WholeOrNone);
+    PassageFinder finder(doc_of(app, pane), pane, pane.annotation_marks.quotes, Fit::WholeOrNone);
     std::vector<AnnotationMark> marks;
     for (const AnnotationLayer& layer : app.annotation_layers) {
         if (app.hidden_annotation_layers.contains(layer.id))
@@ -191,7 +192,7 @@ void update_bookmark_marks(App& app, Pane& pane)
     const std::string page = pane_page(app, pane);
     if (page.empty())
         return;
-    PassageFinder finder(doc_of(app, pane), pane.anchors, pane.bookmark_marks.quotes, Fit::WhatHolds);
+    PassageFinder finder(doc_of(app, pane), pane, pane.bookmark_marks.quotes, Fit::WhatHolds);
     std::vector<const Bookmark*> marked;
     for (const Bookmark& bookmark : app.bookmarks) {
         Locator locator = parse_locator(bookmark.address);

@@ -42,19 +42,19 @@ Selector point_of_selection(App& app, Pane& pane, std::string_view page)
     const Document& doc = doc_of(app, pane);
     if (path_holds_lines(page, doc)) {
         const auto [first, last] =
-            std::minmax({line_number(doc, pane.sel.anchor), line_number(doc, pane.sel.active)});
+            std::minmax({line_number(doc, pane.sel.anchor, &pane.lines), line_number(doc, pane.sel.active, &pane.lines)});
         if (first != 0)
             return line_selector(first, last);
     }
     return text_selector(doc, pane_cut(app, pane), pane.sel);
 }
 
-std::string quote_of(const Document& doc, const Selection& selection, const Selector& point)
+std::string quote_of(const Document& doc, LineIndex& index, const Selection& selection, const Selector& point)
 {
     if (!selection.empty())
         return one_line(selected_text(doc, selection), kQuoteBytes);
     if (point.kind == SelectorKind::Line) {
-        const std::optional<Selection> lines = resolve_line(doc, kNoNode, point);
+        const std::optional<Selection> lines = resolve_line(doc, kNoNode, point, &index);
         return lines ? one_line(selected_text(doc, *lines), kQuoteBytes) : std::string();
     }
     const std::optional<TextQuote> around = parse_text_quote(point.value);
@@ -111,7 +111,7 @@ Bookmark bookmark_for_view(App& app, Pane& pane, bool with_point)
     Locator locator = parse_locator(bookmark.address);
     locator.point = point_of_selection(app, pane, locator.page);
     bookmark.address = format_locator(locator);
-    bookmark.quote = quote_of(doc, pane.sel, *locator.point);
+    bookmark.quote = quote_of(doc, pane.lines, pane.sel, *locator.point);
     return bookmark;
 }
 

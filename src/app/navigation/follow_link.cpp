@@ -41,7 +41,7 @@ bool navigate_anchor_link(App& app, int view, const std::string& href, NavLink l
     if (!locator.point || locator.page.empty())
         return false;
     if (const NodeId cut = pane_cut(app, pane);
-        cut != kNoNode && !resolve_one(doc_of(app, pane), cut, *locator.point, &pane.anchors))
+        cut != kNoNode && !resolve_one(doc_of(app, pane), cut, *locator.point, &pane.anchors, &pane.lines))
         locator.cuts.clear();
     return navigate_pane(app, view, format_locator(locator), true, std::move(link));
 }

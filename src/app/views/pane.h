@@ -21,6 +21,7 @@
 #include "document/caret.h"
 #include "document/document.h"
 #include "document/folds.h"
+#include "document/line_index.h"
 #include "editing/search_text.h"
 #include "hypertext/attribution.h"
 #include "hypertext/locator.h"
@@ -150,6 +151,8 @@ struct Pane {
     FootnoteOverlay footnotes;
     /// The places that links within the shown document name, kept up to date from what each edit changed.
     AnchorIndex anchors;
+    /// The lines of the shown document's text blocks, by which line selectors are resolved and made.
+    LineIndex lines;
     /// The blocks of the shown document that name their authors, by which the author menu counts passages.
     AgentPassages agent_passages;
 
