@@ -27,7 +27,8 @@
 //                                       half the letters at each; "paged:PLACE" presses F8 first,
 //                                       "find:WORD:PLACE" opens the find bar on WORD, "outline:PLACE"
 //                                       the outline window; "run:SHARE" is that share into the longest
-//                                       run of any block
+//                                       run of any block; "link:HREF" follows a link within the page
+//                                       and types where it lands
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
@@ -37,6 +38,9 @@
 //   app_large_bench --letters-in-compare SMALL-FILE FILE OTHER-FILE start|end|middle|at:TEXT
 //                                       (the same in compare mode beside OTHER-FILE, half the letters in
 //                                       each tile)
+//   app_large_bench --following-link SMALL-FILE FILE HREF
+//                                       (a link within FILE to HREF followed: the follow, and the slowest
+//                                       of the frames after it)
 //   app_large_bench --letters           (the table of letters after pauses alone)
 //   app_large_bench --long-runs         (of those, the ordinary file's and the long runs' alone)
 //   app_large_bench --across-room SMALL-FILE FILE start|end|middle|at:TEXT LETTERS TIMES
@@ -87,6 +91,7 @@
 #include "app/commands/command_steps.h"
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/quote_marks.h"
+#include "app/navigation/follow_link.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
@@ -704,6 +709,13 @@ void go_to_place(WholeApp& program, std::string_view place)
             throw std::runtime_error("the Context window shows no quote");
         return;
     }
+    if (place.starts_with("link:")) {
+        // A link within the page followed, as a click on it follows it, and the letters where it lands.
+        if (!navigate_anchor_link(program.app(), program.app().focus, std::string(place.substr(5)), {}))
+            throw std::runtime_error("the link names nothing: " + std::string(place.substr(5)));
+        program.run_frames(2);
+        return;
+    }
     if (place.starts_with("paged:")) {
         // F8 first, as a person turns the view to pages, and then the place on them.
         program.press_shown(SDLK_F8);
@@ -771,6 +783,33 @@ void go_to_place(WholeApp& program, std::string_view place)
         return;
     }
     throw std::runtime_error("no block reads " + std::string(text));
+}
+
+/// A link within a page followed, and the frames after it until the program rests: the follow, and the
+/// slowest of those frames, in milliseconds.
+struct FollowedLink {
+    double following = 0;
+    double slowest_frame_after = 0;
+};
+
+FollowedLink following_link(const std::string& base_document, const std::string& document, const std::string& href)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.open(document);
+    program.run_frames(10);
+    FollowedLink times;
+    const auto start = BenchClock::now();
+    if (!navigate_anchor_link(program.app(), program.app().focus, href, {}))
+        throw std::runtime_error("the link names nothing: " + href);
+    times.following = milliseconds_since(start);
+    constexpr int kFramesAfter = 20;
+    for (int frame = 0; frame < kFramesAfter; ++frame) {
+        const auto frame_start = BenchClock::now();
+        program.run_frames();
+        times.slowest_frame_after = std::max(times.slowest_frame_after, milliseconds_since(frame_start));
+    }
+    return times;
 }
 
 /// What letters typed after pauses take, in milliseconds.
@@ -2033,6 +2072,10 @@ int main(int argc, char** argv)
                 return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
             },
             print_letters);
+    if (argc == 5 && mode == "--following-link")
+        return measure_then_print(
+            "app_large_bench", [&] { return following_link(argv[2], argv[3], argv[4]); },
+            [](const FollowedLink& times) { std::printf("%f %f\n", times.following, times.slowest_frame_after); });
     if (argc == 6 && mode == "--letters-in-compare")
         return measure_then_print(
             "app_large_bench", [&] { return letters_in_compare(argv[2], argv[3], argv[4], argv[5]); },

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/drawing/status_line.h"
+#include "app/navigation/follow_link.h"
 #include "app/prompts/find_bar.h"
 #include "app/prompts/prompt.h"
 #include "app/reading/paged_view.h"
@@ -23,6 +25,7 @@
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "held_clock.h"
+#include "layout/caret_geometry.h"
 #include "layout/section_marks.h"
 #include "support/build_tree.h"
 #include "support/system_call_filters.h"
@@ -130,6 +133,35 @@ TEST_F(ScrollbarMarks, TheFirstLetterAmongManySectionsTakesOverTheLayoutOfThePau
         EXPECT_EQ(pane().section_marks.marks, build_section_marks(buffer().doc, pane().layout, fresh));
         EXPECT_EQ(pane().section_marks.marks.size(), 20'000u);
     }
+}
+
+// A link followed to a heading far down the page the view shows lands on it as a jump within the document
+// does: the view keeps its layout and lays out the band around the heading, and the marks are followed
+// there rather than found again through the whole document, and are those of a whole build.
+TEST_F(ScrollbarMarks, AFollowedLinkWithinThePageKeepsTheMarksThatItDidNotMove)
+{
+    std::string text;
+    for (int heading = 0; heading < 20'000; ++heading)
+        text += "# Heading " + std::to_string(heading) + "\n\n";
+    test::HeldClock clock;
+    start_with(text);
+    settle_with(clock);
+    // Of the marks, only those that the new band reaches are read again; a following that gave up reads none.
+    pane().section_memo.pieces_read = std::numeric_limits<std::size_t>::max();
+    ASSERT_TRUE(navigate_anchor_link(app(), app().focus, "#heading 15000", {}));
+    run_frames(3);
+
+    EXPECT_LT(pane().section_memo.pieces_read, 2'000u);
+    const Caret target = in_text(15'000, 0);
+    EXPECT_EQ(pane().sel.active.node, target.node);
+    const CaretScreenPos shown = caret_screen_pos(pane().layout, target, 0, 1);
+    ASSERT_TRUE(shown.valid);
+    EXPECT_GE(shown.y, pane().scroll_y);
+    EXPECT_LT(shown.y, pane().scroll_y + pane().view_h / 2.0);
+    const SectionMarkInputs fresh{&pane().height_hints, folded_sections_of(app(), pane()),
+                                  static_cast<double>(body_font(app(), pane()).height())};
+    EXPECT_EQ(pane().section_marks.marks, build_section_marks(buffer().doc, pane().layout, fresh));
+    EXPECT_EQ(pane().section_marks.marks.size(), 20'000u);
 }
 
 // Where the system starts no more threads, the first count is made at once rather than end the program.

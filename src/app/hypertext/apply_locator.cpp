@@ -118,23 +118,33 @@ Caret start_of(const Document& doc, const ResolvedLocator& target)
     return {texts.empty() ? block : texts.front()};
 }
 
-void go_to_target(App& app, int view, const ResolvedLocator& target)
+void go_to_target(App& app, int view, const ResolvedLocator& target, bool same_cut)
 {
     Pane& pane = view_pane(app, view);
     Document& doc = doc_of(app, pane);
     const Caret place = start_of(doc, target);
     place_caret(pane, doc, place);
-    pane.scroll_y = 0;
     pane.anchor.valid = false;
-    pane.layout = {};
+    // A point in the text that the view already shows leaves its layout as it is: the place is found as a
+    // jump within the document finds it, through the band there, and what the layout and the marks beside
+    // it keep of the rest still holds. A new cut shows other text, laid out afresh.
+    if (!same_cut) {
+        pane.scroll_y = 0;
+        pane.layout = {};
+    }
     if (target.point == kNoNode)
         return;
 
     const BorrowedFocus focus(app, view);
     expand_ancestors_for_node(app, place.node);
-    // The layout was dropped above, and a place can only be found in one.
-    scroll_place_to_top(app, pane,
-                        is_at_or_under(doc, pane.sel.active.node, target.point) ? pane.sel.active : place);
+    const Caret shown = is_at_or_under(doc, pane.sel.active.node, target.point) ? pane.sel.active : place;
+    if (!same_cut)
+        return scroll_place_to_top(app, pane, shown);
+    if (app.relayout)
+        layout_panes(app);
+    const Selection selection = std::exchange(pane.sel, {shown, shown});
+    scroll_caret_to_top(app, pane);
+    pane.sel = selection;
 }
 
 }  // namespace
@@ -173,7 +183,7 @@ void apply_locator(App& app, int view, Locator locator)
     if (stays)
         pane.anchor = top;
     else if (target.cut != old_cut || target.point != kNoNode)
-        go_to_target(app, view, target);
+        go_to_target(app, view, target, target.cut == old_cut);
 }
 
 ResolvedLocator resolve_for_view(App& app, Pane& pane, Locator& locator)
