@@ -420,6 +420,83 @@ TEST_F(CellMeasures, MeetTheScansBeforeAnEditOnlyWhereTheyStandAsThoseStood)
     }
 }
 
+TEST_F(CellMeasures, MeetTheScansBeforeAnEditWhereAWordOfProseGrowsPastAWholeWordAndBack)
+{
+    // Prose of short words, in which one word is typed on, letter by letter, until it is too wide to stand
+    // whole and is cut, and then erased back: the scan that cuts long words cuts it, where the one before the
+    // edit cut none, and no longer cuts it once it shrinks, where the one before cut it. Another word is cut
+    // all along, or none is. Past the edit the scans stand as those before did, and meet them soon after: a
+    // measure that read on to the text's end for them would break every line after the edit again.
+    constexpr std::string_view kWords[] = {"the", "of", "and", "harbour", "margin", "caf\u00e9", "reader"};
+    for (const bool cut_all_along : {false, true}) {
+        SCOPED_TRACE(cut_all_along ? "a long word cut all along" : "no other word cut");
+        std::mt19937 random(cut_all_along ? 83 : 79);
+        std::string text;
+        while (text.size() < 240'000) {
+            text += kWords[random() % std::size(kWords)];
+            text += ' ';
+        }
+        if (cut_all_along)
+            text.insert(text.size() / 5, long_letters(random, 300) + " ");
+        const NodeId cell = add(root, NodeKind::Cell, text);
+        const NodeId one_line = add(root, NodeKind::Cell, "a");
+        std::string measured;
+        const auto measure = [&](const std::string& what) {
+            // Letters erased back to the text last measured leave nothing for a measure to meet.
+            const bool edited = !measured.empty() && text != measured;
+            measured = text;
+            doc.edit(cell).spans.clear();
+            doc.append_text(cell, text);
+            for (const double width : {560.0, 37.0}) {
+                SCOPED_TRACE(what + " at " + std::to_string(width));
+                const std::size_t scans_met = pass.caches.work.scans_met;
+                const std::size_t lines_broken = pass.caches.work.lines_broken_after_edits;
+                flow::AlikeCells alike;
+                const flow::CellMeasure kept = flow::measure_cell(pass, cell, width, alike, flow::Wanted::All);
+                FixturePass own{doc, engine, canvas.fonts()};
+                flow::AlikeCells own_alike;
+                const flow::CellMeasure fresh =
+                    flow::measure_cell(own.pass, cell, width, own_alike, flow::Wanted::All);
+                EXPECT_EQ(kept.width, fresh.width);
+                EXPECT_EQ(kept.height, fresh.height);
+                EXPECT_EQ(kept.narrowest, fresh.narrowest);
+                EXPECT_EQ(kept.cut_width, fresh.cut_width);
+                expect_narrowest_as_found_alone(kept, own.pass, cell);
+                if (!edited)
+                    continue;
+                EXPECT_EQ(pass.caches.work.scans_met, scans_met + 1);
+                // The lines of a window or two about the edit, where the text after it holds a third of them
+                // or more.
+                const double line_height = flow::measure_cell(own.pass, one_line, width, own_alike, flow::Wanted::Height).height;
+                EXPECT_LT(static_cast<double>(pass.caches.work.lines_broken_after_edits - lines_broken),
+                          fresh.height / line_height / 4);
+            }
+        };
+        measure("the text as it came");
+        for (int word = 0; word < 3; ++word) {
+            std::size_t at = text.find(' ', text.size() * (2 + word) / 6 + random() % 1'000) + 1;
+            const std::string what = "the word at " + std::to_string(at);
+            // Wide letters and narrow, outside ASCII too, past any width a word stands whole in.
+            for (int letter = 0; letter < 60; ++letter) {
+                const std::string_view typed = letter % 7 == 3 ? "\u0428" : letter % 2 == 0 ? "m" : "i";
+                text.insert(at, typed);
+                at += typed.size();
+                if (letter % 4 == 0)
+                    measure(what + " typed on to " + std::to_string(letter + 1) + " letters");
+            }
+            while (text[at - 1] != ' ') {
+                std::size_t start = at - 1;
+                while ((static_cast<unsigned char>(text[start]) & 0xc0) == 0x80)
+                    --start;
+                text.erase(start, at - start);
+                at = start;
+                if (text[at - 1] == ' ' || random() % 4 == 0)
+                    measure(what + " erased back to " + std::to_string(at));
+            }
+        }
+    }
+}
+
 TEST_F(CellMeasures, MeetTheLinesBeforeAnEditSoonAfterAStretchTypedInALongWord)
 {
     // A stretch typed into a long word, longer than a measure reads at a time, puts the places of the measure

@@ -140,14 +140,10 @@ std::optional<NarrowestScan::Uncut> NarrowestScan::cut_off_while_too_wide(std::s
     const auto cut_off = [&](const Held& first, double next_width) {
         // The mark that a cut line would end with, of the font of the character before it, stands beyond the
         // line and is left out, wherever the column is that narrow.
-        if (first.role != mark_role_) {
-            mark_role_ = first.role;
-            const Font& font = pass_->font(first.role);
-            mark_ = font.glyph(cut_mark(font)).advance_px();
-        }
+        const double mark = mark_width(first.role);
         // As `wrap_mark_fits` tells, the mark after it fits where it does not pass the line's end.
-        if (first.width > longest || first.width + next_width + mark_ <= column_width ||
-            !(column_.x + first.width + mark_ > column_right)) {
+        if (first.width > longest || first.width + next_width + mark <= column_width ||
+            !(column_.x + first.width + mark > column_right)) {
             failed_ = true;
             return false;
         }
@@ -173,6 +169,15 @@ std::optional<NarrowestScan::Uncut> NarrowestScan::cut_off_while_too_wide(std::s
         }
     }
     return rest;
+}
+
+double NarrowestScan::mark_width(FontRole role)
+{
+    if (mark_.role != role) {
+        const Font& font = pass_->font(role);
+        mark_ = {.role = role, .width = font.glyph(cut_mark(font)).advance_px()};
+    }
+    return mark_.width;
 }
 
 void NarrowestScan::hold_rest_of_word(std::span<const TextChar> run, Uncut rest, bool ends_in_run)
@@ -228,8 +233,8 @@ bool NarrowestScan::goes_on_as(const NarrowestScan& other) const
         std::span(other.far_).subspan(other.far_start_);
     return column_.x == other.column_.x && column_.width == other.column_.width &&
            longest_word_ == other.longest_word_ && cuts_ == other.cuts_ && in_word_ == other.in_word_ &&
-           failed_ == other.failed_ && word_width_ == other.word_width_ && mark_role_ == other.mark_role_ &&
-           mark_ == other.mark_ && std::ranges::equal(held, other_held, alike) &&
+           failed_ == other.failed_ && word_width_ == other.word_width_ &&
+           std::ranges::equal(held, other_held, alike) &&
            std::ranges::equal(far, other_far, [&](const auto& one, const auto& another) {
                return one.first == another.first && alike(one.second, another.second);
            });

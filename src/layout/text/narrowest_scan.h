@@ -42,9 +42,13 @@ public:
     NarrowestScan& operator=(const NarrowestScan&) = default;
 
     /// A copy kept past its pass reads no more, and gives nothing back to it; one taken up again reads on in
-    /// the pass that takes it up.
+    /// the pass that takes it up, with that pass's fonts.
     void keep_past_pass() { pass_ = nullptr; }
-    void take_up_in(const Pass& pass) { pass_ = &pass; }
+    void take_up_in(const Pass& pass)
+    {
+        pass_ = &pass;
+        mark_ = {};
+    }
 
     void read(std::span<const TextChar> chars);
     /// Once every character is read.
@@ -65,7 +69,8 @@ public:
     /// in stretches, so that a later scan may take up those of the text after an edit.
     Found take_found();
     /// Whether the scan goes on from where it stands as `other` does from where it stands, in the text that
-    /// follows: all that it holds is alike, but for what each found.
+    /// follows: all that it holds is alike, but for what each found and the cut mark's width it keeps at
+    /// hand, which its pass's fonts tell.
     bool goes_on_as(const NarrowestScan& other) const;
     bool in_word() const { return in_word_; }
     bool failed() const { return failed_; }
@@ -132,8 +137,15 @@ private:
     bool ended_word_ = false;
     double right_ = 0;
     double width_ = 0;
-    std::optional<FontRole> mark_role_{};
-    double mark_ = 0;
+    /// The width of the mark that ends a cut line, in the font of the last role that a cut was made in: the
+    /// pass's fonts tell it, so it is only kept at hand, and two scans that keep it for other roles, or none,
+    /// go on alike.
+    struct CutMark {
+        std::optional<FontRole> role{};
+        double width = 0;
+    };
+    CutMark mark_{};
+    double mark_width(FontRole role);
     /// The last glyphs of a line set far from its start, with their offsets, of which one may reach furthest:
     /// those from `far_start_` on.
     std::vector<std::pair<double, Held>> far_;
