@@ -792,7 +792,8 @@ struct FollowedLink {
     double slowest_frame_after = 0;
 };
 
-FollowedLink following_link(const std::string& base_document, const std::string& document, const std::string& href)
+FollowedLink following_link(const std::string& base_document, const std::string& document,
+                            const std::string& href)
 {
     WholeApp program;
     program.open(base_document);
@@ -2075,7 +2076,9 @@ int main(int argc, char** argv)
     if (argc == 5 && mode == "--following-link")
         return measure_then_print(
             "app_large_bench", [&] { return following_link(argv[2], argv[3], argv[4]); },
-            [](const FollowedLink& times) { std::printf("%f %f\n", times.following, times.slowest_frame_after); });
+            [](const FollowedLink& times) {
+                std::printf("%f %f\n", times.following, times.slowest_frame_after);
+            });
     if (argc == 6 && mode == "--letters-in-compare")
         return measure_then_print(
             "app_large_bench", [&] { return letters_in_compare(argv[2], argv[3], argv[4], argv[5]); },

@@ -228,18 +228,21 @@ TEST(LineSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
             }
             const std::string trace = "seed " + std::to_string(seed) + ", step " + std::to_string(step);
             const std::uint32_t lines = line_number(doc, {});
-            for (std::uint32_t first = 1; first <= lines + 2; first += 1 + static_cast<std::uint32_t>(pick(3))) {
+            for (std::uint32_t first = 1; first <= lines + 2;
+                 first += 1 + static_cast<std::uint32_t>(pick(3))) {
                 const std::string range =
                     std::to_string(first) + (pick(2) == 0 ? "" : "-" + std::to_string(first + pick(6)));
                 const NodeId scope = pick(3) == 0 ? edits.some_node(doc) : kNoNode;
-                ASSERT_EQ(resolve_line(doc, scope, {Line, range}, &index), resolve_line(doc, scope, {Line, range}))
+                ASSERT_EQ(resolve_line(doc, scope, {Line, range}, &index),
+                          resolve_line(doc, scope, {Line, range}))
                     << range << ", " << trace;
             }
             for (NodeId id = 1; id <= doc.nodes.size(); ++id) {
                 const Node& node = doc.get(id);
                 const auto end = static_cast<std::uint32_t>(node.spans.size());
                 for (const Caret place : {Caret{id}, caret_at_end(node), Caret{id, end / 2, 1}})
-                    ASSERT_EQ(line_number(doc, place, &index), line_number(doc, place)) << id << ", " << trace;
+                    ASSERT_EQ(line_number(doc, place, &index), line_number(doc, place))
+                        << id << ", " << trace;
             }
         }
     }

@@ -452,7 +452,8 @@ TEST_F(CellMeasures, MeetTheScansBeforeAnEditWhereAWordOfProseGrowsPastAWholeWor
                 const std::size_t scans_met = pass.caches.work.scans_met;
                 const std::size_t lines_broken = pass.caches.work.lines_broken_after_edits;
                 flow::AlikeCells alike;
-                const flow::CellMeasure kept = flow::measure_cell(pass, cell, width, alike, flow::Wanted::All);
+                const flow::CellMeasure kept =
+                    flow::measure_cell(pass, cell, width, alike, flow::Wanted::All);
                 FixturePass own{doc, engine, canvas.fonts()};
                 flow::AlikeCells own_alike;
                 const flow::CellMeasure fresh =
@@ -467,7 +468,8 @@ TEST_F(CellMeasures, MeetTheScansBeforeAnEditWhereAWordOfProseGrowsPastAWholeWor
                 EXPECT_EQ(pass.caches.work.scans_met, scans_met + 1);
                 // The lines of a window or two about the edit, where the text after it holds a third of them
                 // or more.
-                const double line_height = flow::measure_cell(own.pass, one_line, width, own_alike, flow::Wanted::Height).height;
+                const double line_height =
+                    flow::measure_cell(own.pass, one_line, width, own_alike, flow::Wanted::Height).height;
                 EXPECT_LT(static_cast<double>(pass.caches.work.lines_broken_after_edits - lines_broken),
                           fresh.height / line_height / 4);
             }

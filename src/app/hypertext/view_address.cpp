@@ -41,8 +41,8 @@ Selector point_of_selection(App& app, Pane& pane, std::string_view page)
 {
     const Document& doc = doc_of(app, pane);
     if (path_holds_lines(page, doc)) {
-        const auto [first, last] =
-            std::minmax({line_number(doc, pane.sel.anchor, &pane.lines), line_number(doc, pane.sel.active, &pane.lines)});
+        const auto [first, last] = std::minmax(
+            {line_number(doc, pane.sel.anchor, &pane.lines), line_number(doc, pane.sel.active, &pane.lines)});
         if (first != 0)
             return line_selector(first, last);
     }
