@@ -154,24 +154,24 @@ KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
 /// there, and that height for the cells like it of as many lines. A cell set a character a line keeps only
 /// its rooms, which tell that while its column stays as narrow: a table of thousands of columns keeps no
 /// words of its cells.
-void keep_words(TablePlan& plan, int level, const CellMeasure& measure, double room, std::uint32_t cell)
+void keep_words(ColumnFacts& facts, int level, const CellMeasure& measure, double room, std::uint32_t cell)
 {
     const std::optional<LineWords::Broken> broken =
         measure.words ? measure.words->break_at(room) : std::nullopt;
     if (!broken || broken->by_characters) {
-        plan.facts.words.drop(cell);
+        facts.words.drop(cell);
         if (!broken)
             return;
     } else {
-        plan.facts.words.keep(cell, *measure.words, broken->lines, level, broken->descender);
+        facts.words.keep(cell, *measure.words, broken->lines, level, broken->descender);
     }
-    plan.facts.heights.try_emplace({level, broken->descender, broken->lines},
-                                   CellHeight{measure.height, measure.baseline});
+    facts.heights.try_emplace({level, broken->descender, broken->lines},
+                              CellHeight{measure.height, measure.baseline});
 }
 
 void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room)
 {
-    keep_words(plan, pass.doc.get(plan.node(cell)).level, measure, room,
+    keep_words(plan.facts, pass.doc.get(plan.node(cell)).level, measure, room,
                static_cast<std::uint32_t>(plan.index(cell)));
 }
 
@@ -602,10 +602,10 @@ bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
     return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_of(plan, cell));
 }
 
-void keep_natural_words(TablePlan& plan, std::uint32_t cell, int level, const CellMeasure& measure,
+void keep_natural_words(ColumnFacts& facts, std::uint32_t cell, int level, const CellMeasure& measure,
                         double room)
 {
-    keep_words(plan, level, measure, room, cell);
+    keep_words(facts, level, measure, room, cell);
 }
 
 void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)

@@ -34,7 +34,7 @@ bool wrap_if_needed(Pass& pass, TablePlan& plan, TablePlan::Cell& cell, AlikeCel
 
 /// Keeps the words of the cell of that number and level from its natural measure in `room`, where it has
 /// them. A cell that comes to wrap breaks its lines again from them.
-void keep_natural_words(TablePlan& plan, std::uint32_t cell, int level, const CellMeasure& measure,
+void keep_natural_words(ColumnFacts& facts, std::uint32_t cell, int level, const CellMeasure& measure,
                         double room);
 
 /// Measures the cells that wrap in their columns, in each column those wider than its room, and the cells

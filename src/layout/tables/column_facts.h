@@ -3,9 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
+#include "document/table_grid.h"
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/cell_reading.h"
 #include "layout/tables/cell_widths.h"
@@ -131,6 +133,36 @@ struct ColumnFacts {
     /// a pixel may not have the height that the column's room gives it now, which its kept rooms tell, and
     /// most of them do. Infinite where every cell has it.
     std::vector<double> unsettled_above{};
+
+    // While a fresh plan reads its cells, a row at a time and in their order. Each is given the plan whose
+    // facts these are, where it needs its cells.
+
+    /// Makes room for what the cells of that grid will tell.
+    void begin_reading(const TableGridBuilder& grid);
+    /// Makes room, as the first row is read, for as many cells in each column as a table whose first row is
+    /// of plain cells, as most are, most likely holds in every row, rather than growing each list to it by
+    /// doubling.
+    void expect(const TableGridBuilder& grid, std::span<const GridCell> first_row);
+    /// Notes what the natural measure of the cell `index`, placed at `place` and of that `level`, taken in
+    /// `room`, tells of it, with its vote on its column's being one of numbers.
+    void note_read_cell(std::uint32_t index, const GridCell& place, int level, const CellMeasure& measure,
+                        double room, NumberVote vote);
+    /// Forgets every cell read: the grid begins again from its first row.
+    void forget_read();
+    /// Once every cell is read: puts each column's cells widest first and counts their natural widths.
+    void finish_reading(const TablePlan& plan);
+
+    // After an edit, around every new measure of a cell: every count and list that names the cell agrees
+    // again with its measures once `note_cell` is given the new one.
+
+    /// Moves a cell's vote on its column's being one of numbers; answers whether the column is one now.
+    bool move_vote(std::uint32_t col, NumberVote from, NumberVote to);
+    /// Takes a cell out of every count and list that its measures put it in.
+    void forget_cell(TablePlan& plan, const PlannedCell& cell);
+    /// Gives a cell its new natural `measure`, and puts it back into those counts and lists, measuring its
+    /// narrowest and cut forms where the plan knows them.
+    void note_cell(Pass& pass, TablePlan& plan, PlannedCell& cell, const CellMeasure& measure,
+                   AlikeCells& alike);
 
     // The narrowest and cut forms of the cells. Each is given the plan whose facts these are, for its cells.
 

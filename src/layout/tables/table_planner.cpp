@@ -83,34 +83,6 @@ private:
     double reach_ = 0;
 };
 
-/// Keeps what the measure of a cell tells of its lines beside its natural width: among its column's cells,
-/// which are put widest first once all are read, or apart for a cell that spans several columns.
-void keep_lines_of(TablePlan& plan, const GridCell& place, std::uint32_t index, KeptRooms rooms)
-{
-    ColumnFacts& facts = plan.facts;
-    if (place.colspan == 1) {
-        facts.widest_first.make(place.col).add({index, rooms});
-        return;
-    }
-    if (rooms != KeptRooms{})
-        facts.spanning_breaks.emplace(index, rooms);
-}
-
-/// A table whose first row is of plain cells, as most are, most likely holds as many in every row: each
-/// column's list is asked for once, at that size, rather than grown to it by doubling.
-void expect_cells_in_columns(TablePlan& plan, const TableGridBuilder& grid,
-                             std::span<const GridCell> first_row)
-{
-    const bool plain = std::ranges::all_of(
-        first_row, [](const GridCell& place) { return place.colspan == 1 && place.rowspan == 1; });
-    if (first_row.empty() || !plain || !plan.facts.widest_first.empty())
-        return;
-    const std::size_t columns = first_row.size();
-    plan.facts.widest_first.reserve(columns);
-    for (const GridCell& place : first_row)
-        plan.facts.widest_first.make(place.col).reserve(grid.most_cells() / columns);
-}
-
 /// The first slots of a table's cells while they are read a row at a time, before the grid has all its
 /// columns: where each row's cells begin among the plan's, and each cell's column. A cell that stands at its
 /// place among its row's and spans nothing, as each of most tables does, needs no column of its own until one
@@ -183,101 +155,110 @@ private:
 
 /// Places the cells of a table a row at a time, and reads the node of each while it is at hand, as those of a
 /// long table are too many to stay so: the cell's alignments, its vote on its column's being one of numbers,
-/// and its measure in a column of `width`, with the rooms in which its lines break as they do there. Answers
-/// which cells are data.
-std::vector<bool> read_cells(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike)
-{
-    const Document& doc = pass.doc;
-    TableGridBuilder grid(doc, table.id);
-    plan.cells.reserve(grid.most_cells());
-    plan.facts.narrowest_told.reserve_told(grid.most_cells());
-    std::vector<bool> data;
-    data.reserve(grid.most_cells());
-    std::vector<NumberVotes>& votes = plan.facts.votes;
-    CellSlots slots;
-    NaturalReach reach(width, plan.pad_x);
-    while (!grid.done()) {
-        if (!grid.place_row()) {
-            reach = NaturalReach(width, plan.pad_x);
-            slots.clear();
-            plan.cells.clear();
-            plan.cell_slots.clear();
-            plan.decimals.clear();
-            plan.cell_baselines.clear();
-            plan.facts.breakable.clear();
-            plan.facts.many_breakable = false;
-            plan.facts.narrowest_told = {};
-            plan.facts.cut_beside.clear();
-            plan.given_widths.clear();
-            votes.clear();
-            data.clear();
-            plan.facts.widest_first.clear();
-            plan.facts.spanning_breaks.clear();
-            plan.facts.words = {};
-            plan.facts.heights.clear();
-        }
-        std::vector<GridCell>& placed = grid.placed();
-        if (placed.empty())
-            continue;
-        const Node& row = doc.get(grid.rows()[placed.front().row]);
-        if (plan.cells.empty()) {
-            expect_cells_in_columns(plan, grid, placed);
-            // The first row reaches as far as most tables' columns go.
-            votes.reserve(placed.back().col + placed.back().colspan);
-        }
-        slots.begin_row(placed.front().row, plan.cells.size());
-        for (const GridCell& place : placed) {
-            const Node& cell = doc.get(place.node);
-            const CellAlign halign = horizontal_align(table, row, cell, place);
-            const NumberVote vote = number_vote(cell, place, halign);
-            data.push_back(is_datum(cell, place));
-            votes.resize(std::max<std::size_t>(votes.size(), place.col + 1));
-            count_vote(votes[place.col], vote, 1);
-            note_given_width(plan, cell, place);
-            const CellVAlign valign = vertical_align(table, row, cell);
-            const CellMeasure measure = measure_cell(pass, place.node, width, alike, reach.wanted());
-            reach.note(place, measure.width);
-            // From the first cell set on its baseline on, every cell keeps its own.
-            if (valign == CellVAlign::Baseline || !plan.cell_baselines.empty()) {
-                plan.cell_baselines.resize(plan.cells.size());
-                plan.cell_baselines.push_back(measure.baseline);
-            }
-            // Only a number, or a cell asked to be aligned on its decimal point, may need its parts.
-            if (measure.one_line && (halign == CellAlign::Decimal || vote == NumberVote::Number))
-                plan.decimals.push_back(
-                    {static_cast<std::uint32_t>(plan.cells.size()), measure.anchor, measure.right_part});
-            if (!measure.unbreakable)
-                list_breakable(plan.facts, plan.cells.size());
-            if (measure.cut_width)
-                plan.facts.cut_beside.assign(static_cast<std::uint32_t>(plan.cells.size()),
-                                             *measure.cut_width);
-            if (measure.text_alone)
-                keep_natural_words(plan, static_cast<std::uint32_t>(plan.cells.size()), cell.level, measure,
-                                   std::max(width, 1.0));
-            plan.facts.narrowest_told.tell(measure.narrowest);
-            slots.add(place, plan.cells.size(), plan.cell_slots);
-            plan.cells.push_back(Cell{.rowspan = static_cast<std::uint16_t>(place.rowspan),
-                                      .colspan = static_cast<std::uint16_t>(place.colspan),
-                                      .halign = halign,
-                                      .valign = valign,
-                                      .unbreakable = measure.unbreakable,
-                                      .width = static_cast<float>(measure.width),
-                                      .height = static_cast<float>(measure.height)});
-            keep_lines_of(plan, place, static_cast<std::uint32_t>(plan.cells.size() - 1),
-                          kept_rooms_of(measure));
-        }
-        placed.clear();
+/// and its measure in a column of `width`, which the column facts take. Where the grid begins again, every
+/// cell read is forgotten.
+class CellReader {
+public:
+    CellReader(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike)
+        : pass_(pass), table_(table), plan_(plan), width_(width), alike_(alike), grid_(pass.doc, table.id),
+          reach_(width, plan.pad_x)
+    {
+        plan.cells.reserve(grid_.most_cells());
+        plan.facts.begin_reading(grid_);
+        data_.reserve(grid_.most_cells());
     }
-    plan.grid = grid.finish();
-    // The grid placed each row into a list the plan has emptied, which kept the room of the longest row.
-    plan.grid.cells = std::vector<GridCell>{};
-    plan.facts.cut_beside.fit();
-    slots.finish(plan.grid.columns, plan.cells.size(), plan.cell_slots);
-    votes.resize(plan.grid.columns);
-    if (!plan.given_widths.empty())
-        plan.given_widths.resize(plan.grid.columns);
-    return data;
-}
+
+    /// Reads every cell; answers which are data.
+    std::vector<bool> read()
+    {
+        while (!grid_.done()) {
+            if (!grid_.place_row())
+                begin_again();
+            std::vector<GridCell>& placed = grid_.placed();
+            if (placed.empty())
+                continue;
+            read_row(placed);
+            placed.clear();
+        }
+        return finish();
+    }
+
+private:
+    void begin_again()
+    {
+        reach_ = NaturalReach(width_, plan_.pad_x);
+        slots_.clear();
+        plan_.cells.clear();
+        plan_.cell_slots.clear();
+        plan_.decimals.clear();
+        plan_.cell_baselines.clear();
+        plan_.given_widths.clear();
+        plan_.facts.forget_read();
+        data_.clear();
+    }
+
+    void read_row(std::span<const GridCell> placed)
+    {
+        const Node& row = pass_.doc.get(grid_.rows()[placed.front().row]);
+        if (plan_.cells.empty())
+            plan_.facts.expect(grid_, placed);
+        slots_.begin_row(placed.front().row, plan_.cells.size());
+        for (const GridCell& place : placed)
+            read_cell(row, place);
+    }
+
+    void read_cell(const Node& row, const GridCell& place)
+    {
+        const Node& cell = pass_.doc.get(place.node);
+        const auto index = static_cast<std::uint32_t>(plan_.cells.size());
+        const CellAlign halign = horizontal_align(table_, row, cell, place);
+        const NumberVote vote = number_vote(cell, place, halign);
+        data_.push_back(is_datum(cell, place));
+        note_given_width(plan_, cell, place);
+        const CellVAlign valign = vertical_align(table_, row, cell);
+        const CellMeasure measure = measure_cell(pass_, place.node, width_, alike_, reach_.wanted());
+        reach_.note(place, measure.width);
+        // From the first cell set on its baseline on, every cell keeps its own.
+        if (valign == CellVAlign::Baseline || !plan_.cell_baselines.empty()) {
+            plan_.cell_baselines.resize(index);
+            plan_.cell_baselines.push_back(measure.baseline);
+        }
+        // Only a number, or a cell asked to be aligned on its decimal point, may need its parts.
+        if (measure.one_line && (halign == CellAlign::Decimal || vote == NumberVote::Number))
+            plan_.decimals.push_back({index, measure.anchor, measure.right_part});
+        plan_.facts.note_read_cell(index, place, cell.level, measure, std::max(width_, 1.0), vote);
+        slots_.add(place, index, plan_.cell_slots);
+        plan_.cells.push_back(Cell{.rowspan = static_cast<std::uint16_t>(place.rowspan),
+                                   .colspan = static_cast<std::uint16_t>(place.colspan),
+                                   .halign = halign,
+                                   .valign = valign,
+                                   .unbreakable = measure.unbreakable,
+                                   .width = static_cast<float>(measure.width),
+                                   .height = static_cast<float>(measure.height)});
+    }
+
+    std::vector<bool> finish()
+    {
+        plan_.grid = grid_.finish();
+        // The grid placed each row into a list the plan has emptied, which kept the room of the longest row.
+        plan_.grid.cells = std::vector<GridCell>{};
+        slots_.finish(plan_.grid.columns, plan_.cells.size(), plan_.cell_slots);
+        if (!plan_.given_widths.empty())
+            plan_.given_widths.resize(plan_.grid.columns);
+        plan_.facts.finish_reading(plan_);
+        return std::move(data_);
+    }
+
+    Pass& pass_;
+    const Node& table_;
+    TablePlan& plan_;
+    double width_;
+    AlikeCells& alike_;
+    TableGridBuilder grid_;
+    CellSlots slots_{};
+    NaturalReach reach_;
+    std::vector<bool> data_{};
+};
 
 /// Aligns on the decimal point every column that holds nothing but right-aligned numbers.
 void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
@@ -289,30 +270,16 @@ void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
     }
 }
 
-/// Puts the cells of each column, which `read_cells` listed, widest first.
-void note_widest_first(TablePlan& plan)
-{
-    SparseColumns<CellsWidestFirst>& columns = plan.facts.widest_first;
-    columns.resize(plan.grid.columns);
-    plan.facts.stretch_rooms.assign(plan.grid.columns);
-    for (CellsWidestFirst& column : columns.lists())
-        column.put_in_order([&](std::uint32_t cell) { return plan.cells[cell].width; });
-}
-
-/// Counts the natural widths of the cells, and keeps the room that each column's numbers need. A cell to be
+/// Keeps the room that each column's numbers need. A cell to be
 /// aligned on its decimal point that is not one line of text is set right, and only the decimal points of
 /// those that are stay in the plan.
 void note_natural_widths(TablePlan& plan)
 {
-    ColumnFacts& facts = plan.facts;
-    note_widest_first(plan);
-    facts.natural_widths = ColumnWidthCounts(plan.grid.columns);
     std::vector<double> number_widths(plan.grid.columns);
     plan.decimal_right.resize(plan.grid.columns);
     std::vector<DecimalPart> decimals;
     auto part = plan.decimals.begin();
     for (Cell& cell : plan.cells) {
-        plan.facts.count_natural_width(plan, cell, 1);
         if (cell.halign != CellAlign::Decimal)
             continue;
         const std::size_t index = plan.index(cell);
@@ -329,7 +296,7 @@ void note_natural_widths(TablePlan& plan)
     }
     for (std::size_t col = 0; col < number_widths.size(); ++col)
         number_widths[col] += plan.decimal_right[col];
-    facts.number_widths = std::move(number_widths);
+    plan.facts.number_widths = std::move(number_widths);
     plan.decimals = std::move(decimals);
 }
 
@@ -403,36 +370,11 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     const CellAlign align = horizontal_align(table, doc.get(plan.row_ids()[place.row]), node, place);
     if (align == CellAlign::Decimal)
         return false;
-    NumberVotes& votes = plan.facts.votes[place.col];
-    count_vote(votes, number_vote(earlier, place, align), -1);
-    count_vote(votes, number_vote(doc, place, align), 1);
-    if (votes.numeric())
-        return false;
     ColumnFacts& facts = plan.facts;
-    facts.forget_cut_move(plan, cell);
-    if (wraps(plan, cell))
-        --facts.wrapped;
-    facts.count_natural_width(plan, cell, -1);
-    if (facts.cut_known)
-        facts.count_cut_width(plan, cell, -1);
-    if (facts.narrowest_known)
-        facts.count_narrowest_width(plan, cell, -1);
-    const CellMeasure measure = measure_cell(pass, place.node, width - 2 * plan.pad_x, alike);
-    take_measure(plan, cell, measure);
-    facts.count_natural_width(plan, cell, 1);
-    if (facts.narrowest_known) {
-        // A measure of the cell's own text found its narrowest form from the same characters.
-        if (measure.narrowest >= 0 && !cell.unbreakable)
-            facts.narrowest.keep(plan.index(cell), measure.narrowest);
-        else if (!cell.unbreakable)
-            facts.measure_narrowest(pass, plan, cell, alike);
-        facts.count_narrowest_width(plan, cell, 1);
-    }
-    if (facts.cut_known) {
-        facts.measure_cut(pass, plan, cell, alike);
-        facts.count_cut_width(plan, cell, 1);
-    }
-    facts.note_cut_move(plan, cell);
+    if (facts.move_vote(place.col, number_vote(earlier, place, align), number_vote(doc, place, align)))
+        return false;
+    facts.forget_cell(plan, cell);
+    facts.note_cell(pass, plan, cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike), alike);
     return true;
 }
 
@@ -458,7 +400,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
     AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
-    const std::vector<bool> data = read_cells(pass, table, plan, width - 2 * plan.pad_x, alike);
+    const std::vector<bool> data = CellReader(pass, table, plan, width - 2 * plan.pad_x, alike).read();
     plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     plan.rows.ascending = std::ranges::is_sorted(*plan.rows.nodes);
     if (plan.grid.columns == 0)
@@ -485,7 +427,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
 
 namespace {
 
-/// Reads the grid of a table and the first slot of each of its cells, as `read_cells` places them.
+/// Reads the grid of a table and the first slot of each of its cells, as `CellReader` places them.
 void read_grid(const Document& doc, const Node& table, TablePlan& plan)
 {
     TableGridBuilder grid(doc, table.id);
