@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <vector>
 
 #include "layout/tables/cell_measurement.h"
@@ -40,17 +39,5 @@ void keep_natural_words(ColumnFacts& facts, std::uint32_t cell, int level, const
 /// Measures the cells that wrap in their columns, in each column those wider than its room, and the cells
 /// that span several, where their words do not tell their heights; the others give their words up.
 void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike);
-
-/// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or wrapped
-/// then and so lost their natural heights. The `edited` cells were measured afresh at their natural width,
-/// and the plan's count of wrapped cells has left them out. Only the cells wider than their room was or is
-/// are looked at, the widest first in each column, so that a long table whose columns change costs the
-/// cells that wrap; and of those, only the ones whose lines the change breaks otherwise are read. Of the
-/// cells that span a single column and were not edited, only those in `rows` are measured, with those that
-/// an earlier change left out there; the plan notes where the others may be. Answers the rows of the cells
-/// measured.
-std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
-                                        std::span<TablePlan::Cell* const> edited, double natural_room,
-                                        AlikeCells& alike, RowsToSettle rows = {});
 
 }  // namespace quorvel::flow

@@ -23,6 +23,7 @@
 namespace quorvel::flow {
 
 struct TablePlan;
+struct RowsToSettle;
 
 /// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
 /// of its last line, and its number of lines.
@@ -163,6 +164,18 @@ struct ColumnFacts {
     /// narrowest and cut forms where the plan knows them.
     void note_cell(Pass& pass, TablePlan& plan, PlannedCell& cell, const CellMeasure& measure,
                    AlikeCells& alike);
+
+    /// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or
+    /// wrapped then and so lost their natural heights. The `edited` cells were measured afresh at their
+    /// natural width, and the count of wrapped cells has left them out. Only the cells wider than their room
+    /// was or is are looked at, the widest first in each column, so that a long table whose columns change
+    /// costs the cells that wrap; and of those, only the ones whose lines the change breaks otherwise are
+    /// read. Of the cells that span a single column and were not edited, only those in `rows` are measured,
+    /// with those that an earlier change left out there; the facts note where the others may be. Answers the
+    /// rows of the cells measured.
+    std::vector<std::uint32_t> rewrap(Pass& pass, TablePlan& plan, std::span<const double> before,
+                                      std::span<PlannedCell* const> edited, double natural_room,
+                                      AlikeCells& alike, RowsToSettle rows);
 
     // The narrowest and cut forms of the cells. Each is given the plan whose facts these are, for its cells.
 

@@ -511,7 +511,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
         settle_rows_left_out(pass, plan, width, settled);
         return true;
     }
-    settle_rows(plan, rewrap_cells(pass, plan, before, edited, width - 2 * plan.pad_x, alike, settled));
+    settle_rows(plan, plan.facts.rewrap(pass, plan, before, edited, width - 2 * plan.pad_x, alike, settled));
     return true;
 }
 
@@ -521,7 +521,7 @@ void settle_rows_left_out(Pass& pass, TablePlan& plan, double width, RowsToSettl
         return;
     AlikeCells alike;
     const std::vector<double> widths = plan.widths;
-    settle_rows(plan, rewrap_cells(pass, plan, widths, {}, width - 2 * plan.pad_x, alike, rows));
+    settle_rows(plan, plan.facts.rewrap(pass, plan, widths, {}, width - 2 * plan.pad_x, alike, rows));
 }
 
 bool has_rows_left_out(const TablePlan& plan)

@@ -1,5 +1,3 @@
-#include "layout/tables/column_cells.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,171 +7,18 @@
 #include <utility>
 
 #include "layout/engine/caches.h"
+#include "layout/tables/column_cells.h"
+#include "layout/tables/column_entries.h"
 #include "layout/tables/number_marks.h"
-#include "layout/tables/sizes.h"
+
+// How the cells that wrap, or wrapped, are measured again when their columns' rooms change: only those whose
+// lines a change breaks otherwise, read in a quick pass over each column's kept rooms.
 
 namespace quorvel::flow {
 
 using Cell = TablePlan::Cell;
 
 namespace {
-
-/// Beyond so many cells that may break a line, finding their narrowest widths looks at every cell.
-constexpr std::size_t kMostBreakableListed = 4096;
-
-/// Lists, or takes off the list, a cell that was measured again.
-void note_breakable(ColumnFacts& facts, std::size_t index, bool breakable)
-{
-    const auto listed = std::ranges::find(facts.breakable, index);
-    if (!breakable && listed != facts.breakable.end())
-        facts.breakable.erase(listed);
-    if (breakable && listed == facts.breakable.end())
-        list_breakable(facts, index);
-}
-
-/// The stretches of a column's entries that hold those from `first` to `last`, which may have changed, hold
-/// no room until they are read again.
-void forget_stretches(std::vector<KeptRooms>& stretches, std::size_t first, std::size_t last)
-{
-    const std::size_t end = std::min(last / ColumnFacts::kRoomsStretch + 1, stretches.size());
-    for (std::size_t stretch = first / ColumnFacts::kRoomsStretch; stretch < end; ++stretch)
-        stretches[stretch] = {};
-}
-
-/// The entries of a column's list from `first` up to `end`.
-using EntryRange = CellsWidestFirst::Range;
-
-/// Notes that the entries of a column within `moved` may no longer stand in the order of their cells among
-/// those alike.
-void note_alike_moved(ColumnFacts& facts, std::uint32_t col, EntryRange moved)
-{
-    std::vector<ColumnFacts::AlikeMoved>& all = facts.alike_moved;
-    const auto at = std::ranges::lower_bound(all, col, {}, &ColumnFacts::AlikeMoved::col);
-    if (at == all.end() || at->col != col) {
-        all.insert(at, {col, static_cast<std::uint32_t>(moved.first), static_cast<std::uint32_t>(moved.end)});
-        return;
-    }
-    at->first = std::min(at->first, static_cast<std::uint32_t>(moved.first));
-    at->end = std::max(at->end, static_cast<std::uint32_t>(moved.end));
-}
-
-/// The same where an entry was put in at `place` among the entries `alike` of its width, which moved every
-/// entry after it on by one, in their order.
-void note_entry_put_in(ColumnFacts& facts, std::uint32_t col, std::size_t place, EntryRange alike)
-{
-    for (ColumnFacts::AlikeMoved& moved : facts.alike_moved) {
-        if (moved.col == col && moved.end > place)
-            ++moved.end;
-    }
-    note_alike_moved(facts, col, alike);
-}
-
-/// Whether the cells alike within `alike` still stand in the order of their cells.
-bool alike_in_order(const ColumnFacts& facts, std::uint32_t col, EntryRange alike)
-{
-    const auto at = std::ranges::lower_bound(facts.alike_moved, col, {}, &ColumnFacts::AlikeMoved::col);
-    return at == facts.alike_moved.end() || at->col != col || alike.end <= at->first ||
-           at->end <= alike.first;
-}
-
-/// The entry of a cell among the entries alike of its column; none where it is none of them.
-WidthOfCell* find_among_alike(const ColumnFacts& facts, std::uint32_t col, CellsWidestFirst& column,
-                              EntryRange alike, std::uint32_t cell)
-{
-    const std::span<WidthOfCell> among = column.entries().subspan(alike.first, alike.size());
-    const auto at = alike_in_order(facts, col, alike)
-                        ? std::ranges::lower_bound(among, cell, {}, &WidthOfCell::cell)
-                        : std::ranges::find(among, cell, &WidthOfCell::cell);
-    return at != among.end() && at->cell == cell ? &*at : nullptr;
-}
-
-/// Gives a cell another natural width, keeping its column's cells widest first.
-void set_natural_width(TablePlan& plan, Cell& cell, float width)
-{
-    if (cell.width == width)
-        return;
-    if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
-        CellsWidestFirst& column = plan.facts.widest_first.make(plan.col(cell));
-        std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(plan.col(cell));
-        const auto index = static_cast<std::uint32_t>(plan.index(cell));
-        const std::uint32_t col = plan.col(cell);
-        if (WidthOfCell* const was =
-                find_among_alike(plan.facts, col, column, column.alike(cell.width), index)) {
-            const auto from = static_cast<std::size_t>(was - column.entries().data());
-            const std::size_t to = column.move(from, width);
-            column.entries()[to] = {index, {}};
-            forget_stretches(stretches, std::min(from, to), std::max(from, to));
-            // It changed places only with entries between where it stood and where it stands.
-            note_alike_moved(plan.facts, col, {std::min(from, to), std::max(from, to) + 1});
-        } else {
-            // Every entry after it moves on by one.
-            const std::size_t place = column.insert({index, {}}, width);
-            note_entry_put_in(plan.facts, col, place, column.alike(width));
-            stretches.clear();
-        }
-    }
-    cell.width = width;
-}
-
-double room_in(std::span<const double> widths, const TablePlan& plan, const Cell& cell)
-{
-    return sum(widths.subspan(plan.col(cell), cell.colspan)) - 2 * plan.pad_x;
-}
-
-double room_of(const TablePlan& plan, const Cell& cell)
-{
-    return room_in(plan.widths, plan, cell);
-}
-
-/// What the plan keeps of a cell's lines in its measure: the rooms in which they break as they do, and the
-/// number of the cell, by which its words are kept where their number of lines tells its height.
-struct KeptOfCell {
-    KeptRooms& rooms;
-    std::uint32_t cell;
-};
-
-/// Where the plan keeps that: beside the cell's natural width among its column's, or apart for a cell that
-/// spans several columns.
-KeptOfCell kept_of(TablePlan& plan, const Cell& cell)
-{
-    const auto index = static_cast<std::uint32_t>(plan.index(cell));
-    if (cell.colspan == 1 && !plan.facts.widest_first.empty()) {
-        CellsWidestFirst& column = plan.facts.widest_first.make(plan.col(cell));
-        if (WidthOfCell* const entry =
-                find_among_alike(plan.facts, plan.col(cell), column, column.alike(cell.width), index)) {
-            // What is kept of it is given to be changed.
-            const auto at = static_cast<std::size_t>(entry - column.entries().data());
-            forget_stretches(plan.facts.stretch_rooms.make(plan.col(cell)), at, at);
-            return {entry->kept, index};
-        }
-    }
-    return {plan.facts.spanning_breaks[index], index};
-}
-
-/// Keeps the words of a cell of that level measured in a room, with the number of lines of the height it has
-/// there, and that height for the cells like it of as many lines. A cell set a character a line keeps only
-/// its rooms, which tell that while its column stays as narrow: a table of thousands of columns keeps no
-/// words of its cells.
-void keep_words(ColumnFacts& facts, int level, const CellMeasure& measure, double room, std::uint32_t cell)
-{
-    const std::optional<LineWords::Broken> broken =
-        measure.words ? measure.words->break_at(room) : std::nullopt;
-    if (!broken || broken->by_characters) {
-        facts.words.drop(cell);
-        if (!broken)
-            return;
-    } else {
-        facts.words.keep(cell, *measure.words, broken->lines, level, broken->descender);
-    }
-    facts.heights.try_emplace({level, broken->descender, broken->lines},
-                              CellHeight{measure.height, measure.baseline});
-}
-
-void keep_words(Pass& pass, TablePlan& plan, const Cell& cell, const CellMeasure& measure, double room)
-{
-    keep_words(plan.facts, pass.doc.get(plan.node(cell)).level, measure, room,
-               static_cast<std::uint32_t>(plan.index(cell)));
-}
 
 /// What measuring a cell again in its room changed of it.
 enum class Remeasured : std::uint8_t {
@@ -555,59 +400,10 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, Cell
 
 }  // namespace
 
-void list_breakable(ColumnFacts& facts, std::size_t index)
-{
-    if (facts.many_breakable)
-        return;
-    if (facts.breakable.size() == kMostBreakableListed) {
-        facts.many_breakable = true;
-        facts.breakable = {};
-        return;
-    }
-    facts.breakable.push_back(static_cast<std::uint32_t>(index));
-}
-
-KeptRooms kept_rooms_of(const CellMeasure& measure)
-{
-    return measure.text_alone ? KeptRooms::within(measure.breaks) : KeptRooms{};
-}
-
-bool wraps(const TablePlan& plan, const Cell& cell)
-{
-    return cell.width > room_of(plan, cell) + kHalfPixel;
-}
-
-void take_measure(TablePlan& plan, Cell& cell, const CellMeasure& measure)
-{
-    // Given up while its entry is found by the width that it leaves.
-    plan.facts.words.drop(kept_of(plan, cell).cell);
-    if (!plan.facts.narrowest_known && cell.unbreakable != measure.unbreakable)
-        note_breakable(plan.facts, plan.index(cell), !measure.unbreakable);
-    cell.unbreakable = measure.unbreakable;
-    const auto index = static_cast<std::uint32_t>(plan.index(cell));
-    if (measure.cut_width)
-        plan.facts.cut_beside.assign(index, *measure.cut_width);
-    else
-        plan.facts.cut_beside.erase(index);
-    if (NarrowestWidths& told = plan.facts.narrowest_told; plan.index(cell) < told.told())
-        told.keep(plan.index(cell), measure.narrowest);
-    set_natural_width(plan, cell, measure.width);
-    cell.height = measure.height;
-    plan.keep_baseline(cell, measure.baseline);
-    kept_of(plan, cell).rooms = kept_rooms_of(measure);
-}
-
 bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
 {
     return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_of(plan, cell));
 }
-
-void keep_natural_words(ColumnFacts& facts, std::uint32_t cell, int level, const CellMeasure& measure,
-                        double room)
-{
-    keep_words(facts, level, measure, room, cell);
-}
-
 void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     ColumnFacts& facts = plan.facts;
@@ -642,130 +438,219 @@ void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
     }
 }
 
-std::vector<std::uint32_t> rewrap_cells(Pass& pass, TablePlan& plan, std::span<const double> before,
-                                        std::span<Cell* const> edited, double natural_room, AlikeCells& alike,
-                                        RowsToSettle settled)
-{
-    constexpr double kAllSettled = std::numeric_limits<double>::infinity();
-    std::vector<double>& unsettled_above = plan.facts.unsettled_above;
-    if (unsettled_above.size() != plan.grid.columns)
-        unsettled_above.assign(plan.grid.columns, kAllSettled);
-    const CellRange to_settle = cells_of(plan, settled);
-    std::optional<CellsByColumn> by_column;
-    const auto settle_by_column = [&]() -> const CellsByColumn& {
-        return by_column ? *by_column : by_column.emplace(plan, to_settle);
-    };
-    // A column that moves may change the heights of most of its cells, which it meets widest first: their
-    // rows are marked, rather than listed and sorted.
-    NumberMarks rows(plan.row_ids().size());
-    const auto was_edited = [&](const Cell& cell) {
-        return std::ranges::find(edited, &cell) != edited.end();
-    };
-    for (Cell* cell : edited) {
-        wrap_if_needed(pass, plan, *cell, alike);
-        rows.mark(plan.row(*cell));
+namespace {
+
+/// A column whose room changed, or whose rows an earlier change left out, as a rewrap meets it.
+struct MovedColumn {
+    std::uint32_t col = 0;
+    CellsWidestFirst& listed;
+    double room_before = 0;
+    double room_now = 0;
+    /// The entries that wrap now, which lead the column, and those to look at: all that wrap now, or
+    /// wrapped before, or are wider than the room an earlier change left them in.
+    std::size_t wrap_now = 0;
+    std::size_t looked_at = 0;
+    double least_room = 0;
+
+    std::span<WidthOfCell> entries() const { return listed.entries(); }
+};
+
+/// Measures again, after the columns' widths changed from `before`, the cells whose lines the change breaks
+/// otherwise, column by column and then the cells that span several, and marks their rows.
+class ColumnRewrap {
+public:
+    ColumnRewrap(Pass& pass, TablePlan& plan, std::span<const double> before, std::span<Cell* const> edited,
+                 double natural_room, AlikeCells& alike, RowsToSettle settled)
+        : pass_(pass), plan_(plan), before_(before), edited_(edited), natural_room_(natural_room),
+          alike_(alike), settled_(settled), to_settle_(cells_of(plan, settled)), rows_(plan.row_ids().size())
+    {
     }
-    for (std::uint32_t col = 0; col < plan.grid.columns; ++col) {
-        const double unsettled = unsettled_above[col];
-        if (before[col] == plan.widths[col] && unsettled == kAllSettled)
-            continue;
-        const double room_before = before[col] - 2 * plan.pad_x;
-        const double room_now = plan.widths[col] - 2 * plan.pad_x;
+
+    std::vector<std::uint32_t> run()
+    {
+        std::vector<double>& unsettled_above = plan_.facts.unsettled_above;
+        if (unsettled_above.size() != plan_.grid.columns)
+            unsettled_above.assign(plan_.grid.columns, kAllSettled);
+        settle_edited();
+        for (std::uint32_t col = 0; col < plan_.grid.columns; ++col)
+            rewrap_column(col);
+        rewrap_spanning();
+        return rows_.in_order();
+    }
+
+private:
+    static constexpr double kAllSettled = std::numeric_limits<double>::infinity();
+
+    bool was_edited(const Cell& cell) const { return std::ranges::find(edited_, &cell) != edited_.end(); }
+
+    /// The edited cells were measured at their natural widths; those that wrap are measured at their rooms.
+    void settle_edited()
+    {
+        for (Cell* cell : edited_) {
+            wrap_if_needed(pass_, plan_, *cell, alike_);
+            rows_.mark(plan_.row(*cell));
+        }
+    }
+
+    void rewrap_column(std::uint32_t col)
+    {
+        const double unsettled = plan_.facts.unsettled_above[col];
+        if (before_[col] == plan_.widths[col] && unsettled == kAllSettled)
+            return;
         // A column that no cell spans alone has none to wrap, nor any that was edited.
-        CellsWidestFirst* const listed = plan.facts.widest_first.find(col);
+        CellsWidestFirst* const listed = plan_.facts.widest_first.find(col);
         if (listed == nullptr)
-            continue;
-        const std::span<WidthOfCell> column = listed->entries();
-        // The cells that wrap, or wrapped, lead their column; those that wrap now keep their count, and of
-        // the others only those whose lines the change breaks otherwise are looked at again, each of which
-        // is read in a quick pass over the column's rooms alone.
-        const auto wrapping_in = [&](double room) { return listed->wider_than(room + kHalfPixel); };
-        const std::size_t wrap_now = wrapping_in(room_now);
-        const std::size_t wrapped_before = wrapping_in(room_before);
-        plan.facts.wrapped += wrap_now;
-        plan.facts.wrapped -= wrapped_before;
-        // The cells that an earlier change left out, which are wider than the rooms it left them in, are
-        // looked at again too where they are in the rows to settle: each one's kept rooms tell whether its
-        // height is the one its room now gives it, whatever the rooms were between. The cells that wrap
-        // lead, so this is never fewer than those that wrap, now or before.
-        const double least_room = std::min({room_before, room_now, unsettled});
-        const std::size_t looked_at = wrapping_in(least_room);
-        const auto ahead = [&](const WidthOfCell& entry, ReadAhead what) {
-            if (what == ReadAhead::Records) {
-                plan.facts.words.read_record_ahead(entry.cell);
-                __builtin_prefetch(&plan.cells[entry.cell], 1);
-            } else {
-                plan.facts.words.read_words_ahead(entry.cell);
-            }
-        };
-        bool left_out = false;
-        const auto others_held = [&](std::size_t from, std::size_t to, double room, auto&& otherwise) {
-            left_out |= each_not_holding(column, plan.facts.stretch_rooms.make(col), from, to,
-                                         KeptRooms::as_room(std::max(room, 1.0)), to_settle, ahead,
-                                         [&](WidthOfCell& entry) {
-                                             if (!was_edited(plan.cells[entry.cell]))
-                                                 otherwise(entry);
-                                         });
-        };
-        // The cells that wrap now have the column's room, and most that break otherwise keep their heights;
-        // those that wrapped only before take the height of their lines at their natural width, which their
-        // words tell where they have them, as their natural widths and places are what they were.
-        const auto settle = [&](WidthOfCell& entry, double room) {
-            Cell& cell = plan.cells[entry.cell];
-            if (measure_at_room(pass, plan, cell, alike, {entry.kept, entry.cell}, std::max(room, 1.0)) ==
-                Remeasured::Height)
-                rows.mark(plan.row(cell));
-        };
+            return;
+        MovedColumn column{.col = col,
+                           .listed = *listed,
+                           .room_before = before_[col] - 2 * plan_.pad_x,
+                           .room_now = plan_.widths[col] - 2 * plan_.pad_x};
+        count_wrapping(column, unsettled);
         // Where only the rows a view may show are settled and the column's cells to look at are many more,
         // those rows' cells are found among them, and the others are left to be settled later: a column
         // that moves in a long table costs the rows in view.
-        const auto read_by_pass = [&] {
-            return PassReads(plan.facts.stretch_rooms.make(col), column.size(),
-                             {{{0, wrap_now, KeptRooms::as_room(std::max(room_now, 1.0))},
-                               {wrap_now, looked_at, KeptRooms::as_room(std::max(natural_room, 1.0))}}});
-        };
         const std::optional<std::vector<WidthOfCell*>> in_rows =
-            settled.all() || looked_at <= kMoreThanInRows * (to_settle.end - to_settle.first)
+            settled_.all() || column.looked_at <= kMoreThanInRows * (to_settle_.end - to_settle_.first)
                 ? std::nullopt
-                : entries_to_settle(plan, *listed, col, settle_by_column().of(col), least_room,
-                                    read_by_pass());
-        if (in_rows) {
-            std::vector<KeptRooms>& stretches = plan.facts.stretch_rooms.make(col);
-            for (WidthOfCell* const entry : *in_rows) {
-                if (was_edited(plan.cells[entry->cell]))
-                    continue;
-                const double room =
-                    plan.cells[entry->cell].width > room_now + kHalfPixel ? room_now : natural_room;
-                if (entry->kept.hold_room(KeptRooms::as_room(std::max(room, 1.0))))
-                    continue;
-                const auto at = static_cast<std::size_t>(entry - column.data());
-                forget_stretches(stretches, at, at);
-                settle(*entry, room);
-            }
-            left_out = in_rows->size() < looked_at;
-        } else {
-            others_held(0, wrap_now, room_now, [&](WidthOfCell& entry) { settle(entry, room_now); });
-            others_held(wrap_now, looked_at, natural_room,
-                        [&](WidthOfCell& entry) { settle(entry, natural_room); });
-        }
-        unsettled_above[col] = left_out ? least_room : kAllSettled;
+                : entries_to_settle(plan_, *listed, col, by_column().of(col), column.least_room,
+                                    pass_reads(column));
+        const bool left_out = in_rows ? settle_rows_in_view(column, *in_rows) : settle_by_pass(column);
+        plan_.facts.unsettled_above[col] = left_out ? column.least_room : kAllSettled;
         // The edited cells were left out of the count, and are counted as they wrap on their own.
-        for (const Cell* cell : edited) {
-            if (cell->colspan == 1 && plan.col(*cell) == col) {
-                const Wrapping wrapping = wrapping_of(cell->width, room_before, room_now);
-                plan.facts.wrapped -= wrapping.now;
-                plan.facts.wrapped += wrapping.before;
+        for (const Cell* cell : edited_) {
+            if (cell->colspan == 1 && plan_.col(*cell) == col) {
+                const Wrapping wrapping = wrapping_of(cell->width, column.room_before, column.room_now);
+                plan_.facts.wrapped -= wrapping.now;
+                plan_.facts.wrapped += wrapping.before;
             }
         }
     }
-    for (const std::size_t index : plan.facts.spanning) {
-        Cell& cell = plan.cells[index];
-        const double room_before = room_in(before, plan, cell);
-        if (room_before != room_of(plan, cell) && !was_edited(cell) &&
-            rewrap_spanning_cell(pass, plan, cell, room_before, natural_room, alike))
-            rows.mark(plan.row(cell));
+
+    /// The cells that wrap, or wrapped, lead their column; those that wrap now keep their count, and of the
+    /// others only those whose lines the change breaks otherwise are looked at again, each of which is read
+    /// in a quick pass over the column's rooms alone. The cells that an earlier change left out, which are
+    /// wider than the rooms it left them in, are looked at again too where they are in the rows to settle:
+    /// each one's kept rooms tell whether its height is the one its room now gives it, whatever the rooms
+    /// were between. The cells that wrap lead, so this is never fewer than those that wrap, now or before.
+    void count_wrapping(MovedColumn& column, double unsettled)
+    {
+        const auto wrapping_in = [&](double room) { return column.listed.wider_than(room + kHalfPixel); };
+        column.wrap_now = wrapping_in(column.room_now);
+        plan_.facts.wrapped += column.wrap_now;
+        plan_.facts.wrapped -= wrapping_in(column.room_before);
+        column.least_room = std::min({column.room_before, column.room_now, unsettled});
+        column.looked_at = wrapping_in(column.least_room);
     }
-    return rows.in_order();
+
+    /// Settles the cells of the rows in view that the change may have changed, found by their entries;
+    /// answers whether it left others out.
+    bool settle_rows_in_view(const MovedColumn& column, std::span<WidthOfCell* const> in_rows)
+    {
+        std::vector<KeptRooms>& stretches = plan_.facts.stretch_rooms.make(column.col);
+        for (WidthOfCell* const entry : in_rows) {
+            if (was_edited(plan_.cells[entry->cell]))
+                continue;
+            const double room = plan_.cells[entry->cell].width > column.room_now + kHalfPixel
+                                    ? column.room_now
+                                    : natural_room_;
+            if (entry->kept.hold_room(KeptRooms::as_room(std::max(room, 1.0))))
+                continue;
+            const auto at = static_cast<std::size_t>(entry - column.entries().data());
+            forget_stretches(stretches, at, at);
+            settle(*entry, room);
+        }
+        return in_rows.size() < column.looked_at;
+    }
+
+    /// Settles the cells of the column to look at in one pass over their kept rooms, those of the rows to
+    /// settle: the cells that wrap now have the column's room, and most that break otherwise keep their
+    /// heights; those that wrapped only before take the height of their lines at their natural width, which
+    /// their words tell where they have them, as their natural widths and places are what they were. Answers
+    /// whether it passed over others.
+    bool settle_by_pass(const MovedColumn& column)
+    {
+        bool left_out = false;
+        const auto others_held = [&](std::size_t from, std::size_t to, double room) {
+            left_out |= each_not_holding(
+                column.entries(), plan_.facts.stretch_rooms.make(column.col), from, to,
+                KeptRooms::as_room(std::max(room, 1.0)), to_settle_,
+                [&](const WidthOfCell& entry, ReadAhead what) { read_ahead(entry, what); },
+                [&](WidthOfCell& entry) {
+                    if (!was_edited(plan_.cells[entry.cell]))
+                        settle(entry, room);
+                });
+        };
+        others_held(0, column.wrap_now, column.room_now);
+        others_held(column.wrap_now, column.looked_at, natural_room_);
+        return left_out;
+    }
+
+    void read_ahead(const WidthOfCell& entry, ReadAhead what)
+    {
+        if (what == ReadAhead::Records) {
+            plan_.facts.words.read_record_ahead(entry.cell);
+            __builtin_prefetch(&plan_.cells[entry.cell], 1);
+        } else {
+            plan_.facts.words.read_words_ahead(entry.cell);
+        }
+    }
+
+    /// Measures a cell again in `room` where its lines break otherwise there, and marks its row where its
+    /// height may have changed.
+    void settle(WidthOfCell& entry, double room)
+    {
+        Cell& cell = plan_.cells[entry.cell];
+        if (measure_at_room(pass_, plan_, cell, alike_, {entry.kept, entry.cell}, std::max(room, 1.0)) ==
+            Remeasured::Height)
+            rows_.mark(plan_.row(cell));
+    }
+
+    /// About how many of the column's entries its pass reads.
+    PassReads pass_reads(const MovedColumn& column)
+    {
+        return PassReads(
+            plan_.facts.stretch_rooms.make(column.col), column.entries().size(),
+            {{{0, column.wrap_now, KeptRooms::as_room(std::max(column.room_now, 1.0))},
+              {column.wrap_now, column.looked_at, KeptRooms::as_room(std::max(natural_room_, 1.0))}}});
+    }
+
+    const CellsByColumn& by_column()
+    {
+        return by_column_ ? *by_column_ : by_column_.emplace(plan_, to_settle_);
+    }
+
+    void rewrap_spanning()
+    {
+        for (const std::size_t index : plan_.facts.spanning) {
+            Cell& cell = plan_.cells[index];
+            const double room_before = room_in(before_, plan_, cell);
+            if (room_before != room_of(plan_, cell) && !was_edited(cell) &&
+                rewrap_spanning_cell(pass_, plan_, cell, room_before, natural_room_, alike_))
+                rows_.mark(plan_.row(cell));
+        }
+    }
+
+    Pass& pass_;
+    TablePlan& plan_;
+    std::span<const double> before_;
+    std::span<Cell* const> edited_;
+    double natural_room_;
+    AlikeCells& alike_;
+    RowsToSettle settled_;
+    CellRange to_settle_;
+    std::optional<CellsByColumn> by_column_{};
+    /// A column that moves may change the heights of most of its cells, which it meets widest first: their
+    /// rows are marked, rather than listed and sorted.
+    NumberMarks rows_;
+};
+
+}  // namespace
+
+std::vector<std::uint32_t> ColumnFacts::rewrap(Pass& pass, TablePlan& plan, std::span<const double> before,
+                                               std::span<Cell* const> edited, double natural_room,
+                                               AlikeCells& alike, RowsToSettle rows)
+{
+    return ColumnRewrap(pass, plan, before, edited, natural_room, alike, rows).run();
 }
 
 }  // namespace quorvel::flow
