@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "layout/tables/column_cells.h"
 #include "layout/tables/table_plan.h"
@@ -83,6 +85,21 @@ void ColumnFacts::finish_reading(const TablePlan& plan)
     natural_widths = ColumnWidthCounts(plan.grid.columns);
     for (const Cell& cell : plan.cells)
         count_natural_width(plan, cell, 1);
+    for (std::size_t index = 0; index < plan.cells.size(); ++index) {
+        if (plan.cells[index].colspan > 1)
+            spanning.push_back(index);
+    }
+    std::ranges::stable_sort(spanning, {}, [&](std::size_t index) { return plan.cells[index].colspan; });
+}
+
+void ColumnFacts::keep_number_widths(std::vector<double> widths)
+{
+    number_widths = std::move(widths);
+}
+
+void ColumnFacts::note_widths(bool natural_ones_squeezed)
+{
+    squeezed = natural_ones_squeezed;
 }
 
 bool ColumnFacts::move_vote(std::uint32_t col, NumberVote from, NumberVote to)

@@ -150,8 +150,13 @@ struct ColumnFacts {
                         double room, NumberVote vote);
     /// Forgets every cell read: the grid begins again from its first row.
     void forget_read();
-    /// Once every cell is read: puts each column's cells widest first and counts their natural widths.
+    /// Once every cell is read: puts each column's cells widest first, counts their natural widths and lists
+    /// the cells that span several columns.
     void finish_reading(const TablePlan& plan);
+    /// Keeps, for each column, the room that its decimal numbers need.
+    void keep_number_widths(std::vector<double> widths);
+    /// Notes, as the widths are chosen, whether the natural ones did not fit.
+    void note_widths(bool natural_ones_squeezed);
 
     // After an edit, around every new measure of a cell: every count and list that names the cell agrees
     // again with its measures once `note_cell` is given the new one.

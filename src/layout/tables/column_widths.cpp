@@ -168,7 +168,7 @@ std::optional<std::vector<double>> widths_from_facts(const Pass& pass, const Nod
 {
     std::vector<double> natural = natural_widths(pass, plan);
     const double available = available_width(table, width);
-    plan.facts.squeezed = sum(natural) > available;
+    plan.facts.note_widths(sum(natural) > available);
     if (!plan.facts.squeezed) {
         if (table.width() > 0)
             scale_to(natural, available);

@@ -296,20 +296,8 @@ void note_natural_widths(TablePlan& plan)
     }
     for (std::size_t col = 0; col < number_widths.size(); ++col)
         number_widths[col] += plan.decimal_right[col];
-    plan.facts.number_widths = std::move(number_widths);
+    plan.facts.keep_number_widths(std::move(number_widths));
     plan.decimals = std::move(decimals);
-}
-
-/// The cells that span several columns, those that span fewest first.
-std::vector<std::size_t> cells_spanning_columns(const TablePlan& plan)
-{
-    std::vector<std::size_t> cells;
-    for (std::size_t index = 0; index < plan.cells.size(); ++index) {
-        if (plan.cells[index].colspan > 1)
-            cells.push_back(index);
-    }
-    std::ranges::stable_sort(cells, {}, [&](std::size_t index) { return plan.cells[index].colspan; });
-    return cells;
 }
 
 void apply_weights(const Document& doc, TablePlan& plan)
@@ -410,7 +398,6 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     plan.weight_row = find_weight_row(plan);
     align_number_columns(plan, data);
     note_natural_widths(plan);
-    plan.facts.spanning = cells_spanning_columns(plan);
     plan.facts.note_cut_moves(pass, plan, width - 2 * plan.pad_x);
     give_up_if_asked(pass, plan);
     plan.widths =
