@@ -245,7 +245,6 @@ private:
         slots_.finish(plan_.grid.columns, plan_.cells.size(), plan_.cell_slots);
         if (!plan_.given_widths.empty())
             plan_.given_widths.resize(plan_.grid.columns);
-        plan_.facts.finish_reading(plan_);
         return std::move(data_);
     }
 
@@ -389,6 +388,8 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
     const std::vector<bool> data = CellReader(pass, table, plan, width - 2 * plan.pad_x, alike).read();
+    // Once the reader's grid has let its rows go, which a wide table's lists would otherwise stand beside.
+    plan.facts.finish_reading(plan);
     plan.rows.nodes = std::make_shared<const std::vector<NodeId>>(std::exchange(plan.grid.rows, {}));
     plan.rows.ascending = std::ranges::is_sorted(*plan.rows.nodes);
     if (plan.grid.columns == 0)
