@@ -110,6 +110,7 @@ protected:
     struct TakeUps {
         std::size_t taken = 0;
         std::size_t broken = 0;
+        std::size_t repeating = 0;  ///< Lines taken from the earlier ones as the runs repeat.
     };
 
     /// Writes `now` into the runs of paragraph `id` as an edit does: the runs that the two share at the start
@@ -166,6 +167,45 @@ protected:
         }
         return {engine.work().tables_taken_up - taken_before,
                 engine.work().table_lines_broken_again - broken_before};
+    }
+
+    /// Sets `first` as the runs of paragraph `id`, gives them to `edit` `edits` times, each state given whole
+    /// as a paste does, then goes back four states and forward again three, as undo and redo do; after each
+    /// step the lines in two bands of `width` and those out of sight stand where a whole breaking puts them.
+    /// Counts the take-ups of the edits alone.
+    template <class Edit>
+    TakeUps edit_undo_and_redo(NodeId id, const std::vector<InlineSpan>& first, double width, int edits,
+                               Edit edit)
+    {
+        doc.edit(id).spans.assign(first.begin(), first.end());
+        const auto look = [&](const std::string& step) {
+            SCOPED_TRACE(step);
+            for (const double top : {0.0, 4000.0})
+                expect_as_broken_whole(top, width);
+        };
+        look("opened");
+        std::vector<std::pair<Document, std::string>> states{{doc, "opened"}};
+        const LayoutWork before = engine.work();
+        for (int step = 0; step < edits; ++step) {
+            std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+            const std::string what = edit(spans) + ", edit " + std::to_string(step);
+            doc.edit(id).spans.assign(spans.begin(), spans.end());
+            states.emplace_back(doc, what);
+            look(what);
+        }
+        const LayoutWork& after = engine.work();
+        const TakeUps take_ups{after.tables_taken_up - before.tables_taken_up,
+                               after.table_lines_broken_again - before.table_lines_broken_again,
+                               after.lines_taken_as_runs_repeat - before.lines_taken_as_runs_repeat};
+        for (std::size_t undone = 1; undone <= 4; ++undone) {
+            doc = states[states.size() - 1 - undone].first;
+            look("undone " + std::to_string(undone));
+        }
+        for (std::size_t redone = 3; redone > 0; --redone) {
+            doc = states[states.size() - redone].first;
+            look("redone, " + states[states.size() - redone].second);
+        }
+        return take_ups;
     }
 };
 
@@ -1109,34 +1149,15 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
         const std::vector<InlineSpan> repeated = period(number, with_words);
         first.insert(first.end(), repeated.begin(), repeated.end());
     }
-    doc.edit(id).spans.assign(first.begin(), first.end());
-    const auto look = [&](const std::string& step) {
-        SCOPED_TRACE(step);
-        for (const double top : {0.0, 4000.0})
-            expect_as_broken_whole(top, width);
-    };
-    look("opened");
-    std::vector<std::pair<Document, std::string>> states{{doc, "opened"}};
-    const std::size_t taken_before = engine.work().tables_taken_up;
-    const std::size_t broken_before = engine.work().table_lines_broken_again;
-    const std::size_t repeating_before = engine.work().lines_taken_as_runs_repeat;
     constexpr int kEdits = 40;
-    for (int step = 0; step < kEdits; ++step) {
-        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
-        const std::string what = edit(spans) + ", edit " + std::to_string(step);
-        doc.edit(id).spans.assign(spans.begin(), spans.end());
-        states.emplace_back(doc, what);
-        look(what);
-    }
-    const std::size_t taken = engine.work().tables_taken_up - taken_before;
-    const std::size_t broken = engine.work().table_lines_broken_again - broken_before;
+    const auto [taken, broken, repeating] = edit_undo_and_redo(
+        id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
     // Each edit breaks again the lines around it and those that cross runs an edit wrote, a score at most,
     // rather than every line after it: the lines after are taken as the runs repeat. Where words stand
     // between the formulas, lines after an edit begin where lines began before the sooner, in narrow lines
     // at once, and fewer are taken so; in wide ones, lines that an edit put out of phase with the earlier
     // ones, beginning at another word of the period, are taken too.
     EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
-    const std::size_t repeating = engine.work().lines_taken_as_runs_repeat - repeating_before;
     // Numbered formulas wider than a narrow line stand each on a line of its own, and the lines after an
     // edit meet the earlier ones at once.
     const bool lines_of_many = widths == FormulaWidths::One || width > 100;
@@ -1148,14 +1169,6 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
     } else if (width > 100) {
         EXPECT_GT(repeating, taken);
         EXPECT_LT(broken, taken * 12) << taken << " take-ups";
-    }
-    for (std::size_t undone = 1; undone <= 4; ++undone) {
-        doc = states[states.size() - 1 - undone].first;
-        look("undone " + std::to_string(undone));
-    }
-    for (std::size_t redone = 3; redone > 0; --redone) {
-        doc = states[states.size() - redone].first;
-        look("redone, " + states[states.size() - redone].second);
     }
 }
 
@@ -1202,37 +1215,13 @@ TEST_P(ViewportOfNumberedFormulas, BreaksTheLinesAgainAroundEachEditAsAWholeBrea
         first.push_back(inline_math("x_{" + std::to_string(number) + "}", false));
         first.push_back(InlineSpan{.text = " "});
     }
-    doc.edit(id).spans.assign(first.begin(), first.end());
-    const auto look = [&](const std::string& step) {
-        SCOPED_TRACE(step);
-        for (const double top : {0.0, 4000.0})
-            expect_as_broken_whole(top, width);
-    };
-    look("opened");
-    std::vector<std::pair<Document, std::string>> states{{doc, "opened"}};
-    const LayoutWork before = engine.work();
     constexpr int kEdits = 24;
-    for (int step = 0; step < kEdits; ++step) {
-        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
-        const std::string what = edit(spans) + ", edit " + std::to_string(step);
-        doc.edit(id).spans.assign(spans.begin(), spans.end());
-        states.emplace_back(doc, what);
-        look(what);
-    }
-    const std::size_t taken = engine.work().tables_taken_up - before.tables_taken_up;
-    const std::size_t broken = engine.work().table_lines_broken_again - before.table_lines_broken_again;
+    const auto [taken, broken, repeating] = edit_undo_and_redo(
+        id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
     // Each edit breaks again a few lines around it, and those few whose formulas all reach less far below,
     // rather than the hundreds after it: the formulas of each number of digits repeat in one stretch.
     EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
     EXPECT_LT(broken, taken * 8) << taken << " take-ups";
-    for (std::size_t undone = 1; undone <= 4; ++undone) {
-        doc = states[states.size() - 1 - undone].first;
-        look("undone " + std::to_string(undone));
-    }
-    for (std::size_t redone = 3; redone > 0; --redone) {
-        doc = states[states.size() - redone].first;
-        look("redone, " + states[states.size() - redone].second);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfNumberedFormulas, testing::Values(90.0, 700.0));
@@ -1273,37 +1262,13 @@ TEST_P(ViewportOfDisplayFormulasBetweenWords, BreaksTheLinesAgainAroundEachEditA
         first.push_back(inline_math("a", true));
         first.push_back(InlineSpan{.text = "a "});
     }
-    doc.edit(id).spans.assign(first.begin(), first.end());
-    const auto look = [&](const std::string& step) {
-        SCOPED_TRACE(step);
-        for (const double top : {0.0, 4000.0})
-            expect_as_broken_whole(top, width);
-    };
-    look("opened");
-    std::vector<std::pair<Document, std::string>> states{{doc, "opened"}};
-    const LayoutWork before = engine.work();
     constexpr int kEdits = 24;
-    for (int step = 0; step < kEdits; ++step) {
-        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
-        const std::string what = edit(spans) + ", edit " + std::to_string(step);
-        doc.edit(id).spans.assign(spans.begin(), spans.end());
-        states.emplace_back(doc, what);
-        look(what);
-    }
-    const std::size_t taken = engine.work().tables_taken_up - before.tables_taken_up;
-    const std::size_t broken = engine.work().table_lines_broken_again - before.table_lines_broken_again;
+    const auto [taken, broken, repeating] = edit_undo_and_redo(
+        id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
     // Each edit breaks again a few lines around it, and where one stretch of formulas between words gives way
     // to the next, rather than the hundreds after it.
     EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
     EXPECT_LT(broken, taken * 24) << taken << " take-ups";
-    for (std::size_t undone = 1; undone <= 4; ++undone) {
-        doc = states[states.size() - 1 - undone].first;
-        look("undone " + std::to_string(undone));
-    }
-    for (std::size_t redone = 3; redone > 0; --redone) {
-        doc = states[states.size() - redone].first;
-        look("redone, " + states[states.size() - redone].second);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfDisplayFormulasBetweenWords, testing::Values(700.0, 1000.0));
