@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <new>
 #include <type_traits>
 
 #include "layout/engine/block_dispatch.h"
@@ -126,14 +128,22 @@ void add_moved(std::vector<Record>& records, std::span<const Record> kept, doubl
         record.y += top;
 }
 
-/// Keeps the records that a piece standing at `top` added to `records` since `first`, each y from that top.
+/// Copies the records that a piece standing at `top` added to `records` since `first`, each y from that top.
 template <typename Record>
-void keep_moved(std::vector<Record>& kept, const std::vector<Record>& records, std::size_t first, double top)
+void keep_moved(std::span<Record> kept, const std::vector<Record>& records, std::size_t first, double top)
 {
-    for (const Record& record : std::span(records).subspan(first)) {
-        kept.push_back(record);
-        kept.back().y -= top;
-    }
+    std::ranges::copy(std::span(records).subspan(first), kept.begin());
+    for (Record& record : kept)
+        record.y -= top;
+}
+
+/// The first byte at or after `at` at which a record may begin.
+template <typename Record>
+std::size_t aligned(std::size_t at)
+{
+    static_assert(std::is_trivially_copyable_v<Record> &&
+                  alignof(Record) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    return (at + alignof(Record) - 1) / alignof(Record) * alignof(Record);
 }
 
 /// Reads the glyphs of a piece back from the pages that hold them, moved back to where they stood in the
@@ -219,6 +229,41 @@ private:
 
 }  // namespace
 
+std::array<std::size_t, PieceRecords::kEnd + 1> PieceRecords::starts(const Counts& counts)
+{
+    std::array<std::size_t, kEnd + 1> at{};
+    at[kBoxesAt] = aligned<LayoutBox>(sizeof(Counts));
+    at[kRoleBoxesAt] = aligned<RoleBox>(at[kBoxesAt] + counts.box_ends.back() * sizeof(LayoutBox));
+    at[kLineStartsAt] = aligned<LineStart>(at[kRoleBoxesAt] + counts.role_box_ends.back() * sizeof(RoleBox));
+    at[kColumnHandlesAt] = aligned<ColumnHandle>(at[kLineStartsAt] + counts.line_starts * sizeof(LineStart));
+    at[kTablesAt] = aligned<NodeId>(at[kColumnHandlesAt] + counts.column_handles * sizeof(ColumnHandle));
+    at[kEnd] = at[kTablesAt] + counts.tables * sizeof(NodeId);
+    return at;
+}
+
+PieceRecords::PieceRecords(const Counts& counts)
+{
+    const auto at = starts(counts);
+    bytes_ = std::make_unique_for_overwrite<std::byte[]>(at[kEnd]);
+    new (bytes_.get()) Counts(counts);
+    std::uninitialized_default_construct_n(reinterpret_cast<LayoutBox*>(bytes_.get() + at[kBoxesAt]),
+                                           counts.box_ends.back());
+    std::uninitialized_default_construct_n(reinterpret_cast<RoleBox*>(bytes_.get() + at[kRoleBoxesAt]),
+                                           counts.role_box_ends.back());
+    std::uninitialized_default_construct_n(reinterpret_cast<LineStart*>(bytes_.get() + at[kLineStartsAt]),
+                                           counts.line_starts);
+    std::uninitialized_default_construct_n(
+        reinterpret_cast<ColumnHandle*>(bytes_.get() + at[kColumnHandlesAt]), counts.column_handles);
+    std::uninitialized_default_construct_n(reinterpret_cast<NodeId*>(bytes_.get() + at[kTablesAt]),
+                                           counts.tables);
+}
+
+const PieceRecords::Counts& PieceRecords::counts() const
+{
+    static constexpr Counts kNone{};
+    return bytes_ ? *std::launder(reinterpret_cast<const Counts*>(bytes_.get())) : kNone;
+}
+
 void KeptPieces::begin_pass(const Pass& pass, Column column)
 {
     const std::uint32_t view = pass.request.view;
@@ -292,24 +337,27 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
         out.glyphs.resize(first);
         return std::nullopt;
     }
-    const std::span<const LayoutBox> boxes(piece.boxes);
-    for (const LayoutBox& box : boxes.first(piece.box_ends.front()))
+    const PieceRecords& records = piece.records;
+    const PieceRecords::Counts& counts = records.counts();
+    const std::span<const LayoutBox> boxes = records.boxes();
+    for (const LayoutBox& box : boxes.first(counts.box_ends.front()))
         out.boxes.push_back({box.node, box.x, box.y + top, box.w, box.h});
     for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
         add_moved(out.*kBoxLists[list],
-                  boxes.subspan(piece.box_ends[list], piece.box_ends[list + 1] - piece.box_ends[list]), top);
-    const std::span<const RoleBox> role_boxes(piece.role_boxes);
+                  boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),
+                  top);
+    const std::span<const RoleBox> role_boxes = records.role_boxes();
     std::uint32_t role_from = 0;
     for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
         add_moved(out.*kRoleBoxLists[list],
-                  role_boxes.subspan(role_from, piece.role_box_ends[list] - role_from), top);
-        role_from = piece.role_box_ends[list];
+                  role_boxes.subspan(role_from, counts.role_box_ends[list] - role_from), top);
+        role_from = counts.role_box_ends[list];
     }
-    add_moved(out.line_starts, std::span<const LineStart>(piece.line_starts), top);
-    add_moved(out.column_handles, std::span<const ColumnHandle>(piece.column_handles), top);
+    add_moved(out.line_starts, records.line_starts(), top);
+    add_moved(out.column_handles, records.column_handles(), top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
     // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
-    for (const NodeId table : piece.tables)
+    for (const NodeId table : records.tables())
         pass.caches.plans_in_pages.still_hold(pass, table);
     piece.used = true;
     piece.top = top;
@@ -317,7 +365,7 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     piece.first_glyph = static_cast<std::uint32_t>(first);
     piece.link_base = link_base;
     ++pass.caches.work.pieces_taken_over;
-    pass.caches.work.tables_taken_over += piece.tables.size();
+    pass.caches.work.tables_taken_over += records.tables().size();
     return piece.height;
 }
 
@@ -338,40 +386,59 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
         return;
     const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(start.glyphs);
     const double pitch = pass.request.pages->column_pitch;
-    KeptPiece piece{.neighbours = as_bits(neighbours_of(pass.doc, ids, index)),
-                    .xs_come_back = std::ranges::all_of(
-                        glyphs, [&](const PositionedGlyph& glyph) { return comes_back(glyph.x, pitch); }),
-                    .top = top,
+    KeptPiece piece{.top = top,
                     .height = height,
                     .generation = out.generation,
                     .first_glyph = static_cast<std::uint32_t>(start.glyphs),
                     .glyph_count = static_cast<std::uint32_t>(glyphs.size()),
                     .link_base = static_cast<std::uint32_t>(start.links),
-                    .tables = std::move(tables)};
+                    .neighbours = as_bits(neighbours_of(pass.doc, ids, index)),
+                    .xs_come_back = std::ranges::all_of(
+                        glyphs, [&](const PositionedGlyph& glyph) { return comes_back(glyph.x, pitch); })};
     if (!glyphs.empty()) {
         const auto [least, most] = std::ranges::minmax(glyphs, {}, &PositionedGlyph::x);
         piece.least_x = least.x;
         piece.most_x = most.x;
         piece.xs_come_back = piece.xs_come_back && most.x - least.x < pitch;
     }
+    PieceRecords::Counts counts{
+        .line_starts = static_cast<std::uint32_t>(out.line_starts.size() - start.line_starts),
+        .column_handles = static_cast<std::uint32_t>(out.column_handles.size() - start.column_handles),
+        .tables = static_cast<std::uint32_t>(tables.size())};
+    std::size_t boxes = out.boxes.size() - start.boxes.boxes;
+    counts.box_ends.front() = static_cast<std::uint32_t>(boxes);
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list) {
+        boxes += (out.*kBoxLists[list]).size() - start.box_lists[list];
+        counts.box_ends[list + 1] = static_cast<std::uint32_t>(boxes);
+    }
+    std::size_t role_boxes = 0;
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
+        role_boxes += (out.*kRoleBoxLists[list]).size() - start.role_box_lists[list];
+        counts.role_box_ends[list] = static_cast<std::uint32_t>(role_boxes);
+    }
+    piece.records = PieceRecords(counts);
     // Read whole: the rows of a table are a run, whose boxes take their place across the page from it. The
     // piece taken over adds them as boxes of their own, which read alike, as the pages cut from it do.
+    const std::span<LayoutBox> kept_boxes = piece.records.boxes();
     for (std::size_t box = start.boxes.boxes; box < out.boxes.size(); ++box) {
-        LayoutBox kept = out.boxes[box];
+        LayoutBox& kept = kept_boxes[box - start.boxes.boxes];
+        kept = out.boxes[box];
         kept.y -= top;
-        piece.boxes.push_back(kept);
     }
-    piece.box_ends.front() = static_cast<std::uint32_t>(piece.boxes.size());
-    for (std::size_t list = 0; list < std::size(kBoxLists); ++list) {
-        keep_moved(piece.boxes, out.*kBoxLists[list], start.box_lists[list], top);
-        piece.box_ends[list + 1] = static_cast<std::uint32_t>(piece.boxes.size());
-    }
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
+        keep_moved(
+            kept_boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),
+            out.*kBoxLists[list], start.box_lists[list], top);
+    const std::span<RoleBox> kept_role_boxes = piece.records.role_boxes();
+    std::uint32_t role_from = 0;
     for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
-        keep_moved(piece.role_boxes, out.*kRoleBoxLists[list], start.role_box_lists[list], top);
-        piece.role_box_ends[list] = static_cast<std::uint32_t>(piece.role_boxes.size());
+        keep_moved(kept_role_boxes.subspan(role_from, counts.role_box_ends[list] - role_from),
+                   out.*kRoleBoxLists[list], start.role_box_lists[list], top);
+        role_from = counts.role_box_ends[list];
     }
-    keep_moved(piece.line_starts, out.line_starts, start.line_starts, top);
-    keep_moved(piece.column_handles, out.column_handles, start.column_handles, top);
+    keep_moved(piece.records.line_starts(), out.line_starts, start.line_starts, top);
+    keep_moved(piece.records.column_handles(), out.column_handles, start.column_handles, top);
+    std::ranges::copy(tables, piece.records.tables().begin());
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
     of_view.pieces.insert_or_assign(ids[index], std::move(piece));
 }

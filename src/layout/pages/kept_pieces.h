@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,33 +31,79 @@
 
 namespace quorvel::flow {
 
+/// The records a piece put out but its glyphs, each y from the piece's top, in one block of memory sized to
+/// them: a view keeps one for every piece of its column, most of them a few boxes.
+class PieceRecords {
+public:
+    /// Where each list ends: the block boxes, then those of each list of `kBoxLists` in turn, the role boxes
+    /// of each list of `kRoleBoxLists`, and then the others' sizes.
+    struct Counts {
+        std::array<std::uint32_t, std::size(kBoxLists) + 1> box_ends{};
+        std::array<std::uint32_t, std::size(kRoleBoxLists)> role_box_ends{};
+        std::uint32_t line_starts = 0;
+        std::uint32_t column_handles = 0;
+        std::uint32_t tables = 0;
+    };
+
+    PieceRecords() = default;
+    /// Room for as many records as `counts` says, each to be written before it is read.
+    explicit PieceRecords(const Counts& counts);
+
+    const Counts& counts() const;
+    std::span<LayoutBox> boxes() { return list<LayoutBox>(kBoxesAt); }
+    std::span<RoleBox> role_boxes() { return list<RoleBox>(kRoleBoxesAt); }
+    std::span<LineStart> line_starts() { return list<LineStart>(kLineStartsAt); }
+    std::span<ColumnHandle> column_handles() { return list<ColumnHandle>(kColumnHandlesAt); }
+    /// Within the piece, whose measures it keeps while it is taken over.
+    std::span<NodeId> tables() { return list<NodeId>(kTablesAt); }
+    std::span<const LayoutBox> boxes() const { return const_cast<PieceRecords&>(*this).boxes(); }
+    std::span<const RoleBox> role_boxes() const { return const_cast<PieceRecords&>(*this).role_boxes(); }
+    std::span<const LineStart> line_starts() const { return const_cast<PieceRecords&>(*this).line_starts(); }
+    std::span<const ColumnHandle> column_handles() const
+    {
+        return const_cast<PieceRecords&>(*this).column_handles();
+    }
+    std::span<const NodeId> tables() const { return const_cast<PieceRecords&>(*this).tables(); }
+
+private:
+    enum List : std::size_t { kBoxesAt, kRoleBoxesAt, kLineStartsAt, kColumnHandlesAt, kTablesAt, kEnd };
+
+    template <typename Record>
+    std::span<Record> list(List which)
+    {
+        if (!bytes_)
+            return {};
+        const Counts& sizes = counts();
+        const std::array<std::size_t, kEnd> lengths{sizes.box_ends.back(), sizes.role_box_ends.back(),
+                                                    sizes.line_starts, sizes.column_handles, sizes.tables};
+        return {std::launder(reinterpret_cast<Record*>(bytes_.get() + starts(sizes)[which])), lengths[which]};
+    }
+
+    /// The byte at which each list begins, after the counts; the last is the end.
+    static std::array<std::size_t, kEnd + 1> starts(const Counts& counts);
+
+    std::unique_ptr<std::byte[]> bytes_;
+};
+
 /// What one piece put out, but its glyphs.
 ///
 /// Only a piece of one block is kept: the flow ends a piece after a block that carries something across to
 /// the next, a double, a note in the margin or a row of pictures, none of which a kept piece holds.
 struct KeptPiece {
+    double top = 0;                ///< In the column of `generation`, in ticks.
+    double height = 0;             ///< In ticks.
+    std::uint64_t generation = 0;  ///< Of the layout, and so of the pages, that hold its glyphs.
+    float least_x = 0;             ///< Of its glyphs.
+    float most_x = 0;
+    std::uint32_t first_glyph = 0;
+    std::uint32_t glyph_count = 0;
+    std::uint32_t link_base = 0;  ///< The links of the column before its own.
     std::uint8_t neighbours = 0;  ///< As `as_bits` gives them.
     bool used = true;             ///< By the pass at work.
     /// Whether every glyph's x comes back exactly from each shift across by pages side by side, and the
     /// glyphs span less than the distance between them, so that a glyph's x tells its page's column.
     bool xs_come_back = false;
-    float least_x = 0;  ///< Of its glyphs.
-    float most_x = 0;
-    double top = 0;                ///< In the column of `generation`, in ticks.
-    double height = 0;             ///< In ticks.
-    std::uint64_t generation = 0;  ///< Of the layout, and so of the pages, that hold its glyphs.
-    std::uint32_t first_glyph = 0;
-    std::uint32_t glyph_count = 0;
-    std::uint32_t link_base = 0;  ///< The links of the column before its own.
-    std::vector<NodeId> tables;   ///< Within it, whose measures it keeps while it is taken over.
-    /// Each y from the piece's top: the block boxes, then those of each list of `kBoxLists` in turn, each
-    /// list ending where `box_ends` says; and the same of the role boxes.
-    std::vector<LayoutBox> boxes;
-    std::array<std::uint32_t, std::size(kBoxLists) + 1> box_ends{};
-    std::vector<RoleBox> role_boxes;
-    std::array<std::uint32_t, std::size(kRoleBoxLists)> role_box_ends{};
-    std::vector<LineStart> line_starts;
-    std::vector<ColumnHandle> column_handles;
+    PieceRecords records;
     std::vector<std::string> links;
 };
 
