@@ -146,16 +146,27 @@ protected:
         undo_next = true;
     }
 
-    /// A layout given up half way, as once the program is asked to end, after an edit that it read.
+    /// A layout given up half way, as once the program is asked to end, after an edit that it read, and
+    /// after it had both laid a piece out and taken one over: records that no pages hold. The layout after
+    /// it is cut from the pages before the stop, which must read none of those records. Two things keep
+    /// them out, the engine's caches made anew at a stop and the layout each record names, and the walk
+    /// goes wrong where both are gone.
     void stop_half_way()
     {
         type_into_text("x");
-        std::size_t asked = 0;
-        engine.set_stop_asked([&] { return ++asked > 0; });
+        LayoutWork at_start;
+        engine.set_stop_asked([&] {
+            const LayoutWork& now = engine.work();
+            return now.pieces_laid_out > at_start.pieces_laid_out &&
+                   now.pieces_taken_over > at_start.pieces_taken_over;
+        });
         for (int tries = 0; tries < 64; ++tries) {
+            at_start = engine.work();
             LayoutResult column = lay_out_column();
-            if (column.stopped)
+            if (column.stopped) {
+                ++counted.stopped;
                 break;
+            }
             // A layout that was not stopped becomes the view's, as the program keeps it.
             PageMap map;
             LayoutResult pages = paginate(std::move(column), spec(), map, &last);
@@ -207,10 +218,11 @@ protected:
         }
     }
 
-    /// The pieces taken over and laid out after the letters typed.
+    /// The pieces taken over and laid out after the letters typed, and the layouts stopped past both.
     struct Counted {
         std::size_t taken_over = 0;
         std::size_t laid_out = 0;
+        std::size_t stopped = 0;
     };
 
     test::TempDir dir;
@@ -225,6 +237,8 @@ TEST_F(KeptPieces, CutWhatANewEngineCutsAfterEveryChange)
     // Past a letter, the pieces that it did not reach are taken over rather than laid out again, but those
     // that number or size what follows them.
     EXPECT_GT(counted.taken_over, 4 * counted.laid_out);
+    // And layouts were stopped past pieces they had recorded, which the walk then read no record of.
+    EXPECT_GT(counted.stopped, 0u);
 }
 
 /// A paragraph and ten small tables after it, and one with a picture, which is planned at every layout.
