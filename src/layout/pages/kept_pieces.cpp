@@ -14,6 +14,7 @@
 #include "layout/page_breaks.h"
 #include "layout/paginator.h"
 #include "layout/ticks.h"
+#include "layout/views_kept.h"
 
 namespace quorvel::flow {
 namespace {
@@ -267,14 +268,7 @@ const PieceRecords::Counts& PieceRecords::counts() const
 void KeptPieces::begin_pass(const Pass& pass, Column column)
 {
     const std::uint32_t view = pass.request.view;
-    if (const auto found = std::ranges::find(views_, view, &OfView::view); found != views_.end()) {
-        std::rotate(found, found + 1, views_.end());
-    } else {
-        if (views_.size() == kViewsKept)
-            views_.erase(views_.begin());
-        views_.push_back({.view = view});
-    }
-    OfView& of_view = views_.back();
+    OfView& of_view = latest_view(views_, view, kViewsKept);
     PiecesLook look{.set = {look_of(pass.base_style), pass.settings},
                     .fonts_hash = pass.fonts_hash,
                     .x = column.x,

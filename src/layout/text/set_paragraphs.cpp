@@ -10,19 +10,13 @@
 #include "layout/text/line_setter.h"
 #include "layout/text/paragraph.h"
 #include "layout/ticks.h"
+#include "layout/views_kept.h"
 
 namespace quorvel::flow {
 
 bool SetParagraphs::begin_pass(const DocStyle& style, const LayoutSettings& settings, std::uint32_t view)
 {
-    if (const auto found = std::ranges::find(views_, view, &OfView::view); found != views_.end()) {
-        std::rotate(found, found + 1, views_.end());
-    } else {
-        if (views_.size() == kViewsKept)
-            views_.erase(views_.begin());
-        views_.push_back({.view = view});
-    }
-    OfView& of_view = views_.back();
+    OfView& of_view = latest_view(views_, view, kViewsKept);
     SetLook look{look_of(style), settings};
     if (of_view.look && *of_view.look == look)
         return true;
