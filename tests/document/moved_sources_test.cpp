@@ -5,6 +5,7 @@
 
 #include "document/document.h"
 #include "document/moved_sources.h"
+#include "support/long_paragraph.h"
 
 namespace quorvel {
 namespace {
@@ -45,23 +46,16 @@ TEST(MovedSources, WritesOnlyTheChunkOfRunsThatNamesAFile)
     // shares every chunk of runs but that one with the document it was made from.
     Document doc;
     doc.create(NodeKind::Doc);
-    const NodeId paragraph = doc.create(NodeKind::Paragraph, doc.root);
-    constexpr std::size_t kRuns = 4 * kRunsChunk;
-    for (std::size_t run = 0; run < kRuns; ++run) {
-        if (run == kRuns / 2)
-            doc.append_span(paragraph,
-                            {.kind = InlineKind::Link, .attributes = SpanAttributes{.href = "a.md"}});
-        else
-            doc.append_text(paragraph, "word ");
-    }
+    const NodeId paragraph = test::add_long_paragraph(
+        doc, {.kind = InlineKind::Link, .attributes = SpanAttributes{.href = "a.md"}});
     Document saved = doc;
     anchor_relative_sources(saved, "/elsewhere");
 
     const InlineSpans& before = doc.get(paragraph).spans;
     const InlineSpans& after = saved.get(paragraph).spans;
-    EXPECT_EQ(after[kRuns / 2].href(), "/elsewhere/a.md");
-    EXPECT_EQ(before[kRuns / 2].href(), "a.md");
-    EXPECT_GE(after.shared_at_start(before) + after.shared_at_end(before), kRuns - kRunsChunk);
+    EXPECT_EQ(after[test::kLongParagraphRuns / 2].href(), "/elsewhere/a.md");
+    EXPECT_EQ(before[test::kLongParagraphRuns / 2].href(), "a.md");
+    EXPECT_TRUE(test::share_all_chunks_but_one(after, before));
 }
 
 }  // namespace

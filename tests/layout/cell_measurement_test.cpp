@@ -14,8 +14,45 @@
 namespace quorvel {
 namespace {
 
+/// The narrowest forms that a measure read beside its lines are those found from the text alone.
+void expect_narrowest_as_found_alone(const flow::CellMeasure& measure, flow::Pass& pass, NodeId cell)
+{
+    flow::AlikeCells alike;
+    if (measure.narrowest >= 0) {
+        EXPECT_EQ(measure.narrowest, flow::narrowest_width(pass, cell, flow::WordCuts::None, alike));
+    }
+    if (measure.cut_width) {
+        EXPECT_EQ(*measure.cut_width, flow::narrowest_width(pass, cell, flow::WordCuts::LongOnes, alike));
+    }
+}
+
 /// Cells measured alone, as a table's plan measures them.
-using CellMeasures = PassFixture;
+class CellMeasures : public PassFixture {
+protected:
+    /// Measures `cell` at `width` in the fixture's pass, which keeps what the measures before left, and in a
+    /// pass of its own, and expects the two measures alike in all a table reads of them; gives the first.
+    flow::CellMeasure expect_measure_as_afresh(NodeId cell, double width, flow::Wanted wanted)
+    {
+        flow::AlikeCells alike;
+        const flow::CellMeasure kept = flow::measure_cell(pass, cell, width, alike, wanted);
+        FixturePass own{doc, engine, canvas.fonts()};
+        flow::AlikeCells own_alike;
+        const flow::CellMeasure fresh = flow::measure_cell(own.pass, cell, width, own_alike, wanted);
+        EXPECT_EQ(kept.width, fresh.width);
+        EXPECT_EQ(kept.height, fresh.height);
+        EXPECT_EQ(kept.baseline, fresh.baseline);
+        EXPECT_EQ(
+            std::tie(kept.one_line, kept.anchor, kept.right_part, kept.unbreakable, kept.text_alone),
+            std::tie(fresh.one_line, fresh.anchor, fresh.right_part, fresh.unbreakable, fresh.text_alone));
+        EXPECT_EQ(kept.narrowest, fresh.narrowest);
+        EXPECT_EQ(kept.breaks.least, fresh.breaks.least);
+        EXPECT_EQ(kept.breaks.beyond, fresh.breaks.beyond);
+        EXPECT_EQ(kept.cut_width, fresh.cut_width);
+        EXPECT_EQ(kept.words == nullptr, fresh.words == nullptr);
+        expect_narrowest_as_found_alone(kept, own.pass, cell);
+        return kept;
+    }
+};
 
 TEST_F(CellMeasures, TellTheNarrowestWidthOfOneLineOfTextAsMeasuringItThereWould)
 {
@@ -141,18 +178,6 @@ TEST_F(CellMeasures, ReadTheGlyphsOfTheirOwnTextAsFarAsTheGlyphsThemselvesReach)
     }
 }
 
-/// The narrowest forms that a measure read beside its lines are those found from the text alone.
-void expect_narrowest_as_found_alone(const flow::CellMeasure& measure, flow::Pass& pass, NodeId cell)
-{
-    flow::AlikeCells alike;
-    if (measure.narrowest >= 0) {
-        EXPECT_EQ(measure.narrowest, flow::narrowest_width(pass, cell, flow::WordCuts::None, alike));
-    }
-    if (measure.cut_width) {
-        EXPECT_EQ(*measure.cut_width, flow::narrowest_width(pass, cell, flow::WordCuts::LongOnes, alike));
-    }
-}
-
 /// A long text of one run, edited step by step: each case is one kind of text, so that each runs alone.
 struct LongText {
     std::string_view name;
@@ -231,7 +256,7 @@ constexpr LongText kLongTexts[] = {
      true},
 };
 
-class EditedLongTexts : public PassFixture, public testing::WithParamInterface<std::size_t> {
+class EditedLongTexts : public CellMeasures, public testing::WithParamInterface<std::size_t> {
 protected:
     const LongText& long_text() const { return kLongTexts[GetParam()]; }
 };
@@ -256,24 +281,7 @@ TEST_P(EditedLongTexts, MeasureAsAFreshMeasureWould)
     const auto expect_as_afresh = [&](NodeId cell, const std::string& what) {
         for (const auto& [width, wanted] : measures) {
             SCOPED_TRACE(what + " at " + std::to_string(width));
-            flow::AlikeCells alike;
-            const flow::CellMeasure kept = flow::measure_cell(pass, cell, width, alike, wanted);
-            FixturePass own{doc, engine, canvas.fonts()};
-            flow::AlikeCells own_alike;
-            const flow::CellMeasure fresh = flow::measure_cell(own.pass, cell, width, own_alike, wanted);
-            EXPECT_EQ(kept.width, fresh.width);
-            EXPECT_EQ(kept.height, fresh.height);
-            EXPECT_EQ(kept.baseline, fresh.baseline);
-            EXPECT_EQ(
-                std::tie(kept.one_line, kept.anchor, kept.right_part, kept.unbreakable, kept.text_alone),
-                std::tie(fresh.one_line, fresh.anchor, fresh.right_part, fresh.unbreakable,
-                         fresh.text_alone));
-            EXPECT_EQ(kept.narrowest, fresh.narrowest);
-            EXPECT_EQ(kept.breaks.least, fresh.breaks.least);
-            EXPECT_EQ(kept.breaks.beyond, fresh.breaks.beyond);
-            EXPECT_EQ(kept.cut_width, fresh.cut_width);
-            EXPECT_EQ(kept.words == nullptr, fresh.words == nullptr);
-            expect_narrowest_as_found_alone(kept, own.pass, cell);
+            expect_measure_as_afresh(cell, width, wanted);
         }
     };
     const NodeId cell = add(root, NodeKind::Cell, start);
@@ -376,17 +384,7 @@ TEST_F(CellMeasures, MeetTheScansBeforeAnEditOnlyWhereTheyStandAsThoseStood)
     const auto expect_as_afresh = [&](const std::string& what) {
         for (const double width : {560.0, 37.0}) {
             SCOPED_TRACE(what + " at " + std::to_string(width));
-            flow::AlikeCells alike;
-            const flow::CellMeasure kept = flow::measure_cell(pass, cell, width, alike, flow::Wanted::All);
-            FixturePass own{doc, engine, canvas.fonts()};
-            flow::AlikeCells own_alike;
-            const flow::CellMeasure fresh =
-                flow::measure_cell(own.pass, cell, width, own_alike, flow::Wanted::All);
-            EXPECT_EQ(kept.width, fresh.width);
-            EXPECT_EQ(kept.height, fresh.height);
-            EXPECT_EQ(kept.narrowest, fresh.narrowest);
-            EXPECT_EQ(kept.cut_width, fresh.cut_width);
-            expect_narrowest_as_found_alone(kept, own.pass, cell);
+            expect_measure_as_afresh(cell, width, flow::Wanted::All);
         }
     };
     expect_as_afresh("the word as it came");
@@ -451,27 +449,18 @@ TEST_F(CellMeasures, MeetTheScansBeforeAnEditWhereAWordOfProseGrowsPastAWholeWor
                 SCOPED_TRACE(what + " at " + std::to_string(width));
                 const std::size_t scans_met = pass.caches.work.scans_met;
                 const std::size_t lines_broken = pass.caches.work.lines_broken_after_edits;
-                flow::AlikeCells alike;
-                const flow::CellMeasure kept =
-                    flow::measure_cell(pass, cell, width, alike, flow::Wanted::All);
-                FixturePass own{doc, engine, canvas.fonts()};
-                flow::AlikeCells own_alike;
-                const flow::CellMeasure fresh =
-                    flow::measure_cell(own.pass, cell, width, own_alike, flow::Wanted::All);
-                EXPECT_EQ(kept.width, fresh.width);
-                EXPECT_EQ(kept.height, fresh.height);
-                EXPECT_EQ(kept.narrowest, fresh.narrowest);
-                EXPECT_EQ(kept.cut_width, fresh.cut_width);
-                expect_narrowest_as_found_alone(kept, own.pass, cell);
+                const flow::CellMeasure kept = expect_measure_as_afresh(cell, width, flow::Wanted::All);
                 if (!edited)
                     continue;
                 EXPECT_EQ(pass.caches.work.scans_met, scans_met + 1);
                 // The lines of a window or two about the edit, where the text after it holds a third of them
                 // or more.
+                FixturePass own{doc, engine, canvas.fonts()};
+                flow::AlikeCells own_alike;
                 const double line_height =
                     flow::measure_cell(own.pass, one_line, width, own_alike, flow::Wanted::Height).height;
                 EXPECT_LT(static_cast<double>(pass.caches.work.lines_broken_after_edits - lines_broken),
-                          fresh.height / line_height / 4);
+                          kept.height / line_height / 4);
             }
         };
         measure("the text as it came");
@@ -557,18 +546,7 @@ TEST_F(CellMeasures, TakeTheLinesBeforeAnEditInAWordOfCharactersAlikeFromThoseAt
         for (const auto& [width, wanted] : measures) {
             SCOPED_TRACE(what + " at " + std::to_string(width));
             const std::size_t broken_before = pass.caches.work.lines_broken_after_edits;
-            flow::AlikeCells alike;
-            const flow::CellMeasure kept = flow::measure_cell(pass, cell, width, alike, wanted);
-            FixturePass own{doc, engine, canvas.fonts()};
-            flow::AlikeCells own_alike;
-            const flow::CellMeasure fresh = flow::measure_cell(own.pass, cell, width, own_alike, wanted);
-            EXPECT_EQ(kept.width, fresh.width);
-            EXPECT_EQ(kept.height, fresh.height);
-            EXPECT_EQ(kept.baseline, fresh.baseline);
-            EXPECT_EQ(kept.narrowest, fresh.narrowest);
-            EXPECT_EQ(kept.cut_width, fresh.cut_width);
-            EXPECT_EQ(kept.breaks.least, fresh.breaks.least);
-            EXPECT_EQ(kept.breaks.beyond, fresh.breaks.beyond);
+            expect_measure_as_afresh(cell, width, wanted);
             // The word's lines are ten thousand or more in each room; those about the edit and up to the
             // places after it whose lines are taken, and about a letter of another width in it, a few
             // places' worth.

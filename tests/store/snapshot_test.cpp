@@ -8,6 +8,7 @@
 #include "store/snapshot_images.h"
 #include "store/snapshot_refs.h"
 #include "store/store_fixture.h"
+#include "support/long_paragraph.h"
 #include "support/memory_database.h"
 
 namespace quorvel {
@@ -64,23 +65,16 @@ TEST_F(SnapshotImages, RewritingAPictureInALongParagraphWritesOnlyItsChunkOfRuns
 {
     Document doc;
     doc.create(NodeKind::Doc);
-    const NodeId paragraph = doc.create(NodeKind::Paragraph, doc.root);
-    constexpr std::size_t kRuns = 4 * kRunsChunk;
-    for (std::size_t run = 0; run < kRuns; ++run) {
-        if (run == kRuns / 2)
-            doc.append_span(paragraph,
-                            {.kind = InlineKind::Image, .attributes = SpanAttributes{.src = kPicture}});
-        else
-            doc.append_text(paragraph, "word ");
-    }
+    const NodeId paragraph = test::add_long_paragraph(
+        doc, {.kind = InlineKind::Image, .attributes = SpanAttributes{.src = kPicture}});
     const Document kept = doc;
     rewrite_snapshot_images(doc, kOtherId);
 
     const InlineSpans& before = kept.get(paragraph).spans;
     const InlineSpans& after = doc.get(paragraph).spans;
-    EXPECT_EQ(after[kRuns / 2].src(), "snap:" + kOtherId + "/" + kPicture);
-    EXPECT_EQ(before[kRuns / 2].src(), kPicture);
-    EXPECT_GE(after.shared_at_start(before) + after.shared_at_end(before), kRuns - kRunsChunk);
+    EXPECT_EQ(after[test::kLongParagraphRuns / 2].src(), "snap:" + kOtherId + "/" + kPicture);
+    EXPECT_EQ(before[test::kLongParagraphRuns / 2].src(), kPicture);
+    EXPECT_TRUE(test::share_all_chunks_but_one(after, before));
 }
 
 struct DatabaseWithCopy : test::MemoryDatabase {
