@@ -130,5 +130,108 @@ TEST(LineTableCache, TellsPicturesAndNoteMarksInALongParagraphAsAWalkOfEveryRunD
     }
 }
 
+/// The lines after `first` that an even stretch holds, read one by one.
+flow::EvenFollowers even_lines_walked(const flow::LineTable::Lines& lines, std::size_t first)
+{
+    flow::EvenFollowers followers;
+    flow::LineTable::Entry before = lines[first];
+    const std::size_t length = before.extent.length;
+    for (std::size_t at = first + 1; at < lines.size(); ++at) {
+        const flow::LineTable::Entry line = lines[at];
+        const std::size_t bytes = line.place.byte - before.place.byte;
+        if (line.first != before.first + length || line.place.span != 0 ||
+            (followers.line_bytes && bytes != *followers.line_bytes))
+            break;
+        followers.line_bytes = bytes;
+        ++followers.lines;
+        before = line;
+        if (!line.extent.even || line.extent.length != length)
+            break;
+    }
+    return followers;
+}
+
+TEST(LineTableCache, TellsTheEvenLinesAfterALineAsAWalkOfEveryLineDoes)
+{
+    // Tables of long stretches of even lines, as a word of characters alike makes, broken by lines of other
+    // lengths or bytes, lines that are not even and lines of a later run; and the tables after edits, which
+    // take the earlier lines before and after the edit, moved as an edit moves them or otherwise, around
+    // lines broken anew. From every kind of line, the stretch told from the runs' sums is the one that a walk
+    // of every line finds, and a long one is told reading few lines.
+    using flow::LineTable;
+    constexpr std::size_t kLength = 7;
+    constexpr std::size_t kCharBytes = 3;
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 random(seed);
+        std::size_t chars = 0;
+        std::size_t bytes = 0;
+        const auto line = [&](std::size_t length, bool even, std::size_t char_bytes, std::uint32_t span) {
+            const LineTable::Entry entry{
+                .first = chars,
+                .extent = {.length = length, .ending = flow::LineEnding::Cut, .even = even},
+                .place = {.span = span, .offset = static_cast<std::uint32_t>(chars), .byte = bytes}};
+            chars += length;
+            bytes += length * char_bytes;
+            return entry;
+        };
+        // Mostly even lines alike, now and then one of another kind.
+        const auto next_line = [&] {
+            switch (random() % 64) {
+            case 0: return line(kLength, false, kCharBytes, 0);
+            case 1: return line(kLength + 1, true, kCharBytes, 0);
+            case 2: return line(kLength, true, 2, 0);
+            case 3: return line(kLength, true, kCharBytes, 1);
+            default: return line(kLength, true, kCharBytes, 0);
+            }
+        };
+        std::vector<LineTable::Lines> tables(1);
+        for (int at = 0; at < 5'000; ++at)
+            tables[0].push_back(random() % 16 == 0 ? next_line() : line(kLength, true, kCharBytes, 0));
+        // A stretch of thousands of lines alike, through several runs.
+        for (int at = 0; at < 6'000; ++at)
+            tables[0].push_back(line(kLength, true, kCharBytes, 0));
+        for (int at = 0; at < 200; ++at)
+            tables[0].push_back(next_line());
+        for (int edit = 0; edit < 6; ++edit) {
+            const LineTable::Lines& earlier = tables.back();
+            const std::size_t start = random() % earlier.size();
+            const std::size_t resume = std::min(earlier.size(), start + random() % 3'000);
+            LineTable::Lines later;
+            later.append_moved(earlier, 0, start, {});
+            const LineTable::Entry at_start = earlier[start];
+            chars = at_start.first;
+            bytes = at_start.place.byte;
+            for (std::size_t added = random() % 40; added > 0; --added)
+                later.push_back(next_line());
+            // The lines after the edit moved as far as the lines before them reach, or by a character's
+            // bytes otherwise.
+            const LineTable::Entry at_resume = earlier[resume == earlier.size() ? resume - 1 : resume];
+            const auto char_shift =
+                static_cast<std::ptrdiff_t>(chars) - static_cast<std::ptrdiff_t>(at_resume.first);
+            const auto byte_shift = static_cast<std::ptrdiff_t>(bytes) -
+                                    static_cast<std::ptrdiff_t>(at_resume.place.byte) +
+                                    (random() % 4 == 0 ? 1 : 0);
+            later.append_moved(earlier, resume, earlier.size(),
+                               {.chars = char_shift, .offset = char_shift, .bytes = byte_shift});
+            tables.push_back(std::move(later));
+        }
+        for (std::size_t number = 0; number < tables.size(); ++number) {
+            const LineTable::Lines& lines = tables[number];
+            for (std::size_t first = 0; first < lines.size(); first += 1 + random() % 23) {
+                const flow::EvenFollowers told = flow::even_lines_after(lines, first);
+                const flow::EvenFollowers walked = even_lines_walked(lines, first);
+                ASSERT_EQ(told.lines, walked.lines)
+                    << "seed " << seed << " table " << number << " line " << first;
+                ASSERT_EQ(told.line_bytes, walked.line_bytes) << "seed " << seed << " table " << number;
+                EXPECT_LE(told.read, std::min(walked.lines + 1, 3 * LineTable::LineMoves::kStretch));
+            }
+        }
+        // The long stretch of the first table is told from its runs.
+        const flow::EvenFollowers long_one = flow::even_lines_after(tables.front(), 5'000);
+        EXPECT_GE(long_one.lines, 6'000u);
+        EXPECT_LT(long_one.read, 2 * LineTable::LineMoves::kStretch);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -179,6 +179,43 @@ LineTable::Shift RunsEdit::after_last_run() const
             .spans = static_cast<std::ptrdiff_t>(end.span) - static_cast<std::ptrdiff_t>(end_before.span)};
 }
 
+EvenFollowers even_lines_after(const LineTable::Lines& lines, std::size_t first)
+{
+    if (first >= lines.size())
+        return {};
+    LineTable::Entry before = lines[first];
+    const std::size_t length = before.extent.length;
+    EvenFollowers followers;
+    // A stretch mostly runs to the end of its word, through whole runs of the table whose lines are all even
+    // and alike, which their sums tell without reading them: only the runs where it ends are read.
+    const auto take_run = [&](const LineTable::EvenRun& run, const LineTable::Shift& shift) {
+        if (!run.even || run.first.extent.length != length)
+            return false;
+        const LineTable::Entry start = LineTable::LineMoves::moved(run.first, shift);
+        const std::size_t bytes = start.place.byte - before.place.byte;
+        if (start.first != before.first + length || start.place.span != 0 ||
+            followers.line_bytes.value_or(bytes) != bytes || (run.count > 1 && run.line_bytes != bytes))
+            return false;
+        followers.line_bytes = bytes;
+        followers.lines += run.count;
+        before = LineTable::LineMoves::moved(run.last, shift);
+        return true;
+    };
+    const auto take_line = [&](const LineTable::Entry& line) {
+        ++followers.read;
+        const std::size_t bytes = line.place.byte - before.place.byte;
+        if (line.first != before.first + length || line.place.span != 0 ||
+            followers.line_bytes.value_or(bytes) != bytes)
+            return false;
+        followers.line_bytes = bytes;
+        ++followers.lines;
+        before = line;
+        return line.extent.even && line.extent.length == length;
+    };
+    lines.each_from(first + 1, take_run, take_line);
+    return followers;
+}
+
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width)
 {
     return {.node = paragraph.node,

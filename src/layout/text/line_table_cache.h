@@ -63,11 +63,47 @@ struct LineTable {
         bool operator==(const Shift&) const = default;
     };
 
+    /// What a run of lines, as they were found, tells of an even stretch (`LineBreak::even`) through it:
+    /// whether all of them are even lines of one length, in one run of the text, each beginning where the one
+    /// before it ends and as many bytes on from it as each other; and its first and last lines, to tell
+    /// whether it goes on from the lines before it, once they are moved alike.
+    struct EvenRun {
+        std::size_t count = 0;
+        bool even = false;
+        std::size_t line_bytes = 0;  ///< Of each line but the last, where it holds two or more.
+        Entry first{};
+        Entry last{};
+    };
+
     /// How the lines' store reads a line moved by the edits before it.
     struct LineMoves {
         static constexpr std::size_t kStretch = 1024;
         static constexpr bool kJoinsShortRuns = true;
-        using Sum = NoSum;
+        using Sum = EvenRun;
+
+        static void add(EvenRun& sum, const Entry& line)
+        {
+            add(sum, EvenRun{.count = 1, .even = line.extent.even, .first = line, .last = line});
+        }
+        static void add(EvenRun& sum, const EvenRun& later)
+        {
+            if (later.count == 0)
+                return;
+            if (sum.count == 0) {
+                sum = later;
+                return;
+            }
+            const Entry& end = sum.last;
+            const Entry& next = later.first;
+            const std::size_t bytes = next.place.byte - end.place.byte;
+            sum.even = sum.even && later.even && next.extent.length == end.extent.length &&
+                       next.place.span == end.place.span && next.first == end.first + end.extent.length &&
+                       next.place.byte >= end.place.byte && (sum.count < 2 || sum.line_bytes == bytes) &&
+                       (later.count < 2 || later.line_bytes == bytes);
+            sum.line_bytes = bytes;
+            sum.count += later.count;
+            sum.last = later.last;
+        }
 
         static Entry moved(Entry line, const Shift& shift)
         {
@@ -148,6 +184,18 @@ inline std::optional<std::size_t> earlier_line_at_depth(const LineTable::Lines& 
     return earlier_line_at_depth(
         lines.size(), [&lines](std::size_t line) { return lines[line].top; }, depth);
 }
+
+/// The lines after line `first` that go on from it as lines of an even stretch (`LineBreak::even`) of its
+/// length: each begins where the one before it ends, in the first run, as many bytes on from it as each
+/// other; up to the first that is not even or is of another length, which is counted too, as it begins at
+/// the end of an even one.
+struct EvenFollowers {
+    std::size_t lines = 0;
+    std::optional<std::size_t> line_bytes{};  ///< How many bytes each begins after the one before it.
+    /// The lines read one by one to tell it, where the sums of the table's runs did not.
+    std::size_t read = 0;
+};
+EvenFollowers even_lines_after(const LineTable::Lines& lines, std::size_t first);
 
 /// What an edit changed in the text of a paragraph of one run: the bytes from `from` on to `end` are new,
 /// and those after them were there before, moved on by `bytes_added` bytes and `chars_added` characters.

@@ -1410,36 +1410,11 @@ private:
 
     std::optional<Stretch> stretch_from(std::size_t first, const LineTable::Entry& head) const
     {
-        const LineTable::Lines& lines = earlier_.lines;
-        const std::size_t length = head.extent.length;
-        // Lines are read a few at a time, as a stretch mostly runs to the end of its word.
-        constexpr std::size_t kRead = 256;
-        std::optional<std::size_t> line_bytes;
-        LineTable::Entry before = head;
-        std::size_t count = 1;
-        bool ended = false;
-        for (std::size_t from = first + 1; !ended && from < lines.size(); from += kRead) {
-            lines.each(from, std::min(lines.size(), from + kRead), [&](const LineTable::Entry& entry) {
-                if (ended)
-                    return;
-                const std::size_t bytes = entry.place.byte - before.place.byte;
-                // The line before ends where this one begins, and only an even one shares its characters.
-                if (entry.first != before.first + length || entry.place.span != 0 ||
-                    (line_bytes && bytes != *line_bytes)) {
-                    ended = true;
-                    return;
-                }
-                line_bytes = bytes;
-                ++count;
-                if (!entry.extent.even || entry.extent.length != length)
-                    ended = true;
-                before = entry;
-            });
-        }
+        const EvenFollowers followers = even_lines_after(earlier_.lines, first);
         // The last line counted begins at the end of an even one: its characters from there are not known.
-        if (count < 2 || !line_bytes || *line_bytes % length != 0)
+        if (followers.lines == 0 || !followers.line_bytes || *followers.line_bytes % head.extent.length != 0)
             return std::nullopt;
-        return Stretch{.first = first, .lines = count - 1};
+        return Stretch{.first = first, .lines = followers.lines};
     }
 
     const LineTable& earlier_;

@@ -126,6 +126,25 @@ public:
     {
         each(0, size(), visit);
     }
+    /// Calls `visit` with each entry, moved, from `first` on, while it returns true; but a run that lies
+    /// wholly past `first` and keeps a sum is first offered to `take_run`, with its sum and its shift, and
+    /// where that takes the run whole its entries are not visited.
+    template <typename TakeRun, typename Visit>
+    void each_from(std::size_t first, TakeRun&& take_run, Visit&& visit) const
+    {
+        if (first >= size())
+            return;
+        for (std::size_t number = run_of(first); number < runs_.size(); ++number) {
+            const Run& run = runs_[number];
+            const std::size_t start = number == 0 ? 0 : ends_[number - 1];
+            if (start >= first && !run.open && take_run(run.sum, run.shift))
+                continue;
+            for (std::size_t at = std::max(first, start); at < ends_[number]; ++at) {
+                if (!visit(Rules::moved((*run.entries)[run.first + at - start], run.shift)))
+                    return;
+            }
+        }
+    }
 
     /// The first entry, moved, for which `is_past` holds, where it holds for every entry after one for which
     /// it does; `size()` when there is none.
