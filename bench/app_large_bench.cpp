@@ -1340,30 +1340,6 @@ void measure_long_runs(const test::TempDir& scratch, const std::string& base, La
 
 /// Letters 0.4 s apart in an ordinary file, a long paragraph and tables of many shapes, each in a process
 /// of its own; the ordinary file first, as the others' yardstick.
-/// A thread of `count` messages, each answering the one before or, one in four, an earlier one, and quoting
-/// a line of it. In an ordinary thread each message says words of its own; with `shared` every message says
-/// the same few, so that every quote's words are held by the whole thread.
-std::string thread_of(std::size_t count, bool shared)
-{
-    std::string text = ":::thread\n\n";
-    const auto said = [&](std::size_t message) {
-        const std::string n = std::to_string(message);
-        return shared ? std::string("we said the same few words here again")
-                      : "message m" + n + " says a" + n + " b" + n + " c" + n + " d" + n + " e" + n;
-    };
-    for (std::size_t message = 0; message < count; ++message) {
-        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) +
-                "\"";
-        if (message > 0) {
-            const std::size_t answered = message % 4 == 0 ? message / 2 : message - 1;
-            text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";
-        } else {
-            text += "\n";
-        }
-        text += said(message) + "\n:::\n\n";
-    }
-    return text + ":::\n";
-}
 
 void measure_paused_letters(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
 {
@@ -1436,7 +1412,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         for (const bool shared : {false, true}) {
             const std::string file_name =
                 std::string(shared ? "shared-" : "thread-") + std::to_string(messages) + ".md";
-            scratch.write("documents/" + file_name, thread_of(messages, shared));
+            scratch.write("documents/" + file_name, thread_markup(messages, shared));
             for (const std::string_view place : {"start", "middle", "end"})
                 letters_in(std::string("thread of ") + label + " messages" +
                                (shared ? " sharing their words" : "") + ", at the " + std::string(place),
@@ -1563,7 +1539,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
          {std::pair{std::size_t{3'000}, "3,000"}, std::pair{std::size_t{30'000}, "30,000"},
           std::pair{std::size_t{100'000}, "100,000"}}) {
         const std::string file_name = "quoted-thread-" + std::to_string(messages) + ".md";
-        scratch.write("documents/" + file_name, thread_of(messages, false));
+        scratch.write("documents/" + file_name, thread_markup(messages));
         letters_in(std::string("Context open on a quote of a thread of ") + label +
                        " messages, letters in the quoted passage",
                    file_name, "context-quote");

@@ -98,23 +98,7 @@ void find_quotes_after_a_letter(benchmark::State& state)
 /// line of it, its own words apart from every other message's.
 Document thread_of(std::size_t count)
 {
-    std::string text = ":::thread\n\n";
-    const auto said = [](std::size_t message) {
-        const std::string n = std::to_string(message);
-        return "message m" + n + " says a" + n + " b" + n + " c" + n + " d" + n + " e" + n;
-    };
-    for (std::size_t message = 0; message < count; ++message) {
-        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) +
-                "\"";
-        if (message > 0) {
-            const std::size_t answered = message % 4 == 0 ? message / 2 : message - 1;
-            text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";
-        } else {
-            text += "\n";
-        }
-        text += said(message) + "\n:::\n\n";
-    }
-    return parse_markup(text + ":::\n");
+    return parse_markup(app::thread_markup(count));
 }
 
 /// The messages of the thread, in order.
@@ -249,24 +233,15 @@ BENCHMARK(find_quotes_after_a_letter)
     ->Args({100'000, 1'000})
     ->Unit(benchmark::kMillisecond);
 
-BENCHMARK(links_after_a_letter)
-    ->ArgName("messages")
-    ->Arg(3'000)
-    ->Arg(30'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(links_after_a_reply_moved)
-    ->ArgName("messages")
-    ->Arg(3'000)
-    ->Arg(30'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(links_after_a_reply_added)
-    ->ArgName("messages")
-    ->Arg(3'000)
-    ->Arg(30'000)
-    ->Arg(100'000)
-    ->Unit(benchmark::kMillisecond);
+/// Threads of 3,000, 30,000 and 100,000 messages.
+void in_threads_of_three_sizes(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("messages")->Arg(3'000)->Arg(30'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(links_after_a_letter)->Apply(in_threads_of_three_sizes);
+BENCHMARK(links_after_a_reply_moved)->Apply(in_threads_of_three_sizes);
+BENCHMARK(links_after_a_reply_added)->Apply(in_threads_of_three_sizes);
 
 }  // namespace
 }  // namespace quorvel

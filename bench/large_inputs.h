@@ -165,6 +165,31 @@ inline std::string long_display_sum(std::size_t terms)
     return text;
 }
 
+/// A thread of `count` messages, each answering the one before or, one in four, an earlier one, and quoting
+/// a line of it. In an ordinary thread each message says words of its own; with `shared` every message says
+/// the same few, so that every quote's words are held by the whole thread.
+inline std::string thread_markup(std::size_t count, bool shared = false)
+{
+    std::string text = ":::thread\n\n";
+    const auto said = [&](std::size_t message) {
+        const std::string n = std::to_string(message);
+        return shared ? std::string("we said the same few words here again")
+                      : "message m" + n + " says a" + n + " b" + n + " c" + n + " d" + n + " e" + n;
+    };
+    for (std::size_t message = 0; message < count; ++message) {
+        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) +
+                "\"";
+        if (message > 0) {
+            const std::size_t answered = message % 4 == 0 ? message / 2 : message - 1;
+            text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";
+        } else {
+            text += "\n";
+        }
+        text += said(message) + "\n:::\n\n";
+    }
+    return text + ":::\n";
+}
+
 /// `count` tables of two columns and two rows, one after another.
 inline std::string small_tables(std::size_t count)
 {
