@@ -211,210 +211,344 @@ private:
     std::optional<Stretch> stretch_;
 };
 
+/// What a line broken again tells the steps after it.
+struct NewLine {
+    /// The character the line after it begins at.
+    std::size_t next = 0;
+    /// Whether it cuts a stretch of characters alike (`LineBreak::even`, `CutLine::alike`).
+    bool even = false;
+    /// Whether it was cut from the bytes of a word wider than the line.
+    bool cut = false;
+};
+
+/// The lines of a paragraph broken again after an edit, from a line or two before it, in the steps that
+/// `break_after_edit` takes: read past the edit; break the next line; where it meets an earlier line, take
+/// the earlier lines from there on, moved; else take the earlier lines that break alike, where a rule of
+/// such text tells them; at the end of the text, the table as broken.
+class TableRebreak {
+public:
+    TableRebreak(Pass& pass, const Paragraph& paragraph, double width, const EditedLines& edited,
+                 const LineTable::Key& key);
+
+    /// Reads the text from the line gone on from to a window past the edit; false where it holds a bare
+    /// address, whose link the lines broken again would have to find.
+    bool read_past_the_edit() { return read_more(kWindow + (edit_end_ - resume_.first)); }
+
+    /// Adds the next line, cut from its bytes or broken from its characters, keeping more read ahead of it
+    /// than a line holds; nothing at the end of the text or where what was read holds a bare address.
+    std::optional<NewLine> next_line();
+
+    /// Whether the line after `line`, past the edit, begins where an earlier line began, and so is it.
+    bool meets_earlier(const NewLine& line)
+    {
+        if (line.next < edit_end_)
+            return false;
+        met_ = meeting_.meets(line.next, [](std::size_t) { return true; });
+        return met_.has_value();
+    }
+
+    /// The table, with the earlier lines from the one met on, moved.
+    LineTable with_the_earlier_lines_moved()
+    {
+        table_.end = take_moved_lines(table_, earlier_, *met_, depth_, edit_);
+        return std::move(table_);
+    }
+
+    /// Takes, past the edit, the earlier lines that a rule of text alike tells the lines after `line` to
+    /// break as, moved on: those of characters alike, of text that repeats a short period, of runs that do.
+    void take_lines_alike(const NewLine& line)
+    {
+        if (line.next < edit_end_)
+            return;
+        if (even_ && line.even && take_even_lines(line.next))
+            return;
+        if (take_periodic_lines(line.next))
+            return;
+        if (!line.cut)
+            take_repeated_runs(line.next);
+    }
+
+    /// The table broken to the end of the text; nothing where what was read holds a bare address.
+    std::optional<LineTable> ended()
+    {
+        if (holds_address_)
+            return std::nullopt;
+        table_.end = depth_;
+        return std::move(table_);
+    }
+
+private:
+    // Only the few lines around the edit are broken again, so the text is read in windows of a few lines,
+    // with more ahead of each line than a line holds: one that reaches the end of what was read is broken
+    // again once more is read, as a whole breaking does.
+    static constexpr std::size_t kLookahead = 1 << 9;
+    static constexpr std::size_t kWindow = 1 << 10;
+    static constexpr std::size_t kNoPeriod = std::numeric_limits<std::size_t>::max();
+
+    static std::optional<CutWordLines> cut_words(Pass& pass, const Paragraph& paragraph, double width,
+                                                 bool finds_links);
+    const Font& run_font() const
+    {
+        return pass_.font(span_font(pass_.style(), paragraph_.font, spans_.front()));
+    }
+
+    std::optional<NewLine> cut_line();
+    NewLine add_broken_line(const LineBreak& extent);
+    bool read_on(std::size_t count);
+    bool read_more(std::size_t count);
+    TextPlace byte_of(TextPlace place);
+    bool go_on_after(const std::optional<LinesTaken>& taken);
+    bool take_even_lines(std::size_t next);
+    bool take_periodic_lines(std::size_t next);
+    bool take_repeated_runs(std::size_t next);
+
+    Pass& pass_;
+    const Paragraph& paragraph_;
+    const InlineSpansView spans_;
+    const double width_;
+    const LineTable& earlier_;
+    const RunsEdit& edit_;
+    /// The earlier line that the breaking goes on from, and the edit's end in characters counted as those
+    /// before the edit are, in the text before it.
+    const std::size_t start_;
+    const LineTable::Entry resume_;
+    const std::size_t edit_end_;
+    const Font& font_;
+    const double pitch_;
+    const bool marks_addresses_;
+    const bool finds_links_;
+    LineTable table_;
+
+    /// The window of characters read, from `window_start_` on, the next line from `first_`, and where the
+    /// text is yet to be read from.
+    LentText chars_;
+    std::vector<TextLink> links_;
+    std::optional<TextPlace> unread_;
+    std::size_t window_start_;
+    std::size_t first_ = 0;
+    double depth_;
+    /// The place of a character last told its byte, from which the next is counted.
+    TextPlace known_;
+    bool holds_address_ = false;
+
+    // Past the edit, a line that begins where an earlier one began in the text after the edit is that line,
+    // and the rest of the earlier lines follow it.
+    LineStartsOf earlier_starts_;
+    MeetingPoint<LineStartsOf> meeting_;
+    std::optional<std::size_t> met_;
+
+    // A word wider than a line is cut where its characters' widths fill it, which its bytes tell without
+    // reading them as characters: a letter near the start of a long word moves every cut after it, until
+    // a cut falls where one fell before. The bytes tell it of a text of one run alone.
+    std::optional<CutWordLines> cuts_;
+    // Where its characters are all alike, no cut may ever fall where one fell before, but the lines from
+    // any of them are as long as those before: past the edit, a line that begins a few characters into an
+    // earlier one of such a stretch begins the earlier lines after it moved on by as many.
+    std::optional<EvenLines> even_;
+    // Where the text past the edit repeats with a short period, a line that begins where an earlier one
+    // began in the period, or whose lines keep in step with the earlier ones until the two begin at the same
+    // places again, begins the earlier lines after it, moved on.
+    std::optional<PeriodicLines> periodic_;
+    std::size_t look_for_period_at_;
+    // Where the runs past the edit repeat a short period, as many formulas of one width between spaces do, a
+    // line that begins a whole number of periods from where the earlier line at its depth began begins the
+    // earlier lines after it, moved on.
+    std::optional<RepeatedRuns> repeated_;
+};
+
+TableRebreak::TableRebreak(Pass& pass, const Paragraph& paragraph, double width, const EditedLines& edited,
+                           const LineTable::Key& key)
+    : pass_(pass), paragraph_(paragraph), spans_(paragraph.spans), width_(width), earlier_(*edited.earlier),
+      edit_(edited.edit),
+      start_(first_line_changed(earlier_, edit_.start, pass.scope.uncut_word_width > width)),
+      resume_(earlier_.lines[start_]),
+      edit_end_(resume_.first + chars_between(spans_, resume_.place, edit_.end)),
+      font_(base_font(pass, paragraph)), pitch_(font_.height() * pass.settings.line_spacing),
+      marks_addresses_(!stays_without_address_mark(earlier_, spans_, edit_)),
+      finds_links_(marks_addresses_ && pass.settings.auto_links && !is_mono_role(paragraph.font)),
+      table_{key}, chars_(pass), unread_(resume_.place), window_start_(resume_.first), depth_(resume_.top),
+      known_(resume_.place), earlier_starts_{earlier_.lines},
+      meeting_(earlier_starts_, {.settled_from = edit_end_, .added = edit_.chars_added}),
+      cuts_(cut_words(pass, paragraph, width, finds_links_)),
+      even_(cuts_ && cuts_->cuts() ? EvenLines::of(earlier_, run_font(), width) : std::nullopt),
+      look_for_period_at_(cuts_ && edit_.end.span == 0 ? edit_.end.byte : kNoPeriod)
+{
+    // The lines before the edit are kept as they were.
+    table_.lines.append_moved(earlier_.lines, 0, start_, {});
+    table_.marks_addresses = marks_addresses_;
+    carry_run_repeats(earlier_, edit_, table_);
+    if (!table_.run_repeats.empty() && !finds_links_ && !paragraph.is_code())
+        repeated_.emplace(earlier_, table_, edit_);
+}
+
+std::optional<CutWordLines> TableRebreak::cut_words(Pass& pass, const Paragraph& paragraph, double width,
+                                                    bool finds_links)
+{
+    const InlineSpansView spans = paragraph.spans;
+    if (finds_links || paragraph.is_code() || spans.size() != 1 || !is_running_text(spans.front().kind))
+        return std::nullopt;
+    return CutWordLines(pass.font(span_font(pass.style(), paragraph.font, spans.front())), width,
+                        pass.scope.uncut_word_width);
+}
+
+std::optional<NewLine> TableRebreak::next_line()
+{
+    while (first_ < chars_.chars.size() || unread_) {
+        if (cuts_ && cuts_->cuts()) {
+            if (const std::optional<NewLine> cut = cut_line())
+                return cut;
+        }
+        if (unread_ && chars_.chars.size() - first_ < kLookahead && !read_on(kWindow))
+            return std::nullopt;
+        if (first_ == chars_.chars.size())
+            return std::nullopt;
+        const LineBreak extent =
+            break_line(pass_, std::span(chars_.chars).subspan(first_), width_, wrap_marks(paragraph_));
+        if (!unread_ || first_ + extent.length + 1 < chars_.chars.size())
+            return add_broken_line(extent);
+        if (!read_on(std::max(kWindow, chars_.chars.size())))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+/// The line of a long word that its bytes tell, from the next line's first character on; nothing where
+/// the word is not cut there.
+std::optional<NewLine> TableRebreak::cut_line()
+{
+    const std::size_t at = window_start_ + first_;
+    const TextPlace place = byte_of({.span = 0, .offset = static_cast<std::uint32_t>(at)});
+    const std::optional<CutLine> cut = cuts_->line_at(spans_.front().text, place.byte);
+    if (!cut)
+        return std::nullopt;
+    table_.lines.push_back({at, {cut->chars, LineEnding::Cut}, place, depth_});
+    ++pass_.caches.work.table_lines_broken_again;
+    depth_ += pitch_;
+    const std::size_t next = at + cut->chars;
+    known_ = {.span = 0, .offset = static_cast<std::uint32_t>(next), .byte = place.byte + cut->bytes};
+    if (first_ + cut->chars < chars_.chars.size()) {
+        first_ += cut->chars;
+    } else {
+        chars_.chars.clear();
+        window_start_ = next;
+        first_ = 0;
+        unread_ = known_;
+    }
+    return NewLine{.next = next, .even = cut->alike, .cut = true};
+}
+
+NewLine TableRebreak::add_broken_line(const LineBreak& extent)
+{
+    const TextChar& head = chars_.chars[first_];
+    const Overhang overhang =
+        overhang_of(std::span(chars_.chars).subspan(first_, extent.length), chars_.objects, font_);
+    const LineBreak told = with_evenness(extent, chars_.chars, first_);
+    table_.lines.push_back(
+        {window_start_ + first_, told, byte_of({head.span, head.offset}), depth_, overhang.above});
+    ++pass_.caches.work.table_lines_broken_again;
+    if (paragraph_.is_code() || !ends_line(head.code_point))
+        depth_ += overhang.above + overhang.below + pitch_;
+    first_ += extent.length;
+    return NewLine{.next = window_start_ + first_, .even = told.even, .cut = false};
+}
+
+/// Drops the lines read before the next one and reads `count` more characters.
+bool TableRebreak::read_on(std::size_t count)
+{
+    chars_.chars.erase(chars_.chars.begin(), chars_.chars.begin() + static_cast<std::ptrdiff_t>(first_));
+    window_start_ += first_;
+    first_ = 0;
+    return read_more(count);
+}
+
+bool TableRebreak::read_more(std::size_t count)
+{
+    const std::size_t before = chars_.chars.size();
+    unread_ = read_text(pass_, paragraph_, width_, chars_, *unread_, before + count);
+    if (finds_links_)
+        add_text_links(paragraph_, std::span(chars_.chars).subspan(before), window_start_ + before, links_);
+    holds_address_ = !links_.empty();
+    return !holds_address_;
+}
+
+/// `place` with its byte, counted from the place last told one where it is in the same run.
+TextPlace TableRebreak::byte_of(TextPlace place)
+{
+    if (place.span != known_.span)
+        known_ = {.span = place.span};
+    place.byte = byte_after_chars(spans_[place.span].text, known_.byte, place.offset - known_.offset);
+    known_ = place;
+    return place;
+}
+
+/// Each rule that takes earlier lines from the one at a line's depth leaves the breaking to go on after
+/// them, where the earlier line that a later one may begin at is looked for afresh.
+bool TableRebreak::go_on_after(const std::optional<LinesTaken>& taken)
+{
+    if (!taken)
+        return false;
+    depth_ = taken->depth;
+    known_ = taken->place;
+    meeting_.look_again();
+    chars_.chars.clear();
+    window_start_ = taken->next;
+    first_ = 0;
+    unread_ = known_;
+    return true;
+}
+
+bool TableRebreak::take_even_lines(std::size_t next)
+{
+    return go_on_after(even_->take(
+        table_, static_cast<std::ptrdiff_t>(next) - edit_.chars_added, next,
+        [&] { return byte_of({.span = 0, .offset = static_cast<std::uint32_t>(next)}).byte; }, depth_));
+}
+
+bool TableRebreak::take_periodic_lines(std::size_t next)
+{
+    if (look_for_period_at_ == kNoPeriod)
+        return false;
+    const std::size_t byte = byte_of({.span = 0, .offset = static_cast<std::uint32_t>(next)}).byte;
+    // Past one stretch that repeats, another may begin, which is looked for now and then.
+    if ((!periodic_ || byte >= periodic_->end()) && byte >= look_for_period_at_) {
+        periodic_ =
+            PeriodicLines::of(earlier_, spans_.front().text, byte, edit_.end.byte, edit_.in_last_run().bytes,
+                              run_font(), {.width = width_, .pitch = pitch_});
+        look_for_period_at_ = periodic_ ? periodic_->end() : byte + PeriodicLines::kLookAgainAfter;
+        if (periodic_)
+            table_.repeats = periodic_->repeats();
+    }
+    return periodic_ && go_on_after(periodic_->take(table_, next, byte, depth_));
+}
+
+bool TableRebreak::take_repeated_runs(std::size_t next)
+{
+    if (!repeated_ || first_ >= chars_.chars.size())
+        return false;
+    const TextChar& head = chars_.chars[first_];
+    const std::size_t lines_before = table_.lines.size();
+    if (!go_on_after(repeated_->take(table_, next, byte_of({head.span, head.offset}), depth_)))
+        return false;
+    pass_.caches.work.lines_taken_as_runs_repeat += table_.lines.size() - lines_before;
+    return true;
+}
+
 }  // namespace
 
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key)
 {
-    // Only the few lines around the edit are broken again, so the text is read in windows of a few lines,
-    // with more ahead of each line than a line holds: one that reaches the end of what was read is broken
-    // again once more is read, as a whole breaking does.
-    constexpr std::size_t kLookahead = 1 << 9;
-    constexpr std::size_t kWindow = 1 << 10;
-    const LineTable& earlier = *edited.earlier;
-    const RunsEdit& edit = edited.edit;
-    const InlineSpansView spans = paragraph.spans;
-    if (earlier.lines.empty())
+    if (edited.earlier->lines.empty())
         return std::nullopt;
-    const std::size_t start = first_line_changed(earlier, edit.start, pass.scope.uncut_word_width > width);
-    const LineTable::Entry resume = earlier.lines[start];
-    // The characters before the edit are those of the text before it.
-    const std::size_t edit_end = resume.first + chars_between(spans, resume.place, edit.end);
-
-    LineTable table{key};
-    table.lines.append_moved(earlier.lines, 0, start, {});
-    table.marks_addresses = !stays_without_address_mark(earlier, spans, edit);
-    const Font& font = base_font(pass, paragraph);
-    const double pitch = font.height() * pass.settings.line_spacing;
-    const bool finds_links =
-        table.marks_addresses && pass.settings.auto_links && !is_mono_role(paragraph.font);
-    LentText chars(pass);
-    std::vector<TextLink> links;
-    std::optional<TextPlace> unread = resume.place;
-    std::size_t window_start = resume.first;
-    double depth = resume.top;
-    TextPlace known = resume.place;
-    const auto byte_of = [&](TextPlace place) {
-        if (place.span != known.span)
-            known = {.span = place.span};
-        place.byte = byte_after_chars(spans[place.span].text, known.byte, place.offset - known.offset);
-        known = place;
-        return place;
-    };
-    const auto read_more = [&](std::size_t count) {
-        const std::size_t before = chars.chars.size();
-        unread = read_text(pass, paragraph, width, chars, *unread, before + count);
-        if (finds_links)
-            add_text_links(paragraph, std::span(chars.chars).subspan(before), window_start + before, links);
-        return links.empty();
-    };
-    const auto drop_lines_before = [&](std::size_t first) {
-        chars.chars.erase(chars.chars.begin(), chars.chars.begin() + static_cast<std::ptrdiff_t>(first));
-        window_start += first;
-        return std::size_t{0};
-    };
-    if (!read_more(kWindow + (edit_end - resume.first)))
+    TableRebreak rebreak(pass, paragraph, width, edited, key);  // goes on from `first_line_changed`
+    if (!rebreak.read_past_the_edit())
         return std::nullopt;
-    // Past the edit, a line that begins where an earlier one began in the text after the edit is that line,
-    // and the rest of the earlier lines follow it.
-    const LineStartsOf earlier_starts{earlier.lines};
-    MeetingPoint meeting(earlier_starts, {.settled_from = edit_end, .added = edit.chars_added});
-    const auto meets_earlier = [&](std::size_t next) {
-        const std::optional<std::size_t> same = meeting.meets(next, [](std::size_t) { return true; });
-        if (!same)
-            return false;
-        table.end = take_moved_lines(table, earlier, *same, depth, edit);
-        return true;
-    };
-    // A word wider than a line is cut where its characters' widths fill it, which its bytes tell without
-    // reading them as characters: a letter near the start of a long word moves every cut after it, until
-    // a cut falls where one fell before. The bytes tell it of a text of one run alone.
-    std::optional<CutWordLines> cuts;
-    if (!finds_links && !paragraph.is_code() && spans.size() == 1 && is_running_text(spans.front().kind))
-        cuts.emplace(pass.font(span_font(pass.style(), paragraph.font, spans.front())), width,
-                     pass.scope.uncut_word_width);
-    // Where its characters are all alike, no cut may ever fall where one fell before, but the lines from
-    // any of them are as long as those before: past the edit, a line that begins a few characters into an
-    // earlier one of such a stretch begins the earlier lines after it moved on by as many.
-    std::optional<EvenLines> even =
-        cuts && cuts->cuts()
-            ? EvenLines::of(earlier, pass.font(span_font(pass.style(), paragraph.font, spans.front())), width)
-            : std::nullopt;
-    // Where the text past the edit repeats with a short period, a line that begins where an earlier one
-    // began in the period, or whose lines keep in step with the earlier ones until the two begin at the same
-    // places again, begins the earlier lines after it, moved on.
-    std::optional<PeriodicLines> periodic;
-    std::size_t look_for_period_at =
-        cuts && edit.end.span == 0 ? edit.end.byte : std::numeric_limits<std::size_t>::max();
-    // Each rule that takes earlier lines from the one at a line's depth leaves the breaking to go on after
-    // them, where the earlier line that a later one may begin at is looked for afresh.
-    const auto go_on_after = [&](const std::optional<LinesTaken>& taken) {
-        if (!taken)
-            return false;
-        depth = taken->depth;
-        known = taken->place;
-        meeting.look_again();
-        chars.chars.clear();
-        window_start = taken->next;
-        unread = known;
-        return true;
-    };
-    const auto take_periodic_lines = [&](std::size_t next) {
-        if (look_for_period_at == std::numeric_limits<std::size_t>::max())
-            return false;
-        const std::size_t byte = byte_of({.span = 0, .offset = static_cast<std::uint32_t>(next)}).byte;
-        // Past one stretch that repeats, another may begin, which is looked for now and then.
-        if ((!periodic || byte >= periodic->end()) && byte >= look_for_period_at) {
-            periodic =
-                PeriodicLines::of(earlier, spans.front().text, byte, edit.end.byte, edit.in_last_run().bytes,
-                                  pass.font(span_font(pass.style(), paragraph.font, spans.front())),
-                                  {.width = width, .pitch = pitch});
-            look_for_period_at = periodic ? periodic->end() : byte + PeriodicLines::kLookAgainAfter;
-            if (periodic)
-                table.repeats = periodic->repeats();
-        }
-        if (!periodic)
-            return false;
-        return go_on_after(periodic->take(table, next, byte, depth));
-    };
-    // Where the runs past the edit repeat a short period, as many formulas of one width between spaces do, a
-    // line that begins a whole number of periods from where the earlier line at its depth began begins the
-    // earlier lines after it, moved on.
-    carry_run_repeats(earlier, edit, table);
-    std::optional<RepeatedRuns> repeated;
-    if (!table.run_repeats.empty() && !finds_links && !paragraph.is_code())
-        repeated.emplace(earlier, table, edit);
-    const auto take_repeated_runs = [&](std::size_t next, std::size_t first) {
-        if (!repeated || first >= chars.chars.size())
-            return false;
-        const TextChar& head = chars.chars[first];
-        const std::size_t lines_before = table.lines.size();
-        if (!go_on_after(repeated->take(table, next, byte_of({head.span, head.offset}), depth)))
-            return false;
-        pass.caches.work.lines_taken_as_runs_repeat += table.lines.size() - lines_before;
-        return true;
-    };
-    const auto take_even_lines = [&](std::size_t next) {
-        return go_on_after(even->take(
-            table, static_cast<std::ptrdiff_t>(next) - edit.chars_added, next,
-            [&] { return byte_of({.span = 0, .offset = static_cast<std::uint32_t>(next)}).byte; }, depth));
-    };
-    for (std::size_t first = 0; first < chars.chars.size() || unread;) {
-        if (cuts && cuts->cuts()) {
-            const std::size_t at = window_start + first;
-            const TextPlace place = byte_of({.span = 0, .offset = static_cast<std::uint32_t>(at)});
-            if (const std::optional<CutLine> cut = cuts->line_at(spans.front().text, place.byte)) {
-                table.lines.push_back({at, {cut->chars, LineEnding::Cut}, place, depth});
-                ++pass.caches.work.table_lines_broken_again;
-                depth += pitch;
-                const std::size_t next = at + cut->chars;
-                known = {
-                    .span = 0, .offset = static_cast<std::uint32_t>(next), .byte = place.byte + cut->bytes};
-                if (first + cut->chars < chars.chars.size()) {
-                    first += cut->chars;
-                } else {
-                    chars.chars.clear();
-                    window_start = next;
-                    first = 0;
-                    unread = known;
-                }
-                if (next >= edit_end && meets_earlier(next))
-                    return table;
-                // A line of characters alike begins where the earlier lines may be such too.
-                if (next >= edit_end && even && cut->alike && take_even_lines(next))
-                    first = 0;
-                else if (next >= edit_end && take_periodic_lines(next))
-                    first = 0;
-                continue;
-            }
-        }
-        if (unread && chars.chars.size() - first < kLookahead) {
-            first = drop_lines_before(first);
-            if (!read_more(kWindow))
-                return std::nullopt;
-        }
-        if (first == chars.chars.size())
-            break;
-        const LineBreak extent =
-            break_line(pass, std::span(chars.chars).subspan(first), width, wrap_marks(paragraph));
-        if (unread && first + extent.length + 1 >= chars.chars.size()) {
-            first = drop_lines_before(first);
-            if (!read_more(std::max(kWindow, chars.chars.size())))
-                return std::nullopt;
-            continue;
-        }
-        const TextChar& head = chars.chars[first];
-        const Overhang overhang =
-            overhang_of(std::span(chars.chars).subspan(first, extent.length), chars.objects, font);
-        const LineBreak told = with_evenness(extent, chars.chars, first);
-        table.lines.push_back(
-            {window_start + first, told, byte_of({head.span, head.offset}), depth, overhang.above});
-        ++pass.caches.work.table_lines_broken_again;
-        if (paragraph.is_code() || !ends_line(head.code_point))
-            depth += overhang.above + overhang.below + pitch;
-        first += extent.length;
-        const std::size_t next = window_start + first;
-        if (next >= edit_end && meets_earlier(next))
-            return table;
-        if (next >= edit_end && even && told.even && take_even_lines(next))
-            first = 0;
-        else if (next >= edit_end && take_periodic_lines(next))
-            first = 0;
-        else if (next >= edit_end && take_repeated_runs(next, first))
-            first = 0;
+    while (const std::optional<NewLine> line = rebreak.next_line()) {
+        if (rebreak.meets_earlier(*line))
+            return rebreak.with_the_earlier_lines_moved();
+        rebreak.take_lines_alike(*line);
     }
-    table.end = depth;
-    return table;
+    return rebreak.ended();
 }
 
 }  // namespace quorvel::flow

@@ -7,10 +7,21 @@
 
 namespace quorvel::flow {
 
-/// The table of lines of a paragraph after an edit in its runs, from the table before: the lines before the
-/// edit are kept, those from a line or two before it are broken again as `LineFlow::run` breaks them,
-/// until one begins where an earlier line began in the text after the edit, and the rest are the earlier
-/// ones, moved. Nothing where the lines broken again hold a bare address.
+/// The table of lines of a long paragraph after an edit in its runs, from the table before it. The lines
+/// before the edit are kept as they were; from a line or two before it (`first_line_changed`: the line
+/// before may take back the edited word, and every line of a word cut across them where a word may overrun
+/// its line uncut) the lines are broken again as a whole breaking breaks them, the text read a window at a
+/// time; and past the edit each line is asked, in turn:
+/// - whether it begins where an earlier line began, moved by the edit (`MeetingPoint`): the rest of the
+///   table is then the earlier lines from there on, those in the run that the edit ended in moved within
+///   it and those after among the runs (`take_moved_lines`);
+/// - else whether a rule of text alike tells the lines after it to break as those after the earlier line at
+///   its depth did, which are then taken moved and the breaking goes on after them: characters alike in a
+///   cut word (`EvenLines`), bytes that repeat a short period (`PeriodicLines`), runs that do
+///   (`RepeatedRuns`).
+/// At the end of the text the table is as broken. Nothing where the lines broken again hold a bare address,
+/// whose link only a whole breaking finds; an edit that brings no "://" into a paragraph that held none is
+/// known to leave it without one (`stays_without_address_mark`).
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key);
 

@@ -42,7 +42,6 @@ private:
     Pass& pass_;
 };
 
-
 /// The bytes of a character that the text was read as, other than the one that stands in for stray bytes,
 /// which holds any number of them.
 inline std::size_t utf8_size_of(char32_t code_point)
@@ -71,7 +70,6 @@ inline LineBreak with_evenness(LineBreak extent, std::span<const TextChar> chars
     return extent;
 }
 
-
 /// How far the objects in a line reach beyond the font.
 struct Overhang {
     double above = 0;
@@ -93,6 +91,5 @@ inline Overhang overhang_of(std::span<const TextChar> line, const std::vector<In
     }
     return overhang;
 }
-
 
 }  // namespace quorvel::flow
