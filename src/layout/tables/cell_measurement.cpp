@@ -157,79 +157,138 @@ bool measures_by_its_text(const Pass& pass, const Node& cell)
 /// Whether a cell holds nothing but text of its own, as `measures_by_its_text` tells.
 enum class CellHolds : bool { More, OwnText };
 
-CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wanted wanted)
+/// What a measure asks of the layout of a cell beside the layout itself, by what it wants: each ask is
+/// answered while the cell is laid out, into the record that the pass's scope points to.
+struct MeasureAsks {
+    CellHolds what = CellHolds::More;
+    double width = 0;
+    /// Its lines are sized without glyphs: only those of a cell's own text, as nothing else sets glyphs
+    /// among them.
+    bool sized = false;
+    /// Nothing but the reach of the glyphs of a cell's own text is read, so they are not made: a long text
+    /// would make as many as it has characters.
+    bool reached = false;
+    /// Where its lines break alike, read only of a measure in a room: a narrowest form is read for its width
+    /// alone, and following each line's rooms would read every cut word whole again.
+    bool follows_breaks = false;
+    /// Its words are kept: those of a cell's own text whose height is wanted, and those of a natural measure
+    /// in a room as wide as the table may be, where the cell may come to wrap and then breaks its lines
+    /// again from them.
+    bool keeps_words = false;
+    /// The narrowest form of a cell's own text, a word a line, is as wide as its widest line, which its
+    /// characters' widths tell without breaking and setting its lines.
+    bool narrowest_only = false;
+    /// Its narrowest forms, with every word whole and with its long words cut, are found beside its natural
+    /// measure, from the same characters, so that a letter that first squeezes a long table reads no cell
+    /// again for them.
+    bool forms_beside = false;
+    BreakRooms breaks;
+    TextSize text;
+    LineWordsAsked words;
+    NarrowestAsked narrowest;
+    NarrowestAsked whole;
+    NarrowestAsked cut;
+    GlyphReach reach;
+};
+
+/// Sets the pass to measure, and what it asks of a cell's layout at this width.
+MeasureAsks asks_for(Pass& pass, double width, CellHolds what, Wanted wanted)
 {
-    const ScopeGuard guard(pass);
     pass.scope.measuring = true;
     pass.scope.viewport = {};
     pass.scope.uncut_word_width = uncut_word_width(pass, width);
-    // The rooms in which its lines break alike are read only of a measure in a room: a narrowest form is
-    // read for its width alone, and following each line's rooms would read every cut word whole again.
-    BreakRooms breaks;
-    pass.scope.break_rooms = width > 0 ? &breaks : nullptr;
-    // Only the lines of a cell's own text are sized without glyphs, as nothing else sets glyphs among them.
-    const bool sized = wanted == Wanted::Height && what == CellHolds::OwnText;
-    TextSize text;
-    pass.scope.text_size = sized ? &text : nullptr;
-    // The words of a natural measure, in a room as wide as the table may be, are kept where the cell may
-    // come to wrap, which then breaks its lines again from them.
-    const bool natural = wanted == Wanted::AllWithWords && what == CellHolds::OwnText && width > 0;
-    LineWordsAsked words{.width = std::max(width, 1.0)};
-    pass.scope.line_words = sized || natural ? &words : nullptr;
-    // The narrowest form of a cell's own text, a word a line, is as wide as its widest line, which its
-    // characters' widths tell without breaking and setting its lines.
-    NarrowestAsked narrowest{.uncut = pass.scope.uncut_word_width};
-    pass.scope.narrowest = wanted == Wanted::Width && what == CellHolds::OwnText ? &narrowest : nullptr;
-    // Its narrowest forms, with every word whole and with its long words cut, are found beside its natural
-    // measure, from the same characters, so that a letter that first squeezes a long table reads no cell
-    // again for them.
-    const bool beside =
-        (wanted == Wanted::All || wanted == Wanted::AllWithWords) && what == CellHolds::OwnText && width > 0;
-    NarrowestAsked whole{.uncut = std::numeric_limits<double>::infinity(), .within = std::max(width, 1.0)};
-    pass.scope.whole_beside = beside ? &whole : nullptr;
-    NarrowestAsked cut{.uncut = longest_uncut_word(pass), .within = std::max(width, 1.0)};
-    pass.scope.cut_beside = beside ? &cut : nullptr;
-    // Nothing but the glyphs' reach is read of a measure, so those of a cell's own text are not made: a long
-    // one would make as many as it has characters.
-    GlyphReach reach;
-    const bool reached = !sized && what == CellHolds::OwnText;
-    pass.scope.glyph_reach = reached ? &reach : nullptr;
-    LayoutResult content;
-    LayoutResult* const page = std::exchange(pass.out, &content);
-    const auto [bottom, has_floats] =
-        lay_out_content(pass, cell, BlockAlign::Start, {0, std::max(width, 1.0)}, 0);
-    pass.out = page;
-    if (narrowest.right) {
-        ++pass.caches.work.narrowest_from_characters;
-        return {.width = std::max(extent_of(*narrowest.right), content_extent(content, reach.right))};
-    }
-    ++pass.caches.work.cells_measured;
+    const bool own_text = what == CellHolds::OwnText;
+    const bool sized = wanted == Wanted::Height && own_text;
+    const bool natural = wanted == Wanted::AllWithWords && own_text && width > 0;
+    const bool all = wanted == Wanted::All || wanted == Wanted::AllWithWords;
+    const double room = std::max(width, 1.0);
+    return {.what = what,
+            .width = width,
+            .sized = sized,
+            .reached = !sized && own_text,
+            .follows_breaks = width > 0,
+            .keeps_words = sized || natural,
+            .narrowest_only = wanted == Wanted::Width && own_text,
+            .forms_beside = all && own_text && width > 0,
+            .words = {.width = room},
+            .narrowest = {.uncut = pass.scope.uncut_word_width},
+            .whole = {.uncut = std::numeric_limits<double>::infinity(), .within = room},
+            .cut = {.uncut = longest_uncut_word(pass), .within = room}};
+}
 
-    if (reached)
-        text = reach.size;
-    else if (!sized)
+/// A cell laid out for its measure.
+struct MeasuredContent {
+    LayoutResult content;
+    double bottom = 0;
+    bool has_floats = false;
+};
+
+/// Lays a cell out aside from the page, with the pass's scope pointing at what `asks` asks.
+MeasuredContent lay_out_measured(Pass& pass, NodeId cell, MeasureAsks& asks)
+{
+    Scope& scope = pass.scope;
+    scope.break_rooms = asks.follows_breaks ? &asks.breaks : nullptr;
+    scope.text_size = asks.sized ? &asks.text : nullptr;
+    scope.line_words = asks.keeps_words ? &asks.words : nullptr;
+    scope.narrowest = asks.narrowest_only ? &asks.narrowest : nullptr;
+    scope.whole_beside = asks.forms_beside ? &asks.whole : nullptr;
+    scope.cut_beside = asks.forms_beside ? &asks.cut : nullptr;
+    scope.glyph_reach = asks.reached ? &asks.reach : nullptr;
+    MeasuredContent measured;
+    LayoutResult* const page = std::exchange(pass.out, &measured.content);
+    const auto [bottom, has_floats] =
+        lay_out_content(pass, cell, BlockAlign::Start, {0, std::max(asks.width, 1.0)}, 0);
+    pass.out = page;
+    measured.bottom = bottom;
+    measured.has_floats = has_floats;
+    return measured;
+}
+
+/// The measure of a cell from its layout and the answers to what was asked of it.
+CellMeasure measure_from(const Pass& pass, const MeasuredContent& measured, MeasureAsks& asks)
+{
+    const LayoutResult& content = measured.content;
+    TextSize& text = asks.text;
+    if (asks.reached)
+        text = asks.reach.size;
+    else if (!asks.sized)
         text = size_of_glyphs(pass, content);
-    CellMeasure measure{.height = has_floats ? bottom : tight_height(text, content, bottom),
+    CellMeasure measure{.height = measured.has_floats ? measured.bottom
+                                                      : tight_height(text, content, measured.bottom),
                         .baseline = text.any ? text.first_baseline : 0};
-    if (reached) {
-        measure.width = content_extent(content, reach.right);
-        read_one_line(reach, content, measure);
-    } else if (!sized) {
+    if (asks.reached) {
+        measure.width = content_extent(content, asks.reach.right);
+        read_one_line(asks.reach, content, measure);
+    } else if (!asks.sized) {
         measure.width = content_extent(content);
         read_one_line(content, measure);
     }
     // Only a cell's own text, and nothing else, is set from the line's start whatever the width.
-    measure.text_alone = what == CellHolds::OwnText && !has_floats && content.images.empty() &&
+    measure.text_alone = asks.what == CellHolds::OwnText && !measured.has_floats && content.images.empty() &&
                          content.math.empty() && content.table_rules.empty();
     measure.unbreakable = measure.unbreakable && measure.text_alone;
-    if (measure.text_alone && whole.right)
-        measure.narrowest = extent_of(*whole.right);
-    measure.breaks = breaks;
-    if (measure.text_alone && words.words)
-        measure.words = std::make_shared<const LineWords>(std::move(*words.words));
-    if (measure.text_alone && cut.right)
-        measure.cut_width = extent_of(*cut.right);
+    if (measure.text_alone && asks.whole.right)
+        measure.narrowest = extent_of(*asks.whole.right);
+    measure.breaks = asks.breaks;
+    if (measure.text_alone && asks.words.words)
+        measure.words = std::make_shared<const LineWords>(std::move(*asks.words.words));
+    if (measure.text_alone && asks.cut.right)
+        measure.cut_width = extent_of(*asks.cut.right);
     return measure;
+}
+
+CellMeasure try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wanted wanted)
+{
+    const ScopeGuard guard(pass);
+    MeasureAsks asks = asks_for(pass, width, what, wanted);
+    const MeasuredContent measured = lay_out_measured(pass, cell, asks);
+    if (asks.narrowest.right) {
+        ++pass.caches.work.narrowest_from_characters;
+        return {.width = std::max(extent_of(*asks.narrowest.right),
+                                  content_extent(measured.content, asks.reach.right))};
+    }
+    ++pass.caches.work.cells_measured;
+    return measure_from(pass, measured, asks);
 }
 
 CellMeasure recall_or_try_out(Pass& pass, NodeId cell, double width, CellHolds what, Wanted wanted)
