@@ -630,7 +630,8 @@ TEST_F(Tables, KeepFewBytesForEachCellOfATallSqueezedTable)
         const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), width);
         const std::size_t held = test::allocated() - before;
         ASSERT_EQ(plan.cells.size(), std::size_t{kColumns * kRows});
-        ASSERT_GT(plan.facts.wrapped, plan.cells.size() / 2) << "the table is to be squeezed at " << width;
+        ASSERT_GT(plan.facts.wrapped_cells(), plan.cells.size() / 2)
+            << "the table is to be squeezed at " << width;
         // Its record of 12 bytes, its place of 8 among its column's, its words' record of 12, its narrowest
         // width and its share of its row's: some 39 bytes, where words' records of 16 took 43, a place that
         // kept its width beside 47, one that kept its rooms as floats too 51, one that kept the number of its
@@ -660,7 +661,7 @@ TEST_F(Tables, KeepForEachColumnOfAWideTableOnlyWhatItsCellsNeed)
     const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(table), 1000);
     const std::size_t held = test::allocated() - before;
     ASSERT_EQ(plan.grid.columns, std::uint32_t{kColumns});
-    ASSERT_TRUE(plan.facts.cut_known) << "the table is to be squeezed past its narrowest widths";
+    ASSERT_TRUE(plan.facts.knows_cut()) << "the table is to be squeezed past its narrowest widths";
     // Its two cells' records, slots and words, its list of them widest first, its vote and its counts of
     // widths natural, narrowest and cut: some 290 bytes, where the room of the longest row placed, and the
     // lists of columns and their votes grown by doubling, took 343.
@@ -756,13 +757,13 @@ TEST_F(Tables, CountTheWidthsOfTheirCellsCutAsEachCountedAloneWould)
             }
             FixturePass fixture{doc, engine, canvas.fonts()};
             const flow::TablePlan plan = flow::plan_table(fixture.pass, doc.get(shaped), 250);
-            ASSERT_TRUE(plan.facts.cut_known) << rows << " rows, " << columns << " columns";
+            ASSERT_TRUE(plan.facts.knows_cut()) << rows << " rows, " << columns << " columns";
             flow::ColumnWidthCounts alone(plan.grid.columns);
             for (const flow::TablePlan::Cell& cell : plan.cells) {
                 if (cell.colspan == 1)
                     alone.count(plan.col(cell), plan.facts.narrowest_cut(plan, cell), 1);
             }
-            expect_same_widths_widest_first(plan.facts.cut_widths, alone, plan.grid.columns,
+            expect_same_widths_widest_first(plan.facts.cut_counts(), alone, plan.grid.columns,
                                             std::to_string(rows) + " rows");
         }
     }
@@ -837,7 +838,7 @@ TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBe
                 const auto expect_cut_as_measured_alone = [&](const std::string& step) {
                     const flow::TablePlan fresh = plan_afresh();
                     EXPECT_EQ(kept.widths, fresh.widths) << name << ", " << step;
-                    if (!kept.facts.cut_known)
+                    if (!kept.facts.knows_cut())
                         return;
                     cut = true;
                     FixturePass fixture{doc, engine, canvas.fonts()};
@@ -853,14 +854,14 @@ TEST_F(Tables, CutTheirCellsAtTheFirstCutAsEachMeasuredAloneWouldAfterTheEditsBe
                                             : whole;
                         ASSERT_EQ(kept.facts.narrowest_cut(kept, cell), measured)
                             << name << ", " << step << ", " << index;
-                        if (fresh.facts.cut_known) {
+                        if (fresh.facts.knows_cut()) {
                             ASSERT_EQ(fresh.facts.narrowest_cut(fresh, fresh.cells[index]), measured)
                                 << name << ", " << step << ", afresh, " << index;
                         }
                         if (cell.colspan == 1)
                             alone.count(kept.col(cell), measured, 1);
                     }
-                    expect_same_widths_widest_first(kept.facts.cut_widths, alone, kept.grid.columns,
+                    expect_same_widths_widest_first(kept.facts.cut_counts(), alone, kept.grid.columns,
                                                     name + ", " + step);
                 };
                 const auto change = [&](NodeId cell, const std::string& text, const std::string& step) {
@@ -2646,7 +2647,7 @@ TEST_F(Tables, KeepEachColumnsCellsWidestFirstByTheirRecordsThroughEditsAsAFresh
         flow::TablePlan kept = plan_afresh();
         const auto expect_as_planned_afresh = [&](const std::string& step) {
             for (std::uint32_t col = 0; col < kept.grid.columns; ++col) {
-                const flow::CellsWidestFirst* const column = kept.facts.widest_first.find(col);
+                const flow::CellsWidestFirst* const column = kept.facts.entries(col);
                 ASSERT_NE(column, nullptr) << name << ", " << step;
                 ASSERT_TRUE(column->runs_sound()) << name << ", " << step;
                 std::set<std::uint32_t> listed;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <utility>
 #include <vector>
@@ -97,9 +98,15 @@ void ColumnFacts::keep_number_widths(std::vector<double> widths)
     number_widths = std::move(widths);
 }
 
-void ColumnFacts::note_widths(bool natural_ones_squeezed)
+void ColumnFacts::note_widths(bool did_not_fit)
 {
-    squeezed = natural_ones_squeezed;
+    squeezed = did_not_fit;
+}
+
+bool ColumnFacts::has_rows_left_out() const
+{
+    return std::ranges::any_of(unsettled_above,
+                               [](double room) { return room != std::numeric_limits<double>::infinity(); });
 }
 
 bool ColumnFacts::move_vote(std::uint32_t col, NumberVote from, NumberVote to)

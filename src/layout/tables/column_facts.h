@@ -135,6 +135,30 @@ struct ColumnFacts {
     /// most of them do. Infinite where every cell has it.
     std::vector<double> unsettled_above{};
 
+    // What the widths are chosen from, and what the plan and its tests read of the facts.
+
+    /// The counts of the natural widths, and of the narrowest and cut ones as far as they are known.
+    const ColumnWidthCounts& natural_counts() const { return natural_widths; }
+    const ColumnWidthCounts& narrowest_counts() const { return narrowest_widths; }
+    const ColumnWidthCounts& cut_counts() const { return cut_widths; }
+    /// Whether the narrowest widths with every word whole, or with long words cut, have been counted.
+    bool knows_narrowest() const { return narrowest_known; }
+    bool knows_cut() const { return cut_known; }
+    /// The room that the decimal numbers of a column need.
+    double number_room(std::size_t col) const { return number_widths[col]; }
+    /// Whether the plain cells of a column vote it one of numbers.
+    bool numeric(std::size_t col) const { return votes[col].numeric(); }
+    /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest first.
+    std::span<const std::size_t> spanning_cells() const { return spanning; }
+    /// The cells that span only that column, widest first; none where no cell spans it alone.
+    const CellsWidestFirst* entries(std::size_t col) const { return widest_first.find(col); }
+    /// Whether the natural widths did not fit at the last widths chosen.
+    bool natural_ones_squeezed() const { return squeezed; }
+    /// How many cells are measured at a width below their natural one.
+    std::size_t wrapped_cells() const { return wrapped; }
+    /// Whether a change left rows whose heights may not yet follow from their columns' rooms.
+    bool has_rows_left_out() const;
+
     // While a fresh plan reads its cells, a row at a time and in their order. Each is given the plan whose
     // facts these are, where it needs its cells.
 
@@ -156,7 +180,7 @@ struct ColumnFacts {
     /// Keeps, for each column, the room that its decimal numbers need.
     void keep_number_widths(std::vector<double> widths);
     /// Notes, as the widths are chosen, whether the natural ones did not fit.
-    void note_widths(bool natural_ones_squeezed);
+    void note_widths(bool did_not_fit);
 
     // After an edit, around every new measure of a cell: every count and list that names the cell agrees
     // again with its measures once `note_cell` is given the new one.

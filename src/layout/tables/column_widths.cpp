@@ -35,11 +35,11 @@ std::vector<double> counted_widths(const Pass& pass, const TablePlan& plan, cons
     const ColumnFacts& facts = plan.facts;
     std::vector<double> widths(plan.grid.columns);
     for (std::size_t col = 0; col < widths.size(); ++col) {
-        widths[col] = floor_width(pass, plan, facts.number_widths[col]);
+        widths[col] = floor_width(pass, plan, facts.number_room(col));
         if (const std::optional<double> widest = counts.widest(col))
             widths[col] = std::max(widths[col], *widest + 2 * plan.pad_x);
     }
-    for (const std::size_t index : facts.spanning) {
+    for (const std::size_t index : facts.spanning_cells()) {
         const Cell& cell = plan.cells[index];
         grow_to_hold(std::span(widths).subspan(plan.col(cell), cell.colspan),
                      spanning_width(cell) + 2 * plan.pad_x);
@@ -50,13 +50,14 @@ std::vector<double> counted_widths(const Pass& pass, const TablePlan& plan, cons
 /// The column widths that hold the numbers and every cell at its natural width.
 std::vector<double> natural_widths(const Pass& pass, const TablePlan& plan)
 {
-    return counted_widths(pass, plan, plan.facts.natural_widths, [](const Cell& cell) { return cell.width; });
+    return counted_widths(pass, plan, plan.facts.natural_counts(),
+                          [](const Cell& cell) { return cell.width; });
 }
 
 /// The column widths that hold the numbers and every cell at its narrowest with its words whole.
 std::vector<double> narrowest_widths(const Pass& pass, const TablePlan& plan)
 {
-    return counted_widths(pass, plan, plan.facts.narrowest_widths,
+    return counted_widths(pass, plan, plan.facts.narrowest_counts(),
                           [&](const Cell& cell) { return plan.facts.narrowest_whole(plan, cell); });
 }
 
@@ -69,7 +70,7 @@ double available_width(const Node& table, double width)
 /// The column widths that hold the numbers and every cell at its narrowest with its long words cut.
 std::vector<double> cut_widths(const Pass& pass, const TablePlan& plan)
 {
-    return counted_widths(pass, plan, plan.facts.cut_widths,
+    return counted_widths(pass, plan, plan.facts.cut_counts(),
                           [&](const Cell& cell) { return plan.facts.narrowest_cut(plan, cell); });
 }
 
@@ -169,12 +170,12 @@ std::optional<std::vector<double>> widths_from_facts(const Pass& pass, const Nod
     std::vector<double> natural = natural_widths(pass, plan);
     const double available = available_width(table, width);
     plan.facts.note_widths(sum(natural) > available);
-    if (!plan.facts.squeezed) {
+    if (!plan.facts.natural_ones_squeezed()) {
         if (table.width() > 0)
             scale_to(natural, available);
         return natural;
     }
-    if (!plan.facts.narrowest_known)
+    if (!plan.facts.knows_narrowest())
         return std::nullopt;
     std::vector<double> least = narrowest_widths(pass, plan);
     if (sum(least) >= available)
@@ -186,7 +187,7 @@ std::optional<std::vector<double>> widths_from_cells(Pass& pass, const Node& tab
                                                      double width, AlikeCells& alike)
 {
     if (auto widths = widths_from_facts(pass, table, plan, width);
-        widths || plan.facts.narrowest_known || !plan.facts.squeezed)
+        widths || plan.facts.knows_narrowest() || !plan.facts.natural_ones_squeezed())
         return widths;
     plan.facts.narrowest_counts(pass, plan, alike);
     return widths_from_facts(pass, table, plan, width);

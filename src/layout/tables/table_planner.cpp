@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <map>
 #include <optional>
 #include <span>
@@ -264,7 +263,7 @@ void align_number_columns(TablePlan& plan, const std::vector<bool>& data)
 {
     for (std::size_t index = 0; index < plan.cells.size(); ++index) {
         Cell& cell = plan.cells[index];
-        if (data[index] && plan.facts.votes[plan.col(cell)].numeric())
+        if (data[index] && plan.facts.numeric(plan.col(cell)))
             cell.halign = CellAlign::Decimal;
     }
 }
@@ -352,7 +351,7 @@ bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, Tabl
     const Document& doc = pass.doc;
     const GridCell place = plan.place(cell);
     const Node& node = doc.get(place.node);
-    if (!plans_alike(node, earlier.get(place.node)) || plan.facts.votes[place.col].numeric())
+    if (!plans_alike(node, earlier.get(place.node)) || plan.facts.numeric(place.col))
         return false;
     const CellAlign align = horizontal_align(table, doc.get(plan.row_ids()[place.row]), node, place);
     if (align == CellAlign::Decimal)
@@ -488,7 +487,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     plan.total_width = sum(plan.widths);
     // Cells that fitted their columns still fit them where no column has become narrower.
     const bool none_narrower = std::ranges::equal(plan.widths, before, std::ranges::greater_equal{});
-    if (plan.widths == before || (none_narrower && plan.facts.wrapped == 0)) {
+    if (plan.widths == before || (none_narrower && plan.facts.wrapped_cells() == 0)) {
         std::vector<std::uint32_t> rows;
         for (Cell* cell : edited) {
             wrap_if_needed(pass, plan, *cell, alike);
@@ -514,8 +513,7 @@ void settle_rows_left_out(Pass& pass, TablePlan& plan, double width, RowsToSettl
 
 bool has_rows_left_out(const TablePlan& plan)
 {
-    return std::ranges::any_of(plan.facts.unsettled_above,
-                               [](double width) { return width != std::numeric_limits<double>::infinity(); });
+    return plan.facts.has_rows_left_out();
 }
 
 double column_weight(const Node& cell)
