@@ -82,7 +82,8 @@ struct LayoutRequest {
     HeldRow held_row{};
     /// A long table whose columns a change moves gives the heights that their new rooms give them first to
     /// the cells of the rows that the band may show, with those of the rows above them where no row is held,
-    /// and leaves the others' for a later layout that does not ask this: the result then says so. Only the
+    /// and leaves the others' for a later layout that does not ask this: the result then says so. A long cell
+    /// in view has its lines broken only down to below the band, as its row's height is the plan's. Only the
     /// view's own layouts ask it, which a later one settles before it is read beyond the band.
     bool band_rows_first = false;
     /// The view's last layout, which the new one replaces: a long table whose rows have not moved takes

@@ -206,7 +206,8 @@ struct LayoutResult {
     bool rough = false;
     /// A long table gave its rows in the band the heights that a change of its columns gave them, and left
     /// some others with those of the rooms before: the rows below the band may be placed otherwise, and the
-    /// height with them, until a layout that does not put the band's rows first.
+    /// height with them, until a layout that does not put the band's rows first. So did a long cell in view
+    /// whose lines it broke only down to below the band.
     bool rows_left_out = false;
     /// The layout gave up, as the program was asked to end, and holds nothing.
     bool stopped = false;

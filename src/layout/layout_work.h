@@ -60,6 +60,10 @@ struct LayoutWork {
     std::size_t runs_moved = 0;
     /// The cells of a wide row whose glyphs a layout took over from the view's last one, where they lay.
     std::size_t cells_taken_over = 0;
+    /// The lines that the placement of table cells broke, and the times it stopped below the band and left
+    /// the rest of a long cell's lines to a later layout.
+    std::size_t lines_broken_placing_cells = 0;
+    std::size_t cells_set_to_band = 0;
     /// Of the latest layout: the paragraphs it keeps as they were set, for the next to place again.
     std::size_t paragraphs_kept = 0;
     std::size_t glyphs_kept = 0;  ///< The glyphs that those paragraphs hold.

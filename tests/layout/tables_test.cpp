@@ -1474,6 +1474,107 @@ TEST_F(EditedTables, FollowLettersInALongCellOfCharactersAlikeAndInAShortCellBes
     EXPECT_GT(work.measures_resumed, resumed_before);
 }
 
+/// Every line start of a node in a layout, those it notes and those it reads from a kept table, in order.
+std::vector<std::tuple<std::uint32_t, std::uint32_t, double, double>>
+line_starts_of(const LayoutResult& layout, NodeId node)
+{
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, double, double>> starts;
+    const auto note = [&](const LineStart& start) {
+        if (start.node == node)
+            starts.emplace_back(start.span, start.offset, start.x, start.y);
+    };
+    std::ranges::for_each(layout.line_starts, note);
+    for (const auto& kept : layout.kept_line_starts) {
+        for (std::size_t index = 0; index < kept->size(); ++index)
+            note((*kept)[index]);
+    }
+    std::ranges::sort(starts);
+    return starts;
+}
+
+TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
+{
+    // A row of a long cell of words and a long cell of characters alike, as a script set without spaces is,
+    // with a short cell between them: letters typed into the short one and taken back move both long ones'
+    // columns, which breaks every line of theirs at the new width. The view's layout, which puts the rows
+    // in its band first, breaks their lines only down to below its band, as the rows' heights come from
+    // the plan; the layout that settles the rows then equals a fresh plan and layout, line starts and all.
+    // Letters in the long cells, undo, done again and scrolls come between.
+    fill(4);
+    std::mt19937 random(87);
+    std::string prose;
+    while (prose.size() < 100'000)
+        prose += random_letters(random, 1 + random() % 9) + (random() % 12 == 0 ? ". " : " ");
+    constexpr std::string_view kCharacters[] = {"\u4e2d", "\u6587", "\u5b57", "\u6f22", "\u8a9e", "\u65e5"};
+    std::string characters;
+    for (int letter = 0; letter < 40'000; ++letter)
+        characters += kCharacters[random() % std::size(kCharacters)];
+    const NodeId long_words = cells[1][2];
+    const NodeId long_characters = cells[1][0];
+    const NodeId short_cell = cells[1][1];
+    std::string beside = "a cell";
+    set_text(long_words, prose);
+    set_text(long_characters, characters);
+    set_text(short_cell, beside);
+    lay_out();
+    std::vector<std::pair<std::string, std::string>> states{{prose, characters}};
+    std::size_t now = 0;
+    const LayoutWork& work = engine.work();
+    const std::size_t set_to_band_before = work.cells_set_to_band;
+    for (int step = 0; step < 30; ++step) {
+        std::string what;
+        const std::size_t choice = random() % 12;
+        const bool beside_edit = choice < 5;
+        std::function<void()> edit = [] {};
+        if (choice < 3) {
+            what = "a letter in the short cell";
+            beside += static_cast<char>('a' + random() % 26);
+        } else if (choice < 5 && beside.size() > 1) {
+            what = "Backspace in the short cell";
+            beside.pop_back();
+        } else if (choice == 5 && now > 0) {
+            what = "undone";
+            std::tie(prose, characters) = states[--now];
+        } else if (choice == 6 && now + 1 < states.size()) {
+            what = "done again";
+            std::tie(prose, characters) = states[++now];
+        } else if (choice == 7) {
+            what = "a scroll";
+            const double top = static_cast<double>(random() % 3) * 700;
+            request.viewport = {top, top + 200, 100};
+        } else {
+            what = choice % 2 ? "a letter among the words" : "a letter among the characters";
+            std::string& text = choice % 2 ? prose : characters;
+            const std::size_t at = random() % (text.size() / 3) * 3;
+            text.insert(at,
+                        choice % 2 ? std::string_view("e") : kCharacters[random() % std::size(kCharacters)]);
+            states.resize(++now);
+            states.emplace_back(prose, characters);
+        }
+        what += ", step " + std::to_string(step);
+        const std::size_t broken_before = work.lines_broken_placing_cells;
+        step_as_a_view(what, [&] {
+            set_text(long_words, prose);
+            set_text(long_characters, characters);
+            set_text(short_cell, beside);
+        });
+        // Thousands of lines in each long cell; the band near the table's top holds a few dozen.
+        if (beside_edit) {
+            EXPECT_LT(work.lines_broken_placing_cells - broken_before, 600u) << what;
+        }
+        expect_as_planned_afresh(what);
+        EXPECT_FALSE(result.rows_left_out) << what;
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        LayoutRequest afresh = request;
+        afresh.earlier = nullptr;
+        const LayoutResult planned = fresh.layout(doc, afresh);
+        for (const NodeId cell : {long_words, long_characters})
+            ASSERT_EQ(line_starts_of(result, cell), line_starts_of(planned, cell)) << what;
+    }
+    EXPECT_GT(work.cells_set_to_band, set_to_band_before);
+}
+
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
 {
     fill(60);

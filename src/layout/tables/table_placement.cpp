@@ -178,6 +178,8 @@ public:
         if (first > plan_.cells.begin() || end < plan_.cells.end())
             pass_.out->partial = true;
         const OutsideGlyphs outside_before = outside_glyphs();
+        // A cell whose lines below the band were left out is set again whole by the layout that settles.
+        const std::size_t set_to_band_before = pass_.caches.work.cells_set_to_band;
         bool text_alone = may_be_noted;
         std::size_t placed = 0;
         for (const Cell& cell : std::ranges::subrange(first, end)) {
@@ -195,7 +197,9 @@ public:
         if (taken_over_)
             end_taking_over();
         note_placed_cells(placed_from, first_glyph,
-                          text_alone && placed >= kLeastCellsTakenOver && outside_glyphs() == outside_before);
+                          text_alone && placed >= kLeastCellsTakenOver &&
+                              outside_glyphs() == outside_before &&
+                              pass_.caches.work.cells_set_to_band == set_to_band_before);
         add_row_boxes();
         // A table wholly out of the band shows none of its rules or handles, as its rows show no cells: a
         // long run of small tables measured below the view keeps none of them.

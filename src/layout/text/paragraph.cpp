@@ -72,6 +72,26 @@ bool guessed_below_band(const Paragraph& paragraph)
     return false;
 }
 
+/// A paragraph of more source than this takes about as long to break into lines as a view takes to lay out.
+constexpr std::size_t kLongerThanAView = std::size_t{1} << 16;
+
+/// Whether a view's layout that puts the rows in its band first is placing the paragraph in a table's cell,
+/// one long enough that its lines below the band are worth leaving to the later layout that settles those
+/// rows: the cell's row takes its height from the plan, so no place in view hangs on where the cell's lines
+/// end, and a letter that moves the column the cell stands in breaks every line of it at its new width.
+bool leaves_cell_lines_below_band(const Pass& pass, const Paragraph& paragraph)
+{
+    if (!pass.request.band_rows_first || pass.scope.table_depth == 0 || pass.scope.measuring)
+        return false;
+    std::size_t bytes = 0;
+    for (const InlineSpan& span : paragraph.spans) {
+        bytes += span.kind == InlineKind::Math ? span.src().size() : span.text.size();
+        if (bytes > kLongerThanAView)
+            return true;
+    }
+    return false;
+}
+
 bool is_cacheable(Pass& pass, const Paragraph& paragraph)
 {
     if (paragraph.stamp == 0 || holds_pictures_or_notes(pass, paragraph))
@@ -277,6 +297,8 @@ public:
                 break;
             }
         }
+        if (pass_.scope.table_depth > 0 && !pass_.scope.measuring)
+            pass_.caches.work.lines_broken_placing_cells += lines_ - lines_before;
         if (table && !guessed_) {
             table->links = std::move(links_);
             table->end = depth_;
@@ -330,8 +352,13 @@ public:
             depth_ *= static_cast<double>(whole.bytes) / static_cast<double>(read.bytes);
         guessed_ = true;
         left_lines_out_ = true;
-        pass_.out->rough = true;
         pass_.out->partial = true;
+        if (rest_left_to_settle_) {
+            pass_.out->rows_left_out = true;
+            ++pass_.caches.work.cells_set_to_band;
+        } else {
+            pass_.out->rough = true;
+        }
     }
 
     /// Sets the lines of a table that are in view, without reading the others.
@@ -366,6 +393,13 @@ public:
     /// paragraph of a million, or breaking the lines of a source file of a few hundred megabytes, takes
     /// seconds, which the first screen need not wait for.
     void guess_rest_below_band() { guesses_rest_ = true; }
+    /// Makes the placement of a cell stop breaking lines once they pass below the band, as a first look does,
+    /// and leave the rest to the layout that settles the rows left out.
+    void leave_rest_below_band()
+    {
+        guesses_rest_ = true;
+        rest_left_to_settle_ = true;
+    }
     /// Whether the rest was guessed, so that the lines are not kept.
     bool guessed() const { return guessed_; }
     /// Whether the text may hold a bare address, or a link that a picture may be shown for; a measure of a
@@ -1068,6 +1102,7 @@ private:
     double depth_ = 0;
     bool left_lines_out_ = false;
     bool guesses_rest_ = false;
+    bool rest_left_to_settle_ = false;  ///< Rather than to a layout made again after a first look.
     bool guessed_ = false;
     SetParagraph* record_ = nullptr;  ///< Takes the depth of every line set, if any.
     std::optional<NarrowestScan> cut_beside_;
@@ -1186,6 +1221,8 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
     LineFlow lines(pass, paragraph, column, y);
     if (pass.request.rough_tail && guessed_below_band(paragraph))
         lines.guess_rest_below_band();
+    else if (leaves_cell_lines_below_band(pass, paragraph))
+        lines.leave_rest_below_band();
     const SetLines set{lines.run(&table), table.marks_addresses};
     if (lines.left_lines_out() && !lines.guessed()) {
         // The text of a long paragraph of one run that repeats a short period is told so once, here, rather
