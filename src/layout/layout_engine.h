@@ -83,8 +83,9 @@ struct LayoutRequest {
     /// A long table whose columns a change moves gives the heights that their new rooms give them first to
     /// the cells of the rows that the band may show, with those of the rows above them where no row is held,
     /// and leaves the others' for a later layout that does not ask this: the result then says so. A long cell
-    /// in view has its lines broken only down to below the band, as its row's height is the plan's. Only the
-    /// view's own layouts ask it, which a later one settles before it is read beyond the band.
+    /// in view has its lines broken only down to below the band, as its row's height is the plan's, and one
+    /// whose row runs on far below the band keeps its height until then. Only the view's own layouts ask it,
+    /// which a later one settles before it is read beyond the band.
     bool band_rows_first = false;
     /// The view's last layout, which the new one replaces: a long table whose rows have not moved takes
     /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,

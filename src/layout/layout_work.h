@@ -61,8 +61,9 @@ struct LayoutWork {
     /// The cells of a wide row whose glyphs a layout took over from the view's last one, where they lay.
     std::size_t cells_taken_over = 0;
     /// The lines that the placement of table cells broke, and the times it stopped below the band and left
-    /// the rest of a long cell's lines to a later layout.
+    /// the rest of a long cell's lines to a later layout; and the lines that their measures broke.
     std::size_t lines_broken_placing_cells = 0;
+    std::size_t lines_broken_measuring_cells = 0;
     std::size_t cells_set_to_band = 0;
     /// Of the latest layout: the paragraphs it keeps as they were set, for the next to place again.
     std::size_t paragraphs_kept = 0;

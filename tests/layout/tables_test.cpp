@@ -1498,7 +1498,9 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     // with a short cell between them: letters typed into the short one and taken back move both long ones'
     // columns, which breaks every line of theirs at the new width. The view's layout, which puts the rows
     // in its band first, breaks their lines only down to below its band, as the rows' heights come from
-    // the plan; the layout that settles the rows then equals a fresh plan and layout, line starts and all.
+    // the plan, and measures them at their new rooms only when the rows settle, as their rows run on far
+    // below the band whatever their new heights; the layout that settles the rows then equals a fresh plan
+    // and layout, line starts and all.
     // Letters in the long cells, undo, done again and scrolls come between.
     fill(4);
     std::mt19937 random(87);
@@ -1512,7 +1514,9 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     const NodeId long_words = cells[1][2];
     const NodeId long_characters = cells[1][0];
     const NodeId short_cell = cells[1][1];
-    std::string beside = "a cell";
+    // One word, the widest of its column at its narrowest and at its natural width, so that each letter in it
+    // moves the columns.
+    std::string beside = "beside";
     set_text(long_words, prose);
     set_text(long_characters, characters);
     set_text(short_cell, beside);
@@ -1539,8 +1543,11 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
             what = "done again";
             std::tie(prose, characters) = states[++now];
         } else if (choice == 7) {
-            what = "a scroll";
-            const double top = static_cast<double>(random() % 3) * 700;
+            // Near the table's top, or to the long row's end, where the rows below it come into view.
+            const std::size_t where = random() % 4;
+            const LayoutBox row = box(doc.get(long_words).parent);
+            const double top = where < 3 ? static_cast<double>(where) * 700 : row.y + row.h - 150;
+            what = where < 3 ? "a scroll" : "a scroll to the long row's end";
             request.viewport = {top, top + 200, 100};
         } else {
             what = choice % 2 ? "a letter among the words" : "a letter among the characters";
@@ -1553,14 +1560,21 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
         }
         what += ", step " + std::to_string(step);
         const std::size_t broken_before = work.lines_broken_placing_cells;
+        const std::size_t measured_before = work.lines_broken_measuring_cells;
+        // Only the cells whose text changed are edited, as a person's key edits one.
         step_as_a_view(what, [&] {
-            set_text(long_words, prose);
-            set_text(long_characters, characters);
-            set_text(short_cell, beside);
+            for (const auto& [cell, text] :
+                 {std::pair{long_words, &prose}, std::pair{long_characters, &characters},
+                  std::pair{short_cell, &beside}}) {
+                if (plain_text(doc.get(cell)) != *text)
+                    set_text(cell, *text);
+            }
         });
-        // Thousands of lines in each long cell; the band near the table's top holds a few dozen.
-        if (beside_edit) {
+        // Thousands of lines in each long cell; the band near the table's top holds a few dozen. Neither is
+        // measured at its new room while its row runs on far below the band.
+        if (beside_edit && request.viewport.top < 2'000) {
             EXPECT_LT(work.lines_broken_placing_cells - broken_before, 600u) << what;
+            EXPECT_LT(work.lines_broken_measuring_cells - measured_before, 100u) << what;
         }
         expect_as_planned_afresh(what);
         EXPECT_FALSE(result.rows_left_out) << what;

@@ -150,7 +150,7 @@ double layout_table_in_flow(Pass& pass, const Node& table, Column column, double
     const std::optional<TableMeasures> measured =
         in_pages ? pass.caches.plans_in_pages.find(pass, table, *key) : std::nullopt;
     const TablePlan* const kept =
-        key && !measured ? pass.caches.table_plans.find(pass, table, *key) : nullptr;
+        key && !measured ? pass.caches.table_plans.find(pass, table, *key, top) : nullptr;
     let_go_of_all_but_rows_in_earlier(pass, table.id,
                                       kept ? kept->row_ids().size() : rows_of(pass.doc, table));
     const std::size_t unsettled = pass.unsettled;

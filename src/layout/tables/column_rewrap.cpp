@@ -398,6 +398,23 @@ std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, Cell
     return found;
 }
 
+/// Whether a cell in a row that a view may show is so tall that its row runs on far below the band whatever
+/// the column's small move does to its lines: many bands tall, and from halfway down it, as a room changed by
+/// a fifth at most changes the number of its lines by a fifth or so. It keeps its height until the rows
+/// settle; so the row's end, the rows below it and the document's height stand where they stood until then,
+/// none of them in the band.
+bool runs_on_below_band(const TablePlan& plan, const Cell& cell, RowsToSettle settled, double room_before,
+                        double room_now)
+{
+    constexpr double kSmallMove = 0.8;
+    constexpr double kBandsTall = 8;
+    const std::size_t row = plan.row(cell);
+    return cell.height > kBandsTall * settled.band_height && row >= settled.held_row &&
+           row < plan.rows.tops->rows() && room_now >= kSmallMove * room_before &&
+           room_before >= kSmallMove * room_now &&
+           (*plan.rows.tops)[row] + cell.height / 2 > settled.band_reach;
+}
+
 }  // namespace
 
 bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
@@ -547,6 +564,7 @@ private:
     bool settle_rows_in_view(const MovedColumn& column, std::span<WidthOfCell* const> in_rows)
     {
         std::vector<KeptRooms>& stretches = plan_.facts.stretch_rooms.make(column.col);
+        bool left_out = false;
         for (WidthOfCell* const entry : in_rows) {
             if (was_edited(plan_.cells[entry->cell]))
                 continue;
@@ -557,9 +575,9 @@ private:
                 continue;
             const auto at = static_cast<std::size_t>(entry - column.entries().data());
             forget_stretches(stretches, at, at);
-            settle(*entry, room);
+            left_out |= !settle(column, *entry, room);
         }
-        return in_rows.size() < column.looked_at;
+        return left_out || in_rows.size() < column.looked_at;
     }
 
     /// Settles the cells of the column to look at in one pass over their kept rooms, those of the rows to
@@ -577,7 +595,7 @@ private:
                 [&](const WidthOfCell& entry, ReadAhead what) { read_ahead(entry, what); },
                 [&](WidthOfCell& entry) {
                     if (!was_edited(plan_.cells[entry.cell]))
-                        settle(entry, room);
+                        left_out |= !settle(column, entry, room);
                 });
         };
         others_held(0, column.wrap_now, column.room_now);
@@ -596,13 +614,17 @@ private:
     }
 
     /// Measures a cell again in `room` where its lines break otherwise there, and marks its row where its
-    /// height may have changed.
-    void settle(WidthOfCell& entry, double room)
+    /// height may have changed; answers false where it leaves a cell that runs on far below the band to be
+    /// settled later.
+    bool settle(const MovedColumn& column, WidthOfCell& entry, double room)
     {
         Cell& cell = plan_.cells[entry.cell];
+        if (runs_on_below_band(plan_, cell, settled_, column.room_before, column.room_now))
+            return false;
         if (measure_at_room(pass_, plan_, cell, alike_, {entry.kept, entry.cell}, std::max(room, 1.0)) ==
             Remeasured::Height)
             rows_.mark(plan_.row(cell));
+        return true;
     }
 
     /// About how many of the column's entries its pass reads.

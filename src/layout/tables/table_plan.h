@@ -50,6 +50,13 @@ struct DecimalPart {
 struct RowsToSettle {
     std::size_t first = 0;
     std::size_t end = std::numeric_limits<std::size_t>::max();
+    /// How far below the top of the rows the band reaches at the most, and how tall it is, where only the
+    /// rows a view may show are settled: a cell many bands tall that, with its lines a little longer or
+    /// shorter, still runs on below the band, keeps its height until the rows settle, as its row's end is
+    /// not seen. From the row the view holds on, where it holds one, as the band moves with that row.
+    double band_reach = std::numeric_limits<double>::infinity();
+    double band_height = std::numeric_limits<double>::infinity();
+    std::size_t held_row = 0;
 
     bool all() const { return first == 0 && end == std::numeric_limits<std::size_t>::max(); }
 };

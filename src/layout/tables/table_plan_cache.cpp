@@ -111,7 +111,7 @@ namespace {
 /// The rows of a planned table that a layout may show, and those above them whose heights place them: where
 /// the view holds a row, the band moves with it, so those within a band's reach of it; else all from the
 /// first down to the band's bottom. A row is never lower than its insets.
-RowsToSettle rows_to_settle(const Pass& pass, const TablePlan& plan)
+RowsToSettle rows_to_settle(const Pass& pass, const TablePlan& plan, double rows_top)
 {
     const LayoutViewport band = pass.band();
     if (!pass.request.band_rows_first || !band.limited() || plan.rows.most_spanned > 1)
@@ -123,14 +123,23 @@ RowsToSettle rows_to_settle(const Pass& pass, const TablePlan& plan)
     const HeldRow& held = pass.request.held_row;
     if (held.rows && held.rows == plan.rows.nodes) {
         const std::size_t reach = rows_within(band.band_bottom() - band.band_top());
-        return {held.row - std::min(held.row, reach), held.row + reach};
+        return {.first = held.row - std::min(held.row, reach),
+                .end = held.row + reach,
+                .band_reach = held.row < plan.rows.tops->rows() ? (*plan.rows.tops)[held.row] + held.below +
+                                                                      band.bottom - band.top + band.margin
+                                                                : std::numeric_limits<double>::infinity(),
+                .band_height = band.band_bottom() - band.band_top(),
+                .held_row = held.row};
     }
-    return {0, rows_within(band.band_bottom())};
+    return {.first = 0,
+            .end = rows_within(band.band_bottom()),
+            .band_reach = band.band_bottom() - rows_top,
+            .band_height = band.band_bottom() - band.band_top()};
 }
 
 }  // namespace
 
-const TablePlan* TablePlanCache::find(Pass& pass, const Node& table, const TablePlanKey& key)
+const TablePlan* TablePlanCache::find(Pass& pass, const Node& table, const TablePlanKey& key, double rows_top)
 {
     const auto found = std::ranges::find(plans_, key, &Kept::key);
     if (found == plans_.end())
@@ -138,12 +147,12 @@ const TablePlan* TablePlanCache::find(Pass& pass, const Node& table, const Table
     std::rotate(found, found + 1, plans_.end());
     Kept& kept = plans_.back();
     if (kept.doc.stamp() == pass.doc.stamp()) {
-        settle_rows_left_out(pass, kept.plan, key.width, rows_to_settle(pass, kept.plan));
+        settle_rows_left_out(pass, kept.plan, key.width, rows_to_settle(pass, kept.plan, rows_top));
         return &kept.plan;
     }
     const TableEdit edit = table_edit(kept.doc, pass.doc, table.id);
     const std::size_t unsettled = pass.unsettled;
-    const RowsToSettle rows = rows_to_settle(pass, kept.plan);
+    const RowsToSettle rows = rows_to_settle(pass, kept.plan, rows_top);
     if (edit.whole || !replan_cells(pass, table, edit.cells, kept.doc, kept.plan, key.width, rows) ||
         pass.unsettled != unsettled) {
         plans_.pop_back();

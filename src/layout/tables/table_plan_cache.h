@@ -40,9 +40,10 @@ TableEdit table_edit(const Document& earlier, const Document& now, NodeId table)
 class TablePlanCache {
 public:
     /// The plan kept for `key`, brought up to date with the pass's document by measuring again only the cells
-    /// that changed. Null when none is kept or the change asks for a fresh plan; else valid until the next
+    /// that changed, those of a view's rows first where it asks so, its rows beginning at `rows_top` or
+    /// below. Null when none is kept or the change asks for a fresh plan; else valid until the next
     /// `store`.
-    const TablePlan* find(Pass& pass, const Node& table, const TablePlanKey& key);
+    const TablePlan* find(Pass& pass, const Node& table, const TablePlanKey& key, double rows_top);
 
     /// Keeps a plan, made for `doc`, in place of the one used longest ago.
     void store(const TablePlanKey& key, TablePlan plan, const Document& doc);

@@ -297,8 +297,9 @@ public:
                 break;
             }
         }
-        if (pass_.scope.table_depth > 0 && !pass_.scope.measuring)
-            pass_.caches.work.lines_broken_placing_cells += lines_ - lines_before;
+        if (pass_.scope.table_depth > 0)
+            (pass_.scope.measuring ? pass_.caches.work.lines_broken_measuring_cells
+                                   : pass_.caches.work.lines_broken_placing_cells) += lines_ - lines_before;
         if (table && !guessed_) {
             table->links = std::move(links_);
             table->end = depth_;
