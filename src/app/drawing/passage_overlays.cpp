@@ -5,6 +5,7 @@
 
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/overlay_layers.h"
+#include "app/hypertext/apply_locator.h"
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/shell/app.h"
@@ -124,6 +125,7 @@ void draw_bookmarks(const OverlayCanvas& canvas, const std::unordered_set<NodeId
 
 void draw_passage_marks(const OverlayCanvas& canvas)
 {
+    follow_point_ranges(canvas.app, canvas.pane);
     update_bookmark_marks(canvas.app, canvas.pane);
     update_annotation_marks(canvas.app, canvas.pane);
     const bool annotations =

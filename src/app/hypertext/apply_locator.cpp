@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
+#include <span>
+#include <string>
 #include <utility>
 
 #include "app/gallery/gallery_locator.h"
@@ -14,6 +17,7 @@
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_slots.h"
 #include "code/source_view.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
@@ -89,13 +93,15 @@ void stop_reading_if_cut_changes(App& app, int view, const Locator& locator)
         audio_stop(app);
 }
 
-void store_target(Pane& pane, const ResolvedLocator& target)
+void store_target(App& app, Pane& pane, const ResolvedLocator& target)
 {
     pane.locator_buf = pane.locator.cuts.empty() && !pane.locator.point ? kNoBuffer : pane.buffer;
     pane.cut_node = target.cut;
     pane.point_ranges.clear();
     if (target.selection)
         pane.point_ranges.push_back(*target.selection);
+    const DocBuffer* const buffer = find_buf(app, pane.buffer);
+    pane.point_edits = buffer ? buffer->edits : 0;
 }
 
 /// Whether the view only gains surroundings, so that what it shows can stay where it is.
@@ -174,7 +180,7 @@ void apply_locator(App& app, int view, Locator locator)
 
     pane.locator = std::move(locator);
     pane.locator.page.clear();
-    store_target(pane, target);
+    store_target(app, pane, target);
     pane.focus_section = pane.focus_section && target.cut != kNoNode;
     app.relayout = true;
 
@@ -202,7 +208,7 @@ void show_derived_document(App& app, Pane& pane, Document doc, Locator locator)
     pane.view_doc_buf = pane.buffer;
     pane.locator = std::move(locator);
     pane.locator.page.clear();
-    store_target(pane, {});
+    store_target(app, pane, {});
     pane.focus_section = false;
     app.relayout = true;
 }
@@ -235,8 +241,34 @@ void refresh_pane_locator(App& app, Pane& pane)
     } else if (names_gallery(pane.locator)) {
         apply_gallery_locator(app, static_cast<int>(&pane - app.panes.data()), pane.locator, true);
     } else {
-        store_target(pane, resolve_for_view(app, pane, pane.locator));
+        store_target(app, pane, resolve_for_view(app, pane, pane.locator));
     }
+}
+
+void follow_point_ranges(App& app, Pane& pane)
+{
+    const DocBuffer* const buffer = find_buf(app, pane.buffer);
+    if (!buffer || pane.point_edits == buffer->edits)
+        return;
+    pane.point_edits = buffer->edits;
+    if (pane.locator_buf != pane.buffer || pane.view_doc_buf == pane.buffer) {
+        pane.point_quotes = {};
+        return;
+    }
+    const Document& doc = buffer->doc;
+    std::optional<Selection> passage;
+    if (const std::optional<TextQuote> quote = lone_text_quote(pane.locator)) {
+        passage = pane.point_quotes.find(doc, std::span(&*quote, 1)).front();
+    } else {
+        // What no longer resolves is left out of the marks alone, silently: the next edit or an undo may
+        // bring it back, and the locator keeps it for them.
+        Locator locator = pane.locator;
+        std::string missing;
+        passage = resolve_locator(doc, locator, missing, &pane.anchors, &pane.lines).selection;
+    }
+    pane.point_ranges.clear();
+    if (passage)
+        pane.point_ranges.push_back(*passage);
 }
 
 }  // namespace quorvel::app

@@ -27,4 +27,9 @@ void scroll_place_to_top(App& app, Pane& pane, const Caret& place);
 /// Resolves the view's locator again after its document has changed.
 void refresh_pane_locator(App& app, Pane& pane);
 
+/// Has the passages that a view's locator points at follow the edits of its document since they were found:
+/// they are found again, as the locator names them now, or are none once it names none. The locator itself
+/// keeps all of its selectors, so that an undo brings back what the edit took.
+void follow_point_ranges(App& app, Pane& pane);
+
 }  // namespace quorvel::app

@@ -25,6 +25,7 @@
 #include "editing/search_text.h"
 #include "hypertext/attribution.h"
 #include "hypertext/locator.h"
+#include "hypertext/quote_places.h"
 #include "layout/height_hints.h"
 #include "layout/layout_result.h"
 #include "layout/page_chrome.h"
@@ -137,6 +138,10 @@ struct Pane {
     BufferId locator_buf = kNoBuffer;
     NodeId cut_node = kNoNode;            ///< What the view is narrowed to.
     std::vector<Selection> point_ranges;  ///< What the locator points at.
+    /// The edit of the buffer's document in which `point_ranges` were found: an edit since has them found
+    /// again, so that they mark the passage that the locator names rather than where it stood before.
+    std::uint64_t point_edits = 0;
+    QuotePlaces point_quotes;  ///< Where the point's quote, if it names a passage by its text, was found.
     /// A gallery or a source view, shown read-only in place of the buffer's document.
     std::optional<Document> view_doc;
     BufferId view_doc_buf = kNoBuffer;
