@@ -3,7 +3,7 @@
 // it sends them, with little of the edit or the layout in it. Meant to be run under a profiler, which counts
 // each key's frame whole, with what it does after sending.
 //
-//   app_keystroke_bench [KEYS] [--between] [--bytes BYTES] [--at-end] [--undo] [--split]
+//   app_keystroke_bench [KEYS] [--between] [--bytes BYTES] [--at-end] [--undo] [--split] [--passage]
 //
 // With --between, cmark parses the document ten times between keys, as `app_bench` does between its tries,
 // so that each key meets the caches as the table's figure does. With --bytes, the document is that long
@@ -12,7 +12,9 @@
 // document rather than in its middle. With --undo, every key that the history keeps is then undone, and the
 // median and the longest time from an undo to the pixels that show it are printed too: the last undo brings
 // back the text as read. With --split, the document is shown in both tiles of a split, the other one at its
-// end, below the keys, which each of them has keep the text at its top.
+// end, below the keys, which each of them has keep the text at its top. With --passage, the page is first
+// opened at a passage in its middle named by its text, as a link to it opens it, and the keys go just
+// before the passage, in its block, which each of them has the highlight follow.
 //
 //   valgrind --tool=callgrind --toggle-collect='*timed_key*' app_keystroke_bench 100
 
@@ -24,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/text_queries.h"
 #include "ordinary_markup.h"
 #include "support/temp_dir.h"
 #include "whole_app.h"
@@ -42,6 +45,8 @@ struct KeystrokeFigures {
     std::size_t bytes = 0;
     bool at_end = false;
     bool split = false;
+    bool passage = false;
+    double passage_ms = 0;  ///< From the address of the passage to the frame that shows it.
     int keys = 0;
     double median_ms = 0;
     double quickest_ms = 0;
@@ -58,7 +63,30 @@ struct Options {
     bool at_end = false;
     bool undo = false;
     bool split = false;
+    bool passage = false;
 };
+
+/// Opens the page at the passage of the first words of the block in the middle, where the caret then is, and
+/// answers how long the address took to show it.
+double open_at_passage(WholeApp& program, const std::string& path)
+{
+    program.go_to_middle();
+    const std::string text = plain_text(program.buffer().doc, program.pane().sel.active.node);
+    std::string words;
+    for (const char letter : text.substr(0, text.find_first_of(".,;:!?*_`[]()#-&%\n")).substr(0, 24))
+        words += letter == ' ' ? std::string("%20") : std::string(1, letter);
+    while (words.ends_with("%20"))
+        words.resize(words.size() - 3);
+    if (words.empty())
+        throw std::runtime_error("the middle of the page holds no words to name");
+    const auto start = BenchClock::now();
+    program.command(UiCommand::GoToAddress, path + "#:~:text=" + words);
+    const double taken = milliseconds_since(start);
+    program.run_frames(2);
+    if (program.pane().point_ranges.empty())
+        throw std::runtime_error("the passage \"" + words + "\" is not found");
+    return taken;
+}
 
 /// Shows the document in both tiles, the main one at its end, and leaves the keys to the other.
 void split_at_end(WholeApp& program)
@@ -114,7 +142,10 @@ KeystrokeFigures measure(Options options)
     program.open(path);
     if (options.split)
         split_at_end(program);
-    if (options.at_end) {
+    double passage_ms = 0;
+    if (options.passage) {
+        passage_ms = open_at_passage(program, path);
+    } else if (options.at_end) {
         program.press(SDLK_END, SDL_KMOD_CTRL);
         program.run_frames(2);
     } else {
@@ -125,6 +156,8 @@ KeystrokeFigures measure(Options options)
     KeystrokeFigures figures{.bytes = options.bytes,
                              .at_end = options.at_end,
                              .split = options.split,
+                             .passage = options.passage,
+                             .passage_ms = passage_ms,
                              .keys = options.keys,
                              .median_ms = samples[samples.size() / 2],
                              .quickest_ms = samples.front(),
@@ -149,6 +182,8 @@ int main(int argc, char** argv)
             options.between = true;
         } else if (std::string_view(argv[i]) == "--undo") {
             options.undo = true;
+        } else if (std::string_view(argv[i]) == "--passage") {
+            options.passage = true;
         } else if (std::string_view(argv[i]) == "--split") {
             options.split = true;
         } else if (std::string_view(argv[i]) == "--at-end") {
@@ -164,8 +199,13 @@ int main(int argc, char** argv)
         "app_keystroke_bench", [&] { return quorvel::app::measure(options); },
         [](const quorvel::app::KeystrokeFigures& figures) {
             std::printf("key to pixels at the %s of %zu bytes%s, %d keys: median %.3f ms, quickest %.3f ms\n",
-                        figures.at_end ? "end" : "middle", figures.bytes, figures.split ? " in a split" : "",
-                        figures.keys, figures.median_ms, figures.quickest_ms);
+                        figures.at_end    ? "end"
+                        : figures.passage ? "located passage"
+                                          : "middle",
+                        figures.bytes, figures.split ? " in a split" : "", figures.keys, figures.median_ms,
+                        figures.quickest_ms);
+            if (figures.passage)
+                std::printf("the address of the passage to its frame: %.1f ms\n", figures.passage_ms);
             if (figures.undo_median_ms > 0)
                 std::printf("undo to pixels: median %.3f ms, longest %.3f ms\n", figures.undo_median_ms,
                             figures.undo_longest_ms);

@@ -102,6 +102,8 @@ void store_target(App& app, Pane& pane, const ResolvedLocator& target)
         pane.point_ranges.push_back(*target.selection);
     const DocBuffer* const buffer = find_buf(app, pane.buffer);
     pane.point_edits = buffer ? buffer->edits : 0;
+    if (!lone_text_quote(pane.locator))
+        pane.point_quotes = {};
 }
 
 /// Whether the view only gains surroundings, so that what it shows can stay where it is.
@@ -194,6 +196,14 @@ void apply_locator(App& app, int view, Locator locator)
 
 ResolvedLocator resolve_for_view(App& app, Pane& pane, Locator& locator)
 {
+    // A passage named by its text alone is found where the edits after will follow it from, so that the first
+    // letter typed does not search the whole text again.
+    const std::optional<TextQuote> quote =
+        locator.cuts.empty() && pane.view_doc_buf != pane.buffer ? lone_text_quote(locator) : std::nullopt;
+    if (quote)
+        if (const std::optional<Selection> passage =
+                pane.point_quotes.find(buf(app, pane.buffer).doc, std::span(&*quote, 1)).front())
+            return {.point = passage->anchor.node, .selection = passage};
     std::string missing;
     const ResolvedLocator target =
         resolve_locator(buf(app, pane.buffer).doc, locator, missing, &pane.anchors, &pane.lines);
