@@ -41,7 +41,6 @@ TEST(AnchorIndex, AnswersAsAWalkThroughTheDocumentAfterEveryEdit)
         const auto word = [&] { return kWords[pick(kWords.size())]; };
         Document doc;
         const NodeId root = doc.create(NodeKind::Doc);
-        std::vector<Document> earlier;
         Document other;
         other.create(NodeKind::Doc);
         other.append_text(other.create(NodeKind::Heading, 1), "Intro");
@@ -83,12 +82,10 @@ TEST(AnchorIndex, AnswersAsAWalkThroughTheDocumentAfterEveryEdit)
                 if (const NodeId id = some_node(); id != root && doc.get(id).parent == kNoNode)
                     doc.insert_child(root, pick(doc.get(root).children.size() + 1), id);
                 break;
-            case 7: earlier.push_back(doc); break;
+            case 7: edits.keep(doc); break;
             case 8:
-                if (!earlier.empty()) {
-                    doc = earlier[pick(earlier.size())];
+                if (edits.go_back(doc))
                     break;
-                }
                 [[fallthrough]];
             case 9:
                 for (const std::string& href : hrefs)

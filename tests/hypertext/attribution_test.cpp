@@ -171,7 +171,6 @@ TEST(Attribution, PassagesCountedThroughTheKeptBlocksAreThoseOfTheWalkAfterEvery
         const auto name = [&] { return names[pick(names.size())]; };
         Document doc;
         doc.create(NodeKind::Doc);
-        std::vector<Document> earlier;
         AgentPassages kept;
         for (int step = 0; step < 300; ++step) {
             const auto some_node = [&] { return edits.some_node(doc); };
@@ -196,11 +195,8 @@ TEST(Attribution, PassagesCountedThroughTheKeptBlocksAreThoseOfTheWalkAfterEvery
             case 5:
             case 6:
             case 7: edits.edit_any(doc, doc.root, kind - 5, name); break;
-            case 8: earlier.push_back(doc); break;
-            case 9:
-                if (!earlier.empty())
-                    doc = earlier[pick(earlier.size())];
-                break;
+            case 8: edits.keep(doc); break;
+            case 9: edits.go_back(doc); break;
             case 10: {
                 // The words of metadata made before, which name another author now, or none.
                 std::vector<NodeId> metadata;

@@ -135,7 +135,6 @@ TEST(AnchorSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
         const auto word = [&] { return words[pick(words.size())]; };
         Document doc;
         const NodeId root = doc.create(NodeKind::Doc);
-        std::vector<Document> earlier;
         AnchorIndex index;
         for (int step = 0; step < 300; ++step) {
             const auto some_node = [&] { return edits.some_node(doc); };
@@ -159,11 +158,8 @@ TEST(AnchorSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
             case 3:
             case 4:
             case 5: edits.edit_any(doc, root, kind - 3, word); break;
-            case 6: earlier.push_back(doc); break;
-            case 7:
-                if (!earlier.empty())
-                    doc = earlier[pick(earlier.size())];
-                break;
+            case 6: edits.keep(doc); break;
+            case 7: edits.go_back(doc); break;
             }
             for (const std::string& text : locators) {
                 Locator walked = parse_locator(text);
@@ -202,7 +198,6 @@ TEST(LineSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
         const auto word = [&] { return words[pick(words.size())]; };
         Document doc;
         const NodeId root = doc.create(NodeKind::Doc);
-        std::vector<Document> earlier;
         LineIndex index;
         for (int step = 0; step < 400; ++step) {
             const NodeId some = edits.some_node(doc);
@@ -220,11 +215,8 @@ TEST(LineSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
             case 5: doc.edit(some).kind = kKinds[pick(kKinds.size())]; break;
             case 6:
             case 7: edits.edit_any(doc, root, kind - 5, word); break;
-            case 8: earlier.push_back(doc); break;
-            case 9:
-                if (!earlier.empty())
-                    doc = earlier[pick(earlier.size())];
-                break;
+            case 8: edits.keep(doc); break;
+            case 9: edits.go_back(doc); break;
             }
             const std::string trace = "seed " + std::to_string(seed) + ", step " + std::to_string(step);
             const std::uint32_t lines = line_number(doc, {});

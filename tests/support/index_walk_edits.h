@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <random>
+#include <vector>
 
 #include "document/document.h"
 
@@ -38,8 +39,21 @@ public:
         }
     }
 
+    /// Keeps `doc` as it stands, as undo keeps a state.
+    void keep(const Document& doc) { earlier_.push_back(doc); }
+
+    /// Puts `doc` back to one of the states kept, as undo and redo do; whether one was kept.
+    bool go_back(Document& doc)
+    {
+        if (earlier_.empty())
+            return false;
+        doc = earlier_[pick(earlier_.size())];
+        return true;
+    }
+
 private:
     std::mt19937 random_;
+    std::vector<Document> earlier_;
 };
 
 }  // namespace quorvel
