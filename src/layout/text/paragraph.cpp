@@ -27,6 +27,7 @@
 #include "layout/text/periodic_lines.h"
 #include "layout/text/repeated_runs.h"
 #include "layout/text/set_paragraphs.h"
+#include "layout/text/text_window.h"
 #include "layout/text/text_images.h"
 
 namespace quorvel::flow {
@@ -169,7 +170,7 @@ class LineFlow {
 public:
     LineFlow(Pass& pass, const Paragraph& paragraph, Column column, double top)
         : pass_(pass), paragraph_(paragraph), font_(base_font(pass, paragraph)), column_(column), top_(top),
-          pitch_(font_.height() * pass.settings.line_spacing), text_(pass)
+          pitch_(font_.height() * pass.settings.line_spacing), text_(pass, paragraph, column.width)
     {
     }
 
@@ -194,15 +195,16 @@ public:
             keeps_places_ = resumes.has_value();
             read_more();
             // A text read whole at once keeps no places, and its scans read it as it was read.
-            if (keeps_places_ && !unread_) {
+            if (keeps_places_ && !text_.unread()) {
                 keeps_places_ = false;
-                feed_scans(text_.chars.size());
+                feed_scans(text_.size());
             }
         }
         if (LineWordsAsked* const asked = pass_.scope.line_words) {
             asked->words =
-                !asked->read && !resumed && !unread_ && column_.width == asked->width && !paragraph_.is_code()
-                    ? LineWords::of(pass_, text_.chars, column_.width, pitch_)
+                !asked->read && !resumed && !text_.unread() && column_.width == asked->width &&
+                        !paragraph_.is_code()
+                    ? LineWords::of(pass_, text_.chars(), column_.width, pitch_)
                     : std::nullopt;
             asked->read = true;
         }
@@ -214,13 +216,13 @@ public:
             if (asked->right)
                 return top_;
         }
-        if (text_.chars.empty()) {
+        if (text_.empty()) {
             settle_beside();
             mark_place_of_empty_text();
             return top_ + font_.height();
         }
 
-        LineSetter setter(pass_, paragraph_, text_.objects, links_);
+        LineSetter setter(pass_, paragraph_, text_.objects(), text_.links());
         // A paragraph is kept only where it is set, not measured, so the rooms narrowed are its own.
         BreakRooms* const rooms = record_ ? &record_->rooms : pass_.scope.break_rooms;
         if (record_)
@@ -228,11 +230,12 @@ public:
         for (std::size_t first = 0;;) {
             // Lines found from the bytes, with nothing else reading the characters, read none ahead.
             const bool from_bytes_alone = cuts_from_bytes_ && !scanning();
-            if (unread_ && !lone_start_ && !from_bytes_alone && text_.chars.size() - first < kLookahead) {
+            if (text_.unread() && !lone_start_ && !from_bytes_alone &&
+                text_.size() - first < TextWindow::kLookahead) {
                 first = drop_lines_before(first);
                 read_more();
             }
-            if (first == text_.chars.size())
+            if (first == text_.size())
                 break;
             if (keeps_places_ && at_line_start(first))
                 break;
@@ -242,7 +245,7 @@ public:
             if (start_stands_in_ && (!cut || scanning()))
                 first = read_lone_start();
             if (cut) {
-                if (unread_ && first + cut->chars + 1 >= text_.chars.size()) {
+                if (text_.unread() && first + cut->chars + 1 >= text_.size()) {
                     // Where nothing but these lines reads the characters, nothing of them is read while the
                     // next line too is found from the bytes: a line found so ends inside a word that goes on
                     // after it.
@@ -253,7 +256,7 @@ public:
                         continue;
                     }
                     first = drop_lines_before(first);
-                    read_more(std::max(kWindow, text_.chars.size()));
+                    read_more(std::max(TextWindow::kWindow, text_.size()));
                     continue;
                 }
                 add_cut_line(setter, *cut, first, rooms);
@@ -261,27 +264,27 @@ public:
                 continue;
             }
             // A line that is not found from the bytes reads the characters ahead of it as before.
-            if (unread_ && (lone_start_ || text_.chars.size() - first < kLookahead)) {
+            if (text_.unread() && (lone_start_ || text_.size() - first < TextWindow::kLookahead)) {
                 lone_start_ = false;
                 first = drop_lines_before(first);
                 read_more();
             }
-            const std::span<const TextChar> chars = text_.chars;
+            const std::span<const TextChar> chars = text_.chars();
             const Column column = make_room_beside_floats();
             const LineBreak extent =
                 break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_), rooms);
             if (extent.ending == LineEnding::Cut && resumes)
                 begin_cut_lines();
             // A line that takes all that has been read may go on in what has not: read more and break again.
-            if (unread_ && first + extent.length + 1 >= chars.size()) {
+            if (text_.unread() && first + extent.length + 1 >= chars.size()) {
                 first = drop_lines_before(first);
-                read_more(std::max(kWindow, text_.chars.size()));
+                read_more(std::max(TextWindow::kWindow, text_.size()));
                 continue;
             }
-            const std::size_t number = window_start_ + first;
+            const std::size_t number = text_.start() + first;
             if (table) {
                 const Overhang overhang =
-                    overhang_of(chars.subspan(first, extent.length), text_.objects, font_);
+                    overhang_of(chars.subspan(first, extent.length), text_.objects(), font_);
                 table->lines.push_back({number,
                                         with_evenness(extent, chars, first),
                                         {chars[first].span, chars[first].offset},
@@ -291,9 +294,9 @@ public:
             add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
             first += extent.length;
             if (guesses_rest_ && line_top() > pass_.scope.viewport.band_bottom() &&
-                (first < text_.chars.size() || unread_)) {
-                const TextChar* const head = first < text_.chars.size() ? &text_.chars[first] : nullptr;
-                guess_rest(head ? TextPlace{head->span, head->offset} : *unread_);
+                (first < text_.size() || text_.unread())) {
+                const TextChar* const head = first < text_.size() ? &text_[first] : nullptr;
+                guess_rest(head ? TextPlace{head->span, head->offset} : *text_.unread());
                 break;
             }
         }
@@ -301,7 +304,7 @@ public:
             (pass_.scope.measuring ? pass_.caches.work.lines_broken_measuring_cells
                                    : pass_.caches.work.lines_broken_placing_cells) += lines_ - lines_before;
         if (table && !guessed_) {
-            table->links = std::move(links_);
+            table->links = text_.take_links();
             table->end = depth_;
             table->marks_addresses = marks_addresses(paragraph_);
         }
@@ -375,12 +378,11 @@ public:
             [&](const LineTable::Entry& entry) { return top_ + entry.top > band.band_bottom(); });
         const auto lent = std::make_shared<const LineTable::Lines>(lines);
         keep_line_starts(lent, 0, first_in);
-        LineSetter setter(pass_, paragraph_, text_.objects, table.links);
+        LineSetter setter(pass_, paragraph_, text_.objects(), table.links);
         lines.each(first_in, std::max(first_in, first_below), [&](const LineTable::Entry& entry) {
             depth_ = entry.top + entry.above;
-            text_.chars.clear();
-            read_text(pass_, paragraph_, column_.width, text_, entry.place, entry.extent.length);
-            setter.set({text_.chars, entry.first, entry.extent.ending, column_, baseline()});
+            text_.read_line(entry.place, entry.extent.length);
+            setter.set({text_.chars(), entry.first, entry.extent.ending, column_, baseline()});
         });
         keep_line_starts(lent, std::max(first_in, first_below), lines.size());
         depth_ = table.end;
@@ -409,10 +411,6 @@ public:
     bool may_mark_addresses() const { return marks_addresses_.value_or(true); }
 
 private:
-    /// Characters read at a time, and how many must lie ahead of a line before it is broken.
-    static constexpr std::size_t kWindow = 1 << 14;
-    static constexpr std::uint32_t kWindowAsBlocks = 16;
-    static constexpr std::size_t kLookahead = 1 << 12;
     /// How far apart a measure keeps its places, and how many lines after one the lines before it may read.
     static constexpr std::size_t kPlaceChars = 1 << 12;
     static constexpr int kLinesReadAhead = 3;
@@ -437,8 +435,8 @@ private:
     {
         if (!cuts_from_bytes_ || !setter.reads_width_alone(column_) || !in_band({}))
             return std::nullopt;
-        const std::size_t number = window_start_ + first;
-        std::optional<CutLine> cut = cut_lines_->line_at(paragraph_.spans.front().text, byte_of(number));
+        const std::size_t number = text_.start() + first;
+        std::optional<CutLine> cut = cut_lines_->line_at(paragraph_.spans.front().text, text_.byte_of(number));
         if (!cut)
             cuts_from_bytes_ = false;
         return cut;
@@ -455,12 +453,12 @@ private:
         last_line_depth_ = depth_;
         even_since_place_.add(EvenCuts::of(cut));
         last_line_even_ = cut.even;
-        setter.set_cut_width(text_.chars[first], cut.width, column_, baseline());
+        setter.set_cut_width(text_[first], cut.width, column_, baseline());
         depth_ += pitch_;
         ++lines_;
-        known_ = {.span = 0,
-                  .offset = static_cast<std::uint32_t>(window_start_ + first + cut.chars),
-                  .byte = known_.byte + cut.bytes};
+        text_.know({.span = 0,
+                    .offset = static_cast<std::uint32_t>(text_.start() + first + cut.chars),
+                    .byte = text_.known().byte + cut.bytes});
     }
 
     /// Reads only the first character of the line that begins where the last one found from the bytes ended,
@@ -468,14 +466,9 @@ private:
     std::size_t read_lone_start()
     {
         start_stands_in_ = false;
-        text_.chars.clear();
-        window_start_ = known_.offset;
         scanned_ = 0;
-        unread_ = read_text(pass_, paragraph_, column_.width, text_, known_, 1);
-        if (!text_.chars.empty())
-            glyph_role_ = text_.chars.front().role;
         lone_start_ = true;
-        return 0;
+        return text_.read_alone(text_.known());
     }
 
     /// Where the line that begins where the last one found from the bytes ended is found so too, all it reads
@@ -484,14 +477,10 @@ private:
     /// reads more (`read_lone_start`). Answers where it is.
     std::size_t stand_in_for_next_start(std::size_t first)
     {
-        const TextChar stand_in = text_.chars[first];
-        text_.chars.assign(1, stand_in);
-        window_start_ = known_.offset;
         scanned_ = 0;
-        unread_ = known_;
         lone_start_ = true;
         start_stands_in_ = true;
-        return 0;
+        return text_.stand_in(first, text_.known());
     }
 
     /// Adds the lines after a stand-in's, found from the bytes, while nothing but finding them is asked at
@@ -514,12 +503,13 @@ private:
         }
         const SpanText& text = paragraph_.spans.front().text;
         bool added = false;
-        while (known_.offset < stop_number && known_.byte < stop_byte && lines_ < stop_lines && in_band({})) {
-            const std::optional<CutLine> cut = cut_lines_->line_at(text, known_.byte);
+        while (text_.known().offset < stop_number && text_.known().byte < stop_byte && lines_ < stop_lines &&
+               in_band({})) {
+            const std::optional<CutLine> cut = cut_lines_->line_at(text, text_.known().byte);
             if (!cut)
                 break;
             add_cut_line(setter, *cut, 0, rooms);
-            window_start_ = known_.offset;
+            text_.move_stand_in_to(text_.known().offset);
             added = true;
         }
         if (added)
@@ -603,9 +593,7 @@ private:
         found_to_place_ = places.sum_to(*place);
         lines_ = places.lines(*place);
         depth_ = places.shift(*place).lines == 0 ? found.depth : depth_after(0, 0, lines_);
-        window_start_ = at.offset;
-        unread_ = at;
-        known_ = at;
+        text_.go_on_from(at);
         last_place_ = at.offset;
         start_finds();
         keeps_places_ = true;
@@ -614,36 +602,25 @@ private:
         return true;
     }
 
-    /// Where character `number` begins in the text; the characters are asked for in order.
-    std::size_t byte_of(std::size_t number)
-    {
-        const SpanText& text = paragraph_.spans.front().text;
-        if (number == known_.offset)
-            return known_.byte;
-        if (number < known_.offset)
-            known_ = {};
-        known_.byte = byte_after_chars(text, known_.byte, number - known_.offset);
-        known_.offset = static_cast<std::uint32_t>(number);
-        return known_.byte;
-    }
-
-    /// The same for a character that may come before the last one asked for: from the latest place before it.
+    /// Where a character that may come before the last one told its byte begins: counted from the latest
+    /// place before it.
     std::size_t byte_before(std::size_t number)
     {
-        if (number >= known_.offset)
-            return byte_of(number);
-        known_ = {};
-        if (pending_ && pending_->at.offset <= number) {
-            known_ = pending_->at;
-        } else {
-            for (std::size_t place = places_.size(); place > 0; --place) {
-                if (places_.at(place - 1).offset <= number) {
-                    known_ = places_.at(place - 1);
-                    break;
-                }
-            }
+        if (number < text_.known().offset)
+            text_.know(place_before(number));
+        return text_.byte_of(number);
+    }
+
+    /// The latest place of the measure at or before character `number`, or the text's start.
+    TextPlace place_before(std::size_t number) const
+    {
+        if (pending_ && pending_->at.offset <= number)
+            return pending_->at;
+        for (std::size_t place = places_.size(); place > 0; --place) {
+            if (places_.at(place - 1).offset <= number)
+                return places_.at(place - 1);
         }
-        return byte_of(number);
+        return {};
     }
 
     /// At the start of a line of a measure that keeps its places: notes a place every few thousand
@@ -652,14 +629,14 @@ private:
     /// in what is read then. True where it met them, and so found all there is.
     bool at_line_start(std::size_t& first)
     {
-        const std::size_t number = window_start_ + first;
+        const std::size_t number = text_.start() + first;
         if (number == last_line_)
             return false;
         last_line_ = number;
         // The scans go on to where they may meet those of the measure before the edit, which the lines meet
         // only once the scans have.
         if (scanning() && keeps_places_ && take_up_.earlier()) {
-            if (const std::optional<std::size_t> target = take_up_.next_scan_target(window_start_ + scanned_);
+            if (const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scanned_);
                 target && *target <= number)
                 feed_scans(first);
         }
@@ -669,7 +646,7 @@ private:
             return at_line_start(first);
         if (pending_) {
             if (--lines_to_read_to_ == 0) {
-                pending_->read_to = byte_of(number);
+                pending_->read_to = text_.byte_of(number);
                 places_.push_back(std::move(*pending_));
                 pending_.reset();
             }
@@ -681,7 +658,7 @@ private:
         feed_scans(first);
         const MeasureFinds before = take_finds();
         found_to_place_.add(before);
-        const TextPlace at{.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte_of(number)};
+        const TextPlace at{.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
         pending_ = MeasurePlace{.at = at, .lines = lines_, .depth = depth_, .before = before};
         if (scanning())
             take_up_.add_scan_place(at, whole_beside_, cut_beside_);
@@ -697,8 +674,8 @@ private:
     {
         if (!last_line_even_ || scanning() || !take_up_.earlier())
             return false;
-        const std::size_t number = window_start_ + first;
-        const TextPlace at{.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = byte_of(number)};
+        const std::size_t number = text_.start() + first;
+        const TextPlace at{.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
         const auto least = static_cast<std::size_t>(kLinesReadAhead);
         const std::optional<MeasureTakeUp::EvenLines> even =
             take_up_.even_lines_at(at, lines_, depth_, least);
@@ -722,7 +699,7 @@ private:
         lines_taken_ += even->lines;
         bottoms_from_last_ = bottoms_from_last_ || even->lines_moved;
         last_place_ = even->next.offset;
-        known_ = even->next;
+        text_.know(even->next);
         first = stand_in_for_next_start(first);
         return true;
     }
@@ -736,7 +713,7 @@ private:
     bool meets_earlier(std::size_t first)
     {
         const std::optional<MeasureTakeUp::Meeting> met = take_up_.meets(
-            window_start_ + first, [this](std::size_t number) { return byte_of(number); }, lines_, depth_,
+            text_.start() + first, [this](std::size_t number) { return text_.byte_of(number); }, lines_, depth_,
             bottoms_from_last_, uniform_);
         if (!met)
             return false;
@@ -777,10 +754,10 @@ private:
     /// Where a measure that keeps its places read all of its text: notes how it ended, and all it found.
     void end_kept_measure()
     {
-        feed_scans(text_.chars.size());
+        feed_scans(text_.size());
         // Scans that met those before the edit took how those ended.
         if (scanning()) {
-            const std::size_t count = window_start_ + text_.chars.size();
+            const std::size_t count = text_.start() + text_.size();
             const std::size_t tail = count - std::min(count, MeasureTakeUp::kTailChars);
             take_up_.end_scans(
                 whole_beside_, cut_beside_,
@@ -816,7 +793,7 @@ private:
     void take_bottoms_from_last_line(MeasureFinds& all) const
     {
         const double bottom = baseline_at(top_, last_line_depth_, font_) -
-                              static_cast<double>(pass_.font(glyph_role_).descender());
+                              static_cast<double>(pass_.font(text_.glyph_role()).descender());
         if (all.size.any)
             all.size.bottom = bottom;
         if (all.reach.size.any)
@@ -883,10 +860,10 @@ private:
     {
         if (end <= scanned_)
             return;
-        const std::span<const TextChar> read = std::span(text_.chars).subspan(scanned_, end - scanned_);
+        const std::span<const TextChar> read = text_.chars().subspan(scanned_, end - scanned_);
         // The form with long words cut is kept only of a text wider than a word left whole, which both scans
         // sum alike: a text read whole at once and no wider is not read for it, as most cells are not.
-        if (whole_beside_ && cut_beside_ && !unread_ && window_start_ + scanned_ == 0) {
+        if (whole_beside_ && cut_beside_ && !text_.unread() && text_.start() + scanned_ == 0) {
             whole_beside_->read(read);
             if (!(whole_beside_->width() > pass_.scope.cut_beside->uncut))
                 cut_beside_.reset();
@@ -896,16 +873,16 @@ private:
             return;
         }
         while (scanning() && keeps_places_ && take_up_.earlier()) {
-            const std::optional<std::size_t> target = take_up_.next_scan_target(window_start_ + scanned_);
-            if (!target || *target > window_start_ + end)
+            const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scanned_);
+            if (!target || *target > text_.start() + end)
                 break;
-            const std::size_t at = *target - window_start_;
-            read_scans(std::span(text_.chars).subspan(scanned_, at - scanned_));
+            const std::size_t at = *target - text_.start();
+            read_scans(text_.chars().subspan(scanned_, at - scanned_));
             scanned_ = at;
             take_up_.scans_meet_earlier(*target, whole_beside_, cut_beside_, end_.scans);
         }
         if (scanning())
-            read_scans(std::span(text_.chars).subspan(scanned_, end - scanned_));
+            read_scans(text_.chars().subspan(scanned_, end - scanned_));
         scanned_ = end;
     }
 
@@ -932,55 +909,38 @@ private:
     /// is read at a time is read through for it, and then read again from its start for its lines.
     std::optional<double> narrowest_of_text(double uncut)
     {
-        if (!unread_)
-            return narrowest_right(pass_, text_.chars, column_, uncut);
+        if (!text_.unread())
+            return narrowest_right(pass_, text_.chars(), column_, uncut);
         NarrowestScan scan(pass_, column_, uncut);
-        scan.read(text_.chars);
-        while (unread_) {
-            drop_lines_before(text_.chars.size());
+        scan.read(text_.chars());
+        while (text_.unread()) {
+            drop_lines_before(text_.size());
             read_more();
-            scan.read(text_.chars);
+            scan.read(text_.chars());
         }
         const std::optional<double> right = scan.right();
         if (!right) {
-            text_.chars.clear();
-            text_.objects.clear();
-            links_.clear();
-            window_start_ = 0;
-            unread_ = TextPlace{};
+            text_.read_again();
             read_more();
         }
         return right;
     }
 
     /// Reads at least `count` characters more, unless the paragraph ends before.
-    void read_more(std::size_t count = kWindow)
+    void read_more(std::size_t count = TextWindow::kWindow)
     {
-        // The characters read at a time take about as long to lay out as so many blocks, so that a block of
-        // millions of lines gives up as soon as as many blocks would.
-        pass_.caches.stop.give_up_if_asked(kWindowAsBlocks);
-        const std::size_t before = text_.chars.size();
-        unread_ = read_text(pass_, paragraph_, column_.width, text_, *unread_, before + count);
-        if (before < text_.chars.size())
-            glyph_role_ = text_.chars[before].role;
+        text_.read_more(count);
         // A measure that keeps its places gives its scans the characters up to each place as it comes to it.
         if (!keeps_places_)
-            feed_scans(text_.chars.size());
-        // Where lines are only sized or measured, nothing of them is drawn, and no link is made.
-        if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size &&
-            !pass_.scope.measuring)
-            add_text_links(paragraph_, std::span(text_.chars).subspan(before), window_start_ + before,
-                           links_);
+            feed_scans(text_.size());
     }
 
     /// Forgets the characters of the lines already set; answers where `first` now is.
     std::size_t drop_lines_before(std::size_t first)
     {
         feed_scans(first);
-        text_.chars.erase(text_.chars.begin(), text_.chars.begin() + static_cast<std::ptrdiff_t>(first));
-        window_start_ += first;
         scanned_ -= first;
-        return 0;
+        return text_.drop_before(first);
     }
 
     double line_top() const { return static_cast<double>(top_ + depth_); }
@@ -1010,7 +970,7 @@ private:
     void add_line(LineSetter& setter, Line line)
     {
         const TextChar& first = line.chars.front();
-        const Overhang overhang = overhang_of(line.chars, text_.objects, font_);
+        const Overhang overhang = overhang_of(line.chars, text_.objects(), font_);
         depth_ += overhang.above;
         even_since_place_.add(EvenCuts::uneven());
         last_line_even_ = false;
@@ -1093,11 +1053,7 @@ private:
     Column column_;
     double top_;
     double pitch_;
-    LentText text_;
-    /// Where the characters not yet read begin; nothing once all are.
-    std::optional<TextPlace> unread_ = TextPlace{};
-    std::size_t window_start_ = 0;  ///< The number in the paragraph of the first character in `text_`.
-    std::vector<TextLink> links_;
+    TextWindow text_;
     /// From the paragraph's top to that of the current line. Kept apart from `top_`, so that lines stand at
     /// the same heights whether they are broken or replayed.
     double depth_ = 0;
@@ -1125,7 +1081,6 @@ private:
     std::size_t scanned_ = 0;  ///< The characters in `text_` given to the scans.
     std::size_t last_place_ = 0;
     std::size_t last_line_ = std::numeric_limits<std::size_t>::max();
-    TextPlace known_{};  ///< A character whose byte is known.
     /// Of the measure kept of the text before an edit, and the scans' places of this one.
     MeasureTakeUp take_up_{pass_, paragraph_, column_.width};
     std::optional<bool> marks_addresses_;
@@ -1133,7 +1088,6 @@ private:
     std::size_t lines_ = 0;
     std::size_t last_line_lines_ = 0;
     double last_line_depth_ = 0;
-    FontRole glyph_role_{};
     /// The glyphs of the text stand on their lines' baselines, in the font of its one run.
     bool uniform_ = false;
     /// What was found of how deep lines reach came in part from lines that moved since: the last line tells.
