@@ -19,6 +19,7 @@
 #include "layout/text/line_breaking.h"
 #include "layout/text/line_depths.h"
 #include "layout/text/line_setter.h"
+#include "layout/text/line_stack.h"
 #include "layout/text/line_table_edit.h"
 #include "layout/text/line_words.h"
 #include "layout/text/measure_take_up.h"
@@ -27,8 +28,8 @@
 #include "layout/text/periodic_lines.h"
 #include "layout/text/repeated_runs.h"
 #include "layout/text/set_paragraphs.h"
-#include "layout/text/text_window.h"
 #include "layout/text/text_images.h"
+#include "layout/text/text_window.h"
 
 namespace quorvel::flow {
 namespace {
@@ -131,46 +132,14 @@ std::size_t line_ends_before(const SpanText& text, std::size_t end)
     return ends;
 }
 
-/// Lines of a paragraph's table that a layout left out, read as line starts from the table itself.
-class TableLineStarts final : public KeptLineStarts {
-public:
-    /// Where the paragraph stands.
-    struct Place {
-        NodeId node = kNoNode;
-        double x = 0;
-        double top = 0;
-        double ascender = 0;
-    };
-
-    TableLineStarts(std::shared_ptr<const LineTable::Lines> lines, std::size_t first, std::size_t end,
-                    Place place)
-        : lines_(std::move(lines)), first_(first), end_(end), place_(place)
-    {
-    }
-
-    NodeId node() const override { return place_.node; }
-    std::size_t size() const override { return end_ - first_; }
-    LineStart operator[](std::size_t index) const override
-    {
-        const LineTable::Entry entry = (*lines_)[first_ + index];
-        // The baseline as `baseline_at` finds it, to the last bit.
-        return {place_.node, entry.place.span, entry.place.offset, place_.x,
-                place_.top + entry.top + entry.above + place_.ascender};
-    }
-
-private:
-    std::shared_ptr<const LineTable::Lines> lines_;
-    std::size_t first_;
-    std::size_t end_;
-    Place place_;
-};
-
 /// Stacks the lines of one paragraph.
 class LineFlow {
 public:
-    LineFlow(Pass& pass, const Paragraph& paragraph, Column column, double top)
-        : pass_(pass), paragraph_(paragraph), font_(base_font(pass, paragraph)), column_(column), top_(top),
-          pitch_(font_.height() * pass.settings.line_spacing), text_(pass, paragraph, column.width)
+    /// Where `record` is given, it takes the depth of every line set.
+    LineFlow(Pass& pass, const Paragraph& paragraph, Column column, double top,
+             SetParagraph* record = nullptr)
+        : pass_(pass), paragraph_(paragraph), stack_(pass, paragraph, column, top, record),
+          text_(pass, paragraph, column.width)
     {
     }
 
@@ -179,9 +148,9 @@ public:
 
     /// Breaks the whole text into lines, and notes them in the table if there is one. The characters are
     /// read a window at a time, so that a long paragraph costs the memory of its lines, not of its text.
-    double run(LineTable* table, SetParagraph* record = nullptr)
+    double run(LineTable* table)
     {
-        record_ = record;
+        SetParagraph* const record = stack_.record();
         const std::optional<MeasureResumes::Key> resumes = table || record ? std::nullopt : resume_key();
         // The narrowest forms asked for beside the lines are read from the same characters, window by window.
         cut_beside_ = ask_beside(pass_.scope.cut_beside);
@@ -190,7 +159,7 @@ public:
         // before the edit, and meets the lines broken then after it.
         uniform_ = paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
         const bool resumed = resumes && take_up_earlier(*resumes);
-        const std::size_t lines_before = lines_;
+        const std::size_t lines_before = stack_.lines();
         if (!resumed) {
             keeps_places_ = resumes.has_value();
             read_more();
@@ -201,11 +170,10 @@ public:
             }
         }
         if (LineWordsAsked* const asked = pass_.scope.line_words) {
-            asked->words =
-                !asked->read && !resumed && !text_.unread() && column_.width == asked->width &&
-                        !paragraph_.is_code()
-                    ? LineWords::of(pass_, text_.chars(), column_.width, pitch_)
-                    : std::nullopt;
+            asked->words = !asked->read && !resumed && !text_.unread() && column().width == asked->width &&
+                                   !paragraph_.is_code()
+                               ? LineWords::of(pass_, text_.chars(), column().width, stack_.pitch())
+                               : std::nullopt;
             asked->read = true;
         }
         if (NarrowestAsked* const asked = pass_.scope.narrowest; asked && !asked->read) {
@@ -214,19 +182,19 @@ public:
                 asked->right = narrowest_of_text(asked->uncut);
             // Nothing but the width of its glyphs is read of such a measure.
             if (asked->right)
-                return top_;
+                return stack_.top();
         }
         if (text_.empty()) {
             settle_beside();
-            mark_place_of_empty_text();
-            return top_ + font_.height();
+            stack_.mark_place_of_empty_text();
+            return stack_.top() + stack_.font().height();
         }
 
         LineSetter setter(pass_, paragraph_, text_.objects(), text_.links());
         // A paragraph is kept only where it is set, not measured, so the rooms narrowed are its own.
-        BreakRooms* const rooms = record_ ? &record_->rooms : pass_.scope.break_rooms;
-        if (record_)
-            setter.keep_offsets(&record_->offsets);
+        BreakRooms* const rooms = record ? &record->rooms : pass_.scope.break_rooms;
+        if (record)
+            setter.keep_offsets(&record->offsets);
         for (std::size_t first = 0;;) {
             // Lines found from the bytes, with nothing else reading the characters, read none ahead.
             const bool from_bytes_alone = cuts_from_bytes_ && !scanning();
@@ -270,7 +238,7 @@ public:
                 read_more();
             }
             const std::span<const TextChar> chars = text_.chars();
-            const Column column = make_room_beside_floats();
+            const Column column = stack_.room_beside_floats();
             const LineBreak extent =
                 break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_), rooms);
             if (extent.ending == LineEnding::Cut && resumes)
@@ -284,16 +252,16 @@ public:
             const std::size_t number = text_.start() + first;
             if (table) {
                 const Overhang overhang =
-                    overhang_of(chars.subspan(first, extent.length), text_.objects(), font_);
+                    overhang_of(chars.subspan(first, extent.length), text_.objects(), stack_.font());
                 table->lines.push_back({number,
                                         with_evenness(extent, chars, first),
                                         {chars[first].span, chars[first].offset},
-                                        depth_,
+                                        stack_.depth(),
                                         overhang.above});
             }
             add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
             first += extent.length;
-            if (guesses_rest_ && line_top() > pass_.scope.viewport.band_bottom() &&
+            if (guesses_rest_ && stack_.line_top() > pass_.scope.viewport.band_bottom() &&
                 (first < text_.size() || text_.unread())) {
                 const TextChar* const head = first < text_.size() ? &text_[first] : nullptr;
                 guess_rest(head ? TextPlace{head->span, head->offset} : *text_.unread());
@@ -302,15 +270,16 @@ public:
         }
         if (pass_.scope.table_depth > 0)
             (pass_.scope.measuring ? pass_.caches.work.lines_broken_measuring_cells
-                                   : pass_.caches.work.lines_broken_placing_cells) += lines_ - lines_before;
+                                   : pass_.caches.work.lines_broken_placing_cells) +=
+                stack_.lines() - lines_before;
         if (table && !guessed_) {
             table->links = text_.take_links();
-            table->end = depth_;
+            table->end = stack_.depth();
             table->marks_addresses = marks_addresses(paragraph_);
         }
         if (keeps_places_) {
             if (take_up_.earlier())
-                pass_.caches.work.lines_broken_after_edits += lines_ - lines_before - lines_taken_;
+                pass_.caches.work.lines_broken_after_edits += stack_.lines() - lines_before - lines_taken_;
             if (!take_up_.met())
                 end_kept_measure();
             settle_kept_beside();
@@ -325,7 +294,7 @@ public:
         } else {
             settle_beside();
         }
-        return finish();
+        return stack_.finish();
     }
 
     /// Moves the depth to where the lines from `next` on would reach if they went as those before, and marks
@@ -350,12 +319,14 @@ public:
             }
             whole += all;
         }
-        if (2 * read.line_ends >= lines_ && read.line_ends > 0)
-            depth_ *= static_cast<double>(whole.line_ends) / static_cast<double>(read.line_ends);
+        double depth = stack_.depth();
+        if (2 * read.line_ends >= stack_.lines() && read.line_ends > 0)
+            depth *= static_cast<double>(whole.line_ends) / static_cast<double>(read.line_ends);
         else if (read.bytes > 0 && whole.bytes > read.bytes)
-            depth_ *= static_cast<double>(whole.bytes) / static_cast<double>(read.bytes);
+            depth *= static_cast<double>(whole.bytes) / static_cast<double>(read.bytes);
+        stack_.move_to(stack_.lines(), depth);
         guessed_ = true;
-        left_lines_out_ = true;
+        stack_.leave_lines_out();
         pass_.out->partial = true;
         if (rest_left_to_settle_) {
             pass_.out->rows_left_out = true;
@@ -372,24 +343,24 @@ public:
         const LineTable::Lines& lines = table.lines;
         const LayoutViewport& band = pass_.scope.viewport;
         const std::size_t first_in = lines.partition_point([&](const LineTable::Entry& entry) {
-            return baseline_at(top_, entry.top, font_) + pitch_ >= band.band_top();
+            return baseline_at(stack_.top(), entry.top, stack_.font()) + stack_.pitch() >= band.band_top();
         });
         const std::size_t first_below = lines.partition_point(
-            [&](const LineTable::Entry& entry) { return top_ + entry.top > band.band_bottom(); });
+            [&](const LineTable::Entry& entry) { return stack_.top() + entry.top > band.band_bottom(); });
         const auto lent = std::make_shared<const LineTable::Lines>(lines);
-        keep_line_starts(lent, 0, first_in);
+        stack_.keep_line_starts(lent, 0, first_in);
         LineSetter setter(pass_, paragraph_, text_.objects(), table.links);
         lines.each(first_in, std::max(first_in, first_below), [&](const LineTable::Entry& entry) {
-            depth_ = entry.top + entry.above;
+            stack_.move_to(0, entry.top + entry.above);
             text_.read_line(entry.place, entry.extent.length);
-            setter.set({text_.chars(), entry.first, entry.extent.ending, column_, baseline()});
+            setter.set({text_.chars(), entry.first, entry.extent.ending, column(), stack_.baseline()});
         });
-        keep_line_starts(lent, std::max(first_in, first_below), lines.size());
-        depth_ = table.end;
-        return finish();
+        stack_.keep_line_starts(lent, std::max(first_in, first_below), lines.size());
+        stack_.move_to(0, table.end);
+        return stack_.finish();
     }
 
-    bool left_lines_out() const { return left_lines_out_; }
+    bool left_lines_out() const { return stack_.left_lines_out(); }
 
     /// Makes a first look stop breaking lines once they pass below the band, and guess how far the rest
     /// reaches, as a first look guesses at the blocks of a long flow below it: setting the formulas of a
@@ -421,9 +392,9 @@ private:
     {
         if (!cut_lines_) {
             const InlineSpan& span = paragraph_.spans.front();
-            if (paragraph_.is_code() || !is_running_text(span.kind) || column_.x != 0)
+            if (paragraph_.is_code() || !is_running_text(span.kind) || column().x != 0)
                 return;
-            cut_lines_.emplace(pass_.font(span_font(pass_.style(), paragraph_.font, span)), column_.width,
+            cut_lines_.emplace(pass_.font(span_font(pass_.style(), paragraph_.font, span)), column().width,
                                pass_.scope.uncut_word_width, CutWordLines::Use::Measure);
         }
         cuts_from_bytes_ = cut_lines_->cuts();
@@ -433,10 +404,11 @@ private:
     /// measure reads nothing of it but what they tell.
     std::optional<CutLine> cut_line_at(std::size_t first, const LineSetter& setter)
     {
-        if (!cuts_from_bytes_ || !setter.reads_width_alone(column_) || !in_band({}))
+        if (!cuts_from_bytes_ || !setter.reads_width_alone(column()) || !stack_.in_band({}))
             return std::nullopt;
         const std::size_t number = text_.start() + first;
-        std::optional<CutLine> cut = cut_lines_->line_at(paragraph_.spans.front().text, text_.byte_of(number));
+        std::optional<CutLine> cut =
+            cut_lines_->line_at(paragraph_.spans.front().text, text_.byte_of(number));
         if (!cut)
             cuts_from_bytes_ = false;
         return cut;
@@ -449,13 +421,9 @@ private:
             rooms->hold_from(cut.fits);
             rooms->hold_below(cut.needed);
         }
-        last_line_lines_ = lines_;
-        last_line_depth_ = depth_;
         even_since_place_.add(EvenCuts::of(cut));
         last_line_even_ = cut.even;
-        setter.set_cut_width(text_[first], cut.width, column_, baseline());
-        depth_ += pitch_;
-        ++lines_;
+        stack_.add_cut_line(setter, text_[first], cut.width);
         text_.know({.span = 0,
                     .offset = static_cast<std::uint32_t>(text_.start() + first + cut.chars),
                     .byte = text_.known().byte + cut.bytes});
@@ -489,7 +457,7 @@ private:
     /// first line that may ask more, or is not found so, is left to `run`, its first character stood in for.
     void add_quiet_cut_lines(LineSetter& setter, BreakRooms* rooms)
     {
-        if (pending_ || !cuts_from_bytes_ || !setter.reads_width_alone(column_))
+        if (pending_ || !cuts_from_bytes_ || !setter.reads_width_alone(column()))
             return;
         std::size_t stop_number = std::numeric_limits<std::size_t>::max();
         std::size_t stop_byte = std::numeric_limits<std::size_t>::max();
@@ -499,12 +467,12 @@ private:
             stop_byte = take_up_.next_meet_byte();
             // Even lines may be taken from where the lines stand as deep as an earlier place.
             if (last_line_even_)
-                stop_lines = take_up_.next_even_lines(lines_);
+                stop_lines = take_up_.next_even_lines(stack_.lines());
         }
         const SpanText& text = paragraph_.spans.front().text;
         bool added = false;
-        while (text_.known().offset < stop_number && text_.known().byte < stop_byte && lines_ < stop_lines &&
-               in_band({})) {
+        while (text_.known().offset < stop_number && text_.known().byte < stop_byte &&
+               stack_.lines() < stop_lines && stack_.in_band({})) {
             const std::optional<CutLine> cut = cut_lines_->line_at(text, text_.known().byte);
             if (!cut)
                 break;
@@ -523,7 +491,7 @@ private:
         if (!asked || asked->read)
             return std::nullopt;
         asked->read = true;
-        if (paragraph_.is_code() || column_.x != 0 || column_.width != asked->within)
+        if (paragraph_.is_code() || column().x != 0 || column().width != asked->within)
             return std::nullopt;
         return NarrowestScan(pass_, {0, 1}, asked->uncut);
     }
@@ -554,12 +522,12 @@ private:
                 return std::nullopt;
             return std::pair{asked->uncut, asked->within};
         };
-        MeasureResumes::Key key{.lines = line_table_key(pass_, paragraph_, column_.width),
+        MeasureResumes::Key key{.lines = line_table_key(pass_, paragraph_, column().width),
                                 .settings = pass_.settings,
                                 .style = scope.style,
                                 .style_number = scope.style_number,
-                                .x = column_.x,
-                                .top = top_,
+                                .x = column().x,
+                                .top = stack_.top(),
                                 .uncut = scope.uncut_word_width,
                                 .align = scope.line_align,
                                 .kind = paragraph_.spans.front().kind,
@@ -591,8 +559,9 @@ private:
         places_ = places;
         places_.keep_first(*place + 1);
         found_to_place_ = places.sum_to(*place);
-        lines_ = places.lines(*place);
-        depth_ = places.shift(*place).lines == 0 ? found.depth : depth_after(0, 0, lines_);
+        const std::size_t lines = places.lines(*place);
+        stack_.move_to(lines,
+                       places.shift(*place).lines == 0 ? found.depth : stack_.depth_after(0, 0, lines));
         text_.go_on_from(at);
         last_place_ = at.offset;
         start_finds();
@@ -658,8 +627,9 @@ private:
         feed_scans(first);
         const MeasureFinds before = take_finds();
         found_to_place_.add(before);
-        const TextPlace at{.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
-        pending_ = MeasurePlace{.at = at, .lines = lines_, .depth = depth_, .before = before};
+        const TextPlace at{
+            .span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
+        pending_ = MeasurePlace{.at = at, .lines = stack_.lines(), .depth = stack_.depth(), .before = before};
         if (scanning())
             take_up_.add_scan_place(at, whole_beside_, cut_beside_);
         lines_to_read_to_ = kLinesReadAhead;
@@ -675,10 +645,11 @@ private:
         if (!last_line_even_ || scanning() || !take_up_.earlier())
             return false;
         const std::size_t number = text_.start() + first;
-        const TextPlace at{.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
+        const TextPlace at{
+            .span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
         const auto least = static_cast<std::size_t>(kLinesReadAhead);
         const std::optional<MeasureTakeUp::EvenLines> even =
-            take_up_.even_lines_at(at, lines_, depth_, least);
+            take_up_.even_lines_at(at, stack_.lines(), stack_.depth(), least);
         if (!even || (even->lines_moved && !uniform_))
             return false;
         // The lines before a place read no further than a few lines after it, of these at most.
@@ -690,12 +661,13 @@ private:
         }
         const MeasureFinds before = take_finds();
         found_to_place_.add(before);
-        places_.push_back({.at = at, .read_to = read_to, .lines = lines_, .depth = depth_, .before = before});
+        places_.push_back({.at = at,
+                           .read_to = read_to,
+                           .lines = stack_.lines(),
+                           .depth = stack_.depth(),
+                           .before = before});
         take_up_.take_even_places(*even, places_, found_to_place_);
-        last_line_lines_ = lines_ + even->lines - 1;
-        last_line_depth_ = depth_after(lines_, depth_, last_line_lines_);
-        depth_ = depth_after(last_line_lines_, last_line_depth_, lines_ + even->lines);
-        lines_ += even->lines;
+        stack_.take_lines(even->lines);
         lines_taken_ += even->lines;
         bottoms_from_last_ = bottoms_from_last_ || even->lines_moved;
         last_place_ = even->next.offset;
@@ -713,8 +685,8 @@ private:
     bool meets_earlier(std::size_t first)
     {
         const std::optional<MeasureTakeUp::Meeting> met = take_up_.meets(
-            text_.start() + first, [this](std::size_t number) { return text_.byte_of(number); }, lines_, depth_,
-            bottoms_from_last_, uniform_);
+            text_.start() + first, [this](std::size_t number) { return text_.byte_of(number); },
+            stack_.lines(), stack_.depth(), bottoms_from_last_, uniform_);
         if (!met)
             return false;
         const MeasureEnd& end = take_up_.earlier()->end;
@@ -725,8 +697,11 @@ private:
             places_.push_back(std::move(*pending_));
             pending_.reset();
         }
-        places_.push_back(
-            {.at = met->at, .read_to = met->read_to, .lines = lines_, .depth = depth_, .before = before});
+        places_.push_back({.at = met->at,
+                           .read_to = met->read_to,
+                           .lines = stack_.lines(),
+                           .depth = stack_.depth(),
+                           .before = before});
         places_.append(take_up_.earlier()->places, met->place + 1, met->shift);
         // The scans met those before the edit where they could, and found what those did after.
         const ScansEnd scans = end_.scans;
@@ -740,12 +715,15 @@ private:
                 return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(lines) + end.shift.lines +
                                                 met->lines_added);
             };
-            last_line_depth_ = depth_after(lines_, depth_, count(end.last_line));
-            depth_ = depth_after(count(end.last_line), last_line_depth_, count(end.lines));
-            end_.depth = depth_;
+            const double last_line_depth =
+                stack_.depth_after(stack_.lines(), stack_.depth(), count(end.last_line));
+            stack_.set_last_line(stack_.last_line_lines(), last_line_depth);
+            stack_.move_to(stack_.lines(),
+                           stack_.depth_after(count(end.last_line), last_line_depth, count(end.lines)));
+            end_.depth = stack_.depth();
             take_bottoms_from_last_line(all);
         } else {
-            depth_ = end.depth;
+            stack_.move_to(stack_.lines(), end.depth);
         }
         put_finds(all);
         return true;
@@ -764,9 +742,9 @@ private:
                 {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)},
                 end_.scans);
         }
-        end_.lines = lines_;
-        end_.depth = depth_;
-        end_.last_line = last_line_lines_;
+        end_.lines = stack_.lines();
+        end_.depth = stack_.depth();
+        end_.last_line = stack_.last_line_lines();
         end_.shift = {};
         const MeasureFinds last = take_finds();
         end_.last = last;
@@ -782,17 +760,10 @@ private:
         put_finds(all);
     }
 
-    /// The depth below the top of the line under `to` lines that moved the next down, from that under
-    /// `from`, as breaking them adds it up.
-    double depth_after(std::size_t from, double depth, std::size_t to) const
-    {
-        return from < to ? depth_after_lines(depth, pitch_, to - from) : depth;
-    }
-
     /// In a text whose glyphs stand on their line's baseline, in one font, the last line reaches deepest.
     void take_bottoms_from_last_line(MeasureFinds& all) const
     {
-        const double bottom = baseline_at(top_, last_line_depth_, font_) -
+        const double bottom = baseline_at(stack_.top(), stack_.last_line_depth(), stack_.font()) -
                               static_cast<double>(pass_.font(text_.glyph_role()).descender());
         if (all.size.any)
             all.size.bottom = bottom;
@@ -910,8 +881,8 @@ private:
     std::optional<double> narrowest_of_text(double uncut)
     {
         if (!text_.unread())
-            return narrowest_right(pass_, text_.chars(), column_, uncut);
-        NarrowestScan scan(pass_, column_, uncut);
+            return narrowest_right(pass_, text_.chars(), column(), uncut);
+        NarrowestScan scan(pass_, column(), uncut);
         scan.read(text_.chars());
         while (text_.unread()) {
             drop_lines_before(text_.size());
@@ -943,125 +914,22 @@ private:
         return text_.drop_before(first);
     }
 
-    double line_top() const { return static_cast<double>(top_ + depth_); }
-    double baseline() const { return baseline_at(top_, depth_, font_); }
+    Column column() const { return stack_.column(); }
 
-    bool in_band(Overhang overhang) const
+    void add_line(LineSetter& setter, const Line& line)
     {
-        return pass_.in_band(line_top() - overhang.above, baseline() + overhang.below + pitch_);
-    }
-
-    /// The column of the next line, which moves down until floats leave it room for a letter.
-    Column make_room_beside_floats()
-    {
-        const Floats& floats = pass_.floats;
-        const double needed = std::min(column_.width, static_cast<double>(font_.size()));
-        for (double top = line_top(); floats.any_below(top);) {
-            const Column band = floats.band(column_, top, top + font_.height());
-            const auto float_end = floats.first_end(column_, top, top + font_.height());
-            if (band.width >= needed || !float_end)
-                return band;
-            top = *float_end;
-            depth_ = static_cast<double>(top) - top_;
-        }
-        return column_;
-    }
-
-    void add_line(LineSetter& setter, Line line)
-    {
-        const TextChar& first = line.chars.front();
-        const Overhang overhang = overhang_of(line.chars, text_.objects(), font_);
-        depth_ += overhang.above;
         even_since_place_.add(EvenCuts::uneven());
         last_line_even_ = false;
-        last_line_lines_ = lines_;
-        last_line_depth_ = depth_;
-        line.baseline = baseline();
-        if (in_band(overhang)) {
-            LinePlacing placing;
-            setter.set(line, &placing);
-            if (record_)
-                record_->lines.push_back({.depth = depth_, .placing = placing, .glyphs_end = glyphs_end()});
-        } else {
-            const TextPlace place{first.span, first.offset};
-            add_line_start(place, line.column);
-            if (record_)
-                record_->lines.push_back(
-                    {.depth = depth_, .glyphs_end = glyphs_end(), .left_out = {{place.span, place.offset}}});
-        }
-        // Outside code, line breaks in a row make no empty lines.
-        if (paragraph_.is_code() || !ends_line(first.code_point)) {
-            depth_ += overhang.below + pitch_;
-            ++lines_;
-        }
-    }
-
-    std::uint32_t glyphs_end() const { return static_cast<std::uint32_t>(pass_.out->glyphs.size()); }
-
-    /// Lends the result lines `first` to `end` of a table as left out, rather than noting each.
-    void keep_line_starts(const std::shared_ptr<const LineTable::Lines>& lines, std::size_t first,
-                          std::size_t end)
-    {
-        if (first == end)
-            return;
-        pass_.out->kept_line_starts.push_back(std::make_shared<const TableLineStarts>(
-            lines, first, end,
-            TableLineStarts::Place{paragraph_.node, column_.x, top_, static_cast<double>(font_.ascender())}));
-        pass_.out->partial = true;
-        left_lines_out_ = true;
-    }
-
-    void add_line_start(TextPlace place, Column column)
-    {
-        pass_.out->line_starts.push_back({paragraph_.node, place.span, place.offset, column.x, baseline()});
-        pass_.out->partial = true;
-        left_lines_out_ = true;
-    }
-
-    double finish()
-    {
-        if (record_)
-            record_->end = depth_;
-        if (!paragraph_.is_code())
-            mark_place_after_closing_break();
-        return closing_at(top_, depth_, font_);
-    }
-
-    /// The caret of a block without text stands where its first character will, clear of a list marker.
-    void mark_place_of_empty_text()
-    {
-        if (paragraph_.node != kNoNode)
-            pass_.out->line_starts.push_back({.node = paragraph_.node, .x = column_.x, .y = baseline()});
-    }
-
-    /// After a line break that ends the text, the caret stands on a line that has no glyph yet.
-    void mark_place_after_closing_break()
-    {
-        const SpanText& text = paragraph_.spans.back().text;
-        if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
-            return;
-        pass_.out->line_starts.push_back({.node = paragraph_.node,
-                                          .span = static_cast<std::uint32_t>(paragraph_.spans.size() - 1),
-                                          .offset = static_cast<std::uint32_t>(text.length()),
-                                          .x = column_.x,
-                                          .y = baseline()});
+        stack_.add_line(setter, line, text_.objects());
     }
 
     Pass& pass_;
     const Paragraph& paragraph_;
-    const Font& font_;
-    Column column_;
-    double top_;
-    double pitch_;
+    LineStack stack_;
     TextWindow text_;
-    /// From the paragraph's top to that of the current line. Kept apart from `top_`, so that lines stand at
-    /// the same heights whether they are broken or replayed.
-    double depth_ = 0;
-    bool left_lines_out_ = false;
     bool guesses_rest_ = false;
     bool rest_left_to_settle_ = false;  ///< Rather than to a layout made again after a first look.
     bool guessed_ = false;
-    SetParagraph* record_ = nullptr;  ///< Takes the depth of every line set, if any.
     std::optional<NarrowestScan> cut_beside_;
     std::optional<NarrowestScan> whole_beside_;
     std::optional<CutWordLines> cut_lines_;
@@ -1082,12 +950,8 @@ private:
     std::size_t last_place_ = 0;
     std::size_t last_line_ = std::numeric_limits<std::size_t>::max();
     /// Of the measure kept of the text before an edit, and the scans' places of this one.
-    MeasureTakeUp take_up_{pass_, paragraph_, column_.width};
+    MeasureTakeUp take_up_{pass_, paragraph_, stack_.column().width};
     std::optional<bool> marks_addresses_;
-    /// Pitched lines set so far, and the same and the depth of the last line set.
-    std::size_t lines_ = 0;
-    std::size_t last_line_lines_ = 0;
-    double last_line_depth_ = 0;
     /// The glyphs of the text stand on their lines' baselines, in the font of its one run.
     bool uniform_ = false;
     /// What was found of how deep lines reach came in part from lines that moved since: the last line tells.
@@ -1138,8 +1002,8 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
     SetParagraph record{*key};
     SpareRecord& spare = pass.caches.spare_record;
     spare.lend(record);
-    LineFlow lines(pass, paragraph, column, y);
-    const double bottom = lines.run(nullptr, &record);
+    LineFlow lines(pass, paragraph, column, y, &record);
+    const double bottom = lines.run(nullptr);
     // One that the band left wholly out put out no glyphs to place again, and a layout that measures the
     // whole document would keep every paragraph of it.
     if (!lies_out_of_band(record)) {

@@ -71,7 +71,8 @@ public:
     }
     /// Forgets all read, to read the text again from its start.
     void read_again();
-    /// Holds the `count` characters of one line from `at` in place of the window, as a kept line is set again.
+    /// Holds the `count` characters of one line from `at` in place of the window, as a kept line is set
+    /// again.
     void read_line(TextPlace at, std::size_t count)
     {
         text_.chars.clear();

@@ -1,0 +1,140 @@
+#include "layout/text/line_stack.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvel::flow {
+namespace {
+
+/// Lines of a paragraph's table that a layout left out, read as line starts from the table itself.
+class TableLineStarts final : public KeptLineStarts {
+public:
+    /// Where the paragraph stands.
+    struct Place {
+        NodeId node = kNoNode;
+        double x = 0;
+        double top = 0;
+        double ascender = 0;
+    };
+
+    TableLineStarts(std::shared_ptr<const LineTable::Lines> lines, std::size_t first, std::size_t end,
+                    Place place)
+        : lines_(std::move(lines)), first_(first), end_(end), place_(place)
+    {
+    }
+
+    NodeId node() const override { return place_.node; }
+    std::size_t size() const override { return end_ - first_; }
+    LineStart operator[](std::size_t index) const override
+    {
+        const LineTable::Entry entry = (*lines_)[first_ + index];
+        // The baseline as `baseline_at` finds it, to the last bit.
+        return {place_.node, entry.place.span, entry.place.offset, place_.x,
+                place_.top + entry.top + entry.above + place_.ascender};
+    }
+
+private:
+    std::shared_ptr<const LineTable::Lines> lines_;
+    std::size_t first_;
+    std::size_t end_;
+    Place place_;
+};
+
+}  // namespace
+
+LineStack::LineStack(Pass& pass, const Paragraph& paragraph, Column column, double top, SetParagraph* record)
+    : pass_(pass), paragraph_(paragraph), font_(base_font(pass, paragraph)), column_(column), top_(top),
+      pitch_(font_.height() * pass.settings.line_spacing), record_(record)
+{
+}
+
+Column LineStack::room_beside_floats()
+{
+    const Floats& floats = pass_.floats;
+    const double needed = std::min(column_.width, static_cast<double>(font_.size()));
+    for (double top = line_top(); floats.any_below(top);) {
+        const Column band = floats.band(column_, top, top + font_.height());
+        const auto float_end = floats.first_end(column_, top, top + font_.height());
+        if (band.width >= needed || !float_end)
+            return band;
+        top = *float_end;
+        depth_ = static_cast<double>(top) - top_;
+    }
+    return column_;
+}
+
+void LineStack::add_line(LineSetter& setter, Line line, const std::vector<InlineObject>& objects)
+{
+    const TextChar& first = line.chars.front();
+    const Overhang overhang = overhang_of(line.chars, objects, font_);
+    depth_ += overhang.above;
+    last_line_lines_ = lines_;
+    last_line_depth_ = depth_;
+    line.baseline = baseline();
+    if (in_band(overhang)) {
+        LinePlacing placing;
+        setter.set(line, &placing);
+        if (record_)
+            record_->lines.push_back({.depth = depth_, .placing = placing, .glyphs_end = glyphs_end()});
+    } else {
+        const TextPlace place{first.span, first.offset};
+        add_line_start(place, line.column);
+        if (record_)
+            record_->lines.push_back(
+                {.depth = depth_, .glyphs_end = glyphs_end(), .left_out = {{place.span, place.offset}}});
+    }
+    // Outside code, line breaks in a row make no empty lines.
+    if (paragraph_.is_code() || !ends_line(first.code_point)) {
+        depth_ += overhang.below + pitch_;
+        ++lines_;
+    }
+}
+
+void LineStack::keep_line_starts(const std::shared_ptr<const LineTable::Lines>& lines, std::size_t first,
+                                 std::size_t end)
+{
+    if (first == end)
+        return;
+    pass_.out->kept_line_starts.push_back(std::make_shared<const TableLineStarts>(
+        lines, first, end,
+        TableLineStarts::Place{paragraph_.node, column_.x, top_, static_cast<double>(font_.ascender())}));
+    pass_.out->partial = true;
+    left_lines_out_ = true;
+}
+
+void LineStack::add_line_start(TextPlace place, Column column)
+{
+    pass_.out->line_starts.push_back({paragraph_.node, place.span, place.offset, column.x, baseline()});
+    pass_.out->partial = true;
+    left_lines_out_ = true;
+}
+
+void LineStack::mark_place_of_empty_text()
+{
+    if (paragraph_.node != kNoNode)
+        pass_.out->line_starts.push_back({.node = paragraph_.node, .x = column_.x, .y = baseline()});
+}
+
+double LineStack::finish()
+{
+    if (record_)
+        record_->end = depth_;
+    if (!paragraph_.is_code())
+        mark_place_after_closing_break();
+    return closing_at(top_, depth_, font_);
+}
+
+/// After a line break that ends the text, the caret stands on a line that has no glyph yet.
+void LineStack::mark_place_after_closing_break()
+{
+    const SpanText& text = paragraph_.spans.back().text;
+    if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
+        return;
+    pass_.out->line_starts.push_back({.node = paragraph_.node,
+                                      .span = static_cast<std::uint32_t>(paragraph_.spans.size() - 1),
+                                      .offset = static_cast<std::uint32_t>(text.length()),
+                                      .x = column_.x,
+                                      .y = baseline()});
+}
+
+}  // namespace quorvel::flow
