@@ -18,6 +18,7 @@
 #include "layout/text/font_roles.h"
 #include "layout/text/line_breaking.h"
 #include "layout/text/line_depths.h"
+#include "layout/text/line_replay.h"
 #include "layout/text/line_setter.h"
 #include "layout/text/line_stack.h"
 #include "layout/text/line_table_edit.h"
@@ -334,30 +335,6 @@ public:
         } else {
             pass_.out->rough = true;
         }
-    }
-
-    /// Sets the lines of a table that are in view, without reading the others.
-    double replay(const LineTable& table)
-    {
-        // The lines stand in order down the page, so those in the band are found by halving.
-        const LineTable::Lines& lines = table.lines;
-        const LayoutViewport& band = pass_.scope.viewport;
-        const std::size_t first_in = lines.partition_point([&](const LineTable::Entry& entry) {
-            return baseline_at(stack_.top(), entry.top, stack_.font()) + stack_.pitch() >= band.band_top();
-        });
-        const std::size_t first_below = lines.partition_point(
-            [&](const LineTable::Entry& entry) { return stack_.top() + entry.top > band.band_bottom(); });
-        const auto lent = std::make_shared<const LineTable::Lines>(lines);
-        stack_.keep_line_starts(lent, 0, first_in);
-        LineSetter setter(pass_, paragraph_, text_.objects(), table.links);
-        lines.each(first_in, std::max(first_in, first_below), [&](const LineTable::Entry& entry) {
-            stack_.move_to(0, entry.top + entry.above);
-            text_.read_line(entry.place, entry.extent.length);
-            setter.set({text_.chars(), entry.first, entry.extent.ending, column(), stack_.baseline()});
-        });
-        stack_.keep_line_starts(lent, std::max(first_in, first_below), lines.size());
-        stack_.move_to(0, table.end);
-        return stack_.finish();
     }
 
     bool left_lines_out() const { return stack_.left_lines_out(); }
@@ -1023,16 +1000,18 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
 
     LineTable table{line_table_key(pass, paragraph, column.width)};
     LineTableCache& cache = pass.caches.line_tables;
-    if (const LineTable* known = cache.find(table.key))
-        return {LineFlow(pass, paragraph, column, y).replay(*known), known->marks_addresses};
+    if (const LineTable* known = cache.find(table.key)) {
+        LineStack stack(pass, paragraph, column, y);
+        return {replay_lines(pass, paragraph, stack, *known), known->marks_addresses};
+    }
     // After a letter typed into a long paragraph, only the lines around it are broken again.
     if (const std::optional<EditedLines> edited = cache.find_edited(table.key, paragraph)) {
         if (std::optional<LineTable> carried =
                 break_after_edit(pass, paragraph, column.width, *edited, table.key)) {
             ++pass.caches.work.tables_taken_up;
-            LineFlow lines(pass, paragraph, column, y);
-            const SetLines set{lines.replay(*carried), carried->marks_addresses};
-            if (lines.left_lines_out())
+            LineStack stack(pass, paragraph, column, y);
+            const SetLines set{replay_lines(pass, paragraph, stack, *carried), carried->marks_addresses};
+            if (stack.left_lines_out())
                 cache.store_filled(std::move(*carried), pass.doc);
             return set;
         }

@@ -71,13 +71,6 @@ public:
     }
     /// Forgets all read, to read the text again from its start.
     void read_again();
-    /// Holds the `count` characters of one line from `at` in place of the window, as a kept line is set
-    /// again.
-    void read_line(TextPlace at, std::size_t count)
-    {
-        text_.chars.clear();
-        read_text(pass_, paragraph_, width_, text_, at, count);
-    }
 
     // A single character, for lines found from the bytes (a text of one run of plain text).
     /// Holds only the character at `at`, read; answers where it is.
