@@ -133,6 +133,48 @@ std::size_t line_ends_before(const SpanText& text, std::size_t end)
     return ends;
 }
 
+/// How far a view's layout breaks a long paragraph's lines.
+enum class Tail : std::uint8_t {
+    Whole,
+    /// A first look stops breaking lines once they pass below the band, and guesses how far the rest
+    /// reaches, as it guesses at the blocks of a long flow below it: setting the formulas of a paragraph of
+    /// a million, or breaking the lines of a source file of a few hundred megabytes, takes seconds, which
+    /// the first screen need not wait for.
+    GuessedBelowBand,
+    /// The placement of a cell stops so too, and leaves the rest to the layout that settles the rows left
+    /// out.
+    LeftBelowBand,
+};
+
+/// The depth that the lines from `next` on would reach if they went as the `lines` before them, which
+/// reach `depth`. A text most of whose lines end at line ends of its own, as a source file's, goes by how
+/// many line ends the rest holds; any other by how much of its source: a formula's width goes more with
+/// its source than a character's.
+double guessed_depth_of_rest(const Paragraph& paragraph, TextPlace next, std::size_t lines, double depth)
+{
+    SourceRead read;
+    SourceRead whole;
+    for (std::size_t index = 0; index < paragraph.spans.size(); ++index) {
+        const InlineSpan& span = paragraph.spans[index];
+        const SourceRead all =
+            span.kind == InlineKind::Math
+                ? SourceRead{.bytes = span.src().size()}
+                : SourceRead{span.text.size(), line_ends_before(span.text, span.text.size())};
+        if (index < next.span) {
+            read += all;
+        } else if (index == next.span && span.kind != InlineKind::Math) {
+            const std::size_t byte = byte_after_chars(span.text, 0, next.offset);
+            read += {byte, line_ends_before(span.text, byte)};
+        }
+        whole += all;
+    }
+    if (2 * read.line_ends >= lines && read.line_ends > 0)
+        return depth * (static_cast<double>(whole.line_ends) / static_cast<double>(read.line_ends));
+    if (read.bytes > 0 && whole.bytes > read.bytes)
+        return depth * (static_cast<double>(whole.bytes) / static_cast<double>(read.bytes));
+    return depth;
+}
+
 /// Stacks the lines of one paragraph.
 class LineFlow {
 public:
@@ -149,7 +191,7 @@ public:
 
     /// Breaks the whole text into lines, and notes them in the table if there is one. The characters are
     /// read a window at a time, so that a long paragraph costs the memory of its lines, not of its text.
-    double run(LineTable* table)
+    double run(LineTable* table, Tail tail = Tail::Whole)
     {
         SetParagraph* const record = stack_.record();
         const std::optional<MeasureResumes::Key> resumes = table || record ? std::nullopt : resume_key();
@@ -262,10 +304,10 @@ public:
             }
             add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
             first += extent.length;
-            if (guesses_rest_ && stack_.line_top() > pass_.scope.viewport.band_bottom() &&
+            if (tail != Tail::Whole && stack_.line_top() > pass_.scope.viewport.band_bottom() &&
                 (first < text_.size() || text_.unread())) {
                 const TextChar* const head = first < text_.size() ? &text_[first] : nullptr;
-                guess_rest(head ? TextPlace{head->span, head->offset} : *text_.unread());
+                guess_rest(head ? TextPlace{head->span, head->offset} : *text_.unread(), tail);
                 break;
             }
         }
@@ -299,37 +341,15 @@ public:
     }
 
     /// Moves the depth to where the lines from `next` on would reach if they went as those before, and marks
-    /// the layout as rough. A text most of whose lines end at line ends of its own, as a source file's, goes
-    /// by how many line ends the rest holds; any other by how much of its source: a formula's width goes
-    /// more with its source than a character's.
-    void guess_rest(TextPlace next)
+    /// the layout as rough, or as leaving rows out where the rest is left to the layout that settles them.
+    void guess_rest(TextPlace next, Tail tail)
     {
-        SourceRead read;
-        SourceRead whole;
-        for (std::size_t index = 0; index < paragraph_.spans.size(); ++index) {
-            const InlineSpan& span = paragraph_.spans[index];
-            const SourceRead all =
-                span.kind == InlineKind::Math
-                    ? SourceRead{.bytes = span.src().size()}
-                    : SourceRead{span.text.size(), line_ends_before(span.text, span.text.size())};
-            if (index < next.span) {
-                read += all;
-            } else if (index == next.span && span.kind != InlineKind::Math) {
-                const std::size_t byte = byte_after_chars(span.text, 0, next.offset);
-                read += {byte, line_ends_before(span.text, byte)};
-            }
-            whole += all;
-        }
-        double depth = stack_.depth();
-        if (2 * read.line_ends >= stack_.lines() && read.line_ends > 0)
-            depth *= static_cast<double>(whole.line_ends) / static_cast<double>(read.line_ends);
-        else if (read.bytes > 0 && whole.bytes > read.bytes)
-            depth *= static_cast<double>(whole.bytes) / static_cast<double>(read.bytes);
-        stack_.move_to(stack_.lines(), depth);
+        stack_.move_to(stack_.lines(),
+                       guessed_depth_of_rest(paragraph_, next, stack_.lines(), stack_.depth()));
         guessed_ = true;
         stack_.leave_lines_out();
         pass_.out->partial = true;
-        if (rest_left_to_settle_) {
+        if (tail == Tail::LeftBelowBand) {
             pass_.out->rows_left_out = true;
             ++pass_.caches.work.cells_set_to_band;
         } else {
@@ -339,18 +359,6 @@ public:
 
     bool left_lines_out() const { return stack_.left_lines_out(); }
 
-    /// Makes a first look stop breaking lines once they pass below the band, and guess how far the rest
-    /// reaches, as a first look guesses at the blocks of a long flow below it: setting the formulas of a
-    /// paragraph of a million, or breaking the lines of a source file of a few hundred megabytes, takes
-    /// seconds, which the first screen need not wait for.
-    void guess_rest_below_band() { guesses_rest_ = true; }
-    /// Makes the placement of a cell stop breaking lines once they pass below the band, as a first look does,
-    /// and leave the rest to the layout that settles the rows left out.
-    void leave_rest_below_band()
-    {
-        guesses_rest_ = true;
-        rest_left_to_settle_ = true;
-    }
     /// Whether the rest was guessed, so that the lines are not kept.
     bool guessed() const { return guessed_; }
     /// Whether the text may hold a bare address, or a link that a picture may be shown for; a measure of a
@@ -904,8 +912,6 @@ private:
     const Paragraph& paragraph_;
     LineStack stack_;
     TextWindow text_;
-    bool guesses_rest_ = false;
-    bool rest_left_to_settle_ = false;  ///< Rather than to a layout made again after a first look.
     bool guessed_ = false;
     std::optional<NarrowestScan> cut_beside_;
     std::optional<NarrowestScan> whole_beside_;
@@ -1016,12 +1022,11 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
             return set;
         }
     }
+    const Tail tail = pass.request.rough_tail && guessed_below_band(paragraph) ? Tail::GuessedBelowBand
+                      : leaves_cell_lines_below_band(pass, paragraph)          ? Tail::LeftBelowBand
+                                                                               : Tail::Whole;
     LineFlow lines(pass, paragraph, column, y);
-    if (pass.request.rough_tail && guessed_below_band(paragraph))
-        lines.guess_rest_below_band();
-    else if (leaves_cell_lines_below_band(pass, paragraph))
-        lines.leave_rest_below_band();
-    const SetLines set{lines.run(&table), table.marks_addresses};
+    const SetLines set{lines.run(&table, tail), table.marks_addresses};
     if (lines.left_lines_out() && !lines.guessed()) {
         // The text of a long paragraph of one run that repeats a short period is told so once, here, rather
         // than read through again after its first letter.
