@@ -195,122 +195,23 @@ public:
     {
         SetParagraph* const record = stack_.record();
         const std::optional<MeasureResumes::Key> resumes = table || record ? std::nullopt : resume_key();
-        // The narrowest forms asked for beside the lines are read from the same characters, window by window.
-        cut_beside_ = ask_beside(pass_.scope.cut_beside);
-        whole_beside_ = ask_beside(pass_.scope.whole_beside);
-        // A measure of a long text that was measured before an edit goes on from the last of its places
-        // before the edit, and meets the lines broken then after it.
-        uniform_ = paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
-        const bool resumed = resumes && take_up_earlier(*resumes);
+        const bool resumed = start_reading(resumes);
         const std::size_t lines_before = stack_.lines();
-        if (!resumed) {
-            keeps_places_ = resumes.has_value();
-            read_more();
-            // A text read whole at once keeps no places, and its scans read it as it was read.
-            if (keeps_places_ && !text_.unread()) {
-                keeps_places_ = false;
-                feed_scans(text_.size());
-            }
-        }
-        if (LineWordsAsked* const asked = pass_.scope.line_words) {
-            asked->words = !asked->read && !resumed && !text_.unread() && column().width == asked->width &&
-                                   !paragraph_.is_code()
-                               ? LineWords::of(pass_, text_.chars(), column().width, stack_.pitch())
-                               : std::nullopt;
-            asked->read = true;
-        }
-        if (NarrowestAsked* const asked = pass_.scope.narrowest; asked && !asked->read) {
-            asked->read = true;
-            if (!paragraph_.is_code())
-                asked->right = narrowest_of_text(asked->uncut);
-            // Nothing but the width of its glyphs is read of such a measure.
-            if (asked->right)
-                return stack_.top();
-        }
+        answer_words_asked(resumed);
+        // Nothing but the width of its glyphs is read of a measure that its characters tell.
+        if (answer_narrowest_asked())
+            return stack_.top();
         if (text_.empty()) {
             settle_beside();
             stack_.mark_place_of_empty_text();
             return stack_.top() + stack_.font().height();
         }
-
         LineSetter setter(pass_, paragraph_, text_.objects(), text_.links());
         // A paragraph is kept only where it is set, not measured, so the rooms narrowed are its own.
         BreakRooms* const rooms = record ? &record->rooms : pass_.scope.break_rooms;
         if (record)
             setter.keep_offsets(&record->offsets);
-        for (std::size_t first = 0;;) {
-            // Lines found from the bytes, with nothing else reading the characters, read none ahead.
-            const bool from_bytes_alone = cuts_from_bytes_ && !scanning();
-            if (text_.unread() && !lone_start_ && !from_bytes_alone &&
-                text_.size() - first < TextWindow::kLookahead) {
-                first = drop_lines_before(first);
-                read_more();
-            }
-            if (first == text_.size())
-                break;
-            if (keeps_places_ && at_line_start(first))
-                break;
-            const std::optional<CutLine> cut = cut_line_at(first, setter);
-            // A line that is not found from the bytes, or whose characters the scans read, reads the first
-            // character that another stood in for.
-            if (start_stands_in_ && (!cut || scanning()))
-                first = read_lone_start();
-            if (cut) {
-                if (text_.unread() && first + cut->chars + 1 >= text_.size()) {
-                    // Where nothing but these lines reads the characters, nothing of them is read while the
-                    // next line too is found from the bytes: a line found so ends inside a word that goes on
-                    // after it.
-                    if (!scanning()) {
-                        add_cut_line(setter, *cut, first, rooms);
-                        first = stand_in_for_next_start(first);
-                        add_quiet_cut_lines(setter, rooms);
-                        continue;
-                    }
-                    first = drop_lines_before(first);
-                    read_more(std::max(TextWindow::kWindow, text_.size()));
-                    continue;
-                }
-                add_cut_line(setter, *cut, first, rooms);
-                first += cut->chars;
-                continue;
-            }
-            // A line that is not found from the bytes reads the characters ahead of it as before.
-            if (text_.unread() && (lone_start_ || text_.size() - first < TextWindow::kLookahead)) {
-                lone_start_ = false;
-                first = drop_lines_before(first);
-                read_more();
-            }
-            const std::span<const TextChar> chars = text_.chars();
-            const Column column = stack_.room_beside_floats();
-            const LineBreak extent =
-                break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_), rooms);
-            if (extent.ending == LineEnding::Cut && resumes)
-                begin_cut_lines();
-            // A line that takes all that has been read may go on in what has not: read more and break again.
-            if (text_.unread() && first + extent.length + 1 >= chars.size()) {
-                first = drop_lines_before(first);
-                read_more(std::max(TextWindow::kWindow, text_.size()));
-                continue;
-            }
-            const std::size_t number = text_.start() + first;
-            if (table) {
-                const Overhang overhang =
-                    overhang_of(chars.subspan(first, extent.length), text_.objects(), stack_.font());
-                table->lines.push_back({number,
-                                        with_evenness(extent, chars, first),
-                                        {chars[first].span, chars[first].offset},
-                                        stack_.depth(),
-                                        overhang.above});
-            }
-            add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
-            first += extent.length;
-            if (tail != Tail::Whole && stack_.line_top() > pass_.scope.viewport.band_bottom() &&
-                (first < text_.size() || text_.unread())) {
-                const TextChar* const head = first < text_.size() ? &text_[first] : nullptr;
-                guess_rest(head ? TextPlace{head->span, head->offset} : *text_.unread(), tail);
-                break;
-            }
-        }
+        break_lines(setter, rooms, table, tail, resumes.has_value());
         if (pass_.scope.table_depth > 0)
             (pass_.scope.measuring ? pass_.caches.work.lines_broken_measuring_cells
                                    : pass_.caches.work.lines_broken_placing_cells) +=
@@ -320,23 +221,10 @@ public:
             table->end = stack_.depth();
             table->marks_addresses = marks_addresses(paragraph_);
         }
-        if (keeps_places_) {
-            if (take_up_.earlier())
-                pass_.caches.work.lines_broken_after_edits += stack_.lines() - lines_before - lines_taken_;
-            if (!take_up_.met())
-                end_kept_measure();
-            settle_kept_beside();
-            if (!marks_addresses_)
-                marks_addresses_ = marks_addresses(paragraph_);
-            pass_.caches.measure_resumes.store({.key = *resumes,
-                                                .text = paragraph_.spans.front().text,
-                                                .places = std::move(places_),
-                                                .scans = std::move(take_up_.scan_places()),
-                                                .end = std::move(end_),
-                                                .marks_addresses = *marks_addresses_});
-        } else {
+        if (keeps_places_)
+            keep_measure(*resumes, lines_before);
+        else
             settle_beside();
-        }
         return stack_.finish();
     }
 
@@ -367,6 +255,178 @@ public:
     bool may_mark_addresses() const { return marks_addresses_.value_or(true); }
 
 private:
+    /// Asks for the narrowest forms beside the lines, takes up the measure before an edit where there is
+    /// one to go on from (`resumes`), and reads the first window of characters. True where it took one up.
+    bool start_reading(const std::optional<MeasureResumes::Key>& resumes)
+    {
+        // The narrowest forms asked for beside the lines are read from the same characters, window by window.
+        cut_beside_ = ask_beside(pass_.scope.cut_beside);
+        whole_beside_ = ask_beside(pass_.scope.whole_beside);
+        // A measure of a long text that was measured before an edit goes on from the last of its places
+        // before the edit, and meets the lines broken then after it.
+        uniform_ = paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
+        if (resumes && take_up_earlier(*resumes))
+            return true;
+        keeps_places_ = resumes.has_value();
+        read_more();
+        // A text read whole at once keeps no places, and its scans read it as it was read.
+        if (keeps_places_ && !text_.unread()) {
+            keeps_places_ = false;
+            feed_scans(text_.size());
+        }
+        return false;
+    }
+
+    /// Tells a measure that asks for the words of its lines what they are, where the text was read whole.
+    void answer_words_asked(bool resumed)
+    {
+        LineWordsAsked* const asked = pass_.scope.line_words;
+        if (!asked)
+            return;
+        asked->words = !asked->read && !resumed && !text_.unread() && column().width == asked->width &&
+                               !paragraph_.is_code()
+                           ? LineWords::of(pass_, text_.chars(), column().width, stack_.pitch())
+                           : std::nullopt;
+        asked->read = true;
+    }
+
+    /// Tells a measure that asks for the text's narrowest form what it is; true where its characters told it.
+    bool answer_narrowest_asked()
+    {
+        NarrowestAsked* const asked = pass_.scope.narrowest;
+        if (!asked || asked->read)
+            return false;
+        asked->read = true;
+        if (!paragraph_.is_code())
+            asked->right = narrowest_of_text(asked->uncut);
+        return asked->right.has_value();
+    }
+
+    /// Breaks the text into lines from its start, and notes them in `table` where there is one, until the
+    /// text ends, the measure meets the one before an edit, or `tail` stops below the band. Where
+    /// `finds_cuts`, the lines of a word cut across them are found from the bytes once one is.
+    void break_lines(LineSetter& setter, BreakRooms* rooms, LineTable* table, Tail tail, bool finds_cuts)
+    {
+        for (std::size_t first = 0;;) {
+            first = read_ahead_of(first);
+            if (first == text_.size() || (keeps_places_ && at_line_start(first)))
+                return;
+            const std::optional<CutLine> cut = cut_line_at(first, setter);
+            // A line that is not found from the bytes, or whose characters the scans read, reads the first
+            // character that another stood in for.
+            if (next_start_ == NextStart::StoodIn && (!cut || scanning()))
+                first = read_lone_start();
+            if (cut) {
+                first = add_found_line(setter, *cut, first, rooms);
+                continue;
+            }
+            const std::optional<std::size_t> next =
+                add_broken_line(setter, first, rooms, table, tail, finds_cuts);
+            if (!next)
+                return;
+            first = *next;
+        }
+    }
+
+    /// Reads on where fewer than the look-ahead lie read after `first`, unless the next line's first
+    /// character was read alone or the lines are found from the bytes alone; answers where `first` now is.
+    std::size_t read_ahead_of(std::size_t first)
+    {
+        // Lines found from the bytes, with nothing else reading the characters, read none ahead.
+        const bool from_bytes_alone = cuts_from_bytes_ && !scanning();
+        if (!text_.unread() || next_start_ != NextStart::Read || from_bytes_alone ||
+            text_.size() - first >= TextWindow::kLookahead)
+            return first;
+        first = drop_lines_before(first);
+        read_more();
+        return first;
+    }
+
+    /// Adds the line at `first` that `cut_line_at` found; answers where the next line begins.
+    std::size_t add_found_line(LineSetter& setter, const CutLine& cut, std::size_t first, BreakRooms* rooms)
+    {
+        if (!text_.unread() || first + cut.chars + 1 < text_.size()) {
+            add_cut_line(setter, cut, first, rooms);
+            return first + cut.chars;
+        }
+        // Where nothing but these lines reads the characters, nothing of them is read while the next line too
+        // is found from the bytes: a line found so ends inside a word that goes on after it.
+        if (!scanning()) {
+            add_cut_line(setter, cut, first, rooms);
+            first = stand_in_for_next_start(first);
+            add_quiet_cut_lines(setter, rooms);
+            return first;
+        }
+        first = drop_lines_before(first);
+        read_more(std::max(TextWindow::kWindow, text_.size()));
+        return first;
+    }
+
+    /// Breaks and adds the line at `first`, noting it in `table` where there is one; answers where the next
+    /// line begins, or where this one does where it must be broken again once more is read. Nothing where
+    /// `tail` stops below the band, the rest guessed.
+    std::optional<std::size_t> add_broken_line(LineSetter& setter, std::size_t first, BreakRooms* rooms,
+                                               LineTable* table, Tail tail, bool finds_cuts)
+    {
+        // A line that is not found from the bytes reads the characters ahead of it as before.
+        if (text_.unread() &&
+            (next_start_ != NextStart::Read || text_.size() - first < TextWindow::kLookahead)) {
+            next_start_ = NextStart::Read;
+            first = drop_lines_before(first);
+            read_more();
+        }
+        const std::span<const TextChar> chars = text_.chars();
+        const Column column = stack_.room_beside_floats();
+        const LineBreak extent =
+            break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_), rooms);
+        if (extent.ending == LineEnding::Cut && finds_cuts)
+            begin_cut_lines();
+        // A line that takes all that has been read may go on in what has not: read more and break again.
+        if (text_.unread() && first + extent.length + 1 >= chars.size()) {
+            first = drop_lines_before(first);
+            read_more(std::max(TextWindow::kWindow, text_.size()));
+            return first;
+        }
+        const std::size_t number = text_.start() + first;
+        if (table) {
+            const Overhang overhang =
+                overhang_of(chars.subspan(first, extent.length), text_.objects(), stack_.font());
+            table->lines.push_back({number,
+                                    with_evenness(extent, chars, first),
+                                    {chars[first].span, chars[first].offset},
+                                    stack_.depth(),
+                                    overhang.above});
+        }
+        add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
+        first += extent.length;
+        if (tail != Tail::Whole && stack_.line_top() > pass_.scope.viewport.band_bottom() &&
+            (first < text_.size() || text_.unread())) {
+            const TextChar* const head = first < text_.size() ? &text_[first] : nullptr;
+            guess_rest(head ? TextPlace{head->span, head->offset} : *text_.unread(), tail);
+            return std::nullopt;
+        }
+        return first;
+    }
+
+    /// Notes how a measure that keeps its places ended, gives its narrowest forms, and keeps its places for
+    /// the measure after an edit.
+    void keep_measure(const MeasureResumes::Key& key, std::size_t lines_before)
+    {
+        if (take_up_.earlier())
+            pass_.caches.work.lines_broken_after_edits += stack_.lines() - lines_before - lines_taken_;
+        if (!take_up_.met())
+            end_kept_measure();
+        settle_kept_beside();
+        if (!marks_addresses_)
+            marks_addresses_ = marks_addresses(paragraph_);
+        pass_.caches.measure_resumes.store({.key = key,
+                                            .text = paragraph_.spans.front().text,
+                                            .places = std::move(places_),
+                                            .scans = std::move(take_up_.scan_places()),
+                                            .end = std::move(end_),
+                                            .marks_addresses = *marks_addresses_});
+    }
+
     /// How far apart a measure keeps its places, and how many lines after one the lines before it may read.
     static constexpr std::size_t kPlaceChars = 1 << 12;
     static constexpr int kLinesReadAhead = 3;
@@ -418,9 +478,8 @@ private:
     /// in place of all those read so far; answers where it is.
     std::size_t read_lone_start()
     {
-        start_stands_in_ = false;
+        next_start_ = NextStart::ReadAlone;
         scanned_ = 0;
-        lone_start_ = true;
         return text_.read_alone(text_.known());
     }
 
@@ -431,8 +490,7 @@ private:
     std::size_t stand_in_for_next_start(std::size_t first)
     {
         scanned_ = 0;
-        lone_start_ = true;
-        start_stands_in_ = true;
+        next_start_ = NextStart::StoodIn;
         return text_.stand_in(first, text_.known());
     }
 
@@ -917,10 +975,13 @@ private:
     std::optional<NarrowestScan> whole_beside_;
     std::optional<CutWordLines> cut_lines_;
     bool cuts_from_bytes_ = false;  ///< Whether the next line is looked for so.
-    /// Whether only the first character of the next line is read, after a line found from the bytes.
-    bool lone_start_ = false;
-    /// Whether that character is not read, and the first of the line before stands in for it.
-    bool start_stands_in_ = false;
+    /// How much is read of the first character of the next line, after a line found from the bytes.
+    enum class NextStart : std::uint8_t {
+        Read,       ///< As much as of any other: the window.
+        ReadAlone,  ///< It alone.
+        StoodIn,    ///< Nothing: the first of the line before stands in for it.
+    };
+    NextStart next_start_ = NextStart::Read;
     /// Of a measure of a long text that keeps its places for the next measure after an edit: they, what it
     /// found up to the last of them, and the measure kept of the text before the edit.
     bool keeps_places_ = false;
