@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,7 +105,6 @@ struct Message {
     NodeId parent = kNoNode;
     SharedString label{};
     SharedString answers{};
-    std::vector<NodeId> shape{};  ///< The messages and holders of messages among its children.
 
     std::u32string own_text{};
     std::vector<Quote> quotes{};
@@ -139,10 +139,13 @@ struct QuoteRef {
     bool operator==(const QuoteRef&) const = default;
 };
 
-/// The messages and holders of messages among a node's children, and its parent, as last seen.
+/// A block that holds messages of the thread without being one, as last seen: its parent, and how many of
+/// its children are messages or such holders.
 struct HolderShape {
     NodeId parent = kNoNode;
-    std::vector<NodeId> children{};
+    std::uint32_t held = 0;
+
+    bool operator==(const HolderShape&) const = default;
 };
 
 /// Of the keys, the one that the fewest messages hold, the first of equals.
@@ -169,6 +172,18 @@ public:
     std::vector<std::size_t> quoting_from(NodeId source) const;
 
     std::size_t quotes_sought() const { return sought_; }
+    std::size_t messages_placed() const { return placed_; }
+
+    /// What the linker keeps of the thread's shape, to be told against what a fresh linking makes.
+    struct Shape {
+        std::vector<NodeId> messages{};  ///< In order.
+        std::vector<std::vector<MessageIndex>> chains{};  ///< For each message, the walk of its reply order.
+        std::vector<std::pair<NodeId, HolderShape>> holders{};  ///< By node.
+        std::vector<std::pair<std::string, std::vector<NodeId>>> named{}, answering{};  ///< By label.
+        std::vector<NodeId> unsettled{};
+        bool operator==(const Shape&) const = default;
+    };
+    Shape shape() const;
 
 private:
     /// Where the links of a message begin in the list, and where they end.
@@ -176,19 +191,46 @@ private:
 
     struct Changes {
         bool shape = false;              ///< Messages came, went, moved or changed whom they answer.
+        bool whole = false;              ///< The thread is to be read whole again.
         std::vector<NodeId> messages{};  ///< Whose blocks changed.
+        std::vector<NodeId> renamed{};   ///< Messages that stay where they were but are named or answer anew.
+        std::vector<NodeId> taken{};     ///< Messages and holders taken from where they stood, with what they held.
+        /// The messages that came, each run of them in the order of the document, all of a run after the
+        /// same message of those that stay.
+        std::vector<std::vector<NodeId>> came{};
     };
 
     Changes changes_since(const Document& doc);
-    bool holder_changed(const Document& doc, const Node& node) const;
-    std::vector<NodeId> shape_children(const Document& doc, const Node& node) const;
+    void note_children_changed(const Document& doc, const NodeTable& before, const Node& was, const Node& now,
+                               Changes& changes);
 
     void read_thread(const Document& doc, std::span<const NodeId> changed);
-    void note_holders(const Document& doc);
-    MessageIndex answered_by(const Document& doc, MessageIndex index,
-                             const std::unordered_map<std::string_view, MessageIndex>& by_label) const;
+    /// The holders, the labels and what each message answers, made afresh from the messages.
+    void note_places(const Document& doc);
+    void hold(const Document& doc, const Message& message);
+    void let_go(const Message& message);
+    void note_names(const Message& message);
+    void forget_names(const Message& message);
+    /// The message that `message` answers: the first of the thread named as it says, or the one it lies in.
+    NodeId answered_by(const Document& doc, const Message& message) const;
+    /// Whether the message stays where it was through the change that `gone` marks the messages taken by.
+    bool stays(NodeId id, const std::vector<char>& gone) const
+    {
+        const MessageIndex index = index_of_node(id);
+        return index != kNoMessage && index < gone.size() && gone[index] == 0;
+    }
+    NodeId first_named(std::string_view label) const;
+    /// The thread brought up to date from a change of its shape, as made afresh it would be; false where
+    /// so much changed that it is to be read whole.
+    bool follow_shape(const Document& doc, const Changes& changes);
+    /// The last message that stays in place before `id` in the order of the document, or none.
+    NodeId staying_before(const Document& doc, NodeId id, const std::vector<char>& gone) const;
+    NodeId last_staying_in(const Document& doc, NodeId id, const std::vector<char>& gone) const;
+    void make_reply_order();
+    void note_settled(const Message& message);
     void link_all(const Document& doc);
-    void link_after_shape(const Document& doc);
+    void link_after_shape(const Document& doc, std::vector<MessageIndex> looked_at);
+    void replace_links(const Message& message, MessageIndex index);
     void link_again(const Document& doc, std::span<const NodeId> changed);
     /// Whether a quote's outcome stands through a change of the thread's shape.
     bool outlasts_shape(MessageIndex index, std::uint32_t quote) const;
@@ -240,9 +282,15 @@ private:
 
     std::unordered_map<NodeId, Message> messages_;
     std::vector<Message*> by_index_;
+    std::vector<NodeId> order_;    ///< The node of each message, by index.
+    std::vector<NodeId> answers_;  ///< The message that each answers, by index.
     std::vector<MessageIndex> index_by_node_;
     ReplyOrder replies_;
     std::unordered_map<NodeId, HolderShape> holders_;
+    std::unordered_map<std::string, std::vector<NodeId>> named_;      ///< The messages of each label.
+    std::unordered_map<std::string, std::vector<NodeId>> answering_;  ///< Those that name each label.
+    std::unordered_set<NodeId> unsettled_;  ///< Messages with a quote not found whole where it first could be.
+    std::size_t placed_ = 0;
 
     KeptPostings own_words_;
     KeptPostings quoted_words_;

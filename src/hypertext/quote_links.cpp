@@ -39,14 +39,12 @@ void Linker::follow(const Document& doc)
     doc_ = &doc;
     const NodeId root = root_param_ == kNoNode ? doc.root : root_param_;
     Changes changes = changes_since(doc);
-    if (!read_ || root != root_ || changes.messages.size() > 64 + messages_.size() / 4) {
+    if (changes.whole || root != root_ || changes.messages.size() > 64 + messages_.size() / 4 ||
+        (changes.shape && !follow_shape(doc, changes))) {
         root_ = root;
         read_thread(doc, changes.messages);
         link_all(doc);
         read_ = true;
-    } else if (changes.shape) {
-        read_thread(doc, changes.messages);
-        link_after_shape(doc);
     } else if (!changes.messages.empty()) {
         link_again(doc, changes.messages);
     }
@@ -98,34 +96,56 @@ void Linker::link_all(const Document& doc)
     linked_from_.clear();
     waiting_.clear();
     links_.clear();
+    unsettled_.clear();
     for (MessageIndex index = 0; index < by_index_.size(); ++index) {
         Message& message = *by_index_[index];
         for (std::uint32_t quote = 0; quote < message.quotes.size(); ++quote) {
             relink(doc, index, quote);
             register_outcome(message, quote);
         }
+        note_settled(message);
         std::ranges::move(links_of(message), std::back_inserter(links_));
     }
     for (Message* const message : by_index_)
         message->fresh = false;
 }
 
-void Linker::link_after_shape(const Document& doc)
+void Linker::link_after_shape(const Document& doc, std::vector<MessageIndex> looked_at)
 {
-    // Only the quotes that the new shape may give other sources are looked for again; a quote looked for
-    // again is noted as waiting or linked where its outcome changed, as the notes of one that did not still
-    // name it.
-    links_.clear();
-    for (MessageIndex index = 0; index < by_index_.size(); ++index) {
+    // Only the quotes that the new shape may give other sources are looked for again, in the messages
+    // listed: a quote looked for again is noted as waiting or linked where its outcome changed, as the
+    // notes of one that did not still name it.
+    std::ranges::sort(looked_at);
+    looked_at.erase(std::unique(looked_at.begin(), looked_at.end()), looked_at.end());
+    for (const MessageIndex index : looked_at) {
         Message& message = *by_index_[index];
+        bool changed_links = message.fresh;
         for (std::uint32_t quote = 0; quote < message.quotes.size(); ++quote)
             if ((message.fresh || !outlasts_shape(index, quote)) &&
-                (relink(doc, index, quote) || message.fresh))
+                (relink(doc, index, quote) || message.fresh)) {
                 register_outcome(message, quote);
-        std::ranges::move(links_of(message), std::back_inserter(links_));
+                changed_links = true;
+            }
+        note_settled(message);
+        if (changed_links)
+            replace_links(message, index);
     }
-    for (Message* const message : by_index_)
-        message->fresh = false;
+    for (const MessageIndex index : looked_at)
+        by_index_[index]->fresh = false;
+}
+
+void Linker::replace_links(const Message& message, MessageIndex index)
+{
+    // A message's links lie together, in the order of the messages.
+    const auto [first, last] = std::ranges::equal_range(
+        links_, index, {}, [&](const QuoteLink& link) { return index_of_node(link.message); });
+    const std::vector<QuoteLink> after = links_of(message);
+    if (after.size() == static_cast<std::size_t>(last - first)) {
+        std::ranges::copy(after, first);
+    } else {
+        const auto place = links_.erase(first, last);
+        links_.insert(place, after.begin(), after.end());
+    }
 }
 
 bool Linker::outlasts_shape(MessageIndex index, std::uint32_t quote) const
@@ -149,10 +169,8 @@ void Linker::link_again(const Document& doc, std::span<const NodeId> changed)
     for (const NodeId id : changed) {
         Message& message = messages_.at(id);
         remove_postings(message);
-        std::vector<NodeId> shape = std::move(message.shape);
         stop_->give_up_if_asked();
         message = read_message(doc, id, ++readings_);
-        message.shape = std::move(shape);
         add_postings(message);
         const MessageIndex index = index_of_node(id);
         // Listed even without quotes, as its links may have gone.
@@ -187,18 +205,9 @@ void Linker::link_again(const Document& doc, std::span<const NodeId> changed)
                 register_outcome(message, at->second);
                 changed_links = true;
             }
-        if (changed_links) {
-            // A message's links lie together, in the order of the messages.
-            const auto [first, last] = std::ranges::equal_range(
-                links_, index, {}, [&](const QuoteLink& link) { return index_of_node(link.message); });
-            const std::vector<QuoteLink> after = links_of(message);
-            if (after.size() == static_cast<std::size_t>(last - first)) {
-                std::ranges::copy(after, first);
-            } else {
-                const auto place = links_.erase(first, last);
-                links_.insert(place, after.begin(), after.end());
-            }
-        }
+        note_settled(message);
+        if (changed_links)
+            replace_links(message, index);
         from = to;
     }
     for (const NodeId id : changed)
@@ -324,6 +333,11 @@ std::vector<std::size_t> KeptQuoteLinks::quoting_from(NodeId source) const
 std::size_t KeptQuoteLinks::quotes_sought() const
 {
     return state_ ? state_->linker.quotes_sought() : 0;
+}
+
+std::size_t KeptQuoteLinks::messages_placed() const
+{
+    return state_ ? state_->linker.messages_placed() : 0;
 }
 
 std::vector<QuoteLink> find_quote_links(const Document& doc, NodeId root)

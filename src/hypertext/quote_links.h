@@ -49,6 +49,10 @@ public:
     /// thread an edit made it read again.
     std::size_t quotes_sought() const;
 
+    /// How many messages have been placed in the thread since it was made: put in order, held, named and
+    /// told whom they answer. A change of the thread's shape places those that it moved.
+    std::size_t messages_placed() const;
+
 private:
     struct State;
     std::unique_ptr<State> state_;

@@ -60,25 +60,33 @@ bool placed_as_read(const Message& message, const Node& node)
 Linker::Changes Linker::changes_since(const Document& doc)
 {
     Changes changes;
-    // An earlier state of the document may lack nodes made since, which no stamp then tells of.
-    changes.shape = !read_ || doc.next_id() < next_id_;
+    changes.whole = !read_;
     next_id_ = doc.next_id();
-    // The messages that changed are told also where the shape did, as those that stay are kept as read.
+    // The state last read, against which the blocks that changed are told: what they held, and where.
+    const NodeTable before = seen_.table;
+    std::vector<std::size_t> changed;
     doc.nodes.catch_up(seen_, [&](std::size_t index) {
-        if (!read_)
-            return;
+        if (read_)
+            changed.push_back(index);
+    });
+    for (const std::size_t index : changed) {
         const Node& node = doc.nodes[index];
+        const Node* const was = index < before.size() && before[index].id == node.id ? &before[index] : nullptr;
+        if (was && !(was->children == node.children))
+            note_children_changed(doc, before, *was, node, changes);
         const auto kept = messages_.find(node.id);
-        if (node.kind == NodeKind::Message) {
-            if (kept == messages_.end() || !placed_as_read(kept->second, node) ||
-                kept->second.shape != shape_children(doc, node))
-                changes.shape = true;
-            else
-                changes.messages.push_back(node.id);
-            return;
+        if (kept != messages_.end()) {
+            // One that moved is taken where it stood and comes where it stands, as its parents tell.
+            if (node.kind == NodeKind::Message && kept->second.parent == node.parent) {
+                if (placed_as_read(kept->second, node))
+                    changes.messages.push_back(node.id);
+                else
+                    changes.renamed.push_back(node.id);
+            }
+            continue;
         }
-        if (kept != messages_.end() || holder_changed(doc, node))
-            changes.shape = true;
+        if (node.kind == NodeKind::Message)
+            continue;
         // What a message is read as comes from its own blocks alone, so a write to a block makes stale only
         // the message that it lies in.
         for (NodeId at = node.parent; at != kNoNode; at = doc.get(at).parent)
@@ -87,27 +95,83 @@ Linker::Changes Linker::changes_since(const Document& doc)
                     changes.messages.push_back(at);
                 break;
             }
-    });
+    }
     std::ranges::sort(changes.messages);
     changes.messages.erase(std::unique(changes.messages.begin(), changes.messages.end()),
                            changes.messages.end());
+    changes.shape = !changes.renamed.empty() || !changes.taken.empty() || !changes.came.empty();
     return changes;
 }
 
-std::vector<NodeId> Linker::shape_children(const Document& doc, const Node& node) const
+void Linker::note_children_changed(const Document& doc, const NodeTable& before, const Node& was,
+                                   const Node& now, Changes& changes)
 {
-    std::vector<NodeId> children;
-    for (const NodeId child : node.children)
-        if (doc.get(child).kind == NodeKind::Message || holders_.contains(child))
-            children.push_back(child);
-    return children;
-}
-
-bool Linker::holder_changed(const Document& doc, const Node& node) const
-{
-    const auto holder = holders_.find(node.id);
-    return holder != holders_.end() &&
-           (holder->second.parent != node.parent || holder->second.children != shape_children(doc, node));
+    // Only the children between the first and the last that differ can have come or gone.
+    const auto& old_children = was.children;
+    const auto& new_children = now.children;
+    std::size_t first = 0;
+    while (first < old_children.size() && first < new_children.size() &&
+           old_children[first] == new_children[first])
+        ++first;
+    std::size_t old_end = old_children.size();
+    std::size_t new_end = new_children.size();
+    while (old_end > first && new_end > first && old_children[old_end - 1] == new_children[new_end - 1]) {
+        --old_end;
+        --new_end;
+    }
+    // A child moved from one end of what differs to the other, as a message moved up or down the thread
+    // is, is all that moved.
+    std::size_t taken_from = first, taken_end = old_end, came_from = first, came_end = new_end;
+    if (old_end - first == new_end - first && old_end - first >= 2) {
+        const std::size_t span = old_end - first - 1;
+        const auto same = [&](std::size_t old_at, std::size_t new_at) {
+            for (std::size_t step = 0; step < span; ++step)
+                if (!(old_children[old_at + step] == new_children[new_at + step]))
+                    return false;
+            return true;
+        };
+        if (same(first + 1, first)) {
+            taken_end = first + 1;
+            came_from = new_end - 1;
+        } else if (same(first, first + 1)) {
+            taken_from = old_end - 1;
+            came_end = first + 1;
+        }
+    }
+    // The messages taken are found among what the thread held as it was read.
+    std::vector<NodeId> stack;
+    for (std::size_t at = taken_end; at-- > taken_from;)
+        stack.push_back(old_children[at]);
+    while (!stack.empty()) {
+        const NodeId id = stack.back();
+        stack.pop_back();
+        const bool message = messages_.contains(id);
+        if (message)
+            changes.taken.push_back(id);
+        if (message || holders_.contains(id)) {
+            const auto& children = before[id - 1].children;
+            for (std::size_t at = children.size(); at-- > 0;)
+                stack.push_back(children[at]);
+        }
+    }
+    if (came_from == came_end)
+        return;
+    // What came counts only within the thread.
+    bool within = false;
+    for (NodeId at = now.id; at != kNoNode; at = doc.get(at).parent)
+        if (at == root_) {
+            within = true;
+            break;
+        }
+    if (!within)
+        return;
+    std::vector<NodeId> came;
+    for (std::size_t at = came_from; at < came_end; ++at)
+        for (const Node& node : TreeWalk(doc, new_children[at]))
+            if (node.kind == NodeKind::Message)
+                came.push_back(node.id);
+    if (!came.empty())
+        changes.came.push_back(std::move(came));
 }
 
 void Linker::read_thread(const Document& doc, std::span<const NodeId> changed)
@@ -138,6 +202,7 @@ void Linker::read_thread(const Document& doc, std::span<const NodeId> changed)
     }
     by_index_.clear();
     by_index_.reserve(ids.size());
+    order_ = ids;
     index_by_node_.assign(doc.next_id(), kNoMessage);
     for (const NodeId id : ids) {
         auto [at, made] = messages_.try_emplace(id);
@@ -160,48 +225,137 @@ void Linker::read_thread(const Document& doc, std::span<const NodeId> changed)
             stop_->give_up_now_if_asked();
             postings->sort();
         }
-    note_holders(doc);
-
-    std::unordered_map<std::string_view, MessageIndex> by_label;
-    for (MessageIndex index = 0; index < by_index_.size(); ++index)
-        if (const std::string_view label = by_index_[index]->label.view(); !label.empty())
-            by_label.emplace(label, index);
-    std::vector<MessageIndex> answered(by_index_.size());
-    for (MessageIndex index = 0; index < by_index_.size(); ++index)
-        answered[index] = answered_by(doc, index, by_label);
-    replies_ = ReplyOrder(std::move(answered));
+    note_places(doc);
     shared_trigrams_.assign(by_index_.size(), 0);
 }
 
-void Linker::note_holders(const Document& doc)
+void Linker::note_places(const Document& doc)
 {
     holders_.clear();
+    named_.clear();
+    answering_.clear();
+    placed_ += by_index_.size();
     for (const Message* message : by_index_) {
-        if (message->node == root_)
-            continue;
-        for (NodeId at = message->parent; at != kNoNode; at = doc.get(at).parent) {
-            if (doc.get(at).kind == NodeKind::Message || !holders_.try_emplace(at).second)
-                break;
-            if (at == root_)
-                break;
-        }
+        hold(doc, *message);
+        note_names(*message);
     }
-    for (auto& [id, shape] : holders_) {
-        const Node& node = doc.get(id);
-        shape = {node.parent, shape_children(doc, node)};
-    }
-    for (Message* const message : by_index_)
-        message->shape = shape_children(doc, doc.get(message->node));
+    answers_.resize(by_index_.size());
+    for (MessageIndex index = 0; index < by_index_.size(); ++index)
+        answers_[index] = answered_by(doc, *by_index_[index]);
+    make_reply_order();
 }
 
-MessageIndex Linker::answered_by(const Document& doc, MessageIndex index,
-                                 const std::unordered_map<std::string_view, MessageIndex>& by_label) const
+void Linker::hold(const Document& doc, const Message& message)
 {
-    const Message& message = *by_index_[index];
-    if (const auto named = by_label.find(message.answers.view());
-        named != by_label.end() && named->second != index)
-        return named->second;
-    return index_of_node(nearest_ancestor(doc, message.node, NodeKind::Message));
+    // Each holder counts the messages and holders among its children, the first time each reaches it.
+    if (message.node == root_)
+        return;
+    for (NodeId at = message.parent; at != kNoNode; at = doc.get(at).parent) {
+        if (doc.get(at).kind == NodeKind::Message)
+            break;
+        const auto [holder, made] = holders_.try_emplace(at, HolderShape{doc.get(at).parent, 0});
+        ++holder->second.held;
+        if (!made || at == root_)
+            break;
+    }
+}
+
+void Linker::let_go(const Message& message)
+{
+    // As the blocks stood when the message was placed: a holder left with nothing to hold is no more.
+    if (message.node == root_)
+        return;
+    for (NodeId at = message.parent; at != kNoNode;) {
+        const auto holder = holders_.find(at);
+        if (holder == holders_.end() || --holder->second.held != 0 || at == root_)
+            break;
+        at = holder->second.parent;
+        holders_.erase(holder);
+    }
+}
+
+void Linker::note_names(const Message& message)
+{
+    if (!message.label.view().empty())
+        named_[message.label.str()].push_back(message.node);
+    if (!message.answers.view().empty())
+        answering_[message.answers.str()].push_back(message.node);
+}
+
+void Linker::forget_names(const Message& message)
+{
+    const auto forget = [&](std::unordered_map<std::string, std::vector<NodeId>>& names, std::string_view name) {
+        if (name.empty())
+            return;
+        const auto entry = names.find(std::string(name));
+        if (entry == names.end())
+            return;
+        std::erase(entry->second, message.node);
+        if (entry->second.empty())
+            names.erase(entry);
+    };
+    forget(named_, message.label.view());
+    forget(answering_, message.answers.view());
+}
+
+NodeId Linker::first_named(std::string_view label) const
+{
+    const auto entry = named_.find(std::string(label));
+    if (entry == named_.end())
+        return kNoNode;
+    return std::ranges::min(entry->second, {}, [&](NodeId id) { return index_of_node(id); });
+}
+
+NodeId Linker::answered_by(const Document& doc, const Message& message) const
+{
+    if (const NodeId named = first_named(message.answers.view()); named != kNoNode && named != message.node)
+        return named;
+    return nearest_ancestor(doc, message.node, NodeKind::Message);
+}
+
+void Linker::make_reply_order()
+{
+    std::vector<MessageIndex> answered(answers_.size());
+    for (MessageIndex index = 0; index < answers_.size(); ++index)
+        answered[index] = index_of_node(answers_[index]);
+    replies_ = ReplyOrder(std::move(answered));
+}
+
+void Linker::note_settled(const Message& message)
+{
+    const bool settled = std::ranges::all_of(
+        message.outcomes, [](const Outcome& outcome) { return outcome.settled && outcome.found.has_value(); });
+    if (settled)
+        unsettled_.erase(message.node);
+    else
+        unsettled_.insert(message.node);
+}
+
+Linker::Shape Linker::shape() const
+{
+    Shape shape;
+    for (MessageIndex index = 0; index < by_index_.size(); ++index) {
+        shape.messages.push_back(by_index_[index]->node);
+        std::vector<MessageIndex>& chain = shape.chains.emplace_back();
+        replies_.walk(index, [&](MessageIndex at) {
+            chain.push_back(at);
+            return false;
+        });
+    }
+    shape.holders.assign(holders_.begin(), holders_.end());
+    std::ranges::sort(shape.holders, {}, [](const auto& holder) { return holder.first; });
+    const auto listed = [](const std::unordered_map<std::string, std::vector<NodeId>>& names) {
+        std::vector<std::pair<std::string, std::vector<NodeId>>> list(names.begin(), names.end());
+        for (auto& [name, ids] : list)
+            std::ranges::sort(ids);
+        std::ranges::sort(list);
+        return list;
+    };
+    shape.named = listed(named_);
+    shape.answering = listed(answering_);
+    shape.unsettled.assign(unsettled_.begin(), unsettled_.end());
+    std::ranges::sort(shape.unsettled);
+    return shape;
 }
 
 void Linker::add_postings(const Message& message)

@@ -10,6 +10,7 @@
 
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
+#include "hypertext/quote_linker.h"
 #include "hypertext/quote_links.h"
 #include "hypertext/quote_normalize.h"
 #include "hypertext/reply_order.h"
@@ -150,9 +151,11 @@ TEST(QuoteLinks, GiveUpOnTextsThatRepeatOneWordWithoutEnd)
 }
 
 /// Kept links against links found afresh, after every step of seeded edits: letters typed into own lines
-/// and quoted ones, lines that quote another message pasted in, messages added, moved and taken out, what
-/// a message answers and what it is called changed, and undo, which brings back an earlier state of the
-/// document whole.
+/// and quoted ones, lines that quote another message pasted in, messages added, moved along the thread or
+/// under another and taken out, runs of them gathered into a section and let out again, what a message
+/// answers (another, none, an "about:" address) and what it is called (as another is, too) changed, and
+/// undo, which brings back an earlier state of the document whole. What the linker keeps of the thread's
+/// shape, its order, reply order, holders and names, is the one that a fresh linking makes, too.
 TEST(QuoteLinks, KeptAsTheThreadChanges)
 {
     for (unsigned seed = 1; seed <= 120; ++seed) {
@@ -163,7 +166,7 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
         Document doc =
             read_outline(concat({"thread(", seeded_thread(seed, 8 + seed % 40, seed % 2 ? 5 : 30), ")"})).doc;
         std::vector<Document> history;
-        KeptQuoteLinks kept;
+        quoting::Linker kept(kNoNode);
         ASSERT_EQ(kept.update(doc), find_quote_links(doc)) << seed;
         for (int step = 0; step < 40; ++step) {
             const NodeId thread = doc.get(doc.root).children.front();
@@ -178,7 +181,7 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
                 stack.insert(stack.end(), node.children.rbegin(), node.children.rend());
             }
             history.push_back(doc);
-            const std::size_t kind = below(12);
+            const std::size_t kind = below(14);
             if (kind < 4 && !paragraphs.empty()) {
                 // A letter, a space or a word typed anywhere in a line, quoted or not, and more often
                 // into a quoted line.
@@ -192,11 +195,45 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
                 text.insert(at, typed[below(5)]);
                 doc.edit(paragraph).spans.clear();
                 doc.append_text(paragraph, text);
+            } else if (kind == 12 && messages.size() > 3) {
+                // A run of messages gathered into a section where they stood, or a section's let out.
+                const NodeId first = messages[1 + below(messages.size() - 1)];
+                const Node& parent = doc.get(doc.get(first).parent);
+                if (parent.kind == NodeKind::Section) {
+                    const NodeId section = parent.id;
+                    const NodeIds children = parent.children;
+                    for (const NodeId child : children) {
+                        doc.detach(child);
+                        doc.insert_after(section, child);
+                    }
+                    doc.detach(section);
+                } else {
+                    const NodeId section = doc.create(NodeKind::Section);
+                    doc.insert_after(first, section);
+                    const NodeIds siblings = parent.children;
+                    const auto at = std::ranges::find(siblings, first) - siblings.begin();
+                    const std::size_t taken = std::min<std::size_t>(1 + below(4), at + 1);
+                    for (std::size_t step_back = taken; step_back-- > 0;) {
+                        const NodeId child = siblings[static_cast<std::size_t>(at) - step_back];
+                        doc.detach(child);
+                        doc.add_child(section, child);
+                    }
+                }
+            } else if (kind == 13 && messages.size() > 2) {
+                // A reply moved under another, as its last child.
+                const NodeId moved = messages[1 + below(messages.size() - 1)];
+                const NodeId under = messages[below(messages.size())];
+                if (!is_at_or_under(doc, under, moved)) {
+                    doc.detach(moved);
+                    doc.add_child(under, moved);
+                }
             } else if (kind >= 10 && messages.size() > 1) {
                 // What a message answers, or what it is called, given, changed or taken away.
                 const NodeId message = messages[below(messages.size())];
-                const std::string name =
-                    below(4) == 0 ? std::string() : fmt::format("m{}", below(messages.size() + 2));
+                const std::size_t named = below(8);
+                const std::string name = named == 0   ? std::string()
+                                         : named == 1 ? fmt::format("about:#m{}", below(messages.size()))
+                                                      : fmt::format("m{}", below(messages.size() + 2));
                 if (kind == 10)
                     doc.edit(message).set_alt(name);
                 else
@@ -231,6 +268,9 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
             }
             const std::vector<QuoteLink>& links = kept.update(doc);
             ASSERT_EQ(links, find_quote_links(doc)) << seed << " step " << step << " kind " << kind;
+            quoting::Linker fresh(kNoNode);
+            fresh.update(doc);
+            ASSERT_EQ(kept.shape(), fresh.shape()) << seed << " step " << step << " kind " << kind;
             // The links that quote in each message and from it, as the list has them.
             for (const NodeId message : quoting::collect_messages(doc, doc.root)) {
                 std::vector<std::size_t> in, from;
@@ -287,16 +327,34 @@ TEST(QuoteLinks, ChangesOfShapeLookAgainOnlyForTheQuotesTheyMayMove)
                              "> " + plain_text(doc, doc.get(id).children.back()));
              doc.insert_after(id, reply);
          }},
+        {"a reply moves under another",
+         [](Document& doc, NodeId id) {
+             const NodeId thread = doc.get(id).parent;
+             doc.detach(id);
+             doc.add_child(doc.get(thread).children[10], id);
+         }},
+        {"replies are gathered into a section",
+         [](Document& doc, NodeId id) {
+             const NodeId section = doc.create(NodeKind::Section);
+             doc.insert_after(id, section);
+             doc.detach(id);
+             doc.add_child(section, id);
+         }},
     };
     for (const auto& [name, change] : changes) {
         Document doc = read_outline(concat({"thread(", chained_thread(kMessages), ")"})).doc;
         KeptQuoteLinks kept;
         ASSERT_EQ(kept.update(doc).size(), kMessages - 1);
         const std::size_t sought = kept.quotes_sought();
+        const std::size_t placed = kept.messages_placed();
         change(doc, message_at(doc, kMessages / 2 + 1));
         EXPECT_EQ(kept.update(doc), find_quote_links(doc)) << name;
-        // The quotes of the message moved and of those that answered it, not every quote of the thread.
-        EXPECT_LE(kept.quotes_sought() - sought, 4u) << name;
+        // The quotes of the message moved and of those that answered it, not every quote of the thread;
+        // the messages that it moved, or that answered it, placed again, not every message.
+        // A message that a reply comes under reads again, and so do the quotes of those that answer it.
+        const bool under_another = name == "a reply moves under another";
+        EXPECT_LE(kept.quotes_sought() - sought, under_another ? 8u : 4u) << name;
+        EXPECT_LE(kept.messages_placed() - placed, 4u) << name;
     }
 }
 
