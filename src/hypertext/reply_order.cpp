@@ -1,5 +1,6 @@
 #include "hypertext/reply_order.h"
 
+#include <cstddef>
 #include <utility>
 
 namespace quorvel::quoting {
@@ -85,6 +86,99 @@ ReplyOrder::ReplyOrder(std::vector<MessageIndex> answered)
             stack.emplace_back(child, first_child[child]);
         }
     }
+    clock_ = clock;
+}
+
+void ReplyOrder::insert(MessageIndex index)
+{
+    const auto place = static_cast<std::ptrdiff_t>(index);
+    for (MessageIndex& next : answered_)
+        next += next != kNoMessage && next >= index;
+    for (MessageIndex& root : root_)
+        root += root >= index;
+    answered_.insert(answered_.begin() + place, kNoMessage);
+    if (clock_ > 4 * answered_.size() + 4096) {
+        order_afresh();
+        return;
+    }
+    root_.insert(root_.begin() + place, index);
+    depth_.insert(depth_.begin() + place, 0);
+    enter_.insert(enter_.begin() + place, clock_);
+    leave_.insert(leave_.begin() + place, clock_ + 1);
+    ring_.insert(ring_.begin() + place, kNoRing);
+    in_ring_.insert(in_ring_.begin() + place, 0);
+    ++clock_;
+}
+
+void ReplyOrder::erase(MessageIndex index)
+{
+    // Where many answered it, or it lies on a ring, the answers are ordered afresh.
+    std::size_t answers = 0;
+    for (const MessageIndex next : answered_)
+        answers += next == index;
+    if (on_ring(index) || answers > 4) {
+        answered_.erase(answered_.begin() + static_cast<std::ptrdiff_t>(index));
+        for (MessageIndex& next : answered_)
+            next = next == index ? kNoMessage : next - (next != kNoMessage && next > index);
+        order_afresh();
+        return;
+    }
+    // Those that answered it root trees of their own; its stretch keeps its room.
+    for (MessageIndex message = 0; message < answered_.size(); ++message)
+        if (answered_[message] == index && message != index)
+            answer(message, kNoMessage);
+    const auto place = static_cast<std::ptrdiff_t>(index);
+    for (auto* list : {&answered_, &root_, &depth_, &enter_, &leave_, &ring_, &in_ring_})
+        list->erase(list->begin() + place);
+    for (MessageIndex& next : answered_)
+        next -= next != kNoMessage && next > index;
+    for (MessageIndex& root : root_)
+        root -= root > index;
+}
+
+void ReplyOrder::answer(MessageIndex message, MessageIndex answered)
+{
+    if (answered >= answered_.size())
+        answered = kNoMessage;
+    if (answered_[message] == answered)
+        return;
+    answered_[message] = answered;
+    // A ring made, or one left or broken, changes how the trees hang.
+    if (answered == message || on_ring(message) || (answered != kNoMessage && below(message, answered))) {
+        order_afresh();
+        return;
+    }
+    // The messages below it go with it: to a tree of their own where it answers none, else into room made
+    // at the start of the stretch of the one it answers, whose stretch and those around it grow to hold it.
+    const MessageIndex old_root = root_[message];
+    const std::uint32_t from = enter_[message];
+    const std::uint32_t to = leave_[message];
+    const std::uint32_t size = to - from;
+    const MessageIndex new_root = answered == kNoMessage ? message : root_[answered];
+    const std::uint32_t new_depth = answered == kNoMessage ? 0 : depth_[answered] + 1;
+    const std::uint32_t old_depth = depth_[message];
+    if (clock_ > UINT32_MAX / 2 - size || clock_ > 4 * answered_.size() + 4096) {
+        order_afresh();
+        return;
+    }
+    const std::uint32_t room = answered == kNoMessage ? from : enter_[answered] + 1;
+    const std::size_t count = answered_.size();
+    for (std::size_t at = 0; at < count; ++at) {
+        const bool moves = root_[at] == old_root && from <= enter_[at] && enter_[at] < to;
+        if (moves) {
+            root_[at] = new_root;
+            depth_[at] = depth_[at] - old_depth + new_depth;
+            if (answered != kNoMessage) {
+                enter_[at] = enter_[at] - from + room;
+                leave_[at] = leave_[at] - from + room;
+            }
+        } else if (answered != kNoMessage) {
+            enter_[at] += enter_[at] >= room ? size : 0;
+            leave_[at] += leave_[at] >= room ? size : 0;
+        }
+    }
+    if (answered != kNoMessage)
+        clock_ += size;
 }
 
 std::size_t ReplyOrder::chain_length(MessageIndex message) const

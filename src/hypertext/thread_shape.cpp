@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/tree_walk.h"
 #include "hypertext/quote_linker.h"
 
 // How the linker follows a change of the thread's shape: the messages taken and those that came, placed in
@@ -138,11 +139,18 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
         first = first_named(label);
 
     // What was taken lets go of its links, words, names and holders.
-    if (!taken.empty())
+    if (taken.size() > 16) {
         std::erase_if(links_, [&](const QuoteLink& link) {
             const MessageIndex index = index_of_node(link.message);
             return index != kNoMessage && gone[index] != 0;
         });
+    } else {
+        for (const NodeId id : taken) {
+            const auto [first, last] = links_range(index_of_node(id));
+            links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(first),
+                         links_.begin() + static_cast<std::ptrdiff_t>(last));
+        }
+    }
     for (const NodeId id : taken) {
         const Message& message = messages_.at(id);
         remove_postings(message);
@@ -164,54 +172,66 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
         note_label(message.label);
     }
 
-    // The new order: those that stay in theirs, each run that came after the message it follows.
-    std::vector<std::vector<std::size_t>> after(count + 1);
+    // The new order: those that stay keep theirs, and each run that came follows the message it comes
+    // after; what lies between the places that changed is moved whole.
+    std::vector<std::pair<std::size_t, std::size_t>> places;  // Old place it follows, plus one; arrival.
     for (std::size_t at = 0; at < arrivals.size(); ++at) {
         const NodeId follows = arrivals[at].after;
-        after[follows == kNoNode ? count : index_of_node(follows)].push_back(at);
+        places.emplace_back(follows == kNoNode ? 0 : index_of_node(follows) + 1, at);
     }
-    std::size_t first_moved = after[count].empty() ? count : 0;
-    for (std::size_t at = 0; at < first_moved; ++at)
-        if (gone[at] != 0 || !after[at].empty()) {
-            first_moved = at;
-            break;
-        }
+    std::ranges::sort(places, [&](const auto& a, const auto& b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        return precedes(doc, arrivals[a.second].messages.front().node, arrivals[b.second].messages.front().node);
+    });
+    std::vector<MessageIndex> gone_at;
+    for (std::size_t at = 0; at < count; ++at)
+        if (gone[at] != 0)
+            gone_at.push_back(static_cast<MessageIndex>(at));
+    std::vector<MessageIndex> came_at;
     std::vector<Message*> by_index;
     std::vector<NodeId> order, answers;
     const std::size_t total = count - taken.size() + came.size();
     by_index.reserve(total);
     order.reserve(total);
     answers.reserve(total);
-    std::vector<char> fresh;
-    fresh.reserve(total);
-    const auto place_arrivals = [&](std::vector<std::size_t>& places) {
-        if (places.size() > 1)
-            std::ranges::sort(places, [&](std::size_t a, std::size_t b) {
-                return precedes(doc, arrivals[a].messages.front().node, arrivals[b].messages.front().node);
-            });
-        for (const std::size_t place : places)
-            for (Message& message : arrivals[place].messages) {
-                const NodeId id = message.node;
-                auto [kept, made] = messages_.try_emplace(id, std::move(message));
-                add_postings(kept->second);
-                note_names(kept->second);
-                hold(doc, kept->second);
-                by_index.push_back(&kept->second);
-                order.push_back(id);
-                answers.push_back(kNoNode);
-                fresh.push_back(1);
-            }
-    };
-    place_arrivals(after[count]);
-    for (std::size_t at = 0; at < count; ++at) {
-        if (gone[at] == 0) {
-            by_index.push_back(by_index_[at]);
-            order.push_back(order_[at]);
-            answers.push_back(answers_[at]);
-            fresh.push_back(by_index_[at]->fresh ? 1 : 0);
+    std::size_t copied = 0;  // Of the old places.
+    auto next_gone = gone_at.begin();
+    const auto copy_to = [&](std::size_t end) {
+        while (copied < end) {
+            while (next_gone != gone_at.end() && *next_gone < copied)
+                ++next_gone;
+            const std::size_t stop =
+                next_gone != gone_at.end() && *next_gone < end ? std::size_t{*next_gone} : end;
+            by_index.insert(by_index.end(), by_index_.begin() + static_cast<std::ptrdiff_t>(copied),
+                            by_index_.begin() + static_cast<std::ptrdiff_t>(stop));
+            order.insert(order.end(), order_.begin() + static_cast<std::ptrdiff_t>(copied),
+                         order_.begin() + static_cast<std::ptrdiff_t>(stop));
+            answers.insert(answers.end(), answers_.begin() + static_cast<std::ptrdiff_t>(copied),
+                           answers_.begin() + static_cast<std::ptrdiff_t>(stop));
+            copied = stop == end ? end : stop + 1;
         }
-        place_arrivals(after[at]);
+    };
+    for (const auto& [follows, arrival] : places) {
+        copy_to(follows);
+        for (Message& message : arrivals[arrival].messages) {
+            const NodeId id = message.node;
+            auto [kept, made] = messages_.try_emplace(id, std::move(message));
+            add_postings(kept->second);
+            note_names(kept->second);
+            hold(doc, kept->second);
+            came_at.push_back(static_cast<MessageIndex>(by_index.size()));
+            by_index.push_back(&kept->second);
+            order.push_back(id);
+            answers.push_back(kNoNode);
+        }
     }
+    copy_to(count);
+    std::size_t first_moved = order.size();
+    if (!gone_at.empty())
+        first_moved = gone_at.front();
+    if (!came_at.empty())
+        first_moved = std::min<std::size_t>(first_moved, came_at.front());
     by_index_ = std::move(by_index);
     order_ = std::move(order);
     index_by_node_.resize(std::max<std::size_t>(doc.next_id(), index_by_node_.size()), kNoMessage);
@@ -222,37 +242,82 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
     index_by_node_.resize(doc.next_id(), kNoMessage);
     shared_trigrams_.resize(by_index_.size(), 0);
 
+    // The messages read again, where they now stand.
+    std::vector<MessageIndex> fresh = came_at;
+    for (const NodeId id : reread)
+        fresh.push_back(index_of_node(id));
+    std::ranges::sort(fresh);
+
     // Whom each message answers, where that may have changed: those read again, and those that name a
     // label whose first message is another.
-    std::vector<MessageIndex> answering_anew;
-    for (MessageIndex index = 0; index < by_index_.size(); ++index)
-        if (fresh[index] != 0)
-            answering_anew.push_back(index);
+    std::vector<MessageIndex> answering_anew = fresh;
     for (const auto& [label, first] : labels)
         if (first_named(label) != first)
             if (const auto named = answering_.find(label); named != answering_.end())
                 for (const NodeId id : named->second)
                     answering_anew.push_back(index_of_node(id));
-    std::vector<MessageIndex> looked_at;
+    std::ranges::sort(answering_anew);
+    answering_anew.erase(std::unique(answering_anew.begin(), answering_anew.end()), answering_anew.end());
+    // Those that answered a message taken answer none in the reply order once it is gone, even where it
+    // came back.
+    std::vector<MessageIndex> orphaned;
+    for (const NodeId id : taken)
+        if (const MessageIndex index = index_of_node(id); index != kNoMessage)
+            if (const auto named = answering_.find(by_index_[index]->label.str()); named != answering_.end())
+                for (const NodeId answering : named->second)
+                    if (const MessageIndex at = index_of_node(answering); answers[at] == id)
+                        orphaned.push_back(at);
+    std::vector<MessageIndex> looked_at = fresh;
+    std::vector<MessageIndex> answer_anew = orphaned;
     for (const MessageIndex index : answering_anew) {
         const NodeId answered = answered_by(doc, *by_index_[index]);
-        if (answered != answers[index] || fresh[index] != 0)
+        if (answered != answers[index]) {
             looked_at.push_back(index);
+            answer_anew.push_back(index);
+        }
         answers[index] = answered;
     }
     answers_ = std::move(answers);
     placed_ += answering_anew.size();
-    make_reply_order();
+
+    // The reply order follows: the places taken and given, then the answers that changed, unless so many
+    // moved that ordering afresh costs less.
+    if (gone_at.size() + came_at.size() > 16) {
+        make_reply_order();
+    } else {
+        for (auto at = gone_at.rbegin(); at != gone_at.rend(); ++at)
+            replies_.erase(*at);
+        for (const MessageIndex index : came_at)
+            replies_.insert(index);
+        for (const MessageIndex index : answer_anew)
+            replies_.answer(index, index_of_node(answers_[index]));
+    }
 
     // The quotes whose sources may move: those of the messages read again or that answer anew, those that
     // answer a message read again, those of the first message and, where the first message is another or
     // read again, those of the messages that answer none, and those not yet found where they first could be.
-    const bool first_changed = !by_index_.empty() && (order_[0] != first_before || fresh[0] != 0);
-    for (MessageIndex index = 0; index < by_index_.size(); ++index) {
-        const MessageIndex answered = replies_.answered(index);
-        if (answered != kNoMessage ? fresh[answered] != 0 : first_changed)
-            looked_at.push_back(index);
+    for (const MessageIndex index : fresh) {
+        const Message& message = *by_index_[index];
+        const auto take_if_answering = [&](NodeId id) {
+            if (const MessageIndex at = index_of_node(id); at != kNoMessage && answers_[at] == message.node)
+                looked_at.push_back(at);
+        };
+        if (const auto named = answering_.find(message.label.str()); named != answering_.end())
+            for (const NodeId id : named->second)
+                take_if_answering(id);
+        TreeWalk walk(doc, message.node);
+        for (const Node& node : walk)
+            if (node.kind == NodeKind::Message && node.id != message.node) {
+                take_if_answering(node.id);
+                walk.skip_children();
+            }
     }
+    const bool first_changed =
+        !by_index_.empty() && (order_[0] != first_before || (!fresh.empty() && fresh.front() == 0));
+    if (first_changed)
+        for (MessageIndex index = 0; index < by_index_.size(); ++index)
+            if (replies_.answered(index) == kNoMessage)
+                looked_at.push_back(index);
     if (!by_index_.empty())
         looked_at.push_back(0);
     for (const NodeId id : unsettled_)

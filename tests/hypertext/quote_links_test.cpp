@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -150,6 +151,24 @@ TEST(QuoteLinks, GiveUpOnTextsThatRepeatOneWordWithoutEnd)
     EXPECT_TRUE(find_quote_links(doc).empty());
 }
 
+/// What one linker keeps of the thread's shape against another's, part by part.
+void expect_same_shape(const quoting::Linker::Shape& kept, const quoting::Linker::Shape& fresh,
+                       const std::string& where)
+{
+    ASSERT_EQ(kept.messages, fresh.messages) << where;
+    ASSERT_EQ(kept.chains, fresh.chains) << where;
+    const auto holders = [](const quoting::Linker::Shape& shape) {
+        std::vector<std::tuple<NodeId, NodeId, std::uint32_t>> list;
+        for (const auto& [id, holder] : shape.holders)
+            list.emplace_back(id, holder.parent, holder.held);
+        return list;
+    };
+    ASSERT_EQ(holders(kept), holders(fresh)) << where;
+    ASSERT_EQ(kept.named, fresh.named) << where;
+    ASSERT_EQ(kept.answering, fresh.answering) << where;
+    ASSERT_EQ(kept.unsettled, fresh.unsettled) << where;
+}
+
 /// Kept links against links found afresh, after every step of seeded edits: letters typed into own lines
 /// and quoted ones, lines that quote another message pasted in, messages added, moved along the thread or
 /// under another and taken out, runs of them gathered into a section and let out again, what a message
@@ -270,7 +289,9 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
             ASSERT_EQ(links, find_quote_links(doc)) << seed << " step " << step << " kind " << kind;
             quoting::Linker fresh(kNoNode);
             fresh.update(doc);
-            ASSERT_EQ(kept.shape(), fresh.shape()) << seed << " step " << step << " kind " << kind;
+            expect_same_shape(kept.shape(), fresh.shape(), fmt::format("{} step {} kind {}", seed, step, kind));
+            if (HasFatalFailure())
+                return;
             // The links that quote in each message and from it, as the list has them.
             for (const NodeId message : quoting::collect_messages(doc, doc.root)) {
                 std::vector<std::size_t> in, from;
@@ -420,6 +441,74 @@ TEST(ReplyOrder, RanksTheAnsweredMessagesAsAWalkAlongThemMeetsThem)
                         : std::optional<std::size_t>(static_cast<std::size_t>(at - expected.begin()));
                 EXPECT_EQ(order.rank(message, candidate), rank) << message << " " << candidate;
             }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::quoting
+
+namespace quorvel::quoting {
+namespace {
+
+/// The walks and ranks of two orders of the same answers, message by message.
+void expect_same_order(const ReplyOrder& kept, const ReplyOrder& fresh, const std::string& where)
+{
+    ASSERT_EQ(kept.size(), fresh.size()) << where;
+    for (MessageIndex message = 0; message < kept.size(); ++message) {
+        ASSERT_EQ(kept.answered(message), fresh.answered(message)) << where;
+        std::vector<MessageIndex> walked, expected;
+        kept.walk(message, [&](MessageIndex at) {
+            walked.push_back(at);
+            return false;
+        });
+        fresh.walk(message, [&](MessageIndex at) {
+            expected.push_back(at);
+            return false;
+        });
+        ASSERT_EQ(walked, expected) << where << " message " << message;
+        ASSERT_EQ(kept.count(message), fresh.count(message)) << where;
+        for (MessageIndex candidate = 0; candidate < kept.size(); ++candidate)
+            ASSERT_EQ(kept.rank(message, candidate), fresh.rank(message, candidate))
+                << where << " message " << message << " candidate " << candidate;
+    }
+}
+
+/// An order kept through seeded changes, messages put in and taken out and answering anew, against the
+/// order of its answers made afresh after each: trees moved within one another, out on their own and into
+/// others, rings made and broken, and the clock of the walks run far past the messages.
+TEST(ReplyOrder, KeptThroughChangesAsMadeAfresh)
+{
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 rng(seed);
+        const auto below = [&](std::size_t n) {
+            return static_cast<MessageIndex>(std::uniform_int_distribution<std::size_t>(0, n - 1)(rng));
+        };
+        std::vector<MessageIndex> answered;
+        for (MessageIndex message = 0; message < 5 + seed % 30; ++message)
+            answered.push_back(message == 0 || below(6) == 0 ? kNoMessage : below(message));
+        ReplyOrder kept(answered);
+        for (int step = 0; step < 200; ++step) {
+            const std::size_t kind = below(10);
+            const std::size_t size = kept.size();
+            if (kind < 2 || size < 3) {
+                kept.insert(below(size + 1));
+            } else if (kind < 4) {
+                kept.erase(below(size));
+            } else {
+                // Mostly an earlier message, as replies answer, now and then a later one or none.
+                const MessageIndex message = below(size);
+                const std::size_t choice = below(8);
+                kept.answer(message, choice == 0   ? kNoMessage
+                                     : choice == 1 ? below(size)
+                                                   : (message == 0 ? kNoMessage : below(message)));
+            }
+            std::vector<MessageIndex> now;
+            for (MessageIndex message = 0; message < kept.size(); ++message)
+                now.push_back(kept.answered(message));
+            expect_same_order(kept, ReplyOrder(now), fmt::format("seed {} step {} kind {}", seed, step, kind));
+            if (HasFatalFailure())
+                return;
         }
     }
 }
