@@ -176,9 +176,9 @@ public:
 
     /// What the linker keeps of the thread's shape, to be told against what a fresh linking makes.
     struct Shape {
-        std::vector<NodeId> messages{};  ///< In order.
+        std::vector<NodeId> messages{};                   ///< In order.
         std::vector<std::vector<MessageIndex>> chains{};  ///< For each message, the walk of its reply order.
-        std::vector<std::pair<NodeId, HolderShape>> holders{};  ///< By node.
+        std::vector<std::pair<NodeId, HolderShape>> holders{};                          ///< By node.
         std::vector<std::pair<std::string, std::vector<NodeId>>> named{}, answering{};  ///< By label.
         std::vector<NodeId> unsettled{};
         bool operator==(const Shape&) const = default;
@@ -194,7 +194,8 @@ private:
         bool whole = false;              ///< The thread is to be read whole again.
         std::vector<NodeId> messages{};  ///< Whose blocks changed.
         std::vector<NodeId> renamed{};   ///< Messages that stay where they were but are named or answer anew.
-        std::vector<NodeId> taken{};     ///< Messages and holders taken from where they stood, with what they held.
+        std::vector<NodeId>
+            taken{};  ///< Messages and holders taken from where they stood, with what they held.
         /// The messages that came, each run of them in the order of the document, all of a run after the
         /// same message of those that stay.
         std::vector<std::vector<NodeId>> came{};
@@ -289,7 +290,8 @@ private:
     std::unordered_map<NodeId, HolderShape> holders_;
     std::unordered_map<std::string, std::vector<NodeId>> named_;      ///< The messages of each label.
     std::unordered_map<std::string, std::vector<NodeId>> answering_;  ///< Those that name each label.
-    std::unordered_set<NodeId> unsettled_;  ///< Messages with a quote not found whole where it first could be.
+    std::unordered_set<NodeId>
+        unsettled_;  ///< Messages with a quote not found whole where it first could be.
     std::size_t placed_ = 0;
 
     KeptPostings own_words_;

@@ -80,8 +80,8 @@ private:
     std::vector<MessageIndex> answered_;
     // Answers form a forest whose roots are the messages that answer none, and the rings of messages that
     // answer each other, each of whose members roots the trees that hang from it.
-    std::vector<MessageIndex> root_;        ///< The root of each message's tree.
-    std::vector<std::uint32_t> depth_;      ///< Steps from each message to its root.
+    std::vector<MessageIndex> root_;    ///< The root of each message's tree.
+    std::vector<std::uint32_t> depth_;  ///< Steps from each message to its root.
     // The walks of the trees share one clock. A tree's stretches nest as its walk made them; a stretch
     // that lost a message keeps its room, and one brought under another gets room made for it there, so
     // that stretches of other trees may overlap what they hold.

@@ -71,7 +71,8 @@ Linker::Changes Linker::changes_since(const Document& doc)
     });
     for (const std::size_t index : changed) {
         const Node& node = doc.nodes[index];
-        const Node* const was = index < before.size() && before[index].id == node.id ? &before[index] : nullptr;
+        const Node* const was =
+            index < before.size() && before[index].id == node.id ? &before[index] : nullptr;
         if (was && !(was->children == node.children))
             note_children_changed(doc, before, *was, node, changes);
         const auto kept = messages_.find(node.id);
@@ -284,7 +285,8 @@ void Linker::note_names(const Message& message)
 
 void Linker::forget_names(const Message& message)
 {
-    const auto forget = [&](std::unordered_map<std::string, std::vector<NodeId>>& names, std::string_view name) {
+    const auto forget = [&](std::unordered_map<std::string, std::vector<NodeId>>& names,
+                            std::string_view name) {
         if (name.empty())
             return;
         const auto entry = names.find(std::string(name));
@@ -323,8 +325,9 @@ void Linker::make_reply_order()
 
 void Linker::note_settled(const Message& message)
 {
-    const bool settled = std::ranges::all_of(
-        message.outcomes, [](const Outcome& outcome) { return outcome.settled && outcome.found.has_value(); });
+    const bool settled = std::ranges::all_of(message.outcomes, [](const Outcome& outcome) {
+        return outcome.settled && outcome.found.has_value();
+    });
     if (settled)
         unsettled_.erase(message.node);
     else

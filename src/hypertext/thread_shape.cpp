@@ -94,7 +94,8 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
     std::vector<const std::vector<NodeId>*> runs;
     for (const std::vector<NodeId>& run : changes.came)
         runs.push_back(&run);
-    std::ranges::stable_sort(runs, std::greater{}, [](const std::vector<NodeId>* run) { return run->size(); });
+    std::ranges::stable_sort(runs, std::greater{},
+                             [](const std::vector<NodeId>* run) { return run->size(); });
     std::unordered_set<NodeId> came;
     struct Arrival {
         NodeId after = kNoNode;  ///< The message that stays before it, or none.
@@ -182,7 +183,8 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
     std::ranges::sort(places, [&](const auto& a, const auto& b) {
         if (a.first != b.first)
             return a.first < b.first;
-        return precedes(doc, arrivals[a.second].messages.front().node, arrivals[b.second].messages.front().node);
+        return precedes(doc, arrivals[a.second].messages.front().node,
+                        arrivals[b.second].messages.front().node);
     });
     std::vector<MessageIndex> gone_at;
     for (std::size_t at = 0; at < count; ++at)

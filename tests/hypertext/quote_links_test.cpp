@@ -289,7 +289,8 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
             ASSERT_EQ(links, find_quote_links(doc)) << seed << " step " << step << " kind " << kind;
             quoting::Linker fresh(kNoNode);
             fresh.update(doc);
-            expect_same_shape(kept.shape(), fresh.shape(), fmt::format("{} step {} kind {}", seed, step, kind));
+            expect_same_shape(kept.shape(), fresh.shape(),
+                              fmt::format("{} step {} kind {}", seed, step, kind));
             if (HasFatalFailure())
                 return;
             // The links that quote in each message and from it, as the list has them.
@@ -506,7 +507,8 @@ TEST(ReplyOrder, KeptThroughChangesAsMadeAfresh)
             std::vector<MessageIndex> now;
             for (MessageIndex message = 0; message < kept.size(); ++message)
                 now.push_back(kept.answered(message));
-            expect_same_order(kept, ReplyOrder(now), fmt::format("seed {} step {} kind {}", seed, step, kind));
+            expect_same_order(kept, ReplyOrder(now),
+                              fmt::format("seed {} step {} kind {}", seed, step, kind));
             if (HasFatalFailure())
                 return;
         }
