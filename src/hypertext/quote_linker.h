@@ -4,6 +4,7 @@
 // quotes when they were last looked for, and the linker that keeps them from one state of the thread to the
 // next.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -148,6 +149,53 @@ struct HolderShape {
     bool operator==(const HolderShape&) const = default;
 };
 
+/// The messages that give each name, found by the name's hash: those of one hash are to be told apart by
+/// their names, as two names may share one. Most are kept in one sorted list, eight bytes a name, and those
+/// given since it was sorted beside it until they are many.
+class Names {
+public:
+    void add(std::string_view name, NodeId id);
+    /// The same for many at once, each added unsorted and then all sorted together.
+    void add_unsorted(std::string_view name, NodeId id)
+    {
+        if (!name.empty())
+            sorted_.push_back({hash(name), id});
+    }
+    void sort_again();
+    void remove(std::string_view name, NodeId id);
+    /// Calls `visit` with each message whose name may be `name`.
+    template <typename Visit>
+    void for_each(std::string_view name, Visit visit) const
+    {
+        const std::uint32_t key = hash(name);
+        for (auto at = std::ranges::lower_bound(sorted_, key, {}, &Entry::hash);
+             at != sorted_.end() && at->hash == key; ++at)
+            if (at->id != kNoNode)
+                visit(at->id);
+        const auto [first, last] = added_.equal_range(key);
+        for (auto at = first; at != last; ++at)
+            visit(at->second);
+    }
+    void clear();
+    /// Every message given a name, each once for each name it gives.
+    std::vector<NodeId> all() const;
+
+private:
+    struct Entry {
+        std::uint32_t hash = 0;
+        NodeId id = kNoNode;  ///< `kNoNode` once taken away.
+        auto operator<=>(const Entry&) const = default;
+    };
+    static std::uint32_t hash(std::string_view name)
+    {
+        return static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+    }
+
+    std::vector<Entry> sorted_;
+    std::size_t taken_ = 0;  ///< Of the sorted.
+    std::unordered_multimap<std::uint32_t, NodeId> added_;
+};
+
 /// Of the keys, the one that the fewest messages hold, the first of equals.
 template <typename Count>
 Key rarest(std::span<const Key> keys, Count count)
@@ -221,6 +269,15 @@ private:
         return index != kNoMessage && index < gone.size() && gone[index] == 0;
     }
     NodeId first_named(std::string_view label) const;
+    /// Calls `visit` with each message that answers `label`.
+    template <typename Visit>
+    void each_answering(std::string_view label, Visit visit) const
+    {
+        answering_.for_each(label, [&](NodeId id) {
+            if (messages_.at(id).answers.view() == label)
+                visit(id);
+        });
+    }
     /// The thread brought up to date from a change of its shape, as made afresh it would be; false where
     /// so much changed that it is to be read whole.
     bool follow_shape(const Document& doc, const Changes& changes);
@@ -288,8 +345,8 @@ private:
     std::vector<MessageIndex> index_by_node_;
     ReplyOrder replies_;
     std::unordered_map<NodeId, HolderShape> holders_;
-    std::unordered_map<std::string, std::vector<NodeId>> named_;      ///< The messages of each label.
-    std::unordered_map<std::string, std::vector<NodeId>> answering_;  ///< Those that name each label.
+    Names named_;      ///< The messages by their labels.
+    Names answering_;  ///< By the labels that they answer.
     std::unordered_set<NodeId>
         unsettled_;  ///< Messages with a quote not found whole where it first could be.
     std::size_t placed_ = 0;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <map>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -238,8 +239,11 @@ void Linker::note_places(const Document& doc)
     placed_ += by_index_.size();
     for (const Message* message : by_index_) {
         hold(doc, *message);
-        note_names(*message);
+        named_.add_unsorted(message->label.view(), message->node);
+        answering_.add_unsorted(message->answers.view(), message->node);
     }
+    named_.sort_again();
+    answering_.sort_again();
     answers_.resize(by_index_.size());
     for (MessageIndex index = 0; index < by_index_.size(); ++index)
         answers_[index] = answered_by(doc, *by_index_[index]);
@@ -275,37 +279,86 @@ void Linker::let_go(const Message& message)
     }
 }
 
+void Names::add(std::string_view name, NodeId id)
+{
+    if (name.empty())
+        return;
+    added_.emplace(hash(name), id);
+    if (added_.size() + taken_ > 64 + sorted_.size() / 8)
+        sort_again();
+}
+
+void Names::remove(std::string_view name, NodeId id)
+{
+    if (name.empty())
+        return;
+    const std::uint32_t key = hash(name);
+    const auto [first, last] = added_.equal_range(key);
+    for (auto at = first; at != last; ++at)
+        if (at->second == id) {
+            added_.erase(at);
+            return;
+        }
+    // The sorted stay in the order of their hashes, each taken away where it stands.
+    for (auto at = std::ranges::lower_bound(sorted_, key, {}, &Entry::hash);
+         at != sorted_.end() && at->hash == key; ++at)
+        if (at->id == id) {
+            at->id = kNoNode;
+            ++taken_;
+            return;
+        }
+}
+
+void Names::clear()
+{
+    sorted_.clear();
+    added_.clear();
+    taken_ = 0;
+}
+
+void Names::sort_again()
+{
+    std::erase_if(sorted_, [](const Entry& entry) { return entry.id == kNoNode; });
+    for (const auto& [key, id] : added_)
+        sorted_.push_back({key, id});
+    added_.clear();
+    taken_ = 0;
+    std::ranges::sort(sorted_);
+    sorted_.shrink_to_fit();
+}
+
+std::vector<NodeId> Names::all() const
+{
+    std::vector<NodeId> ids;
+    for (const Entry& entry : sorted_)
+        if (entry.id != kNoNode)
+            ids.push_back(entry.id);
+    for (const auto& [key, id] : added_)
+        ids.push_back(id);
+    return ids;
+}
+
 void Linker::note_names(const Message& message)
 {
-    if (!message.label.view().empty())
-        named_[message.label.str()].push_back(message.node);
-    if (!message.answers.view().empty())
-        answering_[message.answers.str()].push_back(message.node);
+    named_.add(message.label.view(), message.node);
+    answering_.add(message.answers.view(), message.node);
 }
 
 void Linker::forget_names(const Message& message)
 {
-    const auto forget = [&](std::unordered_map<std::string, std::vector<NodeId>>& names,
-                            std::string_view name) {
-        if (name.empty())
-            return;
-        const auto entry = names.find(std::string(name));
-        if (entry == names.end())
-            return;
-        std::erase(entry->second, message.node);
-        if (entry->second.empty())
-            names.erase(entry);
-    };
-    forget(named_, message.label.view());
-    forget(answering_, message.answers.view());
+    named_.remove(message.label.view(), message.node);
+    answering_.remove(message.answers.view(), message.node);
 }
 
 NodeId Linker::first_named(std::string_view label) const
 {
-    const auto entry = named_.find(std::string(label));
-    if (entry == named_.end())
-        return kNoNode;
-    return std::ranges::min(entry->second, {}, [&](NodeId id) { return index_of_node(id); });
+    NodeId first = kNoNode;
+    named_.for_each(label, [&](NodeId id) {
+        if (messages_.at(id).label.view() == label &&
+            (first == kNoNode || index_of_node(id) < index_of_node(first)))
+            first = id;
+    });
+    return first;
 }
 
 NodeId Linker::answered_by(const Document& doc, const Message& message) const
@@ -347,15 +400,17 @@ Linker::Shape Linker::shape() const
     }
     shape.holders.assign(holders_.begin(), holders_.end());
     std::ranges::sort(shape.holders, {}, [](const auto& holder) { return holder.first; });
-    const auto listed = [](const std::unordered_map<std::string, std::vector<NodeId>>& names) {
-        std::vector<std::pair<std::string, std::vector<NodeId>>> list(names.begin(), names.end());
+    const auto listed = [&](const Names& names, auto name_of) {
+        std::map<std::string, std::vector<NodeId>> by_name;
+        for (const NodeId id : names.all())
+            by_name[std::string(name_of(messages_.at(id)))].push_back(id);
+        std::vector<std::pair<std::string, std::vector<NodeId>>> list(by_name.begin(), by_name.end());
         for (auto& [name, ids] : list)
             std::ranges::sort(ids);
-        std::ranges::sort(list);
         return list;
     };
-    shape.named = listed(named_);
-    shape.answering = listed(answering_);
+    shape.named = listed(named_, [](const Message& message) { return message.label.view(); });
+    shape.answering = listed(answering_, [](const Message& message) { return message.answers.view(); });
     shape.unsettled.assign(unsettled_.begin(), unsettled_.end());
     std::ranges::sort(shape.unsettled);
     return shape;

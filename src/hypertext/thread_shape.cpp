@@ -255,9 +255,7 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
     std::vector<MessageIndex> answering_anew = fresh;
     for (const auto& [label, first] : labels)
         if (first_named(label) != first)
-            if (const auto named = answering_.find(label); named != answering_.end())
-                for (const NodeId id : named->second)
-                    answering_anew.push_back(index_of_node(id));
+            each_answering(label, [&](NodeId id) { answering_anew.push_back(index_of_node(id)); });
     std::ranges::sort(answering_anew);
     answering_anew.erase(std::unique(answering_anew.begin(), answering_anew.end()), answering_anew.end());
     // Those that answered a message taken answer none in the reply order once it is gone, even where it
@@ -265,10 +263,10 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
     std::vector<MessageIndex> orphaned;
     for (const NodeId id : taken)
         if (const MessageIndex index = index_of_node(id); index != kNoMessage)
-            if (const auto named = answering_.find(by_index_[index]->label.str()); named != answering_.end())
-                for (const NodeId answering : named->second)
-                    if (const MessageIndex at = index_of_node(answering); answers[at] == id)
-                        orphaned.push_back(at);
+            each_answering(by_index_[index]->label.view(), [&](NodeId answering) {
+                if (const MessageIndex at = index_of_node(answering); answers[at] == id)
+                    orphaned.push_back(at);
+            });
     std::vector<MessageIndex> looked_at = fresh;
     std::vector<MessageIndex> answer_anew = orphaned;
     for (const MessageIndex index : answering_anew) {
@@ -304,9 +302,8 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
             if (const MessageIndex at = index_of_node(id); at != kNoMessage && answers_[at] == message.node)
                 looked_at.push_back(at);
         };
-        if (const auto named = answering_.find(message.label.str()); named != answering_.end())
-            for (const NodeId id : named->second)
-                take_if_answering(id);
+        if (!message.label.view().empty())
+            each_answering(message.label.view(), take_if_answering);
         TreeWalk walk(doc, message.node);
         for (const Node& node : walk)
             if (node.kind == NodeKind::Message && node.id != message.node) {

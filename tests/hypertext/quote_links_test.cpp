@@ -517,3 +517,57 @@ TEST(ReplyOrder, KeptThroughChangesAsMadeAfresh)
 
 }  // namespace
 }  // namespace quorvel::quoting
+
+namespace quorvel::quoting {
+namespace {
+
+/// Names given and taken away in seeded order, sorted among many and kept beside them, against a plain
+/// list of the same names: each name's messages, and every message named.
+TEST(Names, FindTheMessagesOfEachNameAsAPlainListDoes)
+{
+    std::mt19937 rng(86);
+    const auto below = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng);
+    };
+    Names names;
+    std::vector<std::pair<std::string, NodeId>> plain;
+    for (NodeId id = 1; id <= 500; ++id) {
+        plain.emplace_back(fmt::format("m{}", below(300)), id);
+        names.add_unsorted(plain.back().first, id);
+    }
+    names.sort_again();
+    for (int step = 0; step < 1'500; ++step) {
+        if (below(2) == 0 && !plain.empty()) {
+            const std::size_t at = below(plain.size());
+            names.remove(plain[at].first, plain[at].second);
+            plain.erase(plain.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            plain.emplace_back(fmt::format("m{}", below(300)), static_cast<NodeId>(501 + step));
+            names.add(plain.back().first, plain.back().second);
+        }
+        const std::string name = fmt::format("m{}", below(300));
+        std::vector<NodeId> found, expected;
+        names.for_each(name, [&](NodeId id) { found.push_back(id); });
+        for (const auto& [given, id] : plain)
+            if (given == name)
+                expected.push_back(id);
+        // Names that share a hash with it come too, to be told apart by the caller.
+        std::erase_if(found, [&](NodeId id) {
+            return std::ranges::find_if(plain, [&](const auto& entry) {
+                       return entry.second == id && entry.first == name;
+                   }) == plain.end();
+        });
+        std::ranges::sort(found);
+        std::ranges::sort(expected);
+        ASSERT_EQ(found, expected) << "step " << step;
+        std::vector<NodeId> all = names.all(), every;
+        for (const auto& [given, id] : plain)
+            every.push_back(id);
+        std::ranges::sort(all);
+        std::ranges::sort(every);
+        ASSERT_EQ(all, every) << "step " << step;
+    }
+}
+
+}  // namespace
+}  // namespace quorvel::quoting
