@@ -256,6 +256,51 @@ TEST_F(ListPicturesTest, APicturePaintedAgainInPartLooksAsItWouldPaintedWhole)
     }
 }
 
+/// A bar of tabs, as the chrome's tab bar draws it: each tab a rounded face with its name in the chrome's
+/// font, within a clip that ends where the tabs do, and a line along the bar's foot beside the tab shown.
+void make_tab_bar(ImDrawList& list, std::initializer_list<const char*> names, float clip_right)
+{
+    begin_list(list, "##tab_bar");
+    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    list.AddRectFilled({0, 20}, {400, 60}, IM_COL32(222, 226, 220, 255));
+    list.PushClipRect({20, 20}, {clip_right, 60});
+    float x = 24;
+    for (const char* name : names) {
+        const float width = ImGui::CalcTextSize(name).x + 16;
+        list.AddRectFilled({x, 26}, {x + width, 60}, IM_COL32(200, 220, 200, 255), 4.0F,
+                           ImDrawFlags_RoundCornersTop);
+        list.AddText({x + 8, 34}, IM_COL32(30, 30, 30, 255), name);
+        x += width + 4;
+    }
+    list.PopClipRect();
+    list.AddLine({0, 59}, {400, 59}, IM_COL32(120, 130, 200, 255), 2.0F);
+    list.PopTextureID();
+    list.PopClipRect();
+}
+
+// The chrome's fills and soft edges are drawn as the fills they are, blended whatever the renderer's own
+// drawing was last set to, so that a bar looks the same after any drawing before it.
+TEST_F(ListPicturesTest, ABarLooksTheSameWhateverWasDrawnBeforeIt)
+{
+    settle();
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    make_tab_bar(list, {"notes.md", "a letter.md"}, 390);
+    ImDrawData data = window_data();
+    data.AddDrawList(&list);
+    const SoftwareCanvas& canvas = paint();
+    const auto drawn_after = [&](SDL_BlendMode blending) {
+        canvas.clear({90, 160, 90, 255});
+        SDL_SetRenderDrawBlendMode(renderer(), blending);
+        imgui_sdl3::paint_list(data, list, renderer());
+        return pixels_of(canvas);
+    };
+    const std::vector<Rgba> blended = drawn_after(SDL_BLENDMODE_BLEND);
+    EXPECT_EQ(differences(drawn_after(SDL_BLENDMODE_NONE), blended), 0);
+    SDL_BlendMode left = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer(), &left);
+    EXPECT_EQ(left, SDL_BLENDMODE_NONE) << "the renderer's own drawing is left as it was";
+}
+
 // What a bar draws on the bar drawn right before it is left in the window while both stay as they are, and
 // drawn again over that bar's picture when either changes or anything else draws there.
 TEST_F(ListPicturesTest, WhatABarDrawsOnTheBarBeforeLooksAsItWouldWithoutFrameAfterFrame)

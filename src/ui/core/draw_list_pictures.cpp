@@ -40,14 +40,55 @@ SDL_Rect clip_of(const ImDrawData& data, const ImDrawCmd& command)
             static_cast<int>(std::ceil(size.x)), static_cast<int>(std::ceil(size.y))};
 }
 
-void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
-                    std::span<const ImDrawIdx> indices)
+void submit_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                      std::span<const ImDrawIdx> indices)
 {
     constexpr int kStride = sizeof(SDL_Vertex);
     const SDL_Vertex& first = vertices.front();
     SDL_RenderGeometryRaw(renderer, texture, &first.position.x, kStride, &first.color, kStride,
                           &first.tex_coord.x, kStride, static_cast<int>(vertices.size()), indices.data(),
                           static_cast<int>(indices.size()), sizeof(ImDrawIdx));
+}
+
+/// Whether the triangle whose corners `corners` names takes its colour from the font atlas's white texel
+/// alone, as every fill and line of the chrome does.
+bool plain(ImVec2 white, std::span<const SDL_Vertex> vertices, const ImDrawIdx* corners)
+{
+    for (int corner = 0; corner < 3; ++corner) {
+        const SDL_FPoint& uv = vertices[corners[corner]].tex_coord;
+        if (uv.x != white.x || uv.y != white.y)
+            return false;
+    }
+    return true;
+}
+
+/// Draws the triangles in their texture. SDL's software renderer draws a plain triangle of the font atlas
+/// as the fill it is when it has no texture, and so reads no texel at each of its pixels, which takes
+/// most of the time that a bar's painting takes; so those are drawn without it.
+void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                    std::span<const ImDrawIdx> indices)
+{
+    const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (!texture || texture != atlas.TexID ||
+        std::strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) != 0) {
+        submit_triangles(renderer, texture, vertices, indices);
+        return;
+    }
+    // Without a texture the renderer blends as its own drawing does, which others may have set otherwise.
+    SDL_BlendMode blending = SDL_BLENDMODE_BLEND;
+    SDL_GetRenderDrawBlendMode(renderer, &blending);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    // In runs of plain triangles and of those that sample the atlas, in the order that the list draws them.
+    const auto plain_at = [&](std::size_t at) { return plain(atlas.TexUvWhitePixel, vertices, &indices[at]); };
+    for (std::size_t start = 0; start + 3 <= indices.size();) {
+        const bool run_plain = plain_at(start);
+        std::size_t end = start + 3;
+        while (end + 3 <= indices.size() && plain_at(end) == run_plain)
+            end += 3;
+        submit_triangles(renderer, run_plain ? nullptr : texture, vertices, indices.subspan(start, end - start));
+        start = end;
+    }
+    SDL_SetRenderDrawBlendMode(renderer, blending);
 }
 
 void draw_triangles(SDL_Renderer* renderer, const ImDrawList& list, const ImDrawCmd& command,
@@ -308,13 +349,7 @@ public:
     SDL_Rect reach(std::size_t at, const ImDrawData& data) const
     {
         const auto [command, first] = find(at);
-        std::array<SDL_Vertex, 3> corners{};
-        for (std::size_t corner = 0; corner < 3; ++corner) {
-            const ImVec2 position = pixel_position(data, vertex(command, first + corner).pos);
-            corners[corner].position = {position.x, position.y};
-        }
-        constexpr ImDrawIdx kCorners[] = {0, 1, 2};
-        const SDL_Rect reached = reach_of(corners, kCorners);
+        const SDL_Rect reached = unclipped_reach(command, first, data);
         SDL_Rect clipped{};
         SDL_GetRectIntersection(&reached, &command.clip, &clipped);
         return clipped;
@@ -336,6 +371,18 @@ private:
     const ImDrawVert& vertex(const Command& command, std::size_t index) const
     {
         return vertices_[command.vertex_offset + indices_[index]];
+    }
+
+    /// All that the triangle of the command whose first corner is at `first` may touch, whatever its clip.
+    SDL_Rect unclipped_reach(const Command& command, std::size_t first, const ImDrawData& data) const
+    {
+        std::array<SDL_Vertex, 3> corners{};
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const ImVec2 position = pixel_position(data, vertex(command, first + corner).pos);
+            corners[corner].position = {position.x, position.y};
+        }
+        constexpr ImDrawIdx kCorners[] = {0, 1, 2};
+        return reach_of(corners, kCorners);
     }
 
     std::span<const Command> commands_;
