@@ -430,8 +430,10 @@ std::string version_of_a_text(int differing)
 using CompareRepaint = RepaintWalk;
 
 /// The track beside the tiles of compare mode, whose lanes are copied from their picture while the marks
-/// stand: after letters in either tile, which change the marks or leave them, a scroll and a change of
-/// size, the screen shows what a whole repaint shows.
+/// stand, and the bars above the tiles, which a letter after a change of tile paints again in part: after
+/// letters in either tile, which change the marks or leave them, the tile changed and undo, which change
+/// the tabs' names and the address's mark, a scroll and a change of size, the screen shows what a whole
+/// repaint shows.
 TEST_F(CompareRepaint, TheLanesShowAfterEveryLetterWhatAWholeRepaintShows)
 {
     clock_.emplace();
@@ -442,6 +444,22 @@ TEST_F(CompareRepaint, TheLanesShowAfterEveryLetterWhatAWholeRepaintShows)
     ASSERT_FALSE(app().tile_diffs[kMainView].lane.empty());
     int step = 0;
     compare(0, ++step, "compare mode on");
+    // The first letter after each change of tile marks that tile's tab and address as changed, which
+    // widens the tab and moves the field; an undo may take the marks away again.
+    for (int round = 0; round < 4; ++round) {
+        const int tile = round % 2 == 0 ? kMainView : kSplitView;
+        focus_view(app(), tile);
+        click(view_x(30 + 10 * round), view_y(60));
+        settle();
+        compare(0, ++step, "tile " + std::to_string(tile) + " taken");
+        type("q");
+        settle();
+        ASSERT_TRUE(buffer().dirty);
+        compare(0, ++step, "a letter in tile " + std::to_string(tile) + " after it was taken");
+        press(SDLK_Z, SDL_KMOD_CTRL);
+        settle();
+        compare(0, ++step, "the letter undone");
+    }
     for (const int tile : {kMainView, kSplitView}) {
         focus_view(app(), tile);
         click(view_x(50), view_y(40));

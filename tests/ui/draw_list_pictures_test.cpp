@@ -278,6 +278,41 @@ void make_tab_bar(ImDrawList& list, std::initializer_list<const char*> names, fl
     list.PopClipRect();
 }
 
+// The clip of a bar's tabs ends where they do: as a tab's name grows by a mark, or the clip narrows over
+// the last tab, the tabs before it draw as they did and the rest of the bar is painted again, as painting
+// it whole would paint it.
+TEST_F(ListPicturesTest, ATabBarWhoseClipMovesIsPaintedAgainAsItWouldBeWhole)
+{
+    settle();  // A frame sets up the chrome's font and how the lists draw curves.
+    struct Look {
+        const char* what;
+        std::initializer_list<const char*> names;
+        float clip_right;
+    };
+    const Look looks[] = {
+        {"three tabs", {"notes.md", "a letter.md", "draft.md"}, 300},
+        {"the second tab's name marked", {"notes.md", "*a letter.md", "draft.md"}, 306},
+        {"the clip cutting the last tab", {"notes.md", "*a letter.md", "draft.md"}, 250},
+        {"the clip past it again", {"notes.md", "*a letter.md", "draft.md"}, 390},
+        {"the mark gone", {"notes.md", "a letter.md", "draft.md"}, 300},
+    };
+    const SoftwareCanvas& canvas = paint();
+    imgui_sdl3::ListPictures pictures;
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    int frame = 0;
+    for (const Look& look : looks) {
+        make_tab_bar(list, look.names, look.clip_right);
+        ImDrawData data = window_data();
+        data.AddDrawList(&list);
+        canvas.clear({90, 160, 90, 255});
+        imgui_sdl3::paint_list(data, list, renderer());
+        const std::vector<Rgba> direct = pixels_of(canvas);
+        canvas.clear({90, 160, 90, 255});
+        ASSERT_TRUE(pictures.draw(data, list, renderer(), ++frame)) << look.what;
+        EXPECT_EQ(differences(pixels_of(canvas), direct), 0) << look.what;
+    }
+}
+
 // The chrome's fills and soft edges are drawn as the fills they are, blended whatever the renderer's own
 // drawing was last set to, so that a bar looks the same after any drawing before it.
 TEST_F(ListPicturesTest, ABarLooksTheSameWhateverWasDrawnBeforeIt)

@@ -319,19 +319,27 @@ public:
 
     std::size_t size() const { return count_; }
 
-    /// Whether the triangle at `at` is drawn as `other`'s at `other_at` is.
-    bool same(std::size_t at, const Triangles& other, std::size_t other_at) const
+    /// Whether the triangle at `at` is drawn as `other`'s at `other_at` is. Their clips may differ where
+    /// they cut it alike, as when a bar's clip grows with a wider label beside the triangle.
+    bool same(std::size_t at, const Triangles& other, std::size_t other_at, const ImDrawData& data) const
     {
         const auto [mine, first] = find(at);
         const auto [theirs, other_first] = other.find(other_at);
-        if (!SDL_RectsEqual(&mine.clip, &theirs.clip) || mine.texture != theirs.texture ||
-            mine.texture_identity != theirs.texture_identity)
+        if (mine.texture != theirs.texture || mine.texture_identity != theirs.texture_identity)
             return false;
         for (std::size_t corner = 0; corner < 3; ++corner)
             if (std::memcmp(&vertex(mine, first + corner), &other.vertex(theirs, other_first + corner),
                             sizeof(ImDrawVert)) != 0)
                 return false;
-        return true;
+        if (SDL_RectsEqual(&mine.clip, &theirs.clip))
+            return true;
+        // What SDL draws of a triangle, fill or glyph, follows from the part of its reach within the clip.
+        const SDL_Rect reached = unclipped_reach(mine, first, data);
+        SDL_Rect in_mine{};
+        SDL_Rect in_theirs{};
+        const bool meets_mine = SDL_GetRectIntersection(&reached, &mine.clip, &in_mine);
+        const bool meets_theirs = SDL_GetRectIntersection(&reached, &theirs.clip, &in_theirs);
+        return meets_mine == meets_theirs && (!meets_mine || SDL_RectsEqual(&in_mine, &in_theirs));
     }
 
     /// Whether the triangle samples its texture at more than one place, as a glyph does and a fill does not.
@@ -414,10 +422,10 @@ SDL_Rect differing_reach(const Triangles<Command>& before, const Triangles<Comma
 {
     const std::size_t shorter = std::min(before.size(), now.size());
     std::size_t head = 0;
-    while (head < shorter && now.same(head, before, head))
+    while (head < shorter && now.same(head, before, head, data))
         ++head;
     std::size_t tail = 0;
-    while (tail < shorter - head && now.same(now.size() - 1 - tail, before, before.size() - 1 - tail))
+    while (tail < shorter - head && now.same(now.size() - 1 - tail, before, before.size() - 1 - tail, data))
         ++tail;
     SDL_Rect reach{};
     for (std::size_t at = head; at + tail < before.size(); ++at)
