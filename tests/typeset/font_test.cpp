@@ -386,7 +386,7 @@ TEST_F(Fonts, AFontFileChangedInPlaceWhileInUseCostsGlyphsNotTheProgram)
             static_cast<void>(font.has_glyph(cp));
             int left = 0;
             static_cast<void>(font.raster(cp, 0.25F, false, &left));
-            static_cast<void>(math.raster(math.glyph(cp), 20));
+            static_cast<void>(math.raster(math.glyph(cp), 20, Rgba{20, 20, 20}));
             static_cast<void>(math.metrics(math.glyph(cp)));
             const Glyph& glyph = font.glyph(cp);
             EXPECT_GT(glyph.advance, 0) << static_cast<std::uint32_t>(cp);
@@ -453,7 +453,7 @@ TEST_F(Fonts, TheMathFontFollowsTheRendererOfItsSet)
         ASSERT_TRUE(set.load(renderer, "", 16, 24, {}));
         MathFont* math = set.math_font();
         ASSERT_NE(math, nullptr);
-        EXPECT_EQ(math->raster(math->glyph(U'x'), 16).texture != nullptr, renderer != nullptr);
+        EXPECT_EQ(math->raster(math->glyph(U'x'), 16, Rgba{20, 20, 20}).texture != nullptr, renderer != nullptr);
     }
 }
 

@@ -276,6 +276,34 @@ TEST_F(MathInRealFont, DrawsTheSamePixelsWhenToldWhatCanBeSeen)
     EXPECT_GT(inked, 11);
 }
 
+// Each glyph is kept in the colours that it is drawn in: a formula drawn in one colour after another takes
+// each, every pixel of it between the paper and that colour.
+TEST_F(MathInRealFont, DrawsAFormulaInEachColourItIsGiven)
+{
+    const MathBox box = set(R"(x_{12}+\sqrt{y})", font);
+    const Rgba paper = test::SoftwareCanvas::kPaper;
+    // With a step's leeway for how the renderer rounds a blend.
+    const auto between = [](std::uint8_t value, std::uint8_t one, std::uint8_t other) {
+        return value + 1 >= std::min(one, other) && value <= std::max(one, other) + 1;
+    };
+    for (const Rgba color : {Rgba{200, 0, 0}, Rgba{0, 0, 200}, Rgba{0, 120, 0, 128}, Rgba{200, 0, 0}}) {
+        canvas.clear();
+        draw_math(canvas.renderer(), font, box, 10, 60, 40, color);
+        int inked = 0;
+        int strays = 0;
+        for (int y = 0; y < canvas.height(); ++y)
+            for (int x = 0; x < canvas.width(); ++x) {
+                const Rgba pixel = canvas.pixel(x, y);
+                inked += pixel != paper ? 1 : 0;
+                const bool toward_color = between(pixel.r, paper.r, color.r) &&
+                                          between(pixel.g, paper.g, color.g) && between(pixel.b, paper.b, color.b);
+                strays += toward_color ? 0 : 1;
+            }
+        EXPECT_GT(inked, 100) << color.rgb();
+        EXPECT_EQ(strays, 0) << color.rgb();
+    }
+}
+
 TEST_F(MathInRealFont, NeverDrawsARuleThinnerThanAPixel)
 {
     const MathBox box{.items = {{.kind = MathItem::Kind::Rule, .width = 0.001f, .height = 0.001f}}};

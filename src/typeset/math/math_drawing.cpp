@@ -50,7 +50,7 @@ void draw_glyph(SDL_Renderer* renderer, MathFont& font, const MathItem& glyph, P
                 const std::optional<SDL_FRect>& shown)
 {
     const int pixel_size = std::max(1, saturate<int>(std::round(place.scale * glyph.size)));
-    const MathRaster& raster = font.raster(glyph.glyph, pixel_size);
+    const MathRaster& raster = font.raster(glyph.glyph, pixel_size, color);
     if (!raster.texture)
         return;
     const SDL_FRect area{place.x(glyph.x) + static_cast<float>(raster.left),
@@ -58,8 +58,6 @@ void draw_glyph(SDL_Renderer* renderer, MathFont& font, const MathItem& glyph, P
                          static_cast<float>(raster.height)};
     if (!meets(area, shown))
         return;
-    SDL_SetTextureColorMod(raster.texture.get(), color.r, color.g, color.b);
-    SDL_SetTextureAlphaMod(raster.texture.get(), color.a);
     SDL_RenderTexture(renderer, raster.texture.get(), nullptr, &area);
 }
 

@@ -85,14 +85,17 @@ std::span<const MathPart> MathFont::assembly(GlyphId glyph, StretchAxis axis) co
     return known ? known->parts : std::span<const MathPart>{};
 }
 
-const MathRaster& MathFont::raster(GlyphId glyph, int pixel_size)
+const MathRaster& MathFont::raster(GlyphId glyph, int pixel_size, Rgba color)
 {
     const std::uint64_t key = std::uint64_t{glyph} << 32 | static_cast<std::uint32_t>(pixel_size);
-    if (const auto cached = raster_cache_.find(key); cached != raster_cache_.end())
-        return cached->second;
-    if (raster_cache_.size() > kMaxRasters)
+    const std::uint32_t tint = color.rgb() << 8 | color.a;
+    if (const auto sized = raster_cache_.find(key); sized != raster_cache_.end())
+        if (const auto cached = sized->second.find(tint); cached != sized->second.end())
+            return cached->second;
+    if (rasters_ > kMaxRasters)
         drop_rasters();
-    return raster_cache_.emplace(key, render(glyph, pixel_size)).first->second;
+    ++rasters_;
+    return raster_cache_[key].emplace(tint, render(glyph, pixel_size, color)).first->second;
 }
 
 MathGlyph MathFont::load_metrics(GlyphId glyph) const
@@ -110,7 +113,7 @@ MathGlyph MathFont::load_metrics(GlyphId glyph) const
             .top_accent = value_for(table_.top_accents, glyph)};
 }
 
-MathRaster MathFont::render(GlyphId glyph, int pixel_size)
+MathRaster MathFont::render(GlyphId glyph, int pixel_size, Rgba color)
 {
     if (!face_ || pixel_size <= 0)
         return {};
@@ -119,7 +122,17 @@ MathRaster MathFont::render(GlyphId glyph, int pixel_size)
         FT_Err_Ok)
         return {};
     const FT_GlyphSlotRec& slot = *face_->glyph;
-    const RgbaBitmap bitmap = coverage_glyph_bitmap(slot.bitmap, linear_coverage());
+    RgbaBitmap bitmap = coverage_glyph_bitmap(slot.bitmap, linear_coverage());
+    // White with its coverage as alpha, made the colour with the colour's alpha over the coverage, as a
+    // renderer tints it.
+    constexpr auto kChannels = static_cast<std::size_t>(kRgbaChannels);
+    for (std::size_t at = 0; at + kChannels <= bitmap.bytes.size(); at += kChannels) {
+        std::uint8_t* pixel = &bitmap.bytes[at];
+        pixel[0] = color.r;
+        pixel[1] = color.g;
+        pixel[2] = color.b;
+        pixel[3] = static_cast<std::uint8_t>(pixel[3] * color.a / Rgba::kOpaque);
+    }
     return {.texture = make_texture(renderer_, bitmap.view(), TextureScaling::Nearest),
             .width = bitmap.width,
             .height = bitmap.height,

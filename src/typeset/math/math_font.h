@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "foundation/rgba.h"
 #include "typeset/fonts/freetype_handles.h"
 #include "typeset/math/math_face.h"
 #include "typeset/math/math_table.h"
@@ -11,7 +12,7 @@
 
 namespace quorvel {
 
-/// A glyph rendered in white at one pixel size.
+/// A glyph rendered in one colour at one pixel size.
 struct MathRaster {
     TextureHandle texture;  ///< Null when there is nothing to draw.
     int width = 0;
@@ -35,15 +36,21 @@ public:
     std::vector<GlyphVariant> variants(GlyphId glyph, StretchAxis axis) const override;
     std::span<const MathPart> assembly(GlyphId glyph, StretchAxis axis) const override;
 
-    /// The glyph's image, which is sure to last only until the next call.
-    const MathRaster& raster(GlyphId glyph, int pixel_size);
+    /// The glyph's image in a colour, which is sure to last only until the next call. It is drawn as it
+    /// is: a renderer that must tint a texture on the way, as the software one does pixel by pixel, blends
+    /// one already in its colour several times faster.
+    const MathRaster& raster(GlyphId glyph, int pixel_size, Rgba color);
 
     /// Destroys every texture; they are made again on demand.
-    void drop_rasters() { raster_cache_.clear(); }
+    void drop_rasters()
+    {
+        raster_cache_.clear();
+        rasters_ = 0;
+    }
 
 private:
     MathGlyph load_metrics(GlyphId glyph) const;
-    MathRaster render(GlyphId glyph, int pixel_size);
+    MathRaster render(GlyphId glyph, int pixel_size, Rgba color);
     const MathTable::Construction* construction(GlyphId glyph, StretchAxis axis) const;
 
     LibraryHandle library_;
@@ -53,7 +60,9 @@ private:
     float units_per_em_ = 0;
     MathTable table_;
     mutable std::unordered_map<GlyphId, MathGlyph> metric_cache_;
-    std::unordered_map<std::uint64_t, MathRaster> raster_cache_;
+    /// By glyph and pixel size, then by colour.
+    std::unordered_map<std::uint64_t, std::unordered_map<std::uint32_t, MathRaster>> raster_cache_;
+    std::size_t rasters_ = 0;
 };
 
 /// The data directory's math font, else an installed one; empty when there is none.
