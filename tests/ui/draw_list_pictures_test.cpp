@@ -336,6 +336,29 @@ TEST_F(ListPicturesTest, ABarLooksTheSameWhateverWasDrawnBeforeIt)
     EXPECT_EQ(left, SDL_BLENDMODE_NONE) << "the renderer's own drawing is left as it was";
 }
 
+// A fill covers what lies under it where it is opaque, and lets it show through where it is not.
+TEST_F(ListPicturesTest, AFillCoversWhatLiesUnderItAsItsAlphaSays)
+{
+    settle();
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    begin_list(list, "##fills");
+    list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+    list.AddRectFilled({0, 0}, {400, 100}, IM_COL32(0, 0, 200, 255));
+    list.AddRectFilled({20, 20}, {180, 80}, IM_COL32(200, 0, 0, 255), 6.0F);
+    list.AddRectFilled({220, 20}, {380, 80}, IM_COL32(200, 0, 0, 128), 6.0F);
+    list.PopTextureID();
+    list.PopClipRect();
+    ImDrawData data = window_data();
+    data.AddDrawList(&list);
+    const SoftwareCanvas& canvas = paint();
+    canvas.clear();
+    imgui_sdl3::paint_list(data, list, renderer());
+    EXPECT_EQ(canvas.pixel(100, 50), Rgba(200, 0, 0));
+    const Rgba blended = canvas.pixel(300, 50);
+    EXPECT_NEAR(blended.r, 100, 2);
+    EXPECT_NEAR(blended.b, 100, 2);
+}
+
 // What a bar draws on the bar drawn right before it is left in the window while both stay as they are, and
 // drawn again over that bar's picture when either changes or anything else draws there.
 TEST_F(ListPicturesTest, WhatABarDrawsOnTheBarBeforeLooksAsItWouldWithoutFrameAfterFrame)

@@ -50,21 +50,33 @@ void submit_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<co
                           static_cast<int>(indices.size()), sizeof(ImDrawIdx));
 }
 
-/// Whether the triangle whose corners `corners` names takes its colour from the font atlas's white texel
-/// alone, as every fill and line of the chrome does.
-bool plain(ImVec2 white, std::span<const SDL_Vertex> vertices, const ImDrawIdx* corners)
+/// How the software renderer is to draw a triangle of the chrome.
+enum class Shading {
+    Sampled,  ///< From the font atlas, as a glyph or an icon.
+    Blended,  ///< In its vertices' colours alone, blended, as an edge's soft fringe.
+    Opaque,   ///< In one opaque colour, which covers what lies under it.
+};
+
+/// A triangle that takes its colour from the font atlas's white texel alone, as every fill and line of the
+/// chrome does, is drawn as the fill it is.
+Shading shading_of(ImVec2 white, std::span<const SDL_Vertex> vertices, const ImDrawIdx* corners)
 {
     for (int corner = 0; corner < 3; ++corner) {
         const SDL_FPoint& uv = vertices[corners[corner]].tex_coord;
         if (uv.x != white.x || uv.y != white.y)
-            return false;
+            return Shading::Sampled;
     }
-    return true;
+    const SDL_FColor& first = vertices[corners[0]].color;
+    for (int corner = 1; corner < 3; ++corner)
+        if (std::memcmp(&vertices[corners[corner]].color, &first, sizeof first) != 0)
+            return Shading::Blended;
+    return first.a == 1.0F ? Shading::Opaque : Shading::Blended;
 }
 
 /// Draws the triangles in their texture. SDL's software renderer draws a plain triangle of the font atlas
-/// as the fill it is when it has no texture, and so reads no texel at each of its pixels, which takes
-/// most of the time that a bar's painting takes; so those are drawn without it.
+/// as the fill it is when it has no texture, and so reads no texel at each of its pixels; one of a single
+/// opaque colour it writes straight to the target, where it would blend a copy of all that the triangle
+/// spans. Those take most of the time that painting a bar takes, so they are drawn so.
 void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
                     std::span<const ImDrawIdx> indices)
 {
@@ -74,18 +86,22 @@ void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<cons
         submit_triangles(renderer, texture, vertices, indices);
         return;
     }
-    // Without a texture the renderer blends as its own drawing does, which others may have set otherwise.
+    // Without a texture the renderer blends as its own drawing says, which others may have set otherwise.
     SDL_BlendMode blending = SDL_BLENDMODE_BLEND;
     SDL_GetRenderDrawBlendMode(renderer, &blending);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    // In runs of plain triangles and of those that sample the atlas, in the order that the list draws them.
-    const auto plain_at = [&](std::size_t at) { return plain(atlas.TexUvWhitePixel, vertices, &indices[at]); };
+    // In runs of one shading, in the order that the list draws them.
+    const auto shading_at = [&](std::size_t at) {
+        return shading_of(atlas.TexUvWhitePixel, vertices, &indices[at]);
+    };
     for (std::size_t start = 0; start + 3 <= indices.size();) {
-        const bool run_plain = plain_at(start);
+        const Shading shading = shading_at(start);
         std::size_t end = start + 3;
-        while (end + 3 <= indices.size() && plain_at(end) == run_plain)
+        while (end + 3 <= indices.size() && shading_at(end) == shading)
             end += 3;
-        submit_triangles(renderer, run_plain ? nullptr : texture, vertices, indices.subspan(start, end - start));
+        SDL_SetRenderDrawBlendMode(renderer,
+                                   shading == Shading::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        submit_triangles(renderer, shading == Shading::Sampled ? texture : nullptr, vertices,
+                         indices.subspan(start, end - start));
         start = end;
     }
     SDL_SetRenderDrawBlendMode(renderer, blending);
