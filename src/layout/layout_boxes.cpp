@@ -51,21 +51,32 @@ void LayoutBoxes::begin_again()
     earlier_layout_ = std::exchange(layout_, new_layout());
 }
 
-bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
+bool LayoutBoxes::may_take_over_stepped(const SteppedBoxes& part) const
 {
     if (part.layout == 0 || part.layout != earlier_layout_ || part.first != size_ || size_ < written_ ||
         part.end > stored_.size() || part.runs == 0 || part.first_run < run_count_ ||
         part.first_run + part.runs > runs_.size() || (part.end - 1) / kStretch >= earlier_reach_.size())
         return false;
     const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
-    if (taken.front().first != part.first || taken.back().end != part.end)
+    return taken.front().first == part.first && taken.back().end == part.end;
+}
+
+bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
+{
+    if (!may_take_over_stepped(part))
         return false;
-    // The runs before it in the room are gone, as this layout has passed their boxes.
-    std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
     // A stretch that the part shares with the boxes around it reaches at least as far as those did there.
     for (std::size_t stretch = part.first / kStretch; stretch <= (part.end - 1) / kStretch; ++stretch)
         widen_reach(std::max<std::size_t>(stretch * kStretch, part.first), earlier_reach_[stretch].top,
                     earlier_reach_[stretch].bottom);
+    hold_stepped(part, std::span(runs_).subspan(part.first_run, part.runs));
+    return true;
+}
+
+void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken)
+{
+    // The runs before it in the room are gone, as this layout has passed their boxes.
+    std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
     widen_nodes_as_earlier(part.first, part.end);
     part.first_run = static_cast<std::uint32_t>(run_count_);
     part.layout = layout_;
@@ -73,7 +84,6 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
     next_earlier_ = run_count_;
     size_ = part.end;
     written_ = size_;
-    return true;
 }
 
 bool LayoutBoxes::take_over_run(const BoxRun& run)

@@ -264,6 +264,38 @@ public:
     /// before recorded them, they begin where these boxes now end, and none of them has been written over;
     /// answers whether it did, and then names them as they are now held.
     bool take_over_stepped(SteppedBoxes& part);
+    /// The runs of `part` kept since `begin_again`, in order, where `take_over_stepped` would take them over;
+    /// none where it would not.
+    std::span<const BoxRun> stepped_runs(const SteppedBoxes& part) const
+    {
+        if (!may_take_over_stepped(part))
+            return {};
+        return std::span(runs_).subspan(part.first_run, part.runs);
+    }
+    /// Takes over, as `take_over_stepped` does, the boxes of `part`, which an edit above moved down the page or
+    /// up: `moved` gives each of its runs, by its number in the part, the place it is now placed from and the
+    /// stamp it is held under, as its boxes no longer lie where the earlier stamp said, and each box's y is
+    /// written anew as `y_of` gives it, asked for the boxes by the number of their run and theirs in it, in
+    /// order. Answers whether it did.
+    template <typename Moved, typename YOf>
+    bool take_over_moved_stepped(SteppedBoxes& part, Moved moved, YOf y_of)
+    {
+        if (!may_take_over_stepped(part))
+            return false;
+        const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
+        for (std::size_t number = 0; number < taken.size(); ++number) {
+            BoxRun& run = taken[number];
+            for (std::size_t index = run.first; index < run.end; ++index)
+                stored_[index].y = y_of(number, index - run.first);
+            const auto [top, stamp] = moved(number);
+            run.top = top;
+            run.stamp = stamp;
+        }
+        // The boxes follow one another down the page, as where they were placed before.
+        reach_over_rows(part.first, part.end);
+        hold_stepped(part, taken);
+        return true;
+    }
     /// Takes over, as the next boxes, those of the run kept since `begin_again` that is `run` in all but its
     /// `spans`, if it begins where these boxes now end and none of it has been written over; answers whether
     /// it did. A stamp names the boxes of one run placed from one place, so the boxes are those `run` names.
@@ -503,6 +535,10 @@ private:
     /// Widens the reach of the stretches by the boxes from `first` up to `end`, read whole, which follow the
     /// boxes before them and one another down the page without overlapping, as a table's rows do.
     void reach_over_rows(std::size_t first, std::size_t end);
+    /// Whether the boxes and runs of `part`, kept since `begin_again`, may be taken over as the next.
+    bool may_take_over_stepped(const SteppedBoxes& part) const;
+    /// Holds the runs `taken` of `part`, whose boxes are written and whose reach is widened, as the next.
+    void hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken);
     /// Finds the run kept since `begin_again` that is `run` in all but its `spans` and `top`, if it begins
     /// where these boxes now end and none of it has been written over, and gives it in `run`.
     bool earlier_run_alike(BoxRun& run);

@@ -58,6 +58,9 @@ struct LayoutWork {
     std::size_t runs_stepped = 0;  ///< The runs of blocks out of sight stepped over one at a time.
     /// Of those, the runs that an edit above had moved, whose boxes kept were placed again where they lie.
     std::size_t runs_moved = 0;
+    /// The parts of a long flow stepped over in runs that an edit above had moved, whose boxes kept were all
+    /// placed again where they lie at once; their runs count among those moved.
+    std::size_t parts_moved = 0;
     /// The cells of a wide row whose glyphs a layout took over from the view's last one, where they lay.
     std::size_t cells_taken_over = 0;
     /// The lines that the placement of table cells broke, and the times it stopped below the band and left

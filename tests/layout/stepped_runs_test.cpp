@@ -516,16 +516,19 @@ TEST_F(ShortParagraphs, PlaceTheRunsThatALineMoreMovedWhereTheyNowLieInTheBoxesK
         expect_as_laid_out_afresh("a letter at the start");
         // The runs below all move down a line, and again up a line, and each time their boxes, written in
         // the room of a layout that placed them where they lay, are placed where they now lie.
+        // Those that a layout took over at once as a part are placed there at once too, and none of them is
+        // stepped over one at a time.
         for (const auto& [edit, apply] :
              {std::pair<std::string_view, std::function<void()>>{
                   "a line more at the start", [&] { type_into(block(0), std::string(90, 'z')); }},
               {"the line taken back", [&] { doc.edit(block(0)).spans.front().text.erase(0, 90); }}}) {
             apply();
             const std::size_t moved = engine.work().runs_moved;
+            const std::size_t parts = engine.work().parts_moved;
             const std::size_t stepped = expect_as_laid_out_afresh(edit);
-            EXPECT_GT(engine.work().runs_moved - moved, stepped / 2)
-                << edit << (estimated ? ", estimated" : "");
-            EXPECT_GT(stepped, 500u) << edit;
+            EXPECT_GT(engine.work().runs_moved - moved, 500u) << edit << (estimated ? ", estimated" : "");
+            EXPECT_GT(engine.work().parts_moved, parts) << edit;
+            EXPECT_LT(stepped, 4u) << edit;
             // Laid out again as a view does to hand on what it kept, the runs lie where the last one put
             // them.
             EXPECT_LT(expect_as_laid_out_afresh("the same again"), 4u) << edit;
@@ -564,6 +567,132 @@ TEST_F(ShortParagraphs, TakeOverTheRunsAboveALetterAtTheirFootAtOnceAndPlaceTheR
 /// A long flow of blocks that hold others, as a document of many headings, figures or notes has: sections
 /// nested a few deep, figures with captions, quotes of figures, lists and footnotes, laid out after each
 /// edit in the room of the layout before, as a view lays it out.
+/// A long flow, of messages in a thread or of plain paragraphs, laid out after each of seeded letters, lines
+/// added and taken away, scrolls and undo in the room of the layout before, as a view lays it out, and
+/// afresh.
+class MovedParts : public KeptAndAfresh {
+protected:
+    MovedParts()
+    {
+        request.height_hints = &hints;
+        request.width = 640;
+    }
+
+    /// Makes the flow anew: `blocks` messages in a thread, each quoting the one it answers and saying a
+    /// line of its own, or as many plain paragraphs.
+    void make(bool thread, int blocks)
+    {
+        doc = Document{};
+        // The root made anew is the one the fixture made, the first node.
+        ASSERT_EQ(doc.create(Doc), root);
+        if (!thread) {
+            for (int number = 0; number < blocks; ++number)
+                add(root, Paragraph, "w" + std::to_string(number) + " abc de");
+            return;
+        }
+        const NodeId holder = add(root, Thread);
+        for (int number = 0; number < blocks; ++number) {
+            const std::string name = std::to_string(number);
+            const NodeId message = add(holder, Message);
+            doc.edit(message).set_label("m" + name);
+            doc.edit(message).set_src("p" + std::to_string(number % 7));
+            if (number > 0) {
+                const int answered = number % 4 == 0 ? number / 2 : number - 1;
+                doc.edit(message).set_alt("#m" + std::to_string(answered));
+                const NodeId quote = add(message, Quote);
+                add(quote, Paragraph, "message m" + std::to_string(answered) + " says");
+            }
+            add(message, Paragraph, "message m" + name + " says a" + name + " b" + name);
+        }
+    }
+
+    /// Lays the flow out kept and afresh, compares them, notes stepped over included, and shows the one
+    /// kept; answers the runs stepped over one at a time.
+    std::size_t expect_as_laid_out_afresh(const std::string& edit)
+    {
+        auto [next, afresh, stepped_one_at_a_time] = lay_out_kept_and_afresh(edit);
+        const auto noted = [](const LayoutResult& layout) {
+            std::vector<std::pair<NodeId, std::uint64_t>> blocks;
+            for (const SteppedBlock& block : layout.stepped_over)
+                blocks.emplace_back(block.node, block.measurement);
+            return blocks;
+        };
+        EXPECT_EQ(noted(next), noted(afresh)) << edit;
+        show(std::move(next));
+        return stepped_one_at_a_time;
+    }
+
+    /// The text blocks whose boxes lie in the band from `top`.
+    std::vector<NodeId> in_band(double top) const
+    {
+        std::vector<NodeId> found;
+        for (const LayoutBox& box : shown.boxes)
+            if (box.y >= top && box.y + box.h <= top + 500 && doc.has(box.node) &&
+                !doc.get(box.node).spans.empty())
+                found.push_back(box.node);
+        return found;
+    }
+
+};
+
+TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
+{
+    std::mt19937 random(86);
+    for (const bool thread : {true, false}) {
+        make(thread, thread ? 8'000 : 20'000);
+        hints.clear();
+        shown = {};
+        double top = 0;
+        request.viewport = {top, top + 500, 100};
+        const double height = engine.layout(doc, request).height;
+        engine.layout(doc, request);
+        shown = engine.layout(doc, request);
+        std::vector<Document> undo;
+        std::size_t lines_moved = 0;
+        const std::size_t parts_before = engine.work().parts_moved;
+        for (int step = 0; step < 60; ++step) {
+            const std::string name = (thread ? "thread, step " : "paragraphs, step ") + std::to_string(step);
+            const std::uint32_t what = random() % 10;
+            if (what == 0) {
+                // A scroll, near or far, and the layout there again as a view hands on what it kept.
+                top = std::floor(static_cast<double>(random() % 1'000) / 1'000 * (height / 4));
+                request.viewport = {top, top + 500, 100};
+                expect_as_laid_out_afresh(name + ", a scroll");
+                expect_as_laid_out_afresh(name + ", laid out again");
+                continue;
+            }
+            if (what == 1 && !undo.empty()) {
+                doc = std::move(undo.back());
+                undo.pop_back();
+                expect_as_laid_out_afresh(name + ", undo");
+                continue;
+            }
+            const std::vector<NodeId> here = in_band(top);
+            ASSERT_FALSE(here.empty()) << name;
+            undo.push_back(doc);
+            const NodeId id = here[random() % here.size()];
+            SpanText& text = doc.edit(id).spans.front().text;
+            // Lines added and taken away move every block below the band; a letter mostly moves none.
+            const bool line = what < 6;
+            if (line && text.size() > 80 && random() % 2 == 0)
+                text.erase(0, 70);
+            else
+                text.insert(random() % (text.size() + 1), line ? std::string(70, 'z') : "x");
+            const std::size_t parts = engine.work().parts_moved;
+            const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
+            // Past the parts moved, only the runs beside the band that hold too few for a part of their own,
+            // above it and below, are stepped over one at a time.
+            if (engine.work().parts_moved > parts) {
+                ++lines_moved;
+                EXPECT_LT(one_at_a_time, 16u) << name;
+            }
+            ASSERT_FALSE(HasFatalFailure()) << name;
+        }
+        EXPECT_GT(lines_moved, 5u) << (thread ? "thread" : "paragraphs");
+        EXPECT_GT(engine.work().parts_moved, parts_before);
+    }
+}
+
 class HoldingBlocks : public KeptAndAfresh {
 protected:
     HoldingBlocks()

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "layout/blocks/blocks.h"
@@ -365,6 +366,40 @@ bool recorded_alike(const Pass& pass, const BoxRun& placed)
            found->stamp == placed.stamp && found->top == placed.top && found->across == placed.across;
 }
 
+/// The boxes of the blocks of a run stepped over from a place, one after another down the page.
+class RunBoxes {
+public:
+    RunBoxes(const HeightHints::Run& run, Column column, double top)
+        : run_(run), column_(column), at_(top), shared_(run.member(0)),
+          spacing_(shared_.advance - shared_.box_h)
+    {
+    }
+
+    /// The box of the block of the run numbered `member`, the next after those given so far.
+    LayoutBox next(std::size_t member)
+    {
+        LayoutBox box;
+        if (run_.estimated.empty()) {
+            const HeightHints::Run::Member& hint = run_.member(member);
+            box = stepped_box(run_.ids[member], hint, column_, at_);
+            at_ = stepped_bottom(hint, at_);
+        } else {
+            shared_.advance = run_.estimate(member);
+            shared_.box_h = static_cast<double>(shared_.advance - spacing_);
+            box = stepped_box(run_.ids[member], shared_, column_, at_);
+            at_ = stepped_bottom(shared_, at_);
+        }
+        return box;
+    }
+
+private:
+    const HeightHints::Run& run_;
+    Column column_;
+    double at_;
+    HeightHints::Run::Member shared_;
+    double spacing_;
+};
+
 /// Records the blocks of a run as stepped over, as `step_over` would one by one, if all of them are out of
 /// the band, and answers where they end; else records nothing. `boxes` is the stamp of the boxes last
 /// recorded for the run: where the layout is written in the room of those boxes and they lie where the run
@@ -393,30 +428,13 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
                   .top = top};
     if (boxes != 0 && out.boxes.take_over_run(placed))
         return bottom;
-    HeightHints::Run::Member shared = run.member(0);
-    const double spacing = shared.advance - shared.box_h;
-    // The box of a block of the run, the next after those made from `y`, which it moves to the block's end.
-    const auto box_of = [&](std::size_t member, double& at) {
-        LayoutBox box;
-        if (run.estimated.empty()) {
-            const HeightHints::Run::Member& hint = run.member(member);
-            box = stepped_box(run.ids[member], hint, column, at);
-            at = stepped_bottom(hint, at);
-        } else {
-            shared.advance = run.estimate(member);
-            shared.box_h = static_cast<double>(shared.advance - spacing);
-            box = stepped_box(run.ids[member], shared, column, at);
-            at = stepped_bottom(shared, at);
-        }
-        return box;
-    };
     // Where an edit above moved the run, as a line more in a block does every block below it, the boxes
     // kept for it are placed again where they now lie rather than made anew.
     if (boxes != 0) {
         const std::uint64_t moved = new_stamp();
-        double at = top;
+        RunBoxes placing(run, column, top);
         if (out.boxes.take_over_moved_run(placed, moved,
-                                          [&](std::size_t member) { return box_of(member, at).y; })) {
+                                          [&](std::size_t member) { return placing.next(member).y; })) {
             boxes = moved;
             ++pass.caches.work.runs_moved;
             return bottom;
@@ -424,11 +442,12 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
     }
     grow_for(out.boxes, run.ids.size());
     // The boxes are made a batch at a time and added together, which spares a check of the room for each.
+    RunBoxes placing(run, column, top);
     std::array<LayoutBox, kLongestRun> batch;
     for (std::size_t from = 0; from < run.ids.size(); from += batch.size()) {
         const std::size_t count = std::min(batch.size(), run.ids.size() - from);
         for (std::size_t made = 0; made < count; ++made)
-            batch[made] = box_of(from + made, y);
+            batch[made] = placing.next(from + made);
         out.boxes.append(std::span(batch).first(count));
     }
     if (boxes == 0 || !recorded_alike(pass, placed)) {
@@ -617,8 +636,64 @@ bool holders_noted(const Pass& pass, const HeightHints::SteppedHolders& holders)
     return earlier && earlier->generation == holders.layout && holders.end <= earlier->stepped_over.size();
 }
 
+/// Takes over at once the boxes of a part of a flow from the block `begin` on that an edit above moved to
+/// `y`, as a line more in a block moves every block below it, if all of its runs are kept and would be
+/// stepped over there: each box is placed as stepping over its run from where it now begins places it, and
+/// each run held under a new stamp, as `step_over_run` would move them one by one. Answers where the part
+/// now ends, if it did.
+std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart& part,
+                                           std::span<const NodeId> ids, std::size_t begin, Column column,
+                                           double y)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    LayoutBoxes& boxes = pass.out->boxes;
+    const std::span<const BoxRun> runs = boxes.stepped_runs(part.boxes);
+    if (runs.empty())
+        return std::nullopt;
+    // Each run of the part, as the hints keep it with the stamp of its boxes, and where it now begins.
+    struct Moved {
+        HeightHints::KeptRun* kept;
+        double top;
+    };
+    std::vector<Moved> moved;
+    moved.reserve(runs.size());
+    std::size_t index = begin;
+    double bottom = y;
+    for (const BoxRun& run : runs) {
+        HeightHints::KeptRun* kept = index < part.end ? hints.kept_run(ids[index]) : nullptr;
+        if (!kept || kept->boxes != run.stamp || kept->run->ids.size() != run.end - run.first)
+            return std::nullopt;
+        moved.push_back({kept, bottom});
+        bottom = run_bottom(*kept->run, bottom);
+        index += kept->run->ids.size();
+    }
+    // Each run lies out of the band where all of them together do.
+    if (index != part.end || pass.in_band(y, bottom))
+        return std::nullopt;
+    std::optional<RunBoxes> placing;
+    std::size_t placing_run = runs.size();
+    const auto stamp_of = [&](std::size_t number) {
+        const std::uint64_t stamp = new_stamp();
+        moved[number].kept->boxes = stamp;
+        return std::pair{moved[number].top, stamp};
+    };
+    const auto y_of = [&](std::size_t number, std::size_t member) {
+        if (number != placing_run) {
+            placing.emplace(*moved[number].kept->run, column, moved[number].top);
+            placing_run = number;
+        }
+        return placing->next(member).y;
+    };
+    if (!boxes.take_over_moved_stepped(part.boxes, stamp_of, y_of))
+        return std::nullopt;
+    pass.caches.work.runs_moved += runs.size();
+    ++pass.caches.work.parts_moved;
+    return bottom;
+}
+
 /// Takes over at once the boxes of a part of a flow from the block `begin` on, as the part kept for it has
-/// them, if its blocks would all be stepped over in the runs it names as they were; answers whether it did.
+/// them, if its blocks would all be stepped over in the runs it names as they were, where they were or
+/// moved to `y`; answers whether it did.
 bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const NodeId> ids,
                     std::size_t begin, Column column, double y)
 {
@@ -636,12 +711,19 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     const bool same_flow = part.fitted.flow_size == here.flow_size &&
                            (before == here.document || (hints.unchanged_since(before, part.parent) &&
                                                         unchanged(begin - 1) && unchanged(part.end)));
-    if (!same_flow || here.document == 0 || part.end > ids.size() || part.top != y ||
-        part.x != static_cast<float>(column.x) || part.width != kept_width(column) ||
-        part.plain_lines != pass.doc.plain_lines || pass.floats.any_below(y) ||
-        pass.in_band(part.top, part.bottom) || !holders_noted(pass, part.holders) ||
-        !pass.out->boxes.take_over_stepped(part.boxes))
+    if (!same_flow || here.document == 0 || part.end > ids.size() || part.x != static_cast<float>(column.x) ||
+        part.width != kept_width(column) || part.plain_lines != pass.doc.plain_lines ||
+        pass.floats.any_below(y) || !holders_noted(pass, part.holders))
         return false;
+    if (part.top != y) {
+        const std::optional<double> bottom = take_over_moved_part(pass, part, ids, begin, column, y);
+        if (!bottom)
+            return false;
+        part.top = y;
+        part.bottom = *bottom;
+    } else if (pass.in_band(part.top, part.bottom) || !pass.out->boxes.take_over_stepped(part.boxes)) {
+        return false;
+    }
     if (!pass.first_inside)
         pass.first_inside = y;
     LayoutResult& out = *pass.out;
