@@ -102,13 +102,19 @@ void show_document(App& app, const Document& doc, const std::string& key, const 
         // The layout forgets `focus_node` once it has scrolled there, so what was asked is kept apart.
         if (focus != kNoNode && focus != panel.focus_requested) {
             panel.focus_node = panel.focus_requested = focus;
-            panel.focus_band = window.scroll;
+            panel.focus_band.reset();
             panel.relayout = true;
         }
         return;
     }
     const bool same_buffer = source != kNoBuffer && source == panel.hints_buffer;
-    panel.focus_band = same_buffer && panel.has_doc && focus == panel.focus_requested ? window.scroll : 0;
+    // Another place in a state of the same document is looked for where the layout shown puts it.
+    if (!same_buffer || !panel.has_doc)
+        panel.focus_band = 0;
+    else if (focus == panel.focus_requested)
+        panel.focus_band = window.scroll;
+    else
+        panel.focus_band.reset();
     panel.doc = doc;
     if (!same_buffer)
         panel.hints.clear();

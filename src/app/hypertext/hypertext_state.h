@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -103,8 +104,9 @@ struct ContextPanel {
     NodeId focus_node = kNoNode;       ///< To bring into view at the next layout.
     NodeId focus_requested = kNoNode;  ///< What `focus_node` was last set to, which the layout does not keep.
     /// Where the band is first laid out to find `focus_node`: where the window stood on it before, as it
-    /// stands again on a state of the same document after an edit.
-    double focus_band = 0;
+    /// stands again on a state of the same document after an edit. None where the layout shown is of a
+    /// state of the same document, whose box of the node, stepped over or laid out, tells where it lies.
+    std::optional<double> focus_band = 0;
     AnchorIndex anchors;  ///< For the fragments of the pages it previews that no view shows.
     NodeId footnote = kNoNode;
     NodeId message_node = kNoNode;

@@ -100,6 +100,17 @@ void follow_top_line(App& app, const TopLine& line, const Font& font)
         window.scroll = static_cast<float>(std::max(place.y + line.above, 0.0));
 }
 
+/// Where the band is first laid out to find the node to bring into view: where the panel was told, or around
+/// the node's box in the layout shown, of a state of the same document, which places every block, those it
+/// stepped over too; at the top where it holds none.
+double focus_band_top(const ContextPanel& panel, double lead)
+{
+    if (panel.focus_band)
+        return *panel.focus_band;
+    const std::optional<LayoutBox> box = enclosing_block_box(panel.doc, panel.layout, panel.focus_node);
+    return box ? std::max(box->y - lead, 0.0) : 0;
+}
+
 }  // namespace
 
 void ensure_help_doc(App& app)
@@ -164,10 +175,11 @@ void layout_context(App& app)
         return;
     FontSet& fonts = panel_fonts(app, ZoomTarget::Context);
     FloatWindow& window = app.tool(WindowKind::Context);
-    lay_out_context_band(app, fonts, panel.focus_node != kNoNode ? panel.focus_band : window.scroll);
+    const double lead = context_client_height(app) * kTargetShareFromTop;
+    lay_out_context_band(app, fonts, panel.focus_node != kNoNode ? focus_band_top(panel, lead) : window.scroll);
     panel.relayout = false;
     if (const NodeId target = std::exchange(panel.focus_node, kNoNode); target != kNoNode)
-        scroll_context_caret_to(app, Caret{target, 0, 0}, context_client_height(app) * kTargetShareFromTop,
+        scroll_context_caret_to(app, Caret{target, 0, 0}, lead,
                                 static_cast<double>(fonts.pick(FontRole::regular).height()));
 }
 

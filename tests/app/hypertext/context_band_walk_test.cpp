@@ -17,7 +17,9 @@
 #include "app/commands/command_steps.h"
 #include "app/drawing/overlay_canvas.h"
 #include "app/hypertext/context_panel.h"
+#include "app/hypertext/quote_marks.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/panel_documents.h"
 #include "app/view_walks.h"
 #include "app/views/placement.h"
 #include "app/views/text_zoom.h"
@@ -156,8 +158,12 @@ protected:
         EXPECT_LT(band.glyphs.size(), whole.glyphs.size() / 4) << step;
 
         const double shift = band_shift(whole);
-        // The window's scroll is kept as a float, to a few thousandths of a pixel so far down.
-        EXPECT_NEAR(window().scroll - shift, whole_scroll, 1e-2) << step;
+        // The window's scroll is kept as a float, to a few thousandths of a pixel so far down, or to what a
+        // float holds further.
+        const auto far = static_cast<float>(whole_scroll);
+        EXPECT_NEAR(window().scroll - shift, whole_scroll,
+                    std::max(1e-2, static_cast<double>(std::nextafter(far, far * 2) - far)))
+            << step;
         const std::vector<Shown> seen = shown(band, window().scroll, client_height());
         const std::vector<Shown> fresh = shown(whole, window().scroll - shift, client_height());
         ASSERT_EQ(seen.size(), fresh.size()) << step;
@@ -273,6 +279,87 @@ TEST_P(ContextBandWalk, ShowsWhatAWholeLayoutShowsThroughEditsAndScrolls)
             return;
     }
 }
+
+/// A long thread whose messages quote the ones they answer, previewed at the source of one quote after
+/// another, as the pointer goes from quote to quote and letters go into them.
+class ContextThreadWalk : public ContextBandWalk {
+protected:
+    static std::string thread(int messages)
+    {
+        std::string text = ":::thread\n\n";
+        const auto said = [](int message) {
+            const std::string n = std::to_string(message);
+            return "message m" + n + " says a" + n + " b" + n;
+        };
+        for (int message = 0; message < messages; ++message) {
+            text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) +
+                    "\"";
+            if (message > 0) {
+                const int answered = message % 4 == 0 ? message / 2 : message - 1;
+                text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";
+            } else {
+                text += "\n";
+            }
+            text += said(message) + "\n:::\n\n";
+        }
+        return text + ":::\n";
+    }
+
+    /// The pointer on a quote of the view, as pointer handling notes it; answers the runs that the window's
+    /// layouts stepped over one at a time to bring its source into view.
+    std::size_t hover_quote(int link)
+    {
+        app().hover = {};
+        app().hover.quote = link;
+        app().hover.quote_view = app().focus;
+        refresh_context_panel(app());
+        const std::size_t stepped = app().layout.work().runs_stepped;
+        ensure_context_layout(app());
+        const std::size_t window_stepped = app().layout.work().runs_stepped - stepped;
+        run_frames();
+        return window_stepped;
+    }
+};
+
+TEST_P(ContextThreadWalk, BringsEachQuotesSourceIntoViewWithOneBandAndShowsWhatAWholeLayoutShows)
+{
+    std::mt19937 random(GetParam().seed);
+    start_with(thread(3'000));
+    run_frames(2);
+    ASSERT_TRUE(toggle_tool_window(app(), WindowKind::Context));
+    run_frames(2);
+    Pane& pane = focused_pane(app());
+    const auto links = [&] { return static_cast<int>(view_quote_links(app(), pane).size()); };
+    ASSERT_GT(links(), 1'000);
+    const auto any_link = [&] { return std::uniform_int_distribution(0, links() - 1)(random); };
+    hover_quote(any_link());
+    ASSERT_TRUE(panel().quote_shown);
+    expect_shows_what_a_whole_layout_shows(whole_focus_scroll(whole_layout()), "first preview");
+    for (int step = 0; step < 12; ++step) {
+        const std::string name = "step " + std::to_string(step);
+        if (step % 3 == 2) {
+            // A letter in the view, which makes the preview anew, on the same quote.
+            const int link = panel().quote_link;
+            place_caret(pane, buffer().doc, view_quote_links(app(), pane)[static_cast<std::size_t>(link)].quote_start);
+            type("x");
+            run_frames();
+            hover_quote(link);
+        } else {
+            // Another quote of the same state of the thread, whose source lies anywhere in it: the band is
+            // laid out once, where the layout shown places that message, stepping over each run once at
+            // most.
+            const std::size_t stepped = hover_quote(any_link());
+            EXPECT_LE(stepped, panel().layout.boxes.runs().size() + 2) << name;
+        }
+        ASSERT_TRUE(panel().quote_shown) << name;
+        expect_shows_what_a_whole_layout_shows(whole_focus_scroll(whole_layout()), name);
+        if (HasFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, ContextThreadWalk,
+                         testing::Values(Walk{7, Blocks::Alike}, Walk{8, Blocks::Alike}));
 
 INSTANTIATE_TEST_SUITE_P(Seeded, ContextBandWalk,
                          testing::Values(Walk{1, Blocks::Alike}, Walk{2, Blocks::Alike},
