@@ -404,64 +404,104 @@ std::optional<LinesTaken> RepeatedRuns::take_out_of_phase(LineTable& table, cons
                                                           const TextPlace& place) const
 {
     const LineTable::Lines& lines = earlier_.lines;
-    const std::ptrdiff_t moved = runs_moved();
     if (lines[model].place.span <= edit_.end_before.span ||
-        static_cast<std::ptrdiff_t>(lines[model].place.span) + moved < static_cast<std::ptrdiff_t>(runs.from))
+        static_cast<std::ptrdiff_t>(lines[model].place.span) + runs_moved() <
+            static_cast<std::ptrdiff_t>(runs.from))
         return std::nullopt;
-    const auto at_place = [&](const LineTable::Entry& head, std::ptrdiff_t head_run) {
-        const std::ptrdiff_t apart = static_cast<std::ptrdiff_t>(place.span) - head_run;
-        return apart % static_cast<std::ptrdiff_t>(runs.period) == 0 && head.place.offset == place.offset &&
-               head.place.byte == place.byte;
-    };
-    // The earlier line a few after the one at the depth that begins at the line's place in the period.
+    if (const std::optional<std::size_t> line = earlier_line_at_place(runs, model, place))
+        return take_after_earlier_line(table, runs, model, *line, next, place);
+    // Where none does, the lines just broken again may.
+    if (const std::optional<std::size_t> back = broken_line_at_place(table, runs, place))
+        return take_as_broken_lines_repeat(table, runs, model, *back, next, place);
+    return std::nullopt;
+}
+
+bool RepeatedRuns::at_place_of(const RunRepeats& runs, const LineTable::Entry& head, std::ptrdiff_t head_run,
+                               const TextPlace& place)
+{
+    const std::ptrdiff_t apart = static_cast<std::ptrdiff_t>(place.span) - head_run;
+    return apart % static_cast<std::ptrdiff_t>(runs.period) == 0 && head.place.offset == place.offset &&
+           head.place.byte == place.byte;
+}
+
+std::optional<std::size_t> RepeatedRuns::earlier_line_at_place(const RunRepeats& runs, std::size_t model,
+                                                               const TextPlace& place) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
     for (std::size_t line = model + 1; line < std::min(lines.size(), model + 1 + kLinesAway); ++line) {
         const LineTable::Entry head = lines[line];
-        if (!at_place(head, static_cast<std::ptrdiff_t>(head.place.span) + moved))
-            continue;
-        const LineTable::Shift shift{
-            .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
-            .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
-        // Its breaking reads only runs that repeat, there as here.
-        const auto end = static_cast<std::ptrdiff_t>(runs.end - read_past(runs));
-        return take_at_depths(table, runs, model, [&](std::size_t taken) -> std::optional<LineTable::Entry> {
-            if (line + taken >= lines.size())
-                return std::nullopt;
-            const LineTable::Entry start = lines[line + taken];
-            if (static_cast<std::ptrdiff_t>(start.place.span) + moved > end)
-                return std::nullopt;
-            return LineTable::LineMoves::moved(start, shift);
-        });
+        if (at_place_of(runs, head, static_cast<std::ptrdiff_t>(head.place.span) + runs_moved(), place))
+            return line;
     }
-    // Where none does, the lines just broken again may: from one that began at the line's place in the
-    // period, the lines since repeat, each moved on by as many runs and characters.
+    return std::nullopt;
+}
+
+std::optional<LinesTaken> RepeatedRuns::take_after_earlier_line(LineTable& table, const RunRepeats& runs,
+                                                                std::size_t model, std::size_t line,
+                                                                std::size_t next,
+                                                                const TextPlace& place) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
+    const std::ptrdiff_t moved = runs_moved();
+    const LineTable::Entry head = lines[line];
+    const LineTable::Shift shift{
+        .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
+        .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
+    // Its breaking reads only runs that repeat, there as here.
+    const auto end = static_cast<std::ptrdiff_t>(runs.end - read_past(runs));
+    return take_at_depths(table, runs, model, [&](std::size_t taken) -> std::optional<LineTable::Entry> {
+        if (line + taken >= lines.size())
+            return std::nullopt;
+        const LineTable::Entry start = lines[line + taken];
+        if (static_cast<std::ptrdiff_t>(start.place.span) + moved > end)
+            return std::nullopt;
+        return LineTable::LineMoves::moved(start, shift);
+    });
+}
+
+std::optional<std::size_t> RepeatedRuns::broken_line_at_place(const LineTable& table, const RunRepeats& runs,
+                                                              const TextPlace& place) const
+{
     const std::size_t broken = table.lines.size();
     for (std::size_t back = 1; back <= std::min(kLinesAway, broken); ++back) {
         const LineTable::Entry head = table.lines[broken - back];
         // The line's first character may be set against the one before it, so that one is of the stretch
         // too.
-        if (head.place.span <= edit_.end.span || head.place.span < runs.from + runs.period ||
-            !at_place(head, static_cast<std::ptrdiff_t>(head.place.span)))
-            continue;
-        // Each of them adds depth: none begins with a line's end.
-        bool adds_depth = true;
-        for (std::size_t line = broken - back; line < broken; ++line)
-            adds_depth = adds_depth && (line + 1 < broken ? table.lines[line + 1].top : lines[model].top) >
-                                           table.lines[line].top;
-        if (!adds_depth)
-            return std::nullopt;
-        const LineTable::Shift cycle{
-            .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
-            .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
-        const std::size_t first = broken - back;
-        return take_at_depths(table, runs, model,
-                              [&, back](std::size_t taken) -> std::optional<LineTable::Entry> {
-                                  const auto cycles = static_cast<std::ptrdiff_t>(taken / back + 1);
-                                  const LineTable::Entry line = table.lines[first + taken % back];
-                                  return LineTable::LineMoves::moved(
-                                      line, {.chars = cycle.chars * cycles, .spans = cycle.spans * cycles});
-                              });
+        if (head.place.span > edit_.end.span && head.place.span >= runs.from + runs.period &&
+            at_place_of(runs, head, static_cast<std::ptrdiff_t>(head.place.span), place))
+            return back;
     }
     return std::nullopt;
+}
+
+std::optional<LinesTaken> RepeatedRuns::take_as_broken_lines_repeat(LineTable& table, const RunRepeats& runs,
+                                                                    std::size_t model, std::size_t back,
+                                                                    std::size_t next,
+                                                                    const TextPlace& place) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
+    const std::size_t broken = table.lines.size();
+    const LineTable::Entry head = table.lines[broken - back];
+    // Each of them adds depth: none begins with a line's end.
+    bool adds_depth = true;
+    for (std::size_t line = broken - back; line < broken; ++line)
+        adds_depth = adds_depth && (line + 1 < broken ? table.lines[line + 1].top : lines[model].top) >
+                                       table.lines[line].top;
+    if (!adds_depth)
+        return std::nullopt;
+    // From the one that began at the line's place in the period, the lines since repeat, each moved on by as
+    // many runs and characters.
+    const LineTable::Shift cycle{
+        .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
+        .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
+    const std::size_t first = broken - back;
+    return take_at_depths(table, runs, model,
+                          [&, back](std::size_t taken) -> std::optional<LineTable::Entry> {
+                              const auto cycles = static_cast<std::ptrdiff_t>(taken / back + 1);
+                              const LineTable::Entry line = table.lines[first + taken % back];
+                              return LineTable::LineMoves::moved(
+                                  line, {.chars = cycle.chars * cycles, .spans = cycle.spans * cycles});
+                          });
 }
 
 template <typename StartOf>

@@ -79,6 +79,28 @@ private:
     /// that began there, again and again, at the depths of those from `model`.
     std::optional<LinesTaken> take_out_of_phase(LineTable& table, const RunRepeats& runs, std::size_t model,
                                                 std::size_t next, const TextPlace& place) const;
+    /// Whether a line that begins at `head`, in run `head_run` after the edit, stands at `place` in the
+    /// period.
+    static bool at_place_of(const RunRepeats& runs, const LineTable::Entry& head, std::ptrdiff_t head_run,
+                            const TextPlace& place);
+    /// The earlier line a few after `model` that begins at `place` in the period; nothing where none does.
+    std::optional<std::size_t> earlier_line_at_place(const RunRepeats& runs, std::size_t model,
+                                                     const TextPlace& place) const;
+    /// The lines after those of the earlier line `line`, which begins at the line's place, moved on to begin
+    /// at `next`, at the depths of those from `model`.
+    std::optional<LinesTaken> take_after_earlier_line(LineTable& table, const RunRepeats& runs,
+                                                      std::size_t model, std::size_t line, std::size_t next,
+                                                      const TextPlace& place) const;
+    /// How many lines back among those just broken again one began at `place` in the period, a whole period
+    /// or more into the stretch and past the edit; nothing where none of the last few did.
+    std::optional<std::size_t> broken_line_at_place(const LineTable& table, const RunRepeats& runs,
+                                                    const TextPlace& place) const;
+    /// The lines broken again since the one `back` lines back, again and again, each time moved on by as many
+    /// runs and characters as from it to `next`, at the depths of those from `model`; nothing where one of
+    /// them adds no depth.
+    std::optional<LinesTaken> take_as_broken_lines_repeat(LineTable& table, const RunRepeats& runs,
+                                                          std::size_t model, std::size_t back,
+                                                          std::size_t next, const TextPlace& place) const;
     /// Adds, from the depth of the earlier line `model` on, the lines that begin where `start_of` says the
     /// lines taken do, by their number among them, as far as they are known to break and stand so.
     template <typename StartOf>
