@@ -34,6 +34,8 @@ struct LayoutWork {
     std::size_t table_lines_broken_again = 0;
     /// The lines of such tables taken from the line at a line's depth where the runs past the edit repeat.
     std::size_t lines_taken_as_runs_repeat = 0;
+    /// Of those, the lines copied one by one rather than shared with the earlier table's stretches, moved.
+    std::size_t lines_copied_as_runs_repeat = 0;
     /// The times a paragraph in the band that could be kept as it was set was set anew, rather than placed
     /// again.
     std::size_t paragraphs_set = 0;

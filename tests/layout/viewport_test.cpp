@@ -111,6 +111,7 @@ protected:
         std::size_t taken = 0;
         std::size_t broken = 0;
         std::size_t repeating = 0;  ///< Lines taken from the earlier ones as the runs repeat.
+        std::size_t copied = 0;     ///< Of those, the lines copied rather than shared with the earlier table.
     };
 
     /// Writes `now` into the runs of paragraph `id` as an edit does: the runs that the two share at the start
@@ -196,7 +197,8 @@ protected:
         const LayoutWork& after = engine.work();
         const TakeUps take_ups{after.tables_taken_up - before.tables_taken_up,
                                after.table_lines_broken_again - before.table_lines_broken_again,
-                               after.lines_taken_as_runs_repeat - before.lines_taken_as_runs_repeat};
+                               after.lines_taken_as_runs_repeat - before.lines_taken_as_runs_repeat,
+                               after.lines_copied_as_runs_repeat - before.lines_copied_as_runs_repeat};
         for (std::size_t undone = 1; undone <= 4; ++undone) {
             doc = states[states.size() - 1 - undone].first;
             look("undone " + std::to_string(undone));
@@ -1150,7 +1152,7 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
         first.insert(first.end(), repeated.begin(), repeated.end());
     }
     constexpr int kEdits = 40;
-    const auto [taken, broken, repeating] = edit_undo_and_redo(
+    const auto [taken, broken, repeating, copied] = edit_undo_and_redo(
         id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
     // Each edit breaks again the lines around it and those that cross runs an edit wrote, a score at most,
     // rather than every line after it: the lines after are taken as the runs repeat. Where words stand
@@ -1216,7 +1218,7 @@ TEST_P(ViewportOfNumberedFormulas, BreaksTheLinesAgainAroundEachEditAsAWholeBrea
         first.push_back(InlineSpan{.text = " "});
     }
     constexpr int kEdits = 24;
-    const auto [taken, broken, repeating] = edit_undo_and_redo(
+    const auto [taken, broken, repeating, copied] = edit_undo_and_redo(
         id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
     // Each edit breaks again a few lines around it, and those few whose formulas all reach less far below,
     // rather than the hundreds after it: the formulas of each number of digits repeat in one stretch.
@@ -1263,12 +1265,15 @@ TEST_P(ViewportOfDisplayFormulasBetweenWords, BreaksTheLinesAgainAroundEachEditA
         first.push_back(InlineSpan{.text = "a "});
     }
     constexpr int kEdits = 24;
-    const auto [taken, broken, repeating] = edit_undo_and_redo(
+    const auto [taken, broken, repeating, copied] = edit_undo_and_redo(
         id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
     // Each edit breaks again a few lines around it, and where one stretch of formulas between words gives way
     // to the next, rather than the hundreds after it.
     EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
     EXPECT_LT(broken, taken * 24) << taken << " take-ups";
+    // The lines out of phase are the earlier lines moved, at the depths of others, and share their stretches
+    // rather than being copied one by one.
+    EXPECT_LT(copied, taken * 8) << repeating << " lines taken";
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfDisplayFormulasBetweenWords, testing::Values(700.0, 1000.0));

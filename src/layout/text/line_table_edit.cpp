@@ -527,9 +527,11 @@ bool TableRebreak::take_repeated_runs(std::size_t next)
         return false;
     const TextChar& head = chars_.chars[first_];
     const std::size_t lines_before = table_.lines.size();
+    const std::size_t copied_before = repeated_->lines_copied();
     if (!go_on_after(repeated_->take(table_, next, byte_of({head.span, head.offset}), depth_)))
         return false;
     pass_.caches.work.lines_taken_as_runs_repeat += table_.lines.size() - lines_before;
+    pass_.caches.work.lines_copied_as_runs_repeat += repeated_->lines_copied() - copied_before;
     return true;
 }
 

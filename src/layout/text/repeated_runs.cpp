@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 
@@ -216,6 +217,112 @@ bool note_reaches(const RunsAlike& alike, RunRepeats& runs, std::vector<UnusualR
     }
     return true;
 }
+
+/// The lines a rule takes at the depths of earlier lines, as each earlier line moved where it breaks alike:
+/// a long run of them moved as one is shared with the earlier table's stretches, and the others copied.
+class TakenLines {
+public:
+    explicit TakenLines(const LineTable::Lines& earlier) : earlier_(earlier) {}
+
+    /// Adds `line`, which may be the earlier line `start`, number `start_number`, moved, where `start` is
+    /// given, or the earlier line `at_depth`, number `depth_number`: the one that goes on from the lines
+    /// before it taken first.
+    void add(const LineTable::Entry& line, const LineTable::Entry* start, std::size_t start_number,
+             const LineTable::Entry& at_depth, std::size_t depth_number)
+    {
+        ++size_;
+        if (!pieces_.empty()) {
+            const Piece& last = pieces_.back();
+            const std::size_t number = last.from + last.count;
+            if (!last.copied && ((start && number == start_number && is_moved(*start, last.shift, line)) ||
+                                 (number == depth_number && is_moved(at_depth, last.shift, line)))) {
+                ++pieces_.back().count;
+                return;
+            }
+        }
+        for (const auto& [from, number] :
+             {std::pair{start, start_number}, std::pair{&at_depth, depth_number}}) {
+            if (!from)
+                continue;
+            if (const std::optional<LineTable::Shift> shift = shift_between(*from, line)) {
+                pieces_.push_back({.from = number, .count = 1, .shift = *shift});
+                return;
+            }
+        }
+        copies_.push_back(line);
+        pieces_.push_back({.from = copies_.size() - 1, .count = 1, .copied = true});
+    }
+
+    std::size_t size() const { return size_; }
+
+    /// Adds the lines to `into`, and tells how many of them it copied one by one.
+    std::size_t write(LineTable::Lines& into) const
+    {
+        std::size_t copied = 0;
+        for (const Piece& piece : pieces_) {
+            if (piece.copied) {
+                for (std::size_t at = piece.from; at < piece.from + piece.count; ++at)
+                    into.push_back(copies_[at]);
+            } else if (piece.count >= kSharedAtLeast) {
+                into.append_moved(earlier_, piece.from, piece.from + piece.count, piece.shift);
+                continue;
+            } else {
+                earlier_.each(piece.from, piece.from + piece.count,
+                              [&into, &piece](const LineTable::Entry& line) {
+                                  into.push_back(LineTable::LineMoves::moved(line, piece.shift));
+                              });
+            }
+            copied += piece.count;
+        }
+        return copied;
+    }
+
+private:
+    /// Fewer lines moved alike are copied rather than shared, as a stretch apart for them would cost more.
+    static constexpr std::size_t kSharedAtLeast = 16;
+
+    /// Earlier lines moved from `from` on, by `shift`; or those of `copies_` from `from` on.
+    struct Piece {
+        std::size_t from = 0;
+        std::size_t count = 0;
+        LineTable::Shift shift{};
+        bool copied = false;
+    };
+
+    /// How far `line` lies from the earlier line `from`, in the text and in depth, where it is that line
+    /// moved, to the bit; nothing where they differ otherwise.
+    static std::optional<LineTable::Shift> shift_between(const LineTable::Entry& from,
+                                                         const LineTable::Entry& line)
+    {
+        const auto apart = [](auto to, auto from) {
+            return static_cast<std::ptrdiff_t>(to) - static_cast<std::ptrdiff_t>(from);
+        };
+        const LineTable::Shift shift{.chars = apart(line.first, from.first),
+                                     .spans = apart(line.place.span, from.place.span),
+                                     .offset = apart(line.place.offset, from.place.offset),
+                                     .bytes = apart(line.place.byte, from.place.byte),
+                                     .depth = line.top - from.top};
+        if (!is_moved(from, shift, line))
+            return std::nullopt;
+        return shift;
+    }
+
+    /// Whether `line` is the earlier line `from` moved by `shift`, to the bit.
+    static bool is_moved(const LineTable::Entry& from, const LineTable::Shift& shift,
+                         const LineTable::Entry& line)
+    {
+        const LineTable::Entry moved = LineTable::LineMoves::moved(from, shift);
+        return moved.first == line.first && moved.place.span == line.place.span &&
+               moved.place.offset == line.place.offset && moved.place.byte == line.place.byte &&
+               moved.extent.length == line.extent.length && moved.extent.ending == line.extent.ending &&
+               moved.extent.even == line.extent.even && moved.top == line.top && moved.above == line.above;
+    }
+
+    const LineTable::Lines& earlier_;
+    std::vector<Piece> pieces_;
+    std::vector<LineTable::Entry> copies_;
+    std::size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -449,13 +556,17 @@ std::optional<LinesTaken> RepeatedRuns::take_after_earlier_line(LineTable& table
         .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
     // Its breaking reads only runs that repeat, there as here.
     const auto end = static_cast<std::ptrdiff_t>(runs.end - read_past(runs));
-    return take_at_depths(table, runs, model, [&](std::size_t taken) -> std::optional<LineTable::Entry> {
-        if (line + taken >= lines.size())
-            return std::nullopt;
-        const LineTable::Entry start = lines[line + taken];
-        if (static_cast<std::ptrdiff_t>(start.place.span) + moved > end)
-            return std::nullopt;
-        return LineTable::LineMoves::moved(start, shift);
+    // The lines are asked for one after another.
+    LineTable::Lines::Reader starts(lines, line);
+    return take_at_depths(table, runs, model, [&](std::size_t, StartLine& start) {
+        if (starts.done())
+            return false;
+        start.earlier = starts.at();
+        start.was = starts.next();
+        if (static_cast<std::ptrdiff_t>(start.was.place.span) + moved > end)
+            return false;
+        start.line = LineTable::LineMoves::moved(start.was, shift);
+        return true;
     });
 }
 
@@ -495,13 +606,13 @@ std::optional<LinesTaken> RepeatedRuns::take_as_broken_lines_repeat(LineTable& t
         .chars = static_cast<std::ptrdiff_t>(next) - static_cast<std::ptrdiff_t>(head.first),
         .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
     const std::size_t first = broken - back;
-    return take_at_depths(table, runs, model,
-                          [&, back](std::size_t taken) -> std::optional<LineTable::Entry> {
-                              const auto cycles = static_cast<std::ptrdiff_t>(taken / back + 1);
-                              const LineTable::Entry line = table.lines[first + taken % back];
-                              return LineTable::LineMoves::moved(
-                                  line, {.chars = cycle.chars * cycles, .spans = cycle.spans * cycles});
-                          });
+    return take_at_depths(table, runs, model, [&, back](std::size_t taken, StartLine& start) {
+        const auto cycles = static_cast<std::ptrdiff_t>(taken / back + 1);
+        start.line =
+            LineTable::LineMoves::moved(table.lines[first + taken % back],
+                                        {.chars = cycle.chars * cycles, .spans = cycle.spans * cycles});
+        return true;
+    });
 }
 
 template <typename StartOf>
@@ -517,35 +628,49 @@ std::optional<LinesTaken> RepeatedRuns::take_at_depths(LineTable& table, const R
         return static_cast<std::ptrdiff_t>(after.place.span) - static_cast<std::ptrdiff_t>(line.place.span) +
                (after.place.offset > 0 ? 1 : 0);
     };
+    // Each line and the one after it, on either side, one after another.
+    LineTable::Lines::Reader depths(lines, model);
+    std::array<LineTable::Entry, 2> depth_lines{depths.next()};
+    std::array<StartLine, 2> start_lines{};
+    if (!start_of(0, start_lines[0]))
+        return std::nullopt;
+    // The lines read lie in the stretch from the first of either side on: where none of its formulas reaches
+    // otherwise than most at its place, every line's reach as far as any other's.
+    const auto first_run = std::min(static_cast<std::ptrdiff_t>(start_lines[0].line.place.span),
+                                    static_cast<std::ptrdiff_t>(depth_lines[0].place.span) + moved);
+    const bool reaches_differ = first_run < 0 || holds_unusual(static_cast<std::size_t>(first_run), runs.end);
     // Each line taken begins where `start_of` says, moved to the text after the edit, and stands where the
     // earlier one at its depth did: both hold a run of every place of the period, where formulas reach as far
     // but for the few noted, neither begins with a line's end, which would add no depth, and its formulas
     // reach as far as those of the line at its depth. Their breaking reads only runs that repeat.
-    const std::size_t before = table.lines.size();
-    LineTable::Entry depth_line = lines[model];
-    std::optional<LineTable::Entry> start_line = start_of(0);
+    TakenLines taken(lines);
     std::size_t count = 0;
-    for (; start_line && model + count + 1 < lines.size(); ++count) {
-        const LineTable::Entry depth_after = lines[model + count + 1];
-        const std::optional<LineTable::Entry> start_after = start_of(count + 1);
-        if (!start_after || static_cast<std::ptrdiff_t>(start_after->place.span) + read > end ||
-            static_cast<std::ptrdiff_t>(depth_after.place.span) + moved + read > end ||
-            runs_held(depth_line, depth_after) < period || runs_held(*start_line, *start_after) < period ||
-            !(depth_after.top > depth_line.top) ||
-            !reaches_alike(runs, *start_line, *start_after, 0, depth_line, depth_after))
+    for (; !depths.done(); ++count) {
+        const LineTable::Entry& depth_line = depth_lines[count % 2];
+        LineTable::Entry& depth_after = depth_lines[(count + 1) % 2];
+        const StartLine& start = start_lines[count % 2];
+        depth_after = depths.next();
+        if (!start_of(count + 1, start_lines[(count + 1) % 2]))
             break;
-        LineTable::Entry taken = *start_line;
-        taken.top = depth_line.top;
-        taken.above = depth_line.above;
-        table.lines.push_back(taken);
-        depth_line = depth_after;
-        start_line = start_after;
+        const LineTable::Entry& start_line = start.line;
+        const LineTable::Entry& start_after = start_lines[(count + 1) % 2].line;
+        if (static_cast<std::ptrdiff_t>(start_after.place.span) + read > end ||
+            static_cast<std::ptrdiff_t>(depth_after.place.span) + moved + read > end ||
+            runs_held(depth_line, depth_after) < period || runs_held(start_line, start_after) < period ||
+            !(depth_after.top > depth_line.top) ||
+            (reaches_differ && !reaches_alike(runs, start_line, start_after, 0, depth_line, depth_after)))
+            break;
+        LineTable::Entry line = start_line;
+        line.top = depth_line.top;
+        line.above = depth_line.above;
+        taken.add(line, start.earlier ? &start.was : nullptr, start.earlier.value_or(0), depth_line,
+                  model + count);
     }
-    if (count < 2) {
-        table.lines.keep_first(before);
+    if (taken.size() < 2)
         return std::nullopt;
-    }
-    return LinesTaken{.next = start_line->first, .place = start_line->place, .depth = depth_line.top};
+    lines_copied_ += taken.write(table.lines);
+    const LineTable::Entry& after = start_lines[count % 2].line;
+    return LinesTaken{.next = after.first, .place = after.place, .depth = depth_lines[count % 2].top};
 }
 
 bool RepeatedRuns::holds_unusual(std::size_t first, std::size_t end) const

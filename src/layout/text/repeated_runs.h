@@ -63,6 +63,9 @@ public:
     std::optional<LinesTaken> take(LineTable& table, std::size_t next, const TextPlace& place,
                                    double depth) const;
 
+    /// How many of the lines taken so far were copied one by one, rather than shared with the earlier table.
+    std::size_t lines_copied() const { return lines_copied_; }
+
 private:
     /// How many lines after the earlier one at a line's depth one that begins at its place in the period is
     /// looked for.
@@ -101,8 +104,16 @@ private:
     std::optional<LinesTaken> take_as_broken_lines_repeat(LineTable& table, const RunRepeats& runs,
                                                           std::size_t model, std::size_t back,
                                                           std::size_t next, const TextPlace& place) const;
+    /// A line to take: where it begins and how it breaks, and the earlier line that it is, moved, where it is
+    /// one, as the table reads it.
+    struct StartLine {
+        LineTable::Entry line{};
+        std::optional<std::size_t> earlier{};
+        LineTable::Entry was{};
+    };
     /// Adds, from the depth of the earlier line `model` on, the lines that begin where `start_of` says the
-    /// lines taken do, by their number among them, as far as they are known to break and stand so.
+    /// lines taken do, by their number among them, asked one after another, as far as they are known to break
+    /// and stand so: `start_of(number, line)` sets `line` and tells whether there is one.
     template <typename StartOf>
     std::optional<LinesTaken> take_at_depths(LineTable& table, const RunRepeats& runs, std::size_t model,
                                              StartOf&& start_of) const;
@@ -132,6 +143,7 @@ private:
     std::span<const RunRepeats> stretches_;
     std::span<const UnusualReach> unusual_;
     const RunsEdit& edit_;
+    mutable std::size_t lines_copied_ = 0;
 };
 
 }  // namespace quorvel::flow

@@ -106,6 +106,33 @@ public:
             last.sum = sum_of(last);
     }
 
+    /// Reads the entries, moved, one after another from `first` on, none of them looked up by its number.
+    class Reader {
+    public:
+        Reader(const ShiftedStretches& list, std::size_t first)
+            : list_(&list), at_(first), run_(first < list.size() ? list.run_of(first) : 0)
+        {
+        }
+
+        bool done() const { return at_ >= list_->size(); }
+        /// The number of the entry `next` reads.
+        std::size_t at() const { return at_; }
+        /// The entry, moved, and on to the one after it; there must be one.
+        Entry next()
+        {
+            while (list_->ends_[run_] <= at_)
+                ++run_;
+            const Run& run = list_->runs_[run_];
+            const std::size_t before = run_ == 0 ? 0 : list_->ends_[run_ - 1];
+            return Rules::moved((*run.entries)[run.first + at_++ - before], run.shift);
+        }
+
+    private:
+        const ShiftedStretches* list_;
+        std::size_t at_;
+        std::size_t run_;
+    };
+
     /// Calls `visit` with each entry, moved, from `first` to `end`.
     template <typename Visit>
     void each(std::size_t first, std::size_t end, Visit&& visit) const
