@@ -52,83 +52,107 @@ std::optional<CutLine> CutWordLines::line_at(const SpanText& text, std::size_t f
     // As `break_line`, the word is measured until it is wider than the line, and the line takes the
     // characters before the first whose width, with the cut mark's, passes its edge, but one at least.
     const std::int64_t cut_from = width_ - mark_;
-    const bool measure = use_ == Use::Measure;
-    Sum sum;
-    std::optional<CutLine> cut;
-    std::int64_t needed = 0;
+    Scan scan;
     for (std::size_t piece = piece_holding(text, from); piece < text.piece_count(); ++piece) {
         const std::size_t start = text.piece_start(piece);
         const std::string_view bytes = text.piece(piece);
         std::size_t at = from > start ? from - start : 0;
         while (at < bytes.size()) {
-            // Most of a word is letters of ASCII, whose widths are at hand. `last` is where the character
-            // added last begins, and `units` its width.
+            // `last` is where the character added last begins, and `units` its width.
             std::size_t last = at;
             std::int64_t units = 0;
-            const bool first = sum.count == 0;
-            if (first)
-                sum.first = units_[static_cast<unsigned char>(bytes[at])];
-            if (add_ascii(bytes, at, cut ? std::max(width_, needed) : cut_from, sum, units)) {
-                if (first)
-                    sum.first_bytes = 1;
-                if (!sum.uneven)
-                    note_ascii_evenness(bytes, last, at, sum);
-                last = at - 1;
-            } else {
-                const char32_t code_point = utf8_next(bytes, at);
-                const std::optional<std::int64_t> width = units_of(code_point);
-                if (!width)
-                    return std::nullopt;
-                units = *width;
-                sum.used += units;
-                ++sum.count;
-                if (first) {
-                    sum.first = units;
-                    sum.first_bytes = at - last;
-                } else if (units != sum.first || at - last != sum.first_bytes) {
-                    sum.uneven = true;
-                }
-                // As `break_line`, a line holds only so many characters that take no room: the one past
-                // them begins the next, whatever the width.
-                if (units == 0 && counts_roomless_ && !cut && ++sum.roomless > kMostRoomlessOnLine) {
-                    const double taken = static_cast<double>(sum.used) / kUnitsPerPixel;
-                    return CutLine{.chars = sum.count - 1,
-                                   .bytes = start + last - from,
-                                   .width = taken,
-                                   .fits = sum.count > 2 ? taken + static_cast<double>(mark_) / kUnitsPerPixel
-                                                         : 0,
-                                   .needed = std::numeric_limits<double>::infinity()};
-                }
-            }
-            if (sum.used > cut_from && !cut) {
+            const Added added = add_characters(bytes, at, cut_from, scan, last, units);
+            if (added == Added::WordEnds)
+                return std::nullopt;
+            if (added == Added::RoomlessFull)
+                return line_of_roomless(scan.sum, start + last - from);
+            if (scan.sum.used > cut_from && !scan.cut) {
                 // The first character stays on the line whatever its width, and one wider than the line
                 // is no word that the line cuts.
-                if (sum.count == 1) {
-                    if (sum.used > width_)
+                if (scan.sum.count == 1) {
+                    if (scan.sum.used > width_)
                         return std::nullopt;
                     continue;
                 }
-                const std::int64_t taken = sum.used - units;
-                cut = CutLine{.chars = sum.count - 1,
-                              .bytes = start + last - from,
-                              .alike = sum.first > 0 &&
-                                       sum.used == static_cast<std::int64_t>(sum.count) * sum.first,
-                              .width = static_cast<double>(taken) / kUnitsPerPixel,
-                              .fits = sum.count > 2 ? static_cast<double>(taken + mark_) / kUnitsPerPixel : 0,
-                              .needed = static_cast<double>(sum.used + mark_) / kUnitsPerPixel};
-                needed = measure ? sum.used + mark_ : 0;
+                scan.cut = cut_before(scan.sum, units, start + last - from);
+                scan.needed = use_ == Use::Measure ? scan.sum.used + mark_ : 0;
             }
-            // A measure's line holds below the word's whole width, which `break_line` measures no further
-            // than it may narrow that: a character of the word past `needed` tells that it does not.
-            if (cut && sum.used > width_ && (!measure || sum.used - units > needed))
-                return with_evenness(*cut, sum.uneven, sum.first);
-            // Once the sum passes `needed`, a measure's line holds as soon as the word goes on after it.
-            if (cut && measure && sum.used > needed && at < bytes.size() &&
-                units_[static_cast<unsigned char>(bytes[at])] < kNotAtHand)
-                return with_evenness(*cut, sum.uneven, sum.first);
+            if (scan.cut && holds(scan, units, bytes, at))
+                return with_evenness(*scan.cut, scan.sum.uneven, scan.sum.first);
         }
     }
     return std::nullopt;
+}
+
+CutWordLines::Added CutWordLines::add_characters(std::string_view bytes, std::size_t& at,
+                                                 std::int64_t cut_from, Scan& scan, std::size_t& last,
+                                                 std::int64_t& units)
+{
+    // Most of a word is letters of ASCII, whose widths are at hand.
+    Sum& sum = scan.sum;
+    const bool first = sum.count == 0;
+    if (first)
+        sum.first = units_[static_cast<unsigned char>(bytes[at])];
+    if (add_ascii(bytes, at, scan.cut ? std::max(width_, scan.needed) : cut_from, sum, units)) {
+        if (first)
+            sum.first_bytes = 1;
+        if (!sum.uneven)
+            note_ascii_evenness(bytes, last, at, sum);
+        last = at - 1;
+        return Added::Characters;
+    }
+    const char32_t code_point = utf8_next(bytes, at);
+    const std::optional<std::int64_t> width = units_of(code_point);
+    if (!width)
+        return Added::WordEnds;
+    units = *width;
+    sum.used += units;
+    ++sum.count;
+    if (first) {
+        sum.first = units;
+        sum.first_bytes = at - last;
+    } else if (units != sum.first || at - last != sum.first_bytes) {
+        sum.uneven = true;
+    }
+    // As `break_line`, a line holds only so many characters that take no room: the one past them begins
+    // the next, whatever the width.
+    if (units == 0 && counts_roomless_ && !scan.cut && ++sum.roomless > kMostRoomlessOnLine)
+        return Added::RoomlessFull;
+    return Added::Characters;
+}
+
+CutLine CutWordLines::line_of_roomless(const Sum& sum, std::size_t bytes) const
+{
+    const double taken = static_cast<double>(sum.used) / kUnitsPerPixel;
+    return CutLine{.chars = sum.count - 1,
+                   .bytes = bytes,
+                   .width = taken,
+                   .fits = sum.count > 2 ? taken + static_cast<double>(mark_) / kUnitsPerPixel : 0,
+                   .needed = std::numeric_limits<double>::infinity()};
+}
+
+CutLine CutWordLines::cut_before(const Sum& sum, std::int64_t units, std::size_t bytes) const
+{
+    const std::int64_t taken = sum.used - units;
+    return CutLine{.chars = sum.count - 1,
+                   .bytes = bytes,
+                   .alike = sum.first > 0 && sum.used == static_cast<std::int64_t>(sum.count) * sum.first,
+                   .width = static_cast<double>(taken) / kUnitsPerPixel,
+                   .fits = sum.count > 2 ? static_cast<double>(taken + mark_) / kUnitsPerPixel : 0,
+                   .needed = static_cast<double>(sum.used + mark_) / kUnitsPerPixel};
+}
+
+bool CutWordLines::holds(const Scan& scan, std::int64_t units, std::string_view bytes, std::size_t at) const
+{
+    const bool measure = use_ == Use::Measure;
+    const Sum& sum = scan.sum;
+    // A measure's line holds below the word's whole width, which `break_line` measures no further than it
+    // may narrow that: a character of the word past `needed` tells that it does not.
+    if (sum.used > width_ && (!measure || sum.used - units > scan.needed))
+        return true;
+    // Once the sum passes `needed`, a measure's line holds as soon as the word goes on after it.
+    return measure && sum.used > scan.needed && at < bytes.size() &&
+           units_[static_cast<unsigned char>(bytes[at])] < kNotAtHand;
 }
 
 void CutWordLines::note_ascii_evenness(std::string_view bytes, std::size_t from, std::size_t to,

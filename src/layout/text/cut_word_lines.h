@@ -63,6 +63,27 @@ private:
         bool uneven = false;
     };
 
+    /// A line's sum as its characters are added: the line found once it passes the cut, and, for a measure,
+    /// the width past which the word's characters show that it holds.
+    struct Scan {
+        Sum sum;
+        std::optional<CutLine> cut;
+        std::int64_t needed = 0;
+    };
+    /// What adding the next characters of a word to a line told.
+    enum class Added : std::uint8_t { Characters, WordEnds, RoomlessFull };
+
+    /// Adds the ASCII letters of known widths from `at` on, or else the one character there, to the sum,
+    /// noting where the last added begins, in `last`, and its width, in `units`.
+    Added add_characters(std::string_view bytes, std::size_t& at, std::int64_t cut_from, Scan& scan,
+                         std::size_t& last, std::int64_t& units);
+    /// The line of the characters before the last, which took it past the most that take no room, `bytes`
+    /// long.
+    CutLine line_of_roomless(const Sum& sum, std::size_t bytes) const;
+    /// The line cut before the last character added, `units` wide, its characters `bytes` long.
+    CutLine cut_before(const Sum& sum, std::int64_t units, std::size_t bytes) const;
+    /// Whether the line cut holds, now that the character at `at` of `bytes` is the next.
+    bool holds(const Scan& scan, std::int64_t units, std::string_view bytes, std::size_t at) const;
     /// Notes whether the ASCII characters of `bytes` from `from` to `to`, just added, are as the first.
     void note_ascii_evenness(std::string_view bytes, std::size_t from, std::size_t to, Sum& sum) const;
 
