@@ -72,13 +72,33 @@ Utf8Char utf8_decode(std::string_view text, std::size_t at)
     if (is_ascii(text[at]))
         return {.code_point = lead, .size = 1, .valid = true};
 
-    const std::size_t size = character_size(text, at);
-    if (size == 1)
-        return {.size = size};
+    // Most text past ASCII is of scripts of three bytes a character, read at once.
+    constexpr std::size_t kThreeBytes = 3;
+    if ((lead & 0xF0) == 0xE0 && text.size() - at >= kThreeBytes) {
+        const auto second = static_cast<unsigned char>(text[at + 1]);
+        const auto third = static_cast<unsigned char>(text[at + 2]);
+        if ((second & 0xC0) == kContinuationTag && (third & 0xC0) == kContinuationTag) {
+            const char32_t code_point = (lead & kForms[2].lead_mask) << 2 * kContinuationBits |
+                                        (second & kContinuationMask) << kContinuationBits |
+                                        (third & kContinuationMask);
+            if (code_point < kForms[2].smallest || !is_scalar_value(code_point))
+                return {.size = kThreeBytes};
+            return {.code_point = code_point, .size = kThreeBytes, .valid = true};
+        }
+    }
+    // Else the lead byte announces the sequence's length, and a sequence cut short or broken is one byte
+    // that is no character.
+    const auto size = static_cast<std::size_t>(std::countl_one(lead));
+    if (size < 2 || size > kLongestSequence || size > text.size() - at)
+        return {.size = 1};
     const SequenceForm& form = kForms[size - 1];
     char32_t code_point = lead & form.lead_mask;
-    for (const char byte : text.substr(at + 1, size - 1))
+    for (std::size_t following = 1; following < size; ++following) {
+        const char byte = text[at + following];
+        if (!is_utf8_continuation(byte))
+            return {.size = 1};
         code_point = code_point << kContinuationBits | (static_cast<unsigned char>(byte) & kContinuationMask);
+    }
     if (code_point < form.smallest || !is_scalar_value(code_point))
         return {.size = size};
     return {.code_point = code_point, .size = size, .valid = true};

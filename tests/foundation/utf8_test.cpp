@@ -93,6 +93,21 @@ TEST(Utf8, EveryWalkAgreesOnBoundariesEvenInBrokenText)
     }
 }
 
+TEST(Utf8, DecodingAgreesWithTheWalksForEveryByteThatLeadsNoASCII)
+{
+    // Each lead byte before whole continuations, continuations cut short by ASCII, or the text's end.
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+        for (std::string_view tail : {"\x80\x80\x80", "\xBF\xBF\xBF", "\x90\x80", "\x80(", "(", ""}) {
+            const std::string text = std::string(1, static_cast<char>(lead)) + std::string(tail);
+            const Utf8Char decoded = utf8_decode(text, 0);
+            EXPECT_EQ(decoded.size, utf8_ceil(text, 1)) << lead << " " << tail.size();
+            if (decoded.valid) {
+                EXPECT_EQ(utf8_encode(decoded.code_point), text.substr(0, decoded.size)) << lead;
+            }
+        }
+    }
+}
+
 TEST(Utf8, BytesPastTheEndAreAtTheEndWithoutReadingThere)
 {
     // The bytes after the view begin a character, which neither may take for part of the text.
