@@ -93,7 +93,8 @@ CutWordLines::Added CutWordLines::add_characters(std::string_view bytes, std::si
     const bool first = sum.count == 0;
     if (first)
         sum.first = units_[static_cast<unsigned char>(bytes[at])];
-    if (add_ascii(bytes, at, scan.cut ? std::max(width_, scan.needed) : cut_from, sum, units)) {
+    if (units_[static_cast<unsigned char>(bytes[at])] < kNotAtHand &&
+        add_ascii(bytes, at, scan.cut ? std::max(width_, scan.needed) : cut_from, sum, units)) {
         if (first)
             sum.first_bytes = 1;
         if (!sum.uneven)
@@ -230,13 +231,14 @@ std::size_t CutWordLines::piece_holding(const SpanText& text, std::size_t at)
 
 std::optional<std::int64_t> CutWordLines::units_of(char32_t code_point)
 {
-    if (code_point == ' ' || ends_line(code_point) || (code_point == '\t' && use_ == Use::Measure))
-        return std::nullopt;
     // Another character's width is kept at hand by its lowest bits, in place of the one before with them:
     // a script set as one word mostly repeats a few hundred characters, each looked up in the font anew.
+    // Only one that ends no word is kept, so that one found there needs no other look.
     Remembered* const slot = code_point < 0x80 ? nullptr : &remembered_[code_point % kRemembered];
     if (slot && slot->code_point == code_point)
         return slot->units < 0 ? std::nullopt : std::optional(slot->units);
+    if (code_point == ' ' || ends_line(code_point) || (code_point == '\t' && use_ == Use::Measure))
+        return std::nullopt;
     const std::optional<std::int64_t> units = units_of_width(char_width(font_, code_point));
     if (slot)
         *slot = {code_point, units.value_or(-1)};
