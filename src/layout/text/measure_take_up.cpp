@@ -221,6 +221,20 @@ std::optional<MeasureTakeUp::EvenLines> MeasureTakeUp::even_lines_at(TextPlace a
         return std::nullopt;
     if (const GlyphReach* reach = pass_.scope.glyph_reach; reach && reach->one_line)
         return std::nullopt;
+    const std::optional<std::size_t> model = place_at_depth(lines, depth);
+    if (!model)
+        return std::nullopt;
+    const std::optional<EvenStretch> stretch = even_stretch_holding(*model + 1);
+    if (!stretch)
+        return std::nullopt;
+    const std::optional<std::size_t> last = last_place_read_alike(*stretch, *model, at);
+    if (!last)
+        return std::nullopt;
+    return even_lines_between(*model, *last, stretch->cuts, at, lines, least);
+}
+
+std::optional<std::size_t> MeasureTakeUp::place_at_depth(std::size_t lines, double depth) const
+{
     const MeasurePlaces& places = earlier_->places;
     const std::optional<std::size_t> model = earlier_line_at_depth(
         places.size(), [&places](std::size_t place) { return places.found(place).depth; }, depth);
@@ -228,17 +242,21 @@ std::optional<MeasureTakeUp::EvenLines> MeasureTakeUp::even_lines_at(TextPlace a
     if (!model || *model + 1 >= places.size() || places.shift(*model).lines != 0 ||
         places.lines(*model) != lines)
         return std::nullopt;
-    const std::optional<EvenStretch> stretch = even_stretch_holding(*model + 1);
-    if (!stretch)
-        return std::nullopt;
-    const EvenCuts& cuts = stretch->cuts;
+    return model;
+}
+
+std::optional<std::size_t> MeasureTakeUp::last_place_read_alike(const EvenStretch& stretch, std::size_t model,
+                                                                TextPlace at) const
+{
+    const MeasurePlaces& places = earlier_->places;
+    const EvenCuts& cuts = stretch.cuts;
     if (cuts.chars == 0 || cuts.bytes % cuts.chars != 0 || !(cuts.width > 0))
         return std::nullopt;
     const std::size_t char_bytes = cuts.bytes / cuts.chars;
     // The characters alike run from the place before the stretch's first, or the text's start, to its last.
-    const std::size_t alike_from = stretch->first == 0 ? 0 : places.at(stretch->first - 1).byte;
-    const std::size_t alike_end = places.at(stretch->last).byte;
-    const TextPlace model_at = places.at(*model);
+    const std::size_t alike_from = stretch.first == 0 ? 0 : places.at(stretch.first - 1).byte;
+    const std::size_t alike_end = places.at(stretch.last).byte;
+    const TextPlace model_at = places.at(model);
     // Past the edit, the text reads as the earlier one did, whose characters from here on must be of the
     // stretch too, each where a character of it begins.
     const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(at.byte) - bytes_added_;
@@ -256,22 +274,32 @@ std::optional<MeasureTakeUp::EvenLines> MeasureTakeUp::even_lines_at(TextPlace a
         return std::nullopt;
     // The last place whose lines, read from here and from the model on, read only characters alike.
     const std::size_t after = first_place_from(places, alike_end - read_past - ahead + 1);
-    const std::size_t last = std::min(after == 0 ? 0 : after - 1, stretch->last);
-    if (last <= *model)
+    const std::size_t last = std::min(after == 0 ? 0 : after - 1, stretch.last);
+    if (last <= model)
         return std::nullopt;
+    return last;
+}
+
+std::optional<MeasureTakeUp::EvenLines> MeasureTakeUp::even_lines_between(std::size_t model, std::size_t last,
+                                                                          const EvenCuts& cuts, TextPlace at,
+                                                                          std::size_t lines,
+                                                                          std::size_t least) const
+{
+    const MeasurePlaces& places = earlier_->places;
+    const TextPlace model_at = places.at(model);
     const TextPlace last_at = places.at(last);
     const std::size_t chars = last_at.offset - model_at.offset;
     const std::size_t bytes = last_at.byte - model_at.byte;
-    if (chars % cuts.chars != 0 || bytes != chars * char_bytes)
+    if (chars % cuts.chars != 0 || bytes != chars * (cuts.bytes / cuts.chars))
         return std::nullopt;
     const std::size_t count = chars / cuts.chars;
     if (count < least || places.lines(last) != lines + count)
         return std::nullopt;
     bool lines_moved = false;
-    for (std::size_t place = *model + 1; place <= last && !lines_moved; ++place)
+    for (std::size_t place = model + 1; place <= last && !lines_moved; ++place)
         lines_moved = places.shift(place).lines != 0;
     return EvenLines{
-        .model = *model,
+        .model = model,
         .last = last,
         .lines = count,
         .line_bytes = cuts.bytes,

@@ -188,6 +188,17 @@ private:
     };
     /// The stretch of even places that holds the earlier place `place`; the one found last is kept.
     std::optional<EvenStretch> even_stretch_holding(std::size_t place);
+    /// The earlier place at `depth`, under `lines` lines as this measure's line there is, where no lines
+    /// above it were gained or lost since.
+    std::optional<std::size_t> place_at_depth(std::size_t lines, double depth) const;
+    /// The last earlier place of `stretch` past `model` up to which the lines from `at`, and those from
+    /// `model` on, read only its characters alike; nothing where there is none.
+    std::optional<std::size_t> last_place_read_alike(const EvenStretch& stretch, std::size_t model,
+                                                     TextPlace at) const;
+    /// The lines from `at`, under `lines` lines, that break as the earlier ones from `model` to `last`, each
+    /// `cuts` long; nothing where the places between hold other lines, or fewer than `least`.
+    std::optional<EvenLines> even_lines_between(std::size_t model, std::size_t last, const EvenCuts& cuts,
+                                                TextPlace at, std::size_t lines, std::size_t least) const;
 
     Pass& pass_;
     const Paragraph& paragraph_;
