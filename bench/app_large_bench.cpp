@@ -634,17 +634,22 @@ constexpr auto kPauseBetweenLetters = std::chrono::milliseconds(400);
 constexpr int kLettersAfterPauses = 10;
 
 /// Runs frames for `pause` as the program's own loop paces them: at the display's rate while something
-/// moves, else asleep until the next change that it knows of.
-void rest_as_the_loop_does(WholeApp& program, std::chrono::milliseconds pause)
+/// moves, else asleep until the next change that it knows of. Gives the slowest of those frames, in
+/// milliseconds: a frame that settles what the letters left, which a letter typed then waits behind.
+double rest_as_the_loop_does(WholeApp& program, std::chrono::milliseconds pause)
 {
     constexpr auto kDisplayPeriod = std::chrono::microseconds(16'667);
     const auto end = BenchClock::now() + pause;
+    double slowest = 0;
     for (auto now = BenchClock::now(); now < end; now = BenchClock::now()) {
         program.run_frames();
+        slowest = std::max(
+            slowest, std::chrono::duration<double, std::milli>(BenchClock::now() - now).count());
         const int rest = time_to_next_frame(program.app(), now_ticks());
         const auto wait = rest == 0 ? kDisplayPeriod : std::chrono::microseconds(std::int64_t{rest} * 1000);
         std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(wait, end - BenchClock::now()));
     }
+    return slowest;
 }
 
 /// Puts the caret at the start or the end of the document, in a cell in the middle of it, or at the end of
@@ -827,6 +832,8 @@ struct LettersAfterPauses {
     LetterTimes to_frame_end;
     double opened_peak = 0;
     double typed_peak = 0;
+    /// The slowest frame of the pauses after the letters, such as one that settles what they left.
+    double slowest_rest_frame = 0;
 };
 
 LetterTimes letter_times(const std::vector<double>& samples)
@@ -859,18 +866,20 @@ LettersAfterPauses typed_after_pauses(WholeApp& program, double base, const std:
 {
     const double opened_peak = own_megabytes("VmHWM") - base;
     std::vector<double> to_pixels, to_frame_end;
+    double slowest_rest_frame = 0;
     for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
         if (letter == kLettersAfterPauses / 2)
             halfway();
         const Shown shown = timed_key(program, "x");
         to_pixels.push_back(shown.to_pixels);
         to_frame_end.push_back(shown.to_frame_end);
-        rest_as_the_loop_does(program, kPauseBetweenLetters);
+        slowest_rest_frame = std::max(slowest_rest_frame, rest_as_the_loop_does(program, kPauseBetweenLetters));
     }
     return {.to_pixels = letter_times(to_pixels),
             .to_frame_end = letter_times(to_frame_end),
             .opened_peak = opened_peak,
-            .typed_peak = own_megabytes("VmHWM") - base};
+            .typed_peak = own_megabytes("VmHWM") - base,
+            .slowest_rest_frame = slowest_rest_frame};
 }
 
 /// A store that keeps annotation layers but no documents, so that an edit leaves the file open as it is,
@@ -1258,9 +1267,9 @@ void add_paused_letters(const test::TempDir& scratch, const std::string& base, L
         LettersAfterPauses read;
         LetterTimes& pixels = read.to_pixels;
         LetterTimes& frame_end = read.to_frame_end;
-        if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &pixels.first,
+        if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &pixels.first,
                         &pixels.slowest_after, &pixels.median, &frame_end.first, &frame_end.slowest_after,
-                        &frame_end.median, &read.opened_peak, &read.typed_peak) == 8)
+                        &frame_end.median, &read.opened_peak, &read.typed_peak, &read.slowest_rest_frame) == 9)
             letters = read;
     }
     figures.paused.push_back({std::move(name), letters});
@@ -1948,7 +1957,7 @@ void print_large_table(const LargeFigures& figures)
             : std::optional(3 * figures.paused.front().letters->to_pixels.median);
     std::printf("\n%-34s  %s\n", "Letters 0.4 s apart, key to pixels",
                 "first ms  median ms  slowest after  at most  frame end ms: first  median  slowest"
-                "  peak MB: opened  typed");
+                "  peak MB: opened  typed  slowest rest frame ms");
     for (const PausedLettersRow& row : figures.paused) {
         if (!row.letters) {
             std::printf("%-34s  failed\n", row.name.c_str());
@@ -1956,14 +1965,15 @@ void print_large_table(const LargeFigures& figures)
         }
         const LetterTimes& pixels = row.letters->to_pixels;
         const LetterTimes& frame_end = row.letters->to_frame_end;
-        std::printf("%-34s  %8.2f  %9.2f  %s%24.2f  %6.2f  %7.2f  %15.1f  %5.1f\n", row.name.c_str(),
+        std::printf("%-34s  %8.2f  %9.2f  %s%24.2f  %6.2f  %7.2f  %15.1f  %5.1f  %s\n", row.name.c_str(),
                     pixels.first, pixels.median, against(pixels.slowest_after, paused_goal).c_str(),
                     frame_end.first, frame_end.median, frame_end.slowest_after, row.letters->opened_peak,
-                    row.letters->typed_peak);
+                    row.letters->typed_peak, against(row.letters->slowest_rest_frame, paused_goal).c_str());
     }
     std::printf(
         "At most is 3 times the first row's median. Frame end is from the key to the end of its frame,\n"
-        "which goes on after the frame's pixels are sent.\n");
+        "which goes on after the frame's pixels are sent. The slowest rest frame is the slowest frame of\n"
+        "the pauses, such as one that settles what the letters left: a letter typed then waits for it.\n");
     std::printf("\n%-34s  %s\n", "Find as you type, \"callback\"", "slowest key ms   at most  median ms");
     for (const FindingRow& row : figures.finding) {
         if (row.milliseconds)
@@ -1989,9 +1999,9 @@ void print_letters(const LettersAfterPauses& letters)
 {
     const LetterTimes& pixels = letters.to_pixels;
     const LetterTimes& frame_end = letters.to_frame_end;
-    std::printf("%f %f %f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
+    std::printf("%f %f %f %f %f %f %f %f %f\n", pixels.first, pixels.slowest_after, pixels.median,
                 frame_end.first, frame_end.slowest_after, frame_end.median, letters.opened_peak,
-                letters.typed_peak);
+                letters.typed_peak, letters.slowest_rest_frame);
 }
 
 }  // namespace
