@@ -12,6 +12,7 @@
 
 #include "foundation/text.h"
 #include "layout/engine/caches.h"
+#include "layout/text/beside_scans.h"
 #include "layout/text/cut_word_lines.h"
 #include "layout/text/earlier_lines.h"
 #include "layout/text/font_roles.h"
@@ -90,6 +91,91 @@ double guessed_depth_of_rest(const Paragraph& paragraph, TextPlace next, std::si
     return depth;
 }
 
+/// What decides where a measure of the paragraph, which stands at `top` in `column`, may go on from a place
+/// of an earlier one: a measure of a text of one run, which begins with nothing found yet and stands clear of
+/// floats. Nothing for any other layout.
+std::optional<MeasureResumes::Key> resume_key(const Pass& pass, const Paragraph& paragraph, Column column,
+                                              double top)
+{
+    const Scope& scope = pass.scope;
+    if (!scope.measuring || (scope.narrowest && !scope.narrowest->read) || paragraph.stamp == 0 ||
+        paragraph.spans.size() != 1 || has_objects(paragraph) || pass.floats.size() > 0)
+        return std::nullopt;
+    const LayoutResult& out = *pass.out;
+    if (!out.glyphs.empty() || !out.line_starts.empty() || !out.images.empty() || !out.math.empty())
+        return std::nullopt;
+    if (scope.break_rooms &&
+        (scope.break_rooms->least != 0 || scope.break_rooms->beyond != BreakRooms{}.beyond))
+        return std::nullopt;
+    if (scope.text_size && scope.text_size->any)
+        return std::nullopt;
+    if (const GlyphReach* reach = scope.glyph_reach;
+        reach && (reach->size.any || reach->right != 0 || !reach->one_line || reach->spaces || reach->point ||
+                  reach->digits_end))
+        return std::nullopt;
+    const auto beside = [](const NarrowestAsked* asked) -> std::optional<std::pair<double, double>> {
+        if (!asked || asked->read)
+            return std::nullopt;
+        return std::pair{asked->uncut, asked->within};
+    };
+    MeasureResumes::Key key{.lines = line_table_key(pass, paragraph, column.width),
+                            .settings = pass.settings,
+                            .style = scope.style,
+                            .style_number = scope.style_number,
+                            .x = column.x,
+                            .top = top,
+                            .uncut = scope.uncut_word_width,
+                            .align = scope.line_align,
+                            .kind = paragraph.spans.front().kind,
+                            .marks = paragraph.spans.front().marks,
+                            .rooms = scope.break_rooms != nullptr,
+                            .reach = scope.glyph_reach != nullptr,
+                            .size = scope.text_size != nullptr,
+                            .whole = beside(scope.whole_beside),
+                            .cut = beside(scope.cut_beside)};
+    key.lines.stamp = 0;
+    return key;
+}
+
+/// Past the first line, what a measure finds is found anew from each place on.
+void start_finds(const Scope& scope)
+{
+    if (scope.break_rooms)
+        *scope.break_rooms = {};
+    if (scope.glyph_reach)
+        *scope.glyph_reach = GlyphReach{.one_line = false};
+    if (scope.text_size)
+        *scope.text_size = {};
+}
+
+/// What the lines of a measure found since the scope last gave it, with those cut evenly, which they then
+/// find anew.
+MeasureFinds take_finds(const Scope& scope, EvenCuts& even)
+{
+    MeasureFinds finds;
+    if (scope.break_rooms)
+        finds.rooms = *scope.break_rooms;
+    if (scope.glyph_reach)
+        finds.reach = *scope.glyph_reach;
+    if (scope.text_size)
+        finds.size = *scope.text_size;
+    finds.even = std::exchange(even, {});
+    finds.any = true;
+    start_finds(scope);
+    return finds;
+}
+
+/// Gives the scope all that the measure found.
+void put_finds(const Scope& scope, const MeasureFinds& all)
+{
+    if (scope.break_rooms)
+        *scope.break_rooms = all.rooms;
+    if (scope.glyph_reach)
+        *scope.glyph_reach = all.reach;
+    if (scope.text_size)
+        *scope.text_size = all.size;
+}
+
 /// Stacks the lines of one paragraph.
 class LineFlow {
 public:
@@ -109,7 +195,8 @@ public:
     double run(LineTable* table, Tail tail = Tail::Whole)
     {
         SetParagraph* const record = stack_.record();
-        const std::optional<MeasureResumes::Key> resumes = table || record ? std::nullopt : resume_key();
+        const std::optional<MeasureResumes::Key> resumes =
+            table || record ? std::nullopt : resume_key(pass_, paragraph_, column(), stack_.top());
         const bool resumed = start_reading(resumes);
         const std::size_t lines_before = stack_.lines();
         answer_words_asked(resumed);
@@ -117,7 +204,7 @@ public:
         if (answer_narrowest_asked())
             return stack_.top();
         if (text_.empty()) {
-            settle_beside();
+            scans_.settle();
             stack_.mark_place_of_empty_text();
             return stack_.top() + stack_.font().height();
         }
@@ -139,7 +226,7 @@ public:
         if (keeps_places_)
             keep_measure(*resumes, lines_before);
         else
-            settle_beside();
+            scans_.settle();
         return stack_.finish();
     }
 
@@ -175,8 +262,7 @@ private:
     bool start_reading(const std::optional<MeasureResumes::Key>& resumes)
     {
         // The narrowest forms asked for beside the lines are read from the same characters, window by window.
-        cut_beside_ = ask_beside(pass_.scope.cut_beside);
-        whole_beside_ = ask_beside(pass_.scope.whole_beside);
+        scans_.ask(pass_, paragraph_, column());
         // A measure of a long text that was measured before an edit goes on from the last of its places
         // before the edit, and meets the lines broken then after it.
         uniform_ = paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
@@ -331,7 +417,7 @@ private:
             pass_.caches.work.lines_broken_after_edits += stack_.lines() - lines_before - lines_taken_;
         if (!take_up_.met())
             end_kept_measure();
-        settle_kept_beside();
+        scans_.settle_kept(take_up_.scans_all(), end_.scans);
         if (!marks_addresses_)
             marks_addresses_ = marks_addresses(paragraph_);
         pass_.caches.measure_resumes.store({.key = key,
@@ -394,7 +480,7 @@ private:
     std::size_t read_lone_start()
     {
         next_start_ = NextStart::ReadAlone;
-        scanned_ = 0;
+        scans_.restarted();
         return text_.read_alone(text_.known());
     }
 
@@ -404,7 +490,7 @@ private:
     /// reads more (`read_lone_start`). Answers where it is.
     std::size_t stand_in_for_next_start(std::size_t first)
     {
-        scanned_ = 0;
+        scans_.restarted();
         next_start_ = NextStart::StoodIn;
         return text_.stand_in(first, text_.known());
     }
@@ -442,63 +528,6 @@ private:
             stand_in_for_next_start(0);
     }
 
-    /// A narrowest form asked for beside the lines, in a column from 0 as wide as they are, to be read from
-    /// their characters; nothing where it cannot be.
-    std::optional<NarrowestScan> ask_beside(NarrowestAsked* asked) const
-    {
-        if (!asked || asked->read)
-            return std::nullopt;
-        asked->read = true;
-        if (paragraph_.is_code() || column().x != 0 || column().width != asked->within)
-            return std::nullopt;
-        return NarrowestScan(pass_, {0, 1}, asked->uncut);
-    }
-
-    /// What decides where a measure of this paragraph may go on from a place of an earlier one: a measure
-    /// of a text of one run, which begins with nothing found yet and stands clear of floats. Nothing for
-    /// any other layout.
-    std::optional<MeasureResumes::Key> resume_key() const
-    {
-        const Scope& scope = pass_.scope;
-        if (!scope.measuring || (scope.narrowest && !scope.narrowest->read) || paragraph_.stamp == 0 ||
-            paragraph_.spans.size() != 1 || has_objects(paragraph_) || pass_.floats.size() > 0)
-            return std::nullopt;
-        const LayoutResult& out = *pass_.out;
-        if (!out.glyphs.empty() || !out.line_starts.empty() || !out.images.empty() || !out.math.empty())
-            return std::nullopt;
-        if (scope.break_rooms &&
-            (scope.break_rooms->least != 0 || scope.break_rooms->beyond != BreakRooms{}.beyond))
-            return std::nullopt;
-        if (scope.text_size && scope.text_size->any)
-            return std::nullopt;
-        if (const GlyphReach* reach = scope.glyph_reach;
-            reach && (reach->size.any || reach->right != 0 || !reach->one_line || reach->spaces ||
-                      reach->point || reach->digits_end))
-            return std::nullopt;
-        const auto beside = [this](const NarrowestAsked* asked) -> std::optional<std::pair<double, double>> {
-            if (!asked || asked->read)
-                return std::nullopt;
-            return std::pair{asked->uncut, asked->within};
-        };
-        MeasureResumes::Key key{.lines = line_table_key(pass_, paragraph_, column().width),
-                                .settings = pass_.settings,
-                                .style = scope.style,
-                                .style_number = scope.style_number,
-                                .x = column().x,
-                                .top = stack_.top(),
-                                .uncut = scope.uncut_word_width,
-                                .align = scope.line_align,
-                                .kind = paragraph_.spans.front().kind,
-                                .marks = paragraph_.spans.front().marks,
-                                .rooms = scope.break_rooms != nullptr,
-                                .reach = scope.glyph_reach != nullptr,
-                                .size = scope.text_size != nullptr,
-                                .whole = beside(scope.whole_beside),
-                                .cut = beside(scope.cut_beside)};
-        key.lines.stamp = 0;
-        return key;
-    }
-
     /// Takes up the measure kept of the text before an edit: goes on from its last place that the edit
     /// leaves as it was, and looks for its places after the edit to meet. False where it goes on from none;
     /// the measure kept stays found then, and the measure from the text's start meets its places after the
@@ -511,7 +540,7 @@ private:
         const MeasurePlaces& places = take_up_.earlier()->places;
         const MeasurePlace& found = places.found(*place);
         const TextPlace at = places.at(*place);
-        if ((whole_beside_ || cut_beside_) && !take_up_.take_up_scans(at, whole_beside_, cut_beside_))
+        if (scans_.any() && !take_up_.take_up_scans(at, scans_.whole(), scans_.cut()))
             return false;
         bottoms_from_last_ = places.lines_moved_to(*place + 1);
         places_ = places;
@@ -522,7 +551,7 @@ private:
                        places.shift(*place).lines == 0 ? found.depth : stack_.depth_after(0, 0, lines));
         text_.go_on_from(at);
         last_place_ = at.offset;
-        start_finds();
+        start_finds(pass_.scope);
         keeps_places_ = true;
         ++pass_.caches.work.measures_resumed;
         read_more();
@@ -563,7 +592,8 @@ private:
         // The scans go on to where they may meet those of the measure before the edit, which the lines meet
         // only once the scans have.
         if (scanning() && keeps_places_ && take_up_.earlier()) {
-            if (const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scanned_);
+            if (const std::optional<std::size_t> target =
+                    take_up_.next_scan_target(text_.start() + scans_.scanned());
                 target && *target <= number)
                 feed_scans(first);
         }
@@ -583,13 +613,13 @@ private:
         if (number < last_place_ + kPlaceChars || (reach && reach->one_line))
             return false;
         feed_scans(first);
-        const MeasureFinds before = take_finds();
+        const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
         found_to_place_.add(before);
         const TextPlace at{
             .span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
         pending_ = MeasurePlace{.at = at, .lines = stack_.lines(), .depth = stack_.depth(), .before = before};
         if (scanning())
-            take_up_.add_scan_place(at, whole_beside_, cut_beside_);
+            take_up_.add_scan_place(at, scans_.whole(), scans_.cut());
         lines_to_read_to_ = kLinesReadAhead;
         last_place_ = number;
         return false;
@@ -617,7 +647,7 @@ private:
             places_.push_back(std::move(*pending_));
             pending_.reset();
         }
-        const MeasureFinds before = take_finds();
+        const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
         found_to_place_.add(before);
         places_.push_back({.at = at,
                            .read_to = read_to,
@@ -636,7 +666,7 @@ private:
 
     /// Whether scans of the narrowest forms are read beside the lines, and have not yet met those of the
     /// measure before an edit.
-    bool scanning() const { return (whole_beside_ || cut_beside_) && !take_up_.scans_met(); }
+    bool scanning() const { return scans_.any() && !take_up_.scans_met(); }
 
     /// Meets the measure before the edit where a line begins where one of its places does, in the text
     /// after the edit, and the measure stands there as that one did; takes what that found after it.
@@ -648,7 +678,7 @@ private:
         if (!met)
             return false;
         const MeasureEnd& end = take_up_.earlier()->end;
-        const MeasureFinds before = take_finds();
+        const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
         found_to_place_.add(before);
         if (pending_) {
             pending_->read_to = met->read_to;
@@ -683,7 +713,7 @@ private:
         } else {
             stack_.move_to(stack_.lines(), end.depth);
         }
-        put_finds(all);
+        put_finds(pass_.scope, all);
         return true;
     }
 
@@ -696,7 +726,7 @@ private:
             const std::size_t count = text_.start() + text_.size();
             const std::size_t tail = count - std::min(count, MeasureTakeUp::kTailChars);
             take_up_.end_scans(
-                whole_beside_, cut_beside_,
+                scans_.whole(), scans_.cut(),
                 {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)},
                 end_.scans);
         }
@@ -704,7 +734,7 @@ private:
         end_.depth = stack_.depth();
         end_.last_line = stack_.last_line_lines();
         end_.shift = {};
-        const MeasureFinds last = take_finds();
+        const MeasureFinds last = take_finds(pass_.scope, even_since_place_);
         end_.last = last;
         if (pending_) {
             pending_->read_to = paragraph_.spans.front().text.size();
@@ -715,7 +745,7 @@ private:
         all.add(last);
         if (bottoms_from_last_)
             take_bottoms_from_last_line(all);
-        put_finds(all);
+        put_finds(pass_.scope, all);
     }
 
     /// In a text whose glyphs stand on their line's baseline, in one font, the last line reaches deepest.
@@ -729,109 +759,28 @@ private:
             all.reach.size.bottom = bottom;
     }
 
-    /// Gives the measure's narrowest forms of a measure that keeps its places, from all that it found.
-    void settle_kept_beside()
-    {
-        const ScanFinds& all = take_up_.scans_all();
-        if (cut_beside_ && all.cut.width > pass_.scope.cut_beside->uncut)
-            pass_.scope.cut_beside->right =
-                end_.scans.cut_failed ? std::nullopt : std::optional(all.cut.right);
-        if (whole_beside_)
-            pass_.scope.whole_beside->right =
-                end_.scans.whole_failed ? std::nullopt : std::optional(all.whole.right);
-        cut_beside_.reset();
-        whole_beside_.reset();
-    }
-
-    /// What the measure's lines found since it last asked, which they then find anew.
-    MeasureFinds take_finds()
-    {
-        MeasureFinds finds;
-        const Scope& scope = pass_.scope;
-        if (scope.break_rooms)
-            finds.rooms = *scope.break_rooms;
-        if (scope.glyph_reach)
-            finds.reach = *scope.glyph_reach;
-        if (scope.text_size)
-            finds.size = *scope.text_size;
-        finds.even = std::exchange(even_since_place_, {});
-        finds.any = true;
-        start_finds();
-        return finds;
-    }
-
-    /// Past the first line, what a measure finds is found anew from each place on.
-    void start_finds()
-    {
-        const Scope& scope = pass_.scope;
-        if (scope.break_rooms)
-            *scope.break_rooms = {};
-        if (scope.glyph_reach)
-            *scope.glyph_reach = GlyphReach{.one_line = false};
-        if (scope.text_size)
-            *scope.text_size = {};
-    }
-
-    void put_finds(const MeasureFinds& all)
-    {
-        const Scope& scope = pass_.scope;
-        if (scope.break_rooms)
-            *scope.break_rooms = all.rooms;
-        if (scope.glyph_reach)
-            *scope.glyph_reach = all.reach;
-        if (scope.text_size)
-            *scope.text_size = all.size;
-    }
-
     /// Gives the characters read so far, up to `end`, to the scans of the narrowest forms; in a measure after
     /// an edit, until they meet those of the measure before it.
     void feed_scans(std::size_t end)
     {
-        if (end <= scanned_)
+        if (end <= scans_.scanned())
             return;
-        const std::span<const TextChar> read = text_.chars().subspan(scanned_, end - scanned_);
-        // The form with long words cut is kept only of a text wider than a word left whole, which both scans
-        // sum alike: a text read whole at once and no wider is not read for it, as most cells are not.
-        if (whole_beside_ && cut_beside_ && !text_.unread() && text_.start() + scanned_ == 0) {
-            whole_beside_->read(read);
-            if (!(whole_beside_->width() > pass_.scope.cut_beside->uncut))
-                cut_beside_.reset();
-            else
-                cut_beside_->read(read);
-            scanned_ = end;
+        if (scans_.whole() && scans_.cut() && !text_.unread() && text_.start() + scans_.scanned() == 0) {
+            scans_.read_whole_text(text_.chars(), end);
             return;
         }
         while (scanning() && keeps_places_ && take_up_.earlier()) {
-            const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scanned_);
+            const std::optional<std::size_t> target =
+                take_up_.next_scan_target(text_.start() + scans_.scanned());
             if (!target || *target > text_.start() + end)
                 break;
-            const std::size_t at = *target - text_.start();
-            read_scans(text_.chars().subspan(scanned_, at - scanned_));
-            scanned_ = at;
-            take_up_.scans_meet_earlier(*target, whole_beside_, cut_beside_, end_.scans);
+            scans_.read_to(text_.chars(), *target - text_.start());
+            take_up_.scans_meet_earlier(*target, scans_.whole(), scans_.cut(), end_.scans);
         }
         if (scanning())
-            read_scans(text_.chars().subspan(scanned_, end - scanned_));
-        scanned_ = end;
-    }
-
-    void read_scans(std::span<const TextChar> chars)
-    {
-        if (whole_beside_)
-            whole_beside_->read(chars);
-        if (cut_beside_)
-            cut_beside_->read(chars);
-    }
-
-    void settle_beside()
-    {
-        // Only a text wider than a word left whole may hold a longer one.
-        if (cut_beside_ && cut_beside_->width() > pass_.scope.cut_beside->uncut)
-            pass_.scope.cut_beside->right = cut_beside_->right();
-        if (whole_beside_)
-            pass_.scope.whole_beside->right = whole_beside_->right();
-        cut_beside_.reset();
-        whole_beside_.reset();
+            scans_.read_to(text_.chars(), end);
+        else
+            scans_.skip_to(end);
     }
 
     /// The right edge of the narrowest form of the text, if its characters tell it. A text longer than what
@@ -868,7 +817,7 @@ private:
     std::size_t drop_lines_before(std::size_t first)
     {
         feed_scans(first);
-        scanned_ -= first;
+        scans_.dropped(first);
         return text_.drop_before(first);
     }
 
@@ -886,8 +835,7 @@ private:
     LineStack stack_;
     TextWindow text_;
     bool guessed_ = false;
-    std::optional<NarrowestScan> cut_beside_;
-    std::optional<NarrowestScan> whole_beside_;
+    BesideScans scans_;
     std::optional<CutWordLines> cut_lines_;
     bool cuts_from_bytes_ = false;  ///< Whether the next line is looked for so.
     /// How much is read of the first character of the next line, after a line found from the bytes.
@@ -905,7 +853,6 @@ private:
     int lines_to_read_to_ = 0;
     MeasureFinds found_to_place_;
     MeasureEnd end_;
-    std::size_t scanned_ = 0;  ///< The characters in `text_` given to the scans.
     std::size_t last_place_ = 0;
     std::size_t last_line_ = std::numeric_limits<std::size_t>::max();
     /// Of the measure kept of the text before an edit, and the scans' places of this one.
