@@ -602,11 +602,8 @@ private:
         if (takes_even_lines(first))
             return at_line_start(first);
         if (pending_) {
-            if (--lines_to_read_to_ == 0) {
-                pending_->read_to = text_.byte_of(number);
-                places_.push_back(std::move(*pending_));
-                pending_.reset();
-            }
+            if (--lines_to_read_to_ == 0)
+                keep_pending_place(text_.byte_of(number));
             return false;
         }
         const GlyphReach* reach = pass_.scope.glyph_reach;
@@ -623,6 +620,16 @@ private:
         lines_to_read_to_ = kLinesReadAhead;
         last_place_ = number;
         return false;
+    }
+
+    /// Keeps the place that waits for how far its lines read, if one does, as reading to byte `read_to`.
+    void keep_pending_place(std::size_t read_to)
+    {
+        if (!pending_)
+            return;
+        pending_->read_to = read_to;
+        places_.push_back(std::move(*pending_));
+        pending_.reset();
     }
 
     /// Past the edit, in a word of characters alike cut across lines, takes the lines of the measure before
@@ -642,11 +649,7 @@ private:
             return false;
         // The lines before a place read no further than a few lines after it, of these at most.
         const std::size_t read_to = at.byte + least * even->line_bytes;
-        if (pending_) {
-            pending_->read_to = read_to;
-            places_.push_back(std::move(*pending_));
-            pending_.reset();
-        }
+        keep_pending_place(read_to);
         const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
         found_to_place_.add(before);
         places_.push_back({.at = at,
@@ -680,11 +683,7 @@ private:
         const MeasureEnd& end = take_up_.earlier()->end;
         const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
         found_to_place_.add(before);
-        if (pending_) {
-            pending_->read_to = met->read_to;
-            places_.push_back(std::move(*pending_));
-            pending_.reset();
-        }
+        keep_pending_place(met->read_to);
         places_.push_back({.at = met->at,
                            .read_to = met->read_to,
                            .lines = stack_.lines(),
@@ -736,11 +735,7 @@ private:
         end_.shift = {};
         const MeasureFinds last = take_finds(pass_.scope, even_since_place_);
         end_.last = last;
-        if (pending_) {
-            pending_->read_to = paragraph_.spans.front().text.size();
-            places_.push_back(std::move(*pending_));
-            pending_.reset();
-        }
+        keep_pending_place(paragraph_.spans.front().text.size());
         MeasureFinds all = found_to_place_;
         all.add(last);
         if (bottoms_from_last_)
