@@ -16,6 +16,7 @@
 #include "layout/text/cut_word_lines.h"
 #include "layout/text/earlier_lines.h"
 #include "layout/text/font_roles.h"
+#include "layout/text/kept_places.h"
 #include "layout/text/line_breaking.h"
 #include "layout/text/line_depths.h"
 #include "layout/text/line_setter.h"
@@ -422,15 +423,11 @@ private:
             marks_addresses_ = marks_addresses(paragraph_);
         pass_.caches.measure_resumes.store({.key = key,
                                             .text = paragraph_.spans.front().text,
-                                            .places = std::move(places_),
+                                            .places = kept_.take(),
                                             .scans = std::move(take_up_.scan_places()),
                                             .end = std::move(end_),
                                             .marks_addresses = *marks_addresses_});
     }
-
-    /// How far apart a measure keeps its places, and how many lines after one the lines before it may read.
-    static constexpr std::size_t kPlaceChars = 1 << 12;
-    static constexpr int kLinesReadAhead = 3;
 
     /// Once a measure of a text of one run of plain text cuts a word, the lines of the word after are found
     /// from the text's bytes, until one is not.
@@ -501,13 +498,13 @@ private:
     /// first line that may ask more, or is not found so, is left to `run`, its first character stood in for.
     void add_quiet_cut_lines(LineSetter& setter, BreakRooms* rooms)
     {
-        if (pending_ || !cuts_from_bytes_ || !setter.reads_width_alone(column()))
+        if (kept_.waiting() || !cuts_from_bytes_ || !setter.reads_width_alone(column()))
             return;
         std::size_t stop_number = std::numeric_limits<std::size_t>::max();
         std::size_t stop_byte = std::numeric_limits<std::size_t>::max();
         std::size_t stop_lines = std::numeric_limits<std::size_t>::max();
         if (keeps_places_) {
-            stop_number = last_place_ + kPlaceChars;
+            stop_number = kept_.last() + KeptPlaces::kPlaceChars;
             stop_byte = take_up_.next_meet_byte();
             // Even lines may be taken from where the lines stand as deep as an earlier place.
             if (last_line_even_)
@@ -543,14 +540,11 @@ private:
         if (scans_.any() && !take_up_.take_up_scans(at, scans_.whole(), scans_.cut()))
             return false;
         bottoms_from_last_ = places.lines_moved_to(*place + 1);
-        places_ = places;
-        places_.keep_first(*place + 1);
-        found_to_place_ = places.sum_to(*place);
+        kept_.go_on_from(places, *place);
         const std::size_t lines = places.lines(*place);
         stack_.move_to(lines,
                        places.shift(*place).lines == 0 ? found.depth : stack_.depth_after(0, 0, lines));
         text_.go_on_from(at);
-        last_place_ = at.offset;
         start_finds(pass_.scope);
         keeps_places_ = true;
         ++pass_.caches.work.measures_resumed;
@@ -563,20 +557,8 @@ private:
     std::size_t byte_before(std::size_t number)
     {
         if (number < text_.known().offset)
-            text_.know(place_before(number));
+            text_.know(kept_.latest_at_or_before(number));
         return text_.byte_of(number);
-    }
-
-    /// The latest place of the measure at or before character `number`, or the text's start.
-    TextPlace place_before(std::size_t number) const
-    {
-        if (pending_ && pending_->at.offset <= number)
-            return pending_->at;
-        for (std::size_t place = places_.size(); place > 0; --place) {
-            if (places_.at(place - 1).offset <= number)
-                return places_.at(place - 1);
-        }
-        return {};
     }
 
     /// At the start of a line of a measure that keeps its places: notes a place every few thousand
@@ -601,35 +583,22 @@ private:
             return true;
         if (takes_even_lines(first))
             return at_line_start(first);
-        if (pending_) {
-            if (--lines_to_read_to_ == 0)
-                keep_pending_place(text_.byte_of(number));
+        if (kept_.waiting()) {
+            if (kept_.line_read())
+                kept_.keep_waiting(text_.byte_of(number));
             return false;
         }
         const GlyphReach* reach = pass_.scope.glyph_reach;
-        if (number < last_place_ + kPlaceChars || (reach && reach->one_line))
+        if (!kept_.due_at(number) || (reach && reach->one_line))
             return false;
         feed_scans(first);
         const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
-        found_to_place_.add(before);
         const TextPlace at{
             .span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
-        pending_ = MeasurePlace{.at = at, .lines = stack_.lines(), .depth = stack_.depth(), .before = before};
+        kept_.open(at, stack_.lines(), stack_.depth(), before);
         if (scanning())
             take_up_.add_scan_place(at, scans_.whole(), scans_.cut());
-        lines_to_read_to_ = kLinesReadAhead;
-        last_place_ = number;
         return false;
-    }
-
-    /// Keeps the place that waits for how far its lines read, if one does, as reading to byte `read_to`.
-    void keep_pending_place(std::size_t read_to)
-    {
-        if (!pending_)
-            return;
-        pending_->read_to = read_to;
-        places_.push_back(std::move(*pending_));
-        pending_.reset();
     }
 
     /// Past the edit, in a word of characters alike cut across lines, takes the lines of the measure before
@@ -642,26 +611,24 @@ private:
         const std::size_t number = text_.start() + first;
         const TextPlace at{
             .span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
-        const auto least = static_cast<std::size_t>(kLinesReadAhead);
+        const auto least = static_cast<std::size_t>(KeptPlaces::kLinesReadAhead);
         const std::optional<MeasureTakeUp::EvenLines> even =
             take_up_.even_lines_at(at, stack_.lines(), stack_.depth(), least);
         if (!even || (even->lines_moved && !uniform_))
             return false;
         // The lines before a place read no further than a few lines after it, of these at most.
         const std::size_t read_to = at.byte + least * even->line_bytes;
-        keep_pending_place(read_to);
-        const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
-        found_to_place_.add(before);
-        places_.push_back({.at = at,
-                           .read_to = read_to,
-                           .lines = stack_.lines(),
-                           .depth = stack_.depth(),
-                           .before = before});
-        take_up_.take_even_places(*even, places_, found_to_place_);
+        kept_.keep_waiting(read_to);
+        kept_.add({.at = at,
+                   .read_to = read_to,
+                   .lines = stack_.lines(),
+                   .depth = stack_.depth(),
+                   .before = take_finds(pass_.scope, even_since_place_)});
+        take_up_.take_even_places(*even, kept_.places(), kept_.found());
         stack_.take_lines(even->lines);
         lines_taken_ += even->lines;
         bottoms_from_last_ = bottoms_from_last_ || even->lines_moved;
-        last_place_ = even->next.offset;
+        kept_.moved_on_to(even->next.offset);
         text_.know(even->next);
         first = stand_in_for_next_start(first);
         return true;
@@ -682,20 +649,19 @@ private:
             return false;
         const MeasureEnd& end = take_up_.earlier()->end;
         const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
-        found_to_place_.add(before);
-        keep_pending_place(met->read_to);
-        places_.push_back({.at = met->at,
-                           .read_to = met->read_to,
-                           .lines = stack_.lines(),
-                           .depth = stack_.depth(),
-                           .before = before});
-        places_.append(take_up_.earlier()->places, met->place + 1, met->shift);
+        kept_.keep_waiting(met->read_to);
+        kept_.add({.at = met->at,
+                   .read_to = met->read_to,
+                   .lines = stack_.lines(),
+                   .depth = stack_.depth(),
+                   .before = before});
+        kept_.places().append(take_up_.earlier()->places, met->place + 1, met->shift);
         // The scans met those before the edit where they could, and found what those did after.
         const ScansEnd scans = end_.scans;
         end_ = end;
         end_.scans = scans;
         end_.shift.add(met->shift);
-        MeasureFinds all = found_to_place_;
+        MeasureFinds all = kept_.found();
         all.add(met->after);
         if (met->lines_moved) {
             const auto count = [&](std::size_t lines) {
@@ -735,8 +701,8 @@ private:
         end_.shift = {};
         const MeasureFinds last = take_finds(pass_.scope, even_since_place_);
         end_.last = last;
-        keep_pending_place(paragraph_.spans.front().text.size());
-        MeasureFinds all = found_to_place_;
+        kept_.keep_waiting(paragraph_.spans.front().text.size());
+        MeasureFinds all = kept_.found();
         all.add(last);
         if (bottoms_from_last_)
             take_bottoms_from_last_line(all);
@@ -843,12 +809,8 @@ private:
     /// Of a measure of a long text that keeps its places for the next measure after an edit: they, what it
     /// found up to the last of them, and the measure kept of the text before the edit.
     bool keeps_places_ = false;
-    MeasurePlaces places_;
-    std::optional<MeasurePlace> pending_;  ///< Until its lines' reach is known.
-    int lines_to_read_to_ = 0;
-    MeasureFinds found_to_place_;
+    KeptPlaces kept_;
     MeasureEnd end_;
-    std::size_t last_place_ = 0;
     std::size_t last_line_ = std::numeric_limits<std::size_t>::max();
     /// Of the measure kept of the text before an edit, and the scans' places of this one.
     MeasureTakeUp take_up_{pass_, paragraph_, stack_.column().width};
