@@ -14,6 +14,7 @@
 #include "layout/engine/caches.h"
 #include "layout/text/beside_scans.h"
 #include "layout/text/cut_word_lines.h"
+#include "layout/text/cut_word_run.h"
 #include "layout/text/earlier_lines.h"
 #include "layout/text/font_roles.h"
 #include "layout/text/kept_places.h"
@@ -335,7 +336,7 @@ private:
     std::size_t read_ahead_of(std::size_t first)
     {
         // Lines found from the bytes, with nothing else reading the characters, read none ahead.
-        const bool from_bytes_alone = cuts_from_bytes_ && !scanning();
+        const bool from_bytes_alone = cut_words_.finding() && !scanning();
         if (!text_.unread() || next_start_ != NextStart::Read || from_bytes_alone ||
             text_.size() - first >= TextWindow::kLookahead)
             return first;
@@ -382,7 +383,7 @@ private:
         const LineBreak extent =
             break_line(pass_, chars.subspan(first), column.width, wrap_marks(paragraph_), rooms);
         if (extent.ending == LineEnding::Cut && finds_cuts)
-            begin_cut_lines();
+            cut_words_.begin(pass_, paragraph_, stack_.column());
         // A line that takes all that has been read may go on in what has not: read more and break again.
         if (text_.unread() && first + extent.length + 1 >= chars.size()) {
             first = drop_lines_before(first);
@@ -429,31 +430,16 @@ private:
                                             .marks_addresses = *marks_addresses_});
     }
 
-    /// Once a measure of a text of one run of plain text cuts a word, the lines of the word after are found
-    /// from the text's bytes, until one is not.
-    void begin_cut_lines()
-    {
-        if (!cut_lines_) {
-            const InlineSpan& span = paragraph_.spans.front();
-            if (paragraph_.is_code() || !is_running_text(span.kind) || column().x != 0)
-                return;
-            cut_lines_.emplace(pass_.font(span_font(pass_.style(), paragraph_.font, span)), column().width,
-                               pass_.scope.uncut_word_width, CutWordLines::Use::Measure);
-        }
-        cuts_from_bytes_ = cut_lines_->cuts();
-    }
-
     /// The line at `first` where it cuts a word that goes on past it and is found from the bytes, and the
     /// measure reads nothing of it but what they tell.
     std::optional<CutLine> cut_line_at(std::size_t first, const LineSetter& setter)
     {
-        if (!cuts_from_bytes_ || !setter.reads_width_alone(column()) || !stack_.in_band({}))
+        if (!cut_words_.finding() || !setter.reads_width_alone(column()) || !stack_.in_band({}))
             return std::nullopt;
         const std::size_t number = text_.start() + first;
-        std::optional<CutLine> cut =
-            cut_lines_->line_at(paragraph_.spans.front().text, text_.byte_of(number));
+        std::optional<CutLine> cut = cut_words_.line_at(paragraph_.spans.front().text, text_.byte_of(number));
         if (!cut)
-            cuts_from_bytes_ = false;
+            cut_words_.stop();
         return cut;
     }
 
@@ -498,7 +484,7 @@ private:
     /// first line that may ask more, or is not found so, is left to `run`, its first character stood in for.
     void add_quiet_cut_lines(LineSetter& setter, BreakRooms* rooms)
     {
-        if (kept_.waiting() || !cuts_from_bytes_ || !setter.reads_width_alone(column()))
+        if (kept_.waiting() || !cut_words_.finding() || !setter.reads_width_alone(column()))
             return;
         std::size_t stop_number = std::numeric_limits<std::size_t>::max();
         std::size_t stop_byte = std::numeric_limits<std::size_t>::max();
@@ -514,7 +500,7 @@ private:
         bool added = false;
         while (text_.known().offset < stop_number && text_.known().byte < stop_byte &&
                stack_.lines() < stop_lines && stack_.in_band({})) {
-            const std::optional<CutLine> cut = cut_lines_->line_at(text, text_.known().byte);
+            const std::optional<CutLine> cut = cut_words_.line_at(text, text_.known().byte);
             if (!cut)
                 break;
             add_cut_line(setter, *cut, 0, rooms);
@@ -797,8 +783,7 @@ private:
     TextWindow text_;
     bool guessed_ = false;
     BesideScans scans_;
-    std::optional<CutWordLines> cut_lines_;
-    bool cuts_from_bytes_ = false;  ///< Whether the next line is looked for so.
+    CutWordRun cut_words_;
     /// How much is read of the first character of the next line, after a line found from the bytes.
     enum class NextStart : std::uint8_t {
         Read,       ///< As much as of any other: the window.

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+
+#include "layout/engine/pass.h"
+#include "layout/text/cut_word_lines.h"
+#include "layout/text/font_roles.h"
+#include "layout/text/paragraph_text.h"
+
+/// The lines of a word cut across many in a measure of a text of one run of plain text, found from the
+/// text's bytes rather than read as characters: from the first line that cuts such a word (`begin`) until
+/// one is not found so (`stop`).
+
+namespace quorvel::flow {
+
+class CutWordRun {
+public:
+    /// Begins finding the lines after a line that cut a word, where the text and its column allow.
+    void begin(Pass& pass, const Paragraph& paragraph, Column column)
+    {
+        if (!lines_) {
+            const InlineSpan& span = paragraph.spans.front();
+            if (paragraph.is_code() || !is_running_text(span.kind) || column.x != 0)
+                return;
+            lines_.emplace(pass.font(span_font(pass.style(), paragraph.font, span)), column.width,
+                           pass.scope.uncut_word_width, CutWordLines::Use::Measure);
+        }
+        finding_ = lines_->cuts();
+    }
+    /// Whether the next line is looked for so.
+    bool finding() const { return finding_; }
+    /// The line from byte `from` of `text` where it cuts a word that goes on past it; nothing where it does
+    /// not.
+    std::optional<CutLine> line_at(const SpanText& text, std::size_t from)
+    {
+        return lines_->line_at(text, from);
+    }
+    /// Stops looking for lines so, after one that was not.
+    void stop() { finding_ = false; }
+
+private:
+    std::optional<CutWordLines> lines_;
+    bool finding_ = false;
+};
+
+}  // namespace quorvel::flow
