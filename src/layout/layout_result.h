@@ -138,6 +138,24 @@ struct ColumnHandle {
     double right_width = 0;
 };
 
+/// The glyphs of a line as pages reckon them: a run on one baseline in one role, its baseline from the top of
+/// the piece of the long column that holds it.
+struct BaselineRun {
+    double y = 0;
+    FontRole role = FontRole::regular;
+
+    bool operator==(const BaselineRun&) const = default;
+};
+
+/// The lines of one piece of a long column laid out for pages, where the piece stands: its glyphs, numbered
+/// from `first_glyph`, run after run.
+struct PieceLines {
+    std::uint32_t first_glyph = 0;
+    std::uint32_t glyph_count = 0;
+    double top = 0;
+    std::shared_ptr<const std::vector<BaselineRun>> runs;
+};
+
 /// The part of a document that a view shows. One without height asks for the whole document.
 struct LayoutViewport {
     double top = 0;
@@ -172,6 +190,9 @@ struct LayoutResult {
     std::vector<std::shared_ptr<const KeptLineStarts>> kept_line_starts;
     /// The line starts, cut where the node changes or their places stop rising; see `index_glyphs`.
     std::vector<GlyphRun> line_start_runs;
+    /// In a long column laid out for pages, the lines of its pieces in the order of their glyphs, which the
+    /// page breaks read in place of those glyphs. Glyphs that no piece here holds are read one by one.
+    std::vector<PieceLines> piece_lines;
     LayoutBoxes boxes;  ///< Of the blocks, each after those inside it.
     std::vector<PositionedImage> images;
     std::vector<PositionedMath> math;

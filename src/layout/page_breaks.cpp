@@ -50,20 +50,39 @@ void sort_atoms(std::vector<Atom>& atoms)
         std::ranges::sort(atoms, {}, band);
 }
 
-/// The lines of glyphs: one atom for each run of glyphs on one baseline in one role.
+/// The lines of glyphs: one atom for each run of glyphs on one baseline in one role. The lines of the
+/// pieces of a long column are read from the pieces, and only the glyphs that no piece holds one by one.
 std::vector<Atom> glyph_atoms(const LayoutResult& layout, const PageSpec& spec)
 {
     std::vector<Atom> atoms;
-    const PositionedGlyph* previous = nullptr;
-    for (const PositionedGlyph& glyph : layout.glyphs) {
-        if (!previous || previous->y != glyph.y || previous->role != glyph.role) {
-            const auto [ascent, descent] = paging_extent(spec, glyph.role);
-            atoms.push_back({.top = glyph.y - ascent,
-                             .bottom = glyph.y + descent,
-                             .heading = glyph.role == FontRole::heading});
-        }
-        previous = &glyph;
+    bool any = false;
+    BaselineRun previous;
+    const auto line = [&](double y, FontRole role) {
+        if (any && previous.y == y && previous.role == role)
+            return;
+        any = true;
+        previous = {y, role};
+        const auto [ascent, descent] = paging_extent(spec, role);
+        atoms.push_back({.top = y - ascent, .bottom = y + descent, .heading = role == FontRole::heading});
+    };
+    const std::span<const PositionedGlyph> glyphs = layout.glyphs;
+    std::size_t read = 0;
+    const auto read_up_to = [&](std::size_t end) {
+        for (const PositionedGlyph& glyph : glyphs.subspan(read, end - read))
+            line(glyph.y, glyph.role);
+        read = end;
+    };
+    for (const PieceLines& piece : layout.piece_lines) {
+        // Pieces that do not follow one another in the glyphs' order leave theirs to be read one by one.
+        if (piece.first_glyph < read || piece.first_glyph > glyphs.size() ||
+            piece.glyph_count > glyphs.size() - piece.first_glyph || !piece.runs)
+            continue;
+        read_up_to(piece.first_glyph);
+        for (const BaselineRun& run : *piece.runs)
+            line(piece.top + run.y, run.role);
+        read += piece.glyph_count;
     }
+    read_up_to(glyphs.size());
     sort_atoms(atoms);
     return atoms;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/text_queries.h"
+#include "layout/page_breaks.h"
 #include "layout/paginator.h"
 #include "markup/markup.h"
 #include "seeded_steps.h"
@@ -75,7 +76,37 @@ protected:
     /// That column cut into `now`'s pages.
     LayoutResult lay_out_kept(const PageSpec& now, PageMap& map)
     {
-        return paginate(lay_out_column(), now, map, &last);
+        LayoutResult column = lay_out_column();
+        check_lines_of_pieces(column, now);
+        return paginate(std::move(column), now, map, &last);
+    }
+
+    /// The atoms that the page breaks read from the lines of a column's pieces are those of its glyphs, and
+    /// so are the pages.
+    void check_lines_of_pieces(LayoutResult& column, const PageSpec& now)
+    {
+        const AtomSource from_pieces(column, now);
+        const std::vector<PageBand> pages = choose_page_breaks(column, now);
+        std::vector<PieceLines> lines = std::exchange(column.piece_lines, {});
+        const AtomSource from_glyphs(column, now);
+        const std::vector<PageBand> glyph_pages = choose_page_breaks(column, now);
+        for (const PieceLines& piece : lines)
+            glyphs_in_piece_lines += piece.glyph_count;
+        column_glyphs += column.glyphs.size();
+        column.piece_lines = std::move(lines);
+
+        const auto fields = [](const Atom& atom) {
+            return std::tie(atom.top, atom.bottom, atom.heading, atom.picture, atom.break_before);
+        };
+        ASSERT_EQ(from_pieces.atoms.size(), from_glyphs.atoms.size());
+        for (std::size_t i = 0; i < from_pieces.atoms.size(); ++i)
+            ASSERT_EQ(fields(from_pieces.atoms[i]), fields(from_glyphs.atoms[i])) << "atom " << i;
+        ASSERT_EQ(from_pieces.tallest, from_glyphs.tallest);
+        ASSERT_EQ(pages.size(), glyph_pages.size());
+        for (std::size_t page = 0; page < pages.size(); ++page)
+            ASSERT_EQ(std::tie(pages[page].top, pages[page].bottom),
+                      std::tie(glyph_pages[page].top, glyph_pages[page].bottom))
+                << "page " << page;
     }
 
     /// Lays the column out again, keeping what it can, and checks that its pages are those that an engine
@@ -165,6 +196,9 @@ protected:
     LayoutResult last;
     PageMap last_map;
     PageSpec last_spec;
+    /// Of the kept columns laid out: their glyphs, and those whose lines the page breaks read from pieces.
+    std::size_t column_glyphs = 0;
+    std::size_t glyphs_in_piece_lines = 0;
 };
 
 }  // namespace quorvel

@@ -239,6 +239,8 @@ TEST_F(KeptPieces, CutWhatANewEngineCutsAfterEveryChange)
     EXPECT_GT(counted.taken_over, 4 * counted.laid_out);
     // And layouts were stopped past pieces they had recorded, which the walk then read no record of.
     EXPECT_GT(counted.stopped, 0u);
+    // The page breaks read the lines of most glyphs from the pieces that hold them.
+    EXPECT_GT(4 * glyphs_in_piece_lines, 3 * column_glyphs);
 }
 
 /// A paragraph and ten small tables after it, and one with a picture, which is planned at every layout.

@@ -138,6 +138,20 @@ void keep_moved(std::span<Record> kept, const std::vector<Record>& records, std:
         record.y -= top;
 }
 
+/// The lines of a piece's glyphs as the page breaks cut them, each baseline from the piece's top at `top`.
+std::shared_ptr<const std::vector<BaselineRun>> lines_of(std::span<const PositionedGlyph> glyphs, double top)
+{
+    auto lines = std::make_shared<std::vector<BaselineRun>>();
+    const PositionedGlyph* previous = nullptr;
+    for (const PositionedGlyph& glyph : glyphs) {
+        if (!previous || previous->y != glyph.y || previous->role != glyph.role)
+            lines->push_back({glyph.y - top, glyph.role});
+        previous = &glyph;
+    }
+    lines->shrink_to_fit();
+    return lines;
+}
+
 /// The first byte at or after `at` at which a record may begin.
 template <typename Record>
 std::size_t aligned(std::size_t at)
@@ -350,6 +364,7 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     add_moved(out.line_starts, records.line_starts(), top);
     add_moved(out.column_handles, records.column_handles(), top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
+    out.piece_lines.push_back({static_cast<std::uint32_t>(first), piece.glyph_count, top, piece.lines});
     // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
     for (const NodeId table : records.tables())
         pass.caches.plans_in_pages.still_hold(pass, table);
@@ -434,6 +449,8 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     keep_moved(piece.records.column_handles(), out.column_handles, start.column_handles, top);
     std::ranges::copy(tables, piece.records.tables().begin());
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
+    piece.lines = lines_of(glyphs, top);
+    pass.out->piece_lines.push_back({piece.first_glyph, piece.glyph_count, top, piece.lines});
     of_view.pieces.insert_or_assign(ids[index], std::move(piece));
 }
 

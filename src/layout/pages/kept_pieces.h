@@ -105,6 +105,8 @@ struct KeptPiece {
     bool xs_come_back = false;
     PieceRecords records;
     std::vector<std::string> links;
+    /// Its lines, from its top, which the page breaks read in place of its glyphs.
+    std::shared_ptr<const std::vector<BaselineRun>> lines;
 };
 
 /// What every piece of a view's column was laid out under.
