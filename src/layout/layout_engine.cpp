@@ -410,4 +410,9 @@ void LayoutEngine::recycle(LayoutResult&& spent)
         spare_boxes_ = {};
 }
 
+std::uint64_t fresh_generation()
+{
+    return next_generation();
+}
+
 }  // namespace quorvel

@@ -201,4 +201,7 @@ private:
     std::array<RoomUsed, 2> latest_{};
 };
 
+/// A generation that no layout has had yet, for one made from another, as a window of pages is.
+std::uint64_t fresh_generation();
+
 }  // namespace quorvel

@@ -81,6 +81,7 @@ void AppFixture::launch(const std::string& path, const std::string& second_path)
     started->options.open_path = path;
     started->options.open_path2 = second_path;
     started->options.ui_scale = ui_scale;
+    started->pages_in_windows = pages_in_windows;
     require(app_init(*started));
     app_ = std::move(started);
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_fixture.h"
@@ -58,6 +59,10 @@ class RepaintWalk : public AppFixture, public testing::WithParamInterface<std::u
 protected:
     void after_frame() override
     {
+        if (const Pane& shown = focused_pane(app());
+            shown.paged_live && shown.pages.column &&
+            std::exchange(window_first_, shown.pages.window.first_page) != shown.pages.window.first_page)
+            ++windows_placed_;
         const std::string window = window_pixels();
         if (test::take_sent_parts(screen_, window, width_, app().renderer.sent()))
             ++frames_sent_in_part_;
@@ -339,7 +344,14 @@ protected:
         }
     }
 
+    /// A walk of the seed's steps through a tall document and a short one.
+    void walk_a_tall_document();
+    /// Changes of size of a long read, in the ordinary view and in pages, alone and beside a split.
+    void change_the_size_of_a_long_read();
+
     std::optional<test::HeldClock> clock_;
+    int windows_placed_ = 0;  ///< Of pages, in a view that holds a window of them.
+    std::size_t window_first_ = 0;
     int pages_taken_ahead_ = 0;
     int frames_sent_in_part_ = 0;
     std::string screen_;
@@ -359,6 +371,25 @@ constexpr int kStepsOfAWalk = 60;
 
 TEST_P(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
 {
+    walk_a_tall_document();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RepaintWalk, testing::Values(3U, 4U, 5U, 6U));
+
+using RepaintWalkInWindowsOfPages = RepaintWalk;
+
+/// The same walks with paged views that hold a window of spreads alone, which page turns leave.
+TEST_P(RepaintWalkInWindowsOfPages, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
+{
+    pages_in_windows = true;
+    walk_a_tall_document();
+    EXPECT_GT(windows_placed_, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RepaintWalkInWindowsOfPages, testing::Values(3U, 5U));
+
+void RepaintWalk::walk_a_tall_document()
+{
     clock_.emplace();
     start(dirs.write("manual.md", tall_document()), {});
     // A second tab, of a short text to write in.
@@ -370,8 +401,6 @@ TEST_P(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
     EXPECT_GT(pages_taken_ahead_, 0);
     EXPECT_GT(frames_sent_in_part_, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Seeds, RepaintWalk, testing::Values(3U, 4U, 5U, 6U));
 
 /// Long enough that a change of size lays out and cuts many pages again.
 std::string long_read()
@@ -388,6 +417,18 @@ using LongPagesRepaint = RepaintWalk;
 /// The ordinary view and pages, alone and beside a split, each through a few changes of size: the frame
 /// after each shows what a whole repaint shows.
 TEST_F(LongPagesRepaint, AChangeOfSizeShowsWhatAWholeRepaintShows)
+{
+    change_the_size_of_a_long_read();
+}
+
+/// The same with paged views that hold a window of spreads alone.
+TEST_F(LongPagesRepaint, AChangeOfSizeShowsWhatAWholeRepaintShowsInAWindowOfPages)
+{
+    pages_in_windows = true;
+    change_the_size_of_a_long_read();
+}
+
+void RepaintWalk::change_the_size_of_a_long_read()
 {
     clock_.emplace();
     start(dirs.write("long.md", long_read()), {});

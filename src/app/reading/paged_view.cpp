@@ -15,6 +15,8 @@
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
 #include "document/text_queries.h"
+#include "layout/caret_geometry.h"
+#include "layout/glyph_runs.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -29,6 +31,7 @@ constexpr double kMinPageMargin = 8;
 /// Room left below the last block of the long column, which no page needs.
 constexpr double kContentEndSlack = 24;
 constexpr int kGlyphsPerLocation = 128;
+constexpr double kEndless = std::numeric_limits<double>::infinity();
 
 double vertical_margin(const App& app)
 {
@@ -58,6 +61,51 @@ void for_each_textless_block(const LayoutResult& layout, Visit&& visit)
 PagePlace page_place_of(const PositionedGlyph& glyph)
 {
     return {{glyph.node, glyph.span, glyph.offset}, glyph.x, glyph.y};
+}
+
+std::size_t columns_of(const Pane& pane)
+{
+    return static_cast<std::size_t>(std::max(1, pane.pages.page_map.columns));
+}
+
+/// Whether the view's layout holds the pages of the spreads [first, end).
+bool holds_spreads(const Pane& pane, unsigned first, unsigned end)
+{
+    if (!pane.pages.column)
+        return true;
+    const std::size_t pages = pane.pages.page_map.pages.size();
+    const PagedWindow& window = pane.pages.window;
+    return window.first_page <= std::min(first * columns_of(pane), pages) &&
+           std::min(end * columns_of(pane), pages) <= window.end_page;
+}
+
+PagedWindow window_of_spreads(const Pane& pane, unsigned first, unsigned end)
+{
+    const std::size_t pages = pane.pages.page_map.pages.size();
+    return {std::min(first * columns_of(pane), pages), std::min(end * columns_of(pane), pages)};
+}
+
+/// Calls `visit` with a layout that holds the pages of the spreads [first, end), and the number among all
+/// the pages' glyphs of its first: the view's own where its window holds them, else one that the column
+/// places.
+template <typename Visit>
+void with_spreads(const Pane& pane, unsigned first, unsigned end, Visit&& visit)
+{
+    if (holds_spreads(pane, first, end)) {
+        visit(pane.layout, pane.pages.column ? pane.pages.window.first_glyph : 0u);
+        return;
+    }
+    PagedWindow window = window_of_spreads(pane, first, end);
+    const LayoutResult placed = pane.pages.column->place_window(pane.pages, window);
+    visit(placed, window.first_glyph);
+}
+
+/// The spreads that a window around a spread holds: that one and one on each side.
+std::pair<unsigned, unsigned> spreads_around(const Pane& pane, unsigned spread)
+{
+    const unsigned count = std::max(spread_count(pane), 1u);
+    spread = std::min(spread, count - 1);
+    return {spread > 0 ? spread - 1 : 0, std::min(spread + 2, count)};
 }
 
 /// The page that a place lies on, counted over all spreads.
@@ -166,6 +214,44 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
     pane.pages.spread_columns = columns;
     pane.pages.column_pitch = column_pitch;
     pane.pages.spread_height = spec.page_height;
+    pane.pages.column.reset();
+    pane.pages.window = {0, pane.pages.page_map.pages.size(), 0};
+    if (app.pages_in_windows) {
+        pane.pages.column = std::make_shared<WholePages>(std::move(pane.layout));
+        const auto [first, end] = spreads_around(pane, nearest_spread(pane));
+        pane.pages.window = window_of_spreads(pane, first, end);
+        pane.layout = pane.pages.column->place_window(pane.pages, pane.pages.window);
+    }
+}
+
+bool holds_spreads_around(const Pane& pane, unsigned spread)
+{
+    const auto [first, end] = spreads_around(pane, spread);
+    return holds_spreads(pane, first, end);
+}
+
+bool hold_spreads_around(Pane& pane, unsigned spread)
+{
+    if (!pane.paged_live || holds_spreads_around(pane, spread))
+        return false;
+    const auto [first, end] = spreads_around(pane, spread);
+    pane.pages.window = window_of_spreads(pane, first, end);
+    pane.layout = pane.pages.column->place_window(pane.pages, pane.pages.window);
+    return true;
+}
+
+std::optional<double> paged_caret_y(const Document& doc, const Pane& pane, const Caret& caret, double height)
+{
+    if (!pane.pages.column) {
+        if (const CaretScreenPos pos = caret_screen_pos(pane.layout, caret, 0, height); pos.valid)
+            return pos.y;
+        if (const std::optional<LayoutBox> box = enclosing_block_box(doc, pane.layout, caret.node))
+            return box->y;
+        return std::nullopt;
+    }
+    if (const std::optional<double> y = caret_y_in_window(pane.layout, caret, height))
+        return y;
+    return pane.pages.column->caret_y(doc, caret, height);
 }
 
 double spread_scroll(const Pane& pane, unsigned spread)
@@ -212,15 +298,22 @@ std::optional<PagePlace> spread_opening(const Pane& pane)
         if (on_first_page(place) && (!opening || reads_before(pane, place, *opening)))
             opening = place;
     };
-    // A page without glyphs names the first glyph of the page before it, so the scan passes over those.
-    const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
-    const double bottom = spread_scroll(pane, spread) + pane.pages.spread_height;
-    for (std::size_t i = pages[first_page].first_glyph; i < glyphs.size() && glyphs[i].y < bottom; ++i)
-        if (glyphs[i].node != kNoNode && on_first_page(page_place_of(glyphs[i]))) {
-            opening = page_place_of(glyphs[i]);
-            break;
-        }
-    for_each_textless_block(pane.layout, consider);
+    const unsigned first_spread = static_cast<unsigned>(first_page / columns_of(pane));
+    with_spreads(pane, first_spread, first_spread + 1,
+                 [&](const LayoutResult& layout, std::uint32_t glyph_base) {
+                     // A page without glyphs names the first glyph of the page before it, so the scan passes
+                     // over those.
+                     const std::vector<PositionedGlyph>& glyphs = layout.glyphs;
+                     const double bottom = spread_scroll(pane, spread) + pane.pages.spread_height;
+                     const std::size_t from =
+                         pages[first_page].first_glyph - std::min(glyph_base, pages[first_page].first_glyph);
+                     for (std::size_t i = from; i < glyphs.size() && glyphs[i].y < bottom; ++i)
+                         if (glyphs[i].node != kNoNode && on_first_page(page_place_of(glyphs[i]))) {
+                             opening = page_place_of(glyphs[i]);
+                             break;
+                         }
+                     for_each_textless_block(layout, consider);
+                 });
     return opening;
 }
 
@@ -233,22 +326,42 @@ std::optional<PagePlace> last_shown(const Pane& pane)
         if (!last || reads_before(pane, *last, place))
             last = place;
     };
-    const std::vector<PositionedGlyph>& glyphs = pane.layout.glyphs;
-    if (const auto glyph = std::ranges::find_if(
-            glyphs.rbegin(), glyphs.rend(), [](const PositionedGlyph& each) { return each.node != kNoNode; });
-        glyph != glyphs.rend())
-        last = page_place_of(*glyph);
-    for_each_textless_block(pane.layout, consider);
+    // The last place stands on the last spread that shows any, which a window of pages asks for back from
+    // the end, a spread at a time.
+    const auto last_on = [&](unsigned first, unsigned end) {
+        const double lowest = pane.pages.column ? spread_scroll(pane, first) : -kEndless;
+        const double beyond = pane.pages.column ? spread_scroll(pane, end) : kEndless;
+        const auto on = [&](double y) { return lowest <= y && y < beyond; };
+        with_spreads(pane, first, end, [&](const LayoutResult& layout, std::uint32_t) {
+            const std::vector<PositionedGlyph>& glyphs = layout.glyphs;
+            if (const auto glyph = std::ranges::find_if(
+                    glyphs.rbegin(), glyphs.rend(),
+                    [&](const PositionedGlyph& each) { return each.node != kNoNode && on(each.y); });
+                glyph != glyphs.rend())
+                last = page_place_of(*glyph);
+            for_each_textless_block(layout, [&](const PagePlace& place) {
+                if (on(place.y))
+                    consider(place);
+            });
+        });
+    };
+    if (!pane.pages.column)
+        last_on(0, spread_count(pane));
+    for (unsigned spread = spread_count(pane); pane.pages.column && !last && spread > 0; --spread)
+        last_on(spread - 1, spread);
     return last;
 }
 
 unsigned spread_showing(const Pane& pane, const Caret& caret, double y)
 {
     std::optional<double> shown;
-    for_each_textless_block(pane.layout, [&](const PagePlace& place) {
-        if (!shown && place.caret.node == caret.node)
-            shown = place.y;
-    });
+    if (pane.pages.column)
+        shown = pane.pages.column->own_place_y(caret.node);
+    else
+        for_each_textless_block(pane.layout, [&](const PagePlace& place) {
+            if (!shown && place.caret.node == caret.node)
+                shown = place.y;
+        });
     return spread_at(pane, shown.value_or(y));
 }
 
@@ -256,7 +369,8 @@ std::optional<Caret> spread_landing(const Document& doc, const Pane& pane, doubl
 {
     if (!pane.paged_live)
         return std::nullopt;
-    const double top = spread_scroll(pane, nearest_spread(pane));
+    const unsigned spread = nearest_spread(pane);
+    const double top = spread_scroll(pane, spread);
     const double bottom = top + pane.pages.spread_height;
     std::optional<PagePlace> nearest;
     std::optional<PagePlace> after;
@@ -272,20 +386,42 @@ std::optional<Caret> spread_landing(const Document& doc, const Pane& pane, doubl
             nearest = place;
         }
     };
-    // The glyphs of a block come together, so that its kind is looked up once for all of them.
-    NodeId block = kNoNode;
-    bool holds_text = false;
-    for (const PositionedGlyph& glyph : pane.layout.glyphs) {
-        if (glyph.node != block) {
-            block = glyph.node;
-            holds_text = block != kNoNode && is_text_node_kind(doc.get(block).kind);
-        }
-        if (holds_text)
-            consider(page_place_of(glyph));
+    // The places of the spreads [first, end) alone, where the pages are asked for a few spreads at a time.
+    const auto places_on = [&](unsigned first, unsigned end) {
+        const double lowest = pane.pages.column ? spread_scroll(pane, first) : -kEndless;
+        const double beyond = pane.pages.column ? spread_scroll(pane, end) : kEndless;
+        const auto consider_on = [&](const PagePlace& place) {
+            if (lowest <= place.y && place.y < beyond)
+                consider(place);
+        };
+        with_spreads(pane, first, end, [&](const LayoutResult& layout, std::uint32_t) {
+            // The glyphs of a block come together, so that its kind is looked up once for all of them.
+            NodeId block = kNoNode;
+            bool holds_text = false;
+            for (const PositionedGlyph& glyph : layout.glyphs) {
+                if (glyph.node != block) {
+                    block = glyph.node;
+                    holds_text = block != kNoNode && is_text_node_kind(doc.get(block).kind);
+                }
+                if (holds_text)
+                    consider_on(page_place_of(glyph));
+            }
+            // The lines of blocks without text, such as an empty paragraph, are places of text as well.
+            for (const LineStart& line : layout.line_starts)
+                consider_on({{line.node, line.span, line.offset}, line.x, line.y});
+        });
+    };
+    if (!pane.pages.column) {
+        places_on(0, spread_count(pane));
+    } else {
+        // A window of pages is widened a spread at a time, until a place after the spread or before it is
+        // found, where the spread shows none.
+        places_on(spread, spread + 1);
+        for (unsigned next = spread + 1; !nearest && !after && next < spread_count(pane); ++next)
+            places_on(next, next + 1);
+        for (unsigned earlier = spread; !nearest && !after && !before && earlier > 0; --earlier)
+            places_on(earlier - 1, earlier);
     }
-    // The lines of blocks without text, such as an empty paragraph, are places of text as well.
-    for (const LineStart& line : pane.layout.line_starts)
-        consider({{line.node, line.span, line.offset}, line.x, line.y});
     const std::optional<PagePlace> landing = nearest ? nearest : after ? after : before;
     return landing ? std::optional(landing->caret) : std::nullopt;
 }

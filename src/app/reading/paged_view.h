@@ -85,6 +85,15 @@ unsigned spread_showing(const Pane& pane, const Caret& caret, double y);
 /// its own.
 std::optional<Caret> spread_landing(const Document& doc, const Pane& pane, double y);
 
+/// Whether the view's layout holds the pages of the spread and of those beside it.
+bool holds_spreads_around(const Pane& pane, unsigned spread);
+/// Has the view's layout hold the spread and those beside it, where it holds a window of its pages that does
+/// not. True when the window moved.
+bool hold_spreads_around(Pane& pane, unsigned spread);
+
+/// Where the caret's line stands on the view's pages, else the top of its block, wherever the window is.
+std::optional<double> paged_caret_y(const Document& doc, const Pane& pane, const Caret& caret, double height);
+
 /// A chevron of two-pixel strokes, centred in the rectangle.
 void arrow_glyph(SDL_Renderer* renderer, const Rect& rect, bool right, Rgba color, std::uint8_t alpha);
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "app/reading/paged_window.h"
 #include "app/shell/ids.h"
 #include "document/document.h"
 #include "document/footnote_index.h"
@@ -24,6 +26,9 @@ struct PagedView {
     double spread_height = 1;  ///< The scroll distance from one spread to the next.
     PageMap page_map;
     PageSpec page_spec;  ///< The geometry that `page_map` was cut to.
+    /// While set, the view's layout holds `window` of the pages alone, and the rest is asked of the column.
+    std::shared_ptr<PagedColumn> column;
+    PagedWindow window;
 };
 
 /// A point of a page image, in fractions of its box.
@@ -103,6 +108,8 @@ struct ReadingState {
     SheetMemoryStore sheet_memories;
     Ticks last_page_turn = 0;
     int page_drag = kNoView;  ///< The view whose page marker is being dragged.
+    /// Whether paged views hold a window of spreads around the one in sight rather than all their pages.
+    bool pages_in_windows = false;
 };
 
 }  // namespace quorvel::app

@@ -32,9 +32,14 @@ constexpr double kPageShare = 0.85;
 /// How many bands a caret is looked for in, a block deeper each time, before the whole is laid out.
 constexpr int kMostBandSteps = 16;
 
-bool shows_own_line(const Pane& pane, const Caret& caret)
+bool shows_own_line(App& app, Pane& pane, const Caret& caret)
 {
     const LayoutResult& layout = pane.layout;
+    // A window of pages shows the caret's line where it holds its spread, as the whole pages place it.
+    if (pane.paged_live) {
+        const std::optional<double> y = caret_doc_y(app, pane, caret);
+        return y && holds_spreads_around(pane, spread_at(pane, *y));
+    }
     const CaretScreenPos pos = caret_screen_pos(layout, caret, 0, 1);
     return pos.valid && Band{layout.band_top, layout.band_bottom}.holds(pos.y);
 }
@@ -51,7 +56,7 @@ std::optional<double> locate_caret(App& app, Pane& pane, Caret caret)
     // by a layout of the whole; the view is laid out as the next frame would lay it out first.
     if (pane.layout.rough)
         finish_first_screens(app);
-    if (pane.layout.partial && !shows_own_line(pane, caret)) {
+    if (pane.layout.partial && !shows_own_line(app, pane, caret)) {
         // A layout that leaves the caret's line out still says where it is, or its block: the band there
         // shows it in a long document at the cost of one view. Where only a long block around it is placed,
         // such as a section, the band at its top places the blocks within it, and so on down to the caret's
@@ -60,7 +65,7 @@ std::optional<double> locate_caret(App& app, Pane& pane, Caret caret)
         // where the view goes, so the view's own layout is wanted again only after a layout of the whole,
         // which is no band.
         std::optional<double> tried;
-        for (int step = 0; step < kMostBandSteps && pane.layout.partial && !shows_own_line(pane, caret);
+        for (int step = 0; step < kMostBandSteps && pane.layout.partial && !shows_own_line(app, pane, caret);
              ++step) {
             const std::optional<double> y = caret_doc_y(app, pane, caret);
             if (!y || y == tried)
@@ -68,7 +73,7 @@ std::optional<double> locate_caret(App& app, Pane& pane, Caret caret)
             lay_out_band_at(app, pane, *y);
             tried = y;
         }
-        if (pane.layout.partial && !shows_own_line(pane, caret)) {
+        if (pane.layout.partial && !pane.paged_live && !shows_own_line(app, pane, caret)) {
             force_full_pane_layout(app, pane);
             app.relayout = true;
         }

@@ -131,7 +131,10 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     LayoutRequest request = request_for(app, pane);
     request.width = column_width(pane, columns);
     request.viewport = viewport;
-    request.earlier = &pane.layout;
+    // A view that holds a window of its pages lays its column out again from all of them.
+    auto* const whole = pane.paged_live ? dynamic_cast<WholePages*>(pane.pages.column.get()) : nullptr;
+    LayoutResult& earlier = whole ? whole->pages() : pane.layout;
+    request.earlier = &earlier;
     request.view = static_cast<std::uint32_t>(&pane - app.panes.data());
     request.rough_tail = reach == Reach::FirstScreen;
     request.held_row = std::move(held);
@@ -149,7 +152,9 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
     // the index of the glyphs that stand where they stood.
     const std::size_t runs_stepped = app.layout.work().runs_stepped;
-    LayoutResult spent = std::exchange(pane.layout, app.layout.layout(doc, request));
+    LayoutResult spent = std::exchange(earlier, app.layout.layout(doc, request));
+    if (whole)
+        pane.layout = std::move(earlier);
     pane.layout_buf = pane.buffer;
     pane.lays_out_again =
         !pane.paged_live && hands_on_little(pane.layout, app.layout.work().runs_stepped - runs_stepped);
@@ -190,6 +195,8 @@ void layout_view(App& app, Pane& pane)
     if (layout_sheet_pane(app, pane))
         return;
     pane.paged_live = pane_paged(app, pane) && pane.view_h >= kMinPagedHeight;
+    if (!pane.paged_live)
+        pane.pages.column.reset();
     // A place to keep, or a view scrolled down, needs the blocks above and below it where they lie. A view
     // laid out again in its first frame, as the chrome finds its own height, still shows its first screen.
     const bool first_screen = !pane.paged_live && (pane.height_hints.empty() || pane.layout.rough) &&
@@ -209,6 +216,7 @@ void layout_view(App& app, Pane& pane)
     } catch (const std::exception& error) {
         std::cerr << "pane layout failed: " << error.what() << '\n';
         pane.layout = {};
+        pane.pages.column.reset();
     }
 }
 
@@ -232,8 +240,9 @@ constexpr double kPageAheadMargin = kBandEdge + 1;
 bool leaves_band(const Pane& pane, double margin)
 {
     const LayoutResult& layout = pane.layout;
-    return layout.partial && !pane.paged_live &&
-           reaches_beyond(pane, pane.scroll_y, margin, layout.band_top, layout.band_bottom);
+    if (pane.paged_live)
+        return !holds_spreads_around(pane, nearest_spread(pane));
+    return layout.partial && reaches_beyond(pane, pane.scroll_y, margin, layout.band_top, layout.band_bottom);
 }
 
 /// Where the anchor's line now lies, and how far below the top of the view it is to stand.
@@ -272,8 +281,13 @@ void restore_anchor(App& app, Pane& pane, const ViewAnchor& anchor)
         const std::optional<AnchorSpot> spot = anchor_spot(app, pane, anchor);
         if (!spot)
             return;
-        pane.scroll_y = pane.paged_live ? spread_scroll(pane, spread_showing(pane, anchor.caret, spot->y))
-                                        : scroll_to_spot(app, pane, *spot);
+        if (pane.paged_live) {
+            // A window of pages is placed again around the spread, without laying anything out.
+            pane.scroll_y = spread_scroll(pane, spread_showing(pane, anchor.caret, spot->y));
+            hold_spreads_around(pane, nearest_spread(pane));
+            return;
+        }
+        pane.scroll_y = scroll_to_spot(app, pane, *spot);
         if (!leaves_band(pane, 0))
             return;
         layout_view(app, pane);
@@ -329,7 +343,7 @@ void layout_in_place(App& app, Pane& pane)
 {
     layout_view(app, pane);
     if (const double max_scroll = pane_max_scroll(app, pane);
-        pane.layout.partial && pane.scroll_y > max_scroll) {
+        pane.layout.partial && !pane.paged_live && pane.scroll_y > max_scroll) {
         pane.scroll_y = max_scroll;
         layout_view(app, pane);
     }
@@ -493,7 +507,11 @@ void force_full_pane_layout(App& app, Pane& pane)
 
 void lay_out_band_at(App& app, Pane& pane, double y)
 {
-    if (pane.paged_live || pane.sheet.is_sheet)
+    if (pane.paged_live) {
+        hold_spreads_around(pane, spread_at(pane, y));
+        return;
+    }
+    if (pane.sheet.is_sheet)
         return;
     try {
         run_engine(app, pane, viewport_from(pane, std::max(0.0, y - usable_view_h(pane) / 2)));
@@ -504,6 +522,10 @@ void lay_out_band_at(App& app, Pane& pane, double y)
 
 void ensure_virtual_layout(App& app, Pane& pane)
 {
+    if (pane.paged_live) {
+        hold_spreads_around(pane, nearest_spread(pane));
+        return;
+    }
     if (!leaves_band(pane, kBandEdge))
         return;
     // An anchor from an earlier step of the same frame would take this step back.
@@ -529,6 +551,9 @@ void lay_out_bands_ahead(App& app)
 {
     for (const int view : {kMainView, kSplitView}) {
         Pane& pane = app.panes[view];
+        // The spread ahead that is painted before it is turned to stands in the window of pages.
+        if (pane.paged_live && !(view == kSplitView && !app.split) && pane.layout_buf == pane.buffer)
+            hold_spreads_around(pane, nearest_spread(pane));
         if ((view == kSplitView && !app.split) || app.relayout || pane.layout.rough ||
             !awaits_page_ahead(app, pane))
             continue;
@@ -614,6 +639,8 @@ ViewAnchor view_anchor_at(App& app, Pane& pane, double x, double y)
 std::optional<double> caret_doc_y(App& app, Pane& pane, const Caret& caret)
 {
     const auto height = static_cast<double>(body_font(app, pane).size());
+    if (pane.paged_live)
+        return paged_caret_y(doc_of(app, pane), pane, caret, height);
     if (const CaretScreenPos pos = caret_screen_pos(pane.layout, caret, 0, height); pos.valid)
         return pos.y;
     if (const std::optional<LayoutBox> box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node))

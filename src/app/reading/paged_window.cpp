@@ -1,0 +1,166 @@
+#include "app/reading/paged_window.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include "app/reading/reading_state.h"
+#include "layout/caret_geometry.h"
+#include "layout/glyph_index.h"
+#include "layout/glyph_runs.h"
+#include "layout/layout_engine.h"
+
+namespace quorvel::app {
+namespace {
+
+constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
+    &LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
+    &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
+    &LayoutResult::cell_fills,   &LayoutResult::rules,
+};
+
+constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
+    &LayoutResult::message_bands, &LayoutResult::role_fills, &LayoutResult::role_rules,
+    &LayoutResult::role_frames};
+
+/// The stretch of the pages' y that the spreads of a window take.
+struct WindowBand {
+    double top = 0;
+    double bottom = 0;
+
+    bool holds(double y) const { return top <= y && y < bottom; }
+
+    /// A box of no height stands where it begins; any other one reaches into the band or not.
+    template <typename Box>
+    bool reached_by(const Box& box) const
+    {
+        return box.h > 0 ? box.y < bottom && box.y + box.h > top : holds(box.y);
+    }
+};
+
+WindowBand band_of(const PagedView& view, const PagedWindow& window)
+{
+    const auto columns = static_cast<std::size_t>(std::max(1, view.page_map.columns));
+    const auto first_spread = static_cast<double>(window.first_page / columns);
+    const auto end_spread = static_cast<double>((window.end_page + columns - 1) / columns);
+    return {first_spread * view.spread_height, end_spread * view.spread_height};
+}
+
+template <typename Item>
+std::vector<Item> reaching(const std::vector<Item>& items, const WindowBand& band)
+{
+    std::vector<Item> kept;
+    for (const Item& item : items)
+        if (band.reached_by(item))
+            kept.push_back(item);
+    return kept;
+}
+
+/// The stretch of glyph numbers from the first glyph that stands in the band to the last: the glyphs of a
+/// row of cells that a page cuts come cell by cell, so a few of another page may stand between.
+std::pair<std::size_t, std::size_t> glyphs_standing_in(const LayoutResult& whole, const WindowBand& band)
+{
+    std::size_t first = whole.glyphs.size();
+    std::size_t end = 0;
+    for (std::size_t number = 0; number < whole.glyphs.size(); ++number)
+        if (band.holds(whole.glyphs[number].y)) {
+            first = std::min(first, number);
+            end = number + 1;
+        }
+    return first < end ? std::pair(first, end) : std::pair(std::size_t{0}, std::size_t{0});
+}
+
+}  // namespace
+
+LayoutResult pages_of(const LayoutResult& whole, const PagedView& view, PagedWindow& window)
+{
+    const WindowBand band = band_of(view, window);
+    LayoutResult cut;
+    cut.fonts = whole.fonts;
+    cut.styles = whole.styles;
+    cut.node_styles = whole.node_styles;
+    cut.links = whole.links;
+    const auto [first, end] = glyphs_standing_in(whole, band);
+    window.first_glyph = static_cast<std::uint32_t>(first);
+    cut.glyphs.assign(whole.glyphs.begin() + static_cast<std::ptrdiff_t>(first),
+                      whole.glyphs.begin() + static_cast<std::ptrdiff_t>(end));
+    for (const LineStart& line : whole.line_starts)
+        if (band.holds(line.y))
+            cut.line_starts.push_back(line);
+    for (const PositionedImage& image : whole.images)
+        if (band.reached_by(image))
+            cut.images.push_back(image);
+    for (const PositionedMath& formula : whole.math)
+        if (band.holds(formula.y))
+            cut.math.push_back(formula);
+    for (const LayoutBox& box : whole.boxes)
+        if (band.reached_by(box))
+            cut.boxes.push_back(box);
+    for (const auto list : kBoxLists)
+        cut.*list = reaching(whole.*list, band);
+    for (const auto list : kRoleBoxLists)
+        cut.*list = reaching(whole.*list, band);
+    cut.column_handles = reaching(whole.column_handles, band);
+    if (whole.notice_box.h > 0 && band.reached_by(whole.notice_box))
+        cut.notice_box = whole.notice_box;
+    cut.height = whole.height;
+    cut.partial = true;
+    cut.band_top = band.top;
+    cut.band_bottom = band.bottom;
+    cut.generation = fresh_generation();
+    index_glyphs(cut);
+    return cut;
+}
+
+std::optional<double> caret_y_in_window(const LayoutResult& window, const Caret& caret, double height)
+{
+    if (caret.node == kNoNode)
+        return std::nullopt;
+    const std::vector<GlyphRun> runs = glyphs_of_node(window, caret.node);
+    const bool own_glyph = std::ranges::any_of(runs, [&](const GlyphRun& run) {
+        for (std::uint32_t number = run.first; number < run.end; ++number)
+            if (window.glyphs[number].span == caret.span && window.glyphs[number].offset == caret.offset)
+                return true;
+        return false;
+    });
+    // Beside its own glyph's place the caret takes that of the glyph before it, or of its block, which are
+    // those of the whole pages only where the whole block stands within the window; a block without glyphs
+    // has a line of its own, which stands in one place.
+    const bool whole_within =
+        !runs.empty() && runs.front().first > 0 && runs.back().end < window.glyphs.size();
+    const bool own_line = runs.empty() && line_start_at_or_before(window, caret).has_value();
+    if (!own_glyph && !whole_within && !own_line)
+        return std::nullopt;
+    const CaretScreenPos pos = caret_screen_pos(window, caret, 0, height);
+    return pos.valid ? std::optional(pos.y) : std::nullopt;
+}
+
+LayoutResult WholePages::place_window(const PagedView& view, PagedWindow& window) const
+{
+    return pages_of(pages_, view, window);
+}
+
+std::optional<double> WholePages::caret_y(const Document& doc, const Caret& caret, double height) const
+{
+    if (const CaretScreenPos pos = caret_screen_pos(pages_, caret, 0, height); pos.valid)
+        return pos.y;
+    if (const std::optional<LayoutBox> box = enclosing_block_box(doc, pages_, caret.node))
+        return box->y;
+    return std::nullopt;
+}
+
+std::optional<double> WholePages::own_place_y(NodeId node) const
+{
+    for (const LineStart& line : pages_.line_starts)
+        if (line.node == node)
+            return line.y;
+    for (const PositionedImage& image : pages_.images)
+        if (image.node == node && !image.in_link)
+            return image.y;
+    for (const LayoutBox& rule : pages_.rules)
+        if (rule.node == node)
+            return rule.y;
+    return std::nullopt;
+}
+
+}  // namespace quorvel::app

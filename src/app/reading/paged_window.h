@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "document/caret.h"
+#include "document/document.h"
+#include "layout/layout_result.h"
+#include "layout/paginator.h"
+
+// A paged view may hold a window of its pages alone: the spread in sight and one on each side. The window's
+// glyphs, boxes and pictures stand where the whole pages put them, and its glyphs are numbered from the
+// window's first. What lies outside the window is asked of the view's column of pages.
+
+namespace quorvel::app {
+
+struct PagedView;
+
+/// The pages [first_page, end_page) that a paged view's layout holds, and the number among all the pages'
+/// glyphs of its first glyph.
+struct PagedWindow {
+    std::size_t first_page = 0;
+    std::size_t end_page = 0;
+    std::uint32_t first_glyph = 0;
+};
+
+/// What all of a paged view's pages tell of what lies outside the window that its layout holds.
+class PagedColumn {
+public:
+    virtual ~PagedColumn() = default;
+    /// The pages of the window, placed as the whole pages place them; sets the window's first glyph.
+    virtual LayoutResult place_window(const PagedView& view, PagedWindow& window) const = 0;
+    /// Where the line of a caret stands on the pages, else the top of its block.
+    virtual std::optional<double> caret_y(const Document& doc, const Caret& caret, double height) const = 0;
+    /// Where the first picture, rule or line that shows a block without text stands on the pages.
+    virtual std::optional<double> own_place_y(NodeId node) const = 0;
+};
+
+/// The pages that `paginate` cut whole, of which the view holds a window.
+class WholePages final : public PagedColumn {
+public:
+    explicit WholePages(LayoutResult pages) : pages_(std::move(pages)) {}
+
+    /// The pages that the next layout of the column takes over from.
+    LayoutResult& pages() { return pages_; }
+
+    LayoutResult place_window(const PagedView& view, PagedWindow& window) const override;
+    std::optional<double> caret_y(const Document& doc, const Caret& caret, double height) const override;
+    std::optional<double> own_place_y(NodeId node) const override;
+
+private:
+    LayoutResult pages_;
+};
+
+/// The pages [window.first_page, window.end_page) of whole pages, as a view holds them: whatever stands on
+/// their spreads, the glyphs numbered from the first that does, whose number among all it sets.
+LayoutResult pages_of(const LayoutResult& whole, const PagedView& view, PagedWindow& window);
+
+/// Where the window places a caret's line, where that is where the whole pages place it: its own glyph, the
+/// line of a block without text, or the end of a block whose glyphs end within the window.
+std::optional<double> caret_y_in_window(const LayoutResult& window, const Caret& caret, double height);
+
+}  // namespace quorvel::app
