@@ -10,6 +10,7 @@
 
 #include "app/app_fixture.h"
 #include "app/reading/paged_view.h"
+#include "app/reading/paged_window.h"
 #include "app/shell/command_line.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/text_zoom.h"
@@ -119,6 +120,15 @@ std::vector<Shown> shown_on_first_page(const App& app, const Pane& pane)
     return shown;
 }
 
+/// All the pages of a view, which may hold a window of them alone.
+LayoutResult all_pages(const Pane& pane)
+{
+    if (!pane.pages.column)
+        return pane.layout;
+    PagedWindow window{0, pane.pages.page_map.pages.size()};
+    return pane.pages.column->place_window(pane.pages, window);
+}
+
 /// Whether the spread in sight shows it.
 bool spread_shows(const Pane& pane, const Shown& what)
 {
@@ -164,10 +174,12 @@ constexpr const char* kStepNames[] = {
     "1 px wider",    "1 px narrower", "40 px wider", "37 px taller",
     "25 px shorter", "zoomed in",     "zoomed out",  "scrolling and back to pages"};
 
-class PageOpenings : public AppFixture {
+/// Each walk over the whole pages, and over a view that holds a window of them alone.
+class PageOpenings : public AppFixture, public testing::WithParamInterface<bool> {
 protected:
     void SetUp() override
     {
+        pages_in_windows = GetParam();
         for (const Picture& picture : kPictures) {
             const SurfaceHandle surface(
                 SDL_CreateSurface(picture.width, picture.height, SDL_PIXELFORMAT_RGBA32));
@@ -219,7 +231,7 @@ protected:
     }
 };
 
-TEST_F(PageOpenings, AChangeOfSizeOrZoomKeepsThePageThatShowsWhatThePageOpenedWith)
+TEST_P(PageOpenings, AChangeOfSizeOrZoomKeepsThePageThatShowsWhatThePageOpenedWith)
 {
     int cases = 0;
     int kept = 0;
@@ -287,7 +299,7 @@ bool shows_text(const Document& doc, const Pane& pane)
                                [&](const LineStart& line) { return band.holds(line.y); });
 }
 
-TEST_F(PageOpenings, APageKeyPutsTheCaretOnTheSpreadItTurnsTo)
+TEST_P(PageOpenings, APageKeyPutsTheCaretOnTheSpreadItTurnsTo)
 {
     struct Window {
         int width;
@@ -365,7 +377,7 @@ TEST_F(PageOpenings, APageKeyPutsTheCaretOnTheSpreadItTurnsTo)
     RecordProperty("walks stopped by a fault", failed);
 }
 
-TEST_F(PageOpenings, EveryRuleAndEmptyParagraphStandsOnAPage)
+TEST_P(PageOpenings, EveryRuleAndEmptyParagraphStandsOnAPage)
 {
     int cases = 0;
     for (unsigned seed = 1; seed <= 8; ++seed) {
@@ -388,10 +400,11 @@ TEST_F(PageOpenings, EveryRuleAndEmptyParagraphStandsOnAPage)
             ASSERT_TRUE(pane.paged_live);
             const std::string where =
                 "seed " + std::to_string(seed) + ", " + std::to_string(height) + " high";
+            const LayoutResult pages = all_pages(pane);
             for (const NodeId rule : rules) {
                 ++cases;
-                EXPECT_TRUE(std::ranges::any_of(pane.layout.rules,
-                                                [&](const LayoutBox& box) { return box.node == rule; }))
+                EXPECT_TRUE(
+                    std::ranges::any_of(pages.rules, [&](const LayoutBox& box) { return box.node == rule; }))
                     << where << ": rule " << rule << " is on no page";
             }
             // The caret of an empty paragraph stands on a page, below its top margin and above its bottom
@@ -399,7 +412,7 @@ TEST_F(PageOpenings, EveryRuleAndEmptyParagraphStandsOnAPage)
             const double margin = std::max(app().layout.settings.margin_y, 8.0);
             for (const NodeId paragraph : empty) {
                 ++cases;
-                const CaretScreenPos at = caret_screen_pos(pane.layout, {.node = paragraph}, 0, 0);
+                const CaretScreenPos at = caret_screen_pos(pages, {.node = paragraph}, 0, 0);
                 const double on_page = at.y - spread_scroll(pane, spread_at(pane, at.y));
                 EXPECT_TRUE(at.valid && on_page >= margin && on_page <= pane.pages.spread_height - margin)
                     << where << ": the empty paragraph " << paragraph << " is "
@@ -410,7 +423,7 @@ TEST_F(PageOpenings, EveryRuleAndEmptyParagraphStandsOnAPage)
     RecordProperty("cases", cases);
 }
 
-TEST_F(PageOpenings, ScrollingAndBackShowsThePageAgain)
+TEST_P(PageOpenings, ScrollingAndBackShowsThePageAgain)
 {
     int cases = 0;
     for (const bool split : {false, true}) {
@@ -434,6 +447,10 @@ TEST_F(PageOpenings, ScrollingAndBackShowsThePageAgain)
     }
     RecordProperty("cases", cases);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageOpenings, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "InAWindowOfThem" : "Whole";
+});
 
 }  // namespace
 }  // namespace quorvel::app

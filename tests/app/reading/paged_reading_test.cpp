@@ -36,8 +36,11 @@ std::string long_text(int paragraphs)
     return text;
 }
 
-class PagedReading : public AppFixture {
+/// Each over the whole pages, and over a view that holds a window of them alone.
+class PagedReading : public AppFixture, public testing::WithParamInterface<bool> {
 protected:
+    void SetUp() override { pages_in_windows = GetParam(); }
+
     Pane& pane() { return focused_pane(app()); }
 };
 
@@ -81,7 +84,7 @@ TEST(Spreads, TellThePagesInSightAndHowFarTheReaderIs)
     EXPECT_EQ(page_status(unpaged), PageStatus{});
 }
 
-TEST_F(PagedReading, TurnsBySpreadsWithinTheDocument)
+TEST_P(PagedReading, TurnsBySpreadsWithinTheDocument)
 {
     start_with(long_text(80));
     press(SDLK_F8);
@@ -105,7 +108,7 @@ TEST_F(PagedReading, TurnsBySpreadsWithinTheDocument)
 
 // Each letter in pages lays the whole document out again: the room of the pages it replaces is kept for
 // the next letter while typing goes on, and let go once it pauses, so that pages at rest are held once.
-TEST_F(PagedReading, ALetterKeepsTheRoomOfThePagesForTheNextUntilTypingPauses)
+TEST_P(PagedReading, ALetterKeepsTheRoomOfThePagesForTheNextUntilTypingPauses)
 {
     start_with(long_text(300));
     press(SDLK_F8);
@@ -125,7 +128,7 @@ TEST_F(PagedReading, ALetterKeepsTheRoomOfThePagesForTheNextUntilTypingPauses)
     EXPECT_FALSE(app().layout.keeps_whole_room());
 }
 
-TEST_F(PagedReading, PageKeysLeaveTheCaretWhereItIsWhenNoPageTurns)
+TEST_P(PagedReading, PageKeysLeaveTheCaretWhereItIsWhenNoPageTurns)
 {
     start_with(long_text(2));
     press(SDLK_F8);
@@ -141,7 +144,7 @@ TEST_F(PagedReading, PageKeysLeaveTheCaretWhereItIsWhenNoPageTurns)
     }
 }
 
-TEST_F(PagedReading, LeavingAndComingBackKeepsThePlace)
+TEST_P(PagedReading, LeavingAndComingBackKeepsThePlace)
 {
     start_with(long_text(80));
     press(SDLK_F8);
@@ -168,7 +171,7 @@ Caret first_text_in_sight(const Pane& pane)
     return first ? Caret{first->node, first->span, first->offset} : Caret{};
 }
 
-TEST_F(PagedReading, ARunOfZoomStepsKeepsTheTextReadOnThePageShown)
+TEST_P(PagedReading, ARunOfZoomStepsKeepsTheTextReadOnThePageShown)
 {
     start_with(long_text(400));
     press(SDLK_F8);
@@ -201,7 +204,7 @@ TEST_F(PagedReading, ARunOfZoomStepsKeepsTheTextReadOnThePageShown)
     }
 }
 
-TEST_F(PagedReading, AChangeOfSizeKeepsThePageAndTheLastPageStaysTheLast)
+TEST_P(PagedReading, AChangeOfSizeKeepsThePageAndTheLastPageStaysTheLast)
 {
     const CliOptions window;
     const auto on_page = [&](const Caret& caret) {
@@ -259,7 +262,7 @@ bool left_page_opens_with_a_sheet(const Pane& pane)
     return left && right && left->y - top > kSheetRoom && right->y - top < kSheetRoom;
 }
 
-TEST_F(PagedReading, LeavingASpreadThatOpensWithASheetShowsTheSheetAtTheTop)
+TEST_P(PagedReading, LeavingASpreadThatOpensWithASheetShowsTheSheetAtTheTop)
 {
     // Where the sheet falls depends on how much text comes before it; try until it opens a left page.
     for (int before = 0; before < 16; ++before) {
@@ -287,7 +290,7 @@ TEST_F(PagedReading, LeavingASpreadThatOpensWithASheetShowsTheSheetAtTheTop)
     FAIL() << "no spread opened with the sheet on its left page";
 }
 
-TEST_F(PagedReading, SettingTheModeItHasFixesItQuietly)
+TEST_P(PagedReading, SettingTheModeItHasFixesItQuietly)
 {
     start_with(long_text(3));
     run_frames();
@@ -297,7 +300,7 @@ TEST_F(PagedReading, SettingTheModeItHasFixesItQuietly)
     EXPECT_FALSE(app().relayout);
 }
 
-TEST_F(PagedReading, PageBarAndEdgesTurnThePages)
+TEST_P(PagedReading, PageBarAndEdgesTurnThePages)
 {
     start_with(long_text(80));
     press(SDLK_F8);
@@ -326,6 +329,10 @@ TEST_F(PagedReading, PageBarAndEdgesTurnThePages)
     page_pointer_up(app());
     EXPECT_FALSE(page_pointer_drag(app(), paged.view_x, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagedReading, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "InAWindowOfThem" : "Whole";
+});
 
 class FootnoteStrip : public AppFixture {
 protected:

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -196,6 +197,7 @@ struct Seen {
     double scroll = 0;
     Selection sel;
     PageStatus status;
+    std::vector<std::string> notes;  ///< Those that the strip at the foot shows.
     std::string pixels;
 };
 
@@ -211,7 +213,9 @@ TEST_F(PagedWindows, FarMovesAndEditsLandAsOnTheWholePages)
         EXPECT_EQ(static_cast<bool>(paged.pages.column), windows);
         const auto note = [&](const std::string& step) {
             run_frames();
-            seen.push_back({step, paged.scroll_y, paged.sel, page_status(paged), view_pixels()});
+            const std::string pixels = view_pixels();
+            seen.push_back(
+                {step, paged.scroll_y, paged.sel, page_status(paged), paged.footnotes.keys, pixels});
         };
         note("pages");
         press(SDLK_F, SDL_KMOD_CTRL);
@@ -260,11 +264,13 @@ TEST_F(PagedWindows, FarMovesAndEditsLandAsOnTheWholePages)
         EXPECT_EQ(window[step].scroll, whole[step].scroll) << where;
         EXPECT_EQ(window[step].sel, whole[step].sel) << where;
         EXPECT_EQ(window[step].status, whole[step].status) << where;
+        EXPECT_EQ(window[step].notes, whole[step].notes) << where;
         EXPECT_TRUE(window[step].pixels == whole[step].pixels) << where << ": the screens differ";
     }
-    // The match stood some hundred pages on, and the view went to it.
+    // The match stood some hundred pages on, and the view went to it; the strip showed notes on the way.
     ASSERT_GE(whole.size(), 2u);
     EXPECT_GT(whole[1].status.first_page, 100);
+    EXPECT_TRUE(std::ranges::any_of(whole, [](const Seen& each) { return !each.notes.empty(); }));
 }
 
 }  // namespace
