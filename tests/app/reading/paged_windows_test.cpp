@@ -251,6 +251,28 @@ TEST_F(PagedWindows, FarMovesAndEditsLandAsOnTheWholePages)
             press(SDLK_PAGEDOWN, step % 2 ? SDL_KMOD_SHIFT : SDL_KMOD_NONE);
             note("Page Down");
         }
+        // A selection held from a spread several turns back, by the keys and by the pointer dragged on.
+        press(SDLK_HOME, SDL_KMOD_CTRL);
+        press(SDLK_PAGEDOWN);
+        note("Page Down from the top");
+        for (int step = 0; step < 4; ++step) {
+            press(SDLK_PAGEDOWN, SDL_KMOD_SHIFT);
+            note("Page Down with Shift");
+        }
+        const auto x = static_cast<float>(paged.view_x + paged.view_w / 3);
+        const auto y = static_cast<float>(paged.view_y + paged.view_h / 3);
+        button(x, y, SDL_BUTTON_LEFT, true);
+        note("a press");
+        for (int step = 0; step < 3; ++step) {
+            press(SDLK_PAGEDOWN, SDL_KMOD_SHIFT);
+            note("Page Down with Shift, the button held");
+        }
+        move_mouse(x + 40, y + 90);
+        note("the pointer dragged on");
+        button(x + 40, y + 90, SDL_BUTTON_LEFT, false);
+        note("the button let go");
+        press(SDLK_PAGEUP);
+        note("Page Up");
         press(SDLK_HOME, SDL_KMOD_CTRL);
         type("y");
         note("a letter on the first page");
@@ -270,6 +292,9 @@ TEST_F(PagedWindows, FarMovesAndEditsLandAsOnTheWholePages)
     // The match stood some hundred pages on, and the view went to it; the strip showed notes on the way.
     ASSERT_GE(whole.size(), 2u);
     EXPECT_GT(whole[1].status.first_page, 100);
+    const auto dragged = std::ranges::find(whole, "the pointer dragged on", &Seen::step);
+    ASSERT_NE(dragged, whole.end());
+    EXPECT_NE(dragged->sel.anchor, dragged->sel.active);
     EXPECT_TRUE(std::ranges::any_of(whole, [](const Seen& each) { return !each.notes.empty(); }));
 }
 
