@@ -643,8 +643,8 @@ double rest_as_the_loop_does(WholeApp& program, std::chrono::milliseconds pause)
     double slowest = 0;
     for (auto now = BenchClock::now(); now < end; now = BenchClock::now()) {
         program.run_frames();
-        slowest = std::max(
-            slowest, std::chrono::duration<double, std::milli>(BenchClock::now() - now).count());
+        slowest =
+            std::max(slowest, std::chrono::duration<double, std::milli>(BenchClock::now() - now).count());
         const int rest = time_to_next_frame(program.app(), now_ticks());
         const auto wait = rest == 0 ? kDisplayPeriod : std::chrono::microseconds(std::int64_t{rest} * 1000);
         std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(wait, end - BenchClock::now()));
@@ -873,7 +873,8 @@ LettersAfterPauses typed_after_pauses(WholeApp& program, double base, const std:
         const Shown shown = timed_key(program, "x");
         to_pixels.push_back(shown.to_pixels);
         to_frame_end.push_back(shown.to_frame_end);
-        slowest_rest_frame = std::max(slowest_rest_frame, rest_as_the_loop_does(program, kPauseBetweenLetters));
+        slowest_rest_frame =
+            std::max(slowest_rest_frame, rest_as_the_loop_does(program, kPauseBetweenLetters));
     }
     return {.to_pixels = letter_times(to_pixels),
             .to_frame_end = letter_times(to_frame_end),
@@ -1269,7 +1270,8 @@ void add_paused_letters(const test::TempDir& scratch, const std::string& base, L
         LetterTimes& frame_end = read.to_frame_end;
         if (std::sscanf(answer->c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf %lf", &pixels.first,
                         &pixels.slowest_after, &pixels.median, &frame_end.first, &frame_end.slowest_after,
-                        &frame_end.median, &read.opened_peak, &read.typed_peak, &read.slowest_rest_frame) == 9)
+                        &frame_end.median, &read.opened_peak, &read.typed_peak,
+                        &read.slowest_rest_frame) == 9)
             letters = read;
     }
     figures.paused.push_back({std::move(name), letters});

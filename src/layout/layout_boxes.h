@@ -272,11 +272,11 @@ public:
             return {};
         return std::span(runs_).subspan(part.first_run, part.runs);
     }
-    /// Takes over, as `take_over_stepped` does, the boxes of `part`, which an edit above moved down the page or
-    /// up: `moved` gives each of its runs, by its number in the part, the place it is now placed from and the
-    /// stamp it is held under, as its boxes no longer lie where the earlier stamp said, and each box's y is
-    /// written anew as `y_of` gives it, asked for the boxes by the number of their run and theirs in it, in
-    /// order. Answers whether it did.
+    /// Takes over, as `take_over_stepped` does, the boxes of `part`, which an edit above moved down the page
+    /// or up: `moved` gives each of its runs, by its number in the part, the place it is now placed from and
+    /// the stamp it is held under, as its boxes no longer lie where the earlier stamp said, and each box's y
+    /// is written anew as `y_of` gives it, asked for the boxes by the number of their run and theirs in it,
+    /// in order. Answers whether it did.
     template <typename Moved, typename YOf>
     bool take_over_moved_stepped(SteppedBoxes& part, Moved moved, YOf y_of)
     {

@@ -632,7 +632,6 @@ protected:
                 found.push_back(box.node);
         return found;
     }
-
 };
 
 TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)

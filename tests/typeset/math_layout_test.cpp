@@ -296,7 +296,8 @@ TEST_F(MathInRealFont, DrawsAFormulaInEachColourItIsGiven)
                 const Rgba pixel = canvas.pixel(x, y);
                 inked += pixel != paper ? 1 : 0;
                 const bool toward_color = between(pixel.r, paper.r, color.r) &&
-                                          between(pixel.g, paper.g, color.g) && between(pixel.b, paper.b, color.b);
+                                          between(pixel.g, paper.g, color.g) &&
+                                          between(pixel.b, paper.b, color.b);
                 strays += toward_color ? 0 : 1;
             }
         EXPECT_GT(inked, 100) << color.rgb();

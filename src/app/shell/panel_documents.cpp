@@ -176,7 +176,8 @@ void layout_context(App& app)
     FontSet& fonts = panel_fonts(app, ZoomTarget::Context);
     FloatWindow& window = app.tool(WindowKind::Context);
     const double lead = context_client_height(app) * kTargetShareFromTop;
-    lay_out_context_band(app, fonts, panel.focus_node != kNoNode ? focus_band_top(panel, lead) : window.scroll);
+    lay_out_context_band(app, fonts,
+                         panel.focus_node != kNoNode ? focus_band_top(panel, lead) : window.scroll);
     panel.relayout = false;
     if (const NodeId target = std::exchange(panel.focus_node, kNoNode); target != kNoNode)
         scroll_context_caret_to(app, Caret{target, 0, 0}, lead,

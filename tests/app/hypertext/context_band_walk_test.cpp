@@ -292,8 +292,8 @@ protected:
             return "message m" + n + " says a" + n + " b" + n;
         };
         for (int message = 0; message < messages; ++message) {
-            text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) +
-                    "\"";
+            text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" +
+                    std::to_string(message % 7) + "\"";
             if (message > 0) {
                 const int answered = message % 4 == 0 ? message / 2 : message - 1;
                 text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";
@@ -340,7 +340,8 @@ TEST_P(ContextThreadWalk, BringsEachQuotesSourceIntoViewWithOneBandAndShowsWhatA
         if (step % 3 == 2) {
             // A letter in the view, which makes the preview anew, on the same quote.
             const int link = panel().quote_link;
-            place_caret(pane, buffer().doc, view_quote_links(app(), pane)[static_cast<std::size_t>(link)].quote_start);
+            place_caret(pane, buffer().doc,
+                        view_quote_links(app(), pane)[static_cast<std::size_t>(link)].quote_start);
             type("x");
             run_frames();
             hover_quote(link);
