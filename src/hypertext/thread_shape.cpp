@@ -187,16 +187,22 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
                         arrivals[b.second].messages.front().node);
     });
     std::vector<MessageIndex> gone_at;
-    for (std::size_t at = 0; at < count; ++at)
-        if (gone[at] != 0)
-            gone_at.push_back(static_cast<MessageIndex>(at));
+    for (const NodeId id : taken)
+        gone_at.push_back(index_of_node(id));
+    std::ranges::sort(gone_at);
     std::vector<MessageIndex> came_at;
     std::vector<Message*> by_index;
     std::vector<NodeId> order, answers;
+    // Where none came or went, as where a message answers anew, the order stays as it is.
+    const bool reordered = !gone_at.empty() || !places.empty();
     const std::size_t total = count - taken.size() + came.size();
-    by_index.reserve(total);
-    order.reserve(total);
-    answers.reserve(total);
+    if (reordered) {
+        by_index.reserve(total);
+        order.reserve(total);
+        answers.reserve(total);
+    } else {
+        answers = std::move(answers_);
+    }
     std::size_t copied = 0;  // Of the old places.
     auto next_gone = gone_at.begin();
     const auto copy_to = [&](std::size_t end) {
@@ -228,14 +234,16 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
             answers.push_back(kNoNode);
         }
     }
-    copy_to(count);
-    std::size_t first_moved = order.size();
+    if (reordered) {
+        copy_to(count);
+        by_index_ = std::move(by_index);
+        order_ = std::move(order);
+    }
+    std::size_t first_moved = order_.size();
     if (!gone_at.empty())
         first_moved = gone_at.front();
     if (!came_at.empty())
         first_moved = std::min<std::size_t>(first_moved, came_at.front());
-    by_index_ = std::move(by_index);
-    order_ = std::move(order);
     index_by_node_.resize(std::max<std::size_t>(doc.next_id(), index_by_node_.size()), kNoMessage);
     for (const NodeId id : taken)
         index_by_node_[id] = kNoMessage;
