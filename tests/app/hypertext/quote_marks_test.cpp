@@ -10,9 +10,11 @@
 #include "app/app_fixture.h"
 #include "app/hypertext/pane_locator.h"
 #include "app/hypertext/quote_marks.h"
+#include "app/input/focused_edit.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "foundation/user_dirs.h"
 #include "layout/caret_geometry.h"
 #include "layout/highlight_rects.h"
@@ -259,6 +261,8 @@ TEST_F(LongThreadMarks, ArrowsAndUnderlinesOfTheBandAreThoseOfAWalkOverEveryLink
     std::mt19937 random(86);
     const auto compare = [&](int step) {
         run_frames();
+        // The links kept through the steps are those found afresh.
+        ASSERT_EQ(view_quote_links(app(), view), find_quote_links(doc_of(app(), view))) << "step " << step;
         ASSERT_EQ(quote_icons(app(), view), arrows_of_whole_walk(app(), view)) << "step " << step;
         const std::vector<SelRect> underlines = quote_source_underlines(app(), view);
         const std::vector<SelRect> walked = underlines_of_whole_walk(app(), view);
@@ -270,10 +274,11 @@ TEST_F(LongThreadMarks, ArrowsAndUnderlinesOfTheBandAreThoseOfAWalkOverEveryLink
     };
     compare(0);
     bool some_underlined = !quote_source_underlines(app(), view).empty();
-    // Scrolls, letters that move what lies below them, quotes added and lines taken away, which change the
-    // thread's shape.
+    int shape_letters = 0;
+    // Scrolls, letters that move what lies below them, quotes added and lines taken away, and what the
+    // message at the caret answers typed anew letter by letter, which change the thread's shape.
     for (int step = 1; step <= 60; ++step) {
-        switch (random() % 7) {
+        switch (random() % 8) {
         case 0: press(SDLK_PAGEDOWN); break;
         case 1: press(SDLK_PAGEUP); break;
         case 2: press(random() % 2 ? SDLK_END : SDLK_HOME, SDL_KMOD_CTRL); break;
@@ -293,6 +298,23 @@ TEST_F(LongThreadMarks, ArrowsAndUnderlinesOfTheBandAreThoseOfAWalkOverEveryLink
             press(SDLK_END, SDL_KMOD_SHIFT);
             press(SDLK_DELETE);
             break;
+        case 6: {
+            const std::string answered = random() % 4 ? "m" + std::to_string(random() % 300) : "about:";
+            for (std::size_t letters = 0; letters <= answered.size(); ++letters) {
+                shape_letters += edit_focused(
+                    app(),
+                    [&](Document& doc, Selection& at) {
+                        const NodeId message = nearest_ancestor(doc, at.active.node, NodeKind::Message);
+                        if (message == kNoNode)
+                            return false;
+                        doc.edit(message).set_alt(answered.substr(0, letters));
+                        return true;
+                    },
+                    AfterEdit::KeepSelection);
+                run_frames();
+            }
+            break;
+        }
         default:
             for (unsigned line = random() % 30; line > 0; --line)
                 press(SDLK_DOWN);
@@ -302,6 +324,7 @@ TEST_F(LongThreadMarks, ArrowsAndUnderlinesOfTheBandAreThoseOfAWalkOverEveryLink
         some_underlined = some_underlined || !quote_source_underlines(app(), view).empty();
     }
     EXPECT_TRUE(some_underlined);
+    EXPECT_GT(shape_letters, 0);
 }
 
 }  // namespace
