@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace quorvel::quoting {
 namespace {
@@ -113,10 +114,11 @@ void ReplyOrder::insert(MessageIndex index)
 void ReplyOrder::erase(MessageIndex index)
 {
     // Where many answered it, or it lies on a ring, the answers are ordered afresh.
-    std::size_t answers = 0;
-    for (const MessageIndex next : answered_)
-        answers += next == index;
-    if (on_ring(index) || answers > 4) {
+    std::vector<MessageIndex> answering;
+    for (MessageIndex message = 0; message < answered_.size(); ++message)
+        if (answered_[message] == index && message != index && answering.size() <= 4)
+            answering.push_back(message);
+    if (on_ring(index) || answering.size() > 4) {
         answered_.erase(answered_.begin() + static_cast<std::ptrdiff_t>(index));
         for (MessageIndex& next : answered_)
             next = next == index ? kNoMessage : next - (next != kNoMessage && next > index);
@@ -124,9 +126,8 @@ void ReplyOrder::erase(MessageIndex index)
         return;
     }
     // Those that answered it root trees of their own; its stretch keeps its room.
-    for (MessageIndex message = 0; message < answered_.size(); ++message)
-        if (answered_[message] == index && message != index)
-            answer(message, kNoMessage);
+    for (const MessageIndex message : answering)
+        answer(message, kNoMessage);
     const auto place = static_cast<std::ptrdiff_t>(index);
     for (auto* list : {&answered_, &root_, &depth_, &enter_, &leave_, &ring_, &in_ring_})
         list->erase(list->begin() + place);

@@ -109,28 +109,29 @@ void Linker::note_children_changed(const Document& doc, const NodeTable& before,
                                    const Node& now, Changes& changes)
 {
     // Only the children between the first and the last that differ can have come or gone.
-    const auto& old_children = was.children;
-    const auto& new_children = now.children;
-    std::size_t first = 0;
-    while (first < old_children.size() && first < new_children.size() &&
-           old_children[first] == new_children[first])
-        ++first;
-    std::size_t old_end = old_children.size();
-    std::size_t new_end = new_children.size();
-    while (old_end > first && new_end > first && old_children[old_end - 1] == new_children[new_end - 1]) {
-        --old_end;
-        --new_end;
-    }
+    const std::span<const NodeId> old_children(was.children.data(), was.children.size());
+    const std::span<const NodeId> new_children(now.children.data(), now.children.size());
+    const std::size_t shorter = std::min(old_children.size(), new_children.size());
+    const auto first = static_cast<std::size_t>(
+        std::mismatch(old_children.begin(), old_children.begin() + static_cast<std::ptrdiff_t>(shorter),
+                      new_children.begin())
+            .first -
+        old_children.begin());
+    const auto same_at_end = static_cast<std::size_t>(
+        std::mismatch(old_children.rbegin(),
+                      old_children.rbegin() + static_cast<std::ptrdiff_t>(shorter - first),
+                      new_children.rbegin())
+            .first -
+        old_children.rbegin());
+    const std::size_t old_end = old_children.size() - same_at_end;
+    const std::size_t new_end = new_children.size() - same_at_end;
     // A child moved from one end of what differs to the other, as a message moved up or down the thread
     // is, is all that moved.
     std::size_t taken_from = first, taken_end = old_end, came_from = first, came_end = new_end;
     if (old_end - first == new_end - first && old_end - first >= 2) {
-        const std::size_t span = old_end - first - 1;
         const auto same = [&](std::size_t old_at, std::size_t new_at) {
-            for (std::size_t step = 0; step < span; ++step)
-                if (!(old_children[old_at + step] == new_children[new_at + step]))
-                    return false;
-            return true;
+            return std::ranges::equal(old_children.subspan(old_at, old_end - first - 1),
+                                      new_children.subspan(new_at, old_end - first - 1));
         };
         if (same(first + 1, first)) {
             taken_end = first + 1;
