@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <span>
+#include <vector>
 
 #include <SDL3/SDL.h>
 
@@ -198,13 +199,20 @@ std::vector<SelRect> underlines_near_band(App& app, Pane& pane, double offset)
 
 void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rgba mark)
 {
-    SDL_SetRenderDrawColor(app.sdl_renderer, mark.r, mark.g, mark.b, 230);
+    // Each dot is the two pixels that a line from one to the other covers; a long thread has thousands of
+    // them near the band, which go to the renderer together.
+    std::vector<SDL_FPoint> dots;
     for (const SelRect& rect : underlines_near_band(app, pane, -y_offset)) {
         const auto xb = static_cast<int>(x0 + rect.x + rect.w);
-        const auto y = static_cast<double>(static_cast<int>(rect.y + rect.h) - 1);
-        for (auto xa = static_cast<int>(x0 + rect.x); xa < xb; xa += 4)
-            SDL_RenderLine(app.sdl_renderer, static_cast<double>(xa), y, static_cast<double>(xa + 1), y);
+        const auto y = static_cast<float>(static_cast<int>(rect.y + rect.h) - 1);
+        for (auto xa = static_cast<int>(x0 + rect.x); xa < xb; xa += 4) {
+            dots.push_back({static_cast<float>(xa), y});
+            dots.push_back({static_cast<float>(xa + 1), y});
+        }
     }
+    SDL_SetRenderDrawColor(app.sdl_renderer, mark.r, mark.g, mark.b, 230);
+    if (!dots.empty())
+        SDL_RenderPoints(app.sdl_renderer, dots.data(), static_cast<int>(dots.size()));
 }
 
 void wash(App& app, Pane& pane, double x0, double y_offset, const Selection& passage, Rgba color)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -19,6 +20,7 @@
 #include "layout/caret_geometry.h"
 #include "layout/highlight_rects.h"
 #include "layout/hit_tests.h"
+#include "typeset/sdl_handles.h"
 #include "ui/core/chrome_metrics.h"
 
 namespace quorvel::app {
@@ -325,6 +327,62 @@ TEST_F(LongThreadMarks, ArrowsAndUnderlinesOfTheBandAreThoseOfAWalkOverEveryLink
     }
     EXPECT_TRUE(some_underlined);
     EXPECT_GT(shape_letters, 0);
+}
+
+/// The pixels of the whole output after `draw` on a cleared one.
+std::string drawn_pixels(App& app, const std::function<void()>& draw)
+{
+    SDL_SetRenderDrawColor(app.sdl_renderer, 20, 30, 40, 255);
+    SDL_RenderClear(app.sdl_renderer);
+    draw();
+    const SurfaceHandle shot(SDL_RenderReadPixels(app.sdl_renderer, nullptr));
+    return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
+}
+
+TEST_F(LongThreadMarks, DotsUnderThePassagesQuotedFromAreThePairsOfPixelsOfALineForEachDot)
+{
+    start_with(long_thread(300), "thread.md");
+    run_frames(2);
+    Pane& view = focused_pane(app());
+    const int number = app().focus;
+    SDL_Renderer* const renderer = app().sdl_renderer;
+    int pages_dotted = 0;
+    for (int page = 0; page < 6; ++page, press(SDLK_PAGEDOWN)) {
+        const std::vector<SelRect> underlines = quote_source_underlines(app(), view);
+        pages_dotted += underlines.empty() ? 0 : 1;
+        const std::string marks =
+            drawn_pixels(app(), [&] { draw_quote_marks(app(), number, 0, 0, -view.scroll_y); });
+        // Each dot a line of two pixels, every four along the bottom of each passage.
+        const Rgba mark = app().style.mark;
+        const std::string lines = drawn_pixels(app(), [&] {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(renderer, mark.r, mark.g, mark.b, 230);
+            for (const SelRect& rect : underlines) {
+                const auto y = static_cast<float>(static_cast<int>(rect.y + rect.h) - 1);
+                for (auto x = static_cast<int>(rect.x); x < static_cast<int>(rect.x + rect.w); x += 4)
+                    SDL_RenderLine(renderer, static_cast<float>(x), y, static_cast<float>(x + 1), y);
+            }
+        });
+        ASSERT_EQ(marks.size(), lines.size());
+        // Away from the arrows, which the marks draw over the dots, the two are the same to the pixel.
+        const SurfaceHandle shot(SDL_RenderReadPixels(renderer, nullptr));
+        const auto pitch = static_cast<std::size_t>(shot->pitch);
+        const auto near_an_arrow = [&](int x, int y) {
+            return std::ranges::any_of(quote_icons(app(), view), [&](const QuoteIcon& icon) {
+                return x >= static_cast<int>(icon.x) - 2 && x <= static_cast<int>(icon.x + icon.w) + 2 &&
+                       y >= static_cast<int>(icon.y) - 2 && y <= static_cast<int>(icon.y + icon.h) + 4;
+            });
+        };
+        int differing = 0;
+        for (int y = 0; y < shot->h; ++y)
+            for (int x = 0; x < shot->w; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x) * 4;
+                if (marks.compare(at, 4, lines, at, 4) != 0 && !near_an_arrow(x, y))
+                    ++differing;
+            }
+        EXPECT_EQ(differing, 0) << "page " << page;
+    }
+    EXPECT_GT(pages_dotted, 2);
 }
 
 }  // namespace
