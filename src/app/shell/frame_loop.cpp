@@ -320,6 +320,9 @@ void lay_out_and_run_chrome(App& app, bool view_keyed)
     relayout_if_needed(app);
     if (view_keyed)
         show_keyed_view_first(app);
+    // What the pointer rests on is found again in the layout just made before the chrome reads it, as the
+    // Context panel does: after an edit, the number of a quote link may name another one.
+    refresh_hover(app, app.ui->want_capture_mouse());
     run_chrome(app);
     poll_gamepad_axes(app);
     relayout_if_needed(app);

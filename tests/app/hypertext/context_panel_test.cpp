@@ -14,6 +14,7 @@
 #include "document/links.h"
 #include "document/text_queries.h"
 #include "foundation/user_dirs.h"
+#include "layout/caret_geometry.h"
 
 namespace quorvel::app {
 namespace {
@@ -89,6 +90,51 @@ TEST_F(ContextPanelTest, AQuoteShownWithNothingHoveredFollowsTheLettersTypedInto
     }
     EXPECT_NE(plain_text(buffer().doc, quoting).find("qr"), std::string::npos)
         << plain_text(buffer().doc, quoting);
+}
+
+TEST_F(ContextPanelTest, ALetterThatUnlinksTheQuoteUnderThePointerShowsNoOtherQuotesSource)
+{
+    // Replies that quote the messages they answer, word for word.
+    std::string text = ":::thread\n\n";
+    const auto said = [](int message) {
+        const std::string n = std::to_string(message);
+        return "message m" + n + " says a" + n + " b" + n + " c" + n + " d" + n + " e" + n;
+    };
+    for (int message = 0; message < 40; ++message) {
+        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) +
+                "\"";
+        if (message > 0)
+            text += " in-reply-to=\"m" + std::to_string(message - 1) + "\"\n> " + said(message - 1) + "\n\n";
+        else
+            text += "\n";
+        text += said(message) + "\n:::\n\n";
+    }
+    start_with(text + ":::\n", "thread.md");
+    run_frames(2);
+    Pane& view = focused_pane(app());
+    const std::vector<QuoteLink>& links = view_quote_links(app(), view);
+    ASSERT_GT(links.size(), 3u);
+    const QuoteLink clicked = links[2];
+    // A click inside the quoted passage, at the start of its fifth word, opens the panel on its source.
+    const float font = static_cast<float>(app().fonts.body_size());
+    const CaretScreenPos at = caret_screen_pos(
+        view.layout, {clicked.quote_start.node, clicked.quote_start.span, clicked.quote_start.offset + 22},
+        view.scroll_y, font);
+    ASSERT_TRUE(at.valid);
+    click(static_cast<float>(view.view_x + at.x + 1), static_cast<float>(view.view_y + at.y + at.height / 2));
+    run_frames(2);
+    ASSERT_TRUE(panel().quote_shown);
+    ASSERT_EQ(panel().quote_message, clicked.message);
+    focus_view(app(), app().focus);
+    // A letter there, under the pointer, and more until the passage no longer quotes its source: the links
+    // after it are numbered one less then, and the number the pointer rested on names the next reply's,
+    // which the panel must not show, nor anything but what it showed while nothing is hovered.
+    const std::size_t before = links.size();
+    for (int letter = 0; letter < 12 && view_quote_links(app(), view).size() == before; ++letter)
+        type("x");
+    ASSERT_LT(view_quote_links(app(), view).size(), before);
+    run_frames(2);
+    EXPECT_EQ(panel().quote_message, clicked.message);
 }
 
 TEST_F(ContextPanelTest, PreviewsLocalLinksAndSaysWhatItCannot)
