@@ -17,9 +17,13 @@ class CutWordLinesBreaking : public PassFixture {
 protected:
     /// Words of letters of many widths and of one to four bytes, tabs among them, some wider than any
     /// line and some of a letter alone, between spaces, double spaces and line ends; with `roomless`,
-    /// stretches of characters that take no room among them too.
-    static std::string seeded_text(unsigned seed, std::size_t bytes, bool roomless = false)
+    /// stretches of characters that take no room among them too; with `script`, letters mostly of three
+    /// bytes, of a few widths, as CJK among signs is, and a few that take no room.
+    static std::string seeded_text(unsigned seed, std::size_t bytes, bool roomless = false,
+                                   bool script = false)
     {
+        static constexpr const char* kScript[] = {"\u4e2d", "\u6587", "\u5b57", "\u3042",
+                                                  "\u20ac", "\u2026", "\u200b", "\u0800"};
         std::mt19937 random(seed);
         const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
         static constexpr const char* kRare[] = {"\t", "\u00e9", "\U0001F600", "\u4e2d", "W", "i"};
@@ -38,7 +42,8 @@ protected:
             const std::size_t letters = pick(3) == 0 ? 1 + pick(4) : 10 + pick(pick(4) == 0 ? 4000 : 200);
             for (std::size_t letter = 0; letter < letters; ++letter)
                 text += pick(30) == 0 ? std::string(kRare[pick(std::size(kRare))])
-                                      : std::string(1, static_cast<char>('a' + pick(26)));
+                        : script ? std::string(kScript[pick(4) == 0 ? pick(std::size(kScript)) : pick(2)])
+                                 : std::string(1, static_cast<char>('a' + pick(26)));
             text += pick(8) == 0 ? "\n" : pick(8) == 0 ? "  " : " ";
         }
         return text;
@@ -95,11 +100,12 @@ protected:
 // letters, and wide; in a text held in one block and one held in pieces.
 TEST_F(CutWordLinesBreaking, FindTheCutsThatTheLineBreakerMakesAndNoOtherLine)
 {
-    for (const bool roomless : {false, true}) {
+    for (const auto& [roomless, script] : {std::pair{false, false}, {true, false}, {false, true}}) {
         for (const std::size_t bytes : {std::size_t{9'000}, std::size_t{150'000}}) {
-            SCOPED_TRACE(std::to_string(bytes) + " bytes" + (roomless ? ", with characters of no room" : ""));
+            SCOPED_TRACE(std::to_string(bytes) + " bytes" + (roomless ? ", with characters of no room" : "") +
+                         (script ? ", mostly of three bytes" : ""));
             const std::vector<InlineSpan> spans = {
-                InlineSpan{.text = seeded_text(static_cast<unsigned>(bytes), bytes, roomless)}};
+                InlineSpan{.text = seeded_text(static_cast<unsigned>(bytes), bytes, roomless, script)}};
             ASSERT_EQ(spans.front().text.in_pieces(), bytes > SpanText::kInPieces);
             for (const double width : {1.0, 3.0, 7.5, 12.0, 17.25, 40.0, 100.3, 400.0}) {
                 const std::size_t found = expect_cuts_as_broken(spans, width);
@@ -107,7 +113,7 @@ TEST_F(CutWordLinesBreaking, FindTheCutsThatTheLineBreakerMakesAndNoOtherLine)
                 // cut there to leave room for the mark.
                 if (width > 5) {
                     EXPECT_GT(found, 10u) << width;
-                } else if (!roomless) {
+                } else if (!roomless && !script) {
                     EXPECT_EQ(found, 0u) << width;
                 }
             }

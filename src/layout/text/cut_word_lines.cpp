@@ -102,6 +102,9 @@ CutWordLines::Added CutWordLines::add_characters(std::string_view bytes, std::si
         last = at - 1;
         return Added::Characters;
     }
+    // So are those of another script, once met, where it takes three bytes a character, as CJK does.
+    if (add_remembered(bytes, at, scan.cut ? std::max(width_, scan.needed) : cut_from, sum, last, units))
+        return Added::Characters;
     const char32_t code_point = utf8_next(bytes, at);
     const std::optional<std::int64_t> width = units_of(code_point);
     if (!width)
@@ -215,6 +218,42 @@ bool CutWordLines::add_ascii(std::string_view bytes, std::size_t& at, std::int64
     if (next > begun)
         last = units_[data[next - 1]];
     return next > begun;
+}
+
+bool CutWordLines::add_remembered(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum,
+                                  std::size_t& last, std::int64_t& units) const
+{
+    constexpr std::size_t kBytes = 3;
+    const auto* const data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t begun = sum.count;
+    while (at + kBytes <= bytes.size()) {
+        const unsigned char lead = data[at];
+        const unsigned char second = data[at + 1];
+        const unsigned char third = data[at + 2];
+        if ((lead & 0xF0) != 0xE0 || (second & 0xC0) != 0x80 || (third & 0xC0) != 0x80)
+            break;
+        const char32_t code_point = (lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu);
+        // One that takes no room, or of no width, or is no character, is added on its own.
+        const Remembered& known = remembered_[code_point % kRemembered];
+        if (known.code_point != code_point || known.units <= 0 || code_point < 0x800 ||
+            (code_point >= 0xD800 && code_point <= 0xDFFF))
+            break;
+        if (sum.count == 0) {
+            sum.first = known.units;
+            sum.first_bytes = kBytes;
+        } else if (known.units != sum.first || sum.first_bytes != kBytes) {
+            sum.uneven = true;
+        }
+        sum.used += known.units;
+        ++sum.count;
+        last = at;
+        at += kBytes;
+        units = known.units;
+        // Up to the one that passes the limit, as the letters of ASCII.
+        if (sum.used > limit)
+            break;
+    }
+    return sum.count > begun;
 }
 
 std::size_t CutWordLines::piece_holding(const SpanText& text, std::size_t at)

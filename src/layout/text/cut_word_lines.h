@@ -91,6 +91,11 @@ private:
     /// of another kind comes; whether it added any.
     bool add_ascii(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum,
                    std::int64_t& last) const;
+    /// Adds the characters of three bytes from `at` on whose widths are at hand among those met, until the
+    /// sum passes `limit` or another comes, noting where the last added begins and its width; whether it
+    /// added any.
+    bool add_remembered(std::string_view bytes, std::size_t& at, std::int64_t limit, Sum& sum,
+                        std::size_t& last, std::int64_t& units) const;
     /// A character's width in the font's advance units, which add up exactly as the widths in pixels do;
     /// nothing for one that ends a word, or whose width is no whole number of them.
     std::optional<std::int64_t> units_of(char32_t code_point);
