@@ -179,6 +179,13 @@ void walk_shifted_stretches(unsigned seed)
             if (kept.empty())
                 continue;
             const std::size_t index = random() % kept.size();
+            // Read on from any entry, one after another, as looked up by number.
+            typename List::Reader reader(kept, index);
+            for (std::size_t at = index; at < kept.size(); ++at) {
+                ASSERT_EQ(reader.at(), at);
+                ASSERT_EQ(reader.next().value, moved[list][at]) << "seed " << seed << " step " << step;
+            }
+            ASSERT_TRUE(reader.done());
             const Total to_index = kept.sum_to(index);
             const Total after_index = kept.sum_after(index);
             const Total expected_to = found_total(kept, 0, index + 1);

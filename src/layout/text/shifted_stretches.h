@@ -109,9 +109,10 @@ public:
     /// Reads the entries, moved, one after another from `first` on, none of them looked up by its number.
     class Reader {
     public:
-        Reader(const ShiftedStretches& list, std::size_t first)
-            : list_(&list), at_(first), run_(first < list.size() ? list.run_of(first) : 0)
+        Reader(const ShiftedStretches& list, std::size_t first) : list_(&list), at_(first)
         {
+            if (first < list.size())
+                enter(list.run_of(first));
         }
 
         bool done() const { return at_ >= list_->size(); }
@@ -120,17 +121,31 @@ public:
         /// The entry, moved, and on to the one after it; there must be one.
         Entry next()
         {
-            while (list_->ends_[run_] <= at_)
-                ++run_;
-            const Run& run = list_->runs_[run_];
-            const std::size_t before = run_ == 0 ? 0 : list_->ends_[run_ - 1];
-            return Rules::moved((*run.entries)[run.first + at_++ - before], run.shift);
+            while (left_in_run_ == 0)
+                enter(run_ + 1);
+            --left_in_run_;
+            ++at_;
+            return Rules::moved(*entry_++, shift_);
         }
 
     private:
+        /// Goes on in run `run`, from the entry `at_` on.
+        void enter(std::size_t run)
+        {
+            run_ = run;
+            const Run& held = list_->runs_[run];
+            const std::size_t before = run == 0 ? 0 : list_->ends_[run - 1];
+            entry_ = held.entries->data() + held.first + (at_ - before);
+            left_in_run_ = list_->ends_[run] - at_;
+            shift_ = held.shift;
+        }
+
         const ShiftedStretches* list_;
         std::size_t at_;
-        std::size_t run_;
+        std::size_t run_ = 0;
+        const Entry* entry_ = nullptr;
+        std::size_t left_in_run_ = 0;
+        Shift shift_{};
     };
 
     /// Calls `visit` with each entry, moved, from `first` to `end`.
