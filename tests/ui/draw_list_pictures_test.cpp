@@ -278,9 +278,10 @@ void make_tab_bar(ImDrawList& list, std::initializer_list<const char*> names, fl
     list.PopClipRect();
 }
 
-// The clip of a bar's tabs ends where they do: as a tab's name grows by a mark, or the clip narrows over
-// the last tab, the tabs before it draw as they did and the rest of the bar is painted again, as painting
-// it whole would paint it.
+// The clip of a bar's tabs ends where they do: as a tab's name grows by a mark, a tab opens or closes
+// between others, or the clip narrows over the last tab, the tabs before it and the line along the bar's
+// foot that the change leaves draw as they did, and the rest of the bar is painted again as painting it
+// whole would paint it.
 TEST_F(ListPicturesTest, ATabBarWhoseClipMovesIsPaintedAgainAsItWouldBeWhole)
 {
     settle();  // A frame sets up the chrome's font and how the lists draw curves.
@@ -294,6 +295,9 @@ TEST_F(ListPicturesTest, ATabBarWhoseClipMovesIsPaintedAgainAsItWouldBeWhole)
         {"the second tab's name marked", {"notes.md", "*a letter.md", "draft.md"}, 306},
         {"the clip cutting the last tab", {"notes.md", "*a letter.md", "draft.md"}, 250},
         {"the clip past it again", {"notes.md", "*a letter.md", "draft.md"}, 390},
+        {"a tab opened between", {"notes.md", "new.md", "*a letter.md", "draft.md"}, 390},
+        {"the first tab's name marked", {"*notes.md", "new.md", "*a letter.md", "draft.md"}, 390},
+        {"the tab between closed", {"*notes.md", "*a letter.md", "draft.md"}, 390},
         {"the mark gone", {"notes.md", "a letter.md", "draft.md"}, 300},
     };
     const SoftwareCanvas& canvas = paint();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -73,17 +74,61 @@ Shading shading_of(ImVec2 white, std::span<const SDL_Vertex> vertices, const ImD
     return first.a == 1.0F ? Shading::Opaque : Shading::Blended;
 }
 
-/// Draws the triangles in their texture. SDL's software renderer draws a plain triangle of the font atlas
-/// as the fill it is when it has no texture, and so reads no texel at each of its pixels; one of a single
-/// opaque colour it writes straight to the target, where it would blend a copy of all that the triangle
-/// spans. Those take most of the time that painting a bar takes, so they are drawn so.
-void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
-                    std::span<const ImDrawIdx> indices)
+SDL_Rect reach_of(std::span<const SDL_Vertex> vertices, std::span<const ImDrawIdx> triangle);
+bool joined(std::span<const ImDrawIdx> before, std::span<const ImDrawIdx> after);
+
+/// Submits the triangles that may draw within `clip`: the rest draw nothing there, and are left out a run
+/// at a time, where SDL draws the triangles on either side of a cut apart, so that those kept are drawn
+/// as they would be among all.
+void submit_within(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                   std::span<const ImDrawIdx> indices, const SDL_Rect* clip, std::vector<ImDrawIdx>& kept)
 {
+    if (!clip) {
+        submit_triangles(renderer, texture, vertices, indices);
+        return;
+    }
+    kept.clear();
+    const auto keep = [&](std::span<const ImDrawIdx> run) {
+        if (!kept.empty() && joined(std::span(kept).last(3), run.first(3))) {
+            submit_triangles(renderer, texture, vertices, kept);
+            kept.clear();
+        }
+        kept.insert(kept.end(), run.begin(), run.end());
+    };
+    std::size_t run = 0;
+    bool meets = false;
+    for (std::size_t at = 0; at + 3 <= indices.size(); at += 3) {
+        const std::span<const ImDrawIdx> triangle = indices.subspan(at, 3);
+        if (at > run && !joined(indices.subspan(at - 3, 3), triangle)) {
+            if (meets)
+                keep(indices.subspan(run, at - run));
+            run = at;
+            meets = false;
+        }
+        if (!meets) {
+            const SDL_Rect reach = reach_of(vertices, triangle);
+            meets = SDL_HasRectIntersection(&reach, clip);
+        }
+    }
+    if (meets)
+        keep(indices.subspan(run, indices.size() / 3 * 3 - run));
+    if (!kept.empty())
+        submit_triangles(renderer, texture, vertices, kept);
+}
+
+/// Draws the triangles in their texture; with `clip`, only those that may draw within it. SDL's software
+/// renderer draws a plain triangle of the font atlas as the fill it is when it has no texture, and so reads
+/// no texel at each of its pixels; one of a single opaque colour it writes straight to the target, where
+/// it would blend a copy of all that the triangle spans. Those take most of the time that painting a bar
+/// takes, so they are drawn so.
+void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
+                    std::span<const ImDrawIdx> indices, const SDL_Rect* clip = nullptr)
+{
+    std::vector<ImDrawIdx> kept;
     const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
     if (!texture || texture != atlas.TexID ||
         std::strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) != 0) {
-        submit_triangles(renderer, texture, vertices, indices);
+        submit_within(renderer, texture, vertices, indices, clip, kept);
         return;
     }
     // Without a texture the renderer blends as its own drawing says, which others may have set otherwise.
@@ -100,19 +145,19 @@ void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<cons
             end += 3;
         SDL_SetRenderDrawBlendMode(renderer,
                                    shading == Shading::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        submit_triangles(renderer, shading == Shading::Sampled ? texture : nullptr, vertices,
-                         indices.subspan(start, end - start));
+        submit_within(renderer, shading == Shading::Sampled ? texture : nullptr, vertices,
+                      indices.subspan(start, end - start), clip, kept);
         start = end;
     }
     SDL_SetRenderDrawBlendMode(renderer, blending);
 }
 
 void draw_triangles(SDL_Renderer* renderer, const ImDrawList& list, const ImDrawCmd& command,
-                    const std::vector<SDL_Vertex>& vertices)
+                    const std::vector<SDL_Vertex>& vertices, const SDL_Rect* clip = nullptr)
 {
     draw_triangles(renderer, static_cast<SDL_Texture*>(command.GetTexID()),
                    std::span(vertices).subspan(command.VtxOffset),
-                   {list.IdxBuffer.Data + command.IdxOffset, command.ElemCount});
+                   {list.IdxBuffer.Data + command.IdxOffset, command.ElemCount}, clip);
 }
 
 Rect rect_of(const SDL_Rect& rect)
@@ -251,7 +296,7 @@ void paint_commands(const Painting& painting, std::span<const SDL_Rect> limits)
             if (command.ElemCount == 0 || !SDL_GetRectIntersection(&whole_clip, &limit, &clip))
                 continue;
             SDL_SetRenderClipRect(painting.renderer, &clip);
-            draw_triangles(painting.renderer, painting.list, command, painting.vertices);
+            draw_triangles(painting.renderer, painting.list, command, painting.vertices, &clip);
         }
     }
 }
@@ -369,6 +414,28 @@ public:
         return false;
     }
 
+    /// The pixels over which SDL's software renderer lays the triangle, or the rectangle of it and its
+    /// neighbour, within its clip: from the pixel of its least corner to that past its greatest, as it
+    /// rounds a rectangle's corner and size toward zero and keeps a triangle within those bounds.
+    SDL_Rect laid_over(std::size_t at, const ImDrawData& data) const
+    {
+        const auto [command, first] = find(at);
+        ImVec2 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
+        ImVec2 high{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const ImVec2 position = pixel_position(data, vertex(command, first + corner).pos);
+            low = {std::min(low.x, position.x), std::min(low.y, position.y)};
+            high = {std::max(high.x, position.x), std::max(high.y, position.y)};
+        }
+        const int left = static_cast<int>(std::floor(low.x));
+        const int top = static_cast<int>(std::floor(low.y));
+        const SDL_Rect laid{left, top, static_cast<int>(std::ceil(high.x)) - left,
+                            static_cast<int>(std::ceil(high.y)) - top};
+        SDL_Rect clipped{};
+        SDL_GetRectIntersection(&laid, &command.clip, &clipped);
+        return clipped;
+    }
+
     /// All that the triangle may touch, in the target's pixels, within its clip.
     SDL_Rect reach(std::size_t at, const ImDrawData& data) const
     {
@@ -430,11 +497,14 @@ void take_in(SDL_Rect& all, const SDL_Rect& rect)
     all = both;
 }
 
-/// All that the triangles which `now` draws otherwise than `before` may touch, in either: those between
-/// the longest run that both begin with and the longest that both end with.
+/// All that each of the triangles which `now` draws otherwise than `before` may touch, in either. Those of
+/// the longest run that both begin with and of the longest that both end with are drawn alike; between
+/// them, so is each that stands as far from the end in both, as the line along a bar's foot does when a
+/// tab before it grows. Where nothing else drawn there differs, a pixel under such triangles alone is
+/// drawn by the same triangles in the same order.
 template <typename Command>
-SDL_Rect differing_reach(const Triangles<Command>& before, const Triangles<Command>& now,
-                         const ImDrawData& data)
+std::vector<SDL_Rect> differing_reaches(const Triangles<Command>& before, const Triangles<Command>& now,
+                                        const ImDrawData& data)
 {
     const std::size_t shorter = std::min(before.size(), now.size());
     std::size_t head = 0;
@@ -443,26 +513,86 @@ SDL_Rect differing_reach(const Triangles<Command>& before, const Triangles<Comma
     std::size_t tail = 0;
     while (tail < shorter - head && now.same(now.size() - 1 - tail, before, before.size() - 1 - tail, data))
         ++tail;
-    SDL_Rect reach{};
-    for (std::size_t at = head; at + tail < before.size(); ++at)
-        take_in(reach, before.reach(at, data));
-    for (std::size_t at = head; at + tail < now.size(); ++at)
-        take_in(reach, now.reach(at, data));
-    return reach;
+    std::vector<SDL_Rect> reaches;
+    const auto take = [&](const Triangles<Command>& triangles, std::size_t at) {
+        if (const SDL_Rect reach = triangles.reach(at, data); !SDL_RectEmpty(&reach))
+            reaches.push_back(reach);
+    };
+    // Of the triangles between, those of `before` that one of `now` as far from the end draws alike.
+    const std::size_t before_end = before.size() - tail;
+    std::vector<bool> alike(before_end - head, false);
+    for (std::size_t at = head; at + tail < now.size(); ++at) {
+        const std::size_t from_end = now.size() - at;
+        if (from_end <= before.size() - head) {
+            const std::size_t then = before.size() - from_end;
+            if (now.same(at, before, then, data)) {
+                alike[then - head] = true;
+                continue;
+            }
+        }
+        take(now, at);
+    }
+    for (std::size_t at = head; at < before_end; ++at)
+        if (!alike[at - head])
+            take(before, at);
+    return reaches;
+}
+
+long long area_of(const SDL_Rect& rect)
+{
+    return SDL_RectEmpty(&rect) ? 0 : static_cast<long long>(rect.w) * rect.h;
+}
+
+/// Whether two parts are better painted as the box around both: where it covers little more than they
+/// do, as the letters of a line do, but not a thin line across a bar and the tab that it passes.
+bool worth_joining(const SDL_Rect& one, const SDL_Rect& other)
+{
+    SDL_Rect both{};
+    SDL_Rect box{};
+    SDL_GetRectIntersection(&one, &other, &both);
+    SDL_GetRectUnion(&one, &other, &box);
+    const long long apart = area_of(one) + area_of(other) - area_of(both);
+    constexpr long long kSmall = 64;
+    return area_of(box) - apart <= std::max(kSmall, apart / 2);
+}
+
+/// Parts apart from one another that cover all of the reaches, those that lie close taken in the box
+/// around them.
+std::vector<SDL_Rect> gathered(const std::vector<SDL_Rect>& reaches)
+{
+    std::vector<SDL_Rect> boxes;
+    for (const SDL_Rect& reach : reaches) {
+        SDL_Rect grown = reach;
+        // The newest boxes first, as the triangles of a line come one after another.
+        for (bool joined_one = true; joined_one;) {
+            joined_one = false;
+            for (auto box = boxes.rbegin(); box != boxes.rend(); ++box)
+                if (worth_joining(*box, grown)) {
+                    SDL_GetRectUnion(&*box, &grown, &grown);
+                    boxes.erase(std::next(box).base());
+                    joined_one = true;
+                    break;
+                }
+        }
+        boxes.push_back(grown);
+    }
+    std::vector<SDL_Rect> parts;
+    for (const SDL_Rect& box : boxes) {
+        std::vector<SDL_Rect> pieces{box};
+        for (const SDL_Rect& part : parts)
+            pieces = outside(pieces, part);
+        parts.insert(parts.end(), pieces.begin(), pieces.end());
+    }
+    return parts;
 }
 
 /// `part`, grown to take in whole each triangle that samples its texture and that `part` would cut. SDL's
 /// software renderer draws such a triangle, or the rectangle of two, from other texels where a clip cuts
 /// it, so that a glyph on the edge of a part painted again would differ from one painted whole.
-template <typename Command>
-SDL_Rect uncut(const Triangles<Command>& triangles, const ImDrawData& data, SDL_Rect part)
+SDL_Rect uncut(const std::vector<SDL_Rect>& samplers, SDL_Rect part)
 {
     if (SDL_RectEmpty(&part))
         return part;
-    std::vector<SDL_Rect> reaches;
-    for (std::size_t at = 0; at < triangles.size(); ++at)
-        if (triangles.samples(at))
-            reaches.push_back(triangles.reach(at, data));
     bool grew = true;
     const auto take_in_cut = [&](const SDL_Rect& reach) {
         if (SDL_HasRectIntersection(&reach, &part) && !contains(part, reach)) {
@@ -473,10 +603,59 @@ SDL_Rect uncut(const Triangles<Command>& triangles, const ImDrawData& data, SDL_
     // The letters of a line touch one another, and the part grows along them both ways.
     while (grew) {
         grew = false;
-        std::ranges::for_each(reaches, take_in_cut);
-        std::ranges::for_each(reaches | std::views::reverse, take_in_cut);
+        std::ranges::for_each(samplers, take_in_cut);
+        std::ranges::for_each(samplers | std::views::reverse, take_in_cut);
     }
     return part;
+}
+
+/// The parts, grown as `uncut` grows one, so that each triangle that samples its texture and that they
+/// meet lies whole within one of them; still apart from one another.
+std::vector<SDL_Rect> uncut(const std::vector<SDL_Rect>& samplers, std::vector<SDL_Rect> parts)
+{
+    // Each round joins parts, and a part joined takes in what it covers of the rest; should the parts keep
+    // cutting glyphs after that many, the box around all is grown instead.
+    constexpr int kRounds = 16;
+    for (int round = 0; round < kRounds; ++round) {
+        bool grew = false;
+        for (const SDL_Rect& reach : samplers) {
+            SDL_Rect joined_part = reach;
+            std::vector<SDL_Rect> rest;
+            int met = 0;
+            bool within = false;
+            for (const SDL_Rect& part : parts) {
+                if (!SDL_HasRectIntersection(&part, &reach)) {
+                    rest.push_back(part);
+                    continue;
+                }
+                ++met;
+                within = contains(part, reach);
+                SDL_GetRectUnion(&joined_part, &part, &joined_part);
+            }
+            if (met == 0 || (met == 1 && within))
+                continue;
+            parts = outside(rest, joined_part);
+            parts.push_back(joined_part);
+            grew = true;
+        }
+        if (!grew)
+            return parts;
+    }
+    SDL_Rect all{};
+    for (const SDL_Rect& part : parts)
+        take_in(all, part);
+    return {uncut(samplers, all)};
+}
+
+/// What SDL lays each triangle that samples its texture over, which a part must not cut.
+template <typename Command>
+std::vector<SDL_Rect> sampler_reaches(const Triangles<Command>& triangles, const ImDrawData& data)
+{
+    std::vector<SDL_Rect> reaches;
+    for (std::size_t at = 0; at < triangles.size(); ++at)
+        if (triangles.samples(at))
+            reaches.push_back(triangles.laid_over(at, data));
+    return reaches;
 }
 
 }  // namespace
@@ -806,8 +985,8 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
     const bool same_output = SDL_RectsEqual(&picture.output, &placement->output);
     const bool same_target = picture.renderer == renderer && same_output;
     if (!(same_target && shows(picture, data, list, area, commands))) {
-        const SDL_Rect part = part_to_paint(picture, same_target, data, list, area, commands);
-        if (!paint(picture, data, list, renderer, area, part)) {
+        const std::vector<SDL_Rect> parts = parts_to_paint(picture, same_target, data, list, area, commands);
+        if (!paint(picture, data, list, renderer, area, parts)) {
             uncover_held(picture, before, renderer, copies);
             pictures_.erase(found);
             // The area is still covered whole, as `cover` said it would be, before the list is drawn on it.
@@ -858,26 +1037,30 @@ bool ListPictures::shows(const Picture& picture, const ImDrawData& data, const I
            same_items(picture.vertices, list.VtxBuffer) && same_items(picture.indices, list.IdxBuffer);
 }
 
-SDL_Rect ListPictures::part_to_paint(const Picture& picture, bool same_target, const ImDrawData& data,
-                                     const ImDrawList& list, const SDL_Rect& area,
-                                     const std::vector<Command>& commands)
+std::vector<SDL_Rect> ListPictures::parts_to_paint(const Picture& picture, bool same_target,
+                                                  const ImDrawData& data, const ImDrawList& list,
+                                                  const SDL_Rect& area, const std::vector<Command>& commands)
 {
     if (!same_target || !picture.texture || !SDL_RectsEqual(&picture.area, &area) ||
         picture.display_pos.x != data.DisplayPos.x || picture.display_pos.y != data.DisplayPos.y ||
         picture.scale.x != data.FramebufferScale.x || picture.scale.y != data.FramebufferScale.y)
-        return area;
+        return {area};
     const Triangles<Command> before(picture.commands, picture.vertices, picture.indices);
     const Triangles<Command> now(commands,
                                  {list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size)},
                                  {list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size)});
-    const SDL_Rect reach = uncut(now, data, differing_reach(before, now, data));
-    SDL_Rect part{};
-    SDL_GetRectIntersection(&reach, &area, &part);
-    return part;
+    const std::vector<SDL_Rect> reaches = differing_reaches(before, now, data);
+    if (reaches.empty())
+        return {};
+    std::vector<SDL_Rect> parts;
+    for (const SDL_Rect& reach : uncut(sampler_reaches(now, data), gathered(reaches)))
+        if (SDL_Rect part{}; SDL_GetRectIntersection(&reach, &area, &part))
+            parts.push_back(part);
+    return parts;
 }
 
 bool ListPictures::paint(Picture& picture, const ImDrawData& data, const ImDrawList& list,
-                         SDL_Renderer* renderer, const SDL_Rect& area, const SDL_Rect& part)
+                         SDL_Renderer* renderer, const SDL_Rect& area, std::span<const SDL_Rect> parts)
 {
     if (picture.renderer != renderer || picture.area.w != area.w || picture.area.h != area.h) {
         picture.texture = make_drawing_texture(renderer, area.w, area.h);
@@ -885,7 +1068,7 @@ bool ListPictures::paint(Picture& picture, const ImDrawData& data, const ImDrawL
             return false;
         picture.renderer = renderer;
     }
-    if (!SDL_RectEmpty(&part)) {
+    if (!parts.empty()) {
         SDL_Rect output{};
         SDL_GetCurrentRenderOutputSize(renderer, &output.w, &output.h);
         SDL_Texture* target = SDL_GetRenderTarget(renderer);
@@ -897,7 +1080,7 @@ bool ListPictures::paint(Picture& picture, const ImDrawData& data, const ImDrawL
         SDL_SetRenderViewport(renderer, &view);
         std::vector<SDL_Vertex> vertices;
         convert_vertices(data, list, vertices);
-        paint_commands({data, list, renderer, vertices}, {&part, 1});
+        paint_commands({data, list, renderer, vertices}, parts);
         SDL_SetRenderClipRect(renderer, nullptr);
         SDL_SetRenderViewport(renderer, nullptr);
         SDL_SetRenderTarget(renderer, target);

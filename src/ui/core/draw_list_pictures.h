@@ -148,14 +148,15 @@ private:
     void uncover_held(const Picture& picture, const Previous& before, SDL_Renderer* renderer,
                       WindowCopies* copies);
     /// What of the picture the list now draws otherwise, where it was painted for the same target, place
-    /// and scale: all that the triangles not drawn as before may touch. Else all of the area.
-    static SDL_Rect part_to_paint(const Picture& picture, bool same_target, const ImDrawData& data,
-                                  const ImDrawList& list, const SDL_Rect& area,
-                                  const std::vector<Command>& commands);
-    /// Paints the part of the picture's area again, on what it showed before. The list begins with an
-    /// opaque fill of the area, so what is drawn in the part does not depend on what lay there.
+    /// and scale: parts apart from one another over all that the triangles not drawn as before may touch.
+    /// Else all of the area.
+    static std::vector<SDL_Rect> parts_to_paint(const Picture& picture, bool same_target,
+                                                const ImDrawData& data, const ImDrawList& list,
+                                                const SDL_Rect& area, const std::vector<Command>& commands);
+    /// Paints the parts of the picture's area again, on what it showed before. The list begins with an
+    /// opaque fill of the area, so what is drawn in a part does not depend on what lay there.
     static bool paint(Picture& picture, const ImDrawData& data, const ImDrawList& list,
-                      SDL_Renderer* renderer, const SDL_Rect& area, const SDL_Rect& part);
+                      SDL_Renderer* renderer, const SDL_Rect& area, std::span<const SDL_Rect> parts);
     void let_go_of_unused(int frame);
 
     StringMap<Picture> pictures_;
