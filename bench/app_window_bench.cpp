@@ -10,7 +10,7 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
-//                    [--split there|top] [--paged] [--pointer X,Y] [--display :N]
+//                    [--split there|top] [--paged] [--pointer X,Y] [--compare OTHER] [--display :N]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--document PATH] [--tries N] [--load]
 //                    [--display :N]
@@ -30,6 +30,8 @@
 // quiet and, with --load, beside the same busy loops; with --document, the same for that document alone.
 // The fifth steps the width of a window that the window manager leaves at its own size, in the ordinary view
 // and in pages, alone and beside a split, and times each step to the first whole frame at the new size.
+// With --compare, the letters form opens OTHER beside the document in compare mode and types half the
+// letters in each tile, and tells the first after the change of tile apart.
 // With --pointer, the letters form rests the pointer at that point of the window first, and gives the
 // share of a core that the program takes at rest with it there after the letters.
 
@@ -138,9 +140,11 @@ std::string markup_with_middle_mark(std::size_t bytes)
 class Session {
 public:
     /// On the display numbered `display` where one is given, else on the first that is free.
+    /// With `beside`, that document opens beside the first, in a tile of its own.
     Session(const std::string& program, const std::string& document, Renderer renderer,
             const TempDir& scratch, const std::string& name, const std::optional<std::string>& display = {},
-            std::optional<double>* opening = nullptr, Placement placement = Placement::Maximised)
+            std::optional<double>* opening = nullptr, Placement placement = Placement::Maximised,
+            const std::string& beside = {})
         : server_({display ? std::vector<std::string>{"Xvfb", *display, "-displayfd", "1", "-nolisten", "tcp",
                                                       "-screen", "0", "1024x768x24"}
                            : std::vector<std::string>{"Xvfb", "-displayfd", "1", "-nolisten", "tcp",
@@ -167,6 +171,8 @@ public:
             arguments.insert(arguments.end(),
                              {std::string("--") + kind + "-dir", scratch.path(name + "/" + kind)});
         arguments.push_back(document);
+        if (!beside.empty())
+            arguments.push_back(beside);
         std::vector<std::string> environment = {"DISPLAY=" + display_, "SDL_AUDIO_DRIVER=dummy",
                                                 "SDL_VIDEO_DRIVER=x11", "HOME=" + scratch.path(name)};
         if (renderer == Renderer::Software)
@@ -268,6 +274,13 @@ public:
     void key(KeySym key, bool control = false)
     {
         last_key_ = screen_->press(key, control);
+        screen_->await_change(kPatience);
+    }
+
+    /// A key with Control and Shift held.
+    void key_with_shift(KeySym key)
+    {
+        last_key_ = screen_->press(key, true, true);
         screen_->await_change(kPatience);
     }
 
@@ -488,12 +501,17 @@ BlockFigures letters_after_pauses(Session& session)
 int measure_letters(const std::string& program, const std::string& document, std::string_view place,
                     int letters, std::string_view split, bool paged,
                     const std::optional<std::string>& pointer, const std::optional<std::string>& display,
-                    const TempDir& scratch)
+                    const std::optional<std::string>& compared, const TempDir& scratch)
 {
-    Session session(program, document, Renderer::Software, scratch, "letters", display);
+    Session session(program, document, Renderer::Software, scratch, "letters", display, nullptr,
+                    Placement::Maximised, compared.value_or(""));
     if (paged)
         session.key(XK_F8);
     const KeySym to_place = place == "start" ? XK_Home : XK_End;
+    if (compared) {
+        session.key_with_shift(XK_d);
+        session.screen().click(256, 384);
+    }
     session.key(to_place, true);
     if (!split.empty()) {
         session.key(XK_backslash, true);
@@ -512,10 +530,21 @@ int measure_letters(const std::string& program, const std::string& document, std
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     std::vector<std::optional<double>> tries;
-    for (int letter = 0; letter < letters; ++letter)
+    for (int letter = 0; letter < letters; ++letter) {
+        // In compare mode the second half goes into the other tile, whose document the first of them
+        // changes first, as its tab and address then show.
+        if (compared && letter == letters / 2) {
+            std::this_thread::sleep_for(kBetweenLetters);
+            session.screen().click(768, 384);
+            session.key(to_place, true);
+        }
         tries.push_back(session.time_after(kBetweenLetters, XK_x));
+    }
     for (const std::optional<double>& taken : tries)
         std::printf("%s ", taken ? std::to_string(*taken).c_str() : "none");
+    if (compared && tries[static_cast<std::size_t>(letters / 2)])
+        std::printf("\nthe first letter after the tile changed %f",
+                    *tries[static_cast<std::size_t>(letters / 2)]);
     const BlockFigures figures{.median = median_of(tries)};
     std::optional<double> slowest;
     for (std::size_t i = 1; i < tries.size(); ++i)
@@ -990,7 +1019,7 @@ int run(std::span<char*> arguments)
                                std::max(2, std::stoi(argument_after(arguments, "--count").value_or("10"))),
                                argument_after(arguments, "--split").value_or(""), flag("--paged"),
                                argument_after(arguments, "--pointer"), argument_after(arguments, "--display"),
-                               scratch);
+                               argument_after(arguments, "--compare"), scratch);
     if (const std::optional<std::string> document = argument_after(arguments, "--resize"))
         return measure_resizes(*program, *document, argument_after(arguments, "--at").value_or("start"),
                                std::max(2, std::stoi(argument_after(arguments, "--steps").value_or("8"))),

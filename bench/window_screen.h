@@ -169,17 +169,23 @@ public:
         }
     }
 
-    /// Presses and releases a key, with Control held when asked; answers the moment the press was sent.
-    WindowClock::time_point press(KeySym key, bool control = false)
+    /// Presses and releases a key, with Control and Shift held when asked; answers the moment the press was
+    /// sent.
+    WindowClock::time_point press(KeySym key, bool control = false, bool shift = false)
     {
         const KeyCode code = XKeysymToKeycode(display_, key);
         const KeyCode control_code = XKeysymToKeycode(display_, XK_Control_L);
+        const KeyCode shift_code = XKeysymToKeycode(display_, XK_Shift_L);
         const auto sent = WindowClock::now();
         if (control)
             XTestFakeKeyEvent(display_, control_code, True, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(display_, shift_code, True, CurrentTime);
         XTestFakeKeyEvent(display_, code, True, CurrentTime);
         XFlush(display_);
         XTestFakeKeyEvent(display_, code, False, CurrentTime);
+        if (shift)
+            XTestFakeKeyEvent(display_, shift_code, False, CurrentTime);
         if (control)
             XTestFakeKeyEvent(display_, control_code, False, CurrentTime);
         XFlush(display_);

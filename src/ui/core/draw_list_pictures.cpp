@@ -1038,8 +1038,8 @@ bool ListPictures::shows(const Picture& picture, const ImDrawData& data, const I
 }
 
 std::vector<SDL_Rect> ListPictures::parts_to_paint(const Picture& picture, bool same_target,
-                                                  const ImDrawData& data, const ImDrawList& list,
-                                                  const SDL_Rect& area, const std::vector<Command>& commands)
+                                                   const ImDrawData& data, const ImDrawList& list,
+                                                   const SDL_Rect& area, const std::vector<Command>& commands)
 {
     if (!same_target || !picture.texture || !SDL_RectsEqual(&picture.area, &area) ||
         picture.display_pos.x != data.DisplayPos.x || picture.display_pos.y != data.DisplayPos.y ||
