@@ -40,4 +40,9 @@ target_compile_options(quorvel_warnings INTERFACE
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     # g++ 12 sees an overlapping copy in `"text" + std::string` once it is inlined.
     target_compile_options(quorvel_warnings INTERFACE -Wno-restrict)
+    # With the sanitizers at -O1 it also takes a `std::function` moved inside `<regex>` for one read
+    # before it is set.
+    if(QUORVEL_SANITIZE)
+        target_compile_options(quorvel_warnings INTERFACE -Wno-maybe-uninitialized)
+    endif()
 endif()
