@@ -6,6 +6,9 @@
 #include <limits>
 #include <optional>
 #include <ranges>
+#include <span>
+#include <unordered_map>
+#include <utility>
 
 #include "layout/glyph_index.h"
 #include "layout/page_breaks.h"
@@ -28,26 +31,98 @@ constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
 /// Moves what a long column holds into the frames of its pages.
 class PageStacker {
 public:
-    PageStacker(const PageSpec& spec, PageMap& map, const LayoutResult* earlier)
-        : spec_(spec), map_(map), earlier_(earlier)
+    PageStacker(const PageSpec& spec, const PageMap& map, const LayoutResult* earlier)
+        : spec_(spec), map_(map), earlier_(earlier), end_shown_(map.pages.size())
+    {
+    }
+
+    /// One that places what the pages from `first` up to but not including `end` show, and nothing else.
+    PageStacker(const PageSpec& spec, const PageMap& map, std::size_t first, std::size_t end,
+                const LayoutResult* earlier)
+        : spec_(spec), map_(map), earlier_(earlier), first_shown_(first), end_shown_(end)
     {
     }
 
     /// Takes the glyphs of the column and the lines of its blocks without text apart, as a spent one gives
     /// them.
+    /// The first glyph of each page is written into `first_glyphs`.
     LayoutResult stack(const LayoutResult& column, std::vector<PositionedGlyph> glyphs,
-                       std::vector<LineStart> line_starts)
+                       std::vector<LineStart> line_starts, std::vector<PageBand>& first_glyphs)
     {
         LayoutResult paged = without_geometry(column);
+        paged.links = column.links;
         paged.glyphs = std::move(glyphs);
-        place_glyphs(paged.glyphs);
+        place_glyphs(paged.glyphs, first_glyphs);
         paged.line_starts = std::move(line_starts);
         place_line_starts(paged.line_starts);
         for (const PositionedImage& image : column.images)
             paged.images.push_back(placed(image));
+        place_the_rest(column, paged);
+        return paged;
+    }
+
+    /// What the pages shown show of the column, the glyphs in its order; their links and those of the
+    /// pictures are numbered anew, in the order of the window's list of them.
+    PagedWindow window(const LayoutResult& column)
+    {
+        PagedWindow window{.first_page = first_shown_, .end_page = end_shown_};
+        LayoutResult& paged = window.layout;
+        paged = without_geometry(column);
+        std::unordered_map<std::uint32_t, std::uint32_t> links;
+        const auto link_of = [&](std::uint32_t link) -> std::uint32_t {
+            if (link == 0 || link > column.links.size())
+                return link;
+            const auto [at, added] =
+                links.try_emplace(link, static_cast<std::uint32_t>(paged.links.size() + 1));
+            if (added)
+                paged.links.push_back(column.links[link - 1]);
+            return at->second;
+        };
+        bool any = false;
+        for_each_glyph_page(column.glyphs, [&](std::uint32_t number, const PositionedGlyph& glyph,
+                                               const PagePlacing& placing, bool /*first*/) {
+            if (!shows(placing.page))
+                return;
+            if (!std::exchange(any, true))
+                window.first_glyph = number;
+            PositionedGlyph placed_glyph = glyph;
+            placed_glyph.x += placing.dx;
+            placed_glyph.y += placing.dy;
+            placed_glyph.link = link_of(glyph.link);
+            paged.glyphs.push_back(placed_glyph);
+        });
+        if (!any && first_shown_ < map_.pages.size())
+            window.first_glyph = map_.pages[first_shown_].first_glyph;
+        const double half_ascent = paging_extent(spec_, FontRole::regular).ascent / 2;
+        for (const LineStart& line : column.line_starts)
+            if (const std::size_t page = page_at(line.y - half_ascent); shows(page))
+                paged.line_starts.push_back(moved(line, page));
+        for (const PositionedImage& image : column.images) {
+            if (const std::size_t page = page_of(image); shows(page)) {
+                PositionedImage placed_image = placed(image);
+                placed_image.link = link_of(image.link);
+                paged.images.push_back(std::move(placed_image));
+            }
+        }
+        place_the_rest(column, paged);
+        paged.partial = true;
+        paged.band_top = first_shown_ < map_.pages.size() ? spread_top(first_shown_) : 0;
+        paged.band_bottom =
+            end_shown_ > first_shown_ ? spread_top(end_shown_ - 1) + map_.page_height : paged.band_top;
+        return window;
+    }
+
+private:
+    bool shows(std::size_t page) const { return first_shown_ <= page && page < end_shown_; }
+
+    /// What the pages hold besides the glyphs, lines and pictures.
+    void place_the_rest(const LayoutResult& column, LayoutResult& paged) const
+    {
         for (const PositionedMath& formula : column.math)
-            paged.math.push_back(
-                moved(formula, page_at(formula.y - to_ticks(formula.size * formula.box->height) / 2)));
+            if (const std::size_t page =
+                    page_at(formula.y - to_ticks(formula.size * formula.box->height) / 2);
+                shows(page))
+                paged.math.push_back(moved(formula, page));
 
         for (const LayoutBox& piece : split(column.boxes))
             paged.boxes.push_back(piece);
@@ -56,26 +131,25 @@ public:
         for (const auto list : kRoleBoxLists)
             paged.*list = split(column.*list);
         paged.column_handles = split(column.column_handles);
-        if (const auto pieces = split(std::vector{column.notice_box});
-            column.notice_box.h > 0 && !pieces.empty())
-            paged.notice_box = pieces.front();
+        // Only the first piece of the notice is shown, on the first page that it reaches.
+        if (column.notice_box.h > 0)
+            if (const std::optional<std::pair<LayoutBox, std::size_t>> first = first_piece(column.notice_box);
+                first && shows(first->second))
+                paged.notice_box = first->first;
 
         paged.height = spread_top(map_.pages.size() - 1) + map_.page_height;
         // Pages cut as before hold their glyphs where they were, before what was edited and after it.
         if (earlier_)
             note_kinship(paged, *earlier_);
         index_glyphs(paged, earlier_);
-        return paged;
     }
 
-private:
     static LayoutResult without_geometry(const LayoutResult& column)
     {
         LayoutResult paged;
         paged.fonts = column.fonts;
         paged.styles = column.styles;
         paged.node_styles = column.node_styles;
-        paged.links = column.links;
         paged.band_top = column.band_top;
         paged.band_bottom = column.band_bottom;
         paged.generation = column.generation;
@@ -131,43 +205,56 @@ private:
                 page + 1 == pages.size() ? kEndless : pages[page + 1].top};
     }
 
-    void place_glyphs(std::vector<PositionedGlyph>& glyphs)
+    /// Calls `visit(number, glyph, placing, first)` for each glyph in the order of the column, with the
+    /// placing of its page, and `first` where the glyph is the first of the column or follows one on another
+    /// page. Most glyphs stand on the page of the glyph before, as the lines read down the pages, which is
+    /// then told by two comparisons.
+    template <typename Glyphs, typename Visit>
+    void for_each_glyph_page(Glyphs& glyphs, Visit visit) const
     {
+        if (glyphs.empty())
+            return;
         // By the role's number, of which every one has an extent, those beyond the table that of the first.
         std::array<double, 256> half_ascents{};
         for (std::size_t role = 0; role < half_ascents.size(); ++role)
             half_ascents[role] = paging_extent(spec_, static_cast<FontRole>(role)).ascent / 2;
-        std::vector<std::optional<std::uint32_t>> first_glyphs(map_.pages.size());
-        // The glyphs of lines read down the pages, so that most stand on the page of the glyph before, which
-        // is then told by two comparisons. The first glyph of a page comes first or right after a change
-        // of page.
         const auto paging_y = [&](const PositionedGlyph& glyph) {
             return glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)];
         };
-        std::size_t page = glyphs.empty() ? 0 : page_at(paging_y(glyphs.front()));
+        std::size_t page = page_at(paging_y(glyphs.front()));
         PagePlacing placing = page_placing(map_, spec_, page);
         PageReach reach = reach_of(page);
-        if (!glyphs.empty())
-            first_glyphs[page] = 0;
-        for (std::uint32_t number = 0; number < glyphs.size(); ++number) {
-            PositionedGlyph& glyph = glyphs[number];
+        visit(std::uint32_t{0}, glyphs.front(), placing, true);
+        for (std::uint32_t number = 1; number < glyphs.size(); ++number) {
+            auto& glyph = glyphs[number];
             const double y = paging_y(glyph);
+            bool first = false;
             if (!reach.holds(y + kHalfPixel)) {
                 if (const std::size_t on = page_at(y, page); on != page) {
                     page = on;
                     placing = page_placing(map_, spec_, page);
                     reach = reach_of(page);
-                    if (!first_glyphs[page])
-                        first_glyphs[page] = number;
+                    first = true;
                 }
             }
+            visit(number, glyph, placing, first);
+        }
+    }
+
+    void place_glyphs(std::vector<PositionedGlyph>& glyphs, std::vector<PageBand>& bands) const
+    {
+        std::vector<std::optional<std::uint32_t>> first_glyphs(map_.pages.size());
+        for_each_glyph_page(glyphs, [&](std::uint32_t number, PositionedGlyph& glyph,
+                                        const PagePlacing& placing, bool first) {
+            if (first && !first_glyphs[placing.page])
+                first_glyphs[placing.page] = number;
             glyph.x += placing.dx;
             glyph.y += placing.dy;
-        }
+        });
         std::uint32_t first = 0;
-        for (std::size_t page = 0; page < map_.pages.size(); ++page) {
+        for (std::size_t page = 0; page < bands.size(); ++page) {
             first = first_glyphs[page].value_or(first);
-            map_.pages[page].first_glyph = first;
+            bands[page].first_glyph = first;
         }
     }
 
@@ -187,7 +274,13 @@ private:
             image.w = width;
             image.h = height;
         }
-        return moved(image, page_at(image.in_link ? image.y + image.h / 2 : image.y));
+        return moved(image, page_of(image));
+    }
+
+    std::size_t page_of(const PositionedImage& image) const
+    {
+        const double height = std::min(fitted_height(image, spec_), image.h);
+        return page_at(image.in_link ? image.y + height / 2 : image.y);
     }
 
     /// Cuts each box into one piece for every page that it reaches.
@@ -198,32 +291,58 @@ private:
         for (const Box& box : boxes) {
             if (box.h > 0)
                 append_pieces(box, pieces);
-            else
-                pieces.push_back(moved(box, page_at(box.y)));
+            else if (const std::size_t page = page_at(box.y); shows(page))
+                pieces.push_back(moved(box, page));
         }
         return pieces;
+    }
+
+    /// The first piece of a box, on whichever page.
+    std::optional<std::pair<LayoutBox, std::size_t>> first_piece(const LayoutBox& box) const
+    {
+        std::size_t page = first_page_of(box);
+        for (; page < map_.pages.size() && map_.pages[page].top < box.y + box.h; ++page)
+            if (const LayoutBox piece = clipped(box, page); piece.h > 0)
+                return std::pair(moved(piece, page), page);
+        return std::nullopt;
+    }
+
+    /// The page on which a box of some height begins.
+    template <typename Box>
+    std::size_t first_page_of(const Box& box) const
+    {
+        // The page at a point leans half a pixel down; a box that begins on the page before starts there.
+        std::size_t page = page_at(box.y);
+        if (page > 0 && map_.pages[page - 1].bottom > box.y)
+            --page;
+        return page;
+    }
+
+    template <typename Box>
+    Box clipped(const Box& box, std::size_t page) const
+    {
+        Box piece = box;
+        piece.y = std::max(box.y, map_.pages[page].top);
+        piece.h = std::min(box.y + box.h, map_.pages[page].bottom) - piece.y;
+        return piece;
     }
 
     template <typename Box>
     void append_pieces(const Box& box, std::vector<Box>& pieces) const
     {
         const double bottom = box.y + box.h;
-        // The page at a point leans half a pixel down; a box that begins on the page before starts there.
-        std::size_t page = page_at(box.y);
-        if (page > 0 && map_.pages[page - 1].bottom > box.y)
-            --page;
-        for (; page < map_.pages.size() && map_.pages[page].top < bottom; ++page) {
-            Box piece = box;
-            piece.y = std::max(box.y, map_.pages[page].top);
-            piece.h = std::min(bottom, map_.pages[page].bottom) - piece.y;
-            if (piece.h > 0)
+        const std::size_t end = std::min(end_shown_, map_.pages.size());
+        for (std::size_t page = std::max(first_page_of(box), first_shown_);
+             page < end && map_.pages[page].top < bottom; ++page)
+            if (const Box piece = clipped(box, page); piece.h > 0)
                 pieces.push_back(moved(piece, page));
-        }
     }
 
     const PageSpec& spec_;
-    PageMap& map_;
+    const PageMap& map_;
     const LayoutResult* earlier_;
+    std::size_t first_shown_ = 0;
+    std::size_t end_shown_ = 0;
 };
 
 }  // namespace
@@ -257,7 +376,8 @@ LayoutResult paginate(const LayoutResult& layout, std::vector<PositionedGlyph>&&
 {
     map = {choose_page_breaks(layout, spec), std::max(spec.columns, 1), spec.page_height,
            static_cast<std::uint32_t>(glyphs.size())};
-    return PageStacker(spec, map, earlier).stack(layout, std::move(glyphs), std::move(line_starts));
+    return PageStacker(spec, map, earlier)
+        .stack(layout, std::move(glyphs), std::move(line_starts), map.pages);
 }
 
 }  // namespace
@@ -270,6 +390,14 @@ LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap&
 LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map, const LayoutResult* earlier)
 {
     return paginate(layout, std::move(layout.glyphs), std::move(layout.line_starts), spec, map, earlier);
+}
+
+PagedWindow place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
+                         std::size_t first_page, std::size_t end_page, const LayoutResult* earlier)
+{
+    end_page = std::min(end_page, map.pages.size());
+    first_page = std::min(first_page, end_page);
+    return PageStacker(spec, map, first_page, end_page, earlier).window(column);
 }
 
 }  // namespace quorvel
