@@ -79,8 +79,8 @@ public:
             return at->second;
         };
         bool any = false;
-        for_each_glyph_page(column.glyphs, [&](std::uint32_t number, const PositionedGlyph& glyph,
-                                               const PagePlacing& placing, bool /*first*/) {
+        const auto place = [&](std::uint32_t number, const PositionedGlyph& glyph,
+                               const PagePlacing& placing) {
             if (!shows(placing.page))
                 return;
             if (!std::exchange(any, true))
@@ -90,7 +90,36 @@ public:
             placed_glyph.y += placing.dy;
             placed_glyph.link = link_of(glyph.link);
             paged.glyphs.push_back(placed_glyph);
-        });
+        };
+        const std::span<const PositionedGlyph> glyphs = column.glyphs;
+        std::size_t read = 0;
+        const auto walk_to = [&](std::size_t end) {
+            for_each_glyph_page(
+                glyphs.subspan(read, end - read),
+                [&](std::uint32_t number, const PositionedGlyph& glyph, const PagePlacing& placing,
+                    bool /*first*/) { place(static_cast<std::uint32_t>(read + number), glyph, placing); });
+            read = end;
+        };
+        // The glyphs of a piece whose lines all stand on pages outside the window are passed over unread.
+        const RoleHalfAscents half_ascents = half_ascents_of_roles();
+        for (const PieceLines& piece : column.piece_lines) {
+            if (piece.first_glyph < read || piece.first_glyph > glyphs.size() ||
+                piece.glyph_count > glyphs.size() - piece.first_glyph || !piece.runs || piece.runs->empty())
+                continue;
+            walk_to(piece.first_glyph);
+            double highest = std::numeric_limits<double>::infinity();
+            double lowest = -highest;
+            for (const BaselineRun& run : *piece.runs) {
+                const double y = piece.top + run.y - half_ascents[static_cast<std::size_t>(run.role)];
+                highest = std::min(highest, y);
+                lowest = std::max(lowest, y);
+            }
+            if (page_at(lowest) < first_shown_ || page_at(highest) >= end_shown_)
+                read = piece.first_glyph + piece.glyph_count;
+            else
+                walk_to(piece.first_glyph + piece.glyph_count);
+        }
+        walk_to(glyphs.size());
         if (!any && first_shown_ < map_.pages.size())
             window.first_glyph = map_.pages[first_shown_].first_glyph;
         const double half_ascent = paging_extent(spec_, FontRole::regular).ascent / 2;
@@ -205,19 +234,28 @@ private:
                 page + 1 == pages.size() ? kEndless : pages[page + 1].top};
     }
 
+    /// By the role's number, of which every one has an extent, those beyond the table that of the first.
+    using RoleHalfAscents = std::array<double, 256>;
+
+    /// How far above its baseline the page of a glyph is found, by its role.
+    RoleHalfAscents half_ascents_of_roles() const
+    {
+        RoleHalfAscents half_ascents{};
+        for (std::size_t role = 0; role < half_ascents.size(); ++role)
+            half_ascents[role] = paging_extent(spec_, static_cast<FontRole>(role)).ascent / 2;
+        return half_ascents;
+    }
+
     /// Calls `visit(number, glyph, placing, first)` for each glyph in the order of the column, with the
     /// placing of its page, and `first` where the glyph is the first of the column or follows one on another
     /// page. Most glyphs stand on the page of the glyph before, as the lines read down the pages, which is
     /// then told by two comparisons.
     template <typename Glyphs, typename Visit>
-    void for_each_glyph_page(Glyphs& glyphs, Visit visit) const
+    void for_each_glyph_page(Glyphs&& glyphs, Visit visit) const
     {
         if (glyphs.empty())
             return;
-        // By the role's number, of which every one has an extent, those beyond the table that of the first.
-        std::array<double, 256> half_ascents{};
-        for (std::size_t role = 0; role < half_ascents.size(); ++role)
-            half_ascents[role] = paging_extent(spec_, static_cast<FontRole>(role)).ascent / 2;
+        const RoleHalfAscents half_ascents = half_ascents_of_roles();
         const auto paging_y = [&](const PositionedGlyph& glyph) {
             return glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)];
         };
