@@ -239,6 +239,33 @@ void paginate_whole(benchmark::State& state)
     state.counters["pages"] = static_cast<double>(map.pages.size());
 }
 
+/// Placing three spreads in the middle of the pages of a long column laid out for pages, as a view that
+/// shows a window of its pages would place them, beside cutting it into all its pages.
+void place_window_of_three_spreads(benchmark::State& state)
+{
+    View view(ordinary_document(state));
+    const LayoutResult column = view.engine.layout(view.doc, {.width = kViewWidth, .pages = ColumnOfPages{}});
+    const PageSpec spec{.page_height = kViewHeight,
+                        .margin_top = 24,
+                        .margin_bottom = 24,
+                        .column_pitch = kViewWidth,
+                        .content_top = 24,
+                        .content_bottom = column.height - 48,
+                        .extents = glyph_extents(fonts())};
+    PageMap map;
+    const LayoutResult whole = paginate(column, spec, map);
+    const std::size_t middle = map.pages.size() / 2;
+    std::size_t glyphs = 0;
+    for (auto _ : state) {
+        const PagedWindow window = place_window(column, map, spec, middle - 1, middle + 2);
+        glyphs = window.layout.glyphs.size();
+        benchmark::DoNotOptimize(window.layout.glyphs.data());
+    }
+    state.counters["pages"] = static_cast<double>(map.pages.size());
+    state.counters["window glyphs"] = static_cast<double>(glyphs);
+    state.counters["glyphs"] = static_cast<double>(whole.glyphs.size());
+}
+
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
@@ -246,6 +273,11 @@ BENCHMARK(keystroke)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMi
 BENCHMARK(scroll)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(scroll_one_block)->Unit(benchmark::kMillisecond);
 BENCHMARK(paginate_whole)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(place_window_of_three_spreads)
+    ->ArgName("megabytes")
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout_of_long_table)
     ->ArgName("rows")
     ->Arg(100'000)

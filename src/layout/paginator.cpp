@@ -124,10 +124,10 @@ public:
             window.first_glyph = map_.pages[first_shown_].first_glyph;
         const double half_ascent = paging_extent(spec_, FontRole::regular).ascent / 2;
         for (const LineStart& line : column.line_starts)
-            if (const std::size_t page = page_at(line.y - half_ascent); shows(page))
-                paged.line_starts.push_back(moved(line, page));
+            if (shows_page_at(line.y - half_ascent))
+                paged.line_starts.push_back(moved(line, page_at(line.y - half_ascent)));
         for (const PositionedImage& image : column.images) {
-            if (const std::size_t page = page_of(image); shows(page)) {
+            if (const double y = paging_y(image); shows_page_at(y)) {
                 PositionedImage placed_image = placed(image);
                 placed_image.link = link_of(image.link);
                 paged.images.push_back(std::move(placed_image));
@@ -144,14 +144,23 @@ public:
 private:
     bool shows(std::size_t page) const { return first_shown_ <= page && page < end_shown_; }
 
+    /// Whether the page at `y` is shown, told from the pages at the ends of those shown alone, as `page_at`
+    /// compares `y` with them.
+    bool shows_page_at(double y) const
+    {
+        const std::vector<PageBand>& pages = map_.pages;
+        return first_shown_ < end_shown_ &&
+               (first_shown_ == 0 || pages[first_shown_].top <= y + kHalfPixel) &&
+               (end_shown_ >= pages.size() || !(pages[end_shown_].top <= y + kHalfPixel));
+    }
+
     /// What the pages hold besides the glyphs, lines and pictures.
     void place_the_rest(const LayoutResult& column, LayoutResult& paged) const
     {
         for (const PositionedMath& formula : column.math)
-            if (const std::size_t page =
-                    page_at(formula.y - to_ticks(formula.size * formula.box->height) / 2);
-                shows(page))
-                paged.math.push_back(moved(formula, page));
+            if (const double y = formula.y - to_ticks(formula.size * formula.box->height) / 2;
+                shows_page_at(y))
+                paged.math.push_back(moved(formula, page_at(y)));
 
         for (const LayoutBox& piece : split(column.boxes))
             paged.boxes.push_back(piece);
@@ -312,13 +321,14 @@ private:
             image.w = width;
             image.h = height;
         }
-        return moved(image, page_of(image));
+        return moved(image, page_at(paging_y(image)));
     }
 
-    std::size_t page_of(const PositionedImage& image) const
+    /// The point whose page a picture stands on.
+    double paging_y(const PositionedImage& image) const
     {
         const double height = std::min(fitted_height(image, spec_), image.h);
-        return page_at(image.in_link ? image.y + height / 2 : image.y);
+        return image.in_link ? image.y + height / 2 : image.y;
     }
 
     /// Cuts each box into one piece for every page that it reaches.
@@ -329,8 +339,8 @@ private:
         for (const Box& box : boxes) {
             if (box.h > 0)
                 append_pieces(box, pieces);
-            else if (const std::size_t page = page_at(box.y); shows(page))
-                pieces.push_back(moved(box, page));
+            else if (shows_page_at(box.y))
+                pieces.push_back(moved(box, page_at(box.y)));
         }
         return pieces;
     }
@@ -369,7 +379,13 @@ private:
     void append_pieces(const Box& box, std::vector<Box>& pieces) const
     {
         const double bottom = box.y + box.h;
-        const std::size_t end = std::min(end_shown_, map_.pages.size());
+        const std::vector<PageBand>& pages = map_.pages;
+        const std::size_t end = std::min(end_shown_, pages.size());
+        // Most boxes end above the first page shown, or begin on the pages below the last, where the box
+        // does not reach up to the page before, as the first piece would then begin there.
+        if (end == 0 || (first_shown_ > 0 && bottom <= pages[first_shown_].top) ||
+            (end < pages.size() && pages[end].top <= box.y + kHalfPixel && !(pages[end - 1].bottom > box.y)))
+            return;
         for (std::size_t page = std::max(first_page_of(box), first_shown_);
              page < end && map_.pages[page].top < bottom; ++page)
             if (const Box piece = clipped(box, page); piece.h > 0)
