@@ -257,9 +257,10 @@ void place_window_of_three_spreads(benchmark::State& state)
     const std::size_t middle = map.pages.size() / 2;
     std::size_t glyphs = 0;
     for (auto _ : state) {
-        const PagedWindow window = place_window(column, map, spec, middle - 1, middle + 2);
-        glyphs = window.layout.glyphs.size();
-        benchmark::DoNotOptimize(window.layout.glyphs.data());
+        std::uint32_t first_glyph = 0;
+        const LayoutResult window = place_window(column, map, spec, middle - 1, middle + 2, first_glyph);
+        glyphs = window.glyphs.size();
+        benchmark::DoNotOptimize(window.glyphs.data());
     }
     state.counters["pages"] = static_cast<double>(map.pages.size());
     state.counters["window glyphs"] = static_cast<double>(glyphs);

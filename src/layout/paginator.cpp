@@ -7,10 +7,10 @@
 #include <optional>
 #include <ranges>
 #include <span>
-#include <unordered_map>
 #include <utility>
 
 #include "layout/glyph_index.h"
+#include "layout/layout_engine.h"
 #include "layout/page_breaks.h"
 #include "layout/ticks.h"
 #include "typeset/math/math_layout.h"
@@ -27,6 +27,21 @@ constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
 constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
     &LayoutResult::message_bands, &LayoutResult::role_fills, &LayoutResult::role_rules,
     &LayoutResult::role_frames};
+
+/// A band of the pages' y, its top in it and its bottom not.
+struct SpreadBand {
+    double top = 0;
+    double bottom = 0;
+
+    bool holds(double y) const { return top <= y && y < bottom; }
+};
+
+/// Whether a box reaches into a band; one of no height stands where it begins.
+template <typename Box>
+bool reaches(const SpreadBand& band, const Box& box)
+{
+    return box.h > 0 ? box.y < band.bottom && box.y + box.h > band.top : band.holds(box.y);
+}
 
 /// Moves what a long column holds into the frames of its pages.
 class PageStacker {
@@ -57,56 +72,49 @@ public:
         place_line_starts(paged.line_starts);
         for (const PositionedImage& image : column.images)
             paged.images.push_back(placed(image));
-        place_the_rest(column, paged);
+        place_the_rest(column, paged, [](const auto&) { return true; });
         return paged;
     }
 
-    /// What the pages shown show of the column, the glyphs in its order; their links and those of the
-    /// pictures are numbered anew, in the order of the window's list of them.
-    PagedWindow window(const LayoutResult& column)
+    /// Whatever stands on the spreads of the pages from `first` up to `end`, as the whole pages place it:
+    /// the glyphs from the first that stands there to the last, those of other pages between them too, as
+    /// the glyphs of a row of cells cut by a page come cell by cell; the lines, pictures, formulas and pieces
+    /// of boxes that reach into those spreads. What stands a spread or more away from them is not read.
+    LayoutResult window(const LayoutResult& column, std::uint32_t& first_glyph)
     {
-        PagedWindow window{.first_page = first_shown_, .end_page = end_shown_};
-        LayoutResult& paged = window.layout;
-        paged = without_geometry(column);
-        std::unordered_map<std::uint32_t, std::uint32_t> links;
-        const auto link_of = [&](std::uint32_t link) -> std::uint32_t {
-            if (link == 0 || link > column.links.size())
-                return link;
-            const auto [at, added] =
-                links.try_emplace(link, static_cast<std::uint32_t>(paged.links.size() + 1));
-            if (added)
-                paged.links.push_back(column.links[link - 1]);
-            return at->second;
-        };
-        bool any = false;
-        const auto place = [&](std::uint32_t number, const PositionedGlyph& glyph,
-                               const PagePlacing& placing) {
-            if (!shows(placing.page))
-                return;
-            if (!std::exchange(any, true))
-                window.first_glyph = number;
-            PositionedGlyph placed_glyph = glyph;
-            placed_glyph.x += placing.dx;
-            placed_glyph.y += placing.dy;
-            placed_glyph.link = link_of(glyph.link);
-            paged.glyphs.push_back(placed_glyph);
-        };
+        const auto columns = static_cast<std::size_t>(std::max(map_.columns, 1));
+        const SpreadBand band{spread_top(first_shown_), end_shown_ > first_shown_
+                                                            ? spread_top(end_shown_ - 1) + map_.page_height
+                                                            : spread_top(first_shown_)};
+        // A page's things stand in its spread: the pages of the spreads beside those shown are read for
+        // them, and the rest not.
+        first_shown_ = first_shown_ > columns ? first_shown_ - columns : 0;
+        end_shown_ = std::min(end_shown_ + columns, map_.pages.size());
+
+        LayoutResult paged = without_geometry(column);
+        paged.links = column.links;
         const std::span<const PositionedGlyph> glyphs = column.glyphs;
+        std::size_t first = glyphs.size();
+        std::size_t end = 0;
         std::size_t read = 0;
-        const auto walk_to = [&](std::size_t end) {
-            for_each_glyph_page(
-                glyphs.subspan(read, end - read),
-                [&](std::uint32_t number, const PositionedGlyph& glyph, const PagePlacing& placing,
-                    bool /*first*/) { place(static_cast<std::uint32_t>(read + number), glyph, placing); });
-            read = end;
+        const auto look_to = [&](std::size_t to) {
+            for_each_glyph_page(glyphs.subspan(read, to - read),
+                                [&](std::uint32_t number, const PositionedGlyph& glyph,
+                                    const PagePlacing& placing, bool /*first*/) {
+                                    if (band.holds(glyph.y + placing.dy)) {
+                                        first = std::min(first, read + number);
+                                        end = read + number + 1;
+                                    }
+                                });
+            read = to;
         };
-        // The glyphs of a piece whose lines all stand on pages outside the window are passed over unread.
+        // The glyphs of a piece whose lines all stand on pages that are not read are passed over.
         const RoleHalfAscents half_ascents = half_ascents_of_roles();
         for (const PieceLines& piece : column.piece_lines) {
             if (piece.first_glyph < read || piece.first_glyph > glyphs.size() ||
                 piece.glyph_count > glyphs.size() - piece.first_glyph || !piece.runs || piece.runs->empty())
                 continue;
-            walk_to(piece.first_glyph);
+            look_to(piece.first_glyph);
             double highest = std::numeric_limits<double>::infinity();
             double lowest = -highest;
             for (const BaselineRun& run : *piece.runs) {
@@ -117,28 +125,40 @@ public:
             if (page_at(lowest) < first_shown_ || page_at(highest) >= end_shown_)
                 read = piece.first_glyph + piece.glyph_count;
             else
-                walk_to(piece.first_glyph + piece.glyph_count);
+                look_to(piece.first_glyph + piece.glyph_count);
         }
-        walk_to(glyphs.size());
-        if (!any && first_shown_ < map_.pages.size())
-            window.first_glyph = map_.pages[first_shown_].first_glyph;
+        look_to(glyphs.size());
+        if (first >= end)
+            first = end = 0;
+        first_glyph = static_cast<std::uint32_t>(first);
+        paged.glyphs.assign(glyphs.begin() + static_cast<std::ptrdiff_t>(first),
+                            glyphs.begin() + static_cast<std::ptrdiff_t>(end));
+        for_each_glyph_page(paged.glyphs,
+                            [](std::uint32_t, PositionedGlyph& glyph, const PagePlacing& placing, bool) {
+                                glyph.x += placing.dx;
+                                glyph.y += placing.dy;
+                            });
+
         const double half_ascent = paging_extent(spec_, FontRole::regular).ascent / 2;
         for (const LineStart& line : column.line_starts)
             if (shows_page_at(line.y - half_ascent))
-                paged.line_starts.push_back(moved(line, page_at(line.y - half_ascent)));
-        for (const PositionedImage& image : column.images) {
-            if (const double y = paging_y(image); shows_page_at(y)) {
-                PositionedImage placed_image = placed(image);
-                placed_image.link = link_of(image.link);
+                if (const LineStart placed_line = moved(line, page_at(line.y - half_ascent));
+                    band.holds(placed_line.y))
+                    paged.line_starts.push_back(placed_line);
+        for (const PositionedImage& image : column.images)
+            if (PositionedImage placed_image = placed(image); reaches(band, placed_image))
                 paged.images.push_back(std::move(placed_image));
-            }
-        }
-        place_the_rest(column, paged);
         paged.partial = true;
-        paged.band_top = first_shown_ < map_.pages.size() ? spread_top(first_shown_) : 0;
-        paged.band_bottom =
-            end_shown_ > first_shown_ ? spread_top(end_shown_ - 1) + map_.page_height : paged.band_top;
-        return window;
+        paged.band_top = band.top;
+        paged.band_bottom = band.bottom;
+        paged.generation = fresh_generation();
+        place_the_rest(column, paged, [&](const auto& item) {
+            if constexpr (requires { item.h; })
+                return reaches(band, item);
+            else
+                return band.holds(item.y);
+        });
+        return paged;
     }
 
 private:
@@ -155,24 +175,27 @@ private:
     }
 
     /// What the pages hold besides the glyphs, lines and pictures.
-    void place_the_rest(const LayoutResult& column, LayoutResult& paged) const
+    /// Those that `keep` takes of them.
+    template <typename Keep>
+    void place_the_rest(const LayoutResult& column, LayoutResult& paged, Keep keep) const
     {
         for (const PositionedMath& formula : column.math)
             if (const double y = formula.y - to_ticks(formula.size * formula.box->height) / 2;
                 shows_page_at(y))
-                paged.math.push_back(moved(formula, page_at(y)));
+                if (const PositionedMath placed_formula = moved(formula, page_at(y)); keep(placed_formula))
+                    paged.math.push_back(placed_formula);
 
-        for (const LayoutBox& piece : split(column.boxes))
+        for (const LayoutBox& piece : split(column.boxes, keep))
             paged.boxes.push_back(piece);
         for (const auto list : kBoxLists)
-            paged.*list = split(column.*list);
+            paged.*list = split(column.*list, keep);
         for (const auto list : kRoleBoxLists)
-            paged.*list = split(column.*list);
-        paged.column_handles = split(column.column_handles);
+            paged.*list = split(column.*list, keep);
+        paged.column_handles = split(column.column_handles, keep);
         // Only the first piece of the notice is shown, on the first page that it reaches.
         if (column.notice_box.h > 0)
             if (const std::optional<std::pair<LayoutBox, std::size_t>> first = first_piece(column.notice_box);
-                first && shows(first->second))
+                first && shows(first->second) && keep(first->first))
                 paged.notice_box = first->first;
 
         paged.height = spread_top(map_.pages.size() - 1) + map_.page_height;
@@ -332,15 +355,16 @@ private:
     }
 
     /// Cuts each box into one piece for every page that it reaches.
-    template <typename Boxes, typename Box = std::ranges::range_value_t<Boxes>>
-    std::vector<Box> split(const Boxes& boxes) const
+    template <typename Boxes, typename Keep, typename Box = std::ranges::range_value_t<Boxes>>
+    std::vector<Box> split(const Boxes& boxes, Keep keep) const
     {
         std::vector<Box> pieces;
         for (const Box& box : boxes) {
             if (box.h > 0)
-                append_pieces(box, pieces);
+                append_pieces(box, pieces, keep);
             else if (shows_page_at(box.y))
-                pieces.push_back(moved(box, page_at(box.y)));
+                if (const Box piece = moved(box, page_at(box.y)); keep(piece))
+                    pieces.push_back(piece);
         }
         return pieces;
     }
@@ -375,8 +399,8 @@ private:
         return piece;
     }
 
-    template <typename Box>
-    void append_pieces(const Box& box, std::vector<Box>& pieces) const
+    template <typename Box, typename Keep>
+    void append_pieces(const Box& box, std::vector<Box>& pieces, Keep keep) const
     {
         const double bottom = box.y + box.h;
         const std::vector<PageBand>& pages = map_.pages;
@@ -389,7 +413,8 @@ private:
         for (std::size_t page = std::max(first_page_of(box), first_shown_);
              page < end && map_.pages[page].top < bottom; ++page)
             if (const Box piece = clipped(box, page); piece.h > 0)
-                pieces.push_back(moved(piece, page));
+                if (const Box placed_piece = moved(piece, page); keep(placed_piece))
+                    pieces.push_back(placed_piece);
     }
 
     const PageSpec& spec_;
@@ -446,12 +471,12 @@ LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map,
     return paginate(layout, std::move(layout.glyphs), std::move(layout.line_starts), spec, map, earlier);
 }
 
-PagedWindow place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
-                         std::size_t first_page, std::size_t end_page, const LayoutResult* earlier)
+LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
+                          std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph)
 {
     end_page = std::min(end_page, map.pages.size());
     first_page = std::min(first_page, end_page);
-    return PageStacker(spec, map, first_page, end_page, earlier).window(column);
+    return PageStacker(spec, map, first_page, end_page, nullptr).window(column, first_glyph);
 }
 
 }  // namespace quorvel

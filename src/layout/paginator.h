@@ -53,20 +53,12 @@ PagePlacing page_placing(const PageMap& map, const PageSpec& spec, std::size_t p
 /// Where the pages place a glyph whose baseline stands at `y` in the long column, as `paginate` places it.
 PagePlacing glyph_placing(const PageMap& map, const PageSpec& spec, double y, FontRole role);
 
-/// Some of the pages cut from a long column, placed as the whole pages place them.
-struct PagedWindow {
-    /// What the pages from `first_page` up to but not including `end_page` show, and nothing else: their
-    /// glyphs in the column's order, and the links of those and of their pictures, numbered anew.
-    LayoutResult layout;
-    std::size_t first_page = 0;
-    std::size_t end_page = 0;
-    std::uint32_t first_glyph = 0;  ///< What the whole pages number the first of those glyphs.
-};
-
-/// Places the pages from `first_page` up to `end_page` of `map`, cut from `column`: each glyph, line,
-/// picture, formula and piece of a box on them stands where the whole pages place it.
-PagedWindow place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
-                         std::size_t first_page, std::size_t end_page, const LayoutResult* earlier = nullptr);
+/// Places what stands on the spreads of the pages from `first_page` up to `end_page` of `map`, cut from
+/// `column`, where the whole pages place it, and nothing that stands a spread or more away from them: the
+/// glyphs from the first that stands there to the last, whose number among all the pages' glyphs
+/// `first_glyph` is set to, and the lines, pictures, formulas and pieces of boxes that reach into them.
+LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
+                          std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph);
 
 /// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
 /// The glyphs keep their numbers, and `map` is replaced.

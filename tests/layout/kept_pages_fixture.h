@@ -84,9 +84,9 @@ protected:
         return paginate(std::move(column), now, map, &last);
     }
 
-    /// Windows of whole spreads placed from a column, the first, the last and a few at random, show what the
-    /// pages of the whole column show on those spreads, to the bit, their glyphs numbered on from the
-    /// window's first and their links by address.
+    /// Windows of whole spreads placed from a column, the first, the last and a few at random, show what
+    /// stands on those spreads of the pages of the whole column, to the bit: the glyphs from the first that
+    /// stands there to the last, numbered on from it, and whatever else reaches into them.
     void check_windows(const LayoutResult& column, const PageSpec& now)
     {
         PageMap map;
@@ -97,60 +97,59 @@ protected:
              {std::pair<std::size_t, std::size_t>{0, 1}, {spreads - 1, 1}, {some, 1 + pick(3)}}) {
             const std::size_t first_page = first * now.columns;
             const std::size_t end_page = std::min((first + count) * now.columns, map.pages.size());
-            const PagedWindow window = place_window(column, map, now, first_page, end_page);
-            check_window(window, whole, static_cast<double>(first) * now.page_height,
+            std::uint32_t first_glyph = 0;
+            const LayoutResult window = place_window(column, map, now, first_page, end_page, first_glyph);
+            check_window(window, first_glyph, whole, static_cast<double>(first) * now.page_height,
                          static_cast<double>(first + count) * now.page_height);
-            ++windows_checked;
         }
     }
 
-    static void check_window(const PagedWindow& window, const LayoutResult& whole, double top, double bottom)
+    static void check_window(const LayoutResult& shown, std::uint32_t first_glyph, const LayoutResult& whole,
+                             double top, double bottom)
     {
-        const LayoutResult& shown = window.layout;
-        const auto within = [&](const auto& item) { return top <= item.y && item.y < bottom; };
-        const auto fields = [](const LayoutResult& layout, const PositionedGlyph& glyph) {
-            const std::string link = glyph.link != 0 ? layout.links.at(glyph.link - 1) : "";
-            return std::tuple(glyph.code_point, glyph.x, glyph.y, glyph.advance, glyph.node, glyph.span,
-                              glyph.offset, link, glyph.kind, glyph.marks, glyph.role, glyph.line_end,
-                              glyph.color.r, glyph.color.g, glyph.color.b, glyph.color.a);
+        const auto holds = [&](const auto& item) { return top <= item.y && item.y < bottom; };
+        const auto reaches = [&](const auto& box) {
+            return box.h > 0 ? box.y < bottom && box.y + box.h > top : holds(box);
         };
-        std::size_t at = 0;
-        for (std::size_t number = 0; number < whole.glyphs.size(); ++number) {
-            if (!within(whole.glyphs[number]))
-                continue;
-            if (at == 0) {
-                ASSERT_EQ(window.first_glyph, number);
+        std::size_t first = whole.glyphs.size();
+        std::size_t end = 0;
+        for (std::size_t number = 0; number < whole.glyphs.size(); ++number)
+            if (holds(whole.glyphs[number])) {
+                first = std::min(first, number);
+                end = number + 1;
             }
-            ASSERT_LT(at, shown.glyphs.size()) << "glyph " << number;
-            ASSERT_EQ(fields(shown, shown.glyphs[at]), fields(whole, whole.glyphs[number]))
-                << "glyph " << number;
-            ++at;
-        }
-        ASSERT_EQ(at, shown.glyphs.size());
+        if (first >= end)
+            first = end = 0;
+        ASSERT_EQ(first_glyph, first);
+        ASSERT_EQ(shown.glyphs.size(), end - first);
+        for (std::size_t at = 0; at < shown.glyphs.size(); ++at)
+            ASSERT_EQ(glyph_fields(shown, shown.glyphs[at]), glyph_fields(whole, whole.glyphs[first + at]))
+                << "glyph " << first + at;
         ASSERT_EQ(shown.height, whole.height);
-        const auto cut = [&](const auto& items) {
+        const auto cut = [&](const auto& items, const auto& keeps) {
             std::remove_cvref_t<decltype(items)> kept;
-            std::ranges::copy_if(items, std::back_inserter(kept), within);
+            std::ranges::copy_if(items, std::back_inserter(kept), keeps);
             return kept;
         };
         std::vector<LayoutBox> boxes;
-        std::ranges::copy_if(whole.boxes, std::back_inserter(boxes), within);
+        std::ranges::copy_if(whole.boxes, std::back_inserter(boxes), reaches);
         ASSERT_TRUE(std::ranges::equal(shown.boxes, boxes));
         for (const auto list :
              {&LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
               &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
               &LayoutResult::cell_fills, &LayoutResult::rules})
-            ASSERT_EQ(shown.*list, cut(whole.*list));
+            ASSERT_EQ(shown.*list, cut(whole.*list, reaches));
         for (const auto list : {&LayoutResult::message_bands, &LayoutResult::role_fills,
                                 &LayoutResult::role_rules, &LayoutResult::role_frames})
-            ASSERT_TRUE(std::ranges::equal(shown.*list, cut(whole.*list), role_boxes_alike));
+            ASSERT_TRUE(std::ranges::equal(shown.*list, cut(whole.*list, reaches), role_boxes_alike));
         const auto handle = [](const ColumnHandle& h) {
             return std::tie(h.node, h.left, h.right, h.x, h.y, h.h, h.left_width, h.right_width);
         };
-        ASSERT_TRUE(std::ranges::equal(shown.column_handles, cut(whole.column_handles), {}, handle, handle));
+        ASSERT_TRUE(
+            std::ranges::equal(shown.column_handles, cut(whole.column_handles, reaches), {}, handle, handle));
         const auto line = [](const LineStart& l) { return std::tie(l.node, l.span, l.offset, l.x, l.y); };
-        ASSERT_TRUE(std::ranges::equal(shown.line_starts, cut(whole.line_starts), {}, line, line));
-        const std::vector<PositionedImage> images = cut(whole.images);
+        ASSERT_TRUE(std::ranges::equal(shown.line_starts, cut(whole.line_starts, holds), {}, line, line));
+        const std::vector<PositionedImage> images = cut(whole.images, reaches);
         ASSERT_EQ(shown.images.size(), images.size());
         for (std::size_t i = 0; i < images.size(); ++i) {
             const auto picture = [](const LayoutResult& layout, const PositionedImage& image) {
@@ -160,12 +159,13 @@ protected:
             };
             ASSERT_EQ(picture(shown, shown.images[i]), picture(whole, images[i])) << "picture " << i;
         }
-        const std::vector<PositionedMath> math = cut(whole.math);
+        const std::vector<PositionedMath> math = cut(whole.math, holds);
         ASSERT_EQ(shown.math.size(), math.size());
         for (std::size_t i = 0; i < math.size(); ++i)
             ASSERT_EQ(std::tie(shown.math[i].x, shown.math[i].y, shown.math[i].box),
                       std::tie(math[i].x, math[i].y, math[i].box));
-        ASSERT_EQ(shown.notice_box, within(whole.notice_box) ? whole.notice_box : LayoutBox{});
+        ASSERT_EQ(shown.notice_box, reaches(whole.notice_box) ? whole.notice_box : LayoutBox{});
+        ASSERT_EQ(shown.links, whole.links);
     }
 
     /// The atoms that the page breaks read from the lines of a column's pieces are those of its glyphs, and
@@ -286,7 +286,6 @@ protected:
     /// Of the kept columns laid out: their glyphs, and those whose lines the page breaks read from pieces.
     std::size_t column_glyphs = 0;
     std::size_t glyphs_in_piece_lines = 0;
-    std::size_t windows_checked = 0;
 };
 
 }  // namespace quorvel
