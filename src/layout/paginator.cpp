@@ -7,6 +7,7 @@
 #include <optional>
 #include <ranges>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 #include "layout/glyph_index.h"
@@ -43,6 +44,15 @@ bool reaches(const SpreadBand& band, const Box& box)
     return box.h > 0 ? box.y < band.bottom && box.y + box.h > band.top : band.holds(box.y);
 }
 
+/// What takes every piece placed, as the whole pages do.
+struct Everything {
+    template <typename Item>
+    bool operator()(const Item& /*item*/) const
+    {
+        return true;
+    }
+};
+
 /// Moves what a long column holds into the frames of its pages.
 class PageStacker {
 public:
@@ -72,7 +82,7 @@ public:
         place_line_starts(paged.line_starts);
         for (const PositionedImage& image : column.images)
             paged.images.push_back(placed(image));
-        place_the_rest(column, paged, [](const auto&) { return true; });
+        place_the_rest(column, paged, Everything{});
         return paged;
     }
 
@@ -181,7 +191,7 @@ private:
     {
         for (const PositionedMath& formula : column.math)
             if (const double y = formula.y - to_ticks(formula.size * formula.box->height) / 2;
-                shows_page_at(y))
+                std::is_same_v<Keep, Everything> || shows_page_at(y))
                 if (const PositionedMath placed_formula = moved(formula, page_at(y)); keep(placed_formula))
                     paged.math.push_back(placed_formula);
 
@@ -362,7 +372,7 @@ private:
         for (const Box& box : boxes) {
             if (box.h > 0)
                 append_pieces(box, pieces, keep);
-            else if (shows_page_at(box.y))
+            else if (std::is_same_v<Keep, Everything> || shows_page_at(box.y))
                 if (const Box piece = moved(box, page_at(box.y)); keep(piece))
                     pieces.push_back(piece);
         }
@@ -404,6 +414,13 @@ private:
     {
         const double bottom = box.y + box.h;
         const std::vector<PageBand>& pages = map_.pages;
+        if constexpr (std::is_same_v<Keep, Everything>) {
+            for (std::size_t page = first_page_of(box); page < pages.size() && pages[page].top < bottom;
+                 ++page)
+                if (const Box piece = clipped(box, page); piece.h > 0)
+                    pieces.push_back(moved(piece, page));
+            return;
+        }
         const std::size_t end = std::min(end_shown_, pages.size());
         // Most boxes end above the first page shown, or begin on the pages below the last, where the box
         // does not reach up to the page before, as the first piece would then begin there.
