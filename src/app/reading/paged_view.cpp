@@ -254,6 +254,17 @@ std::optional<double> paged_caret_y(const Document& doc, const Pane& pane, const
     return pane.pages.column->caret_y(doc, caret, height);
 }
 
+std::optional<LayoutBox> paged_block_box(const Pane& pane, NodeId node)
+{
+    return pane.pages.column ? pane.pages.column->block_box(node) : block_box(pane.layout, node);
+}
+
+std::optional<LayoutBox> paged_nearest_shown_block(const Document& doc, const Pane& pane, NodeId node)
+{
+    return pane.pages.column ? pane.pages.column->nearest_shown_block(doc, node)
+                             : nearest_shown_block(doc, pane.layout, node);
+}
+
 double spread_scroll(const Pane& pane, unsigned spread)
 {
     return static_cast<double>(spread) * pane.pages.spread_height;

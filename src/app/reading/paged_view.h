@@ -7,14 +7,11 @@
 #include "document/document.h"
 #include "foundation/rect.h"
 #include "foundation/rgba.h"
+#include "layout/layout_result.h"
 
 // A spread is one row of pages that are shown together.
 
 struct SDL_Renderer;
-
-namespace quorvel {
-struct LayoutResult;
-}
 
 namespace quorvel::app {
 
@@ -93,6 +90,10 @@ bool hold_spreads_around(Pane& pane, unsigned spread);
 
 /// Where the caret's line stands on the view's pages, else the top of its block, wherever the window is.
 std::optional<double> paged_caret_y(const Document& doc, const Pane& pane, const Caret& caret, double height);
+/// The first piece of a block's box on the view's pages, wherever the window is.
+std::optional<LayoutBox> paged_block_box(const Pane& pane, NodeId node);
+/// The box of the block nearest to a node that the view's pages show, for a node that they hide.
+std::optional<LayoutBox> paged_nearest_shown_block(const Document& doc, const Pane& pane, NodeId node);
 
 /// A chevron of two-pixel strokes, centred in the rectangle.
 void arrow_glyph(SDL_Renderer* renderer, const Rect& rect, bool right, Rgba color, std::uint8_t alpha);

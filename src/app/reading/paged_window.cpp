@@ -163,4 +163,14 @@ std::optional<double> WholePages::own_place_y(NodeId node) const
     return std::nullopt;
 }
 
+std::optional<LayoutBox> WholePages::block_box(NodeId node) const
+{
+    return quorvel::block_box(pages_, node);
+}
+
+std::optional<LayoutBox> WholePages::nearest_shown_block(const Document& doc, NodeId node) const
+{
+    return quorvel::nearest_shown_block(doc, pages_, node);
+}
+
 }  // namespace quorvel::app

@@ -35,6 +35,10 @@ public:
     virtual std::optional<double> caret_y(const Document& doc, const Caret& caret, double height) const = 0;
     /// Where the first picture, rule or line that shows a block without text stands on the pages.
     virtual std::optional<double> own_place_y(NodeId node) const = 0;
+    /// The first piece of a block's box on the pages.
+    virtual std::optional<LayoutBox> block_box(NodeId node) const = 0;
+    /// The box of the block nearest to a node that the pages show, for a node that they hide.
+    virtual std::optional<LayoutBox> nearest_shown_block(const Document& doc, NodeId node) const = 0;
 };
 
 /// The pages that `paginate` cut whole, of which the view holds a window.
@@ -48,6 +52,8 @@ public:
     LayoutResult place_window(const PagedView& view, PagedWindow& window) const override;
     std::optional<double> caret_y(const Document& doc, const Caret& caret, double height) const override;
     std::optional<double> own_place_y(NodeId node) const override;
+    std::optional<LayoutBox> block_box(NodeId node) const override;
+    std::optional<LayoutBox> nearest_shown_block(const Document& doc, NodeId node) const override;
 
 private:
     LayoutResult pages_;

@@ -107,7 +107,8 @@ void apply_folds(App& app, int slot, std::span<const NodeId> nodes, bool folded)
 void show_start_of(App& app, Pane& pane, NodeId stretch)
 {
     constexpr float kRoomAbove = 40;
-    const std::optional<LayoutBox> box = block_box(pane.layout, stretch);
+    const std::optional<LayoutBox> box =
+        pane.paged_live ? paged_block_box(pane, stretch) : block_box(pane.layout, stretch);
     if (!box)
         return;
     if (!pane.paged_live) {

@@ -258,8 +258,10 @@ std::optional<AnchorSpot> anchor_spot(App& app, Pane& pane, const ViewAnchor& an
     if (const std::optional<double> y = caret_doc_y(app, pane, anchor.caret))
         return AnchorSpot{*y, std::min(anchor.offset, std::max(0.0, lowest))};
     // What was read is hidden now, as page chrome is in reader mode: the nearest block left comes to the top.
-    if (const std::optional<LayoutBox> block =
-            nearest_shown_block(doc_of(app, pane), pane.layout, anchor.caret.node))
+    const Document& doc = doc_of(app, pane);
+    if (const std::optional<LayoutBox> block = pane.paged_live
+                                                   ? paged_nearest_shown_block(doc, pane, anchor.caret.node)
+                                                   : nearest_shown_block(doc, pane.layout, anchor.caret.node))
         return AnchorSpot{block->y, 0};
     return std::nullopt;
 }

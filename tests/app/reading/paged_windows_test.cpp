@@ -175,6 +175,13 @@ TEST_F(PagedWindows, EveryReaderOfAWindowAnswersAsTheWholePagesDo)
                     EXPECT_EQ(caret_text(spread_landing(doc, window, whole.scroll_y + share * height)),
                               caret_text(spread_landing(doc, whole, whole.scroll_y + share * height)))
                         << where << ", landing at " << share;
+                const auto top_of = [](const std::optional<LayoutBox>& box) {
+                    return box ? std::optional(box->y) : std::nullopt;
+                };
+                for (NodeId node = 1; node < doc.next_id(); node += 7)
+                    EXPECT_EQ(y_text(top_of(paged_block_box(window, node))),
+                              y_text(top_of(paged_block_box(whole, node))))
+                        << where << ", block " << node;
                 for (const Caret& caret : carets) {
                     const std::optional<double> y = paged_caret_y(doc, whole, caret, 16);
                     EXPECT_EQ(y_text(paged_caret_y(doc, window, caret, 16)), y_text(y))
