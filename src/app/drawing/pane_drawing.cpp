@@ -560,6 +560,9 @@ bool scrollbar_beside_picture(const Pane& pane)
 void draw_document_view(App& app, int view)
 {
     Pane& pane = app.panes[view];
+    // A view that holds a window of its pages draws the spread in sight from it, wherever the view went.
+    if (pane.paged_live)
+        hold_spreads_around(pane, nearest_spread(pane));
     const Rect area = document_area(pane);
     // Only whole pixels can be shifted exactly, but the fraction is kept for slow scrolling.
     const double scroll = settled_scroll(app, pane);

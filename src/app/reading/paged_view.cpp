@@ -439,8 +439,10 @@ std::optional<Caret> spread_landing(const Document& doc, const Pane& pane, doubl
 
 void page_goto_spread(App&, Pane& pane, unsigned spread)
 {
-    if (pane.paged_live)
-        pane.scroll_y = spread_scroll(pane, std::min(spread, last_spread(pane)));
+    if (!pane.paged_live)
+        return;
+    pane.scroll_y = spread_scroll(pane, std::min(spread, last_spread(pane)));
+    hold_spreads_around(pane, nearest_spread(pane));
 }
 
 bool page_turn(App&, Pane& pane, int delta)
@@ -453,6 +455,7 @@ bool page_turn(App&, Pane& pane, int delta)
     if (target == current)
         return false;
     pane.scroll_y = spread_scroll(pane, target);
+    hold_spreads_around(pane, target);
     return true;
 }
 
