@@ -8,6 +8,7 @@
 // left the view, as a reader paging through does, and has the same goal.
 //
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
+//                    [--paged]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
 //                    [--split there|top] [--paged] [--pointer X,Y] [--compare OTHER] [--display :N]
@@ -17,23 +18,23 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --resize DOCUMENT [--at start|end] [--steps N]
 //                    [--load] [--display :N]
 //
-// The last two of the first form leave out the default renderer and the typed letters, for a quicker look
-// at one figure. The second types ten letters 0.4 s apart at the end and at the start of two long tables,
-// one long paragraph and many short ones, beside a file of ordinary markup of 1 MB, with the software
-// renderer, and counts the frames drawn in the pause after the last of them. The third, with the renderer
-// the program takes by default, sends series of keys 0.4 to 0.6 s apart, as a person pages and types: Page
-// Downs from the top, letters at the end and near the top, and Page Downs again on the locked page, and
-// tells of every key that the screen showed late or not at all; with --load it takes the same series again
-// beside busy loops at a lower priority on every core but one, as a build running beside a person does,
-// against three times the figures of the quiet run. The last starts the program on large tables of three
-// shapes in each format that has them, and times the start to the first screen that shows the table,
-// quiet and, with --load, beside the same busy loops; with --document, the same for that document alone.
-// The fifth steps the width of a window that the window manager leaves at its own size, in the ordinary view
-// and in pages, alone and beside a split, and times each step to the first whole frame at the new size.
-// With --compare, the letters form opens OTHER beside the document in compare mode and types half the
-// letters in each tile, and tells the first after the change of tile apart.
-// With --pointer, the letters form rests the pointer at that point of the window first, and gives the
-// share of a core that the program takes at rest with it there after the letters.
+// Two more of the first form leave out the default renderer and the typed letters, for a quicker look
+// at one figure, and the last turns the views to pages first, where Page Down turns a spread. The second
+// types ten letters 0.4 s apart at the end and at the start of two long tables, one long paragraph and many
+// short ones, beside a file of ordinary markup of 1 MB, with the software renderer, and counts the frames
+// drawn in the pause after the last of them. The third, with the renderer the program takes by default, sends
+// series of keys 0.4 to 0.6 s apart, as a person pages and types: Page Downs from the top, letters at the end
+// and near the top, and Page Downs again on the locked page, and tells of every key that the screen showed
+// late or not at all; with --load it takes the same series again beside busy loops at a lower priority on
+// every core but one, as a build running beside a person does, against three times the figures of the quiet
+// run. The last starts the program on large tables of three shapes in each format that has them, and times
+// the start to the first screen that shows the table, quiet and, with --load, beside the same busy loops;
+// with --document, the same for that document alone. The fifth steps the width of a window that the window
+// manager leaves at its own size, in the ordinary view and in pages, alone and beside a split, and times each
+// step to the first whole frame at the new size. With --compare, the letters form opens OTHER beside the
+// document in compare mode and types half the letters in each tile, and tells the first after the change of
+// tile apart. With --pointer, the letters form rests the pointer at that point of the window first, and gives
+// the share of a core that the program takes at rest with it there after the letters.
 
 #include <algorithm>
 #include <array>
@@ -997,6 +998,7 @@ int run(std::span<char*> arguments)
         std::fprintf(
             stderr,
             "usage: app_window_bench --program PATH [--tries N] [--software-only] [--page-down-only]\n"
+            "                        [--paged]\n"
             "       app_window_bench --program PATH --blocks\n"
             "       app_window_bench --program PATH --series [--document PATH] [--keys N] [--load]\n"
             "       app_window_bench --program PATH --openings [--document PATH] [--tries N] [--load]\n"
@@ -1053,6 +1055,10 @@ int run(std::span<char*> arguments)
             sessions.push_back(std::make_unique<Session>(
                 *program, documents[i], renderer, scratch,
                 concat({renderer == Renderer::Software ? "software-" : "default-", std::to_string(i)})));
+        // In pages, Page Down turns a spread, and the next one after a pause the spread after it.
+        if (flag("--paged"))
+            for (const std::unique_ptr<Session>& session : sessions)
+                session->key(XK_F8);
         print_table(title, measure_sizes(sessions, tries, page_down_only), !page_down_only);
         std::fflush(stdout);
     }

@@ -16,6 +16,7 @@
 #include "app/views/view_layout.h"
 #include "document/text_queries.h"
 #include "layout/caret_geometry.h"
+#include "layout/glyph_index.h"
 #include "layout/glyph_runs.h"
 #include "ui/core/chrome_metrics.h"
 
@@ -397,19 +398,22 @@ std::optional<Caret> spread_landing(const Document& doc, const Pane& pane, doubl
             nearest = place;
         }
     };
-    // The places of the spreads [first, end) alone, where the pages are asked for a few spreads at a time.
-    const auto places_on = [&](unsigned first, unsigned end) {
-        const double lowest = pane.pages.column ? spread_scroll(pane, first) : -kEndless;
-        const double beyond = pane.pages.column ? spread_scroll(pane, end) : kEndless;
+    // The places of one spread, as the view's layout or its column holds them; the first spread reaches up
+    // and the last down without end, as the spread at a point does.
+    const unsigned count = spread_count(pane);
+    const auto places_on = [&](unsigned each) {
+        const double lowest = each == 0 ? -kEndless : spread_scroll(pane, each);
+        const double beyond = each + 1 >= count ? kEndless : spread_scroll(pane, each + 1);
         const auto consider_on = [&](const PagePlace& place) {
             if (lowest <= place.y && place.y < beyond)
                 consider(place);
         };
-        with_spreads(pane, first, end, [&](const LayoutResult& layout, std::uint32_t) {
+        with_spreads(pane, each, each + 1, [&](const LayoutResult& layout, std::uint32_t) {
             // The glyphs of a block come together, so that its kind is looked up once for all of them.
             NodeId block = kNoNode;
             bool holds_text = false;
-            for (const PositionedGlyph& glyph : layout.glyphs) {
+            for (const std::uint32_t number : glyphs_in_band(layout, {lowest, beyond})) {
+                const PositionedGlyph& glyph = layout.glyphs[number];
                 if (glyph.node != block) {
                     block = glyph.node;
                     holds_text = block != kNoNode && is_text_node_kind(doc.get(block).kind);
@@ -422,17 +426,13 @@ std::optional<Caret> spread_landing(const Document& doc, const Pane& pane, doubl
                 consider_on({{line.node, line.span, line.offset}, line.x, line.y});
         });
     };
-    if (!pane.pages.column) {
-        places_on(0, spread_count(pane));
-    } else {
-        // A window of pages is widened a spread at a time, until a place after the spread or before it is
-        // found, where the spread shows none.
-        places_on(spread, spread + 1);
-        for (unsigned next = spread + 1; !nearest && !after && next < spread_count(pane); ++next)
-            places_on(next, next + 1);
-        for (unsigned earlier = spread; !nearest && !after && !before && earlier > 0; --earlier)
-            places_on(earlier - 1, earlier);
-    }
+    // A spread that shows no text, as one of pictures alone, has the caret land on the first text after it,
+    // else the last before it: the spreads beside it are read one at a time until one shows text.
+    places_on(spread);
+    for (unsigned next = spread + 1; !nearest && !after && next < count; ++next)
+        places_on(next);
+    for (unsigned earlier = spread; !nearest && !after && !before && earlier > 0; --earlier)
+        places_on(earlier - 1);
     const std::optional<PagePlace> landing = nearest ? nearest : after ? after : before;
     return landing ? std::optional(landing->caret) : std::nullopt;
 }

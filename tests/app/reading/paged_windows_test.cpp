@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -119,6 +120,42 @@ std::string y_text(const std::optional<double>& y)
     return y ? std::to_string(*y) : "none";
 }
 
+/// Where a page key lands, found over every place of all the pages: the nearest on the spread in sight,
+/// else the first after it in the order of reading, else the last before it.
+std::optional<Caret> landing_over_every_place(const Document& doc, const Pane& pane, double y)
+{
+    const double top = spread_scroll(pane, nearest_spread(pane));
+    const double bottom = top + pane.pages.spread_height;
+    const auto reading_order = [&](const PagePlace& place) {
+        const int columns = std::max(1, pane.pages.spread_columns);
+        const int column = std::clamp(static_cast<int>(place.x / pane.pages.column_pitch), 0, columns - 1);
+        return std::pair(spread_at(pane, place.y) * static_cast<unsigned>(columns) +
+                             static_cast<unsigned>(column),
+                         place.y);
+    };
+    std::optional<PagePlace> nearest;
+    std::optional<PagePlace> after;
+    std::optional<PagePlace> before;
+    const auto consider = [&](const PagePlace& place) {
+        if (place.y >= bottom) {
+            if (!after || reading_order(place) < reading_order(*after))
+                after = place;
+        } else if (place.y < top) {
+            if (!before || reading_order(*before) < reading_order(place))
+                before = place;
+        } else if (!nearest || std::abs(place.y - y) < std::abs(nearest->y - y)) {
+            nearest = place;
+        }
+    };
+    for (const PositionedGlyph& glyph : pane.layout.glyphs)
+        if (glyph.node != kNoNode && is_text_node_kind(doc.get(glyph.node).kind))
+            consider({{glyph.node, glyph.span, glyph.offset}, glyph.x, glyph.y});
+    for (const LineStart& line : pane.layout.line_starts)
+        consider({{line.node, line.span, line.offset}, line.x, line.y});
+    const std::optional<PagePlace> landing = nearest ? nearest : after ? after : before;
+    return landing ? std::optional(landing->caret) : std::nullopt;
+}
+
 /// Carets of every kind of place the pages hold: glyphs now and then, the ends of their blocks, the lines of
 /// blocks without text and the pictures and rules that show such blocks.
 std::vector<Caret> carets_of(const Document& doc, const LayoutResult& whole)
@@ -171,10 +208,14 @@ TEST_F(PagedWindows, EveryReaderOfAWindowAnswersAsTheWholePagesDo)
                 EXPECT_EQ(page_status(window), page_status(whole)) << where;
                 EXPECT_EQ(place_text(spread_opening(window)), place_text(spread_opening(whole))) << where;
                 EXPECT_EQ(place_text(last_shown(window)), place_text(last_shown(whole))) << where;
-                for (const double share : {0.0, 0.3, 0.7, 1.0})
-                    EXPECT_EQ(caret_text(spread_landing(doc, window, whole.scroll_y + share * height)),
-                              caret_text(spread_landing(doc, whole, whole.scroll_y + share * height)))
-                        << where << ", landing at " << share;
+                for (const double share : {0.0, 0.3, 0.7, 1.0}) {
+                    const double at = whole.scroll_y + share * height;
+                    const std::string landing = caret_text(landing_over_every_place(doc, whole, at));
+                    EXPECT_EQ(caret_text(spread_landing(doc, whole, at)), landing)
+                        << where << ", at " << share;
+                    EXPECT_EQ(caret_text(spread_landing(doc, window, at)), landing)
+                        << where << ", at " << share;
+                }
                 const auto top_of = [](const std::optional<LayoutBox>& box) {
                     return box ? std::optional(box->y) : std::nullopt;
                 };
