@@ -12,6 +12,7 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
 //                    [--split there|top] [--paged] [--pointer X,Y] [--compare OTHER] [--display :N]
+//                    [--gap MS]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--document PATH] [--tries N] [--load]
 //                    [--display :N]
@@ -34,7 +35,9 @@
 // step to the first whole frame at the new size. With --compare, the letters form opens OTHER beside the
 // document in compare mode and types half the letters in each tile, and tells the first after the change of
 // tile apart. With --pointer, the letters form rests the pointer at that point of the window first, and gives
-// the share of a core that the program takes at rest with it there after the letters.
+// the share of a core that the program takes at rest with it there after the letters. With --gap, every
+// second letter comes that many milliseconds after the one before it, as a person types again while the
+// program settles what the letter before left.
 
 #include <algorithm>
 #include <array>
@@ -502,7 +505,8 @@ BlockFigures letters_after_pauses(Session& session)
 int measure_letters(const std::string& program, const std::string& document, std::string_view place,
                     int letters, std::string_view split, bool paged,
                     const std::optional<std::string>& pointer, const std::optional<std::string>& display,
-                    const std::optional<std::string>& compared, const TempDir& scratch)
+                    const std::optional<std::string>& compared, const std::optional<std::string>& gap,
+                    const TempDir& scratch)
 {
     Session session(program, document, Renderer::Software, scratch, "letters", display, nullptr,
                     Placement::Maximised, compared.value_or(""));
@@ -531,6 +535,7 @@ int measure_letters(const std::string& program, const std::string& document, std
         std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     std::vector<std::optional<double>> tries;
+    const milliseconds soon_after = gap ? milliseconds(std::stoi(*gap)) : kBetweenLetters;
     for (int letter = 0; letter < letters; ++letter) {
         // In compare mode the second half goes into the other tile, whose document the first of them
         // changes first, as its tab and address then show.
@@ -539,7 +544,7 @@ int measure_letters(const std::string& program, const std::string& document, std
             session.screen().click(768, 384);
             session.key(to_place, true);
         }
-        tries.push_back(session.time_after(kBetweenLetters, XK_x));
+        tries.push_back(session.time_after(letter % 2 == 1 ? soon_after : kBetweenLetters, XK_x));
     }
     for (const std::optional<double>& taken : tries)
         std::printf("%s ", taken ? std::to_string(*taken).c_str() : "none");
@@ -1021,7 +1026,8 @@ int run(std::span<char*> arguments)
                                std::max(2, std::stoi(argument_after(arguments, "--count").value_or("10"))),
                                argument_after(arguments, "--split").value_or(""), flag("--paged"),
                                argument_after(arguments, "--pointer"), argument_after(arguments, "--display"),
-                               argument_after(arguments, "--compare"), scratch);
+                               argument_after(arguments, "--compare"), argument_after(arguments, "--gap"),
+                               scratch);
     if (const std::optional<std::string> document = argument_after(arguments, "--resize"))
         return measure_resizes(*program, *document, argument_after(arguments, "--at").value_or("start"),
                                std::max(2, std::stoi(argument_after(arguments, "--steps").value_or("8"))),
