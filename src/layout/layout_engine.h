@@ -87,6 +87,11 @@ struct LayoutRequest {
     /// whose row runs on far below the band keeps its height until then. Only the view's own layouts ask it,
     /// which a later one settles before it is read beyond the band.
     bool band_rows_first = false;
+    /// Set on a layout that settles the rows a view's own layout left out: it measures every cell at its new
+    /// room, but still breaks a long cell's lines only down to below the band, as the view's own layouts do,
+    /// and says that it left rows out; the next layout that asks neither breaks the rest. So the two halves
+    /// of the work fall in frames of their own, and input typed between them waits for one.
+    bool cells_to_band = false;
     /// The view's last layout, which the new one replaces: a long table whose rows have not moved takes
     /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,
     /// the new layout writes its boxes into their room, and leaves it without boxes.

@@ -70,6 +70,11 @@ struct LayoutWork {
     std::size_t lines_broken_placing_cells = 0;
     std::size_t lines_broken_measuring_cells = 0;
     std::size_t cells_set_to_band = 0;
+    /// The bytes that layouts which guessed the depth of a paragraph's lines left out read for its line ends.
+    std::size_t bytes_read_for_guessed_depths = 0;
+    /// The times the whole of a long paragraph was searched for an address's mark, or for the addresses of
+    /// pictures.
+    std::size_t long_texts_searched_for_addresses = 0;
     /// Of the latest layout: the paragraphs it keeps as they were set, for the next to place again.
     std::size_t paragraphs_kept = 0;
     std::size_t glyphs_kept = 0;  ///< The glyphs that those paragraphs hold.

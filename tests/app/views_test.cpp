@@ -258,6 +258,36 @@ TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumn
     EXPECT_NE(markup().find("aLongIdentifierTypedLongerabcdefghij"), std::string::npos);
 }
 
+TEST_F(Views, SettleALongCellBesideALetterInTwoFramesOfTheirOwn)
+{
+    // Each letter in a short cell beside a long one moves the long one's column. The letter's frame breaks
+    // the long cell's lines only down to below the band; the next settles the rows, measuring the cells at
+    // their new rooms, still breaking those lines no further; and the one after breaks the rest of them,
+    // measuring nothing.
+    std::string words;
+    for (int word = 0; words.size() < 100'000; ++word)
+        words += word % 7 ? "words " : "harbour ";
+    start_with("| a | b |\n|---|---|\n| a cell | " + words + "|\n");
+    run_frames(2);
+    pane().sel = selection_at({block_with("a cell"), 0, 6});
+    run_frames(2);
+    const LayoutWork& work = app().layout.work();
+    for (const char letter : std::string_view("xyz")) {
+        type(std::string(1, letter));
+        EXPECT_TRUE(pane().layout.rows_left_out) << letter;
+        const std::size_t placed = work.lines_broken_placing_cells;
+        run_frames();
+        EXPECT_TRUE(pane().layout.rows_left_out) << letter;
+        EXPECT_LT(work.lines_broken_placing_cells - placed, 200u) << letter;
+        const std::size_t measured_then = work.lines_broken_measuring_cells;
+        run_frames();
+        EXPECT_FALSE(pane().layout.rows_left_out) << letter;
+        EXPECT_EQ(work.lines_broken_measuring_cells, measured_then) << letter;
+        EXPECT_GT(work.lines_broken_placing_cells - placed, 500u) << letter;
+    }
+    EXPECT_NE(markup().find("a cellxyz"), std::string::npos);
+}
+
 TEST_F(Views, KeepTheOtherTilesTopOnItsTableRowAndBreakAgainOnlyTheBandsCellsWhenLettersMoveColumns)
 {
     // Letters in one tile of a split widen a column of a long table, and the cells of the other wrap

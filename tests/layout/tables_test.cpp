@@ -1501,8 +1501,11 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     // the plan, and measures them at their new rooms only when the rows settle, as their rows run on far
     // below the band whatever their new heights; the layout that settles the rows then equals a fresh plan
     // and layout, line starts and all.
-    // Letters in the long cells, undo, done again and scrolls come between.
+    // Letters in the long cells, undo, done again and scrolls come between. Bare addresses are marked, and
+    // pictures shown for them, as a view does.
     fill(4);
+    engine.settings.auto_links = true;
+    engine.settings.auto_images = true;
     std::mt19937 random(87);
     std::string prose;
     while (prose.size() < 100'000)
@@ -1561,6 +1564,8 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
         what += ", step " + std::to_string(step);
         const std::size_t broken_before = work.lines_broken_placing_cells;
         const std::size_t measured_before = work.lines_broken_measuring_cells;
+        const std::size_t guessed_before = work.bytes_read_for_guessed_depths;
+        const std::size_t searched_before = work.long_texts_searched_for_addresses;
         // Only the cells whose text changed are edited, as a person's key edits one.
         step_as_a_view(what, [&] {
             for (const auto& [cell, text] :
@@ -1570,14 +1575,31 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
                     set_text(cell, *text);
             }
         });
+        const std::size_t placed = work.lines_broken_placing_cells - broken_before;
+        const std::size_t measured = work.lines_broken_measuring_cells - measured_before;
+        const std::size_t guessed = work.bytes_read_for_guessed_depths - guessed_before;
+        const std::size_t searched = work.long_texts_searched_for_addresses - searched_before;
+        // The rows settle a step a frame, as a view settles them: every cell measured at its new room, with
+        // the long cells' lines still broken only down to below the band, and then those lines alone.
+        const std::size_t settle_placed_before = work.lines_broken_placing_cells;
+        request.cells_to_band = true;
+        lay_out(view_width);
+        request.cells_to_band = false;
+        const std::size_t settle_measured_before = work.lines_broken_measuring_cells;
         // Thousands of lines in each long cell; the band near the table's top holds a few dozen. Neither is
         // measured at its new room while its row runs on far below the band.
         if (beside_edit && request.viewport.top < 2'000) {
-            EXPECT_LT(work.lines_broken_placing_cells - broken_before, 600u) << what;
-            EXPECT_LT(work.lines_broken_measuring_cells - measured_before, 100u) << what;
+            EXPECT_LT(placed, 600u) << what;
+            EXPECT_LT(measured, 100u) << what;
+            EXPECT_LT(work.lines_broken_placing_cells - settle_placed_before, 600u) << what;
+            // The depth below the band is guessed from what the band read, not from the whole of each text.
+            EXPECT_LT(guessed, 40'000u) << what;
+            // Nor is a long text that no letter changed searched again for an address.
+            EXPECT_EQ(searched, 0u) << what;
         }
         expect_as_planned_afresh(what);
         EXPECT_FALSE(result.rows_left_out) << what;
+        EXPECT_EQ(work.lines_broken_measuring_cells, settle_measured_before) << what;
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
         LayoutRequest afresh = request;

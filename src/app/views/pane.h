@@ -129,6 +129,9 @@ struct Pane {
     /// Its next layout gives every row of a long table the height its columns give it, where the last one
     /// gave that only to the rows it may show.
     bool settles_rows = false;
+    /// Its latest layout settled those rows but broke the lines of their long cells only down to below the
+    /// band: the next that settles breaks the rest, in a frame of its own.
+    bool settles_cells = false;
     /// Its latest layout placed, or stepped over a run at a time, so many blocks that the next one could take
     /// none of them over where they lie, as the first after a document is measured or after a jump does: the
     /// next frame without input lays it out once more, so that a letter finds a layout it can take over.

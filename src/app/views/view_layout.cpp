@@ -138,7 +138,12 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.view = static_cast<std::uint32_t>(&pane - app.panes.data());
     request.rough_tail = reach == Reach::FirstScreen;
     request.held_row = std::move(held);
-    request.band_rows_first = !std::exchange(pane.settles_rows, false);
+    const bool settles = std::exchange(pane.settles_rows, false);
+    request.band_rows_first = !settles;
+    // Rows are settled in two frames: their cells measured at their new rooms first, then the long cells'
+    // lines below the band.
+    request.cells_to_band = settles && !pane.settles_cells;
+    pane.settles_cells = request.cells_to_band;
     // Pages cut to another size hold nothing where the new ones will, and their room takes the new glyphs.
     const bool cut_anew = pane.paged_live && !cut_as_before(pane, columns, request.width);
     if (pane.paged_live)

@@ -18,6 +18,7 @@
 #include "layout/tables/plans_in_pages.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan_cache.h"
+#include "layout/text/address_marks.h"
 #include "layout/text/code_colors.h"
 #include "layout/text/formula_cache.h"
 #include "layout/text/line_table_cache.h"
@@ -58,6 +59,7 @@ struct KeptKeyWidth {
 struct Caches {
     LineTableCache line_tables;
     MeasureResumes measure_resumes;
+    AddressMarks address_marks;  ///< Of the long paragraphs laid out last.
     SetParagraphs set_paragraphs;
     KeptPieces pieces;  ///< Of the long columns that pages are cut from.
     SpareRecord spare_record;

@@ -32,14 +32,6 @@
 namespace quorvel::flow {
 namespace {
 
-/// Whether a run of the paragraph may hold a bare address, or be a link that a picture may be shown for.
-bool marks_addresses(const Paragraph& paragraph)
-{
-    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
-        return span.kind == InlineKind::Link || (is_running_text(span.kind) && holds_scheme_mark(span.text));
-    });
-}
-
 /// How much of a paragraph's source some text holds.
 struct SourceRead {
     std::size_t bytes = 0;
@@ -53,13 +45,17 @@ struct SourceRead {
     }
 };
 
-/// The line ends in the first `end` bytes of a run's text, read a piece at a time.
-std::size_t line_ends_before(const SpanText& text, std::size_t end)
+/// The line ends in bytes `from` to `end` of a run's text, read a piece at a time.
+std::size_t line_ends_between(const SpanText& text, std::size_t from, std::size_t end)
 {
     std::size_t ends = 0;
     for (std::size_t piece = 0; piece < text.piece_count() && text.piece_start(piece) < end; ++piece) {
-        const std::string_view bytes = text.piece(piece).substr(0, end - text.piece_start(piece));
-        ends += static_cast<std::size_t>(std::ranges::count(bytes, '\n'));
+        const std::size_t start = text.piece_start(piece);
+        const std::string_view bytes = text.piece(piece);
+        if (start + bytes.size() <= from)
+            continue;
+        const std::size_t skip = from > start ? from - start : 0;
+        ends += static_cast<std::size_t>(std::ranges::count(bytes.substr(skip, end - start - skip), '\n'));
     }
     return ends;
 }
@@ -67,29 +63,40 @@ std::size_t line_ends_before(const SpanText& text, std::size_t end)
 /// The depth that the lines from `next` on would reach if they went as the `lines` before them, which
 /// reach `depth`. A text most of whose lines end at line ends of its own, as a source file's, goes by how
 /// many line ends the rest holds; any other by how much of its source: a formula's width goes more with
-/// its source than a character's.
-double guessed_depth_of_rest(const Paragraph& paragraph, TextPlace next, std::size_t lines, double depth)
+/// its source than a character's. The rest is read for its line ends only where the guess goes by them, so
+/// that a long text that holds few is not read through at every letter; `bytes_read` counts what is read.
+double guessed_depth_of_rest(const Paragraph& paragraph, TextPlace next, std::size_t lines, double depth,
+                             std::size_t& bytes_read)
 {
     SourceRead read;
-    SourceRead whole;
+    std::size_t whole_bytes = 0;
+    std::size_t read_in_next = 0;
     for (std::size_t index = 0; index < paragraph.spans.size(); ++index) {
         const InlineSpan& span = paragraph.spans[index];
-        const SourceRead all =
-            span.kind == InlineKind::Math
-                ? SourceRead{.bytes = span.src().size()}
-                : SourceRead{span.text.size(), line_ends_before(span.text, span.text.size())};
+        const bool formula = span.kind == InlineKind::Math;
+        const std::size_t bytes = formula ? span.src().size() : span.text.size();
         if (index < next.span) {
-            read += all;
-        } else if (index == next.span && span.kind != InlineKind::Math) {
-            const std::size_t byte = byte_after_chars(span.text, 0, next.offset);
-            read += {byte, line_ends_before(span.text, byte)};
+            read += {bytes, formula ? 0 : line_ends_between(span.text, 0, bytes)};
+        } else if (index == next.span && !formula) {
+            read_in_next = byte_after_chars(span.text, 0, next.offset);
+            read += {read_in_next, line_ends_between(span.text, 0, read_in_next)};
         }
-        whole += all;
+        whole_bytes += bytes;
     }
-    if (2 * read.line_ends >= lines && read.line_ends > 0)
-        return depth * (static_cast<double>(whole.line_ends) / static_cast<double>(read.line_ends));
-    if (read.bytes > 0 && whole.bytes > read.bytes)
-        return depth * (static_cast<double>(whole.bytes) / static_cast<double>(read.bytes));
+    bytes_read += read.bytes;
+    if (2 * read.line_ends >= lines && read.line_ends > 0) {
+        bytes_read += whole_bytes - read.bytes;
+        std::size_t line_ends = read.line_ends;
+        for (std::size_t index = next.span; index < paragraph.spans.size(); ++index) {
+            const InlineSpan& span = paragraph.spans[index];
+            if (span.kind != InlineKind::Math)
+                line_ends +=
+                    line_ends_between(span.text, index == next.span ? read_in_next : 0, span.text.size());
+        }
+        return depth * (static_cast<double>(line_ends) / static_cast<double>(read.line_ends));
+    }
+    if (read.bytes > 0 && whole_bytes > read.bytes)
+        return depth * (static_cast<double>(whole_bytes) / static_cast<double>(read.bytes));
     return depth;
 }
 
@@ -223,7 +230,9 @@ public:
         if (table && !guessed_) {
             table->links = text_.take_links();
             table->end = stack_.depth();
-            table->marks_addresses = marks_addresses(paragraph_);
+            table->marks_addresses = marks_addresses(pass_, paragraph_);
+        } else if (table) {
+            table->marks_addresses = marks_addresses(pass_, paragraph_);
         }
         if (keeps_places_)
             keep_measure(*resumes, lines_before);
@@ -237,7 +246,8 @@ public:
     void guess_rest(TextPlace next, Tail tail)
     {
         stack_.move_to(stack_.lines(),
-                       guessed_depth_of_rest(paragraph_, next, stack_.lines(), stack_.depth()));
+                       guessed_depth_of_rest(paragraph_, next, stack_.lines(), stack_.depth(),
+                                             pass_.caches.work.bytes_read_for_guessed_depths));
         guessed_ = true;
         stack_.leave_lines_out();
         pass_.out->partial = true;

@@ -61,7 +61,8 @@ constexpr std::size_t kLongerThanAView = std::size_t{1} << 16;
 /// end, and a letter that moves the column the cell stands in breaks every line of it at its new width.
 bool leaves_cell_lines_below_band(const Pass& pass, const Paragraph& paragraph)
 {
-    if (!pass.request.band_rows_first || pass.scope.table_depth == 0 || pass.scope.measuring)
+    if (!(pass.request.band_rows_first || pass.request.cells_to_band) || pass.scope.table_depth == 0 ||
+        pass.scope.measuring)
         return false;
     std::size_t bytes = 0;
     for (const InlineSpan& span : paragraph.spans) {
@@ -145,6 +146,7 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
     LineTable table{line_table_key(pass, paragraph, column.width)};
     LineTableCache& cache = pass.caches.line_tables;
     if (const LineTable* known = cache.find(table.key)) {
+        pass.caches.address_marks.note(pass.doc, paragraph.node, paragraph.stamp, known->marks_addresses);
         LineStack stack(pass, paragraph, column, y);
         return {replay_lines(pass, paragraph, stack, *known), known->marks_addresses};
     }
@@ -153,6 +155,8 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
         if (std::optional<LineTable> carried =
                 break_after_edit(pass, paragraph, column.width, *edited, table.key)) {
             ++pass.caches.work.tables_taken_up;
+            pass.caches.address_marks.note(pass.doc, paragraph.node, paragraph.stamp,
+                                           carried->marks_addresses);
             LineStack stack(pass, paragraph, column, y);
             const SetLines set{replay_lines(pass, paragraph, stack, *carried), carried->marks_addresses};
             if (stack.left_lines_out())
@@ -189,8 +193,11 @@ double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y
     y = lines.bottom;
     // A text without an address names no picture, and a long one is not read through again to learn so.
     if (lines.marks_addresses && pass.settings.auto_images && !paragraph.is_code() &&
-        !is_mono_role(paragraph.font))
+        !is_mono_role(paragraph.font)) {
+        if (paragraph.stamp != 0 && is_cacheable(pass, paragraph))
+            ++pass.caches.work.long_texts_searched_for_addresses;
         y = layout_text_images(pass, paragraph, column, y);
+    }
     return y;
 }
 

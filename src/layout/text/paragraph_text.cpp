@@ -7,6 +7,7 @@
 
 #include "document/text_scanning.h"
 #include "foundation/text.h"
+#include "layout/engine/pass.h"
 #include "layout/text/font_roles.h"
 #include "layout/text/inline_objects.h"
 #include "typeset/math/math_layout.h"
@@ -250,6 +251,31 @@ std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, doubl
         return from;
     reader.end_code();
     return std::nullopt;
+}
+
+bool marks_addresses(const Paragraph& paragraph)
+{
+    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
+        return span.kind == InlineKind::Link || (is_running_text(span.kind) && holds_scheme_mark(span.text));
+    });
+}
+
+bool marks_addresses(Pass& pass, const Paragraph& paragraph)
+{
+    // Shorter than a table of lines is kept for, a paragraph is read through sooner than looked up.
+    constexpr std::size_t kLongBytes = 1024;
+    std::size_t bytes = 0;
+    for (const InlineSpan& span : paragraph.spans) {
+        bytes += span.text.size();
+        if (bytes >= kLongBytes)
+            break;
+    }
+    if (paragraph.stamp == 0 || bytes < kLongBytes)
+        return marks_addresses(paragraph);
+    return pass.caches.address_marks.of(pass.doc, paragraph.node, paragraph.stamp, [&] {
+        ++pass.caches.work.long_texts_searched_for_addresses;
+        return marks_addresses(paragraph);
+    });
 }
 
 void add_text_links(const Paragraph& paragraph, std::span<const TextChar> chars, std::size_t first,

@@ -96,6 +96,13 @@ std::size_t byte_after_chars(const SpanText& text, std::size_t from, std::size_t
 /// Whether a run's text holds the "://" that every bare address has, read a piece at a time.
 bool holds_scheme_mark(const SpanText& text);
 
+/// Whether a run of the paragraph may hold a bare address, or be a link that a picture may be shown for.
+bool marks_addresses(const Paragraph& paragraph);
+
+/// The same, kept for a long paragraph of its node's own runs until the node is edited, so that one laid out
+/// again at each letter typed beside it, as a long cell is, is not searched through each time.
+bool marks_addresses(Pass& pass, const Paragraph& paragraph);
+
 /// Appends the bare addresses in the runs of running text that begin among `chars`, which are the
 /// paragraph's characters from number `first` on.
 void add_text_links(const Paragraph& paragraph, std::span<const TextChar> chars, std::size_t first,

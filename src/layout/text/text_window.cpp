@@ -21,8 +21,13 @@ std::size_t TextWindow::read_more(std::size_t count)
         glyph_role_ = text_.chars[before].role;
     // Where lines are only sized or measured, nothing of them is drawn, and no link is made.
     if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size &&
-        !pass_.scope.measuring)
-        add_text_links(paragraph_, std::span(text_.chars).subspan(before), start_ + before, links_);
+        !pass_.scope.measuring) {
+        // A long text without an address's mark is not searched through for one at each layout.
+        if (!may_hold_links_)
+            may_hold_links_ = marks_addresses(pass_, paragraph_);
+        if (*may_hold_links_)
+            add_text_links(paragraph_, std::span(text_.chars).subspan(before), start_ + before, links_);
+    }
     return before;
 }
 

@@ -114,6 +114,8 @@ private:
     std::size_t start_ = 0;
     TextPlace known_{};
     FontRole glyph_role_{};
+    /// Whether the paragraph may hold a bare address, asked once.
+    std::optional<bool> may_hold_links_;
 };
 
 }  // namespace quorvel::flow
