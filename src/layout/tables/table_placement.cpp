@@ -162,6 +162,25 @@ public:
     {
         // Rows out of sight keep their boxes, but neither their cells nor their rules are laid out.
         const auto [first, end] = cells_that_may_be_in_band();
+        place_cells(first, end);
+        add_row_boxes();
+        // A table wholly out of the band shows none of its rules or handles, as its rows show no cells: a
+        // long run of small tables measured below the view keeps none of them.
+        if (!pass_.in_band(ys_.front(), ys_.back())) {
+            pass_.out->partial = true;
+            return ys_.back();
+        }
+        add_rules_and_handles();
+        return ys_.back();
+    }
+
+private:
+    using CellAt = std::vector<Cell>::const_iterator;
+
+    /// Places the cells from `first` up to `end` that lie in the band, or takes them over from the layout
+    /// before, and notes them for the next.
+    void place_cells(CellAt first, CellAt end)
+    {
         const CellsPlacedFrom placed_from{
             .table = table_, .list = plan_.rows.list, .columns = plan_.widths_stamp, .x = xs_.front()};
         const std::size_t first_glyph = pass_.out->glyphs.size();
@@ -200,13 +219,11 @@ public:
                           text_alone && placed >= kLeastCellsTakenOver &&
                               outside_glyphs() == outside_before &&
                               pass_.caches.work.cells_set_to_band == set_to_band_before);
-        add_row_boxes();
-        // A table wholly out of the band shows none of its rules or handles, as its rows show no cells: a
-        // long run of small tables measured below the view keeps none of them.
-        if (!pass_.in_band(ys_.front(), ys_.back())) {
-            pass_.out->partial = true;
-            return ys_.back();
-        }
+    }
+
+    /// The grid's rules and the columns' handles.
+    void add_rules_and_handles()
+    {
         // A table of thousands of columns draws hundreds of thousands of rules: counted first, they are
         // written into room made for them at once, rather than into room that grows beside the room before.
         counting_rules_ = true;
@@ -218,10 +235,8 @@ public:
         add_grid();
         for (std::size_t col = 1; col < grid_.columns; ++col)
             add_handle_before(col);
-        return ys_.back();
     }
 
-private:
     /// The rows from `first` up to `end` outside which no row can come into view.
     struct RowRange {
         std::size_t first = 0;
@@ -238,8 +253,7 @@ private:
     }
 
     /// The cells that begin in a row of the band, or high enough above it to reach into it.
-    std::pair<std::vector<Cell>::const_iterator, std::vector<Cell>::const_iterator>
-    cells_that_may_be_in_band() const
+    std::pair<CellAt, CellAt> cells_that_may_be_in_band() const
     {
         const std::size_t reach = plan_.rows.most_spanned - 1;
         const auto from = static_cast<std::uint32_t>(band_.first > reach ? band_.first - reach : 0);
