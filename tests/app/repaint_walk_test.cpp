@@ -14,8 +14,11 @@
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/pane_scrollbar.h"
+#include "app/hypertext/context_panel.h"
+#include "app/hypertext/quote_marks.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
+#include "app/views/placement.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "held_clock.h"
@@ -455,6 +458,87 @@ void RepaintWalk::change_the_size_of_a_long_read()
             compare(0, step, std::string(arrangement) + ", a change of size");
         }
     }
+}
+
+/// A thread whose every message quotes a line of the one it answers, as long threads of mail do: arrows
+/// beside the quotes and dotted lines under the passages quoted from, on a few rows of every screen.
+std::string quoting_thread(int messages)
+{
+    std::string text = ":::thread\n\n";
+    const auto said = [](int message) {
+        const std::string n = std::to_string(message);
+        return "message m" + n + " says a" + n + " b" + n + " c" + n;
+    };
+    for (int message = 0; message < messages; ++message) {
+        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 5) +
+                "\"";
+        if (message > 0) {
+            const int answered = message % 4 == 0 ? message / 2 : message - 1;
+            text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";
+        } else {
+            text += "\n";
+        }
+        text += said(message) + "\n:::\n\n";
+    }
+    return text + ":::\n";
+}
+
+using ThreadRepaint = RepaintWalk;
+
+/// Letters that add and take away lines in the middle of a long thread, with the Context window open over
+/// it on the source of a quote, undo, scrolls and the pointer over the quotes' arrows and passages: the
+/// frames that send only what the marks, the window and the edit drew show after each step what a whole
+/// repaint shows.
+TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRepaintShows)
+{
+    clock_.emplace();
+    start(dirs.write("thread.md", quoting_thread(400)), {});
+    Pane& view = pane();
+    view.scroll_y = pane_max_scroll(app(), view) / 2;
+    settle();
+    const std::vector<QuoteLink>& links = view_quote_links(app(), view);
+    ASSERT_GT(links.size(), 100U);
+    const std::size_t shown = links.size() / 2;
+    show_quote_in_context(app(), app().focus, shown);
+    settle();
+    ASSERT_TRUE(app().context.quote_shown);
+    place_caret(view, buffer().doc, view_quote_links(app(), view)[shown].quote_start);
+    scroll_caret_into_view(app(), view);
+    settle();
+    compare(0, 0, "the Context window opened");
+    frames_sent_in_part_ = 0;
+    std::mt19937 random(94);
+    const auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }},
+        {"a word", [&] { type(" said"); }},
+        {"Enter", [&] { press(SDLK_RETURN); }},
+        {"Backspace", [&] { press(SDLK_BACKSPACE); }},
+        {"undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
+        {"an arrow", [&] { press(pick(2) == 0 ? SDLK_DOWN : SDLK_UP); }},
+        {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
+        {"Page Up", [&] { press(SDLK_PAGEUP); }},
+        {"the pointer over the margin's arrows",
+         [&] {
+             const std::vector<QuoteIcon> icons = quote_icons(app(), pane());
+             if (!icons.empty()) {
+                 const QuoteIcon& icon = icons[static_cast<std::size_t>(pick(static_cast<int>(icons.size())))];
+                 move_mouse(static_cast<float>(pane().view_x + icon.x + icon.w / 2),
+                            static_cast<float>(pane().view_y + icon.y + icon.h / 2));
+             }
+         }},
+        {"the pointer over the text", [&] { move_mouse(view_x(10 + pick(80)), view_y(5 + pick(90))); }},
+        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
+    };
+    for (int step = 1; step <= 48 && !HasFatalFailure(); ++step) {
+        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        act();
+        settle();
+        compare(0, step, name);
+    }
+    ASSERT_TRUE(app().tool(WindowKind::Context).open);
+    // Else the walk would not have tried the frames that it is to hold to a whole repaint.
+    EXPECT_GT(frames_sent_in_part_, 20);
 }
 
 /// Two versions of a text, a word apart in one paragraph of every seven, with `differing` paragraphs

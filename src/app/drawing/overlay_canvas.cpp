@@ -1,5 +1,7 @@
 #include "app/drawing/overlay_canvas.h"
 
+#include <algorithm>
+
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_layout.h"
@@ -109,6 +111,16 @@ void OverlayCanvas::framed(const Rect& rect, Rgba inside, Rgba border) const
 void OverlayCanvas::drew_anywhere() const
 {
     note_drawn(app.window_copies, area);
+}
+
+void OverlayCanvas::drew(const Rect& rect) const
+{
+    const int left = std::max(rect.x, area.x);
+    const int top = std::max(rect.y, area.y);
+    const int right = std::min(rect.right(), area.right());
+    const int bottom = std::min(rect.bottom(), area.bottom());
+    if (left < right && top < bottom)
+        note_drawn(app.window_copies, {left, top, right - left, bottom - top});
 }
 
 }  // namespace quorvel::app

@@ -54,6 +54,8 @@ struct OverlayCanvas {
     void framed(const Rect& rect, Rgba inside, Rgba border) const;
     /// Tells that something was drawn that the two above did not draw, anywhere over the view.
     void drew_anywhere() const;
+    /// Tells that something was drawn that the two above did not draw, over the part of `rect` in the view.
+    void drew(const Rect& rect) const;
 
     App& app;
     int view;

@@ -132,8 +132,11 @@ void draw_pane_overlays(App& app, int view)
     draw_fresh_bars(canvas);
     draw_navigation_marks(canvas);
     draw_passage_marks(canvas);
-    if (draw_quote_marks(app, view, canvas.origin_x, static_cast<double>(canvas.area.y), -canvas.origin_y))
-        canvas.drew_anywhere();
+    // The marks tell where they drew, for they lie on a few rows of a long thread's view: a frame that
+    // draws them again copies the view's picture again only under them, and sends only that.
+    for (const Rect& drawn :
+         draw_quote_marks(app, view, canvas.origin_x, static_cast<double>(canvas.area.y), -canvas.origin_y))
+        canvas.drew(drawn);
     draw_trail_target(canvas);
     draw_hovered_link(canvas);
     draw_hover_feedback(canvas);

@@ -197,17 +197,29 @@ std::vector<SelRect> underlines_near_band(App& app, Pane& pane, double offset)
     return underlines;
 }
 
-void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rgba mark)
+/// The box of pixels that a rectangle of the layout, `x0` to the right, touches.
+Rect pixels_of(const SelRect& rect, double x0)
+{
+    const auto left = static_cast<int>(std::floor(x0 + rect.x));
+    const auto top = static_cast<int>(std::floor(rect.y));
+    return {left, top, static_cast<int>(std::ceil(x0 + rect.x + rect.w)) - left + 1,
+            static_cast<int>(std::ceil(rect.y + rect.h)) - top + 1};
+}
+
+void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rgba mark, std::vector<Rect>& drawn)
 {
     // Each dot is the two pixels that a line from one to the other covers; a long thread has thousands of
     // them near the band, which go to the renderer together.
     std::vector<SDL_FPoint> dots;
     for (const SelRect& rect : underlines_near_band(app, pane, -y_offset)) {
+        const auto xa = static_cast<int>(x0 + rect.x);
         const auto xb = static_cast<int>(x0 + rect.x + rect.w);
-        const auto y = static_cast<float>(static_cast<int>(rect.y + rect.h) - 1);
-        for (auto xa = static_cast<int>(x0 + rect.x); xa < xb; xa += 4) {
-            dots.push_back({static_cast<float>(xa), y});
-            dots.push_back({static_cast<float>(xa + 1), y});
+        const int y = static_cast<int>(rect.y + rect.h) - 1;
+        if (xa < xb)
+            drawn.push_back({xa, y, xb - xa + 1, 1});
+        for (int x = xa; x < xb; x += 4) {
+            dots.push_back({static_cast<float>(x), static_cast<float>(y)});
+            dots.push_back({static_cast<float>(x + 1), static_cast<float>(y)});
         }
     }
     SDL_SetRenderDrawColor(app.sdl_renderer, mark.r, mark.g, mark.b, 230);
@@ -215,15 +227,18 @@ void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rg
         SDL_RenderPoints(app.sdl_renderer, dots.data(), static_cast<int>(dots.size()));
 }
 
-void wash(App& app, Pane& pane, double x0, double y_offset, const Selection& passage, Rgba color)
+void wash(App& app, Pane& pane, double x0, double y_offset, const Selection& passage, Rgba color,
+          std::vector<Rect>& drawn)
 {
     const std::vector<SelRect> rects = selection_rects(doc_of(app, pane), pane.layout, passage, -y_offset,
                                                        app.renderer.glyph_extents(pane.layout));
     app.renderer.draw_selection(rects, x0, color);
+    for (const SelRect& rect : rects)
+        drawn.push_back(pixels_of(rect, x0));
 }
 
 /// The two ends of the last jump stay washed for as long as the jump's target is shown as located.
-void draw_jump(App& app, Pane& pane, double x0, double y_offset, Rgba mark)
+void draw_jump(App& app, Pane& pane, double x0, double y_offset, Rgba mark, std::vector<Rect>& drawn)
 {
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
     if (app.jumped_quote_link < 0 || pane.buffer != app.jumped_quote_buf ||
@@ -241,11 +256,12 @@ void draw_jump(App& app, Pane& pane, double x0, double y_offset, Rgba mark)
     for (const Selection passage :
          {Selection{link.quote_start, link.quote_end}, Selection{link.source_start, link.source_end}})
         if (std::ranges::find(pane.point_ranges, passage) == pane.point_ranges.end())
-            wash(app, pane, x0, y_offset, passage, mark);
+            wash(app, pane, x0, y_offset, passage, mark, drawn);
 }
 
 /// An upward triangle on a stem: filled for an exact quote, outlined for an approximate one.
-void draw_arrow(App& app, const QuoteIcon& icon, bool exact, double x0, double y0)
+/// Tells the box that it drew over.
+Rect draw_arrow(App& app, const QuoteIcon& icon, bool exact, double x0, double y0)
 {
     const auto x = static_cast<int>(x0 + icon.x);
     const auto y = static_cast<int>(y0 + icon.y);
@@ -267,6 +283,8 @@ void draw_arrow(App& app, const QuoteIcon& icon, bool exact, double x0, double y
     const SDL_FRect stem{static_cast<float>(middle - 1), static_cast<float>(y + half), 3,
                          static_cast<float>(std::max(static_cast<int>(icon.h) - half, 2))};
     SDL_RenderFillRect(renderer, &stem);
+    const int bottom = std::max(y + half + 1, static_cast<int>(stem.y + stem.h));
+    return {middle - half - 1, y - 1, 2 * half + 4, bottom - y + 2};
 }
 
 }  // namespace
@@ -343,34 +361,35 @@ int quote_at(App& app, Pane& pane, double x, double y)
     return icon >= 0 ? icon : quote_span_at(app, pane, x, y);
 }
 
-bool draw_quote_marks(App& app, int view, double x0, double y0, double y_offset)
+std::vector<Rect> draw_quote_marks(App& app, int view, double x0, double y0, double y_offset)
 {
+    std::vector<Rect> drawn;
     if (!is_view_slot(view))
-        return false;
+        return drawn;
     Pane& pane = app.panes[static_cast<std::size_t>(view)];
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
     if (links.empty())
-        return false;
+        return drawn;
     SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
     const Rgba mark = app.style.mark;
-    draw_source_underlines(app, pane, x0, y_offset, mark);
+    draw_source_underlines(app, pane, x0, y_offset, mark, drawn);
 
     const ContextPanel& panel = app.context;
     if (app.tool(WindowKind::Context).open && panel.quote_view == view && panel.quote_link >= 0 &&
         static_cast<std::size_t>(panel.quote_link) < links.size()) {
         const QuoteLink& shown = links[static_cast<std::size_t>(panel.quote_link)];
-        wash(app, pane, x0, y_offset, {shown.quote_start, shown.quote_end}, Rgba{220, 140, 40, 110});
+        wash(app, pane, x0, y_offset, {shown.quote_start, shown.quote_end}, Rgba{220, 140, 40, 110}, drawn);
     }
-    draw_jump(app, pane, x0, y_offset, mark);
+    draw_jump(app, pane, x0, y_offset, mark, drawn);
 
     for (const QuoteIcon& icon : arrows_in_band(app, pane)) {
         const bool hovered = app.hover.quote_view == view && app.hover.quote == icon.link;
         SDL_SetRenderDrawColor(app.sdl_renderer, static_cast<Uint8>(mark.r * 3 / 4),
                                static_cast<Uint8>(mark.g * 3 / 4), static_cast<Uint8>(mark.b * 3 / 4),
                                hovered ? 255 : 190);
-        draw_arrow(app, icon, links[static_cast<std::size_t>(icon.link)].score >= 1, x0, y0);
+        drawn.push_back(draw_arrow(app, icon, links[static_cast<std::size_t>(icon.link)].score >= 1, x0, y0));
     }
-    return true;
+    return drawn;
 }
 
 std::string quote_tooltip(App& app, int view, std::size_t link)

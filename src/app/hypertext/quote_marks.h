@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/caret.h"
+#include "foundation/rect.h"
 #include "hypertext/quote_links.h"
 #include "layout/highlight_rects.h"
 
@@ -53,8 +54,8 @@ int quote_icon_at(App& app, Pane& pane, double x, double y);
 int quote_at(App& app, Pane& pane, double x, double y);
 
 /// `x0` and `y0` are the view's corner in the window, and `y_offset` is `y0` less the scroll offset.
-/// Whether it drew anything.
-bool draw_quote_marks(App& app, int view, double x0, double y0, double y_offset);
+/// The boxes of the window's pixels that it drew over, which may lie beyond the view.
+std::vector<Rect> draw_quote_marks(App& app, int view, double x0, double y0, double y_offset);
 
 std::string quote_tooltip(App& app, int view, std::size_t link);
 

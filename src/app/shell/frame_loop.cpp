@@ -345,15 +345,30 @@ void draw_tile_bars(App& app)
         app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::FindBar, &app.window_copies);
 }
 
+/// How far a floating window's shadow reaches past its right and lower edges.
+constexpr int kFloatShadowReach = 5;
+
 /// Tells the window's copies of the tiles' pictures where the parts of the frame that may lie over the
 /// tiles, and draw there as they please, are drawn.
 void note_frame_parts(App& app)
 {
     // The gutters of docked windows go with the windows, and the split's chrome with the split.
-    const bool beside_tiles = app.split || !float_stack(app, false).empty();
+    const std::vector<FloatWindow*> windows = float_stack(app, false);
+    const bool docked = std::ranges::any_of(windows, [](const FloatWindow* window) {
+        return window->dock != Dock::Floating;
+    });
     const bool docking = app.tab_drop || app.dock_zone != Dock::Floating;
-    if (beside_tiles || docking || app.media_fullscreen)
+    if (app.split || docked || docking || app.media_fullscreen) {
         note_drawn_anywhere(app.window_copies);
+        return;
+    }
+    // A floating window draws within its frame and its shadow, and only there need the view's picture be
+    // copied again in the next frame, as when it moves or closes; a frame with a window open over a long
+    // thread then sends the window and what changed, not the whole screen.
+    for (const FloatWindow* window : windows)
+        note_drawn(app.window_copies,
+                   {window->geom.x, window->geom.y, window->geom.w + kFloatShadowReach,
+                    window->geom.h + kFloatShadowReach});
 }
 
 void draw_frame(App& app)

@@ -16,6 +16,7 @@
 #include "app/windows/window_pointer.h"
 #include "app/windows/window_stack.h"
 #include "document/tree_walk.h"
+#include "layout/drawing/window_copies.h"
 #include "layout/glyph_runs.h"
 #include "layout/highlight_rects.h"
 #include "ui/ui.h"
@@ -285,18 +286,32 @@ void draw_connector(App& app, float x1, float y1, float x2, float y2)
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl, kCurveLine.r, kCurveLine.g, kCurveLine.b, kCurveLine.a);
     SDL_FPoint from{std::trunc(x1), std::trunc(y1)};
+    SDL_FPoint low = from;
+    SDL_FPoint high = from;
     for (int segment = 1; segment <= kCurveSegments; ++segment) {
         const float t = static_cast<float>(segment) / kCurveSegments;
         const SDL_FPoint to{bezier(t, x1, x1 + pull, x2 - pull, x2), bezier(t, y1, y1, y2, y2)};
         SDL_RenderLine(sdl, from.x, from.y, to.x, to.y);
         SDL_RenderLine(sdl, from.x, from.y + 1, to.x, to.y + 1);
+        low = {std::min(low.x, to.x), std::min(low.y, to.y)};
+        high = {std::max(high.x, to.x), std::max(high.y, to.y)};
         from = to;
     }
-    for (const SDL_FPoint end : {SDL_FPoint{x1, y1}, SDL_FPoint{x2, y2}})
+    for (const SDL_FPoint end : {SDL_FPoint{x1, y1}, SDL_FPoint{x2, y2}}) {
         paint(
             sdl,
             Rect{static_cast<int>(end.x), static_cast<int>(end.y), 1, 1}.grown(kEndMarkReach, kEndMarkReach),
             kStrongLine);
+        low = {std::min(low.x, std::trunc(end.x)), std::min(low.y, std::trunc(end.y))};
+        high = {std::max(high.x, std::trunc(end.x)), std::max(high.y, std::trunc(end.y))};
+    }
+    // The curve leaves the window for the view beside it, over which the view's picture is copied again
+    // in the next frame only where something told that it drew.
+    const auto left = static_cast<int>(low.x);
+    const auto top = static_cast<int>(low.y);
+    note_drawn(app.window_copies,
+               Rect{left, top, static_cast<int>(high.x) - left + 1, static_cast<int>(high.y) - top + 2}.grown(
+                   kEndMarkReach + 1, kEndMarkReach + 1));
 }
 
 }  // namespace quorvel::app
