@@ -167,8 +167,10 @@ std::vector<QuoteIcon> arrows_in_band(App& app, Pane& pane)
     return icons;
 }
 
-/// The passages quoted from near the band, as `selection_rects` gives them for `offset`.
-std::vector<SelRect> underlines_near_band(App& app, Pane& pane, double offset)
+/// The passages quoted from near the band, as `selection_rects` gives them for `offset`; with `sight`, only
+/// those of the messages whose boxes reach into it, from top to bottom in the layout.
+std::vector<SelRect> underlines_near_band(App& app, Pane& pane, double offset,
+                                          std::optional<Band> sight = std::nullopt)
 {
     std::vector<SelRect> underlines;
     const std::vector<QuoteLink>& links = view_quote_links(app, pane);
@@ -188,6 +190,8 @@ std::vector<SelRect> underlines_near_band(App& app, Pane& pane, double offset)
         // cut it: only the glyphs there are read, not those of the band.
         const std::optional<LayoutBox> message =
             pane.paged_live ? std::nullopt : first_box_of(doc, pane.layout.boxes, link.source);
+        if (sight && message && (message->y + message->h < sight->top || message->y > sight->bottom))
+            continue;
         const Band band =
             message ? Band{message->y - kBandSlack, message->y + message->h + kBandSlack} : Band{};
         std::ranges::move(
@@ -210,8 +214,10 @@ void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rg
 {
     // Each dot is the two pixels that a line from one to the other covers; a long thread has thousands of
     // them near the band, which go to the renderer together.
+    // The view shows only the passages of the messages in sight, whose dots are all that reach it.
     std::vector<SDL_FPoint> dots;
-    for (const SelRect& rect : underlines_near_band(app, pane, -y_offset)) {
+    const Band sight{pane.scroll_y - kBandSlack, pane.scroll_y + static_cast<double>(pane.view_h) + kBandSlack};
+    for (const SelRect& rect : underlines_near_band(app, pane, -y_offset, sight)) {
         const auto xa = static_cast<int>(x0 + rect.x);
         const auto xb = static_cast<int>(x0 + rect.x + rect.w);
         const int y = static_cast<int>(rect.y + rect.h) - 1;

@@ -373,8 +373,9 @@ TEST_F(LongThreadMarks, DotsUnderThePassagesQuotedFromAreThePairsOfPixelsOfALine
                        y >= static_cast<int>(icon.y) - 2 && y <= static_cast<int>(icon.y + icon.h) + 4;
             });
         };
+        // The marks are drawn clipped to the view, which shows only the dots of the messages in it.
         int differing = 0;
-        for (int y = 0; y < shot->h; ++y)
+        for (int y = 0; y < std::min(shot->h, view.view_h); ++y)
             for (int x = 0; x < shot->w; ++x) {
                 const std::size_t at = static_cast<std::size_t>(y) * pitch + static_cast<std::size_t>(x) * 4;
                 if (marks.compare(at, 4, lines, at, 4) != 0 && !near_an_arrow(x, y))
