@@ -21,6 +21,7 @@
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "app/windows/window_frame.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
 #include "sent_screen.h"
@@ -507,6 +508,7 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
     settle();
     compare(0, 0, "the Context window opened");
     frames_sent_in_part_ = 0;
+    int windows_moved = 0;
     std::mt19937 random(94);
     const auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
@@ -529,6 +531,20 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
          }},
         {"the pointer over the text", [&] { move_mouse(view_x(10 + pick(80)), view_y(5 + pick(90))); }},
         {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
+        {"the Context window dragged by its title",
+         [&] {
+             const Rect title = title_bar_rect(app().tool(WindowKind::Context));
+             const auto x = static_cast<float>(title.x + title.w / 3);
+             const auto y = static_cast<float>(title.y + title.h / 2);
+             const auto dx = static_cast<float>(pick(121) - 60);
+             const auto dy = static_cast<float>(pick(121) - 60);
+             move_mouse(x, y);
+             button(x, y, SDL_BUTTON_LEFT, true);
+             move_mouse(x + dx / 2, y + dy / 2);
+             move_mouse(x + dx, y + dy);
+             button(x + dx, y + dy, SDL_BUTTON_LEFT, false);
+             windows_moved += title_bar_rect(app().tool(WindowKind::Context)) != title ? 1 : 0;
+         }},
     };
     for (int step = 1; step <= 48 && !HasFatalFailure(); ++step) {
         const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
@@ -537,6 +553,7 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
         compare(0, step, name);
     }
     ASSERT_TRUE(app().tool(WindowKind::Context).open);
+    EXPECT_GT(windows_moved, 0);
     // Else the walk would not have tried the frames that it is to hold to a whole repaint.
     EXPECT_GT(frames_sent_in_part_, 20);
 }
