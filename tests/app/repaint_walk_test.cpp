@@ -510,7 +510,9 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
     frames_sent_in_part_ = 0;
     int windows_moved = 0;
     std::mt19937 random(94);
-    const auto pick = [&random](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    const auto pick = [&random](int below) {
+        return static_cast<int>(random() % static_cast<unsigned>(below));
+    };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"a letter", [&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }},
         {"a word", [&] { type(" said"); }},
@@ -524,7 +526,8 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
          [&] {
              const std::vector<QuoteIcon> icons = quote_icons(app(), pane());
              if (!icons.empty()) {
-                 const QuoteIcon& icon = icons[static_cast<std::size_t>(pick(static_cast<int>(icons.size())))];
+                 const QuoteIcon& icon =
+                     icons[static_cast<std::size_t>(pick(static_cast<int>(icons.size())))];
                  move_mouse(static_cast<float>(pane().view_x + icon.x + icon.w / 2),
                             static_cast<float>(pane().view_y + icon.y + icon.h / 2));
              }

@@ -210,13 +210,15 @@ Rect pixels_of(const SelRect& rect, double x0)
             static_cast<int>(std::ceil(rect.y + rect.h)) - top + 1};
 }
 
-void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rgba mark, std::vector<Rect>& drawn)
+void draw_source_underlines(App& app, Pane& pane, double x0, double y_offset, Rgba mark,
+                            std::vector<Rect>& drawn)
 {
     // Each dot is the two pixels that a line from one to the other covers; a long thread has thousands of
     // them near the band, which go to the renderer together.
     // The view shows only the passages of the messages in sight, whose dots are all that reach it.
     std::vector<SDL_FPoint> dots;
-    const Band sight{pane.scroll_y - kBandSlack, pane.scroll_y + static_cast<double>(pane.view_h) + kBandSlack};
+    const Band sight{pane.scroll_y - kBandSlack,
+                     pane.scroll_y + static_cast<double>(pane.view_h) + kBandSlack};
     for (const SelRect& rect : underlines_near_band(app, pane, -y_offset, sight)) {
         const auto xa = static_cast<int>(x0 + rect.x);
         const auto xb = static_cast<int>(x0 + rect.x + rect.w);

@@ -354,9 +354,8 @@ void note_frame_parts(App& app)
 {
     // The gutters of docked windows go with the windows, and the split's chrome with the split.
     const std::vector<FloatWindow*> windows = float_stack(app, false);
-    const bool docked = std::ranges::any_of(windows, [](const FloatWindow* window) {
-        return window->dock != Dock::Floating;
-    });
+    const bool docked = std::ranges::any_of(
+        windows, [](const FloatWindow* window) { return window->dock != Dock::Floating; });
     const bool docking = app.tab_drop || app.dock_zone != Dock::Floating;
     if (app.split || docked || docking || app.media_fullscreen) {
         note_drawn_anywhere(app.window_copies);
@@ -366,9 +365,8 @@ void note_frame_parts(App& app)
     // copied again in the next frame, as when it moves or closes; a frame with a window open over a long
     // thread then sends the window and what changed, not the whole screen.
     for (const FloatWindow* window : windows)
-        note_drawn(app.window_copies,
-                   {window->geom.x, window->geom.y, window->geom.w + kFloatShadowReach,
-                    window->geom.h + kFloatShadowReach});
+        note_drawn(app.window_copies, {window->geom.x, window->geom.y, window->geom.w + kFloatShadowReach,
+                                       window->geom.h + kFloatShadowReach});
 }
 
 void draw_frame(App& app)
