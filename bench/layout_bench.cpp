@@ -222,17 +222,23 @@ void resum_row_tops(benchmark::State& state)
 }
 
 /// Cutting a whole laid-out document into pages, as a paged view does at each of its layouts.
+/// The pages of the view's size that a column laid out at its width is cut into.
+PageSpec pages_of_the_view(const LayoutResult& column)
+{
+    return {.page_height = kViewHeight,
+            .margin_top = 24,
+            .margin_bottom = 24,
+            .column_pitch = kViewWidth,
+            .content_top = 24,
+            .content_bottom = column.height - 48,
+            .extents = glyph_extents(fonts())};
+}
+
 void paginate_whole(benchmark::State& state)
 {
     View view(ordinary_document(state));
     const LayoutResult column = view.engine.layout(view.doc, {.width = kViewWidth});
-    const PageSpec spec{.page_height = kViewHeight,
-                        .margin_top = 24,
-                        .margin_bottom = 24,
-                        .column_pitch = kViewWidth,
-                        .content_top = 24,
-                        .content_bottom = column.height - 48,
-                        .extents = glyph_extents(fonts())};
+    const PageSpec spec = pages_of_the_view(column);
     PageMap map;
     for (auto _ : state)
         benchmark::DoNotOptimize(paginate(column, spec, map));
@@ -245,13 +251,7 @@ void place_window_of_three_spreads(benchmark::State& state)
 {
     View view(ordinary_document(state));
     const LayoutResult column = view.engine.layout(view.doc, {.width = kViewWidth, .pages = ColumnOfPages{}});
-    const PageSpec spec{.page_height = kViewHeight,
-                        .margin_top = 24,
-                        .margin_bottom = 24,
-                        .column_pitch = kViewWidth,
-                        .content_top = 24,
-                        .content_bottom = column.height - 48,
-                        .extents = glyph_extents(fonts())};
+    const PageSpec spec = pages_of_the_view(column);
     PageMap map;
     const LayoutResult whole = paginate(column, spec, map);
     const std::size_t middle = map.pages.size() / 2;

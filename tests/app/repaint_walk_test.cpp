@@ -25,6 +25,7 @@
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
 #include "sent_screen.h"
+#include "support/quoting_thread.h"
 
 namespace quorvel::app {
 namespace {
@@ -461,29 +462,6 @@ void RepaintWalk::change_the_size_of_a_long_read()
     }
 }
 
-/// A thread whose every message quotes a line of the one it answers, as long threads of mail do: arrows
-/// beside the quotes and dotted lines under the passages quoted from, on a few rows of every screen.
-std::string quoting_thread(int messages)
-{
-    std::string text = ":::thread\n\n";
-    const auto said = [](int message) {
-        const std::string n = std::to_string(message);
-        return "message m" + n + " says a" + n + " b" + n + " c" + n;
-    };
-    for (int message = 0; message < messages; ++message) {
-        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 5) +
-                "\"";
-        if (message > 0) {
-            const int answered = message % 4 == 0 ? message / 2 : message - 1;
-            text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";
-        } else {
-            text += "\n";
-        }
-        text += said(message) + "\n:::\n\n";
-    }
-    return text + ":::\n";
-}
-
 using ThreadRepaint = RepaintWalk;
 
 /// Letters that add and take away lines in the middle of a long thread, with the Context window open over
@@ -493,7 +471,7 @@ using ThreadRepaint = RepaintWalk;
 TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRepaintShows)
 {
     clock_.emplace();
-    start(dirs.write("thread.md", quoting_thread(400)), {});
+    start(dirs.write("thread.md", quoting_thread(400, {.senders = 5, .words = 3})), {});
     Pane& view = pane();
     view.scroll_y = pane_max_scroll(app(), view) / 2;
     settle();

@@ -404,6 +404,27 @@ protected:
     LayoutResult shown;
 };
 
+/// The same, where the blocks that each layout notes stepped over are compared too.
+class KeptAndAfreshNoted : public KeptAndAfresh {
+protected:
+    /// Lays the flow out in the room of the layout before and afresh, on a copy of the hints, compares the
+    /// boxes and the blocks noted stepped over, and shows the one kept; answers the runs stepped over one at
+    /// a time.
+    std::size_t expect_as_laid_out_afresh(const std::string& edit)
+    {
+        auto [next, afresh, stepped_one_at_a_time] = lay_out_kept_and_afresh(edit);
+        const auto noted = [](const LayoutResult& layout) {
+            std::vector<std::pair<NodeId, std::uint64_t>> blocks;
+            for (const SteppedBlock& block : layout.stepped_over)
+                blocks.emplace_back(block.node, block.measurement);
+            return blocks;
+        };
+        EXPECT_EQ(noted(next), noted(afresh)) << edit;
+        show(std::move(next));
+        return stepped_one_at_a_time;
+    }
+};
+
 /// A long flow of short paragraphs, as a reader makes them, laid out at its top after each edit in the room
 /// of the layout before, as a view lays it out.
 class ShortParagraphs : public KeptAndAfresh {
@@ -570,7 +591,7 @@ TEST_F(ShortParagraphs, TakeOverTheRunsAboveALetterAtTheirFootAtOnceAndPlaceTheR
 /// A long flow, of messages in a thread or of plain paragraphs, laid out after each of seeded letters, lines
 /// added and taken away, scrolls and undo in the room of the layout before, as a view lays it out, and
 /// afresh.
-class MovedParts : public KeptAndAfresh {
+class MovedParts : public KeptAndAfreshNoted {
 protected:
     MovedParts()
     {
@@ -604,22 +625,6 @@ protected:
             }
             add(message, Paragraph, "message m" + name + " says a" + name + " b" + name);
         }
-    }
-
-    /// Lays the flow out kept and afresh, compares them, notes stepped over included, and shows the one
-    /// kept; answers the runs stepped over one at a time.
-    std::size_t expect_as_laid_out_afresh(const std::string& edit)
-    {
-        auto [next, afresh, stepped_one_at_a_time] = lay_out_kept_and_afresh(edit);
-        const auto noted = [](const LayoutResult& layout) {
-            std::vector<std::pair<NodeId, std::uint64_t>> blocks;
-            for (const SteppedBlock& block : layout.stepped_over)
-                blocks.emplace_back(block.node, block.measurement);
-            return blocks;
-        };
-        EXPECT_EQ(noted(next), noted(afresh)) << edit;
-        show(std::move(next));
-        return stepped_one_at_a_time;
     }
 
     /// The text blocks whose boxes lie in the band from `top`.
@@ -692,7 +697,7 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
     }
 }
 
-class HoldingBlocks : public KeptAndAfresh {
+class HoldingBlocks : public KeptAndAfreshNoted {
 protected:
     HoldingBlocks()
     {
@@ -741,22 +746,6 @@ protected:
         }
         default: add(parent, Paragraph, "Paragraph " + name); break;
         }
-    }
-
-    /// Lays the flow out in the room of the layout before and afresh, on a copy of the hints, and compares
-    /// the boxes and the blocks noted stepped over; answers the runs stepped over one at a time.
-    std::size_t expect_as_laid_out_afresh(const std::string& edit)
-    {
-        auto [next, afresh, stepped_one_at_a_time] = lay_out_kept_and_afresh(edit);
-        const auto noted = [](const LayoutResult& layout) {
-            std::vector<std::pair<NodeId, std::uint64_t>> blocks;
-            for (const SteppedBlock& block : layout.stepped_over)
-                blocks.emplace_back(block.node, block.measurement);
-            return blocks;
-        };
-        EXPECT_EQ(noted(next), noted(afresh)) << edit;
-        show(std::move(next));
-        return stepped_one_at_a_time;
     }
 
     std::unordered_set<NodeId> folded;

@@ -29,6 +29,7 @@
 #include "app/windows/window_pointer.h"
 #include "layout/caret_geometry.h"
 #include "layout/glyph_runs.h"
+#include "support/quoting_thread.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
@@ -284,27 +285,6 @@ TEST_P(ContextBandWalk, ShowsWhatAWholeLayoutShowsThroughEditsAndScrolls)
 /// another, as the pointer goes from quote to quote and letters go into them.
 class ContextThreadWalk : public ContextBandWalk {
 protected:
-    static std::string thread(int messages)
-    {
-        std::string text = ":::thread\n\n";
-        const auto said = [](int message) {
-            const std::string n = std::to_string(message);
-            return "message m" + n + " says a" + n + " b" + n;
-        };
-        for (int message = 0; message < messages; ++message) {
-            text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" +
-                    std::to_string(message % 7) + "\"";
-            if (message > 0) {
-                const int answered = message % 4 == 0 ? message / 2 : message - 1;
-                text += " in-reply-to=\"m" + std::to_string(answered) + "\"\n> " + said(answered) + "\n\n";
-            } else {
-                text += "\n";
-            }
-            text += said(message) + "\n:::\n\n";
-        }
-        return text + ":::\n";
-    }
-
     /// The pointer on a quote of the view, as pointer handling notes it; answers the runs that the window's
     /// layouts stepped over one at a time to bring its source into view.
     std::size_t hover_quote(int link)
@@ -324,7 +304,7 @@ protected:
 TEST_P(ContextThreadWalk, BringsEachQuotesSourceIntoViewWithOneBandAndShowsWhatAWholeLayoutShows)
 {
     std::mt19937 random(GetParam().seed);
-    start_with(thread(3'000));
+    start_with(quoting_thread(3'000));
     run_frames(2);
     ASSERT_TRUE(toggle_tool_window(app(), WindowKind::Context));
     run_frames(2);

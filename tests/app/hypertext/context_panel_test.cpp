@@ -15,6 +15,7 @@
 #include "document/text_queries.h"
 #include "foundation/user_dirs.h"
 #include "layout/caret_geometry.h"
+#include "support/quoting_thread.h"
 
 namespace quorvel::app {
 namespace {
@@ -95,21 +96,7 @@ TEST_F(ContextPanelTest, AQuoteShownWithNothingHoveredFollowsTheLettersTypedInto
 TEST_F(ContextPanelTest, ALetterThatUnlinksTheQuoteUnderThePointerShowsNoOtherQuotesSource)
 {
     // Replies that quote the messages they answer, word for word.
-    std::string text = ":::thread\n\n";
-    const auto said = [](int message) {
-        const std::string n = std::to_string(message);
-        return "message m" + n + " says a" + n + " b" + n + " c" + n + " d" + n + " e" + n;
-    };
-    for (int message = 0; message < 40; ++message) {
-        text += ":::message id=\"m" + std::to_string(message) + "\" from=\"p" + std::to_string(message % 7) +
-                "\"";
-        if (message > 0)
-            text += " in-reply-to=\"m" + std::to_string(message - 1) + "\"\n> " + said(message - 1) + "\n\n";
-        else
-            text += "\n";
-        text += said(message) + "\n:::\n\n";
-    }
-    start_with(text + ":::\n", "thread.md");
+    start_with(quoting_thread(40, {.words = 5, .branches = false}), "thread.md");
     run_frames(2);
     Pane& view = focused_pane(app());
     const std::vector<QuoteLink>& links = view_quote_links(app(), view);
