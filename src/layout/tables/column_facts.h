@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -245,8 +246,34 @@ struct ColumnFacts {
     void note_cut_move(TablePlan& plan, const PlannedCell& cell);
 
 private:
+    // The narrowest and cut forms, measured on the first ask.
     void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike);
     void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike);
+    /// The width of a cell with its long words cut, where it is not its width whole, `whole`; `beside` is the
+    /// one its natural measure found, where it did.
+    static std::optional<double> cut_width(Pass& pass, const TablePlan& plan, const PlannedCell& cell,
+                                           AlikeCells& alike, double whole, const double* beside);
+    /// Gives `each` the cells that may hold a word longer than one left whole, `longest`, in their order,
+    /// each with its narrowest width whole. That is wider than each of its words, so where it is no wider
+    /// than such a word, no word of it is cut, and it is as narrow cut as whole: most cells of a long table
+    /// are.
+    template <typename Each>
+    void each_that_may_cut(const TablePlan& plan, double longest, double natural_room, Each&& each) const;
+    /// The cells that the first cut moves from their widths whole to their widths cut, by column.
+    struct CutCells;
+    /// Moves the counts of the cells cut from their widths whole to their widths cut.
+    void count_cut_widths(const TablePlan& plan, CutCells moved);
+    /// The width of a cell with every word whole, as the plan knows it, or will once the narrowest widths
+    /// are wanted, from what its natural measure told; none where it is yet to be measured.
+    std::optional<double> whole_known(const TablePlan& plan, const PlannedCell& cell) const;
+    /// The first cut as the cells told it while they were measured: the widths cut that their natural
+    /// measures found become theirs, the counts of the widths whole move as those cells noted, and only the
+    /// cells listed as unsure are looked at, as `each_that_may_cut` would offer each.
+    void take_cut_moves(Pass& pass, const TablePlan& plan, AlikeCells& alike);
+    /// Notes how the first cut is to move a cell whose natural measure found `cut` beside, listing it among
+    /// the unsure in the order of their numbers where it is to be looked at; answers false where the unsure
+    /// became too many, and none are noted any more.
+    bool note_cut_move_beside(const TablePlan& plan, const PlannedCell& cell, const double* cut);
 };
 
 }  // namespace quorvel::flow

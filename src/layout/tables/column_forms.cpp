@@ -67,27 +67,20 @@ double ColumnFacts::narrowest_cut(const TablePlan& plan, const Cell& cell) const
     return found ? *found : narrowest_whole(plan, cell);
 }
 
-namespace {
-
-/// The width of a cell with its long words cut, where it is not its width whole, `whole`; `beside` is the one
-/// its natural measure found, where it did.
-std::optional<double> cut_width(Pass& pass, const TablePlan& plan, const TablePlan::Cell& cell,
-                                AlikeCells& alike, double whole, const double* beside)
+std::optional<double> ColumnFacts::cut_width(Pass& pass, const TablePlan& plan, const Cell& cell,
+                                             AlikeCells& alike, double whole, const double* beside)
 {
-    const double cut =
-        beside ? *beside : ColumnFacts::narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
+    const double cut = beside ? *beside : narrowest_of(pass, plan, cell, WordCuts::LongOnes, alike);
     return cut == whole ? std::nullopt : std::optional(cut);
 }
 
-/// Gives `each` the cells that may hold a word longer than one left whole, `longest`, in their order, each
-/// with its narrowest width whole. That is wider than each of its words, so where it is no wider than such a
-/// word, no word of it is cut, and it is as narrow cut as whole: most cells of a long table are. In a column
-/// at least twice as wide as such a word, one widens its cell by nature past that too, whole or cut across
-/// lines, so only the cells that lead their columns' widest first may hold one.
+// In a column at least twice as wide as the longest word left whole, one widens its cell by nature past that
+// too, whole or cut across lines, so only the cells that lead their columns' widest first may hold one.
 template <typename Each>
-void each_that_may_cut(const TablePlan& plan, double longest, double natural_room, Each&& each)
+void ColumnFacts::each_that_may_cut(const TablePlan& plan, double longest, double natural_room,
+                                    Each&& each) const
 {
-    const ColumnFacts& facts = plan.facts;
+    const ColumnFacts& facts = *this;
     const auto offer = [&](const TablePlan::Cell& cell) {
         if (const double whole = facts.narrowest_whole(plan, cell); whole > longest)
             each(cell, whole);
@@ -116,7 +109,7 @@ void each_that_may_cut(const TablePlan& plan, double longest, double natural_roo
 
 /// The cells that a table's first cut moves from their widths whole to their widths cut, as they are found in
 /// their order: those that span one column, by column, with their widths cut.
-struct CutCells {
+struct ColumnFacts::CutCells {
     explicit CutCells(const TablePlan& plan) : moving(plan.grid.columns), cells(plan.cells.size()) {}
 
     void note(std::uint32_t index, std::uint32_t col, double width)
@@ -131,27 +124,26 @@ struct CutCells {
     std::vector<CountedWidth> coming{};
 };
 
-/// Moves the counts of the cells cut from their widths whole to their widths cut. A column of which more
-/// than half the cells move, as one of identifiers does, is counted afresh from its cells, which sorts its
-/// widths once rather than those that leave and those that come each apart.
-void count_cut_widths(TablePlan& plan, CutCells cut)
+// A column of which more than half the cells move, as one of identifiers does, is counted afresh from its
+// cells, which sorts its widths once rather than those that leave and those that come each apart.
+void ColumnFacts::count_cut_widths(const TablePlan& plan, CutCells moved)
 {
-    ColumnFacts& facts = plan.facts;
-    std::vector<CountedWidth>& coming = cut.coming;
+    ColumnFacts& facts = *this;
+    std::vector<CountedWidth>& coming = moved.coming;
     std::vector<bool> afresh(plan.grid.columns);
     bool all_afresh = true;
-    for (std::size_t col = 0; col < cut.moving.size(); ++col) {
-        if (cut.moving[col] == 0)
+    for (std::size_t col = 0; col < moved.moving.size(); ++col) {
+        if (moved.moving[col] == 0)
             continue;
         const CellsWidestFirst* column = facts.widest_first.find(col);
-        if (!column || column->size() >= 2 * std::size_t{cut.moving[col]}) {
+        if (!column || column->size() >= 2 * std::size_t{moved.moving[col]}) {
             all_afresh = false;
             continue;
         }
         afresh[col] = true;
         facts.cut_widths.forget(col);
         for (const WidthOfCell& entry : column->entries()) {
-            if (!cut.cells.marked(entry.cell))
+            if (!moved.cells.marked(entry.cell))
                 coming.push_back(
                     {static_cast<std::uint32_t>(col), facts.narrowest_whole(plan, plan.cells[entry.cell])});
         }
@@ -169,16 +161,18 @@ void count_cut_widths(TablePlan& plan, CutCells cut)
     facts.cut_widths.count_all(std::move(coming), 1);
 }
 
+namespace {
+
 /// Beyond so many cells unsure of their widths cut, the first cut reads every cell that may be cut.
 constexpr std::size_t kMostUnsureOfCut = 4096;
 
-/// The width of a cell with every word whole, as the plan knows it, or will once the narrowest widths are
-/// wanted, from what its natural measure told; none where it is yet to be measured.
-std::optional<double> whole_known(const TablePlan& plan, const Cell& cell)
+}  // namespace
+
+std::optional<double> ColumnFacts::whole_known(const TablePlan& plan, const Cell& cell) const
 {
     if (cell.unbreakable || cell.halign == CellAlign::Decimal)
         return cell.width;
-    const ColumnFacts& facts = plan.facts;
+    const ColumnFacts& facts = *this;
     const std::size_t index = plan.index(cell);
     if (facts.narrowest_known)
         return facts.narrowest.of(index);
@@ -188,6 +182,8 @@ std::optional<double> whole_known(const TablePlan& plan, const Cell& cell)
     }
     return std::nullopt;
 }
+
+namespace {
 
 /// Whether the first cut looks at a cell of width `whole`, as `each_that_may_cut` offers the cells.
 bool looked_at_to_cut(const CutMoves& moves, const Cell& cell, double whole)
@@ -199,12 +195,12 @@ bool looked_at_to_cut(const CutMoves& moves, const Cell& cell, double whole)
 /// beside, or look at it.
 enum class CutMove : std::uint8_t { None, Beside, LookAt };
 
-CutMove cut_move_of(const TablePlan& plan, const Cell& cell, std::optional<double> whole,
+CutMove cut_move_of(const CutMoves& moves, const Cell& cell, std::optional<double> whole,
                     const double* beside)
 {
     if (!whole)
         return CutMove::LookAt;
-    if (!looked_at_to_cut(plan.facts.cut_moves, cell, *whole))
+    if (!looked_at_to_cut(moves, cell, *whole))
         return beside ? CutMove::LookAt : CutMove::None;
     return beside && *beside != *whole ? CutMove::Beside : CutMove::LookAt;
 }
@@ -225,12 +221,11 @@ void lose_cut_moves(CutMoves& moves)
     moves = CutMoves{};
 }
 
-/// The first cut as the cells told it while they were measured: the widths cut that their natural measures
-/// found become theirs, the counts of the widths whole move as those cells noted, and only the cells listed
-/// as unsure are looked at, as `each_that_may_cut` would offer each.
-void take_cut_moves(Pass& pass, TablePlan& plan, AlikeCells& alike)
+}  // namespace
+
+void ColumnFacts::take_cut_moves(Pass& pass, const TablePlan& plan, AlikeCells& alike)
 {
-    ColumnFacts& facts = plan.facts;
+    ColumnFacts& facts = *this;
     const CutMoves moves = std::exchange(facts.cut_moves, {});
     facts.cut_widths = facts.narrowest_widths;
     facts.cut_widths.add(moves.counts);
@@ -250,14 +245,11 @@ void take_cut_moves(Pass& pass, TablePlan& plan, AlikeCells& alike)
     facts.cut_known = true;
 }
 
-/// Notes how the first cut is to move a cell whose natural measure found `cut` beside, listing it among
-/// the unsure in the order of their numbers where it is to be looked at; answers false where the unsure
-/// became too many, and none are noted any more.
-bool note_cut_move_beside(TablePlan& plan, const Cell& cell, const double* cut)
+bool ColumnFacts::note_cut_move_beside(const TablePlan& plan, const Cell& cell, const double* cut)
 {
-    CutMoves& moves = plan.facts.cut_moves;
+    CutMoves& moves = cut_moves;
     const std::optional<double> whole = whole_known(plan, cell);
-    switch (cut_move_of(plan, cell, whole, cut)) {
+    switch (cut_move_of(moves, cell, whole, cut)) {
     case CutMove::None: break;
     case CutMove::Beside: count_cut_move(moves, plan, cell, *whole, *cut, 1); break;
     case CutMove::LookAt: {
@@ -272,8 +264,6 @@ bool note_cut_move_beside(TablePlan& plan, const Cell& cell, const double* cut)
     }
     return true;
 }
-
-}  // namespace
 
 void ColumnFacts::note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room)
 {
@@ -303,7 +293,7 @@ void ColumnFacts::forget_cut_move(TablePlan& plan, const Cell& cell)
     }
     const double* const beside = cut_beside.find(index);
     const std::optional<double> whole = whole_known(plan, cell);
-    if (cut_move_of(plan, cell, whole, beside) == CutMove::Beside)
+    if (cut_move_of(moves, cell, whole, beside) == CutMove::Beside)
         count_cut_move(moves, plan, cell, *whole, *beside, -1);
 }
 
