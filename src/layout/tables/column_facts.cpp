@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "layout/tables/column_cells.h"
+#include "layout/tables/column_entries.h"
 #include "layout/tables/table_plan.h"
 
 // How the column facts come to agree with a table's cells: as a fresh plan reads them, and again around each
@@ -45,11 +45,11 @@ void ColumnFacts::note_read_cell(std::uint32_t index, const GridCell& place, int
     votes.resize(std::max<std::size_t>(votes.size(), place.col + 1));
     count_vote(votes[place.col], vote, 1);
     if (!measure.unbreakable)
-        list_breakable(*this, index);
+        list_breakable(index);
     if (measure.cut_width)
         cut_beside.assign(index, *measure.cut_width);
     if (measure.text_alone)
-        keep_natural_words(*this, index, level, measure, room);
+        keep_words(level, measure, room, index);
     narrowest_told.tell(measure.narrowest);
     // Among its column's cells, which are put widest first once all are read, or apart for a cell that spans
     // several columns.

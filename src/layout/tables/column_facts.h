@@ -25,6 +25,7 @@ namespace quorvel::flow {
 
 struct TablePlan;
 struct RowsToSettle;
+struct KeptOfCell;
 
 /// What the height of a cell of such words follows from: its kind, the reach below the baseline of the fonts
 /// of its last line, and its number of lines.
@@ -206,6 +207,13 @@ struct ColumnFacts {
     std::vector<std::uint32_t> rewrap(Pass& pass, TablePlan& plan, std::span<const double> before,
                                       std::span<PlannedCell* const> edited, double natural_room,
                                       AlikeCells& alike, RowsToSettle rows);
+    /// Measures, once a fresh plan has chosen its widths, the cells that wrap in their columns, in each
+    /// column those wider than its room, and the cells that span several, where their words do not tell
+    /// their heights; the others give their words up.
+    void measure_wrapped(Pass& pass, TablePlan& plan, AlikeCells& alike);
+    /// Measures a cell again at its room where it wraps there, and counts it among those that wrap. Answers
+    /// whether it was measured.
+    bool wrap_if_needed(Pass& pass, TablePlan& plan, PlannedCell& cell, AlikeCells& alike);
 
     // The narrowest and cut forms of the cells. Each is given the plan whose facts these are, for its cells.
 
@@ -274,6 +282,62 @@ private:
     /// the unsure in the order of their numbers where it is to be looked at; answers false where the unsure
     /// became too many, and none are noted any more.
     bool note_cut_move_beside(const TablePlan& plan, const PlannedCell& cell, const double* cut);
+
+    // Each column's entries widest first, kept in order as the cells' natural widths change, with the rooms
+    // in which each one's lines break as they do and the words of those that wrap.
+
+    /// Lists a cell that may break a line, read in the order of the plan's cells; or, after an edit, lists
+    /// it or takes it off the list as it `may_break`.
+    void list_breakable(std::size_t index);
+    void note_breakable(std::size_t index, bool may_break);
+    /// Notes that the entries of a column within `moved` may no longer stand in the order of their cells
+    /// among those alike; the same where an entry was put in at `place` among the entries `alike` of its
+    /// width, which moved every entry after it on by one.
+    void note_alike_moved(std::uint32_t col, CellsWidestFirst::Range moved);
+    void note_entry_put_in(std::uint32_t col, std::size_t place, CellsWidestFirst::Range alike);
+    /// Whether the cells alike within `alike` still stand in the order of their cells.
+    bool alike_in_order(std::uint32_t col, CellsWidestFirst::Range alike) const;
+    /// The entry of a cell among the entries alike of its column; none where it is none of them.
+    WidthOfCell* find_among_alike(std::uint32_t col, CellsWidestFirst& column, CellsWidestFirst::Range alike,
+                                  std::uint32_t cell) const;
+    /// Gives a cell another natural width, keeping its column's cells widest first.
+    void set_natural_width(const TablePlan& plan, PlannedCell& cell, float width);
+    /// Where the plan keeps what it knows of a cell's lines: beside the cell's natural width among its
+    /// column's, or apart for a cell that spans several columns. What is kept is given to be changed: the
+    /// stretch of its entry holds no room.
+    KeptOfCell kept_of(const TablePlan& plan, const PlannedCell& cell);
+    /// Keeps the words of a cell of that level (or of the node it sets) measured in a room, with the number
+    /// of lines of the height it has there, and that height for the cells like it of as many lines.
+    void keep_words(int level, const CellMeasure& measure, double room, std::uint32_t cell);
+    void keep_words(Pass& pass, const TablePlan& plan, const PlannedCell& cell, const CellMeasure& measure,
+                    double room);
+    /// Keeps a cell's natural measure. Its decimal point, if it has one, stays as it was: a cell aligned on
+    /// it is only measured again as it was, or planned afresh.
+    void take_measure(TablePlan& plan, PlannedCell& cell, const CellMeasure& measure);
+
+    // The cells measured again when their columns' rooms change.
+
+    /// What measuring a cell again in its room changed of it.
+    enum class Remeasured : std::uint8_t;
+    /// Whether the words of a cell, kept by its number, tell what it needs in `room`, where its lines break
+    /// otherwise than its rooms tell: the height it has, or one that a cell like it of as many lines was
+    /// measured to. Then the cell takes it, and the rooms of its lines there.
+    std::optional<Remeasured> height_from_words(TablePlan& plan, PlannedCell& cell, double room,
+                                                KeptRooms& kept, std::uint32_t index);
+    /// Measures again, in its `room`, a cell that wraps there, unless its lines break there as in the measure
+    /// that its height comes from, whose rooms `kept` holds; and keeps the rooms of the new measure there,
+    /// and its words.
+    Remeasured measure_at_room(Pass& pass, TablePlan& plan, PlannedCell& cell, AlikeCells& alike,
+                               KeptOfCell kept, double room);
+    /// The same for a cell that is wider by nature than its room, which is then counted among those that
+    /// wrap. Answers whether its height or baseline may have changed.
+    bool wrap_if_needed(Pass& pass, TablePlan& plan, PlannedCell& cell, AlikeCells& alike, KeptOfCell kept);
+    /// Measures again a cell that spans several columns and is not among those edited, whose room has
+    /// changed from `room_before`, where its lines break otherwise. Answers whether it was.
+    bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, PlannedCell& cell, double room_before,
+                              double natural_room, AlikeCells& alike);
+    /// The pass of `rewrap` over the columns that moved and the cells that span several.
+    class ColumnRewrap;
 };
 
 }  // namespace quorvel::flow

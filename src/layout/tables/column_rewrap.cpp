@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -7,7 +8,6 @@
 #include <utility>
 
 #include "layout/engine/caches.h"
-#include "layout/tables/column_cells.h"
 #include "layout/tables/column_entries.h"
 #include "layout/tables/number_marks.h"
 
@@ -18,51 +18,43 @@ namespace quorvel::flow {
 
 using Cell = TablePlan::Cell;
 
-namespace {
-
 /// What measuring a cell again in its room changed of it.
-enum class Remeasured : std::uint8_t {
+enum class ColumnFacts::Remeasured : std::uint8_t {
     Nothing,  ///< Its lines break there as in the measure that its height comes from.
     Rooms,    ///< They break otherwise, into as many lines: it keeps its height and baseline.
     Height,   ///< It may have another height or baseline, which its row is to follow.
 };
 
-/// Whether the words of a cell tell what it needs in `room`, where its lines break otherwise than its rooms
-/// tell: the height it has, or one that a cell like it of as many lines was measured to. Then the cell takes
-/// it, and the rooms of its lines there. The cell itself is read and written only where its number of lines
-/// changes.
-std::optional<Remeasured> height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept,
-                                            std::uint32_t words)
+// The cell itself is read and written only where its number of lines changes.
+std::optional<ColumnFacts::Remeasured>
+ColumnFacts::height_from_words(TablePlan& plan, Cell& cell, double room, KeptRooms& kept, std::uint32_t index)
 {
-    KeptWords& known = plan.facts.words;
-    if (!known.holds(words))
+    KeptWords& known = words;
+    if (!known.holds(index))
         return std::nullopt;
-    const std::optional<LineWords::Broken> broken = known.break_at(words, room);
+    const std::optional<LineWords::Broken> broken = known.break_at(index, room);
     if (!broken)
         return std::nullopt;
     Remeasured remeasured = Remeasured::Rooms;
     // Its height follows from its number of lines and the depth of its last, which a column's move may
     // change alone.
-    if (broken->lines != known.lines(words) || broken->descender != known.depth(words)) {
-        const auto height = plan.facts.heights.find({known.level(words), broken->descender, broken->lines});
-        if (height == plan.facts.heights.end())
+    if (broken->lines != known.lines(index) || broken->descender != known.depth(index)) {
+        const auto height = heights.find({known.level(index), broken->descender, broken->lines});
+        if (height == heights.end())
             return std::nullopt;
         cell.height = static_cast<float>(height->second.height);
         plan.keep_baseline(cell, height->second.baseline);
-        known.set_lines(words, broken->lines, broken->descender);
+        known.set_lines(index, broken->lines, broken->descender);
         remeasured = Remeasured::Height;
     }
     kept = KeptRooms::within(broken->rooms);
     if (broken->by_characters)
-        known.drop(words);
+        known.drop(index);
     return remeasured;
 }
 
-/// Measures again, in its `room`, a cell that wraps there, unless its lines break there as in the measure
-/// that its height comes from, whose rooms `kept` holds; and keeps the rooms of the new measure there, and
-/// its words.
-Remeasured measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptOfCell kept,
-                           double room)
+ColumnFacts::Remeasured ColumnFacts::measure_at_room(Pass& pass, TablePlan& plan, Cell& cell,
+                                                     AlikeCells& alike, KeptOfCell kept, double room)
 {
     if (kept.rooms.hold(room))
         return Remeasured::Nothing;
@@ -71,24 +63,24 @@ Remeasured measure_at_room(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& 
         ++pass.caches.work.cells_broken_again;
         return *from_words;
     }
-    const CellMeasure wrapped = measure_cell(pass, plan.node(cell), room, alike, Wanted::Height);
-    cell.height = wrapped.height;
-    plan.keep_baseline(cell, wrapped.baseline);
-    kept.rooms = kept_rooms_of(wrapped);
-    keep_words(pass, plan, cell, wrapped, room);
+    const CellMeasure measure = measure_cell(pass, plan.node(cell), room, alike, Wanted::Height);
+    cell.height = measure.height;
+    plan.keep_baseline(cell, measure.baseline);
+    kept.rooms = kept_rooms_of(measure);
+    keep_words(pass, plan, cell, measure, room);
     return Remeasured::Height;
 }
 
-/// The same for a cell that is wider by nature than its room, which is then counted among those that wrap.
-/// Answers whether its height or baseline may have changed.
-bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptOfCell kept)
+bool ColumnFacts::wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike, KeptOfCell kept)
 {
     if (!wraps(plan, cell))
         return false;
-    ++plan.facts.wrapped;
+    ++wrapped;
     return measure_at_room(pass, plan, cell, alike, kept, std::max(room_of(plan, cell), 1.0)) ==
            Remeasured::Height;
 }
+
+namespace {
 
 /// What a cell that is not among those edited needs when its room changes. Its height comes from a measure
 /// whose rooms it keeps, so where its lines break in the room it is to be measured in as in that one, it
@@ -119,26 +111,28 @@ Rewrap rewrap_of(Wrapping wrapping, const KeptRooms& kept, double room_now, doub
     return Rewrap::Kept;
 }
 
-/// Measures again a cell that spans several columns and is not among those edited, whose room has changed
-/// from `room_before`, as `rewrap_of` tells. Answers whether it was.
-bool rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before, double natural_room,
-                          AlikeCells& alike)
+}  // namespace
+
+bool ColumnFacts::rewrap_spanning_cell(Pass& pass, TablePlan& plan, Cell& cell, double room_before,
+                                       double natural_room, AlikeCells& alike)
 {
     const KeptOfCell kept = kept_of(plan, cell);
     const double room_now = room_of(plan, cell);
     const Wrapping wrapping = wrapping_of(cell.width, room_before, room_now);
-    plan.facts.wrapped -= wrapping.before;
+    wrapped -= wrapping.before;
     switch (rewrap_of(wrapping, kept.rooms, room_now, natural_room)) {
-    case Rewrap::Kept: plan.facts.wrapped += wrapping.now; return false;
+    case Rewrap::Kept: wrapped += wrapping.now; return false;
     case Rewrap::AtRoom: return wrap_if_needed(pass, plan, cell, alike, kept);
     case Rewrap::Natural:
-        plan.facts.forget_cut_move(plan, cell);
+        forget_cut_move(plan, cell);
         take_measure(plan, cell, measure_cell(pass, plan.node(cell), natural_room, alike));
-        plan.facts.note_cut_move(plan, cell);
+        note_cut_move(plan, cell);
         return true;
     }
     return false;
 }
+
+namespace {
 
 /// How many entries ahead of the one measured the records of the next are asked for, and their parts that
 /// those records name.
@@ -358,46 +352,6 @@ private:
     std::size_t read_ = 0;
 };
 
-/// Of `cells`, the cells of the rows to settle that span column `col` alone, those wider than `least_room`,
-/// by their entries among the column's, which are found by their widths among those alike; none where
-/// finding them would cost more than the column's pass, which reads about as many of them one after another
-/// as `pass` counts.
-std::optional<std::vector<WidthOfCell*>> entries_to_settle(TablePlan& plan, CellsWidestFirst& column,
-                                                           std::uint32_t col,
-                                                           std::span<const std::uint32_t> cells,
-                                                           double least_room, PassReads pass)
-{
-    // Halving among the widths costs some steps of the column's pass, which reads four entries at once, and
-    // each of the alike that are read lies apart from the last, where the pass reads them in their order;
-    // where they still stand in the order of their cells, the cell is found among them by halving too.
-    constexpr std::size_t kStepsToFind = 16;
-    constexpr std::size_t kStepsApart = 2;
-    // The widths are looked up first, and the cells alike read only where all of them may be.
-    struct Sought {
-        std::uint32_t cell = 0;
-        EntryRange alike;
-    };
-    std::vector<Sought> sought;
-    std::size_t cost = 0;
-    for (const std::uint32_t index : cells) {
-        const Cell& cell = plan.cells[index];
-        if (!(cell.width > least_room + kHalfPixel))
-            continue;
-        const EntryRange alike = column.alike(cell.width);
-        sought.push_back({index, alike});
-        cost += kStepsToFind +
-                (alike_in_order(plan.facts, col, alike) ? kStepsToFind : kStepsApart * alike.size());
-        if (!pass.at_least(cost))
-            return std::nullopt;
-    }
-    std::vector<WidthOfCell*> found;
-    for (const auto& [index, alike] : sought) {
-        if (WidthOfCell* const entry = find_among_alike(plan.facts, col, column, alike, index))
-            found.push_back(entry);
-    }
-    return found;
-}
-
 /// Whether a cell in a row that a view may show is so tall that its row runs on far below the band whatever
 /// the column's small move does to its lines: many bands tall, and from halfway down it, as a room changed by
 /// a fifth at most changes the number of its lines by a fifth or so. It keeps its height until the rows
@@ -417,13 +371,15 @@ bool runs_on_below_band(const TablePlan& plan, const Cell& cell, RowsToSettle se
 
 }  // namespace
 
-bool wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
+bool ColumnFacts::wrap_if_needed(Pass& pass, TablePlan& plan, Cell& cell, AlikeCells& alike)
 {
     return wraps(plan, cell) && wrap_if_needed(pass, plan, cell, alike, kept_of(plan, cell));
 }
-void measure_wrapped_cells(Pass& pass, TablePlan& plan, AlikeCells& alike)
+
+void ColumnFacts::measure_wrapped(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
-    ColumnFacts& facts = plan.facts;
+    assert(&plan.facts == this);
+    ColumnFacts& facts = *this;
     facts.wrapped = 0;
     facts.stretch_rooms.assign(plan.grid.columns);
     // Those that fit keep their words while they are wider than half the room, as a column that narrows
@@ -472,20 +428,23 @@ struct MovedColumn {
     std::span<WidthOfCell> entries() const { return listed.entries(); }
 };
 
+}  // namespace
+
 /// Measures again, after the columns' widths changed from `before`, the cells whose lines the change breaks
 /// otherwise, column by column and then the cells that span several, and marks their rows.
-class ColumnRewrap {
+class ColumnFacts::ColumnRewrap {
 public:
     ColumnRewrap(Pass& pass, TablePlan& plan, std::span<const double> before, std::span<Cell* const> edited,
                  double natural_room, AlikeCells& alike, RowsToSettle settled)
         : pass_(pass), plan_(plan), before_(before), edited_(edited), natural_room_(natural_room),
-          alike_(alike), settled_(settled), to_settle_(cells_of(plan, settled)), rows_(plan.row_ids().size())
+          alike_(alike), settled_(settled), to_settle_(cells_of(plan, settled)), facts_(plan.facts),
+          rows_(plan.row_ids().size())
     {
     }
 
     std::vector<std::uint32_t> run()
     {
-        std::vector<double>& unsettled_above = plan_.facts.unsettled_above;
+        std::vector<double>& unsettled_above = facts_.unsettled_above;
         if (unsettled_above.size() != plan_.grid.columns)
             unsettled_above.assign(plan_.grid.columns, kAllSettled);
         settle_edited();
@@ -498,24 +457,31 @@ public:
 private:
     static constexpr double kAllSettled = std::numeric_limits<double>::infinity();
 
+    /// Of `cells`, the cells of the rows to settle that span column `col` alone, those wider than
+    /// `least_room`, by their entries among the column's; none where finding them would cost more than the
+    /// column's pass.
+    static std::optional<std::vector<WidthOfCell*>>
+    entries_to_settle(const TablePlan& plan, CellsWidestFirst& column, std::uint32_t col,
+                      std::span<const std::uint32_t> cells, double least_room, PassReads pass);
+
     bool was_edited(const Cell& cell) const { return std::ranges::find(edited_, &cell) != edited_.end(); }
 
     /// The edited cells were measured at their natural widths; those that wrap are measured at their rooms.
     void settle_edited()
     {
         for (Cell* cell : edited_) {
-            wrap_if_needed(pass_, plan_, *cell, alike_);
+            facts_.wrap_if_needed(pass_, plan_, *cell, alike_);
             rows_.mark(plan_.row(*cell));
         }
     }
 
     void rewrap_column(std::uint32_t col)
     {
-        const double unsettled = plan_.facts.unsettled_above[col];
+        const double unsettled = facts_.unsettled_above[col];
         if (before_[col] == plan_.widths[col] && unsettled == kAllSettled)
             return;
         // A column that no cell spans alone has none to wrap, nor any that was edited.
-        CellsWidestFirst* const listed = plan_.facts.widest_first.find(col);
+        CellsWidestFirst* const listed = facts_.widest_first.find(col);
         if (listed == nullptr)
             return;
         MovedColumn column{.col = col,
@@ -532,13 +498,13 @@ private:
                 : entries_to_settle(plan_, *listed, col, by_column().of(col), column.least_room,
                                     pass_reads(column));
         const bool left_out = in_rows ? settle_rows_in_view(column, *in_rows) : settle_by_pass(column);
-        plan_.facts.unsettled_above[col] = left_out ? column.least_room : kAllSettled;
+        facts_.unsettled_above[col] = left_out ? column.least_room : kAllSettled;
         // The edited cells were left out of the count, and are counted as they wrap on their own.
         for (const Cell* cell : edited_) {
             if (cell->colspan == 1 && plan_.col(*cell) == col) {
                 const Wrapping wrapping = wrapping_of(cell->width, column.room_before, column.room_now);
-                plan_.facts.wrapped -= wrapping.now;
-                plan_.facts.wrapped += wrapping.before;
+                facts_.wrapped -= wrapping.now;
+                facts_.wrapped += wrapping.before;
             }
         }
     }
@@ -553,8 +519,8 @@ private:
     {
         const auto wrapping_in = [&](double room) { return column.listed.wider_than(room + kHalfPixel); };
         column.wrap_now = wrapping_in(column.room_now);
-        plan_.facts.wrapped += column.wrap_now;
-        plan_.facts.wrapped -= wrapping_in(column.room_before);
+        facts_.wrapped += column.wrap_now;
+        facts_.wrapped -= wrapping_in(column.room_before);
         column.least_room = std::min({column.room_before, column.room_now, unsettled});
         column.looked_at = wrapping_in(column.least_room);
     }
@@ -563,7 +529,7 @@ private:
     /// answers whether it left others out.
     bool settle_rows_in_view(const MovedColumn& column, std::span<WidthOfCell* const> in_rows)
     {
-        std::vector<KeptRooms>& stretches = plan_.facts.stretch_rooms.make(column.col);
+        std::vector<KeptRooms>& stretches = facts_.stretch_rooms.make(column.col);
         bool left_out = false;
         for (WidthOfCell* const entry : in_rows) {
             if (was_edited(plan_.cells[entry->cell]))
@@ -590,7 +556,7 @@ private:
         bool left_out = false;
         const auto others_held = [&](std::size_t from, std::size_t to, double room) {
             left_out |= each_not_holding(
-                column.entries(), plan_.facts.stretch_rooms.make(column.col), from, to,
+                column.entries(), facts_.stretch_rooms.make(column.col), from, to,
                 KeptRooms::as_room(std::max(room, 1.0)), to_settle_,
                 [&](const WidthOfCell& entry, ReadAhead what) { read_ahead(entry, what); },
                 [&](WidthOfCell& entry) {
@@ -606,10 +572,10 @@ private:
     void read_ahead(const WidthOfCell& entry, ReadAhead what)
     {
         if (what == ReadAhead::Records) {
-            plan_.facts.words.read_record_ahead(entry.cell);
+            facts_.words.read_record_ahead(entry.cell);
             __builtin_prefetch(&plan_.cells[entry.cell], 1);
         } else {
-            plan_.facts.words.read_words_ahead(entry.cell);
+            facts_.words.read_words_ahead(entry.cell);
         }
     }
 
@@ -621,8 +587,8 @@ private:
         Cell& cell = plan_.cells[entry.cell];
         if (runs_on_below_band(plan_, cell, settled_, column.room_before, column.room_now))
             return false;
-        if (measure_at_room(pass_, plan_, cell, alike_, {entry.kept, entry.cell}, std::max(room, 1.0)) ==
-            Remeasured::Height)
+        if (facts_.measure_at_room(pass_, plan_, cell, alike_, {entry.kept, entry.cell},
+                                   std::max(room, 1.0)) == Remeasured::Height)
             rows_.mark(plan_.row(cell));
         return true;
     }
@@ -631,7 +597,7 @@ private:
     PassReads pass_reads(const MovedColumn& column)
     {
         return PassReads(
-            plan_.facts.stretch_rooms.make(column.col), column.entries().size(),
+            facts_.stretch_rooms.make(column.col), column.entries().size(),
             {{{0, column.wrap_now, KeptRooms::as_room(std::max(column.room_now, 1.0))},
               {column.wrap_now, column.looked_at, KeptRooms::as_room(std::max(natural_room_, 1.0))}}});
     }
@@ -643,11 +609,11 @@ private:
 
     void rewrap_spanning()
     {
-        for (const std::size_t index : plan_.facts.spanning) {
+        for (const std::size_t index : facts_.spanning) {
             Cell& cell = plan_.cells[index];
             const double room_before = room_in(before_, plan_, cell);
             if (room_before != room_of(plan_, cell) && !was_edited(cell) &&
-                rewrap_spanning_cell(pass_, plan_, cell, room_before, natural_room_, alike_))
+                facts_.rewrap_spanning_cell(pass_, plan_, cell, room_before, natural_room_, alike_))
                 rows_.mark(plan_.row(cell));
         }
     }
@@ -661,12 +627,51 @@ private:
     RowsToSettle settled_;
     CellRange to_settle_;
     std::optional<CellsByColumn> by_column_{};
+    ColumnFacts& facts_;
     /// A column that moves may change the heights of most of its cells, which it meets widest first: their
     /// rows are marked, rather than listed and sorted.
     NumberMarks rows_;
 };
 
-}  // namespace
+/// Of `cells`, the cells of the rows to settle that span column `col` alone, those wider than `least_room`,
+/// by their entries among the column's, which are found by their widths among those alike; none where
+/// finding them would cost more than the column's pass, which reads about as many of them one after another
+/// as `pass` counts.
+std::optional<std::vector<WidthOfCell*>>
+ColumnFacts::ColumnRewrap::entries_to_settle(const TablePlan& plan, CellsWidestFirst& column,
+                                             std::uint32_t col, std::span<const std::uint32_t> cells,
+                                             double least_room, PassReads pass)
+{
+    // Halving among the widths costs some steps of the column's pass, which reads four entries at once, and
+    // each of the alike that are read lies apart from the last, where the pass reads them in their order;
+    // where they still stand in the order of their cells, the cell is found among them by halving too.
+    constexpr std::size_t kStepsToFind = 16;
+    constexpr std::size_t kStepsApart = 2;
+    // The widths are looked up first, and the cells alike read only where all of them may be.
+    struct Sought {
+        std::uint32_t cell = 0;
+        EntryRange alike;
+    };
+    std::vector<Sought> sought;
+    std::size_t cost = 0;
+    for (const std::uint32_t index : cells) {
+        const Cell& cell = plan.cells[index];
+        if (!(cell.width > least_room + kHalfPixel))
+            continue;
+        const EntryRange alike = column.alike(cell.width);
+        sought.push_back({index, alike});
+        cost += kStepsToFind +
+                (plan.facts.alike_in_order(col, alike) ? kStepsToFind : kStepsApart * alike.size());
+        if (!pass.at_least(cost))
+            return std::nullopt;
+    }
+    std::vector<WidthOfCell*> found;
+    for (const auto& [index, alike] : sought) {
+        if (WidthOfCell* const entry = plan.facts.find_among_alike(col, column, alike, index))
+            found.push_back(entry);
+    }
+    return found;
+}
 
 std::vector<std::uint32_t> ColumnFacts::rewrap(Pass& pass, TablePlan& plan, std::span<const double> before,
                                                std::span<Cell* const> edited, double natural_room,

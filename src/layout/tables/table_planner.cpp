@@ -15,7 +15,6 @@
 #include "layout/handles.h"
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/cell_reading.h"
-#include "layout/tables/column_cells.h"
 #include "layout/tables/column_widths.h"
 #include "layout/tables/sizes.h"
 #include "layout/tables/table_rows.h"
@@ -406,7 +405,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
     plan.widths_stamp = new_stamp();
     plan.total_width = sum(plan.widths);
     give_up_if_asked(pass, plan);
-    measure_wrapped_cells(pass, plan, alike);
+    plan.facts.measure_wrapped(pass, plan, alike);
     plan.rows.list = new_stamp();
     settle_rows(plan);
     return plan;
@@ -490,7 +489,7 @@ bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, 
     if (plan.widths == before || (none_narrower && plan.facts.wrapped_cells() == 0)) {
         std::vector<std::uint32_t> rows;
         for (Cell* cell : edited) {
-            wrap_if_needed(pass, plan, *cell, alike);
+            plan.facts.wrap_if_needed(pass, plan, *cell, alike);
             rows.push_back(plan.row(*cell));
         }
         settle_rows(plan, rows);
