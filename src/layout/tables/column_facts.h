@@ -61,81 +61,35 @@ struct CutMoves {
 };
 
 /// What a plan knows of its columns beyond their widths, so that an edit in a few cells can be planned
-/// again without measuring the others.
-struct ColumnFacts {
-    /// For each column, how many of the cells that span only it have each natural width.
-    ColumnWidthCounts natural_widths{};
-    /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`. A
-    /// cell that cannot break a line is as narrow as it is by nature; where any other is, `narrowest` has
-    /// the width of each with every word whole, by its index into `TablePlan::cells`.
-    ColumnWidthCounts narrowest_widths{};
-    NarrowestWidths narrowest{};
-    bool narrowest_known = false;
-    /// Until then, the cells that may break a line, while they are few, as indices into `TablePlan::cells`:
-    /// those whose narrowest widths are to be measured. Where they are many, every cell is looked at.
-    std::vector<std::uint32_t> breakable{};
-    bool many_breakable = false;
-    /// Until then, for each cell in the order of `TablePlan::cells`, its narrowest width with every word
-    /// whole as its natural measure tells it, where that is one line of its own text alone; below 0 where
-    /// it is to be measured.
-    NarrowestWidths narrowest_told{};
-    /// The same for the narrowest widths with the words longer than ten ems cut, once even the narrowest with
-    /// every word whole have not fitted: then `cut_known`. A cell whose words are all shorter is as narrow
-    /// cut as whole; only the others keep their width cut in `cut`, by their index into `TablePlan::cells`.
-    ColumnWidthCounts cut_widths{};
-    CellWidths cut{};
-    bool cut_known = false;
-    /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
-    /// longer than ten ems, where the measures could: the cells of a table of long identifiers are many.
-    /// The first cut takes them over as `cut`, and from then on this holds those of the cells measured since.
-    CellWidths cut_beside{};
-    /// Also before then, how those move the counts of the widths whole, and which cells the first cut is to
-    /// look at, so that it reads no other.
-    CutMoves cut_moves{};
-    std::vector<double> number_widths{};  ///< For each column, the room that its decimal numbers need.
-    std::vector<NumberVotes> votes{};
-    /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
-    /// first.
-    std::vector<std::size_t> spanning{};
-    /// For each column, the cells that span only it, by their natural widths, widest first, those alike in
-    /// any order: where a column's width changes, only those wider than it was or is can wrap, or have
-    /// wrapped, and of those only the ones whose lines it breaks otherwise are measured again.
-    SparseColumns<CellsWidestFirst> widest_first{};
-    /// Where in a column's list of `widest_first` edits may have put cells alike out of the order of their
-    /// cells, in which a fresh plan keeps them: the entries from `first` up to `end`, which hold every place
-    /// that such an edit changed. Elsewhere a cell is found among those alike by halving. For the columns
-    /// edited alone, in their order.
-    struct AlikeMoved {
-        std::uint32_t col = 0;
-        std::uint32_t first = 0;
-        std::uint32_t end = 0;
-    };
-    std::vector<AlikeMoved> alike_moved{};
-    /// For each column, of each stretch of `kRoomsStretch` entries of `widest_first` in turn, the rooms that
-    /// all of them hold: the greatest of their least rooms and the least of those beyond. A letter that moves
-    /// a column a little passes over the stretches that hold its new room, which are most, and reads the
-    /// entries of the others alone. A stretch whose entries may have changed since holds none until it is
-    /// read again, and a column whose list is not as long as its stretches are many holds none at all. A
-    /// fresh plan gives them to its long columns as it reads their entries.
-    SparseColumns<std::vector<KeptRooms>> stretch_rooms{};
+/// again without measuring the others. It alone writes what it keeps; the planner, the choice of the widths
+/// and the tests ask it.
+///
+/// What must agree with the plan's cells after every edit, and who brings it back:
+/// - the counts of the natural widths, by column, of the cells that span one column alone; and, once known,
+///   of their narrowest widths whole and cut, with those widths of each cell that may break a line or cut a
+///   word: `forget_cell` before a cell's new measure, `note_cell` after it;
+/// - until the narrowest widths are known, the cells that may break a line and the narrowest width that each
+///   one's natural measure told; until the first cut, the widths cut found beside the natural measures and
+///   the moves they make to the counts: `note_cell`, and `forget_cut_move`/`note_cut_move` around a cell that
+///   spans several columns measured again at its natural width;
+/// - the votes of the plain cells on their columns' being of numbers: `move_vote`; an edit in a column of
+///   numbers, or one that makes it one, plans the table afresh, and with it its numbers' rooms; the cells
+///   that span several columns stay as listed until then;
+/// - each column's cells widest first, those alike in the order of their cells except where an edit moved
+///   them, with the rooms in which each one's lines break as in the measure of its height, and the rooms
+///   that each stretch of sixteen entries holds, or none until read again: `note_cell`, and `rewrap` and
+///   `measure_wrapped` as they measure cells again in their rooms;
+/// - the words of the cells whose numbers of lines tell their heights, and those heights: the same;
+/// - the number of cells wider than their room, and the least room that each column had while rows were
+///   left out to be settled later: `forget_cell`, `wrap_if_needed`, `measure_wrapped` and `rewrap`.
+///
+/// Each operation is given the plan whose facts these are, for its cells. The lists are kept by column,
+/// each only for the columns that a cell spans alone, rather than in a record for each column: a table of a
+/// million columns spanned by a few cells keeps next to nothing for them.
+class ColumnFacts {
+public:
+    /// How many entries of a column's cells widest first each stretch of the rooms they all hold covers.
     static constexpr std::size_t kRoomsStretch = 16;
-    /// The rooms in which the lines of the cells that span several columns break as they do in their
-    /// measures, by their index into `TablePlan::cells`; those of the others are kept in `widest_first`.
-    std::unordered_map<std::uint32_t, KeptRooms> spanning_breaks{};
-    /// The words of the cells whose heights come from measures in their rooms, where their numbers of lines
-    /// tell their heights, each with that number and the level of its node, which makes it a header cell or
-    /// not: where a change of the room breaks the lines of such a cell otherwise, only one that gains or
-    /// loses a line is measured again. They are kept by each cell's index into `TablePlan::cells`.
-    KeptWords words{};
-    /// The heights of such cells, as measured, by what they follow from; in a table, few.
-    std::map<LinesOfCell, CellHeight> heights{};
-    bool squeezed = false;    ///< The natural widths did not fit.
-    std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
-    /// For each column, where it is not empty, the least of the rooms it had while a change gave the
-    /// heights of its cells first to the rows that a view may show: a cell wider than that by more than half
-    /// a pixel may not have the height that the column's room gives it now, which its kept rooms tell, and
-    /// most of them do. Infinite where every cell has it.
-    std::vector<double> unsettled_above{};
 
     // What the widths are chosen from, and what the plan and its tests read of the facts.
 
@@ -234,6 +188,12 @@ struct ColumnFacts {
     static double narrowest_of(Pass& pass, const TablePlan& plan, const PlannedCell& cell, WordCuts cuts,
                                AlikeCells& alike);
 
+    /// Notes, once the cells are read, how the first cut is to move each (`cut_moves`), so that it reads none
+    /// of those that told it. The natural widths were measured in columns `natural_room` wide.
+    void note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room);
+
+private:
+    // The narrowest and cut forms, measured on the first ask.
     /// Counts, `by` +1 or -1, a cell that spans one column among its column's natural widths, its narrowest
     /// whole or its narrowest cut.
     void count_natural_width(const TablePlan& plan, const PlannedCell& cell, int by);
@@ -245,16 +205,9 @@ struct ColumnFacts {
                            float told = -1);
     /// Measures the width of a cell with its long words cut, and keeps it where it is not its width whole.
     void measure_cut(Pass& pass, const TablePlan& plan, const PlannedCell& cell, AlikeCells& alike);
-
-    /// Notes, once the cells are read, how the first cut is to move each (`cut_moves`), so that it reads none
-    /// of those that told it. The natural widths were measured in columns `natural_room` wide.
-    void note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room);
     /// Before a cell's measures change, takes back what it noted for the first cut; after, notes it again.
     void forget_cut_move(TablePlan& plan, const PlannedCell& cell);
     void note_cut_move(TablePlan& plan, const PlannedCell& cell);
-
-private:
-    // The narrowest and cut forms, measured on the first ask.
     void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike);
     void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike);
     /// The width of a cell with its long words cut, where it is not its width whole, `whole`; `beside` is the
@@ -338,6 +291,81 @@ private:
                               double natural_room, AlikeCells& alike);
     /// The pass of `rewrap` over the columns that moved and the cells that span several.
     class ColumnRewrap;
+
+    // What is kept, and agrees with the cells as said above.
+
+    /// For each column, how many of the cells that span only it have each natural width.
+    ColumnWidthCounts natural_widths{};
+    /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`. A
+    /// cell that cannot break a line is as narrow as it is by nature; where any other is, `narrowest` has
+    /// the width of each with every word whole, by its index into `TablePlan::cells`.
+    ColumnWidthCounts narrowest_widths{};
+    NarrowestWidths narrowest{};
+    bool narrowest_known = false;
+    /// Until then, the cells that may break a line, while they are few, as indices into `TablePlan::cells`:
+    /// those whose narrowest widths are to be measured. Where they are many, every cell is looked at.
+    std::vector<std::uint32_t> breakable{};
+    bool many_breakable = false;
+    /// Until then, for each cell in the order of `TablePlan::cells`, its narrowest width with every word
+    /// whole as its natural measure tells it, where that is one line of its own text alone; below 0 where
+    /// it is to be measured.
+    NarrowestWidths narrowest_told{};
+    /// The same for the narrowest widths with the words longer than ten ems cut, once even the narrowest with
+    /// every word whole have not fitted: then `cut_known`. A cell whose words are all shorter is as narrow
+    /// cut as whole; only the others keep their width cut in `cut`, by their index into `TablePlan::cells`.
+    ColumnWidthCounts cut_widths{};
+    CellWidths cut{};
+    bool cut_known = false;
+    /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
+    /// longer than ten ems, where the measures could: the cells of a table of long identifiers are many.
+    /// The first cut takes them over as `cut`, and from then on this holds those of the cells measured since.
+    CellWidths cut_beside{};
+    /// Also before then, how those move the counts of the widths whole, and which cells the first cut is to
+    /// look at, so that it reads no other.
+    CutMoves cut_moves{};
+    std::vector<double> number_widths{};  ///< For each column, the room that its decimal numbers need.
+    std::vector<NumberVotes> votes{};
+    /// The cells that span several columns, as indices into `TablePlan::cells`, those that span fewest
+    /// first.
+    std::vector<std::size_t> spanning{};
+    /// For each column, the cells that span only it, by their natural widths, widest first, those alike in
+    /// any order: where a column's width changes, only those wider than it was or is can wrap, or have
+    /// wrapped, and of those only the ones whose lines it breaks otherwise are measured again.
+    SparseColumns<CellsWidestFirst> widest_first{};
+    /// Where in a column's list of `widest_first` edits may have put cells alike out of the order of their
+    /// cells, in which a fresh plan keeps them: the entries from `first` up to `end`, which hold every place
+    /// that such an edit changed. Elsewhere a cell is found among those alike by halving. For the columns
+    /// edited alone, in their order.
+    struct AlikeMoved {
+        std::uint32_t col = 0;
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+    };
+    std::vector<AlikeMoved> alike_moved{};
+    /// For each column, of each stretch of `kRoomsStretch` entries of `widest_first` in turn, the rooms that
+    /// all of them hold: the greatest of their least rooms and the least of those beyond. A letter that moves
+    /// a column a little passes over the stretches that hold its new room, which are most, and reads the
+    /// entries of the others alone. A stretch whose entries may have changed since holds none until it is
+    /// read again, and a column whose list is not as long as its stretches are many holds none at all. A
+    /// fresh plan gives them to its long columns as it reads their entries.
+    SparseColumns<std::vector<KeptRooms>> stretch_rooms{};
+    /// The rooms in which the lines of the cells that span several columns break as they do in their
+    /// measures, by their index into `TablePlan::cells`; those of the others are kept in `widest_first`.
+    std::unordered_map<std::uint32_t, KeptRooms> spanning_breaks{};
+    /// The words of the cells whose heights come from measures in their rooms, where their numbers of lines
+    /// tell their heights, each with that number and the level of its node, which makes it a header cell or
+    /// not: where a change of the room breaks the lines of such a cell otherwise, only one that gains or
+    /// loses a line is measured again. They are kept by each cell's index into `TablePlan::cells`.
+    KeptWords words{};
+    /// The heights of such cells, as measured, by what they follow from; in a table, few.
+    std::map<LinesOfCell, CellHeight> heights{};
+    bool squeezed = false;    ///< The natural widths did not fit.
+    std::size_t wrapped = 0;  ///< The cells measured again at a width below their natural one.
+    /// For each column, where it is not empty, the least of the rooms it had while a change gave the
+    /// heights of its cells first to the rows that a view may show: a cell wider than that by more than half
+    /// a pixel may not have the height that the column's room gives it now, which its kept rooms tell, and
+    /// most of them do. Infinite where every cell has it.
+    std::vector<double> unsettled_above{};
 };
 
 }  // namespace quorvel::flow
