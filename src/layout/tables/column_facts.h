@@ -150,6 +150,9 @@ public:
     void note_cell(Pass& pass, TablePlan& plan, PlannedCell& cell, const CellMeasure& measure,
                    AlikeCells& alike);
 
+    // Once the widths are chosen, and again whenever they change: the cells that wrap, or wrapped, measured
+    // again in their rooms.
+
     /// Measures again the cells whose columns' widths have changed from `before` and that wrap now, or
     /// wrapped then and so lost their natural heights. The `edited` cells were measured afresh at their
     /// natural width, and the count of wrapped cells has left them out. Only the cells wider than their room
@@ -193,7 +196,8 @@ public:
     void note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room);
 
 private:
-    // The narrowest and cut forms, measured on the first ask.
+    // The narrowest and cut forms of the cells and the first cut's moves, in `column_forms.cpp`.
+
     /// Counts, `by` +1 or -1, a cell that spans one column among its column's natural widths, its narrowest
     /// whole or its narrowest cut.
     void count_natural_width(const TablePlan& plan, const PlannedCell& cell, int by);
@@ -208,6 +212,7 @@ private:
     /// Before a cell's measures change, takes back what it noted for the first cut; after, notes it again.
     void forget_cut_move(TablePlan& plan, const PlannedCell& cell);
     void note_cut_move(TablePlan& plan, const PlannedCell& cell);
+    /// Measures and counts the narrowest widths, or those cut, the first time they are asked for.
     void note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells& alike);
     void note_cut_widths(Pass& pass, TablePlan& plan, double natural_room, AlikeCells& alike);
     /// The width of a cell with its long words cut, where it is not its width whole, `whole`; `beside` is the
@@ -237,7 +242,7 @@ private:
     bool note_cut_move_beside(const TablePlan& plan, const PlannedCell& cell, const double* cut);
 
     // Each column's entries widest first, kept in order as the cells' natural widths change, with the rooms
-    // in which each one's lines break as they do and the words of those that wrap.
+    // in which each one's lines break as they do and the words of those that wrap, in `column_entries.cpp`.
 
     /// Lists a cell that may break a line, read in the order of the plan's cells; or, after an edit, lists
     /// it or takes it off the list as it `may_break`.
@@ -268,7 +273,7 @@ private:
     /// it is only measured again as it was, or planned afresh.
     void take_measure(TablePlan& plan, PlannedCell& cell, const CellMeasure& measure);
 
-    // The cells measured again when their columns' rooms change.
+    // The cells measured again when their columns' rooms change, in `column_rewrap.cpp`.
 
     /// What measuring a cell again in its room changed of it.
     enum class Remeasured : std::uint8_t;
