@@ -174,7 +174,7 @@ void ColumnFacts::take_measure(TablePlan& plan, Cell& cell, const CellMeasure& m
 {
     // Given up while its entry is found by the width that it leaves.
     words.drop(kept_of(plan, cell).cell);
-    if (!narrowest_known && cell.unbreakable != measure.unbreakable)
+    if (!knows_narrowest() && cell.unbreakable != measure.unbreakable)
         note_breakable(plan.index(cell), !measure.unbreakable);
     cell.unbreakable = measure.unbreakable;
     const auto index = static_cast<std::uint32_t>(plan.index(cell));

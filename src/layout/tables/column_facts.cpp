@@ -122,9 +122,9 @@ void ColumnFacts::forget_cell(TablePlan& plan, const Cell& cell)
     if (wraps(plan, cell))
         --wrapped;
     count_natural_width(plan, cell, -1);
-    if (cut_known)
+    if (knows_cut())
         count_cut_width(plan, cell, -1);
-    if (narrowest_known)
+    if (knows_narrowest())
         count_narrowest_width(plan, cell, -1);
 }
 
@@ -133,7 +133,7 @@ void ColumnFacts::note_cell(Pass& pass, TablePlan& plan, Cell& cell, const CellM
 {
     take_measure(plan, cell, measure);
     count_natural_width(plan, cell, 1);
-    if (narrowest_known) {
+    if (knows_narrowest()) {
         // A measure of the cell's own text found its narrowest form from the same characters.
         if (measure.narrowest >= 0 && !cell.unbreakable)
             narrowest.keep(plan.index(cell), measure.narrowest);
@@ -141,7 +141,7 @@ void ColumnFacts::note_cell(Pass& pass, TablePlan& plan, Cell& cell, const CellM
             measure_narrowest(pass, plan, cell, alike);
         count_narrowest_width(plan, cell, 1);
     }
-    if (cut_known) {
+    if (knows_cut()) {
         measure_cut(pass, plan, cell, alike);
         count_cut_width(plan, cell, 1);
     }

@@ -98,8 +98,8 @@ public:
     const ColumnWidthCounts& narrowest_counts() const { return narrowest_widths; }
     const ColumnWidthCounts& cut_counts() const { return cut_widths; }
     /// Whether the narrowest widths with every word whole, or with long words cut, have been counted.
-    bool knows_narrowest() const { return narrowest_known; }
-    bool knows_cut() const { return cut_known; }
+    bool knows_narrowest() const { return forms >= Forms::NarrowestKnown; }
+    bool knows_cut() const { return forms == Forms::CutKnown; }
     /// The room that the decimal numbers of a column need.
     double number_room(std::size_t col) const { return number_widths[col]; }
     /// Whether the plain cells of a column vote it one of numbers.
@@ -299,14 +299,18 @@ private:
 
     // What is kept, and agrees with the cells as said above.
 
+    /// How far the narrower forms of the cells are known: each is measured once the one before has not
+    /// fitted, the narrowest with every word whole once the natural widths have not, and those cut once
+    /// even the narrowest whole have not.
+    enum class Forms : std::uint8_t { Natural, NarrowestKnown, CutKnown };
+    Forms forms = Forms::Natural;
     /// For each column, how many of the cells that span only it have each natural width.
     ColumnWidthCounts natural_widths{};
-    /// The same for the narrowest widths, once the natural ones have not fitted: then `narrowest_known`. A
+    /// The same for the narrowest widths, once the natural ones have not fitted: then `NarrowestKnown`. A
     /// cell that cannot break a line is as narrow as it is by nature; where any other is, `narrowest` has
     /// the width of each with every word whole, by its index into `TablePlan::cells`.
     ColumnWidthCounts narrowest_widths{};
     NarrowestWidths narrowest{};
-    bool narrowest_known = false;
     /// Until then, the cells that may break a line, while they are few, as indices into `TablePlan::cells`:
     /// those whose narrowest widths are to be measured. Where they are many, every cell is looked at.
     std::vector<std::uint32_t> breakable{};
@@ -316,11 +320,10 @@ private:
     /// it is to be measured.
     NarrowestWidths narrowest_told{};
     /// The same for the narrowest widths with the words longer than ten ems cut, once even the narrowest with
-    /// every word whole have not fitted: then `cut_known`. A cell whose words are all shorter is as narrow
+    /// every word whole have not fitted: then `CutKnown`. A cell whose words are all shorter is as narrow
     /// cut as whole; only the others keep their width cut in `cut`, by their index into `TablePlan::cells`.
     ColumnWidthCounts cut_widths{};
     CellWidths cut{};
-    bool cut_known = false;
     /// Before then, those widths as the natural measures found them beside, of the cells that hold a word
     /// longer than ten ems, where the measures could: the cells of a table of long identifiers are many.
     /// The first cut takes them over as `cut`, and from then on this holds those of the cells measured since.

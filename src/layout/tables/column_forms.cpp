@@ -97,7 +97,7 @@ void ColumnFacts::each_that_may_cut(const TablePlan& plan, double longest, doubl
             continue;
         const std::optional<double> narrowest =
             facts.narrowest_widths.widest(plan.col(plan.cells[column.entries().front().cell]));
-        if (facts.narrowest_known && (!narrowest || *narrowest <= longest))
+        if (facts.knows_narrowest() && (!narrowest || *narrowest <= longest))
             continue;
         for (const WidthOfCell& entry : column.entries().first(column.wider_than(longest)))
             cells.mark(entry.cell);
@@ -174,7 +174,7 @@ std::optional<double> ColumnFacts::whole_known(const TablePlan& plan, const Cell
         return cell.width;
     const ColumnFacts& facts = *this;
     const std::size_t index = plan.index(cell);
-    if (facts.narrowest_known)
+    if (facts.knows_narrowest())
         return facts.narrowest.of(index);
     if (index < facts.narrowest_told.told()) {
         if (const double told = facts.narrowest_told.of(index); told >= 0)
@@ -242,7 +242,7 @@ void ColumnFacts::take_cut_moves(Pass& pass, const TablePlan& plan, AlikeCells& 
         }
         return cut;
     });
-    facts.cut_known = true;
+    facts.forms = Forms::CutKnown;
 }
 
 bool ColumnFacts::note_cut_move_beside(const TablePlan& plan, const Cell& cell, const double* cut)
@@ -281,7 +281,7 @@ void ColumnFacts::note_cut_moves(const Pass& pass, TablePlan& plan, double natur
 void ColumnFacts::forget_cut_move(TablePlan& plan, const Cell& cell)
 {
     CutMoves& moves = cut_moves;
-    if (moves.lost || cut_known)
+    if (moves.lost || knows_cut())
         return;
     const auto index = static_cast<std::uint32_t>(plan.index(cell));
     // A cell listed was counted nowhere; one that was not stands as it was noted, as its width whole, once
@@ -299,7 +299,7 @@ void ColumnFacts::forget_cut_move(TablePlan& plan, const Cell& cell)
 
 void ColumnFacts::note_cut_move(TablePlan& plan, const Cell& cell)
 {
-    if (cut_moves.lost || cut_known)
+    if (cut_moves.lost || knows_cut())
         return;
     note_cut_move_beside(plan, cell, cut_beside.find(static_cast<std::uint32_t>(plan.index(cell))));
 }
@@ -346,7 +346,7 @@ void ColumnFacts::note_cut_widths(Pass& pass, TablePlan& plan, double natural_ro
         });
     facts.cut.fit();
     count_cut_widths(plan, std::move(moved));
-    facts.cut_known = true;
+    facts.forms = Forms::CutKnown;
     facts.cut_moves = {};
 }
 
@@ -382,13 +382,13 @@ void ColumnFacts::note_narrowest_widths(Pass& pass, TablePlan& plan, AlikeCells&
     }
     facts.breakable = {};
     facts.many_breakable = false;
-    facts.narrowest_known = true;
+    facts.forms = Forms::NarrowestKnown;
 }
 
 const ColumnWidthCounts& ColumnFacts::narrowest_counts(Pass& pass, TablePlan& plan, AlikeCells& alike)
 {
     assert(&plan.facts == this);
-    if (!narrowest_known)
+    if (!knows_narrowest())
         note_narrowest_widths(pass, plan, alike);
     return narrowest_widths;
 }
@@ -397,7 +397,9 @@ const ColumnWidthCounts& ColumnFacts::cut_counts(Pass& pass, TablePlan& plan, do
                                                  AlikeCells& alike)
 {
     assert(&plan.facts == this);
-    if (!cut_known)
+    // The widths cut start from the narrowest whole, which the choice of the widths asked for first.
+    assert(knows_narrowest());
+    if (!knows_cut())
         note_cut_widths(pass, plan, natural_room, alike);
     return cut_widths;
 }
