@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 
 #include "fixture_pass.h"
 #include "layout/tables/cell_measurement.h"
+#include "layout/text/narrowest_scan.h"
 #include "pass_fixture.h"
 
 namespace quorvel {
@@ -368,6 +371,67 @@ TEST_P(EditedLongTexts, MeasureAsAFreshMeasureWould)
     EXPECT_GT(pass.caches.work.measures_met, 25u);
     // The scans of the narrowest forms read beside the lines met those before the edit soon after it.
     EXPECT_GT(pass.caches.work.scans_met, 5u);
+}
+
+/// What a measure of a cell's text answers of its narrowest form, and of the forms beside its lines.
+struct NarrowestAnswers {
+    std::optional<double> narrowest;
+    std::optional<double> whole;
+    std::optional<double> cut;
+};
+
+TEST_F(CellMeasures, AnswerTheNarrowestFormAndTheFormsBesideTogetherAsEachAskedAlone)
+{
+    // Texts longer than what is read at a time, measured with the narrowest form and the forms beside the
+    // lines asked of one measure: long words between single spaces, whose narrowest form the characters tell
+    // in a column narrower than any word and not in a wider one, where the text is read through for it and
+    // then read again for its lines; the same ending in a short word, or with two spaces past a window; and
+    // prose, which tells none.
+    std::mt19937 random(88);
+    const auto long_words = [&](std::size_t count) {
+        std::string text;
+        while (text.size() < count)
+            text += (text.empty() ? "" : " ") + std::string(30 + random() % 40, "mil"[random() % 3]);
+        return text;
+    };
+    std::string prose;
+    while (prose.size() < 60'000)
+        prose += std::string(1 + random() % 9, "aeiou"[random() % 5]) + (random() % 11 == 0 ? "  " : " ");
+    const std::string words = long_words(60'000);
+    const NodeId cell = add(root, NodeKind::Cell);
+    const auto ask = [&](double width, bool narrowest, bool beside) {
+        FixturePass own{doc, engine, canvas.fonts()};
+        LayoutResult content;
+        flow::Pass& measure = own.pass;
+        measure.out = &content;
+        measure.scope.measuring = true;
+        measure.scope.uncut_word_width = 200;
+        flow::NarrowestAsked alone{.uncut = 200};
+        flow::NarrowestAsked whole{.uncut = std::numeric_limits<double>::infinity(), .within = width};
+        flow::NarrowestAsked cut{.uncut = 200, .within = width};
+        measure.scope.narrowest = narrowest ? &alone : nullptr;
+        measure.scope.whole_beside = beside ? &whole : nullptr;
+        measure.scope.cut_beside = beside ? &cut : nullptr;
+        flow::layout_cell_alone(measure, cell, BlockAlign::Start, {0, width}, 0);
+        return NarrowestAnswers{alone.right, whole.right, cut.right};
+    };
+    for (const auto& [name, text] : {std::pair<std::string_view, std::string>{"long words", words},
+                                     {"a short word at the end", words + " a"},
+                                     {"two spaces past a window", words.substr(0, 20'000) + "  " + words},
+                                     {"prose", prose},
+                                     {"long words ending in a third window", words.substr(0, 33'000)}}) {
+        doc.edit(cell).spans.clear();
+        doc.append_text(cell, text);
+        for (const double width : {1.0, 37.0}) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(width));
+            const NarrowestAnswers narrowest = ask(width, true, false);
+            const NarrowestAnswers beside = ask(width, false, true);
+            const NarrowestAnswers both = ask(width, true, true);
+            EXPECT_EQ(both.narrowest, narrowest.narrowest);
+            EXPECT_EQ(both.whole, beside.whole);
+            EXPECT_EQ(both.cut, beside.cut);
+        }
+    }
 }
 
 TEST_F(CellMeasures, MeetTheScansBeforeAnEditOnlyWhereTheyStandAsThoseStood)

@@ -208,6 +208,7 @@ MeasureAsks asks_for(Pass& pass, double width, CellHolds what, Wanted wanted)
             .reached = !sized && own_text,
             .follows_breaks = width > 0,
             .keeps_words = sized || natural,
+            // One measure asks for the narrowest form alone or for the forms beside its lines, not both.
             .narrowest_only = wanted == Wanted::Width && own_text,
             .forms_beside = all && own_text && width > 0,
             .words = {.width = room},

@@ -744,17 +744,24 @@ private:
     /// is read at a time is read through for it, and then read again from its start for its lines.
     std::optional<double> narrowest_of_text(double uncut)
     {
-        if (!text_.unread())
-            return narrowest_right(pass_, text_.chars(), column(), uncut);
-        NarrowestScan scan(pass_, column(), uncut);
-        scan.read(text_.chars());
-        while (text_.unread()) {
-            drop_lines_before(text_.size());
-            read_more();
+        const bool read_whole = !text_.unread();
+        std::optional<double> right;
+        if (read_whole) {
+            right = narrowest_right(pass_, text_.chars(), column(), uncut);
+        } else {
+            NarrowestScan scan(pass_, column(), uncut);
             scan.read(text_.chars());
+            while (text_.unread()) {
+                drop_lines_before(text_.size());
+                read_more();
+                scan.read(text_.chars());
+            }
+            right = scan.right();
         }
-        const std::optional<double> right = scan.right();
-        if (!right) {
+        // The forms beside the lines, where they are asked too, have now read every character: they are
+        // answered here, and read nothing of the text read again for its lines.
+        scans_.settle();
+        if (!right && !read_whole) {
             text_.read_again();
             read_more();
         }
