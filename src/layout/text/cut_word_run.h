@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "layout/engine/pass.h"
@@ -10,7 +11,9 @@
 
 /// The lines of a word cut across many in a measure of a text of one run of plain text, found from the
 /// text's bytes rather than read as characters: from the first line that cuts such a word (`begin`) until
-/// one is not found so (`stop`).
+/// one is not found so (`stop`). It holds the state of these lines for the one procedure that breaks them:
+/// how much is read of the next line's first character (`next_start`), and whether the last line cut a
+/// word evenly (`last_line_even`).
 
 namespace quorvel::flow {
 
@@ -39,9 +42,24 @@ public:
     /// Stops looking for lines so, after one that was not.
     void stop() { finding_ = false; }
 
+    /// How much is read of the first character of the next line, after a line found from the bytes.
+    enum class NextStart : std::uint8_t {
+        Read,       ///< As much as of any other: the window.
+        ReadAlone,  ///< It alone.
+        StoodIn,    ///< Nothing: the first of the line before stands in for it.
+    };
+    NextStart next_start() const { return next_start_; }
+    void read_next_start(NextStart how) { next_start_ = how; }
+
+    /// Whether the last line cut a word evenly, as lines found from the bytes may: a line broken does not.
+    bool last_line_even() const { return last_line_even_; }
+    void note_last_line(bool even) { last_line_even_ = even; }
+
 private:
     std::optional<CutWordLines> lines_;
     bool finding_ = false;
+    NextStart next_start_ = NextStart::Read;
+    bool last_line_even_ = false;
 };
 
 }  // namespace quorvel::flow

@@ -201,7 +201,7 @@ public:
 
     /// Breaks the whole text into lines, and notes them in the table if there is one. The characters are
     /// read a window at a time, so that a long paragraph costs the memory of its lines, not of its text.
-    double run(LineTable* table, Tail tail = Tail::Whole)
+    FlowedLines run(LineTable* table, Tail tail = Tail::Whole)
     {
         SetParagraph* const record = stack_.record();
         const std::optional<MeasureResumes::Key> resumes =
@@ -211,23 +211,23 @@ public:
         answer_words_asked(resumed);
         // Nothing but the width of its glyphs is read of a measure that its characters tell.
         if (answer_narrowest_asked())
-            return stack_.top();
+            return flowed(stack_.top());
         if (text_.empty()) {
             scans_.settle();
             stack_.mark_place_of_empty_text();
-            return stack_.top() + stack_.font().height();
+            return flowed(stack_.top() + stack_.font().height());
         }
         LineSetter setter(pass_, paragraph_, text_.objects(), text_.links());
         // A paragraph is kept only where it is set, not measured, so the rooms narrowed are its own.
         BreakRooms* const rooms = record ? &record->rooms : pass_.scope.break_rooms;
         if (record)
             setter.keep_offsets(&record->offsets);
-        break_lines(setter, rooms, table, tail, resumes.has_value());
+        const bool guessed = break_lines(setter, rooms, table, tail, resumes.has_value());
         if (pass_.scope.table_depth > 0)
             (pass_.scope.measuring ? pass_.caches.work.lines_broken_measuring_cells
                                    : pass_.caches.work.lines_broken_placing_cells) +=
                 stack_.lines() - lines_before;
-        if (table && !guessed_) {
+        if (table && !guessed) {
             table->links = text_.take_links();
             table->end = stack_.depth();
             table->marks_addresses = marks_addresses(pass_, paragraph_);
@@ -238,7 +238,8 @@ public:
             keep_measure(*resumes, lines_before);
         else
             scans_.settle();
-        return stack_.finish();
+        const double bottom = stack_.finish();
+        return flowed(bottom, guessed);
     }
 
     /// Moves the depth to where the lines from `next` on would reach if they went as those before, and marks
@@ -248,7 +249,6 @@ public:
         stack_.move_to(stack_.lines(),
                        guessed_depth_of_rest(paragraph_, next, stack_.lines(), stack_.depth(),
                                              pass_.caches.work.bytes_read_for_guessed_depths));
-        guessed_ = true;
         stack_.leave_lines_out();
         pass_.out->partial = true;
         if (tail == Tail::LeftBelowBand) {
@@ -259,16 +259,16 @@ public:
         }
     }
 
-    bool left_lines_out() const { return stack_.left_lines_out(); }
-
-    /// Whether the rest was guessed, so that the lines are not kept.
-    bool guessed() const { return guessed_; }
-    /// Whether the text may hold a bare address, or a link that a picture may be shown for; a measure of a
-    /// long text tells it from the measure before an edit, as a text without "://" gets none but from the
-    /// edit, rather than read it through.
-    bool may_mark_addresses() const { return marks_addresses_.value_or(true); }
-
 private:
+    /// What the lines came to, reaching `bottom`; `guessed` where the rest below the band was guessed.
+    FlowedLines flowed(double bottom, bool guessed = false) const
+    {
+        return {.bottom = bottom,
+                .left_lines_out = stack_.left_lines_out(),
+                .guessed = guessed,
+                .may_mark_addresses = marks_addresses_.value_or(true)};
+    }
+
     /// Asks for the narrowest forms beside the lines, takes up the measure before an edit where there is
     /// one to go on from (`resumes`), and reads the first window of characters. True where it took one up.
     bool start_reading(const std::optional<MeasureResumes::Key>& resumes)
@@ -277,7 +277,6 @@ private:
         scans_.ask(pass_, paragraph_, column());
         // A measure of a long text that was measured before an edit goes on from the last of its places
         // before the edit, and meets the lines broken then after it.
-        uniform_ = paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
         if (resumes && take_up_earlier(*resumes))
             return true;
         keeps_places_ = resumes.has_value();
@@ -317,17 +316,18 @@ private:
 
     /// Breaks the text into lines from its start, and notes them in `table` where there is one, until the
     /// text ends, the measure meets the one before an edit, or `tail` stops below the band. Where
-    /// `finds_cuts`, the lines of a word cut across them are found from the bytes once one is.
-    void break_lines(LineSetter& setter, BreakRooms* rooms, LineTable* table, Tail tail, bool finds_cuts)
+    /// `finds_cuts`, the lines of a word cut across them are found from the bytes once one is. True where
+    /// the rest below the band was guessed.
+    bool break_lines(LineSetter& setter, BreakRooms* rooms, LineTable* table, Tail tail, bool finds_cuts)
     {
         for (std::size_t first = 0;;) {
             first = read_ahead_of(first);
             if (first == text_.size() || (keeps_places_ && at_line_start(first)))
-                return;
+                return false;
             const std::optional<CutLine> cut = cut_line_at(first, setter);
             // A line that is not found from the bytes, or whose characters the scans read, reads the first
             // character that another stood in for.
-            if (next_start_ == NextStart::StoodIn && (!cut || scanning()))
+            if (cut_words_.next_start() == CutWordRun::NextStart::StoodIn && (!cut || scanning()))
                 first = read_lone_start();
             if (cut) {
                 first = add_found_line(setter, *cut, first, rooms);
@@ -336,7 +336,7 @@ private:
             const std::optional<std::size_t> next =
                 add_broken_line(setter, first, rooms, table, tail, finds_cuts);
             if (!next)
-                return;
+                return true;
             first = *next;
         }
     }
@@ -347,7 +347,7 @@ private:
     {
         // Lines found from the bytes, with nothing else reading the characters, read none ahead.
         const bool from_bytes_alone = cut_words_.finding() && !scanning();
-        if (!text_.unread() || next_start_ != NextStart::Read || from_bytes_alone ||
+        if (!text_.unread() || cut_words_.next_start() != CutWordRun::NextStart::Read || from_bytes_alone ||
             text_.size() - first >= TextWindow::kLookahead)
             return first;
         first = drop_lines_before(first);
@@ -382,9 +382,9 @@ private:
                                                LineTable* table, Tail tail, bool finds_cuts)
     {
         // A line that is not found from the bytes reads the characters ahead of it as before.
-        if (text_.unread() &&
-            (next_start_ != NextStart::Read || text_.size() - first < TextWindow::kLookahead)) {
-            next_start_ = NextStart::Read;
+        if (text_.unread() && (cut_words_.next_start() != CutWordRun::NextStart::Read ||
+                               text_.size() - first < TextWindow::kLookahead)) {
+            cut_words_.read_next_start(CutWordRun::NextStart::Read);
             first = drop_lines_before(first);
             read_more();
         }
@@ -461,7 +461,7 @@ private:
             rooms->hold_below(cut.needed);
         }
         even_since_place_.add(EvenCuts::of(cut));
-        last_line_even_ = cut.even;
+        cut_words_.note_last_line(cut.even);
         stack_.add_cut_line(setter, text_[first], cut.width);
         text_.know({.span = 0,
                     .offset = static_cast<std::uint32_t>(text_.start() + first + cut.chars),
@@ -472,7 +472,7 @@ private:
     /// in place of all those read so far; answers where it is.
     std::size_t read_lone_start()
     {
-        next_start_ = NextStart::ReadAlone;
+        cut_words_.read_next_start(CutWordRun::NextStart::ReadAlone);
         scans_.restarted();
         return text_.read_alone(text_.known());
     }
@@ -484,7 +484,7 @@ private:
     std::size_t stand_in_for_next_start(std::size_t first)
     {
         scans_.restarted();
-        next_start_ = NextStart::StoodIn;
+        cut_words_.read_next_start(CutWordRun::NextStart::StoodIn);
         return text_.stand_in(first, text_.known());
     }
 
@@ -503,7 +503,7 @@ private:
             stop_number = kept_.last() + KeptPlaces::kPlaceChars;
             stop_byte = take_up_.next_meet_byte();
             // Even lines may be taken from where the lines stand as deep as an earlier place.
-            if (last_line_even_)
+            if (cut_words_.last_line_even())
                 stop_lines = take_up_.next_even_lines(stack_.lines());
         }
         const SpanText& text = paragraph_.spans.front().text;
@@ -602,7 +602,7 @@ private:
     /// `first`, its first character stood in for. The scans, which read every character, take none.
     bool takes_even_lines(std::size_t& first)
     {
-        if (!last_line_even_ || scanning() || !take_up_.earlier())
+        if (!cut_words_.last_line_even() || scanning() || !take_up_.earlier())
             return false;
         const std::size_t number = text_.start() + first;
         const TextPlace at{
@@ -790,7 +790,7 @@ private:
     void add_line(LineSetter& setter, const Line& line)
     {
         even_since_place_.add(EvenCuts::uneven());
-        last_line_even_ = false;
+        cut_words_.note_last_line(false);
         stack_.add_line(setter, line, text_.objects());
     }
 
@@ -798,16 +798,8 @@ private:
     const Paragraph& paragraph_;
     LineStack stack_;
     TextWindow text_;
-    bool guessed_ = false;
     BesideScans scans_;
     CutWordRun cut_words_;
-    /// How much is read of the first character of the next line, after a line found from the bytes.
-    enum class NextStart : std::uint8_t {
-        Read,       ///< As much as of any other: the window.
-        ReadAlone,  ///< It alone.
-        StoodIn,    ///< Nothing: the first of the line before stands in for it.
-    };
-    NextStart next_start_ = NextStart::Read;
     /// Of a measure of a long text that keeps its places for the next measure after an edit: they, what it
     /// found up to the last of them, and the measure kept of the text before the edit.
     bool keeps_places_ = false;
@@ -817,14 +809,15 @@ private:
     /// Of the measure kept of the text before an edit, and the scans' places of this one.
     MeasureTakeUp take_up_{pass_, paragraph_, stack_.column().width};
     std::optional<bool> marks_addresses_;
-    /// The glyphs of the text stand on their lines' baselines, in the font of its one run.
-    bool uniform_ = false;
+    /// The glyphs of the text stand on their lines' baselines, in the font of its one run: a fact of the
+    /// paragraph, which the measure before an edit must share for its lines to be met or taken.
+    const bool uniform_ =
+        paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
     /// What was found of how deep lines reach came in part from lines that moved since: the last line tells.
     bool bottoms_from_last_ = false;
     /// Whether the lines since the last place, and the last line, cut a word evenly; and the lines taken
     /// from the measure before an edit so, which were not broken.
     EvenCuts even_since_place_;
-    bool last_line_even_ = false;
     std::size_t lines_taken_ = 0;
 };
 
@@ -833,8 +826,7 @@ private:
 FlowedLines flow_lines(Pass& pass, const Paragraph& paragraph, Column column, double top, LineSinks sinks)
 {
     LineFlow lines(pass, paragraph, column, top, sinks.record);
-    const double bottom = lines.run(sinks.table, sinks.tail);
-    return {bottom, lines.left_lines_out(), lines.guessed(), lines.may_mark_addresses()};
+    return lines.run(sinks.table, sinks.tail);
 }
 
 }  // namespace quorvel::flow
