@@ -1,0 +1,314 @@
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "layout/engine/caches.h"
+#include "layout/text/line_flow_steps.h"
+#include "layout/text/line_table_cache.h"
+#include "layout/text/paragraph_text.h"
+#include "layout/text/set_paragraphs.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// Past the first line, what a measure finds is found anew from each place on.
+void start_finds(const Scope& scope)
+{
+    if (scope.break_rooms)
+        *scope.break_rooms = {};
+    if (scope.glyph_reach)
+        *scope.glyph_reach = GlyphReach{.one_line = false};
+    if (scope.text_size)
+        *scope.text_size = {};
+}
+
+/// What the lines of a measure found since the scope last gave it, with those cut evenly, which they then
+/// find anew.
+MeasureFinds take_finds(const Scope& scope, EvenCuts& even)
+{
+    MeasureFinds finds;
+    if (scope.break_rooms)
+        finds.rooms = *scope.break_rooms;
+    if (scope.glyph_reach)
+        finds.reach = *scope.glyph_reach;
+    if (scope.text_size)
+        finds.size = *scope.text_size;
+    finds.even = std::exchange(even, {});
+    finds.any = true;
+    start_finds(scope);
+    return finds;
+}
+
+/// Gives the scope all that the measure found.
+void put_finds(const Scope& scope, const MeasureFinds& all)
+{
+    if (scope.break_rooms)
+        *scope.break_rooms = all.rooms;
+    if (scope.glyph_reach)
+        *scope.glyph_reach = all.reach;
+    if (scope.text_size)
+        *scope.text_size = all.size;
+}
+
+}  // namespace
+
+/// What decides where a measure of the paragraph, which stands at `top` in `column`, may go on from a place
+/// of an earlier one: a measure of a text of one run, which begins with nothing found yet and stands clear of
+/// floats. Nothing for any other layout.
+std::optional<MeasureResumes::Key> resume_key(const Pass& pass, const Paragraph& paragraph, Column column,
+                                              double top)
+{
+    const Scope& scope = pass.scope;
+    if (!scope.measuring || (scope.narrowest && !scope.narrowest->read) || paragraph.stamp == 0 ||
+        paragraph.spans.size() != 1 || has_objects(paragraph) || pass.floats.size() > 0)
+        return std::nullopt;
+    const LayoutResult& out = *pass.out;
+    if (!out.glyphs.empty() || !out.line_starts.empty() || !out.images.empty() || !out.math.empty())
+        return std::nullopt;
+    if (scope.break_rooms &&
+        (scope.break_rooms->least != 0 || scope.break_rooms->beyond != BreakRooms{}.beyond))
+        return std::nullopt;
+    if (scope.text_size && scope.text_size->any)
+        return std::nullopt;
+    if (const GlyphReach* reach = scope.glyph_reach;
+        reach && (reach->size.any || reach->right != 0 || !reach->one_line || reach->spaces || reach->point ||
+                  reach->digits_end))
+        return std::nullopt;
+    const auto beside = [](const NarrowestAsked* asked) -> std::optional<std::pair<double, double>> {
+        if (!asked || asked->read)
+            return std::nullopt;
+        return std::pair{asked->uncut, asked->within};
+    };
+    MeasureResumes::Key key{.lines = line_table_key(pass, paragraph, column.width),
+                            .settings = pass.settings,
+                            .style = scope.style,
+                            .style_number = scope.style_number,
+                            .x = column.x,
+                            .top = top,
+                            .uncut = scope.uncut_word_width,
+                            .align = scope.line_align,
+                            .kind = paragraph.spans.front().kind,
+                            .marks = paragraph.spans.front().marks,
+                            .rooms = scope.break_rooms != nullptr,
+                            .reach = scope.glyph_reach != nullptr,
+                            .size = scope.text_size != nullptr,
+                            .whole = beside(scope.whole_beside),
+                            .cut = beside(scope.cut_beside)};
+    key.lines.stamp = 0;
+    return key;
+}
+
+bool LineFlow::take_up_earlier(const MeasureResumes::Key& key)
+{
+    const std::optional<std::size_t> place = take_up_.find(key, uniform_, marks_addresses_);
+    if (!place)
+        return false;
+    const MeasurePlaces& places = take_up_.earlier()->places;
+    const MeasurePlace& found = places.found(*place);
+    const TextPlace at = places.at(*place);
+    if (scans_.any() && !take_up_.take_up_scans(at, scans_.whole(), scans_.cut()))
+        return false;
+    bottoms_from_last_ = places.lines_moved_to(*place + 1);
+    kept_.go_on_from(places, *place);
+    const std::size_t lines = places.lines(*place);
+    stack_.move_to(lines, places.shift(*place).lines == 0 ? found.depth : stack_.depth_after(0, 0, lines));
+    text_.go_on_from(at);
+    start_finds(pass_.scope);
+    keeps_places_ = true;
+    ++pass_.caches.work.measures_resumed;
+    read_more();
+    return true;
+}
+
+bool LineFlow::at_line_start(std::size_t& first)
+{
+    const std::size_t number = text_.start() + first;
+    if (number == last_line_)
+        return false;
+    last_line_ = number;
+    // The scans go on to where they may meet those of the measure before the edit, which the lines meet
+    // only once the scans have.
+    if (scanning() && keeps_places_ && take_up_.earlier()) {
+        if (const std::optional<std::size_t> target =
+                take_up_.next_scan_target(text_.start() + scans_.scanned());
+            target && *target <= number)
+            feed_scans(first);
+    }
+    if (!scanning() && meets_earlier(first))
+        return true;
+    if (takes_even_lines(first))
+        return at_line_start(first);
+    if (kept_.waiting()) {
+        if (kept_.line_read())
+            kept_.keep_waiting(text_.byte_of(number));
+        return false;
+    }
+    const GlyphReach* reach = pass_.scope.glyph_reach;
+    if (!kept_.due_at(number) || (reach && reach->one_line))
+        return false;
+    feed_scans(first);
+    const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
+    const TextPlace at{
+        .span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
+    kept_.open(at, stack_.lines(), stack_.depth(), before);
+    if (scanning())
+        take_up_.add_scan_place(at, scans_.whole(), scans_.cut());
+    return false;
+}
+
+bool LineFlow::takes_even_lines(std::size_t& first)
+{
+    if (!cut_words_.last_line_even() || scanning() || !take_up_.earlier())
+        return false;
+    const std::size_t number = text_.start() + first;
+    const TextPlace at{
+        .span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
+    const auto least = static_cast<std::size_t>(KeptPlaces::kLinesReadAhead);
+    const std::optional<MeasureTakeUp::EvenLines> even =
+        take_up_.even_lines_at(at, stack_.lines(), stack_.depth(), least);
+    if (!even || (even->lines_moved && !uniform_))
+        return false;
+    // The lines before a place read no further than a few lines after it, of these at most.
+    const std::size_t read_to = at.byte + least * even->line_bytes;
+    kept_.keep_waiting(read_to);
+    kept_.add({.at = at,
+               .read_to = read_to,
+               .lines = stack_.lines(),
+               .depth = stack_.depth(),
+               .before = take_finds(pass_.scope, even_since_place_)});
+    take_up_.take_even_places(*even, kept_.places(), kept_.found());
+    stack_.take_lines(even->lines);
+    lines_taken_ += even->lines;
+    bottoms_from_last_ = bottoms_from_last_ || even->lines_moved;
+    kept_.moved_on_to(even->next.offset);
+    text_.know(even->next);
+    first = stand_in_for_next_start(first);
+    return true;
+}
+
+bool LineFlow::meets_earlier(std::size_t first)
+{
+    const std::optional<MeasureTakeUp::Meeting> met = take_up_.meets(
+        text_.start() + first, [this](std::size_t number) { return text_.byte_of(number); }, stack_.lines(),
+        stack_.depth(), bottoms_from_last_, uniform_);
+    if (!met)
+        return false;
+    const MeasureEnd& end = take_up_.earlier()->end;
+    const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
+    kept_.keep_waiting(met->read_to);
+    kept_.add({.at = met->at,
+               .read_to = met->read_to,
+               .lines = stack_.lines(),
+               .depth = stack_.depth(),
+               .before = before});
+    kept_.places().append(take_up_.earlier()->places, met->place + 1, met->shift);
+    // The scans met those before the edit where they could, and found what those did after.
+    const ScansEnd scans = end_.scans;
+    end_ = end;
+    end_.scans = scans;
+    end_.shift.add(met->shift);
+    MeasureFinds all = kept_.found();
+    all.add(met->after);
+    if (met->lines_moved) {
+        const auto count = [&](std::size_t lines) {
+            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(lines) + end.shift.lines +
+                                            met->lines_added);
+        };
+        const double last_line_depth =
+            stack_.depth_after(stack_.lines(), stack_.depth(), count(end.last_line));
+        stack_.set_last_line(stack_.last_line_lines(), last_line_depth);
+        stack_.move_to(stack_.lines(),
+                       stack_.depth_after(count(end.last_line), last_line_depth, count(end.lines)));
+        end_.depth = stack_.depth();
+        take_bottoms_from_last_line(all);
+    } else {
+        stack_.move_to(stack_.lines(), end.depth);
+    }
+    put_finds(pass_.scope, all);
+    return true;
+}
+
+void LineFlow::feed_scans(std::size_t end)
+{
+    if (end <= scans_.scanned())
+        return;
+    if (scans_.whole() && scans_.cut() && !text_.unread() && text_.start() + scans_.scanned() == 0) {
+        scans_.read_whole_text(text_.chars(), end);
+        return;
+    }
+    while (scanning() && keeps_places_ && take_up_.earlier()) {
+        const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scans_.scanned());
+        if (!target || *target > text_.start() + end)
+            break;
+        scans_.read_to(text_.chars(), *target - text_.start());
+        take_up_.scans_meet_earlier(*target, scans_.whole(), scans_.cut(), end_.scans);
+    }
+    if (scanning())
+        scans_.read_to(text_.chars(), end);
+    else
+        scans_.skip_to(end);
+}
+
+std::size_t LineFlow::byte_before(std::size_t number)
+{
+    if (number < text_.known().offset)
+        text_.know(kept_.latest_at_or_before(number));
+    return text_.byte_of(number);
+}
+
+void LineFlow::end_kept_measure()
+{
+    feed_scans(text_.size());
+    // Scans that met those before the edit took how those ended.
+    if (scanning()) {
+        const std::size_t count = text_.start() + text_.size();
+        const std::size_t tail = count - std::min(count, MeasureTakeUp::kTailChars);
+        take_up_.end_scans(scans_.whole(), scans_.cut(),
+                           {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)},
+                           end_.scans);
+    }
+    end_.lines = stack_.lines();
+    end_.depth = stack_.depth();
+    end_.last_line = stack_.last_line_lines();
+    end_.shift = {};
+    const MeasureFinds last = take_finds(pass_.scope, even_since_place_);
+    end_.last = last;
+    kept_.keep_waiting(paragraph_.spans.front().text.size());
+    MeasureFinds all = kept_.found();
+    all.add(last);
+    if (bottoms_from_last_)
+        take_bottoms_from_last_line(all);
+    put_finds(pass_.scope, all);
+}
+
+void LineFlow::take_bottoms_from_last_line(MeasureFinds& all) const
+{
+    const double bottom = baseline_at(stack_.top(), stack_.last_line_depth(), stack_.font()) -
+                          static_cast<double>(pass_.font(text_.glyph_role()).descender());
+    if (all.size.any)
+        all.size.bottom = bottom;
+    if (all.reach.size.any)
+        all.reach.size.bottom = bottom;
+}
+
+void LineFlow::keep_measure(const MeasureResumes::Key& key, std::size_t lines_before)
+{
+    if (take_up_.earlier())
+        pass_.caches.work.lines_broken_after_edits += stack_.lines() - lines_before - lines_taken_;
+    if (!take_up_.met())
+        end_kept_measure();
+    scans_.settle_kept(take_up_.scans_all(), end_.scans);
+    if (!marks_addresses_)
+        marks_addresses_ = marks_addresses(paragraph_);
+    pass_.caches.measure_resumes.store({.key = key,
+                                        .text = paragraph_.spans.front().text,
+                                        .places = kept_.take(),
+                                        .scans = std::move(take_up_.scan_places()),
+                                        .end = std::move(end_),
+                                        .marks_addresses = *marks_addresses_});
+}
+
+}  // namespace quorvel::flow
