@@ -55,52 +55,6 @@ void put_finds(const Scope& scope, const MeasureFinds& all)
 
 }  // namespace
 
-/// What decides where a measure of the paragraph, which stands at `top` in `column`, may go on from a place
-/// of an earlier one: a measure of a text of one run, which begins with nothing found yet and stands clear of
-/// floats. Nothing for any other layout.
-std::optional<MeasureResumes::Key> resume_key(const Pass& pass, const Paragraph& paragraph, Column column,
-                                              double top)
-{
-    const Scope& scope = pass.scope;
-    if (!scope.measuring || (scope.narrowest && !scope.narrowest->read) || paragraph.stamp == 0 ||
-        paragraph.spans.size() != 1 || has_objects(paragraph) || pass.floats.size() > 0)
-        return std::nullopt;
-    const LayoutResult& out = *pass.out;
-    if (!out.glyphs.empty() || !out.line_starts.empty() || !out.images.empty() || !out.math.empty())
-        return std::nullopt;
-    if (scope.break_rooms &&
-        (scope.break_rooms->least != 0 || scope.break_rooms->beyond != BreakRooms{}.beyond))
-        return std::nullopt;
-    if (scope.text_size && scope.text_size->any)
-        return std::nullopt;
-    if (const GlyphReach* reach = scope.glyph_reach;
-        reach && (reach->size.any || reach->right != 0 || !reach->one_line || reach->spaces || reach->point ||
-                  reach->digits_end))
-        return std::nullopt;
-    const auto beside = [](const NarrowestAsked* asked) -> std::optional<std::pair<double, double>> {
-        if (!asked || asked->read)
-            return std::nullopt;
-        return std::pair{asked->uncut, asked->within};
-    };
-    MeasureResumes::Key key{.lines = line_table_key(pass, paragraph, column.width),
-                            .settings = pass.settings,
-                            .style = scope.style,
-                            .style_number = scope.style_number,
-                            .x = column.x,
-                            .top = top,
-                            .uncut = scope.uncut_word_width,
-                            .align = scope.line_align,
-                            .kind = paragraph.spans.front().kind,
-                            .marks = paragraph.spans.front().marks,
-                            .rooms = scope.break_rooms != nullptr,
-                            .reach = scope.glyph_reach != nullptr,
-                            .size = scope.text_size != nullptr,
-                            .whole = beside(scope.whole_beside),
-                            .cut = beside(scope.cut_beside)};
-    key.lines.stamp = 0;
-    return key;
-}
-
 bool LineFlow::take_up_earlier(const MeasureResumes::Key& key)
 {
     const std::optional<std::size_t> place = take_up_.find(key, uniform_, marks_addresses_);
@@ -229,27 +183,6 @@ bool LineFlow::meets_earlier(std::size_t first)
     }
     put_finds(pass_.scope, all);
     return true;
-}
-
-void LineFlow::feed_scans(std::size_t end)
-{
-    if (end <= scans_.scanned())
-        return;
-    if (scans_.whole() && scans_.cut() && !text_.unread() && text_.start() + scans_.scanned() == 0) {
-        scans_.read_whole_text(text_.chars(), end);
-        return;
-    }
-    while (scanning() && keeps_places_ && take_up_.earlier()) {
-        const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scans_.scanned());
-        if (!target || *target > text_.start() + end)
-            break;
-        scans_.read_to(text_.chars(), *target - text_.start());
-        take_up_.scans_meet_earlier(*target, scans_.whole(), scans_.cut(), end_.scans);
-    }
-    if (scanning())
-        scans_.read_to(text_.chars(), end);
-    else
-        scans_.skip_to(end);
 }
 
 std::size_t LineFlow::byte_before(std::size_t number)

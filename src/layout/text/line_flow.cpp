@@ -84,9 +84,54 @@ double guessed_depth_of_rest(const Paragraph& paragraph, TextPlace next, std::si
     return depth;
 }
 
-}  // namespace
+/// What decides where a measure of the paragraph, which stands at `top` in `column`, may go on from a place
+/// of an earlier one: a measure of a text of one run, which begins with nothing found yet and stands clear of
+/// floats. Nothing for any other layout.
+std::optional<MeasureResumes::Key> resume_key(const Pass& pass, const Paragraph& paragraph, Column column,
+                                              double top)
+{
+    const Scope& scope = pass.scope;
+    if (!scope.measuring || (scope.narrowest && !scope.narrowest->read) || paragraph.stamp == 0 ||
+        paragraph.spans.size() != 1 || has_objects(paragraph) || pass.floats.size() > 0)
+        return std::nullopt;
+    const LayoutResult& out = *pass.out;
+    if (!out.glyphs.empty() || !out.line_starts.empty() || !out.images.empty() || !out.math.empty())
+        return std::nullopt;
+    if (scope.break_rooms &&
+        (scope.break_rooms->least != 0 || scope.break_rooms->beyond != BreakRooms{}.beyond))
+        return std::nullopt;
+    if (scope.text_size && scope.text_size->any)
+        return std::nullopt;
+    if (const GlyphReach* reach = scope.glyph_reach;
+        reach && (reach->size.any || reach->right != 0 || !reach->one_line || reach->spaces || reach->point ||
+                  reach->digits_end))
+        return std::nullopt;
+    const auto beside = [](const NarrowestAsked* asked) -> std::optional<std::pair<double, double>> {
+        if (!asked || asked->read)
+            return std::nullopt;
+        return std::pair{asked->uncut, asked->within};
+    };
+    MeasureResumes::Key key{.lines = line_table_key(pass, paragraph, column.width),
+                            .settings = pass.settings,
+                            .style = scope.style,
+                            .style_number = scope.style_number,
+                            .x = column.x,
+                            .top = top,
+                            .uncut = scope.uncut_word_width,
+                            .align = scope.line_align,
+                            .kind = paragraph.spans.front().kind,
+                            .marks = paragraph.spans.front().marks,
+                            .rooms = scope.break_rooms != nullptr,
+                            .reach = scope.glyph_reach != nullptr,
+                            .size = scope.text_size != nullptr,
+                            .whole = beside(scope.whole_beside),
+                            .cut = beside(scope.cut_beside)};
+    key.lines.stamp = 0;
+    return key;
+}
 
-FlowedLines LineFlow::run(LineTable* table, Tail tail)
+}  // namespace
+inline FlowedLines LineFlow::run(LineTable* table, Tail tail)
 {
     SetParagraph* const record = stack_.record();
     const std::optional<MeasureResumes::Key> resumes =
@@ -126,16 +171,14 @@ FlowedLines LineFlow::run(LineTable* table, Tail tail)
     const double bottom = stack_.finish();
     return flowed(bottom, guessed);
 }
-
-FlowedLines LineFlow::flowed(double bottom, bool guessed) const
+inline FlowedLines LineFlow::flowed(double bottom, bool guessed) const
 {
     return {.bottom = bottom,
             .left_lines_out = stack_.left_lines_out(),
             .guessed = guessed,
             .may_mark_addresses = marks_addresses_.value_or(true)};
 }
-
-bool LineFlow::start_reading(const std::optional<MeasureResumes::Key>& resumes)
+inline bool LineFlow::start_reading(const std::optional<MeasureResumes::Key>& resumes)
 {
     // The narrowest forms asked for beside the lines are read from the same characters, window by window.
     scans_.ask(pass_, paragraph_, column());
@@ -152,8 +195,7 @@ bool LineFlow::start_reading(const std::optional<MeasureResumes::Key>& resumes)
     }
     return false;
 }
-
-void LineFlow::answer_words_asked(bool resumed)
+inline void LineFlow::answer_words_asked(bool resumed)
 {
     LineWordsAsked* const asked = pass_.scope.line_words;
     if (!asked)
@@ -164,8 +206,7 @@ void LineFlow::answer_words_asked(bool resumed)
             : std::nullopt;
     asked->read = true;
 }
-
-bool LineFlow::answer_narrowest_asked()
+inline bool LineFlow::answer_narrowest_asked()
 {
     NarrowestAsked* const asked = pass_.scope.narrowest;
     if (!asked || asked->read)
@@ -175,15 +216,14 @@ bool LineFlow::answer_narrowest_asked()
         asked->right = narrowest_of_text(asked->uncut);
     return asked->right.has_value();
 }
-
-bool LineFlow::break_lines(LineSetter& setter, BreakRooms* rooms, LineTable* table, Tail tail,
-                           bool finds_cuts)
+inline bool LineFlow::break_lines(LineSetter& setter, BreakRooms* rooms, LineTable* table, Tail tail,
+                                  bool finds_cuts)
 {
     for (std::size_t first = 0;;) {
         first = read_ahead_of(first);
         if (first == text_.size() || (keeps_places_ && at_line_start(first)))
             return false;
-        const std::optional<CutLine> cut = cut_line_at(first, setter);
+        const std::optional<CutLine> cut = cut_words_.finding() ? cut_line_at(first, setter) : std::nullopt;
         // A line that is not found from the bytes, or whose characters the scans read, reads the first
         // character that another stood in for.
         if (cut_words_.next_start() == CutWordRun::NextStart::StoodIn && (!cut || scanning()))
@@ -199,8 +239,7 @@ bool LineFlow::break_lines(LineSetter& setter, BreakRooms* rooms, LineTable* tab
         first = *next;
     }
 }
-
-std::size_t LineFlow::read_ahead_of(std::size_t first)
+inline std::size_t LineFlow::read_ahead_of(std::size_t first)
 {
     // Lines found from the bytes, with nothing else reading the characters, read none ahead.
     const bool from_bytes_alone = cut_words_.finding() && !scanning();
@@ -211,9 +250,9 @@ std::size_t LineFlow::read_ahead_of(std::size_t first)
     read_more();
     return first;
 }
-
-std::optional<std::size_t> LineFlow::add_broken_line(LineSetter& setter, std::size_t first, BreakRooms* rooms,
-                                                     LineTable* table, Tail tail, bool finds_cuts)
+inline std::optional<std::size_t> LineFlow::add_broken_line(LineSetter& setter, std::size_t first,
+                                                            BreakRooms* rooms, LineTable* table, Tail tail,
+                                                            bool finds_cuts)
 {
     // A line that is not found from the bytes reads the characters ahead of it as before.
     if (text_.unread() && (cut_words_.next_start() != CutWordRun::NextStart::Read ||
@@ -254,15 +293,13 @@ std::optional<std::size_t> LineFlow::add_broken_line(LineSetter& setter, std::si
     }
     return first;
 }
-
-void LineFlow::add_line(LineSetter& setter, const Line& line)
+inline void LineFlow::add_line(LineSetter& setter, const Line& line)
 {
     even_since_place_.add(EvenCuts::uneven());
     cut_words_.note_last_line(false);
     stack_.add_line(setter, line, text_.objects());
 }
-
-void LineFlow::guess_rest(TextPlace next, Tail tail)
+inline void LineFlow::guess_rest(TextPlace next, Tail tail)
 {
     stack_.move_to(stack_.lines(), guessed_depth_of_rest(paragraph_, next, stack_.lines(), stack_.depth(),
                                                          pass_.caches.work.bytes_read_for_guessed_depths));
@@ -275,8 +312,7 @@ void LineFlow::guess_rest(TextPlace next, Tail tail)
         pass_.out->rough = true;
     }
 }
-
-std::optional<double> LineFlow::narrowest_of_text(double uncut)
+inline std::optional<double> LineFlow::narrowest_of_text(double uncut)
 {
     const bool read_whole = !text_.unread();
     std::optional<double> right;
@@ -301,7 +337,6 @@ std::optional<double> LineFlow::narrowest_of_text(double uncut)
     }
     return right;
 }
-
 void LineFlow::read_more(std::size_t count)
 {
     text_.read_more(count);
@@ -309,12 +344,31 @@ void LineFlow::read_more(std::size_t count)
     if (!keeps_places_)
         feed_scans(text_.size());
 }
-
 std::size_t LineFlow::drop_lines_before(std::size_t first)
 {
     feed_scans(first);
     scans_.dropped(first);
     return text_.drop_before(first);
+}
+void LineFlow::feed_scans(std::size_t end)
+{
+    if (end <= scans_.scanned())
+        return;
+    if (scans_.whole() && scans_.cut() && !text_.unread() && text_.start() + scans_.scanned() == 0) {
+        scans_.read_whole_text(text_.chars(), end);
+        return;
+    }
+    while (scanning() && keeps_places_ && take_up_.earlier()) {
+        const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scans_.scanned());
+        if (!target || *target > text_.start() + end)
+            break;
+        scans_.read_to(text_.chars(), *target - text_.start());
+        take_up_.scans_meet_earlier(*target, scans_.whole(), scans_.cut(), end_.scans);
+    }
+    if (scanning())
+        scans_.read_to(text_.chars(), end);
+    else
+        scans_.skip_to(end);
 }
 
 FlowedLines flow_lines(Pass& pass, const Paragraph& paragraph, Column column, double top, LineSinks sinks)

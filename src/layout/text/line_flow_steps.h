@@ -17,21 +17,18 @@
 /// The one procedure that breaks a paragraph's lines (`flow_lines`), its steps by subject:
 /// - the procedure, top to bottom (`run`): where the reading starts, what a measure asks before any line,
 ///   the loop that breaks and adds lines, and the rough tail below the band (`line_flow.cpp`);
-/// - reading the characters a window at a time, with the look-ahead a line needs (`line_flow.cpp`);
+/// - reading the characters a window at a time, with the look-ahead a line needs, and giving them to the
+///   scans of the narrowest forms read beside the lines (`line_flow.cpp`);
 /// - the lines of a word cut across many, found from the bytes rather than read (`cut_word_flow.cpp`);
 /// - the measure that keeps its places: taking up the measure before an edit, noting places, meeting the
-///   earlier lines, and the scans of the narrowest forms read beside up to them (`kept_measure.cpp`).
-/// It is not the caller's to choose between a view's pass and a measure's: the sinks tell what is noted,
-/// and the pass's scope what a measure asks, so one procedure serves both, and the states below say which
-/// of its ways it is on.
+///   earlier lines, and how it ends (`kept_measure.cpp`).
+/// The steps that `run` takes for every paragraph, or every line, are declared inline and defined beside it
+/// in `line_flow.cpp`, so that they fold into it: a cell's measure is short, and a table has a million. It is
+/// not the caller's to choose between a view's pass and a measure's: the sinks tell what is noted, and the
+/// pass's scope what a measure asks, so one procedure serves both, and the states below say which of its ways
+/// it is on.
 
 namespace quorvel::flow {
-
-/// What decides where a measure of the paragraph, which stands at `top` in `column`, may go on from a place
-/// of an earlier one: a measure of a text of one run, which begins with nothing found yet and stands clear of
-/// floats. Nothing for any other layout, which then keeps no places.
-std::optional<MeasureResumes::Key> resume_key(const Pass& pass, const Paragraph& paragraph, Column column,
-                                              double top);
 
 /// Stacks the lines of one paragraph.
 class LineFlow {
@@ -48,46 +45,51 @@ public:
 
     /// Breaks the whole text into lines, and notes them in the table if there is one. The characters are
     /// read a window at a time, so that a long paragraph costs the memory of its lines, not of its text.
-    FlowedLines run(LineTable* table, Tail tail = Tail::Whole);
+    inline FlowedLines run(LineTable* table, Tail tail = Tail::Whole);
 
 private:
     // The procedure's steps, in the order `run` takes them.
     /// What the lines came to, reaching `bottom`; `guessed` where the rest below the band was guessed.
-    FlowedLines flowed(double bottom, bool guessed = false) const;
+    inline FlowedLines flowed(double bottom, bool guessed = false) const;
     /// Asks for the narrowest forms beside the lines, takes up the measure before an edit where there is
     /// one to go on from (`resumes`), and reads the first window of characters. True where it took one up.
-    bool start_reading(const std::optional<MeasureResumes::Key>& resumes);
+    inline bool start_reading(const std::optional<MeasureResumes::Key>& resumes);
     /// Tells a measure that asks for the words of its lines what they are, where the text was read whole.
-    void answer_words_asked(bool resumed);
+    inline void answer_words_asked(bool resumed);
     /// Tells a measure that asks for the text's narrowest form what it is; true where its characters told it.
-    bool answer_narrowest_asked();
+    inline bool answer_narrowest_asked();
     /// Breaks the text into lines from its start, and notes them in `table` where there is one, until the
     /// text ends, the measure meets the one before an edit, or `tail` stops below the band. Where
     /// `finds_cuts`, the lines of a word cut across them are found from the bytes once one is. True where
     /// the rest below the band was guessed.
-    bool break_lines(LineSetter& setter, BreakRooms* rooms, LineTable* table, Tail tail, bool finds_cuts);
+    inline bool break_lines(LineSetter& setter, BreakRooms* rooms, LineTable* table, Tail tail,
+                            bool finds_cuts);
     /// Reads on where fewer than the look-ahead lie read after `first`, unless the next line's first
     /// character was read alone or the lines are found from the bytes alone; answers where `first` now is.
-    std::size_t read_ahead_of(std::size_t first);
+    inline std::size_t read_ahead_of(std::size_t first);
     /// Breaks and adds the line at `first`, noting it in `table` where there is one; answers where the next
     /// line begins, or where this one does where it must be broken again once more is read. Nothing where
     /// `tail` stops below the band, the rest guessed.
-    std::optional<std::size_t> add_broken_line(LineSetter& setter, std::size_t first, BreakRooms* rooms,
-                                               LineTable* table, Tail tail, bool finds_cuts);
+    inline std::optional<std::size_t> add_broken_line(LineSetter& setter, std::size_t first,
+                                                      BreakRooms* rooms, LineTable* table, Tail tail,
+                                                      bool finds_cuts);
     /// Adds a line broken from the characters read.
-    void add_line(LineSetter& setter, const Line& line);
+    inline void add_line(LineSetter& setter, const Line& line);
     /// Moves the depth to where the lines from `next` on would reach if they went as those before, and marks
     /// the layout as rough, or as leaving rows out where the rest is left to the layout that settles them.
-    void guess_rest(TextPlace next, Tail tail);
+    inline void guess_rest(TextPlace next, Tail tail);
 
     // Reading the characters, a window at a time.
     /// The right edge of the narrowest form of the text, if its characters tell it. A text longer than what
     /// is read at a time is read through for it, and then read again from its start for its lines.
-    std::optional<double> narrowest_of_text(double uncut);
+    inline std::optional<double> narrowest_of_text(double uncut);
     /// Reads at least `count` characters more, unless the paragraph ends before.
     void read_more(std::size_t count = TextWindow::kWindow);
     /// Forgets the characters of the lines already set; answers where `first` now is.
     std::size_t drop_lines_before(std::size_t first);
+    /// Gives the characters read so far, up to `end`, to the scans of the narrowest forms; in a measure after
+    /// an edit, until they meet those of the measure before it.
+    void feed_scans(std::size_t end);
     Column column() const { return stack_.column(); }
 
     // The lines of a word cut across many, found from the bytes.
@@ -133,9 +135,6 @@ private:
     /// Whether scans of the narrowest forms are read beside the lines, and have not yet met those of the
     /// measure before an edit.
     bool scanning() const { return scans_.any() && !take_up_.scans_met(); }
-    /// Gives the characters read so far, up to `end`, to the scans of the narrowest forms; in a measure after
-    /// an edit, until they meet those of the measure before it.
-    void feed_scans(std::size_t end);
     /// Where a character that may come before the last one told its byte begins: counted from the latest
     /// place before it.
     std::size_t byte_before(std::size_t number);
