@@ -29,6 +29,12 @@
 //                                       the outline window; "run:SHARE" is that share into the longest
 //                                       run of any block; "link:HREF" follows a link within the page
 //                                       and types where it lands
+//   app_large_bench --lines-moved-after-pauses SMALL-FILE FILE PLACE
+//                                       (as the letters after pauses, at PLACE as they take it, but each a
+//                                       line more or a line fewer: letters are typed there until one adds
+//                                       a line, and then Backspace and that letter again take the line away
+//                                       and bring it back by turns, 0.4 s apart, each moving every block
+//                                       below it)
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
@@ -860,9 +866,11 @@ void place_other_tile(WholeApp& program, std::string_view other)
     program.run_frames(2);
 }
 
-/// Letters typed 0.4 s apart into a program opened and resting, whose resident memory before the document
-/// was `base`, with `halfway` done before the second half of them.
-LettersAfterPauses typed_after_pauses(WholeApp& program, double base, const std::function<void()>& halfway)
+/// Inputs given 0.4 s apart, each by `input` with its number, into a program opened and resting, whose
+/// resident memory before the document was `base`, with `halfway` done before the second half of them;
+/// letters unless said otherwise.
+LettersAfterPauses typed_after_pauses(WholeApp& program, double base, const std::function<void()>& halfway,
+                                      const std::function<Shown(int)>& input = {})
 {
     const double opened_peak = own_megabytes("VmHWM") - base;
     std::vector<double> to_pixels, to_frame_end;
@@ -870,7 +878,7 @@ LettersAfterPauses typed_after_pauses(WholeApp& program, double base, const std:
     for (int letter = 0; letter < kLettersAfterPauses; ++letter) {
         if (letter == kLettersAfterPauses / 2)
             halfway();
-        const Shown shown = timed_key(program, "x");
+        const Shown shown = input ? input(letter) : timed_key(program, "x");
         to_pixels.push_back(shown.to_pixels);
         to_frame_end.push_back(shown.to_frame_end);
         slowest_rest_frame =
@@ -972,6 +980,40 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     if (highlights > 0 && program.pane().annotation_marks.marks.size() != highlights)
         throw std::runtime_error("the highlights were not all marked after the letters");
     return letters;
+}
+
+/// A line taken away and brought back by turns, 0.4 s apart, at a place as `letters_after_pauses` takes it:
+/// letters are typed there until one makes its block a line higher, and then Backspace and that letter
+/// again, each of which moves every block below.
+LettersAfterPauses lines_moved_after_pauses(const std::string& base_document, const std::string& document,
+                                            std::string_view place)
+{
+    // More letters than any line of a view holds.
+    constexpr int kMostLetters = 400;
+    WholeApp program;
+    program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
+    program.open(document);
+    program.run_frames(2);
+    go_to_place(program, place);
+    const double height = program.pane().layout.height;
+    for (int letter = 0; program.pane().layout.height == height; ++letter) {
+        if (letter == kMostLetters)
+            throw std::runtime_error("no letter made the block a line higher");
+        timed_key(program, "x");
+    }
+    rest_as_the_loop_does(program, kPauseBetweenLetters);
+    return typed_after_pauses(
+        program, base, [] {},
+        [&](int input) {
+            const double before = program.pane().layout.height;
+            const Shown shown =
+                input % 2 == 0 ? program.press_shown(SDLK_BACKSPACE) : timed_key(program, "x");
+            if (program.pane().layout.height == before)
+                throw std::runtime_error("an input moved none of the blocks below it");
+            return shown;
+        });
 }
 
 /// Letters 0.4 s apart in compare mode, the first half in the main tile's document and the rest in the
@@ -1259,6 +1301,8 @@ void add_paused_letters(const test::TempDir& scratch, const std::string& base, L
         arguments = {"--letters-beside-bookmarks", base, path, bookmarks, place};
     else if (other.starts_with("annotations:"))
         arguments = {"--letters-beside-annotations", base, path, other.substr(12), place};
+    else if (other == "lines")
+        arguments = {"--lines-moved-after-pauses", base, path, place};
     else if (other.starts_with("compare:"))
         arguments = {"--letters-in-compare", base, path, scratch.path() + "/documents/" + other.substr(8),
                      place};
@@ -1428,6 +1472,11 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
                 letters_in(std::string("thread of ") + label + " messages" +
                                (shared ? " sharing their words" : "") + ", at the " + std::string(place),
                            file_name, std::string(place));
+            // A line more or fewer in a message moves every message below it.
+            if (!shared)
+                letters_in(std::string("thread of ") + label +
+                               " messages, a line more or fewer in the middle",
+                           file_name, "middle", "lines");
         }
     // Bookmarks that quote passages spread through the page, found again as it changes.
     for (const auto& [quotes, paragraphs, label] :
@@ -2060,6 +2109,10 @@ int main(int argc, char** argv)
                                                 static_cast<std::size_t>(std::stoul(argv[4])));
                 return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
             },
+            print_letters);
+    if (argc == 5 && mode == "--lines-moved-after-pauses")
+        return measure_then_print(
+            "app_large_bench", [&] { return lines_moved_after_pauses(argv[2], argv[3], argv[4]); },
             print_letters);
     if (argc == 5 && mode == "--following-link")
         return measure_then_print(
