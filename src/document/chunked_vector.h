@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+#include "document/chunk_sharing.h"
+#include "document/chunk_spine.h"
+#include "document/chunked_views.h"
+
 namespace quorvel {
 
 /// A vector that copies share piece by piece: its elements lie in chunks of up to `kChunk`, each with a
@@ -49,80 +53,11 @@ class ChunkedVector {
     static_assert(alignof(T) <= 8 && alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__,
                   "the elements follow a head of eight bytes");
 
-    /// Elements on the heap, after their counts and their owners.
-    struct Chunk {
-        std::atomic<std::uint32_t> owners{1};
-        std::uint16_t size = 0;
-        std::uint16_t capacity = 0;
-
-        T* items() noexcept
-        {
-            return reinterpret_cast<T*>(reinterpret_cast<std::byte*>(this) + sizeof(Chunk));
-        }
-    };
+    using Chunk = chunked::Chunk<T>;
+    using Spine = chunked::Spine<T>;
+    using Window = chunked::Window<T>;
+    using Rows = chunked::Rows<T, kChunk>;
     static_assert(sizeof(Chunk) == 8);
-
-    /// The chunks of a long vector, each but the last with room for `kChunk` elements, and after them, for
-    /// each chunk, the elements up to its end.
-    struct Spine {
-        std::atomic<std::uint32_t> owners{1};
-        std::uint32_t count = 0;  ///< Of chunks.
-        std::uint32_t room = 0;   ///< For chunks.
-        std::size_t size = 0;     ///< Of elements.
-
-        Chunk** chunks() noexcept
-        {
-            return reinterpret_cast<Chunk**>(reinterpret_cast<std::byte*>(this) + sizeof(Spine));
-        }
-        std::uint32_t* ends() noexcept
-        {
-            return reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::byte*>(this) + sizeof(Spine) +
-                                                    std::size_t{room} * sizeof(Chunk*));
-        }
-    };
-
-    /// The elements of one chunk, or of the one row: where they lie and which indices they hold.
-    struct Window {
-        const T* items = nullptr;
-        std::size_t first = 0;
-        std::size_t end = 0;
-
-        bool holds(std::size_t index) const noexcept { return index - first < end - first; }
-        const T& operator[](std::size_t index) const noexcept { return items[index - first]; }
-    };
-
-    /// Where the elements lie: in one row, or in the chunks of a spine.
-    struct Rows {
-        const T* row = nullptr;
-        Chunk* const* chunks = nullptr;
-        const std::uint32_t* ends = nullptr;
-        std::uint32_t count = 0;
-
-        /// The chunk that holds `index`. A chunk holds `kChunk` at most, so it is no earlier than the one
-        /// that the index names as though every chunk were full, and is that one or a neighbour unless many
-        /// chunks before it were split.
-        std::uint32_t chunk_of(std::size_t index) const noexcept
-        {
-            auto chunk = static_cast<std::uint32_t>(std::min<std::size_t>(index / kChunk, count - 1));
-            for (const std::uint32_t near = std::min(chunk + 2, count - 1); chunk < near; ++chunk)
-                if (ends[chunk] > index)
-                    return chunk;
-            return static_cast<std::uint32_t>(std::upper_bound(ends + chunk, ends + count, index) - ends);
-        }
-        Window window_of(std::size_t index) const noexcept
-        {
-            if (!chunks)
-                return {row, 0, std::numeric_limits<std::size_t>::max()};
-            const std::uint32_t chunk = chunk_of(index);
-            const std::size_t first = chunk == 0 ? 0 : ends[chunk - 1];
-            return {chunks[chunk]->items(), first, ends[chunk]};
-        }
-        const T& operator()(std::size_t index) const noexcept
-        {
-            return chunks ? window_of(index)[index] : row[index];
-        }
-        bool operator==(const Rows&) const = default;
-    };
 
 public:
     using value_type = T;
@@ -131,199 +66,9 @@ public:
     using reference = T&;
     using const_reference = const T&;
 
-    class View;
-
-    /// Reads the elements, as a pointer into a row would. It keeps the chunk it read last, so that reading
-    /// on from there finds no chunk again.
-    class const_iterator {
-    public:
-        using iterator_concept = std::random_access_iterator_tag;
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const T*;
-        using reference = const T&;
-
-        const_iterator() = default;
-        const T& operator*() const noexcept { return read(index_); }
-        const T* operator->() const noexcept { return &read(index_); }
-        const T& operator[](difference_type offset) const noexcept { return read(shifted(offset)); }
-        const_iterator& operator++() noexcept { return ++index_, *this; }
-        const_iterator operator++(int) noexcept
-        {
-            const_iterator was = *this;
-            ++index_;
-            return was;
-        }
-        const_iterator& operator--() noexcept { return --index_, *this; }
-        const_iterator operator--(int) noexcept
-        {
-            const_iterator was = *this;
-            --index_;
-            return was;
-        }
-        const_iterator& operator+=(difference_type offset) noexcept
-        {
-            return index_ = shifted(offset), *this;
-        }
-        const_iterator& operator-=(difference_type offset) noexcept
-        {
-            return index_ = shifted(-offset), *this;
-        }
-        friend const_iterator operator+(const_iterator at, difference_type offset) noexcept
-        {
-            return at += offset;
-        }
-        friend const_iterator operator+(difference_type offset, const_iterator at) noexcept
-        {
-            return at += offset;
-        }
-        friend const_iterator operator-(const_iterator at, difference_type offset) noexcept
-        {
-            return at -= offset;
-        }
-        friend difference_type operator-(const const_iterator& a, const const_iterator& b) noexcept
-        {
-            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-        }
-        friend bool operator==(const const_iterator& a, const const_iterator& b) noexcept
-        {
-            return a.index_ == b.index_;
-        }
-        friend auto operator<=>(const const_iterator& a, const const_iterator& b) noexcept
-        {
-            return a.index_ <=> b.index_;
-        }
-        /// The element's place in the vector.
-        std::size_t index() const noexcept { return index_; }
-
-    private:
-        friend class ChunkedVector;
-        friend class View;
-        const_iterator(Rows rows, std::size_t index) noexcept : rows_(rows), index_(index) {}
-        std::size_t shifted(difference_type offset) const noexcept
-        {
-            return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
-        }
-        const T& read(std::size_t index) const noexcept
-        {
-            if (!window_.holds(index))
-                window_ = rows_.window_of(index);
-            return window_[index];
-        }
-
-        Rows rows_{};
-        std::size_t index_ = 0;
-        mutable Window window_{};
-    };
-
-    /// Writes the elements, each chunk made the vector's own as it is reached.
-    class iterator {
-    public:
-        using iterator_concept = std::random_access_iterator_tag;
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = T*;
-        using reference = T&;
-
-        iterator() = default;
-        T& operator*() const { return owner_->writable(index_); }
-        T* operator->() const { return &owner_->writable(index_); }
-        T& operator[](difference_type offset) const { return owner_->writable(shifted(offset)); }
-        iterator& operator++() noexcept { return ++index_, *this; }
-        iterator operator++(int) noexcept { return {owner_, index_++}; }
-        iterator& operator--() noexcept { return --index_, *this; }
-        iterator operator--(int) noexcept { return {owner_, index_--}; }
-        iterator& operator+=(difference_type offset) noexcept { return index_ = shifted(offset), *this; }
-        iterator& operator-=(difference_type offset) noexcept { return index_ = shifted(-offset), *this; }
-        friend iterator operator+(iterator at, difference_type offset) noexcept { return at += offset; }
-        friend iterator operator+(difference_type offset, iterator at) noexcept { return at += offset; }
-        friend iterator operator-(iterator at, difference_type offset) noexcept { return at -= offset; }
-        friend difference_type operator-(const iterator& a, const iterator& b) noexcept
-        {
-            return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-        }
-        friend bool operator==(const iterator& a, const iterator& b) noexcept { return a.index_ == b.index_; }
-        friend auto operator<=>(const iterator& a, const iterator& b) noexcept
-        {
-            return a.index_ <=> b.index_;
-        }
-        operator const_iterator() const noexcept { return {owner_->rows(), index_}; }
-        std::size_t index() const noexcept { return index_; }
-
-    private:
-        friend class ChunkedVector;
-        iterator(ChunkedVector* owner, std::size_t index) noexcept : owner_(owner), index_(index) {}
-        std::size_t shifted(difference_type offset) const noexcept
-        {
-            return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
-        }
-
-        ChunkedVector* owner_ = nullptr;
-        std::size_t index_ = 0;
-    };
-
-    /// A stretch of the elements of a vector, or of a row of them, read as a `std::span` is.
-    class View {
-    public:
-        using value_type = T;
-        using size_type = std::size_t;
-        using iterator = ChunkedVector::const_iterator;
-
-        View() = default;
-        View(const ChunkedVector& vector) noexcept : rows_(vector.rows()), size_(vector.size()) {}
-        View(std::span<const T> row) noexcept : rows_{row.data()}, size_(row.size()) {}
-        View(const std::vector<T>& row) noexcept : View(std::span<const T>(row)) {}
-        View(std::initializer_list<T>) = delete;
-        /// The elements from `first` to `last` of one vector or row.
-        View(const_iterator first, const_iterator last) noexcept
-            : rows_(first.rows_), first_(first.index_), size_(static_cast<std::size_t>(last - first))
-        {
-        }
-
-        std::size_t size() const noexcept { return size_; }
-        bool empty() const noexcept { return size_ == 0; }
-        const T& operator[](std::size_t index) const noexcept { return rows_(first_ + index); }
-        const T& front() const noexcept { return rows_(first_); }
-        const T& back() const noexcept { return rows_(first_ + size_ - 1); }
-        const_iterator begin() const noexcept { return {rows_, first_}; }
-        const_iterator end() const noexcept { return {rows_, first_ + size_}; }
-        View first(std::size_t count) const noexcept { return {rows_, first_, count}; }
-        View subspan(std::size_t offset,
-                     std::size_t count = std::numeric_limits<std::size_t>::max()) const noexcept
-        {
-            return {rows_, first_ + offset, std::min(count, size_ - offset)};
-        }
-
-        /// The elements from `index` on that lie together in memory: to the end of their chunk, or of the
-        /// view.
-        std::span<const T> row_from(std::size_t index) const noexcept
-        {
-            const std::size_t at = first_ + index;
-            const Window window = rows_.window_of(at);
-            return {window.items + (at - window.first), std::min(window.end - at, size_ - index)};
-        }
-        /// The elements before `end` that lie together in memory: from the start of their chunk, or of the
-        /// view.
-        std::span<const T> row_before(std::size_t end) const noexcept
-        {
-            const std::size_t at = first_ + end;
-            const Window window = rows_.window_of(at - 1);
-            const std::size_t together = std::min(at - window.first, end);
-            return {window.items + (at - window.first) - together, together};
-        }
-
-    private:
-        View(Rows rows, std::size_t first, std::size_t size) noexcept
-            : rows_(rows), first_(first), size_(size)
-        {
-        }
-
-        Rows rows_{};
-        std::size_t first_ = 0;
-        std::size_t size_ = 0;
-    };
+    using const_iterator = chunked::ConstIterator<T, kChunk>;
+    using iterator = chunked::Iterator<T, kChunk>;
+    using View = chunked::View<T, kChunk>;
 
     ChunkedVector() noexcept {}
     ChunkedVector(std::initializer_list<T> values) { assign(values.begin(), values.end()); }
@@ -408,11 +153,12 @@ public:
         switch (held_) {
         case Held::None:
         case Held::One: return 0;
-        case Held::Chunk: return chunk_bytes(storage_.chunk->capacity);
+        case Held::Chunk: return chunked::chunk_bytes<T>(storage_.chunk->capacity);
         case Held::Spine: {
             Spine* const spine = storage_.spine;
-            return spine_bytes(spine->room) + (spine->count - 1) * chunk_bytes(kChunk) +
-                   chunk_bytes(last_chunk()->capacity);
+            return chunked::spine_bytes<T>(spine->room) +
+                   (spine->count - 1) * chunked::chunk_bytes<T>(kChunk) +
+                   chunked::chunk_bytes<T>(last_chunk()->capacity);
         }
         }
         return 0;
@@ -476,9 +222,9 @@ public:
     /// Gives back the room beyond the elements, unless other copies hold it too.
     void shrink_to_fit()
     {
-        if (held_ == Held::Chunk && !shared(storage_.chunk) && storage_.chunk->capacity > size())
+        if (held_ == Held::Chunk && !chunked::shared(storage_.chunk) && storage_.chunk->capacity > size())
             regrow_chunk(size());
-        else if (held_ == Held::Spine && !shared(storage_.spine) && !shared(last_chunk()) &&
+        else if (held_ == Held::Spine && !chunked::shared(storage_.spine) && !chunked::shared(last_chunk()) &&
                  last_chunk()->capacity > last_chunk()->size)
             regrow_last_chunk(last_chunk()->size);
     }
@@ -535,12 +281,12 @@ public:
             own_spine();
             Spine* const spine = storage_.spine;
             Chunk*& last = spine->chunks()[spine->count - 1];
-            own(last);
+            chunked::own(last);
             std::destroy_at(last->items() + --last->size);
             --spine->size;
             --spine->ends()[spine->count - 1];
             if (last->size == 0) {
-                release(last);
+                chunked::release(last);
                 --spine->count;
             }
             if (spine->count == 1)
@@ -642,7 +388,7 @@ public:
             T* const items = held->items();
             if (std::none_of(items + lo, items + hi, std::ref(predicate)))
                 continue;
-            own(held);
+            chunked::own(held);
             removed += take_out_of_chunk_where(held, lo, hi, predicate);
         }
         const std::uint32_t last = chunk;
@@ -715,82 +461,11 @@ public:
     }
 
 private:
+    friend const_iterator;
+    friend iterator;
+    friend View;
+
     enum class Held : std::uint8_t { None, One, Chunk, Spine };
-
-    static constexpr std::size_t chunk_bytes(size_type capacity) noexcept
-    {
-        return sizeof(Chunk) + capacity * sizeof(T);
-    }
-    static constexpr std::size_t spine_bytes(size_type room) noexcept
-    {
-        return sizeof(Spine) + room * (sizeof(Chunk*) + sizeof(std::uint32_t));
-    }
-
-    static Chunk* new_chunk(size_type capacity)
-    {
-        void* const room = ::operator new(chunk_bytes(capacity));
-        Chunk* const chunk = std::construct_at(static_cast<Chunk*>(room));
-        chunk->capacity = static_cast<std::uint16_t>(capacity);
-        return chunk;
-    }
-    /// A chunk of room for `capacity` holding copies of the elements of `from`, or those elements moved
-    /// where `from` is its vector's own.
-    static Chunk* copy_of(Chunk* from, size_type capacity, bool moving)
-    {
-        Chunk* const chunk = new_chunk(capacity);
-        T* const from_items = from->items();
-        T* const items = chunk->items();
-        if (moving) {
-            std::uninitialized_move_n(from_items, from->size, items);
-        } else {
-            try {
-                std::uninitialized_copy_n(from_items, from->size, items);
-            } catch (...) {
-                ::operator delete(chunk);
-                throw;
-            }
-        }
-        chunk->size = from->size;
-        return chunk;
-    }
-    static bool shared(Chunk* chunk) noexcept { return chunk->owners.load(std::memory_order_acquire) > 1; }
-    static bool shared(Spine* spine) noexcept { return spine->owners.load(std::memory_order_acquire) > 1; }
-    /// Lets go of one owner's share of a chunk; whoever lets go last ends its elements.
-    static void release(Chunk* chunk) noexcept
-    {
-        if (chunk->owners.load(std::memory_order_acquire) > 1 &&
-            chunk->owners.fetch_sub(1, std::memory_order_acq_rel) > 1)
-            return;
-        std::destroy_n(chunk->items(), chunk->size);
-        ::operator delete(chunk);
-    }
-    static void release(Spine* spine) noexcept
-    {
-        if (spine->owners.load(std::memory_order_acquire) > 1 &&
-            spine->owners.fetch_sub(1, std::memory_order_acq_rel) > 1)
-            return;
-        for (std::uint32_t chunk = 0; chunk < spine->count; ++chunk)
-            release(spine->chunks()[chunk]);
-        std::free(spine);
-    }
-    /// Makes `chunk` its holder's own, copying it first if another holder has it too.
-    static void own(Chunk*& chunk)
-    {
-        if (shared(chunk)) {
-            Chunk* const copy = copy_of(chunk, chunk->capacity, false);
-            release(std::exchange(chunk, copy));
-        }
-    }
-
-    static Spine* new_spine(std::uint32_t room)
-    {
-        void* const bytes = std::malloc(spine_bytes(room));
-        if (!bytes)
-            throw std::bad_alloc();
-        Spine* const spine = std::construct_at(static_cast<Spine*>(bytes));
-        spine->room = room;
-        return spine;
-    }
 
     T* place() const noexcept
     {
@@ -819,25 +494,8 @@ private:
         return index;
     }
 
-    void own_chunk() { own(storage_.chunk); }
-    /// Makes the spine this vector's own, sharing its chunks with the copies that hold it too.
-    void own_spine()
-    {
-        Spine* const spine = storage_.spine;
-        if (!shared(spine))
-            return;
-        Spine* const copy = new_spine(spine->count);
-        copy->count = spine->count;
-        copy->size = spine->size;
-        for (std::uint32_t chunk = 0; chunk < spine->count; ++chunk) {
-            copy->chunks()[chunk] = spine->chunks()[chunk];
-            copy->chunks()[chunk]->owners.fetch_add(1, std::memory_order_relaxed);
-        }
-        std::copy_n(spine->ends(), spine->count, copy->ends());
-        storage_.spine = copy;
-        release(spine);
-    }
-
+    void own_chunk() { chunked::own(storage_.chunk); }
+    void own_spine() { chunked::own(storage_.spine); }
     T& writable(size_type index)
     {
         switch (held_) {
@@ -849,7 +507,7 @@ private:
             Spine* const spine = storage_.spine;
             const std::uint32_t at = rows().chunk_of(index);
             Chunk*& chunk = spine->chunks()[at];
-            own(chunk);
+            chunked::own(chunk);
             return chunk->items()[index - (at == 0 ? 0 : spine->ends()[at - 1])];
         }
         }
@@ -861,7 +519,7 @@ private:
     void regrow_chunk(size_type capacity)
     {
         if (held_ == Held::One && capacity > 1) {
-            Chunk* const chunk = new_chunk(capacity);
+            Chunk* const chunk = chunked::new_chunk<T>(capacity);
             std::construct_at(chunk->items(), std::move(*place()));
             std::destroy_at(place());
             chunk->size = 1;
@@ -870,7 +528,7 @@ private:
             return;
         }
         if (held_ == Held::None && capacity > 1) {
-            storage_.chunk = new_chunk(capacity);
+            storage_.chunk = chunked::new_chunk<T>(capacity);
             held_ = Held::Chunk;
             return;
         }
@@ -878,29 +536,29 @@ private:
             return;
         Chunk* const chunk = storage_.chunk;
         if (capacity <= 1) {
-            const bool moving = !shared(chunk);
+            const bool moving = !chunked::shared(chunk);
             const std::uint16_t count = chunk->size;
             if (count == 1)
                 std::construct_at(place(), moving ? std::move(chunk->items()[0]) : T(chunk->items()[0]));
-            release(chunk);
+            chunked::release(chunk);
             held_ = count == 1 ? Held::One : Held::None;
             return;
         }
-        storage_.chunk = copy_of(chunk, capacity, !shared(chunk));
-        release(chunk);
+        storage_.chunk = chunked::copy_of(chunk, capacity, !chunked::shared(chunk));
+        chunked::release(chunk);
     }
     void regrow_last_chunk(size_type capacity)
     {
         Chunk*& last = storage_.spine->chunks()[storage_.spine->count - 1];
         Chunk* const old = last;
-        last = copy_of(old, capacity, !shared(old));
-        release(old);
+        last = chunked::copy_of(old, capacity, !chunked::shared(old));
+        chunked::release(old);
     }
 
     /// Turns the one chunk into the only one of a spine.
     void make_spine()
     {
-        Spine* const spine = new_spine(4);
+        Spine* const spine = chunked::new_spine<T>(4);
         spine->chunks()[0] = storage_.chunk;
         spine->ends()[0] = storage_.chunk->size;
         spine->count = 1;
@@ -928,31 +586,11 @@ private:
         storage_.chunk = chunk;
         held_ = Held::Chunk;
     }
-    /// Makes the spine's room hold `count` chunks at least.
-    void grow_spine(std::uint32_t count)
-    {
-        Spine* spine = storage_.spine;
-        if (count <= spine->room)
-            return;
-        const auto room = static_cast<std::uint32_t>(
-            std::min<std::size_t>(std::max<std::size_t>(std::size_t{spine->room} * 2, count), max_size()));
-        const std::uint32_t old_room = spine->room;
-        void* const moved = std::realloc(spine, spine_bytes(room));
-        if (!moved)
-            throw std::bad_alloc();
-        spine = static_cast<Spine*>(moved);
-        // The ends follow the chunks' room, which has grown under them.
-        std::byte* const ends = reinterpret_cast<std::byte*>(spine) + sizeof(Spine);
-        std::memmove(ends + std::size_t{room} * sizeof(Chunk*), ends + std::size_t{old_room} * sizeof(Chunk*),
-                     spine->count * sizeof(std::uint32_t));
-        spine->room = room;
-        storage_.spine = spine;
-    }
     void add_chunk()
     {
-        grow_spine(storage_.spine->count + 1);
+        chunked::grow_spine(storage_.spine, storage_.spine->count + 1);
         Spine* const spine = storage_.spine;
-        spine->chunks()[spine->count] = new_chunk(4);
+        spine->chunks()[spine->count] = chunked::new_chunk<T>(4);
         spine->ends()[spine->count] = static_cast<std::uint32_t>(spine->size);
         ++spine->count;
     }
@@ -961,7 +599,7 @@ private:
         own_spine();
         Spine* const spine = storage_.spine;
         Chunk*& last = spine->chunks()[spine->count - 1];
-        own(last);
+        chunked::own(last);
         if (last->size < last->capacity)
             return;
         if (last->capacity < kChunk)
@@ -984,14 +622,14 @@ private:
         ~Packing()
         {
             for (Chunk* chunk : made_)
-                release(chunk);
+                chunked::release(chunk);
         }
 
         template <class Value>
         void add(Value&& value)
         {
             if (made_.empty() || made_.back()->size == wanted(made_.size() - 1))
-                made_.push_back(new_chunk(kChunk));
+                made_.push_back(chunked::new_chunk<T>(kChunk));
             Chunk* const chunk = made_.back();
             std::construct_at(chunk->items() + chunk->size, std::forward<Value>(value));
             ++chunk->size;
@@ -999,7 +637,7 @@ private:
         /// Those of `chunk` from `from` to `to`, moved where no copy holds it too.
         void add_from(Chunk* chunk, size_type from, size_type to)
         {
-            const bool moving = !shared(chunk);
+            const bool moving = !chunked::shared(chunk);
             for (T* item = chunk->items() + from; item != chunk->items() + to; ++item) {
                 if (moving)
                     add(std::move(*item));
@@ -1026,12 +664,12 @@ private:
                         std::ptrdiff_t added)
     {
         const auto count = static_cast<std::uint32_t>(made.size());
-        grow_spine(storage_.spine->count - (last - first) + count);
+        chunked::grow_spine(storage_.spine, storage_.spine->count - (last - first) + count);
         Spine* const spine = storage_.spine;
         Chunk** const chunks = spine->chunks();
         std::uint32_t* const ends = spine->ends();
         for (std::uint32_t chunk = first; chunk < last; ++chunk)
-            release(chunks[chunk]);
+            chunked::release(chunks[chunk]);
         const std::uint32_t after = spine->count - last;
         std::memmove(chunks + first + count, chunks + last, after * sizeof(Chunk*));
         std::memmove(ends + first + count, ends + last, after * sizeof(std::uint32_t));
@@ -1086,13 +724,13 @@ private:
             (chunk->size + added <= kChunk && at + 1 == spine->count)) {
             if (chunk->size + added > chunk->capacity) {
                 Chunk* const old = chunk;
-                chunk = copy_of(
+                chunk = chunked::copy_of(
                     old,
                     std::min<size_type>(std::max<size_type>(old->capacity * 2, old->size + added), kChunk),
-                    !shared(old));
-                release(old);
+                    !chunked::shared(old));
+                chunked::release(old);
             }
-            own(chunk);
+            chunked::own(chunk);
             put_into_chunk(chunk, index - first, values);
             shift_ends(at, static_cast<std::ptrdiff_t>(added));
             return;
@@ -1153,7 +791,7 @@ private:
         size_type kept = (from - start_of(first)) + (spine->ends()[last - 1] - to);
         if (first + 1 == last && kept >= kChunk / 4) {
             Chunk*& chunk = spine->chunks()[first];
-            own(chunk);
+            chunked::own(chunk);
             const size_type start = start_of(first);
             take_out_of_chunk(chunk, from - start, to - start);
             shift_ends(first, -static_cast<std::ptrdiff_t>(removed));
@@ -1283,8 +921,8 @@ private:
         switch (held_) {
         case Held::None: break;
         case Held::One: std::destroy_at(place()); break;
-        case Held::Chunk: release(storage_.chunk); break;
-        case Held::Spine: release(storage_.spine); break;
+        case Held::Chunk: chunked::release(storage_.chunk); break;
+        case Held::Spine: chunked::release(storage_.spine); break;
         }
         held_ = Held::None;
     }

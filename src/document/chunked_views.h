@@ -1,0 +1,210 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "document/chunk_spine.h"
+
+namespace quorvel {
+
+template <class T, std::size_t kChunk>
+class ChunkedVector;
+
+}  // namespace quorvel
+
+/// How a `ChunkedVector` is read and written from outside: its iterators are an index with the room they
+/// read from, and a view of it stands where a `std::span` of elements would.
+///
+/// - `ConstIterator`: reads, keeping the chunk it read last.
+/// - `Iterator`: writes, each chunk made the vector's own as it is reached.
+/// - `View`: a stretch of a vector, or of a row of elements, and the rows that lie together in it.
+namespace quorvel::chunked {
+
+template <class T, std::size_t kChunk>
+class View;
+
+/// Reads the elements, as a pointer into a row would. It keeps the chunk it read last, so that reading
+/// on from there finds no chunk again.
+template <class T, std::size_t kChunk>
+class ConstIterator {
+public:
+    using iterator_concept = std::random_access_iterator_tag;
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+
+    ConstIterator() = default;
+    const T& operator*() const noexcept { return read(index_); }
+    const T* operator->() const noexcept { return &read(index_); }
+    const T& operator[](difference_type offset) const noexcept { return read(shifted(offset)); }
+    ConstIterator& operator++() noexcept { return ++index_, *this; }
+    ConstIterator operator++(int) noexcept
+    {
+        ConstIterator was = *this;
+        ++index_;
+        return was;
+    }
+    ConstIterator& operator--() noexcept { return --index_, *this; }
+    ConstIterator operator--(int) noexcept
+    {
+        ConstIterator was = *this;
+        --index_;
+        return was;
+    }
+    ConstIterator& operator+=(difference_type offset) noexcept { return index_ = shifted(offset), *this; }
+    ConstIterator& operator-=(difference_type offset) noexcept { return index_ = shifted(-offset), *this; }
+    friend ConstIterator operator+(ConstIterator at, difference_type offset) noexcept { return at += offset; }
+    friend ConstIterator operator+(difference_type offset, ConstIterator at) noexcept { return at += offset; }
+    friend ConstIterator operator-(ConstIterator at, difference_type offset) noexcept { return at -= offset; }
+    friend difference_type operator-(const ConstIterator& a, const ConstIterator& b) noexcept
+    {
+        return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+    }
+    friend bool operator==(const ConstIterator& a, const ConstIterator& b) noexcept
+    {
+        return a.index_ == b.index_;
+    }
+    friend auto operator<=>(const ConstIterator& a, const ConstIterator& b) noexcept
+    {
+        return a.index_ <=> b.index_;
+    }
+    /// The element's place in the vector.
+    std::size_t index() const noexcept { return index_; }
+
+private:
+    friend class ChunkedVector<T, kChunk>;
+    friend class View<T, kChunk>;
+    template <class, std::size_t>
+    friend class Iterator;
+    ConstIterator(Rows<T, kChunk> rows, std::size_t index) noexcept : rows_(rows), index_(index) {}
+    std::size_t shifted(difference_type offset) const noexcept
+    {
+        return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
+    }
+    const T& read(std::size_t index) const noexcept
+    {
+        if (!window_.holds(index))
+            window_ = rows_.window_of(index);
+        return window_[index];
+    }
+
+    Rows<T, kChunk> rows_{};
+    std::size_t index_ = 0;
+    mutable Window<T> window_{};
+};
+
+/// Writes the elements, each chunk made the vector's own as it is reached.
+template <class T, std::size_t kChunk>
+class Iterator {
+public:
+    using iterator_concept = std::random_access_iterator_tag;
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = T*;
+    using reference = T&;
+
+    Iterator() = default;
+    T& operator*() const { return owner_->writable(index_); }
+    T* operator->() const { return &owner_->writable(index_); }
+    T& operator[](difference_type offset) const { return owner_->writable(shifted(offset)); }
+    Iterator& operator++() noexcept { return ++index_, *this; }
+    Iterator operator++(int) noexcept { return {owner_, index_++}; }
+    Iterator& operator--() noexcept { return --index_, *this; }
+    Iterator operator--(int) noexcept { return {owner_, index_--}; }
+    Iterator& operator+=(difference_type offset) noexcept { return index_ = shifted(offset), *this; }
+    Iterator& operator-=(difference_type offset) noexcept { return index_ = shifted(-offset), *this; }
+    friend Iterator operator+(Iterator at, difference_type offset) noexcept { return at += offset; }
+    friend Iterator operator+(difference_type offset, Iterator at) noexcept { return at += offset; }
+    friend Iterator operator-(Iterator at, difference_type offset) noexcept { return at -= offset; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) noexcept
+    {
+        return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) noexcept { return a.index_ == b.index_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) noexcept { return a.index_ <=> b.index_; }
+    operator ConstIterator<T, kChunk>() const noexcept { return {owner_->rows(), index_}; }
+    std::size_t index() const noexcept { return index_; }
+
+private:
+    friend class ChunkedVector<T, kChunk>;
+    Iterator(ChunkedVector<T, kChunk>* owner, std::size_t index) noexcept : owner_(owner), index_(index) {}
+    std::size_t shifted(difference_type offset) const noexcept
+    {
+        return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
+    }
+
+    ChunkedVector<T, kChunk>* owner_ = nullptr;
+    std::size_t index_ = 0;
+};
+
+/// A stretch of the elements of a vector, or of a row of them, read as a `std::span` is.
+template <class T, std::size_t kChunk>
+class View {
+public:
+    using value_type = T;
+    using size_type = std::size_t;
+    using iterator = ConstIterator<T, kChunk>;
+
+    View() = default;
+    View(const ChunkedVector<T, kChunk>& vector) noexcept : rows_(vector.rows()), size_(vector.size()) {}
+    View(std::span<const T> row) noexcept : rows_{row.data()}, size_(row.size()) {}
+    View(const std::vector<T>& row) noexcept : View(std::span<const T>(row)) {}
+    View(std::initializer_list<T>) = delete;
+    /// The elements from `first` to `last` of one vector or row.
+    View(iterator first, iterator last) noexcept
+        : rows_(first.rows_), first_(first.index_), size_(static_cast<std::size_t>(last - first))
+    {
+    }
+
+    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    const T& operator[](std::size_t index) const noexcept { return rows_(first_ + index); }
+    const T& front() const noexcept { return rows_(first_); }
+    const T& back() const noexcept { return rows_(first_ + size_ - 1); }
+    iterator begin() const noexcept { return {rows_, first_}; }
+    iterator end() const noexcept { return {rows_, first_ + size_}; }
+    View first(std::size_t count) const noexcept { return {rows_, first_, count}; }
+    View subspan(std::size_t offset,
+                 std::size_t count = std::numeric_limits<std::size_t>::max()) const noexcept
+    {
+        return {rows_, first_ + offset, std::min(count, size_ - offset)};
+    }
+
+    /// The elements from `index` on that lie together in memory: to the end of their chunk, or of the
+    /// view.
+    std::span<const T> row_from(std::size_t index) const noexcept
+    {
+        const std::size_t at = first_ + index;
+        const Window<T> window = rows_.window_of(at);
+        return {window.items + (at - window.first), std::min(window.end - at, size_ - index)};
+    }
+    /// The elements before `end` that lie together in memory: from the start of their chunk, or of the
+    /// view.
+    std::span<const T> row_before(std::size_t end) const noexcept
+    {
+        const std::size_t at = first_ + end;
+        const Window<T> window = rows_.window_of(at - 1);
+        const std::size_t together = std::min(at - window.first, end);
+        return {window.items + (at - window.first) - together, together};
+    }
+
+private:
+    View(Rows<T, kChunk> rows, std::size_t first, std::size_t size) noexcept
+        : rows_(rows), first_(first), size_(size)
+    {
+    }
+
+    Rows<T, kChunk> rows_{};
+    std::size_t first_ = 0;
+    std::size_t size_ = 0;
+};
+
+}  // namespace quorvel::chunked
