@@ -20,6 +20,7 @@ class ChunkedVector;
 /// How a `ChunkedVector` is read and written from outside: its iterators are an index with the room they
 /// read from, and a view of it stands where a `std::span` of elements would.
 ///
+/// - `IndexSteps`: the steps of an iterator that is an index, which both iterators take.
 /// - `ConstIterator`: reads, keeping the chunk it read last.
 /// - `Iterator`: writes, each chunk made the vector's own as it is reached.
 /// - `View`: a stretch of a vector, or of a row of elements, and the rows that lie together in it.
@@ -28,66 +29,80 @@ namespace quorvel::chunked {
 template <class T, std::size_t kChunk>
 class View;
 
-/// Reads the elements, as a pointer into a row would. It keeps the chunk it read last, so that reading
-/// on from there finds no chunk again.
-template <class T, std::size_t kChunk>
-class ConstIterator {
+/// The steps of an iterator that is an index into the elements, which `Iterator` and `ConstIterator` take
+/// alike: each only reads or writes the element at its index.
+template <class Derived>
+class IndexSteps {
 public:
     using iterator_concept = std::random_access_iterator_tag;
     using iterator_category = std::random_access_iterator_tag;
+    using difference_type = std::ptrdiff_t;
+
+    Derived& operator++() noexcept { return ++index_, self(); }
+    Derived operator++(int) noexcept
+    {
+        Derived was = self();
+        ++index_;
+        return was;
+    }
+    Derived& operator--() noexcept { return --index_, self(); }
+    Derived operator--(int) noexcept
+    {
+        Derived was = self();
+        --index_;
+        return was;
+    }
+    Derived& operator+=(difference_type offset) noexcept { return index_ = shifted(offset), self(); }
+    Derived& operator-=(difference_type offset) noexcept { return index_ = shifted(-offset), self(); }
+    friend Derived operator+(Derived at, difference_type offset) noexcept { return at += offset; }
+    friend Derived operator+(difference_type offset, Derived at) noexcept { return at += offset; }
+    friend Derived operator-(Derived at, difference_type offset) noexcept { return at -= offset; }
+    friend difference_type operator-(const Derived& a, const Derived& b) noexcept
+    {
+        return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+    }
+    friend bool operator==(const Derived& a, const Derived& b) noexcept { return a.index_ == b.index_; }
+    friend auto operator<=>(const Derived& a, const Derived& b) noexcept { return a.index_ <=> b.index_; }
+    /// The element's place in the vector.
+    std::size_t index() const noexcept { return index_; }
+
+protected:
+    IndexSteps() = default;
+    explicit IndexSteps(std::size_t index) noexcept : index_(index) {}
+    std::size_t shifted(difference_type offset) const noexcept
+    {
+        return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
+    }
+
+    std::size_t index_ = 0;
+
+private:
+    Derived& self() noexcept { return static_cast<Derived&>(*this); }
+};
+
+/// Reads the elements, as a pointer into a row would. It keeps the chunk it read last, so that reading
+/// on from there finds no chunk again.
+template <class T, std::size_t kChunk>
+class ConstIterator : public IndexSteps<ConstIterator<T, kChunk>> {
+    using Steps = IndexSteps<ConstIterator>;
+
+public:
     using value_type = T;
     using difference_type = std::ptrdiff_t;
     using pointer = const T*;
     using reference = const T&;
 
     ConstIterator() = default;
-    const T& operator*() const noexcept { return read(index_); }
-    const T* operator->() const noexcept { return &read(index_); }
-    const T& operator[](difference_type offset) const noexcept { return read(shifted(offset)); }
-    ConstIterator& operator++() noexcept { return ++index_, *this; }
-    ConstIterator operator++(int) noexcept
-    {
-        ConstIterator was = *this;
-        ++index_;
-        return was;
-    }
-    ConstIterator& operator--() noexcept { return --index_, *this; }
-    ConstIterator operator--(int) noexcept
-    {
-        ConstIterator was = *this;
-        --index_;
-        return was;
-    }
-    ConstIterator& operator+=(difference_type offset) noexcept { return index_ = shifted(offset), *this; }
-    ConstIterator& operator-=(difference_type offset) noexcept { return index_ = shifted(-offset), *this; }
-    friend ConstIterator operator+(ConstIterator at, difference_type offset) noexcept { return at += offset; }
-    friend ConstIterator operator+(difference_type offset, ConstIterator at) noexcept { return at += offset; }
-    friend ConstIterator operator-(ConstIterator at, difference_type offset) noexcept { return at -= offset; }
-    friend difference_type operator-(const ConstIterator& a, const ConstIterator& b) noexcept
-    {
-        return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-    }
-    friend bool operator==(const ConstIterator& a, const ConstIterator& b) noexcept
-    {
-        return a.index_ == b.index_;
-    }
-    friend auto operator<=>(const ConstIterator& a, const ConstIterator& b) noexcept
-    {
-        return a.index_ <=> b.index_;
-    }
-    /// The element's place in the vector.
-    std::size_t index() const noexcept { return index_; }
+    const T& operator*() const noexcept { return read(this->index_); }
+    const T* operator->() const noexcept { return &read(this->index_); }
+    const T& operator[](difference_type offset) const noexcept { return read(this->shifted(offset)); }
 
 private:
     friend class ChunkedVector<T, kChunk>;
     friend class View<T, kChunk>;
     template <class, std::size_t>
     friend class Iterator;
-    ConstIterator(Rows<T, kChunk> rows, std::size_t index) noexcept : rows_(rows), index_(index) {}
-    std::size_t shifted(difference_type offset) const noexcept
-    {
-        return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
-    }
+    ConstIterator(Rows<T, kChunk> rows, std::size_t index) noexcept : Steps(index), rows_(rows) {}
     const T& read(std::size_t index) const noexcept
     {
         if (!window_.holds(index))
@@ -96,53 +111,31 @@ private:
     }
 
     Rows<T, kChunk> rows_{};
-    std::size_t index_ = 0;
     mutable Window<T> window_{};
 };
 
 /// Writes the elements, each chunk made the vector's own as it is reached.
 template <class T, std::size_t kChunk>
-class Iterator {
+class Iterator : public IndexSteps<Iterator<T, kChunk>> {
+    using Steps = IndexSteps<Iterator>;
+
 public:
-    using iterator_concept = std::random_access_iterator_tag;
-    using iterator_category = std::random_access_iterator_tag;
     using value_type = T;
     using difference_type = std::ptrdiff_t;
     using pointer = T*;
     using reference = T&;
 
     Iterator() = default;
-    T& operator*() const { return owner_->writable(index_); }
-    T* operator->() const { return &owner_->writable(index_); }
-    T& operator[](difference_type offset) const { return owner_->writable(shifted(offset)); }
-    Iterator& operator++() noexcept { return ++index_, *this; }
-    Iterator operator++(int) noexcept { return {owner_, index_++}; }
-    Iterator& operator--() noexcept { return --index_, *this; }
-    Iterator operator--(int) noexcept { return {owner_, index_--}; }
-    Iterator& operator+=(difference_type offset) noexcept { return index_ = shifted(offset), *this; }
-    Iterator& operator-=(difference_type offset) noexcept { return index_ = shifted(-offset), *this; }
-    friend Iterator operator+(Iterator at, difference_type offset) noexcept { return at += offset; }
-    friend Iterator operator+(difference_type offset, Iterator at) noexcept { return at += offset; }
-    friend Iterator operator-(Iterator at, difference_type offset) noexcept { return at -= offset; }
-    friend difference_type operator-(const Iterator& a, const Iterator& b) noexcept
-    {
-        return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) noexcept { return a.index_ == b.index_; }
-    friend auto operator<=>(const Iterator& a, const Iterator& b) noexcept { return a.index_ <=> b.index_; }
-    operator ConstIterator<T, kChunk>() const noexcept { return {owner_->rows(), index_}; }
-    std::size_t index() const noexcept { return index_; }
+    T& operator*() const { return owner_->writable(this->index_); }
+    T* operator->() const { return &owner_->writable(this->index_); }
+    T& operator[](difference_type offset) const { return owner_->writable(this->shifted(offset)); }
+    operator ConstIterator<T, kChunk>() const noexcept { return {owner_->rows(), this->index_}; }
 
 private:
     friend class ChunkedVector<T, kChunk>;
-    Iterator(ChunkedVector<T, kChunk>* owner, std::size_t index) noexcept : owner_(owner), index_(index) {}
-    std::size_t shifted(difference_type offset) const noexcept
-    {
-        return static_cast<std::size_t>(static_cast<difference_type>(index_) + offset);
-    }
+    Iterator(ChunkedVector<T, kChunk>* owner, std::size_t index) noexcept : Steps(index), owner_(owner) {}
 
     ChunkedVector<T, kChunk>* owner_ = nullptr;
-    std::size_t index_ = 0;
 };
 
 /// A stretch of the elements of a vector, or of a row of them, read as a `std::span` is.
@@ -160,7 +153,7 @@ public:
     View(std::initializer_list<T>) = delete;
     /// The elements from `first` to `last` of one vector or row.
     View(iterator first, iterator last) noexcept
-        : rows_(first.rows_), first_(first.index_), size_(static_cast<std::size_t>(last - first))
+        : rows_(first.rows_), first_(first.index()), size_(static_cast<std::size_t>(last - first))
     {
     }
 
