@@ -19,19 +19,19 @@
 namespace quorvel::chunked {
 
 template <class T>
-bool shared(Chunk<T>* chunk) noexcept
+inline bool shared(Chunk<T>* chunk) noexcept
 {
     return chunk->owners.load(std::memory_order_acquire) > 1;
 }
 template <class T>
-bool shared(Spine<T>* spine) noexcept
+inline bool shared(Spine<T>* spine) noexcept
 {
     return spine->owners.load(std::memory_order_acquire) > 1;
 }
 
 /// Lets go of one owner's share of a chunk; whoever lets go last ends its elements.
 template <class T>
-void release(Chunk<T>* chunk) noexcept
+inline void release(Chunk<T>* chunk) noexcept
 {
     if (chunk->owners.load(std::memory_order_acquire) > 1 &&
         chunk->owners.fetch_sub(1, std::memory_order_acq_rel) > 1)
@@ -40,7 +40,7 @@ void release(Chunk<T>* chunk) noexcept
     ::operator delete(chunk);
 }
 template <class T>
-void release(Spine<T>* spine) noexcept
+inline void release(Spine<T>* spine) noexcept
 {
     if (spine->owners.load(std::memory_order_acquire) > 1 &&
         spine->owners.fetch_sub(1, std::memory_order_acq_rel) > 1)
@@ -53,7 +53,7 @@ void release(Spine<T>* spine) noexcept
 /// A chunk of room for `capacity` holding copies of the elements of `from`, or those elements moved
 /// where `from` is its vector's own.
 template <class T>
-Chunk<T>* copy_of(Chunk<T>* from, std::size_t capacity, bool moving)
+inline Chunk<T>* copy_of(Chunk<T>* from, std::size_t capacity, bool moving)
 {
     Chunk<T>* const chunk = new_chunk<T>(capacity);
     T* const from_items = from->items();
@@ -74,7 +74,7 @@ Chunk<T>* copy_of(Chunk<T>* from, std::size_t capacity, bool moving)
 
 /// Makes `chunk` its holder's own, copying it first if another holder has it too.
 template <class T>
-void own(Chunk<T>*& chunk)
+inline void own(Chunk<T>*& chunk)
 {
     if (shared(chunk)) {
         Chunk<T>* const copy = copy_of(chunk, chunk->capacity, false);
@@ -84,7 +84,7 @@ void own(Chunk<T>*& chunk)
 
 /// Makes `spine` its holder's own, sharing its chunks with the copies that hold it too.
 template <class T>
-void own(Spine<T>*& spine)
+inline void own(Spine<T>*& spine)
 {
     if (!shared(spine))
         return;

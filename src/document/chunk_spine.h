@@ -62,7 +62,7 @@ constexpr std::size_t spine_bytes(std::size_t room) noexcept
 }
 
 template <class T>
-Chunk<T>* new_chunk(std::size_t capacity)
+inline Chunk<T>* new_chunk(std::size_t capacity)
 {
     void* const room = ::operator new(chunk_bytes<T>(capacity));
     Chunk<T>* const chunk = std::construct_at(static_cast<Chunk<T>*>(room));
@@ -71,7 +71,7 @@ Chunk<T>* new_chunk(std::size_t capacity)
 }
 
 template <class T>
-Spine<T>* new_spine(std::uint32_t room)
+inline Spine<T>* new_spine(std::uint32_t room)
 {
     void* const bytes = std::malloc(spine_bytes<T>(room));
     if (!bytes)
@@ -83,7 +83,7 @@ Spine<T>* new_spine(std::uint32_t room)
 
 /// Makes the spine's room hold `count` chunks at least.
 template <class T>
-void grow_spine(Spine<T>*& spine, std::uint32_t count)
+inline void grow_spine(Spine<T>*& spine, std::uint32_t count)
 {
     if (count <= spine->room)
         return;
