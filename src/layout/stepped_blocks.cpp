@@ -15,8 +15,17 @@ const SteppedBlock& SteppedBlocks::operator[](std::size_t index) const
     return (*piece.blocks)[piece.first + (index - piece.start)];
 }
 
+void SteppedBlocks::make_room(std::size_t count)
+{
+    if (tail_.size() + count <= tail_.capacity() || tail_.size() + count <= kLongPiece)
+        return;
+    seal();
+    tail_.reserve(std::max(kLongPiece, count));
+}
+
 std::span<SteppedBlock> SteppedBlocks::extend(std::size_t count)
 {
+    make_room(count);
     const std::size_t from = tail_.size();
     tail_.resize(from + count);
     size_ += count;
@@ -64,7 +73,10 @@ void SteppedBlocks::seal()
         return;
     const auto count = static_cast<std::uint32_t>(tail_.size());
     const std::size_t start = size_ - count;
-    tail_.shrink_to_fit();
+    // A tail that fills most of its room, as one sealed for its length does, keeps it rather than being
+    // copied for the little it would give back.
+    if (tail_.capacity() - tail_.size() > tail_.size() / 8)
+        tail_.shrink_to_fit();
     pieces_.push_back({.blocks = std::make_shared<const std::vector<SteppedBlock>>(std::exchange(tail_, {})),
                        .first = 0,
                        .end = count,

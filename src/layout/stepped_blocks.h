@@ -37,6 +37,7 @@ public:
 
     void push_back(const SteppedBlock& block)
     {
+        make_room(1);
         tail_.push_back(block);
         ++size_;
     }
@@ -76,6 +77,14 @@ private:
         }
     };
 
+    /// The blocks added since the last seal are sealed rather than grown past this many, and the next
+    /// piece is given room for as many at once.
+    static constexpr std::size_t kLongPiece = 4096;
+
+    /// Room in the tail for `count` blocks more. A tail that would grow past a piece's length is sealed,
+    /// so that a long list written afresh, as a first layout of a long thread writes one, is written once
+    /// into memory its own size, and never copied into room twice as long as it grows.
+    void make_room(std::size_t count);
     /// The pieces, then the blocks added since the last was sealed.
     std::vector<std::span<const SteppedBlock>> stretches() const;
     void add_piece(const Piece& piece, std::size_t first, std::size_t end);

@@ -84,6 +84,41 @@ TEST(SteppedBlocks, HoldWhatAPlainListHoldsThroughSeededSteps)
     }
 }
 
+// A long list written afresh, as the first layout of a long thread steps over its messages, is written once
+// where it stays: past its first short stretch and the last, which a seal may fit to its length, no block
+// moves as more are added, one at a time or many at once, so that the list is never copied whole into
+// room twice as long while it grows.
+TEST(SteppedBlocks, ALongListWrittenAfreshLeavesEachBlockWhereItWasWritten)
+{
+    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        SteppedBlocks list;
+        std::vector<SteppedBlock> model;
+        std::vector<const SteppedBlock*> written;
+        std::uint32_t next = 1;
+        while (model.size() < 200'000) {
+            if (std::uniform_int_distribution<int>(0, 3)(random) == 0) {
+                list.push_back(block_numbered(next));
+                model.push_back(block_numbered(next++));
+                written.push_back(&list[list.size() - 1]);
+                continue;
+            }
+            for (SteppedBlock& block :
+                 list.extend(std::uniform_int_distribution<std::size_t>(0, 300)(random))) {
+                model.push_back(block = block_numbered(next++));
+                written.push_back(&block);
+            }
+        }
+        list.seal();
+        ASSERT_EQ(read_out(list), model);
+        std::size_t moved = 0;
+        for (std::size_t index = 0; index < written.size(); ++index)
+            moved += &list[index] != written[index];
+        EXPECT_LT(moved, written.size() / 20);
+    }
+}
+
 TEST(SteppedBlocks, AreToldApartByOneBlockInAStretchTheyShare)
 {
     SteppedBlocks earlier;
