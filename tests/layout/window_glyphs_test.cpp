@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include "document/node_building.h"
 #include "layout/drawing/canvas.h"
 #include "layout/layout_engine.h"
 #include "layout/renderer.h"
@@ -17,7 +18,7 @@ namespace quorvel {
 namespace {
 
 constexpr int kWidth = 300;
-constexpr int kHeight = 90;
+constexpr int kHeight = 290;
 
 /// A renderer with its fonts and pictures, drawing on a surface of its own or into a window.
 struct Sheet {
@@ -83,9 +84,14 @@ protected:
                  .attributes = SpanAttributes{.href = SharedString("https://example.org/")}},
                  {.text = ", "},
                  {.kind = InlineKind::Code, .text = "code_in(line)"},
-                 {.text = " an apple \U0001F34E, iiii llll jjjj, more words to wrap the line."},
+                 {.text = " an apple \U0001F34E, iiii llll jjjj, more words to wrap the line "},
+                 inline_math(SharedString("x_{12} + \\frac{a}{b}"), false),
+                 {.text = " and "},
+                 inline_math(SharedString("\\sqrt{y^2}"), false),
+                 {.text = "."},
              })
             doc.append_span(paragraph, span);
+        doc.append_span(add(root, NodeKind::Paragraph), inline_math(SharedString("\\sum_{i=1}^n i^2"), true));
         LayoutEngine engine{reference.fonts, &reference.images};
         engine.settings = {.min_margin = 0, .margin_y = 0};
         LayoutRequest request;
@@ -106,12 +112,13 @@ protected:
 
 // Glyphs blended into the window must leave it as the renderer's own copies leave it: over the backdrop
 // filled there, over and under what the renderer queued (the code's patch, the underlines and the strike,
-// the selection's wash), in each
-// font and colour, white ones tinted on the way and ones kept in their colour, at every quarter pixel,
-// cut by a clip and by the window's edges.
+// the selection's wash and the find's), in each font and colour, white ones tinted on the way and ones kept
+// in their colour, at every quarter pixel, cut by a clip and by the window's edges; and so must a
+// formula's glyphs and rules, inline and on a line of its own.
 TEST_F(WindowGlyphs, LeaveTheWindowAsTheRenderersCopiesDo)
 {
-    const Highlights highlights{.selection{{{30, 30, 120, 22}}, {60, 120, 230, 160}}};
+    const Highlights highlights{.find_matches{{{150, 70, 90, 40}}, {255, 200, 0, 140}},
+                                .selection{{{30, 30, 120, 22}}, {60, 120, 230, 160}}};
     const SDL_Rect rows{0, 13, kWidth, 21};
     const SDL_Rect columns{37, 0, 95, kHeight};
     const struct {
@@ -130,12 +137,15 @@ TEST_F(WindowGlyphs, LeaveTheWindowAsTheRenderersCopiesDo)
         {"rows clipped", -4, 10.25f, &rows},
         {"columns clipped", 5, 10.5f, &columns},
     };
+    ASSERT_EQ(layout.math.size(), 3U);
     for (const bool many_colours : {false, true}) {
         LayoutResult drawn = layout;
         if (many_colours) {
             // Beyond the colours a font keeps glyphs in, white glyphs are tinted on their way.
             for (std::size_t at = 0; at < drawn.glyphs.size(); ++at)
                 drawn.glyphs[at].color = {static_cast<std::uint8_t>(7 * at % 200), 40, 90};
+            for (std::size_t at = 0; at < drawn.math.size(); ++at)
+                drawn.math[at].color = {200, static_cast<std::uint8_t>(60 * at), 30, 230};
         }
         for (const auto& [name, scroll, x_offset, clip] : cases) {
             const std::string ours = direct.painted(drawn, scroll, x_offset, clip, highlights);
@@ -185,6 +195,39 @@ TEST_F(WindowGlyphs, AreInTheWindowsPixelsBeforeTheRendererIsFlushed)
         EXPECT_NE(painted[sheet == &direct ? 0 : 1], blank);
     }
     EXPECT_TRUE(painted[0] == painted[1]);
+}
+
+// A formula's glyphs are blended into the window as text's are, each kept in the colour it is drawn in, and
+// stand in its pixels before the renderer is flushed; its rules are queued, and what is queued before a
+// glyph lies under it: the window then shows what the renderer's copies show.
+TEST_F(WindowGlyphs, FormulasAreBlendedIntoTheWindowAsTextIs)
+{
+    std::string before_flush[2];
+    std::string painted[2];
+    for (Sheet* sheet : {&direct, &reference}) {
+        const auto ink = [&] {
+            SDL_SetRenderDrawColor(sheet->sdl, 255, 255, 255, 255);
+            SDL_RenderClear(sheet->sdl);
+            SDL_FlushRenderer(sheet->sdl);
+            sheet->renderer.draw(layout, -4, 10, {});
+        };
+        // The first drawing puts each glyph on a page.
+        ink();
+        ink();
+        before_flush[sheet == &direct ? 0 : 1] = sheet->rows();
+        SDL_FlushRenderer(sheet->sdl);
+        painted[sheet == &direct ? 0 : 1] = sheet->rows();
+    }
+    EXPECT_TRUE(painted[0] == painted[1]);
+    // Drawn without the formulas, the window shows only the text's glyphs before the renderer draws.
+    LayoutResult text_alone = layout;
+    text_alone.math.clear();
+    SDL_SetRenderDrawColor(direct.sdl, 255, 255, 255, 255);
+    SDL_RenderClear(direct.sdl);
+    SDL_FlushRenderer(direct.sdl);
+    direct.renderer.draw(text_alone, -4, 10, {});
+    EXPECT_FALSE(direct.rows() == before_flush[0]) << "the formulas' glyphs wait for the renderer";
+    SDL_FlushRenderer(direct.sdl);
 }
 
 }  // namespace

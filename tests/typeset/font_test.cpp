@@ -453,7 +453,7 @@ TEST_F(Fonts, TheMathFontFollowsTheRendererOfItsSet)
         ASSERT_TRUE(set.load(renderer, "", 16, 24, {}));
         MathFont* math = set.math_font();
         ASSERT_NE(math, nullptr);
-        EXPECT_EQ(math->raster(math->glyph(U'x'), 16, Rgba{20, 20, 20}).texture != nullptr,
+        EXPECT_EQ(math->raster(math->glyph(U'x'), 16, Rgba{20, 20, 20}).pixels.texture != nullptr,
                   renderer != nullptr);
     }
 }

@@ -123,6 +123,19 @@ float Canvas::character(const Font& font, char32_t code_point, SDL_FPoint pen, R
     return raster.advance_px();
 }
 
+void Canvas::picture(const AtlasPlace& pixels, const SDL_FRect& area) const
+{
+    if (!pixels.texture || !shows(area))
+        return;
+    if (const Window* direct = pixels.surface ? window() : nullptr) {
+        blend_directly(*direct, pixels.surface, {pixels.x, pixels.y}, area);
+        return;
+    }
+    const SDL_FRect source{static_cast<float>(pixels.x), static_cast<float>(pixels.y), area.w, area.h};
+    SDL_RenderTexture(sdl_, pixels.texture, &source, &area);
+    note_queued();
+}
+
 const Canvas::Window* Canvas::window() const
 {
     if (std::exchange(window_known_, true))
@@ -182,6 +195,13 @@ void Canvas::blend_directly(const Window& window, const Glyph& raster, const SDL
         SDL_SetSurfaceColorMod(raster.surface, tint.r, tint.g, tint.b);
         SDL_SetSurfaceAlphaMod(raster.surface, color.a);
     }
+    blend_directly(window, raster.surface, {raster.texture_x, raster.texture_y}, place);
+}
+
+void Canvas::blend_directly(const Window& window, SDL_Surface* pixels, SDL_Point from,
+                            const SDL_FRect& place) const
+{
+    draw_queued();
     // The renderer keeps whole pixels of its rectangles, cut toward zero.
     const SDL_Rect onto{static_cast<int>(place.x) + window.origin.x,
                         static_cast<int>(place.y) + window.origin.y, static_cast<int>(place.w),
@@ -189,11 +209,10 @@ void Canvas::blend_directly(const Window& window, const Glyph& raster, const SDL
     const std::optional<SDL_Rect> shown = overlap(onto, window.clip);
     if (!shown)
         return;
-    // The part of the glyph that the clip leaves, as the renderer's copy, clipped, blits it.
-    SDL_Rect source{raster.texture_x + shown->x - onto.x, raster.texture_y + shown->y - onto.y, shown->w,
-                    shown->h};
+    // The part of the picture that the clip leaves, as the renderer's copy, clipped, blits it.
+    SDL_Rect source{from.x + shown->x - onto.x, from.y + shown->y - onto.y, shown->w, shown->h};
     SDL_Rect blitted = *shown;
-    SDL_BlitSurfaceUnchecked(raster.surface, &source, window.surface, &blitted);
+    SDL_BlitSurfaceUnchecked(pixels, &source, window.surface, &blitted);
 }
 
 bool Canvas::fill_directly(const Window& window, const SDL_FRect& rect, Rgba color) const

@@ -12,6 +12,7 @@ namespace quorvel {
 
 class Font;
 struct Glyph;
+struct AtlasPlace;
 class TranslucentTiles;
 
 /// Draws on the render target for the length of one call, passing over what its clip rectangle hides.
@@ -59,6 +60,9 @@ public:
     /// Draws a character with the pen at a point of the target, and returns how far the pen moves.
     float character(const Font& font, char32_t code_point, SDL_FPoint pen, Rgba color) const;
 
+    /// Draws a rectangle of an atlas page, already in its colour, as it is, onto whole pixels of the target.
+    void picture(const AtlasPlace& pixels, const SDL_FRect& area) const;
+
     /// Told by whatever queues drawing on the renderer other than through this canvas, so that the
     /// renderer draws it before the next glyph is blended over it.
     void queued() const { queued_ = true; }
@@ -76,6 +80,10 @@ private:
     /// The window, looked up at the first glyph; null where glyphs take the renderer's way.
     const Window* window() const;
     void blend_directly(const Window& window, const Glyph& raster, const SDL_FRect& place, Rgba color) const;
+    /// Blends the rectangle of `pixels` at (`x`, `y`) onto the window, as the renderer's copy to `place`
+    /// would.
+    void blend_directly(const Window& window, SDL_Surface* pixels, SDL_Point from,
+                        const SDL_FRect& place) const;
     /// Whether the rectangle was filled in the window: it is not where the window's pixels are not of a
     /// kind written here.
     bool fill_directly(const Window& window, const SDL_FRect& rect, Rgba color) const;

@@ -171,8 +171,28 @@ void draw_glyphs(const Scene& scene, std::span<const std::uint32_t> numbers,
     }
 }
 
+namespace {
+
+/// Draws a formula's glyphs as the canvas draws text's, straight into the window where it can.
+class CanvasMathPainter final : public MathPainter {
+public:
+    explicit CanvasMathPainter(const Canvas& canvas) : canvas_(canvas) {}
+    void glyph(const AtlasPlace& pixels, const SDL_FRect& area) override { canvas_.picture(pixels, area); }
+    void rule(const SDL_FRect& area, Rgba color) override
+    {
+        RendererMathPainter(canvas_.sdl()).rule(area, color);
+        canvas_.queued();
+    }
+
+private:
+    const Canvas& canvas_;
+};
+
+}  // namespace
+
 void draw_formulas(const Scene& scene)
 {
+    CanvasMathPainter painter(scene.canvas);
     for (const PositionedMath& formula : scene.layout.math) {
         const MathBox& box = *formula.box;
         const float x = scene.canvas.pixel_x(formula.x);
@@ -182,9 +202,7 @@ void draw_formulas(const Scene& scene)
                                size * box.width + kFormulaOverhang,
                                size * (box.height + box.depth) + 2 * kFormulaOverhang};
         if (MathFont* font = scene.canvas.shows(bounds) ? scene.fonts.math_font() : nullptr) {
-            draw_math(scene.canvas.sdl(), *font, box, x, baseline, size, formula.color,
-                      scene.canvas.target());
-            scene.canvas.queued();
+            draw_math(painter, *font, box, x, baseline, size, formula.color, scene.canvas.target());
         }
     }
 }

@@ -80,22 +80,6 @@ RgbaBitmap tinted_bitmap(const std::vector<std::uint8_t>& coverage, int width, i
     return bitmap;
 }
 
-/// Widens a bitmap with clear columns to whole runs of the blend, which leave the pixels under them as
-/// they were and spare the blend its slow way with the rest of each row.
-RgbaBitmap padded_to_blend_runs(RgbaBitmap bitmap)
-{
-    const int width = (bitmap.width + kBlendRun - 1) / kBlendRun * kBlendRun;
-    if (width == bitmap.width || bitmap.bytes.empty())
-        return bitmap;
-    const auto row = static_cast<std::size_t>(bitmap.width) * kRgbaChannels;
-    const auto padded_row = static_cast<std::size_t>(width) * kRgbaChannels;
-    std::vector<std::uint8_t> bytes(padded_row * static_cast<std::size_t>(bitmap.height));
-    for (std::size_t y = 0; y < static_cast<std::size_t>(bitmap.height); ++y)
-        std::copy_n(bitmap.bytes.begin() + static_cast<std::ptrdiff_t>(y * row), row,
-                    bytes.begin() + static_cast<std::ptrdiff_t>(y * padded_row));
-    return {std::move(bytes), width, bitmap.height};
-}
-
 /// A glyph before its pixels have become a texture.
 struct RenderedGlyph {
     Glyph glyph;

@@ -10,15 +10,13 @@
 #include "foundation/rgba.h"
 #include "typeset/fonts/font_face.h"
 #include "typeset/fonts/glyph_atlas.h"
+#include "typeset/fonts/glyph_bitmaps.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel {
 
 /// Advances are counted in 64ths of a pixel.
 inline constexpr int kAdvanceUnitsPerPixel = 64;
-
-/// The software renderer blends a row this many pixels at a time, and what is left of it by a slower way.
-inline constexpr int kBlendRun = 8;
 
 /// One rendered character. The default glyph draws nothing and leaves the pen where it is.
 struct Glyph {

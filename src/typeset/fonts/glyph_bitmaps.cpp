@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <span>
+#include <utility>
 
 #include <freetype/freetype.h>
 
@@ -222,6 +223,20 @@ std::vector<std::uint8_t> resample_premultiplied(const PremultipliedView& source
         for (int x = 0; x < width; ++x)
             append_mean(result, source, {x, step_x, source.width}, {y, step_y, source.height});
     return result;
+}
+
+RgbaBitmap padded_to_blend_runs(RgbaBitmap bitmap)
+{
+    const int width = (bitmap.width + kBlendRun - 1) / kBlendRun * kBlendRun;
+    if (width == bitmap.width || bitmap.bytes.empty())
+        return bitmap;
+    const auto row = static_cast<std::size_t>(bitmap.width) * kRgbaChannels;
+    const auto padded_row = static_cast<std::size_t>(width) * kRgbaChannels;
+    std::vector<std::uint8_t> bytes(padded_row * static_cast<std::size_t>(bitmap.height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(bitmap.height); ++y)
+        std::copy_n(bitmap.bytes.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    bytes.begin() + static_cast<std::ptrdiff_t>(y * padded_row));
+    return {std::move(bytes), width, bitmap.height};
 }
 
 }  // namespace quorvel

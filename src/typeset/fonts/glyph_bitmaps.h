@@ -13,6 +13,13 @@ struct FT_Bitmap_;
 
 namespace quorvel {
 
+/// The software renderer blends a row this many pixels at a time, and what is left of it by a slower way.
+inline constexpr int kBlendRun = 8;
+
+/// Widens a bitmap with clear columns to whole runs of the blend, which leave the pixels under them as
+/// they were and spare the blend its slow way with the rest of each row.
+RgbaBitmap padded_to_blend_runs(RgbaBitmap bitmap);
+
 /// The alpha for each degree of coverage.
 using CoverageCurve = std::array<std::uint8_t, 256>;
 

@@ -31,34 +31,29 @@ bool meets(const SDL_FRect& rect, const std::optional<SDL_FRect>& shown)
                       rect.y <= shown->y + shown->h && rect.y + rect.h >= shown->y);
 }
 
-void draw_rule(SDL_Renderer* renderer, const MathItem& rule, Placement place, Rgba color,
+void draw_rule(MathPainter& painter, const MathItem& rule, Placement place, Rgba color,
                const std::optional<SDL_FRect>& shown)
 {
     const float left = place.x(rule.x);
     const float top = place.y(rule.y + rule.height);
     const SDL_FRect area{left, top, std::max(1.0f, place.x(rule.x + rule.width) - left),
                          std::max(1.0f, place.y(rule.y) - top)};
-    if (!meets(area, shown))
-        return;
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRect(renderer, &area);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    if (meets(area, shown))
+        painter.rule(area, color);
 }
 
-void draw_glyph(SDL_Renderer* renderer, MathFont& font, const MathItem& glyph, Placement place, Rgba color,
+void draw_glyph(MathPainter& painter, MathFont& font, const MathItem& glyph, Placement place, Rgba color,
                 const std::optional<SDL_FRect>& shown)
 {
     const int pixel_size = std::max(1, saturate<int>(std::round(place.scale * glyph.size)));
     const MathRaster& raster = font.raster(glyph.glyph, pixel_size, color);
-    if (!raster.texture)
+    if (!raster.pixels.texture)
         return;
     const SDL_FRect area{place.x(glyph.x) + static_cast<float>(raster.left),
                          place.y(glyph.y) - static_cast<float>(raster.top), static_cast<float>(raster.width),
                          static_cast<float>(raster.height)};
-    if (!meets(area, shown))
-        return;
-    SDL_RenderTexture(renderer, raster.texture.get(), nullptr, &area);
+    if (meets(area, shown))
+        painter.glyph(raster.pixels, area);
 }
 
 /// What one item covers, in em from the formula's origin, as a run of it alone.
@@ -90,15 +85,15 @@ SDL_FRect run_area(const MathItemRun& run, Placement place)
 }
 
 /// Draws the items from `first` to before `end`.
-void draw_items(SDL_Renderer* renderer, MathFont& font, const MathItems& items, std::size_t first,
+void draw_items(MathPainter& painter, MathFont& font, const MathItems& items, std::size_t first,
                 std::size_t end, Placement place, Rgba color, const std::optional<SDL_FRect>& shown)
 {
     for (std::size_t at = first; at < end; ++at) {
         const MathItem item = items[at];
         if (item.kind == MathItem::Kind::Rule)
-            draw_rule(renderer, item, place, color, shown);
+            draw_rule(painter, item, place, color, shown);
         else
-            draw_glyph(renderer, font, item, place, color, shown);
+            draw_glyph(painter, font, item, place, color, shown);
     }
 }
 
@@ -146,14 +141,28 @@ std::vector<MathItemRun> math_run_groups(const std::vector<MathItemRun>& runs)
     return runs_of(runs, kPerRun, [](const MathItemRun& run) { return run; });
 }
 
-void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float x, float y, float scale,
+void RendererMathPainter::glyph(const AtlasPlace& pixels, const SDL_FRect& area)
+{
+    const SDL_FRect source{static_cast<float>(pixels.x), static_cast<float>(pixels.y), area.w, area.h};
+    SDL_RenderTexture(renderer_, pixels.texture, &source, &area);
+}
+
+void RendererMathPainter::rule(const SDL_FRect& area, Rgba color)
+{
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRect(renderer_, &area);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+}
+
+void draw_math(MathPainter& painter, MathFont& font, const MathBox& box, float x, float y, float scale,
                const Rgba& color, const std::optional<SDL_FRect>& shown)
 {
     const Placement place{.left = x, .baseline = y, .scale = scale};
     const MathItems& items = box.items;
     const std::span<const MathItemRun> runs = box.runs;
     if (!shown || runs.empty() || runs.back().end != items.size()) {
-        draw_items(renderer, font, items, 0, items.size(), place, color, shown);
+        draw_items(painter, font, items, 0, items.size(), place, color, shown);
         return;
     }
     // The runs from `first_run` to before `end_run`, each passed over where it lies out of sight.
@@ -161,7 +170,7 @@ void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float
         std::size_t first = first_run == 0 ? 0 : runs[first_run - 1].end;
         for (const MathItemRun& run : runs.subspan(first_run, end_run - first_run)) {
             if (meets(run_area(run, place), shown))
-                draw_items(renderer, font, items, first, run.end, place, color, shown);
+                draw_items(painter, font, items, first, run.end, place, color, shown);
             first = run.end;
         }
     };

@@ -1,6 +1,7 @@
 #include "typeset/math/math_font.h"
 
 #include <optional>
+#include <utility>
 
 #include <freetype/freetype.h>
 
@@ -34,8 +35,8 @@ std::optional<float> value_for(const std::unordered_map<GlyphId, float>& values,
 
 bool MathFont::load(const std::string& path, SDL_Renderer* renderer)
 {
-    renderer_ = renderer;
     drop_rasters();
+    atlas_ = GlyphAtlas(renderer);
     metric_cache_.clear();
     table_ = {};
     has_math_ = false;
@@ -133,7 +134,8 @@ MathRaster MathFont::render(GlyphId glyph, int pixel_size, Rgba color)
         pixel[2] = color.b;
         pixel[3] = static_cast<std::uint8_t>(pixel[3] * color.a / Rgba::kOpaque);
     }
-    return {.texture = make_texture(renderer_, bitmap.view(), TextureScaling::Nearest),
+    bitmap = padded_to_blend_runs(std::move(bitmap));
+    return {.pixels = atlas_.add(bitmap.view()),
             .width = bitmap.width,
             .height = bitmap.height,
             .left = slot.bitmap_left,

@@ -6,16 +6,17 @@
 
 #include "foundation/rgba.h"
 #include "typeset/fonts/freetype_handles.h"
+#include "typeset/fonts/glyph_atlas.h"
 #include "typeset/math/math_face.h"
 #include "typeset/math/math_table.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel {
 
-/// A glyph rendered in one colour at one pixel size.
+/// A glyph rendered in one colour at one pixel size, a rectangle of the font's atlas.
 struct MathRaster {
-    TextureHandle texture;  ///< Null when there is nothing to draw.
-    int width = 0;
+    AtlasPlace pixels;  ///< No texture when there is nothing to draw.
+    int width = 0;      ///< Of the rectangle, which clear columns widen to whole runs of `kBlendRun`.
     int height = 0;
     int left = 0;  ///< From the pen to the bitmap's left edge.
     int top = 0;   ///< From the baseline up to the bitmap's top edge.
@@ -45,6 +46,7 @@ public:
     void drop_rasters()
     {
         raster_cache_.clear();
+        atlas_.clear();
         rasters_ = 0;
     }
 
@@ -55,11 +57,13 @@ private:
 
     LibraryHandle library_;
     FaceHandle face_;
-    SDL_Renderer* renderer_ = nullptr;
     bool has_math_ = false;
     float units_per_em_ = 0;
     MathTable table_;
     mutable std::unordered_map<GlyphId, MathGlyph> metric_cache_;
+    /// The pages of every raster: a texture costs the renderer far more to make than a glyph's pixels cost
+    /// to copy, and a formula's glyphs are drawn straight into the window from a page's mirror.
+    GlyphAtlas atlas_{nullptr};
     /// By glyph and pixel size, then by colour.
     std::unordered_map<std::uint64_t, std::unordered_map<std::uint32_t, MathRaster>> raster_cache_;
     std::size_t rasters_ = 0;

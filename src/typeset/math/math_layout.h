@@ -6,6 +6,8 @@
 
 #include <SDL3/SDL_rect.h>
 
+#include "foundation/rgba.h"
+#include "typeset/fonts/glyph_atlas.h"
 #include "typeset/math/math_face.h"
 #include "typeset/math/math_items.h"
 #include "typeset/math/math_node.h"
@@ -60,10 +62,41 @@ std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, cons
 /// The runs of a formula in groups, each covering what its runs do; none for a formula of few runs.
 std::vector<MathItemRun> math_run_groups(const std::vector<MathItemRun>& runs);
 
+/// Where a formula's glyphs and rules are drawn, in whole pixels of the target.
+class MathPainter {
+public:
+    /// A glyph's picture, already in its colour, drawn as it is.
+    virtual void glyph(const AtlasPlace& pixels, const SDL_FRect& area) = 0;
+    /// A rule, blended in its colour.
+    virtual void rule(const SDL_FRect& area, Rgba color) = 0;
+
+protected:
+    ~MathPainter() = default;
+};
+
+/// Queues each glyph and rule on the renderer.
+class RendererMathPainter final : public MathPainter {
+public:
+    explicit RendererMathPainter(SDL_Renderer* renderer) : renderer_(renderer) {}
+    void glyph(const AtlasPlace& pixels, const SDL_FRect& area) override;
+    void rule(const SDL_FRect& area, Rgba color) override;
+
+private:
+    SDL_Renderer* renderer_;
+};
+
 /// Draws a formula with its left edge at `x` and its baseline at `y`, at `scale` pixels to the em. Given the
 /// area of the target that can change, the glyphs and rules that lie wholly outside it are passed over, which
 /// leaves the same pixels as drawing them; the box must then have been set in `font`.
-void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float x, float y, float scale,
+void draw_math(MathPainter& painter, MathFont& font, const MathBox& box, float x, float y, float scale,
                const Rgba& color, const std::optional<SDL_FRect>& shown = std::nullopt);
+
+/// The same, queued on the renderer.
+inline void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float x, float y,
+                      float scale, const Rgba& color, const std::optional<SDL_FRect>& shown = std::nullopt)
+{
+    RendererMathPainter painter(renderer);
+    draw_math(painter, font, box, x, y, scale, color, shown);
+}
 
 }  // namespace quorvel
