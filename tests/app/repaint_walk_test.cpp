@@ -37,7 +37,8 @@ constexpr Ticks kFrameMs = 16;
 constexpr Ticks kBusyFrameMs = 3 * kFrameMs;
 
 /// A document far taller than the window, small in bytes: short paragraphs under headings, with links,
-/// code and lists, so that the view lays out only a band of it and the scrollbar carries many marks.
+/// code, formulas and lists, so that the view lays out only a band of it and the scrollbar carries many
+/// marks.
 std::string tall_document()
 {
     std::string text = "# A long manual\n\nIts first paragraph, with a [link](first.md) near the top.\n";
@@ -46,6 +47,9 @@ std::string tall_document()
         for (int paragraph = 0; paragraph < 12; ++paragraph)
             text += "\nA short paragraph with `code` and a [link](x" + std::to_string(paragraph) +
                     ".md), to page through.\n";
+        text += "\nA formula $x_{" + std::to_string(section) +
+                "} + \\frac{a}{b}$ in a line, and one of its own:\n\n$$\\sum_{i=1}^{" +
+                std::to_string(section) + "} i^2$$\n";
         text += "\n- an item\n- another item\n";
     }
     return text;
@@ -55,6 +59,7 @@ constexpr std::string_view kNotes =
     "# Notes\n\n"
     "A first paragraph that is long enough to wrap onto a second line in the window, with `some code` and "
     "a [link](other.md) in it.\n\n"
+    "Formulas $x_{1}$ $x_{2}$ $\\sqrt{y}$ among words, to type before and among.\n\n"
     "- one item\n- another item\n\n"
     "> A quoted line.\n\n"
     "The last paragraph.\n";
