@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -147,13 +149,60 @@ struct BaselineRun {
     bool operator==(const BaselineRun&) const = default;
 };
 
+/// The lists of a layout besides its glyphs that pages reckon with: the line starts, pictures and formulas
+/// that they keep whole, and the rules, tables' borders and role rules that they draw across.
+enum class PagedList : std::uint8_t { line_starts, images, math, rules, table_rules, role_rules };
+inline constexpr std::size_t kPagedLists = 6;
+
+/// What a piece of a long column holds of those lists as pages reckon with it, each y from the piece's top.
+struct PieceBands {
+    /// A picture, as tall as the layout has it, which the pages may shrink.
+    struct Picture {
+        double y = 0;
+        double h = 0;
+        bool in_link = false;
+        bool breaks_before = false;  ///< The frame of a fixed-layout page.
+    };
+    /// A formula, from its baseline up and down, in ticks.
+    struct Formula {
+        double y = 0;
+        double ascent = 0;
+        double descent = 0;
+    };
+    /// Something drawn across, which is wider than it is tall.
+    struct Across {
+        double y = 0;
+        double h = 0;
+    };
+
+    std::vector<double> line_starts;  ///< Their baselines.
+    std::vector<Picture> pictures;
+    std::vector<Formula> formulas;
+    std::array<std::vector<Across>, 3> across;  ///< Of the rules, the tables' borders and the role rules.
+
+    bool empty() const
+    {
+        return line_starts.empty() && pictures.empty() && formulas.empty() &&
+               std::ranges::all_of(across, &std::vector<Across>::empty);
+    }
+};
+
+/// Where a piece's records stand in one list of a layout.
+struct ListStretch {
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
 /// The lines of one piece of a long column laid out for pages, where the piece stands: its glyphs, numbered
-/// from `first_glyph`, run after run.
+/// from `first_glyph`, run after run, and what the pages reckon with of its other records, which stand in
+/// each list of `PagedList` where `stretches` says.
 struct PieceLines {
     std::uint32_t first_glyph = 0;
     std::uint32_t glyph_count = 0;
     double top = 0;
     std::shared_ptr<const std::vector<BaselineRun>> runs;
+    std::array<ListStretch, kPagedLists> stretches{};
+    std::shared_ptr<const PieceBands> bands;  ///< None where the piece has no record in those lists.
 };
 
 /// The part of a document that a view shows. One without height asks for the whole document.
@@ -190,8 +239,9 @@ struct LayoutResult {
     std::vector<std::shared_ptr<const KeptLineStarts>> kept_line_starts;
     /// The line starts, cut where the node changes or their places stop rising; see `index_glyphs`.
     std::vector<GlyphRun> line_start_runs;
-    /// In a long column laid out for pages, the lines of its pieces in the order of their glyphs, which the
-    /// page breaks read in place of those glyphs. Glyphs that no piece here holds are read one by one.
+    /// In a long column laid out for pages, the lines of its pieces in the order of their glyphs, and their
+    /// bands, which the page breaks read in place of those glyphs and records. Glyphs and records that no
+    /// piece here holds are read one by one.
     std::vector<PieceLines> piece_lines;
     LayoutBoxes boxes;  ///< Of the blocks, each after those inside it.
     std::vector<PositionedImage> images;

@@ -87,6 +87,34 @@ std::vector<Atom> glyph_atoms(const LayoutResult& layout, const PageSpec& spec)
     return atoms;
 }
 
+/// Calls `one` on each record of a list of `layout` from the first on, and `in_piece` on each piece that
+/// holds a stretch of them in its bands in place of those records.
+template <typename Record>
+void read_list(const std::vector<Record>& records, const LayoutResult& layout, PagedList list, auto&& one,
+               auto&& in_piece)
+{
+    static const PieceBands kNone;
+    const std::span<const Record> all = records;
+    std::size_t read = 0;
+    const auto read_up_to = [&](std::size_t end) {
+        for (const Record& record : all.subspan(read, end - read))
+            one(record);
+        read = end;
+    };
+    for (const PieceLines& piece : layout.piece_lines) {
+        const ListStretch stretch = piece.stretches[static_cast<std::size_t>(list)];
+        // Pieces that do not follow one another in the list's order leave theirs to be read one by one.
+        if (stretch.count == 0 || stretch.first < read || stretch.first > all.size() ||
+            stretch.count > all.size() - stretch.first)
+            continue;
+        read_up_to(stretch.first);
+        // A piece without bands holds only what pages do not reckon with, such as rules drawn down.
+        in_piece(piece, piece.bands ? *piece.bands : kNone);
+        read += stretch.count;
+    }
+    read_up_to(all.size());
+}
+
 /// The other atoms: the lines of blocks without glyphs, pictures and formulas.
 std::vector<Atom> other_atoms(const LayoutResult& layout, const PageSpec& spec)
 {
@@ -94,16 +122,38 @@ std::vector<Atom> other_atoms(const LayoutResult& layout, const PageSpec& spec)
     atoms.reserve(layout.line_starts.size() + layout.images.size() + layout.math.size());
     // The line of a block without text, such as an empty paragraph, is one as well, where its caret stands.
     const auto [ascent, descent] = paging_extent(spec, FontRole::regular);
-    for (const LineStart& line : layout.line_starts)
-        atoms.push_back({.top = line.y - ascent, .bottom = line.y + descent});
-    for (const PositionedImage& image : layout.images)
-        atoms.push_back({.top = image.y,
-                         .bottom = image.y + to_ticks(fitted_height(image, spec)),
+    const auto line = [&](double y) { atoms.push_back({.top = y - ascent, .bottom = y + descent}); };
+    read_list(
+        layout.line_starts, layout, PagedList::line_starts, [&](const LineStart& start) { line(start.y); },
+        [&](const PieceLines& piece, const PieceBands& bands) {
+            for (const double y : bands.line_starts)
+                line(piece.top + y);
+        });
+    const auto picture = [&](double y, double h, bool in_link, bool breaks_before) {
+        atoms.push_back({.top = y,
+                         .bottom = y + to_ticks(fitted_height(h, in_link, spec)),
                          .picture = true,
-                         .break_before = image.page_width > 0});
-    for (const PositionedMath& formula : layout.math)
-        atoms.push_back({formula.y - to_ticks(formula.size * formula.box->height),
-                         formula.y + to_ticks(formula.size * formula.box->depth)});
+                         .break_before = breaks_before});
+    };
+    read_list(
+        layout.images, layout, PagedList::images,
+        [&](const PositionedImage& image) { picture(image.y, image.h, image.in_link, image.page_width > 0); },
+        [&](const PieceLines& piece, const PieceBands& bands) {
+            for (const PieceBands::Picture& image : bands.pictures)
+                picture(piece.top + image.y, image.h, image.in_link, image.breaks_before);
+        });
+    const auto formula = [&](double y, double above, double below) {
+        atoms.push_back({y - above, y + below});
+    };
+    read_list(
+        layout.math, layout, PagedList::math,
+        [&](const PositionedMath& math) {
+            formula(math.y, to_ticks(math.size * math.box->height), to_ticks(math.size * math.box->depth));
+        },
+        [&](const PieceLines& piece, const PieceBands& bands) {
+            for (const PieceBands::Formula& math : bands.formulas)
+                formula(piece.top + math.y, math.ascent, math.descent);
+        });
     sort_atoms(atoms);
     return atoms;
 }
@@ -129,9 +179,17 @@ std::vector<Mark> collect_marks(const LayoutResult& layout)
         if (box.w > box.h)
             marks.push_back({box.y, box.y + box.h});
     };
-    std::ranges::for_each(layout.rules, across);
-    std::ranges::for_each(layout.table_rules, across);
-    std::ranges::for_each(layout.role_rules, across);
+    const auto in_piece = [&](std::size_t kind) {
+        return [&marks, kind](const PieceLines& piece, const PieceBands& bands) {
+            for (const PieceBands::Across& box : bands.across[kind]) {
+                const double y = piece.top + box.y;
+                marks.push_back({y, y + box.h});
+            }
+        };
+    };
+    read_list(layout.rules, layout, PagedList::rules, across, in_piece(0));
+    read_list(layout.table_rules, layout, PagedList::table_rules, across, in_piece(1));
+    read_list(layout.role_rules, layout, PagedList::role_rules, across, in_piece(2));
     std::ranges::sort(marks, {}, &Mark::top);
     return marks;
 }
@@ -383,8 +441,13 @@ std::vector<PageBand> choose_page_breaks(const LayoutResult& layout, const PageS
 
 double fitted_height(const PositionedImage& image, const PageSpec& spec)
 {
+    return fitted_height(image.h, image.in_link, spec);
+}
+
+double fitted_height(double height, bool in_link, const PageSpec& spec)
+{
     const double limit = std::max(body_height(spec) - 2 * lead_height(spec), kMinFittedHeight);
-    return image.in_link ? image.h : std::min(image.h, limit);
+    return in_link ? height : std::min(height, limit);
 }
 
 GlyphExtent paging_extent(const PageSpec& spec, FontRole role)

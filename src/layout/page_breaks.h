@@ -150,6 +150,8 @@ std::vector<PageBand> choose_page_breaks(const LayoutResult& layout, const PageS
 
 /// The height of a picture once a block picture that is too tall for a page has been shrunk.
 double fitted_height(const PositionedImage& image, const PageSpec& spec);
+/// The same of a picture `height` tall, which stands in a text where `in_link`.
+double fitted_height(double height, bool in_link, const PageSpec& spec);
 
 /// The extent that pagination reckons with for a font role, in ticks.
 GlyphExtent paging_extent(const PageSpec& spec, FontRole role);

@@ -168,8 +168,8 @@ protected:
         ASSERT_EQ(shown.links, whole.links);
     }
 
-    /// The atoms that the page breaks read from the lines of a column's pieces are those of its glyphs, and
-    /// so are the pages.
+    /// The atoms and marks that the page breaks read from the lines and bands of a column's pieces are those
+    /// of its glyphs, line starts, pictures, formulas and rules, and so are the pages.
     void check_lines_of_pieces(LayoutResult& column, const PageSpec& now)
     {
         const AtomSource from_pieces(column, now);
@@ -177,8 +177,11 @@ protected:
         std::vector<PieceLines> lines = std::exchange(column.piece_lines, {});
         const AtomSource from_glyphs(column, now);
         const std::vector<PageBand> glyph_pages = choose_page_breaks(column, now);
-        for (const PieceLines& piece : lines)
+        for (const PieceLines& piece : lines) {
             glyphs_in_piece_lines += piece.glyph_count;
+            for (const ListStretch stretch : piece.stretches)
+                records_in_piece_bands += stretch.count;
+        }
         column_glyphs += column.glyphs.size();
         column.piece_lines = std::move(lines);
 
@@ -189,6 +192,13 @@ protected:
         for (std::size_t i = 0; i < from_pieces.atoms.size(); ++i)
             ASSERT_EQ(fields(from_pieces.atoms[i]), fields(from_glyphs.atoms[i])) << "atom " << i;
         ASSERT_EQ(from_pieces.tallest, from_glyphs.tallest);
+        const auto mark = [](const Mark& band) { return std::tie(band.top, band.bottom); };
+        ASSERT_EQ(from_pieces.marks.size(), from_glyphs.marks.size());
+        for (std::size_t i = 0; i < from_pieces.marks.size(); ++i)
+            ASSERT_EQ(mark(from_pieces.marks[i]), mark(from_glyphs.marks[i])) << "mark " << i;
+        ASSERT_EQ(from_pieces.tallest_mark, from_glyphs.tallest_mark);
+        column_records += column.line_starts.size() + column.images.size() + column.math.size() +
+                          column.rules.size() + column.table_rules.size() + column.role_rules.size();
         ASSERT_EQ(pages.size(), glyph_pages.size());
         for (std::size_t page = 0; page < pages.size(); ++page)
             ASSERT_EQ(std::tie(pages[page].top, pages[page].bottom),
@@ -286,6 +296,9 @@ protected:
     /// Of the kept columns laid out: their glyphs, and those whose lines the page breaks read from pieces.
     std::size_t column_glyphs = 0;
     std::size_t glyphs_in_piece_lines = 0;
+    /// The same of their line starts, pictures, formulas and rules.
+    std::size_t column_records = 0;
+    std::size_t records_in_piece_bands = 0;
 };
 
 }  // namespace quorvel

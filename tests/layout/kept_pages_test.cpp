@@ -37,7 +37,11 @@ std::string book_text()
 /// last pages hold their glyphs. After every change its pages must be those that a new engine cuts.
 class KeptPages : public KeptPagesFixture {
 protected:
-    KeptPages() : KeptPagesFixture(book_text()) {}
+    KeptPages() : KeptPagesFixture(book_text())
+    {
+        // A rule under every heading, which the pages draw across as they do a table's border.
+        style.of(BlockRole::Heading).border = Rgba{90, 90, 90, 255};
+    }
 
     /// Blocks copied from elsewhere in the document, as a paste of many blocks brings them.
     void paste_blocks()

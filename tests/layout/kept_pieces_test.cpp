@@ -239,8 +239,10 @@ TEST_F(KeptPieces, CutWhatANewEngineCutsAfterEveryChange)
     EXPECT_GT(counted.taken_over, 4 * counted.laid_out);
     // And layouts were stopped past pieces they had recorded, which the walk then read no record of.
     EXPECT_GT(counted.stopped, 0u);
-    // The page breaks read the lines of most glyphs from the pieces that hold them.
-    EXPECT_GT(4 * glyphs_in_piece_lines, 3 * column_glyphs);
+    // The page breaks read the lines of the glyphs, and the bands of the other records, from the pieces
+    // that hold them, and none of the column's lists.
+    EXPECT_EQ(glyphs_in_piece_lines, column_glyphs);
+    EXPECT_EQ(records_in_piece_bands, column_records);
 }
 
 /// A paragraph and ten small tables after it, and one with a picture, which is planned at every layout.

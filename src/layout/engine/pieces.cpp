@@ -109,6 +109,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
             continue;
         const PieceStart began = start;
         set_piece_at(*pass.out, start, top);
+        pass.out->piece_lines.push_back(piece_lines_of(*pass.out, began, top));
         ++pass.caches.work.pieces_laid_out;
         const double height = to_ticks(within);
         if (index == first)

@@ -244,6 +244,54 @@ private:
 
 }  // namespace
 
+std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out, const PieceStart& start)
+{
+    const std::array<std::size_t, kPagedLists> from = start.paged_lists();
+    const std::array<std::size_t, kPagedLists> to = PieceStart(out).paged_lists();
+    std::array<ListStretch, kPagedLists> stretches{};
+    for (std::size_t list = 0; list < kPagedLists; ++list)
+        stretches[list] = {static_cast<std::uint32_t>(from[list]),
+                           static_cast<std::uint32_t>(to[list] - from[list])};
+    return stretches;
+}
+
+PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top,
+                          std::shared_ptr<const std::vector<BaselineRun>> runs)
+{
+    const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(start.glyphs);
+    PieceLines lines{.first_glyph = static_cast<std::uint32_t>(start.glyphs),
+                     .glyph_count = static_cast<std::uint32_t>(glyphs.size()),
+                     .top = top,
+                     .runs = runs ? std::move(runs) : lines_of(glyphs, top),
+                     .stretches = paged_stretches(out, start)};
+    const auto stretch = [&](PagedList list) { return lines.stretches[static_cast<std::size_t>(list)]; };
+    const auto added = [&](const auto& records, PagedList list) {
+        return std::span(records).subspan(stretch(list).first, stretch(list).count);
+    };
+    auto bands = std::make_shared<PieceBands>();
+    for (const LineStart& line : added(out.line_starts, PagedList::line_starts))
+        bands->line_starts.push_back(line.y - top);
+    for (const PositionedImage& image : added(out.images, PagedList::images))
+        bands->pictures.push_back({.y = image.y - top,
+                                   .h = image.h,
+                                   .in_link = image.in_link,
+                                   .breaks_before = image.page_width > 0});
+    for (const PositionedMath& formula : added(out.math, PagedList::math))
+        bands->formulas.push_back({formula.y - top, to_ticks(formula.size * formula.box->height),
+                                   to_ticks(formula.size * formula.box->depth)});
+    const auto across = [&](const auto& boxes, std::vector<PieceBands::Across>& kept) {
+        for (const auto& box : boxes)
+            if (box.w > box.h)
+                kept.push_back({box.y - top, box.h});
+    };
+    across(added(out.rules, PagedList::rules), bands->across[0]);
+    across(added(out.table_rules, PagedList::table_rules), bands->across[1]);
+    across(added(out.role_rules, PagedList::role_rules), bands->across[2]);
+    if (!bands->empty())
+        lines.bands = std::move(bands);
+    return lines;
+}
+
 std::array<std::size_t, PieceRecords::kEnd + 1> PieceRecords::starts(const Counts& counts)
 {
     std::array<std::size_t, kEnd + 1> at{};
@@ -333,6 +381,7 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
         out.links.size() + piece.links.size() > kMostGlyphLinks)
         return std::nullopt;
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
+    const PieceStart began(out);
     const std::size_t first = out.glyphs.size();
     // As bytes: a glyph's fields have defaults, so a vector would copy the glyphs one by one.
     static_assert(std::is_trivially_copyable_v<PositionedGlyph>);
@@ -364,7 +413,12 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     add_moved(out.line_starts, records.line_starts(), top);
     add_moved(out.column_handles, records.column_handles(), top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
-    out.piece_lines.push_back({static_cast<std::uint32_t>(first), piece.glyph_count, top, piece.lines});
+    out.piece_lines.push_back({.first_glyph = static_cast<std::uint32_t>(first),
+                               .glyph_count = piece.glyph_count,
+                               .top = top,
+                               .runs = piece.lines,
+                               .stretches = paged_stretches(out, began),
+                               .bands = piece.bands});
     // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
     for (const NodeId table : records.tables())
         pass.caches.plans_in_pages.still_hold(pass, table);
@@ -449,8 +503,10 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     keep_moved(piece.records.column_handles(), out.column_handles, start.column_handles, top);
     std::ranges::copy(tables, piece.records.tables().begin());
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
-    piece.lines = lines_of(glyphs, top);
-    pass.out->piece_lines.push_back({piece.first_glyph, piece.glyph_count, top, piece.lines});
+    // The piece is summed up for the pages as every piece is, as it was laid out.
+    const PieceLines& lines = out.piece_lines.back();
+    piece.lines = lines.runs;
+    piece.bands = lines.bands;
     of_view.pieces.insert_or_assign(ids[index], std::move(piece));
 }
 

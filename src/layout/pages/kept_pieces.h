@@ -107,6 +107,8 @@ struct KeptPiece {
     std::vector<std::string> links;
     /// Its lines, from its top, which the page breaks read in place of its glyphs.
     std::shared_ptr<const std::vector<BaselineRun>> lines;
+    /// What the page breaks read of its line starts and rules, from its top.
+    std::shared_ptr<const PieceBands> bands;
 };
 
 /// What every piece of a view's column was laid out under.
@@ -133,8 +135,8 @@ public:
     /// put out what it put out before, moved, and answers its height; else puts out nothing.
     std::optional<double> take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index, double top);
 
-    /// Keeps the piece of the block `ids[index]` just set at `top`, which put out what follows `start`,
-    /// where it may be taken over.
+    /// Keeps the piece of the block `ids[index]` just set at `top`, which put out what follows `start` and
+    /// has been summed up for the pages last, where it may be taken over.
     void keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
               double top, double height);
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 #include "layout/layout_result.h"
@@ -21,6 +22,16 @@ inline constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
 inline constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
     &LayoutResult::message_bands, &LayoutResult::role_fills, &LayoutResult::role_rules,
     &LayoutResult::role_frames};
+
+/// The number of a list in `kBoxLists`, or in `kRoleBoxLists`.
+template <typename List, std::size_t Count>
+constexpr std::size_t list_number(const List (&lists)[Count], List list)
+{
+    std::size_t number = 0;
+    while (number < Count && lists[number] != list)
+        ++number;
+    return number;
+}
 
 /// How much of each list of a layout there was before a piece began: what the piece put out follows.
 struct PieceStart {
@@ -47,6 +58,26 @@ struct PieceStart {
     std::size_t node_styles;
     std::array<std::size_t, std::size(kBoxLists)> box_lists{};
     std::array<std::size_t, std::size(kRoleBoxLists)> role_box_lists{};
+
+    /// How much there was of each list of `PagedList`.
+    std::array<std::size_t, kPagedLists> paged_lists() const
+    {
+        return {line_starts,
+                images,
+                math,
+                box_lists[list_number(kBoxLists, &LayoutResult::rules)],
+                box_lists[list_number(kBoxLists, &LayoutResult::table_rules)],
+                role_box_lists[list_number(kRoleBoxLists, &LayoutResult::role_rules)]};
+    }
 };
+
+/// What the pages reckon with of the glyphs and records a piece that stands at `top` put out after `start`:
+/// where they stand in the layout, its lines, and its bands from the top of the piece. `runs` are its lines
+/// where they are kept already.
+PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top,
+                          std::shared_ptr<const std::vector<BaselineRun>> runs = nullptr);
+
+/// Where the records that a piece added to each list of `PagedList` after `start` stand.
+std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out, const PieceStart& start);
 
 }  // namespace quorvel::flow
