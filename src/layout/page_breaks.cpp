@@ -1,6 +1,7 @@
 #include "layout/page_breaks.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -174,23 +175,33 @@ std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
 /// The marks from the top down.
 std::vector<Mark> collect_marks(const LayoutResult& layout)
 {
-    std::vector<Mark> marks;
-    const auto across = [&](const auto& box) {
-        if (box.w > box.h)
-            marks.push_back({box.y, box.y + box.h});
+    // Each list comes from the top down but where blocks stand side by side, and the three are merged: the
+    // breaks ask only where marks begin and end, whichever of two that begin alike comes first.
+    std::array<std::vector<Mark>, 3> lists;
+    const auto read = [&](const auto& boxes, PagedList list, std::size_t kind) {
+        std::vector<Mark>& marks = lists[kind];
+        read_list(
+            boxes, layout, list,
+            [&](const auto& box) {
+                if (box.w > box.h)
+                    marks.push_back({box.y, box.y + box.h});
+            },
+            [&](const PieceLines& piece, const PieceBands& bands) {
+                for (const PieceBands::Across& box : bands.across[kind]) {
+                    const double y = piece.top + box.y;
+                    marks.push_back({y, y + box.h});
+                }
+            });
+        if (!std::ranges::is_sorted(marks, {}, &Mark::top))
+            std::ranges::sort(marks, {}, &Mark::top);
     };
-    const auto in_piece = [&](std::size_t kind) {
-        return [&marks, kind](const PieceLines& piece, const PieceBands& bands) {
-            for (const PieceBands::Across& box : bands.across[kind]) {
-                const double y = piece.top + box.y;
-                marks.push_back({y, y + box.h});
-            }
-        };
-    };
-    read_list(layout.rules, layout, PagedList::rules, across, in_piece(0));
-    read_list(layout.table_rules, layout, PagedList::table_rules, across, in_piece(1));
-    read_list(layout.role_rules, layout, PagedList::role_rules, across, in_piece(2));
-    std::ranges::sort(marks, {}, &Mark::top);
+    read(layout.rules, PagedList::rules, 0);
+    read(layout.table_rules, PagedList::table_rules, 1);
+    read(layout.role_rules, PagedList::role_rules, 2);
+    std::vector<Mark> two(lists[0].size() + lists[1].size());
+    std::ranges::merge(lists[0], lists[1], two.begin(), {}, &Mark::top, &Mark::top);
+    std::vector<Mark> marks(two.size() + lists[2].size());
+    std::ranges::merge(two, lists[2], marks.begin(), {}, &Mark::top, &Mark::top);
     return marks;
 }
 

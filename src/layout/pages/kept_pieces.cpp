@@ -244,10 +244,10 @@ private:
 
 }  // namespace
 
-std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out, const PieceStart& start)
+std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out,
+                                                     const std::array<std::size_t, kPagedLists>& from)
 {
-    const std::array<std::size_t, kPagedLists> from = start.paged_lists();
-    const std::array<std::size_t, kPagedLists> to = PieceStart(out).paged_lists();
+    const std::array<std::size_t, kPagedLists> to = paged_list_sizes(out);
     std::array<ListStretch, kPagedLists> stretches{};
     for (std::size_t list = 0; list < kPagedLists; ++list)
         stretches[list] = {static_cast<std::uint32_t>(from[list]),
@@ -263,7 +263,9 @@ PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, doub
                      .glyph_count = static_cast<std::uint32_t>(glyphs.size()),
                      .top = top,
                      .runs = runs ? std::move(runs) : lines_of(glyphs, top),
-                     .stretches = paged_stretches(out, start)};
+                     .stretches = paged_stretches(
+                         out, {start.line_starts, start.images, start.math, start.box_lists[kRulesList],
+                               start.box_lists[kTableRulesList], start.role_box_lists[kRoleRulesList]})};
     const auto stretch = [&](PagedList list) { return lines.stretches[static_cast<std::size_t>(list)]; };
     const auto added = [&](const auto& records, PagedList list) {
         return std::span(records).subspan(stretch(list).first, stretch(list).count);
@@ -381,7 +383,7 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
         out.links.size() + piece.links.size() > kMostGlyphLinks)
         return std::nullopt;
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
-    const PieceStart began(out);
+    const std::array<std::size_t, kPagedLists> began = paged_list_sizes(out);
     const std::size_t first = out.glyphs.size();
     // As bytes: a glyph's fields have defaults, so a vector would copy the glyphs one by one.
     static_assert(std::is_trivially_copyable_v<PositionedGlyph>);

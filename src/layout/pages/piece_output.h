@@ -33,6 +33,10 @@ constexpr std::size_t list_number(const List (&lists)[Count], List list)
     return number;
 }
 
+inline constexpr std::size_t kRulesList = list_number(kBoxLists, &LayoutResult::rules);
+inline constexpr std::size_t kTableRulesList = list_number(kBoxLists, &LayoutResult::table_rules);
+inline constexpr std::size_t kRoleRulesList = list_number(kRoleBoxLists, &LayoutResult::role_rules);
+
 /// How much of each list of a layout there was before a piece began: what the piece put out follows.
 struct PieceStart {
     explicit PieceStart(const LayoutResult& out)
@@ -58,18 +62,14 @@ struct PieceStart {
     std::size_t node_styles;
     std::array<std::size_t, std::size(kBoxLists)> box_lists{};
     std::array<std::size_t, std::size(kRoleBoxLists)> role_box_lists{};
-
-    /// How much there was of each list of `PagedList`.
-    std::array<std::size_t, kPagedLists> paged_lists() const
-    {
-        return {line_starts,
-                images,
-                math,
-                box_lists[list_number(kBoxLists, &LayoutResult::rules)],
-                box_lists[list_number(kBoxLists, &LayoutResult::table_rules)],
-                role_box_lists[list_number(kRoleBoxLists, &LayoutResult::role_rules)]};
-    }
 };
+
+/// How long each list of `PagedList` of a layout is.
+inline std::array<std::size_t, kPagedLists> paged_list_sizes(const LayoutResult& out)
+{
+    return {out.line_starts.size(), out.images.size(),      out.math.size(),
+            out.rules.size(),       out.table_rules.size(), out.role_rules.size()};
+}
 
 /// What the pages reckon with of the glyphs and records a piece that stands at `top` put out after `start`:
 /// where they stand in the layout, its lines, and its bands from the top of the piece. `runs` are its lines
@@ -77,7 +77,9 @@ struct PieceStart {
 PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top,
                           std::shared_ptr<const std::vector<BaselineRun>> runs = nullptr);
 
-/// Where the records that a piece added to each list of `PagedList` after `start` stand.
-std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out, const PieceStart& start);
+/// Where the records that a piece added to each list of `PagedList` stand, from how long the lists were
+/// before it.
+std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out,
+                                                     const std::array<std::size_t, kPagedLists>& before);
 
 }  // namespace quorvel::flow
