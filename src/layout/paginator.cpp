@@ -13,36 +13,12 @@
 #include "layout/glyph_index.h"
 #include "layout/layout_engine.h"
 #include "layout/page_breaks.h"
+#include "layout/spread_band.h"
 #include "layout/ticks.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel {
 namespace {
-
-constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
-    &LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
-    &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
-    &LayoutResult::cell_fills,   &LayoutResult::rules,
-};
-
-constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
-    &LayoutResult::message_bands, &LayoutResult::role_fills, &LayoutResult::role_rules,
-    &LayoutResult::role_frames};
-
-/// A band of the pages' y, its top in it and its bottom not.
-struct SpreadBand {
-    double top = 0;
-    double bottom = 0;
-
-    bool holds(double y) const { return top <= y && y < bottom; }
-};
-
-/// Whether a box reaches into a band; one of no height stands where it begins.
-template <typename Box>
-bool reaches(const SpreadBand& band, const Box& box)
-{
-    return box.h > 0 ? box.y < band.bottom && box.y + box.h > band.top : band.holds(box.y);
-}
 
 /// What takes every piece placed, as the whole pages do.
 struct Everything {
@@ -156,7 +132,7 @@ public:
                     band.holds(placed_line.y))
                     paged.line_starts.push_back(placed_line);
         for (const PositionedImage& image : column.images)
-            if (PositionedImage placed_image = placed(image); reaches(band, placed_image))
+            if (PositionedImage placed_image = placed(image); band.reached_by(placed_image))
                 paged.images.push_back(std::move(placed_image));
         paged.partial = true;
         paged.band_top = band.top;
@@ -164,7 +140,7 @@ public:
         paged.generation = fresh_generation();
         place_the_rest(column, paged, [&](const auto& item) {
             if constexpr (requires { item.h; })
-                return reaches(band, item);
+                return band.reached_by(item);
             else
                 return band.holds(item.y);
         });
@@ -197,9 +173,9 @@ private:
 
         for (const LayoutBox& piece : split(column.boxes, keep))
             paged.boxes.push_back(piece);
-        for (const auto list : kBoxLists)
+        for (const auto list : kPagedBoxLists)
             paged.*list = split(column.*list, keep);
-        for (const auto list : kRoleBoxLists)
+        for (const auto list : kPagedRoleBoxLists)
             paged.*list = split(column.*list, keep);
         paged.column_handles = split(column.column_handles, keep);
         // Only the first piece of the notice is shown, on the first page that it reaches.

@@ -9,36 +9,12 @@
 #include "layout/glyph_index.h"
 #include "layout/glyph_runs.h"
 #include "layout/layout_engine.h"
+#include "layout/spread_band.h"
 
 namespace quorvel::app {
 namespace {
 
-constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
-    &LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
-    &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
-    &LayoutResult::cell_fills,   &LayoutResult::rules,
-};
-
-constexpr std::vector<RoleBox> LayoutResult::*kRoleBoxLists[] = {
-    &LayoutResult::message_bands, &LayoutResult::role_fills, &LayoutResult::role_rules,
-    &LayoutResult::role_frames};
-
-/// The stretch of the pages' y that the spreads of a window take.
-struct WindowBand {
-    double top = 0;
-    double bottom = 0;
-
-    bool holds(double y) const { return top <= y && y < bottom; }
-
-    /// A box of no height stands where it begins; any other one reaches into the band or not.
-    template <typename Box>
-    bool reached_by(const Box& box) const
-    {
-        return box.h > 0 ? box.y < bottom && box.y + box.h > top : holds(box.y);
-    }
-};
-
-WindowBand band_of(const PagedView& view, const PagedWindow& window)
+SpreadBand band_of(const PagedView& view, const PagedWindow& window)
 {
     const auto columns = static_cast<std::size_t>(std::max(1, view.page_map.columns));
     const auto first_spread = static_cast<double>(window.first_page / columns);
@@ -47,7 +23,7 @@ WindowBand band_of(const PagedView& view, const PagedWindow& window)
 }
 
 template <typename Item>
-std::vector<Item> reaching(const std::vector<Item>& items, const WindowBand& band)
+std::vector<Item> reaching(const std::vector<Item>& items, const SpreadBand& band)
 {
     std::vector<Item> kept;
     for (const Item& item : items)
@@ -58,7 +34,7 @@ std::vector<Item> reaching(const std::vector<Item>& items, const WindowBand& ban
 
 /// The stretch of glyph numbers from the first glyph that stands in the band to the last: the glyphs of a
 /// row of cells that a page cuts come cell by cell, so a few of another page may stand between.
-std::pair<std::size_t, std::size_t> glyphs_standing_in(const LayoutResult& whole, const WindowBand& band)
+std::pair<std::size_t, std::size_t> glyphs_standing_in(const LayoutResult& whole, const SpreadBand& band)
 {
     std::size_t first = whole.glyphs.size();
     std::size_t end = 0;
@@ -74,7 +50,7 @@ std::pair<std::size_t, std::size_t> glyphs_standing_in(const LayoutResult& whole
 
 LayoutResult pages_of(const LayoutResult& whole, const PagedView& view, PagedWindow& window)
 {
-    const WindowBand band = band_of(view, window);
+    const SpreadBand band = band_of(view, window);
     LayoutResult cut;
     cut.fonts = whole.fonts;
     cut.styles = whole.styles;
@@ -96,9 +72,9 @@ LayoutResult pages_of(const LayoutResult& whole, const PagedView& view, PagedWin
     for (const LayoutBox& box : whole.boxes)
         if (band.reached_by(box))
             cut.boxes.push_back(box);
-    for (const auto list : kBoxLists)
+    for (const auto list : kPagedBoxLists)
         cut.*list = reaching(whole.*list, band);
-    for (const auto list : kRoleBoxLists)
+    for (const auto list : kPagedRoleBoxLists)
         cut.*list = reaching(whole.*list, band);
     cut.column_handles = reaching(whole.column_handles, band);
     if (whole.notice_box.h > 0 && band.reached_by(whole.notice_box))
