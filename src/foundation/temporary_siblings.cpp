@@ -280,7 +280,8 @@ void remove_noted_siblings()
 
 SiblingNote::SiblingNote(const std::string& sibling)
 {
-    const std::string_view fields = writer_fields(fs::path(sibling).filename().string());
+    const std::string name = fs::path(sibling).filename().string();
+    const std::string_view fields = writer_fields(name);
     if (notes_folder().empty() || fields.empty())
         return;
     std::error_code error;
