@@ -1,45 +1,19 @@
 #include "ui/core/draw_list_pictures.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <optional>
-#include <ranges>
 #include <span>
 #include <utility>
 
 #include <SDL3/SDL.h>
 
+#include "ui/core/draw_list_geometry.h"
+#include "ui/core/picture_reaches.h"
+
 namespace quorvel::imgui_sdl3 {
 namespace {
-
-ImVec2 pixel_position(const ImDrawData& data, ImVec2 position)
-{
-    return (position - data.DisplayPos) * data.FramebufferScale;
-}
-
-void convert_vertices(const ImDrawData& data, const ImDrawList& list, std::vector<SDL_Vertex>& vertices)
-{
-    vertices.clear();
-    vertices.reserve(static_cast<std::size_t>(list.VtxBuffer.Size));
-    for (const ImDrawVert& vertex : list.VtxBuffer) {
-        const ImVec2 position = pixel_position(data, vertex.pos);
-        const ImVec4 color = ImGui::ColorConvertU32ToFloat4(vertex.col);
-        vertices.push_back(
-            {{position.x, position.y}, {color.x, color.y, color.z, color.w}, {vertex.uv.x, vertex.uv.y}});
-    }
-}
-
-SDL_Rect clip_of(const ImDrawData& data, const ImDrawCmd& command)
-{
-    const ImVec2 min(command.ClipRect.x, command.ClipRect.y);
-    const ImVec2 corner = pixel_position(data, min);
-    const ImVec2 size = (ImVec2(command.ClipRect.z, command.ClipRect.w) - min) * data.FramebufferScale;
-    return {static_cast<int>(std::floor(corner.x)), static_cast<int>(std::floor(corner.y)),
-            static_cast<int>(std::ceil(size.x)), static_cast<int>(std::ceil(size.y))};
-}
 
 void submit_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
                       std::span<const ImDrawIdx> indices)
@@ -73,9 +47,6 @@ Shading shading_of(ImVec2 white, std::span<const SDL_Vertex> vertices, const ImD
             return Shading::Blended;
     return first.a == 1.0F ? Shading::Opaque : Shading::Blended;
 }
-
-SDL_Rect reach_of(std::span<const SDL_Vertex> vertices, std::span<const ImDrawIdx> triangle);
-bool joined(std::span<const ImDrawIdx> before, std::span<const ImDrawIdx> after);
 
 /// Submits the triangles that may draw within `clip`: the rest draw nothing there, and are left out a run
 /// at a time, where SDL draws the triangles on either side of a cut apart, so that those kept are drawn
@@ -215,12 +186,6 @@ std::optional<Fill> leading_fill(const ImDrawData& data, const ImDrawList& list)
                 corners[0].col};
 }
 
-bool contains(const SDL_Rect& outer, const SDL_Rect& inner)
-{
-    SDL_Rect both{};
-    return SDL_GetRectIntersection(&outer, &inner, &both) && SDL_RectsEqual(&both, &inner);
-}
-
 /// Where a list's picture goes on the target.
 struct Placement {
     SDL_Rect area{};      ///< What the list's leading fill covers of the target.
@@ -314,421 +279,6 @@ std::vector<SDL_Rect> surroundings(const SDL_Rect& area, const SDL_Rect& output)
             parts.push_back(part);
     return parts;
 }
-
-/// The parts of `rects` that lie outside `cut`.
-std::vector<SDL_Rect> outside(const std::vector<SDL_Rect>& rects, const SDL_Rect& cut)
-{
-    std::vector<SDL_Rect> parts;
-    for (const SDL_Rect& rect : rects) {
-        SDL_Rect both{};
-        if (!SDL_GetRectIntersection(&rect, &cut, &both)) {
-            parts.push_back(rect);
-            continue;
-        }
-        const int right = rect.x + rect.w;
-        const int bottom = rect.y + rect.h;
-        const int both_right = both.x + both.w;
-        const int both_bottom = both.y + both.h;
-        for (const SDL_Rect part : {SDL_Rect{rect.x, rect.y, rect.w, both.y - rect.y},
-                                    SDL_Rect{rect.x, both_bottom, rect.w, bottom - both_bottom},
-                                    SDL_Rect{rect.x, both.y, both.x - rect.x, both.h},
-                                    SDL_Rect{both_right, both.y, right - both_right, both.h}})
-            if (!SDL_RectEmpty(&part))
-                parts.push_back(part);
-    }
-    return parts;
-}
-
-/// The pixels that a triangle may touch, with one to spare around them for SDL's rounding.
-SDL_Rect reach_of(std::span<const SDL_Vertex> vertices, std::span<const ImDrawIdx> triangle)
-{
-    const SDL_FPoint& a = vertices[triangle[0]].position;
-    const SDL_FPoint& b = vertices[triangle[1]].position;
-    const SDL_FPoint& c = vertices[triangle[2]].position;
-    const int left = static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))) - 1;
-    const int top = static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))) - 1;
-    const int right = static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))) + 1;
-    const int bottom = static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))) + 1;
-    return {left, top, right - left, bottom - top};
-}
-
-/// Whether SDL's software renderer may draw two neighbouring triangles as one rectangle, which it asks of
-/// those that share two corners. Between triangles that it can't, a command may be cut without changing
-/// how either is drawn.
-bool joined(std::span<const ImDrawIdx> before, std::span<const ImDrawIdx> after)
-{
-    int shared = 0;
-    for (const ImDrawIdx corner : before)
-        shared += std::ranges::find(after, corner) != after.end() ? 1 : 0;
-    return shared >= 2;
-}
-
-/// A list's triangles one by one, as they are drawn: each with its command's clip and texture.
-template <typename Command>
-class Triangles {
-public:
-    Triangles(std::span<const Command> commands, std::span<const ImDrawVert> vertices,
-              std::span<const ImDrawIdx> indices)
-        : commands_(commands), vertices_(vertices), indices_(indices)
-    {
-        firsts_.reserve(commands.size());
-        for (const Command& command : commands) {
-            firsts_.push_back(count_);
-            count_ += command.elements / 3;
-        }
-    }
-
-    std::size_t size() const { return count_; }
-
-    /// Whether the triangle at `at` is drawn as `other`'s at `other_at` is. Their clips may differ where
-    /// they cut it alike, as when a bar's clip grows with a wider label beside the triangle.
-    bool same(std::size_t at, const Triangles& other, std::size_t other_at, const ImDrawData& data) const
-    {
-        const auto [mine, first] = find(at);
-        const auto [theirs, other_first] = other.find(other_at);
-        if (mine.texture != theirs.texture || mine.texture_identity != theirs.texture_identity)
-            return false;
-        for (std::size_t corner = 0; corner < 3; ++corner)
-            if (std::memcmp(&vertex(mine, first + corner), &other.vertex(theirs, other_first + corner),
-                            sizeof(ImDrawVert)) != 0)
-                return false;
-        if (SDL_RectsEqual(&mine.clip, &theirs.clip))
-            return true;
-        // What SDL draws of a triangle, fill or glyph, follows from the part of its reach within the clip.
-        const SDL_Rect reached = unclipped_reach(mine, first, data);
-        SDL_Rect in_mine{};
-        SDL_Rect in_theirs{};
-        const bool meets_mine = SDL_GetRectIntersection(&reached, &mine.clip, &in_mine);
-        const bool meets_theirs = SDL_GetRectIntersection(&reached, &theirs.clip, &in_theirs);
-        return meets_mine == meets_theirs && (!meets_mine || SDL_RectsEqual(&in_mine, &in_theirs));
-    }
-
-    /// Whether the triangle samples its texture at more than one place, as a glyph does and a fill does not.
-    bool samples(std::size_t at) const
-    {
-        const auto [command, first] = find(at);
-        const ImVec2 uv = vertex(command, first).uv;
-        for (std::size_t corner = 1; corner < 3; ++corner)
-            if (const ImVec2 other = vertex(command, first + corner).uv; other.x != uv.x || other.y != uv.y)
-                return true;
-        return false;
-    }
-
-    /// The pixels over which SDL's software renderer lays the triangle, or the rectangle of it and its
-    /// neighbour, within its clip: from the pixel of its least corner to that past its greatest, as it
-    /// rounds a rectangle's corner and size toward zero and keeps a triangle within those bounds.
-    SDL_Rect laid_over(std::size_t at, const ImDrawData& data) const
-    {
-        const auto [command, first] = find(at);
-        ImVec2 low{std::numeric_limits<float>::max(), std::numeric_limits<float>::max()};
-        ImVec2 high{std::numeric_limits<float>::lowest(), std::numeric_limits<float>::lowest()};
-        for (std::size_t corner = 0; corner < 3; ++corner) {
-            const ImVec2 position = pixel_position(data, vertex(command, first + corner).pos);
-            low = {std::min(low.x, position.x), std::min(low.y, position.y)};
-            high = {std::max(high.x, position.x), std::max(high.y, position.y)};
-        }
-        const int left = static_cast<int>(std::floor(low.x));
-        const int top = static_cast<int>(std::floor(low.y));
-        const SDL_Rect laid{left, top, static_cast<int>(std::ceil(high.x)) - left,
-                            static_cast<int>(std::ceil(high.y)) - top};
-        SDL_Rect clipped{};
-        SDL_GetRectIntersection(&laid, &command.clip, &clipped);
-        return clipped;
-    }
-
-    /// All that the triangle may touch, in the target's pixels, within its clip.
-    SDL_Rect reach(std::size_t at, const ImDrawData& data) const
-    {
-        const auto [command, first] = find(at);
-        const SDL_Rect reached = unclipped_reach(command, first, data);
-        SDL_Rect clipped{};
-        SDL_GetRectIntersection(&reached, &command.clip, &clipped);
-        return clipped;
-    }
-
-private:
-    struct Found {
-        const Command& command;
-        std::size_t first_index;  ///< Of the triangle's first corner.
-    };
-
-    Found find(std::size_t at) const
-    {
-        const auto after = std::ranges::upper_bound(firsts_, at);
-        const auto command = static_cast<std::size_t>(after - firsts_.begin()) - 1;
-        return {commands_[command], commands_[command].index_offset + 3 * (at - firsts_[command])};
-    }
-
-    const ImDrawVert& vertex(const Command& command, std::size_t index) const
-    {
-        return vertices_[command.vertex_offset + indices_[index]];
-    }
-
-    /// All that the triangle of the command whose first corner is at `first` may touch, whatever its clip.
-    SDL_Rect unclipped_reach(const Command& command, std::size_t first, const ImDrawData& data) const
-    {
-        std::array<SDL_Vertex, 3> corners{};
-        for (std::size_t corner = 0; corner < 3; ++corner) {
-            const ImVec2 position = pixel_position(data, vertex(command, first + corner).pos);
-            corners[corner].position = {position.x, position.y};
-        }
-        constexpr ImDrawIdx kCorners[] = {0, 1, 2};
-        return reach_of(corners, kCorners);
-    }
-
-    std::span<const Command> commands_;
-    std::span<const ImDrawVert> vertices_;
-    std::span<const ImDrawIdx> indices_;
-    std::vector<std::size_t> firsts_;  ///< The number of each command's first triangle.
-    std::size_t count_ = 0;
-};
-
-/// Adds `rect` to `all`, the smallest rectangle around both.
-void take_in(SDL_Rect& all, const SDL_Rect& rect)
-{
-    if (SDL_RectEmpty(&rect))
-        return;
-    if (SDL_RectEmpty(&all)) {
-        all = rect;
-        return;
-    }
-    SDL_Rect both{};
-    SDL_GetRectUnion(&all, &rect, &both);
-    all = both;
-}
-
-/// All that each of the triangles which `now` draws otherwise than `before` may touch, in either. Those of
-/// the longest run that both begin with and of the longest that both end with are drawn alike; between
-/// them, so is each that stands as far from the end in both, as the line along a bar's foot does when a
-/// tab before it grows. Where nothing else drawn there differs, a pixel under such triangles alone is
-/// drawn by the same triangles in the same order.
-template <typename Command>
-std::vector<SDL_Rect> differing_reaches(const Triangles<Command>& before, const Triangles<Command>& now,
-                                        const ImDrawData& data)
-{
-    const std::size_t shorter = std::min(before.size(), now.size());
-    std::size_t head = 0;
-    while (head < shorter && now.same(head, before, head, data))
-        ++head;
-    std::size_t tail = 0;
-    while (tail < shorter - head && now.same(now.size() - 1 - tail, before, before.size() - 1 - tail, data))
-        ++tail;
-    std::vector<SDL_Rect> reaches;
-    const auto take = [&](const Triangles<Command>& triangles, std::size_t at) {
-        if (const SDL_Rect reach = triangles.reach(at, data); !SDL_RectEmpty(&reach))
-            reaches.push_back(reach);
-    };
-    // Of the triangles between, those of `before` that one of `now` as far from the end draws alike.
-    const std::size_t before_end = before.size() - tail;
-    std::vector<bool> alike(before_end - head, false);
-    for (std::size_t at = head; at + tail < now.size(); ++at) {
-        const std::size_t from_end = now.size() - at;
-        if (from_end <= before.size() - head) {
-            const std::size_t then = before.size() - from_end;
-            if (now.same(at, before, then, data)) {
-                alike[then - head] = true;
-                continue;
-            }
-        }
-        take(now, at);
-    }
-    for (std::size_t at = head; at < before_end; ++at)
-        if (!alike[at - head])
-            take(before, at);
-    return reaches;
-}
-
-long long area_of(const SDL_Rect& rect)
-{
-    return SDL_RectEmpty(&rect) ? 0 : static_cast<long long>(rect.w) * rect.h;
-}
-
-/// Whether two parts are better painted as the box around both: where it covers little more than they
-/// do, as the letters of a line do, but not a thin line across a bar and the tab that it passes.
-bool worth_joining(const SDL_Rect& one, const SDL_Rect& other)
-{
-    SDL_Rect both{};
-    SDL_Rect box{};
-    SDL_GetRectIntersection(&one, &other, &both);
-    SDL_GetRectUnion(&one, &other, &box);
-    const long long apart = area_of(one) + area_of(other) - area_of(both);
-    constexpr long long kSmall = 64;
-    return area_of(box) - apart <= std::max(kSmall, apart / 2);
-}
-
-/// Parts apart from one another that cover all of the reaches, those that lie close taken in the box
-/// around them.
-std::vector<SDL_Rect> gathered(const std::vector<SDL_Rect>& reaches)
-{
-    std::vector<SDL_Rect> boxes;
-    for (const SDL_Rect& reach : reaches) {
-        SDL_Rect grown = reach;
-        // The newest boxes first, as the triangles of a line come one after another.
-        for (bool joined_one = true; joined_one;) {
-            joined_one = false;
-            for (auto box = boxes.rbegin(); box != boxes.rend(); ++box)
-                if (worth_joining(*box, grown)) {
-                    SDL_GetRectUnion(&*box, &grown, &grown);
-                    boxes.erase(std::next(box).base());
-                    joined_one = true;
-                    break;
-                }
-        }
-        boxes.push_back(grown);
-    }
-    std::vector<SDL_Rect> parts;
-    for (const SDL_Rect& box : boxes) {
-        std::vector<SDL_Rect> pieces{box};
-        for (const SDL_Rect& part : parts)
-            pieces = outside(pieces, part);
-        parts.insert(parts.end(), pieces.begin(), pieces.end());
-    }
-    return parts;
-}
-
-/// `part`, grown to take in whole each triangle that samples its texture and that `part` would cut. SDL's
-/// software renderer draws such a triangle, or the rectangle of two, from other texels where a clip cuts
-/// it, so that a glyph on the edge of a part painted again would differ from one painted whole.
-SDL_Rect uncut(const std::vector<SDL_Rect>& samplers, SDL_Rect part)
-{
-    if (SDL_RectEmpty(&part))
-        return part;
-    bool grew = true;
-    const auto take_in_cut = [&](const SDL_Rect& reach) {
-        if (SDL_HasRectIntersection(&reach, &part) && !contains(part, reach)) {
-            SDL_GetRectUnion(&part, &reach, &part);
-            grew = true;
-        }
-    };
-    // The letters of a line touch one another, and the part grows along them both ways.
-    while (grew) {
-        grew = false;
-        std::ranges::for_each(samplers, take_in_cut);
-        std::ranges::for_each(samplers | std::views::reverse, take_in_cut);
-    }
-    return part;
-}
-
-/// The parts, grown as `uncut` grows one, so that each triangle that samples its texture and that they
-/// meet lies whole within one of them; still apart from one another.
-std::vector<SDL_Rect> uncut(const std::vector<SDL_Rect>& samplers, std::vector<SDL_Rect> parts)
-{
-    // Each round joins parts, and a part joined takes in what it covers of the rest; should the parts keep
-    // cutting glyphs after that many, the box around all is grown instead.
-    constexpr int kRounds = 16;
-    for (int round = 0; round < kRounds; ++round) {
-        bool grew = false;
-        for (const SDL_Rect& reach : samplers) {
-            SDL_Rect joined_part = reach;
-            std::vector<SDL_Rect> rest;
-            int met = 0;
-            bool within = false;
-            for (const SDL_Rect& part : parts) {
-                if (!SDL_HasRectIntersection(&part, &reach)) {
-                    rest.push_back(part);
-                    continue;
-                }
-                ++met;
-                within = contains(part, reach);
-                SDL_GetRectUnion(&joined_part, &part, &joined_part);
-            }
-            if (met == 0 || (met == 1 && within))
-                continue;
-            parts = outside(rest, joined_part);
-            parts.push_back(joined_part);
-            grew = true;
-        }
-        if (!grew)
-            return parts;
-    }
-    SDL_Rect all{};
-    for (const SDL_Rect& part : parts)
-        take_in(all, part);
-    return {uncut(samplers, all)};
-}
-
-/// What SDL lays each triangle that samples its texture over, which a part must not cut.
-template <typename Command>
-std::vector<SDL_Rect> sampler_reaches(const Triangles<Command>& triangles, const ImDrawData& data)
-{
-    std::vector<SDL_Rect> reaches;
-    for (std::size_t at = 0; at < triangles.size(); ++at)
-        if (triangles.samples(at))
-            reaches.push_back(triangles.laid_over(at, data));
-    return reaches;
-}
-
-}  // namespace
-
-/// Keeps of each command the runs of triangles that reach beyond the area, cut only where SDL draws the
-/// triangles on either side apart; those wholly inside draw nothing around the area.
-void ListPictures::find_spills(Picture& picture, const ImDrawData& data, const ImDrawList& list,
-                               const SDL_Rect& output)
-{
-    picture.spill_vertices.clear();
-    picture.spills.clear();
-    picture.spill_reach = {};
-    convert_vertices(data, list, picture.spill_vertices);
-    const SDL_Rect& area = picture.area;
-    const std::span<const SDL_Vertex> vertices = picture.spill_vertices;
-    std::vector<Spill>& spills = picture.spills;
-    bool reached = false;
-    for (const ImDrawCmd& command : list.CmdBuffer) {
-        const SDL_Rect clip = clip_of(data, command);
-        SDL_Rect shown{};
-        if (command.ElemCount < 3 || !SDL_GetRectIntersection(&clip, &output, &shown) ||
-            contains(area, shown))
-            continue;
-        const std::span<const ImDrawIdx> indices(list.IdxBuffer.Data + command.IdxOffset,
-                                                 command.ElemCount - command.ElemCount % 3);
-        const std::span<const SDL_Vertex> corners = vertices.subspan(command.VtxOffset);
-        Spill spill{clip, command.GetTexID(), command.VtxOffset, {}};
-        std::size_t run = 0;
-        bool reaches_out = false;
-        const auto close_run = [&](std::size_t end) {
-            if (!reaches_out)
-                return;
-            const std::span<const ImDrawIdx> kept = indices.subspan(run, end - run);
-            if (!spill.indices.empty() && joined(std::span(spill.indices).last(3), kept.first(3))) {
-                spills.push_back(std::move(spill));
-                spill = {clip, command.GetTexID(), command.VtxOffset, {}};
-            }
-            spill.indices.insert(spill.indices.end(), kept.begin(), kept.end());
-            for (std::size_t at = 0; at < kept.size(); at += 3) {
-                const SDL_Rect reach = reach_of(corners, kept.subspan(at, 3));
-                if (SDL_RectEmpty(&spill.reach))
-                    spill.reach = reach;
-                else
-                    SDL_GetRectUnion(&spill.reach, &reach, &spill.reach);
-            }
-        };
-        for (std::size_t at = 0; at < indices.size(); at += 3) {
-            const std::span<const ImDrawIdx> triangle = indices.subspan(at, 3);
-            if (at > 0 && !joined(indices.subspan(at - 3, 3), triangle)) {
-                close_run(at);
-                run = at;
-                reaches_out = false;
-            }
-            const SDL_Rect reach = reach_of(corners, triangle);
-            if (contains(area, reach))
-                continue;
-            reaches_out = true;
-            SDL_Rect shown_reach{};
-            if (!SDL_GetRectIntersection(&reach, &shown, &shown_reach))
-                continue;
-            if (reached)
-                SDL_GetRectUnion(&picture.spill_reach, &shown_reach, &picture.spill_reach);
-            else
-                picture.spill_reach = shown_reach;
-            reached = true;
-        }
-        close_run(indices.size());
-        if (!spill.indices.empty())
-            spills.push_back(std::move(spill));
-    }
-}
-
-namespace {
 
 /// Copies a part of the target from a picture of its area.
 void copy_part(SDL_Renderer* renderer, SDL_Texture* texture, const Rect& area, const Rect& part)
@@ -852,13 +402,6 @@ std::vector<ListPictures::Command> ListPictures::commands_of(const ImDrawData& d
                             command.IdxOffset, command.ElemCount});
     }
     return commands;
-}
-
-bool ListPictures::Command::operator==(const Command& other) const
-{
-    return SDL_RectsEqual(&clip, &other.clip) && texture == other.texture &&
-           texture_identity == other.texture_identity && vertex_offset == other.vertex_offset &&
-           index_offset == other.index_offset && elements == other.elements;
 }
 
 std::optional<SDL_Rect> ListPictures::cover(const ImDrawData& data, const ImDrawList& list,
@@ -1045,10 +588,9 @@ std::vector<SDL_Rect> ListPictures::parts_to_paint(const Picture& picture, bool 
         picture.display_pos.x != data.DisplayPos.x || picture.display_pos.y != data.DisplayPos.y ||
         picture.scale.x != data.FramebufferScale.x || picture.scale.y != data.FramebufferScale.y)
         return {area};
-    const Triangles<Command> before(picture.commands, picture.vertices, picture.indices);
-    const Triangles<Command> now(commands,
-                                 {list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size)},
-                                 {list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size)});
+    const Triangles before(picture.commands, picture.vertices, picture.indices);
+    const Triangles now(commands, {list.VtxBuffer.Data, static_cast<std::size_t>(list.VtxBuffer.Size)},
+                        {list.IdxBuffer.Data, static_cast<std::size_t>(list.IdxBuffer.Size)});
     const std::vector<SDL_Rect> reaches = differing_reaches(before, now, data);
     if (reaches.empty())
         return {};

@@ -15,6 +15,7 @@
 #include "foundation/string_map.h"
 #include "layout/drawing/window_copies.h"
 #include "typeset/sdl_handles.h"
+#include "ui/core/picture_reaches.h"
 
 struct SDL_Renderer;
 
@@ -61,17 +62,7 @@ public:
     void forget() { *this = {}; }
 
 private:
-    /// What a command's pixels depend on, besides the vertices and indices.
-    struct Command {
-        SDL_Rect clip{};
-        ImTextureID texture = nullptr;
-        SDL_PropertiesID texture_identity = 0;  ///< Tells a new texture at an old address.
-        unsigned vertex_offset = 0;
-        unsigned index_offset = 0;
-        unsigned elements = 0;
-
-        bool operator==(const Command&) const;
-    };
+    using Command = DrawCommand;
 
     /// Triangles of one command that may reach beyond the picture's area, in the order that it draws them.
     struct Spill {
