@@ -205,7 +205,7 @@ public:
     const T& operator[](size_type index) const noexcept { return rows()(index); }
     T& operator[](size_type index) { return writable(index); }
     const T& at(size_type index) const { return rows()(checked(index)); }
-    T& at(size_type index) { return writable(checked(index)); }
+    T& at(size_type index) { return writable(index); }
     const T& front() const noexcept { return (*this)[0]; }
     T& front() { return writable(0); }
     const T& back() const noexcept { return (*this)[size() - 1]; }
@@ -496,8 +496,11 @@ private:
 
     void own_chunk() { chunked::own(storage_.chunk); }
     void own_spine() { chunked::own(storage_.spine); }
+    /// The element at `index`, which must be one: the room past the elements holds none, and what were
+    /// written there, such as a run's text on a block of no runs, would never be ended.
     T& writable(size_type index)
     {
+        checked(index);
         switch (held_) {
         case Held::None:
         case Held::One: return *place();

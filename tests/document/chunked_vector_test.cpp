@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -252,6 +253,28 @@ TEST(ChunkedVector, KeepsABlocksKindAndLevelBesideItsRuns)
     EXPECT_EQ(node.kind, NodeKind::Cell);
     EXPECT_EQ(node.level, -7);
     EXPECT_FALSE(node.expanded);
+}
+
+TEST(ChunkedVector, RefusesAWritePastItsElementsInEveryWayItHoldsThem)
+{
+    // Past the elements lies room that holds none: a run's text written there, as on a block of no runs,
+    // would never be ended. Each way of holding them has such room: in place, a chunk and a spine.
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{1}, std::size_t{3}, std::size_t{2 * kRunsChunk + 1}}) {
+        InlineSpans spans;
+        for (std::size_t run = 0; run < count; ++run)
+            spans.push_back(InlineSpan{.text = word(static_cast<std::uint32_t>(run))});
+        EXPECT_THROW(spans[count], std::out_of_range) << count;
+        EXPECT_THROW(spans.at(count), std::out_of_range) << count;
+        EXPECT_THROW(*spans.end(), std::out_of_range) << count;
+        if (count == 0) {
+            EXPECT_THROW(spans.front(), std::out_of_range);
+            EXPECT_THROW(spans.back(), std::out_of_range);
+            continue;
+        }
+        spans.back().text.append(word(0));
+        EXPECT_EQ(spans.back().text.str(), word(static_cast<std::uint32_t>(count - 1)) + word(0)) << count;
+    }
 }
 
 }  // namespace

@@ -763,8 +763,11 @@ TEST_F(HoldingBlocks, AreSteppedOverAsAfreshAfterLettersAndFoldsAnywhereAndTaken
         engine.layout(doc, request);
         shown = engine.layout(doc, request);
         ASSERT_GT(shown.stepped_over.size(), 1'000u);
-        const std::vector<NodeId> texts = text_nodes(doc, root);
-        // The text blocks of the band, into which a person types.
+        // The text blocks that hold runs, into which a person types: a quote holds its paragraphs, and none
+        // of its own.
+        std::vector<NodeId> texts = text_nodes(doc, root);
+        std::erase_if(texts, [&](NodeId id) { return doc.get(id).spans.empty(); });
+        // Those of the band.
         std::vector<NodeId> in_band;
         for (const LayoutBox& box : shown.boxes)
             if (box.y >= top && box.y + box.h <= top + 500 && !doc.get(box.node).spans.empty())
