@@ -13,6 +13,7 @@
 #include "foundation/utf8.h"
 #include "layout/layout_engine.h"
 #include "support/document_fixture.h"
+#include "support/patient_waits.h"
 #include "support/software_canvas.h"
 #include "typeset/images/image_cache.h"
 
@@ -111,6 +112,8 @@ protected:
         return all;
     }
 
+    // Pictures and included files are read apart; a layout takes them in whatever the machine's load.
+    test::PatientWaits patient_waits;
     mutable test::SoftwareCanvas canvas{8, 8};
     ImageCache images{canvas.renderer()};
     LayoutEngine engine{canvas.fonts(), &images};

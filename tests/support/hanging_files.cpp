@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 
 #include "foundation/files.h"
 #include "foundation/work_apart.h"
@@ -37,6 +38,7 @@ void hang_if_named(const std::string& path)
 }  // namespace
 
 HangingFiles::HangingFiles(std::vector<std::string> paths)
+    : kept_(std::exchange(window_wait(), WaitAllowance(kWindowWait)))
 {
     {
         const std::lock_guard lock(hanging().mutex);
@@ -51,6 +53,7 @@ HangingFiles::~HangingFiles()
     release();
     watch_file_opens(nullptr);
     // What waited in vain spent the window's allowance, which the tests that follow need whole.
+    window_wait() = kept_;
     window_wait().renew();
 }
 
