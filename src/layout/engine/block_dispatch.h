@@ -31,6 +31,11 @@ double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours ne
 double lay_out_in_flow(Pass& pass, std::span<const NodeId> ids, std::size_t index, Column column, double y,
                        bool hinted = false);
 
+/// Lays out the blocks of a flow numbered from `begin` to `end` from `y`, one below the other, each on its
+/// hint where the layout keeps hints; answers where the next begins.
+double lay_out_each(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end,
+                    Column column, double y);
+
 /// Lays out blocks one below the other, clearing floats for those that need the whole column and stepping
 /// over those out of sight.
 double layout_children_sequential(Pass& pass, std::span<const NodeId> ids, Column column, double y);

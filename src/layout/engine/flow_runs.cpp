@@ -1,0 +1,655 @@
+#include "layout/engine/flow_runs.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "layout/engine/caches.h"
+#include "layout/engine/hint_steps.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// Whether the hints tell how far a block moved y.
+bool measured(const HeightHints& hints, NodeId id)
+{
+    const std::optional<HeightHints::Hint> hint = hints.known(id);
+    return hint && hint->measured();
+}
+
+/// The most blocks that a run holds.
+constexpr std::size_t kLongestRun = 128;
+
+/// Whether a run ends with a block: one in 32, picked by a hash of its id, so that a block put in or taken
+/// out changes only the run that it falls in.
+bool ends_run(NodeId id)
+{
+    return (id * 0x9E3779B97F4A7C15ull) >> 59 == 0;
+}
+
+/// Where the run that begins at `begin` ends, by the ids.
+std::size_t run_end(std::span<const NodeId> ids, std::size_t begin)
+{
+    const std::size_t last = std::min(ids.size(), begin + kLongestRun);
+    for (std::size_t index = begin; index < last; ++index)
+        if (ends_run(ids[index]))
+            return index + 1;
+    return last;
+}
+
+/// Whether the run kept for the blocks from `begin` on still fits them there, as each of its hints would.
+/// The blocks are children of `parent`.
+bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, NodeId parent, std::span<const NodeId> ids,
+              std::size_t begin, Column column)
+{
+    const HeightHints::Run& run = *kept.run;
+    const std::size_t end = begin + run.ids.size();
+    if (end > ids.size() || run.width != kept_width(column) || run.plain_lines != pass.doc.plain_lines)
+        return false;
+    // Estimates give way once their blocks have been laid out, though no run could be kept of them.
+    if (!run.estimated.empty() && pass.request.height_hints->height(ids[begin]) > 0)
+        return false;
+    // In the state of the document in which the run last fitted here, its blocks and their neighbours are
+    // those it was found to fit; a stamp of 0 names no state.
+    const HeightHints::Fit here{.document = pass.doc.stamp(),
+                                .begin = static_cast<std::uint32_t>(begin),
+                                .flow_size = static_cast<std::uint32_t>(ids.size())};
+    if (here.document != 0 && kept.fitted == here)
+        return true;
+    // A change to a block in the run drops it; only the blocks beside it can change its ends' spacing.
+    // So after an edit that left the parent as it was, which keeps the blocks in their places, a run that
+    // fitted here just before fits still where the blocks beside it are as they were, without a look at
+    // any of them.
+    const HeightHints& hints = *pass.request.height_hints;
+    const Stamp before = kept.fitted.document;
+    // The index before the first wraps around, and so lies outside like the one after the last.
+    const auto unchanged = [&](std::size_t index) {
+        return index >= ids.size() || hints.unchanged_since(before, ids[index]);
+    };
+    const bool placed_alike = kept.fitted.begin == here.begin && kept.fitted.flow_size == here.flow_size &&
+                              hints.unchanged_since(before, parent);
+    const bool fits = placed_alike
+                          ? unchanged(begin - 1) && unchanged(end)
+                          : run.ids == ids.subspan(begin, run.ids.size()) &&
+                                as_bits(neighbours_of(pass.doc, ids, begin)) == run.first_neighbours &&
+                                as_bits(neighbours_of(pass.doc, ids, end - 1)) == run.last_neighbours;
+    if (fits)
+        kept.fitted = here;
+    return fits;
+}
+
+/// Makes room for `more` records at once, as a vector grows.
+template <typename Records>
+void grow_for(Records& records, std::size_t more)
+{
+    if (records.capacity() - records.size() < more)
+        records.reserve(std::max(records.size() + more, 2 * records.capacity()));
+}
+
+/// Makes room for the boxes of a flow of `blocks`, and some of the blocks inside those in the band.
+void make_room_for_flow(LayoutBoxes& boxes, std::size_t blocks)
+{
+    const std::size_t wanted = boxes.size() + blocks + blocks / 8 + LayoutBoxes::kRoomForInnerBoxes;
+    if (boxes.capacity() < wanted)
+        boxes.reserve(wanted);
+}
+
+/// Where the blocks of a run stepped over from `y` end.
+double run_bottom(const HeightHints::Run& run, double y)
+{
+    if (run.estimated.empty()) {
+        for (std::size_t member = 0; member < run.ids.size(); ++member)
+            y = stepped_bottom(run.member(member), y);
+    } else {
+        for (std::size_t member = 0; member < run.ids.size(); ++member)
+            y = static_cast<double>(y + static_cast<double>(run.estimate(member)));
+    }
+    return y;
+}
+
+/// Notes the blocks of a run that hold others as stepped over, as `note_stepped_over` would one by one.
+void note_holders(SteppedBlocks& noted, const HeightHints::Run& run)
+{
+    // Written in place, with no check of the room for each: a long document's runs hold many.
+    SteppedBlock* next = noted.extend(run.holders.size()).data();
+    for (std::size_t holder = 0; holder < run.holders.size(); ++holder)
+        *next++ = {.node = run.ids[run.holders[holder]], .measurement = run.holder_measurements[holder]};
+}
+
+/// Whether the view's last layout, where the new one is not written in its room, recorded the boxes of a
+/// run at the same number, from the same place, under the same stamp: those written now are the same, and
+/// keep it.
+bool recorded_alike(const Pass& pass, const BoxRun& placed)
+{
+    if (!pass.earlier)
+        return false;
+    const std::span<const BoxRun> runs = pass.earlier->boxes.runs();
+    const auto found = std::ranges::lower_bound(runs, placed.first, {}, &BoxRun::first);
+    return found != runs.end() && !found->spans && found->first == placed.first && found->end == placed.end &&
+           found->stamp == placed.stamp && found->top == placed.top && found->across == placed.across;
+}
+
+/// The boxes of the blocks of a run stepped over from a place, one after another down the page.
+class RunBoxes {
+public:
+    RunBoxes(const HeightHints::Run& run, Column column, double top)
+        : run_(run), column_(column), at_(top), shared_(run.member(0)),
+          spacing_(shared_.advance - shared_.box_h)
+    {
+    }
+
+    /// The box of the block of the run numbered `member`, the next after those given so far.
+    LayoutBox next(std::size_t member)
+    {
+        LayoutBox box;
+        if (run_.estimated.empty()) {
+            const HeightHints::Run::Member& hint = run_.member(member);
+            box = stepped_box(run_.ids[member], hint, column_, at_);
+            at_ = stepped_bottom(hint, at_);
+        } else {
+            shared_.advance = run_.estimate(member);
+            shared_.box_h = static_cast<double>(shared_.advance - spacing_);
+            box = stepped_box(run_.ids[member], shared_, column_, at_);
+            at_ = stepped_bottom(shared_, at_);
+        }
+        return box;
+    }
+
+private:
+    const HeightHints::Run& run_;
+    Column column_;
+    double at_;
+    HeightHints::Run::Member shared_;
+    double spacing_;
+};
+
+/// Records the blocks of a run as stepped over, as `step_over` would one by one, if all of them are out of
+/// the band, and answers where they end; else records nothing. `boxes` is the stamp of the boxes last
+/// recorded for the run: where the layout is written in the room of those boxes and they lie where the run
+/// is placed now, they are taken over unwritten; else the run's boxes are written, under a new stamp unless
+/// the view's last layout holds the same.
+std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Column column, double y,
+                                    std::uint64_t& boxes)
+{
+    ++pass.caches.work.runs_stepped;
+    LayoutResult& out = *pass.out;
+    const double top = y;
+    if (!pass.first_inside)
+        pass.first_inside = top;
+    const double bottom = run_bottom(run, top);
+    // Most runs lie far out of the band, and the few that reach into it are laid out block by block.
+    if (pass.in_band(top, bottom))
+        return std::nullopt;
+    note_holders(out.stepped_over, run);
+    out.partial = true;
+    // The boxes follow one another down the page, so that a look-up of a point passes over them at once.
+    const auto first_box = static_cast<std::uint32_t>(out.boxes.size());
+    BoxRun placed{.first = first_box,
+                  .end = first_box + static_cast<std::uint32_t>(run.ids.size()),
+                  .stamp = boxes,
+                  .across = {.x = column.x, .w = column.width},
+                  .top = top};
+    if (boxes != 0 && out.boxes.take_over_run(placed))
+        return bottom;
+    // Where an edit above moved the run, as a line more in a block does every block below it, the boxes
+    // kept for it are placed again where they now lie rather than made anew.
+    if (boxes != 0) {
+        const std::uint64_t moved = new_stamp();
+        RunBoxes placing(run, column, top);
+        if (out.boxes.take_over_moved_run(placed, moved,
+                                          [&](std::size_t member) { return placing.next(member).y; })) {
+            boxes = moved;
+            ++pass.caches.work.runs_moved;
+            return bottom;
+        }
+    }
+    grow_for(out.boxes, run.ids.size());
+    // The boxes are made a batch at a time and added together, which spares a check of the room for each.
+    RunBoxes placing(run, column, top);
+    std::array<LayoutBox, kLongestRun> batch;
+    for (std::size_t from = 0; from < run.ids.size(); from += batch.size()) {
+        const std::size_t count = std::min(batch.size(), run.ids.size() - from);
+        for (std::size_t made = 0; made < count; ++made)
+            batch[made] = placing.next(from + made);
+        out.boxes.append(std::span(batch).first(count));
+    }
+    if (boxes == 0 || !recorded_alike(pass, placed)) {
+        boxes = new_stamp();
+        placed.stamp = boxes;
+    }
+    out.boxes.add_run(placed);
+    return bottom;
+}
+
+/// Keeps the hints of the blocks from `begin` to `end` as a run, if each of them stands for its block
+/// where it was just laid out or stepped over, from `top` down to `bottom`.
+void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end, Column column,
+                 double top, double bottom)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    double y = top;
+    for (std::size_t index = begin; index < end; ++index) {
+        const NodeId id = ids[index];
+        if (!pass.doc.has(id))
+            return;
+        const std::optional<HeightHints::Hint> hint = hints.known(id);
+        if (!hint || !fits(*hint, column, neighbours_of(pass.doc, ids, index)))
+            return;
+        y = static_cast<double>(y + hint->advance);
+    }
+    if (y == bottom)
+        hints.keep_run(pass.doc, ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);
+}
+
+/// A block of one kind and level that was measured in a flow, from which those of its kind that were not
+/// are estimated: each as many lines more or fewer as its text would take at a rough width of a letter.
+struct Model {
+    NodeKind kind = NodeKind::Paragraph;
+    int level = 0;
+    HeightHints::Run::Member measured;
+    double lines = 1;
+};
+
+/// The models of one flow, the latest of each kind.
+class Estimates {
+public:
+    explicit Estimates(const Pass& pass, Column column) : letters_per_line_(letters_per_line(pass, column)) {}
+
+    /// Learns from the blocks just laid out, from `begin` to `end`, that hold no others and were measured.
+    void learn(const Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end)
+    {
+        const HeightHints& hints = *pass.request.height_hints;
+        for (std::size_t index = begin; index < end; ++index) {
+            const Node& node = pass.doc.get(ids[index]);
+            const std::optional<HeightHints::Hint> hint = hints.known(node.id);
+            if (!node.children.empty() || !hint || hint->advance < 1 || hint->box_h <= 0)
+                continue;
+            Model& model = model_for(node);
+            model.measured = {hint->advance, hint->box_x, hint->box_y, hint->box_w, hint->box_h};
+            model.lines = lines_of(node);
+        }
+    }
+
+    /// The model for a block never measured; null where none of its kind has been, or the block holds
+    /// others, whose insides are laid out as they are.
+    const Model* model(const Node& node) const
+    {
+        if (!node.children.empty())
+            return nullptr;
+        const auto found = std::ranges::find_if(models_, [&](const Model& model) {
+            return model.kind == node.kind && model.level == node.level;
+        });
+        return found != models_.end() ? &*found : nullptr;
+    }
+
+    /// How far a block never measured is taken to move y.
+    double advance(const Model& model, const Node& node) const
+    {
+        const double line = model.measured.box_h / model.lines;
+        return std::max(1.0,
+                        static_cast<double>(model.measured.advance) + (lines_of(node) - model.lines) * line);
+    }
+
+private:
+    static double letters_per_line(const Pass& pass, Column column)
+    {
+        // Half an em is about the width of a letter of running text.
+        return std::max(1.0, column.width / (0.5 * pass.em()));
+    }
+
+    double lines_of(const Node& node) const
+    {
+        std::size_t letters = 0;
+        for (const InlineSpan& span : node.spans)
+            letters += span.text.size();
+        return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line_));
+    }
+
+    Model& model_for(const Node& node)
+    {
+        for (Model& model : models_)
+            if (model.kind == node.kind && model.level == node.level)
+                return model;
+        return models_.emplace_back(Model{.kind = node.kind, .level = node.level});
+    }
+
+    double letters_per_line_;
+    std::vector<Model> models_;
+};
+
+/// Adds the estimated advance of the block at `member` of a run, keeping one alone while every block so far
+/// shares it: a long document's blocks of a kind and length, estimated alike, take no room each.
+void add_estimate(CompactVector<float>& estimated, std::size_t member, float advance)
+{
+    if (estimated.size() == 1 && member > 0) {
+        if (estimated[0] == advance)
+            return;
+        const float shared = estimated[0];
+        for (std::size_t alike = 1; alike < member; ++alike)
+            estimated.push_back(shared);
+    }
+    estimated.push_back(advance);
+}
+
+/// Steps over the blocks from `begin` to `end` on their estimates, if none of them was measured, all have
+/// a model, and they lie out of the band at those estimates, and keeps them as a run; else records nothing.
+std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates, std::span<const NodeId> ids,
+                                          std::size_t begin, std::size_t end, Column column, double y)
+{
+    const HeightHints& hints = *pass.request.height_hints;
+    HeightHints::Run run{.width = kept_width(column), .plain_lines = pass.doc.plain_lines};
+    const Model* first = nullptr;
+    double bottom = y;
+    for (std::size_t index = begin; index < end; ++index) {
+        const NodeId id = ids[index];
+        if (!pass.doc.has(id) || measured(hints, id))
+            return std::nullopt;
+        const Node& node = pass.doc.get(id);
+        const Model* model = estimates.model(node);
+        if (!model)
+            return std::nullopt;
+        first = first ? first : model;
+        const double advance = estimates.advance(*model, node);
+        add_estimate(run.estimated, index - begin, static_cast<float>(advance));
+        run.ids.push_back(id);
+        bottom += advance;
+    }
+    if (!first || pass.in_band(y, bottom))
+        return std::nullopt;
+    run.first_neighbours = as_bits(neighbours_of(pass.doc, ids, begin));
+    run.last_neighbours = as_bits(neighbours_of(pass.doc, ids, end - 1));
+    // The blocks of a run share the spacing about their boxes, so the first block's model stands for all.
+    run.forms.push_back(first->measured);
+    std::uint64_t boxes = 0;
+    const std::optional<double> stepped = step_over_run(pass, run, column, y, boxes);
+    if (stepped)
+        pass.request.height_hints->keep_estimated_run(std::move(run), boxes);
+    return stepped;
+}
+
+/// Whether the layout is a first look that has passed below the band, where the rest of a flow from the
+/// block `next` on may be guessed at once: the hints know nothing of it, so that no box is lost that they
+/// would place.
+bool may_guess_rest(const Pass& pass, NodeId next, double y)
+{
+    const LayoutViewport viewport = pass.band();
+    const HeightHints& hints = *pass.request.height_hints;
+    return pass.request.rough_tail && viewport.limited() && y > viewport.band_bottom() &&
+           !pass.floats.any_below(y) && !hints.run(next) && !measured(hints, next);
+}
+
+/// Steps over the blocks of a flow from `begin` on at once, each as high as those before it were on the
+/// whole, from `top` down to `y`, and answers where they end. They get no boxes: the layout is rough.
+double guess_rest(Pass& pass, std::size_t begin, std::size_t size, double top, double y)
+{
+    pass.out->partial = true;
+    pass.out->rough = true;
+    const double each = (static_cast<double>(y) - top) / static_cast<double>(begin);
+    return static_cast<double>(y + each * static_cast<double>(size - begin));
+}
+
+/// Whether the notes of the blocks of a part that hold others are at hand, in the layout before this one,
+/// which last stepped over the part and made them; they are not where that layout is another, though some
+/// were noted.
+bool holders_noted(const Pass& pass, const HeightHints::SteppedHolders& holders)
+{
+    if (holders.end == holders.first)
+        return true;
+    const LayoutResult* earlier = pass.earlier;
+    return earlier && earlier->generation == holders.layout && holders.end <= earlier->stepped_over.size();
+}
+
+/// Takes over at once the boxes of a part of a flow from the block `begin` on that an edit above moved to
+/// `y`, as a line more in a block moves every block below it, if all of its runs are kept and would be
+/// stepped over there: each box is placed as stepping over its run from where it now begins places it, and
+/// each run held under a new stamp, as `step_over_run` would move them one by one. Answers where the part
+/// now ends, if it did.
+std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart& part,
+                                           std::span<const NodeId> ids, std::size_t begin, Column column,
+                                           double y)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    LayoutBoxes& boxes = pass.out->boxes;
+    const std::span<const BoxRun> runs = boxes.stepped_runs(part.boxes);
+    if (runs.empty())
+        return std::nullopt;
+    // Each run of the part, as the hints keep it with the stamp of its boxes, and where it now begins.
+    struct Moved {
+        HeightHints::KeptRun* kept;
+        double top;
+    };
+    std::vector<Moved> moved;
+    moved.reserve(runs.size());
+    std::size_t index = begin;
+    double bottom = y;
+    for (const BoxRun& run : runs) {
+        HeightHints::KeptRun* kept = index < part.end ? hints.kept_run(ids[index]) : nullptr;
+        if (!kept || kept->boxes != run.stamp || kept->run->ids.size() != run.end - run.first)
+            return std::nullopt;
+        moved.push_back({kept, bottom});
+        bottom = run_bottom(*kept->run, bottom);
+        index += kept->run->ids.size();
+    }
+    // Each run lies out of the band where all of them together do.
+    if (index != part.end || pass.in_band(y, bottom))
+        return std::nullopt;
+    std::optional<RunBoxes> placing;
+    std::size_t placing_run = runs.size();
+    const auto stamp_of = [&](std::size_t number) {
+        const std::uint64_t stamp = new_stamp();
+        moved[number].kept->boxes = stamp;
+        return std::pair{moved[number].top, stamp};
+    };
+    const auto y_of = [&](std::size_t number, std::size_t member) {
+        if (number != placing_run) {
+            placing.emplace(*moved[number].kept->run, column, moved[number].top);
+            placing_run = number;
+        }
+        return placing->next(member).y;
+    };
+    if (!boxes.take_over_moved_stepped(part.boxes, stamp_of, y_of))
+        return std::nullopt;
+    pass.caches.work.runs_moved += runs.size();
+    ++pass.caches.work.parts_moved;
+    return bottom;
+}
+
+/// Takes over at once the boxes of a part of a flow from the block `begin` on, as the part kept for it has
+/// them, if its blocks would all be stepped over in the runs it names as they were, where they were or
+/// moved to `y`; answers whether it did.
+bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const NodeId> ids,
+                    std::size_t begin, Column column, double y)
+{
+    const HeightHints& hints = *pass.request.height_hints;
+    const HeightHints::Fit here{.document = pass.doc.stamp(),
+                                .begin = static_cast<std::uint32_t>(begin),
+                                .flow_size = static_cast<std::uint32_t>(ids.size())};
+    // Each of its runs, unless it has been dropped since, fits again where it did in a flow whose parent
+    // is as it was, between the blocks it fitted between, as `run_fits` finds, and lies out of the band
+    // from the same place.
+    const Stamp before = part.fitted.document;
+    const auto unchanged = [&](std::size_t index) {
+        return index >= ids.size() || hints.unchanged_since(before, ids[index]);
+    };
+    const bool same_flow = part.fitted.flow_size == here.flow_size &&
+                           (before == here.document || (hints.unchanged_since(before, part.parent) &&
+                                                        unchanged(begin - 1) && unchanged(part.end)));
+    if (!same_flow || here.document == 0 || part.end > ids.size() || part.x != static_cast<float>(column.x) ||
+        part.width != kept_width(column) || part.plain_lines != pass.doc.plain_lines ||
+        pass.floats.any_below(y) || !holders_noted(pass, part.holders))
+        return false;
+    if (part.top != y) {
+        const std::optional<double> bottom = take_over_moved_part(pass, part, ids, begin, column, y);
+        if (!bottom)
+            return false;
+        part.top = y;
+        part.bottom = *bottom;
+    } else if (pass.in_band(part.top, part.bottom) || !pass.out->boxes.take_over_stepped(part.boxes)) {
+        return false;
+    }
+    if (!pass.first_inside)
+        pass.first_inside = y;
+    LayoutResult& out = *pass.out;
+    out.partial = true;
+    const auto first_holder = static_cast<std::uint32_t>(out.stepped_over.size());
+    if (part.holders.end != part.holders.first)
+        out.stepped_over.append(pass.earlier->stepped_over, part.holders.first, part.holders.end);
+    part.holders = {.first = first_holder,
+                    .end = static_cast<std::uint32_t>(out.stepped_over.size()),
+                    .layout = out.generation};
+    part.fitted = here;
+    return true;
+}
+
+/// The part of a flow being stepped over in kept runs, from `begin` on, once there is one.
+struct PartSoFar {
+    bool found = false;
+    std::size_t begin = 0;
+    double top = 0;
+    SteppedBoxes boxes;
+    std::uint32_t first_holder = 0;  ///< The first note of a block that holds others from here on.
+};
+
+/// A part that would begin with the block `begin`, at `y`.
+PartSoFar part_from(const Pass& pass, std::size_t begin, double y)
+{
+    const LayoutBoxes& boxes = pass.out->boxes;
+    return {.found = true,
+            .begin = begin,
+            .top = y,
+            .boxes = {.first = static_cast<std::uint32_t>(boxes.size()),
+                      .first_run = static_cast<std::uint32_t>(boxes.runs().size())},
+            .first_holder = static_cast<std::uint32_t>(pass.out->stepped_over.size())};
+}
+
+/// Fewer runs than this are as quickly stepped over one by one.
+constexpr std::uint32_t kFewestRunsInPart = 8;
+
+/// The parts of one flow that a layout stepped over, to keep for the next one.
+class SteppedParts {
+public:
+    SteppedParts(const Pass& pass, NodeId parent, std::size_t flow_size, Column column)
+        : parent_(parent), flow_size_(flow_size), column_(column), plain_lines_(pass.doc.plain_lines)
+    {
+    }
+
+    /// A run from `begin` on stepped over from `from`, which may add to the part so far.
+    void stepped(const PartSoFar& from)
+    {
+        if (!so_far_.found)
+            so_far_ = from;
+    }
+
+    /// The blocks from `begin` to `end` were laid out, or the part kept from `begin` taken over: the part so
+    /// far ends at `begin`, where it is kept if it is long enough.
+    void ends(const Pass& pass, std::size_t begin, double y)
+    {
+        if (!so_far_.found)
+            return;
+        SteppedBoxes boxes = so_far_.boxes;
+        const LayoutBoxes& now = pass.out->boxes;
+        boxes.end = static_cast<std::uint32_t>(now.size());
+        boxes.runs = static_cast<std::uint32_t>(now.runs().size()) - boxes.first_run;
+        boxes.layout = now.layout();
+        if (boxes.runs >= kFewestRunsInPart && pass.doc.stamp() != 0)
+            parts_.push_back({.parent = parent_,
+                              .fitted = {.document = pass.doc.stamp(),
+                                         .begin = static_cast<std::uint32_t>(so_far_.begin),
+                                         .flow_size = static_cast<std::uint32_t>(flow_size_)},
+                              .end = static_cast<std::uint32_t>(begin),
+                              .top = so_far_.top,
+                              .bottom = y,
+                              .x = static_cast<float>(column_.x),
+                              .width = kept_width(column_),
+                              .plain_lines = plain_lines_,
+                              .boxes = boxes,
+                              .holders = {.first = so_far_.first_holder,
+                                          .end = static_cast<std::uint32_t>(pass.out->stepped_over.size()),
+                                          .layout = pass.out->generation}});
+        so_far_ = {};
+    }
+
+    /// A part kept from before, taken over as it is.
+    void taken_over(const HeightHints::SteppedPart& part) { parts_.push_back(part); }
+
+    void keep(HeightHints& hints) const { hints.keep_stepped_parts(parent_, parts_); }
+
+private:
+    NodeId parent_;
+    std::size_t flow_size_;
+    Column column_;
+    bool plain_lines_;
+    PartSoFar so_far_;
+    std::vector<HeightHints::SteppedPart> parts_;
+};
+
+}  // namespace
+
+double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, double y)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    Estimates estimates(pass, column);
+    const NodeId parent = pass.doc.has(ids.front()) ? pass.doc.get(ids.front()).parent : kNoNode;
+    const double flow_top = y;
+    SteppedParts parts(pass, parent, ids.size(), column);
+    // Each block records a box at least; room for all at once spares a long flow's boxes being copied as
+    // they grow, which would hold them twice over for a while. A first look makes those of the band alone.
+    if (!pass.request.rough_tail)
+        make_room_for_flow(pass.out->boxes, ids.size());
+    for (std::size_t begin = 0; begin < ids.size();) {
+        if (begin > 0 && may_guess_rest(pass, ids[begin], y)) {
+            hints.keep_stepped_parts(parent, {});
+            return guess_rest(pass, begin, ids.size(), flow_top, y);
+        }
+        if (HeightHints::SteppedPart* part = hints.stepped_part(parent, begin)) {
+            parts.ends(pass, begin, y);
+            if (take_over_part(pass, *part, ids, begin, column, y)) {
+                parts.taken_over(*part);
+                y = part->bottom;
+                begin = part->end;
+                continue;
+            }
+        }
+        HeightHints::KeptRun* kept = pass.floats.any_below(y) ? nullptr : hints.kept_run(ids[begin]);
+        if (kept && run_fits(pass, *kept, parent, ids, begin, column)) {
+            const HeightHints::Run& run = *kept->run;
+            const std::size_t count = run.ids.size();
+            const PartSoFar from = part_from(pass, begin, y);
+            if (const std::optional<double> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
+                parts.stepped(from);
+                y = *bottom;
+                begin += count;
+                continue;
+            }
+        }
+        const std::size_t end = run_end(ids, begin);
+        const bool settled = !pass.floats.any_below(y);
+        if (settled && pass.request.estimate_unmeasured) {
+            const PartSoFar from = part_from(pass, begin, y);
+            if (const std::optional<double> bottom =
+                    step_over_estimated(pass, estimates, ids, begin, end, column, y)) {
+                parts.stepped(from);
+                y = *bottom;
+                begin = end;
+                continue;
+            }
+        }
+        parts.ends(pass, begin, y);
+        const double top = y;
+        y = lay_out_each(pass, ids, begin, end, column, y);
+        if (settled && !pass.floats.any_below(y)) {
+            keep_as_run(pass, ids, begin, end, column, top, y);
+            estimates.learn(pass, ids, begin, end);
+        }
+        begin = end;
+    }
+    parts.ends(pass, ids.size(), y);
+    parts.keep(hints);
+    return y;
+}
+
+}  // namespace quorvel::flow

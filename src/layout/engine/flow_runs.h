@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "layout/engine/pass.h"
+
+// A long flow of blocks laid out in runs: what lies out of sight is stepped over a run of blocks at a time,
+// on hints kept side by side, and the boxes of whole parts of runs are taken over from the layout before.
+//
+// In `flow_runs.cpp`, in this order:
+// - runs: where one ends (`run_end`), and whether the run kept for blocks still fits them (`run_fits`);
+// - stepping over a run (`run_bottom`, `RunBoxes`, `step_over_run`): the boxes it records, taken over from
+//   the last layout where they lie as they did, placed again where an edit above moved them, else written;
+// - keeping the hints of blocks just laid out as a run (`keep_as_run`);
+// - estimates of blocks never measured, from a model of their kind (`Estimates`, `step_over_estimated`),
+//   and the rough guess at the rest of a first look (`may_guess_rest`, `guess_rest`);
+// - parts of runs taken over at once, where they were (`take_over_part`) or moved (`take_over_moved_part`),
+//   and the parts that a layout stepped over, kept for the next (`SteppedParts`);
+// - `lay_out_in_runs`, which walks the flow through all of these.
+
+namespace quorvel::flow {
+
+/// A flow this long is stepped over in runs of blocks, whose hints are kept side by side, so that a layout
+/// reads neither the nodes nor the hints of the blocks out of sight one by one.
+constexpr std::size_t kLongFlow = 128;
+
+/// Lays out a long flow of blocks from `y`, stepping over in runs those out of sight; answers where the next
+/// begins.
+double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, double y);
+
+}  // namespace quorvel::flow
