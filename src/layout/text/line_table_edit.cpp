@@ -17,6 +17,7 @@
 #include "layout/text/paragraph_lines.h"
 #include "layout/text/periodic_lines.h"
 #include "layout/text/repeated_runs.h"
+#include "layout/text/run_repeats.h"
 
 namespace quorvel::flow {
 namespace {

@@ -13,7 +13,7 @@
 #include "layout/text/line_stack.h"
 #include "layout/text/line_table_edit.h"
 #include "layout/text/periodic_lines.h"
-#include "layout/text/repeated_runs.h"
+#include "layout/text/run_repeats.h"
 #include "layout/text/set_paragraphs.h"
 #include "layout/text/text_images.h"
 

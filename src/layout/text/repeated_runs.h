@@ -5,34 +5,10 @@
 #include <span>
 #include <vector>
 
-#include "document/node.h"
-#include "layout/engine/pass.h"
 #include "layout/text/line_table_cache.h"
-#include "layout/text/paragraph_text.h"
+#include "layout/text/run_repeats.h"
 
 namespace quorvel::flow {
-
-/// The runs of a paragraph from `from` to `end` that repeat, each alike the run `period` after it, as a
-/// paragraph of many formulas of one width between spaces does: each period holds a space, where a line may
-/// break.
-using RunRepeats = LineTable::RunRepeats;
-
-/// How far a formula reaches, and one that reaches otherwise than most at its place in a stretch.
-using RunReach = LineTable::RunReach;
-using UnusualReach = LineTable::UnusualReach;
-
-/// The stretches of the runs of a paragraph of many that repeat a short period of at most a few runs, rising
-/// and apart, each as long as it repeats the shortest period it does, and the formulas in them that reach
-/// otherwise than most at their place; none where too few runs repeat. Runs repeat where their lines break
-/// alike: formulas whose sources differ but whose boxes are of one width, as x_{10} to x_{99} are, are alike,
-/// and the others alike where they are equal. A line's depth reads how far its formulas reach: where a few
-/// reach otherwise, as x_{12} reaches less far below than x_{13}, they are noted; where many do, a stretch
-/// holds formulas of one reach alone.
-void find_run_repeats(Pass& pass, InlineSpansView spans, LineTable& table);
-
-/// What is left, in the runs after an edit, of the stretches of runs that repeated before it, `before`'s,
-/// with the formulas that reach otherwise: all but the runs it wrote, of those long enough to be worth it.
-void carry_run_repeats(const LineTable& before, const RunsEdit& edit, LineTable& after);
 
 /// The lines of an earlier table of a paragraph whose runs past an edit repeat. A line's breaking reads only
 /// the characters from its start to the first place after its end where a line may break, so a line that

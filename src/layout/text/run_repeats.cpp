@@ -1,0 +1,324 @@
+#include "layout/text/run_repeats.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "foundation/text.h"
+#include "layout/text/inline_objects.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// A paragraph of fewer runs is broken again past an edit as it is: its runs are read quickly enough.
+constexpr std::size_t kFewestRuns = 1024;
+constexpr std::size_t kLongestPeriod = LineTable::kLongestRunPeriod;
+/// A stretch of fewer runs that repeat is not kept past an edit: breaking its lines again is quick.
+constexpr std::size_t kFewestRepeatedRuns = 64;
+/// The most stretches kept past edits.
+constexpr std::size_t kMostStretches = 32;
+/// A stretch in which more than one formula in this many reaches otherwise than most at its place is cut
+/// where any does.
+constexpr std::size_t kUsualShare = 8;
+
+/// Whether a run may end a line within it: a run of running text that holds a space.
+bool breaks_within(const InlineSpan& span)
+{
+    if (!is_running_text(span.kind))
+        return false;
+    const SpanText& text = span.text;
+    for (std::size_t piece = 0; piece < text.piece_count(); ++piece)
+        if (contains(text.piece(piece), ' '))
+            return true;
+    return false;
+}
+
+/// Tells whether two runs break lines alike: equal runs do, and so do two formulas of one width that differ
+/// in their sources alone, as each is read as one character of its box's width; and how far each formula
+/// reaches above and below, which the depth of its line reads.
+class RunsAlike {
+public:
+    /// A shape's or a reach's number among those told apart: a paragraph of millions of runs holds one each.
+    using Number = std::uint8_t;
+
+    RunsAlike(Pass& pass, InlineSpansView spans)
+        : spans_(spans), shapes_(spans.size(), kNone), reaches_(spans.size(), kNoReach)
+    {
+        std::vector<Shape> known;
+        for (std::size_t index = 0; index < spans.size(); ++index) {
+            const std::optional<FormulaSize> size = size_of(pass, spans[index]);
+            if (!size)
+                continue;
+            const InlineSpan& span = spans[index];
+            // A paragraph holds formulas of a few shapes, and of a few reaches.
+            shapes_[index] = number_of(
+                known,
+                Shape{.width = size->width, .role = span.role, .marks = span.marks, .display = span.display});
+            reaches_[index] = number_of(reaches_known_, RunReach{size->height, size->depth, true});
+        }
+    }
+
+    /// Whether the runs break lines alike.
+    bool operator()(std::size_t left, std::size_t right) const
+    {
+        if (shapes_[left] != shapes_[right])
+            return false;
+        return shapes_[left] != kNone || spans_[left] == spans_[right];
+    }
+    /// Whether they do and their formulas reach as far.
+    bool alike_in_reach(std::size_t left, std::size_t right) const
+    {
+        return (*this)(left, right) && reaches_[left] == reaches_[right] &&
+               (reaches_[left] != kNoReach || !is_formula(left));
+    }
+
+    bool is_formula(std::size_t index) const { return shapes_[index] != kNone; }
+    /// How far the formula reaches, by its number among those told apart; `kNoReach` for another run.
+    Number reach_number(std::size_t index) const { return reaches_[index]; }
+    RunReach reach(Number number) const { return reaches_known_[number]; }
+    std::size_t reaches() const { return reaches_known_.size(); }
+
+    static constexpr Number kNoReach = std::numeric_limits<Number>::max();
+
+private:
+    /// What the lines read of a formula that holds nothing but its source: its box's width, in its font.
+    struct Shape {
+        float width = 0;
+        InlineRole role = InlineRole::Normal;
+        Marks marks = 0;
+        bool display = false;
+
+        bool operator==(const Shape&) const = default;
+    };
+
+    /// The number of `value` among those `known`, which it joins if it is new and they are few.
+    template <typename Value>
+    static Number number_of(std::vector<Value>& known, const Value& value)
+    {
+        const auto same = std::ranges::find(known, value);
+        if (same != known.end())
+            return static_cast<Number>(same - known.begin());
+        if (known.size() >= kMostShapes)
+            return kNone;
+        known.push_back(value);
+        return static_cast<Number>(known.size() - 1);
+    }
+
+    /// The size of a formula with a box that holds nothing but its source; nothing for any other run.
+    static std::optional<FormulaSize> size_of(Pass& pass, const InlineSpan& span)
+    {
+        if (span.kind != InlineKind::Math || span.width != 0 || span.height != 0 || !holds_its_mark(span) ||
+            !span.href().empty() || !span.rel().empty() || !span.datetime().empty() || !span.alt().empty() ||
+            span.target() != kNoNode)
+            return std::nullopt;
+        return formula_size(pass, span);
+    }
+
+    /// Whether a formula's text is the mark that stands for an object, as every reader gives it, or none.
+    static bool holds_its_mark(const InlineSpan& span)
+    {
+        return span.text.empty() || span.text == kObjectReplacement;
+    }
+
+    /// The shape of a run that has none, or of a formula of one of too many to tell apart.
+    static constexpr Number kNone = std::numeric_limits<Number>::max();
+    /// The most shapes and reaches told apart; formulas of others are alike only where they are equal.
+    static constexpr std::size_t kMostShapes = 64;
+
+    InlineSpansView spans_;
+    std::vector<Number> shapes_;   ///< Of each run, by its number among the shapes found.
+    std::vector<Number> reaches_;  ///< Of each formula, by its number among the reaches found.
+    std::vector<RunReach> reaches_known_;
+};
+
+/// The stretches from `first` to `end`, rising, in which each run is alike the one `period` after it, with
+/// the period's runs after the last such, of at least as many runs as are worth keeping, and each of whose
+/// periods may end a line.
+template <typename Alike>
+std::vector<RunRepeats> stretches_of_period(InlineSpansView spans, const Alike& alike, std::size_t period,
+                                            std::size_t first, std::size_t end)
+{
+    std::vector<RunRepeats> found;
+    const auto keep = [&](std::size_t from, std::size_t to) {
+        if (to < from + kFewestRepeatedRuns)
+            return;
+        if (std::ranges::none_of(spans.subspan(from, period), breaks_within))
+            return;
+        found.push_back({.from = from, .end = to, .period = period});
+    };
+    std::size_t from = first;
+    for (std::size_t index = first; index + period < end; ++index) {
+        if (alike(index, index + period))
+            continue;
+        keep(from, index + period);
+        from = index + 1;
+    }
+    keep(from, end);
+    return found;
+}
+
+/// Keeps the longest stretches, at most `kMostStretches`, rising.
+void keep_longest(std::vector<RunRepeats>& stretches)
+{
+    if (stretches.size() > kMostStretches) {
+        std::ranges::nth_element(stretches, stretches.begin() + kMostStretches, std::ranges::greater{},
+                                 [](const RunRepeats& runs) { return runs.end - runs.from; });
+        stretches.resize(kMostStretches);
+    }
+    std::ranges::sort(stretches, {}, &RunRepeats::from);
+}
+
+/// Keeps those formulas that reach otherwise which lie in the stretches kept.
+void keep_within(std::span<const RunRepeats> stretches, std::vector<UnusualReach>& unusual)
+{
+    std::erase_if(unusual, [&](const UnusualReach& formula) {
+        const auto holder = std::ranges::upper_bound(stretches, formula.span, {}, &RunRepeats::from);
+        return holder == stretches.begin() || formula.span >= std::prev(holder)->end;
+    });
+}
+
+/// Notes in `runs` how far most formulas at each place of its period reach, and adds to `unusual` those
+/// that reach otherwise; false, noting none, where too many do.
+bool note_reaches(const RunsAlike& alike, RunRepeats& runs, std::vector<UnusualReach>& unusual)
+{
+    const std::size_t period = runs.period;
+    std::vector<std::size_t> counts(period * alike.reaches());
+    std::size_t formulas = 0;
+    for (std::size_t index = runs.from; index < runs.end; ++index) {
+        const RunsAlike::Number reach = alike.reach_number(index);
+        if (!alike.is_formula(index))
+            continue;
+        if (reach == RunsAlike::kNoReach)
+            return false;
+        ++formulas;
+        ++counts[(index - runs.from) % period * alike.reaches() + reach];
+    }
+    std::array<RunsAlike::Number, kLongestPeriod> usual{};
+    std::size_t otherwise = formulas;
+    for (std::size_t place = 0; place < period; ++place) {
+        const auto first = counts.begin() + static_cast<std::ptrdiff_t>(place * alike.reaches());
+        const auto most = std::max_element(first, first + static_cast<std::ptrdiff_t>(alike.reaches()));
+        usual[place] = static_cast<RunsAlike::Number>(most - first);
+        otherwise -= most == first + static_cast<std::ptrdiff_t>(alike.reaches()) ? 0 : *most;
+    }
+    if (otherwise * kUsualShare > formulas)
+        return false;
+    for (std::size_t place = 0; place < period; ++place)
+        if (alike.is_formula(runs.from + place))
+            runs.usual[place] = alike.reach(usual[place]);
+    for (std::size_t index = runs.from; index < runs.end; ++index) {
+        const std::size_t place = (index - runs.from) % period;
+        if (alike.is_formula(index) && alike.reach_number(index) != usual[place])
+            unusual.push_back({.span = index, .reach = alike.reach(alike.reach_number(index))});
+    }
+    return true;
+}
+
+}  // namespace
+
+void find_run_repeats(Pass& pass, InlineSpansView spans, LineTable& table)
+{
+    table.run_repeats.clear();
+    table.unusual_reaches.clear();
+    if (spans.size() < kFewestRuns)
+        return;
+    const RunsAlike alike(pass, spans);
+    // Each run is taken by the shortest period that repeats across it; a multiple of a period found repeats
+    // where it does, and is not read through again.
+    std::vector<RunRepeats> found;
+    std::vector<std::size_t> periods;
+    for (std::size_t period = 1; period <= kLongestPeriod; ++period) {
+        if (std::ranges::any_of(periods, [&](std::size_t shorter) { return period % shorter == 0; }))
+            continue;
+        const std::vector<RunRepeats> of_period = stretches_of_period(spans, alike, period, 0, spans.size());
+        if (of_period.empty())
+            continue;
+        periods.push_back(period);
+        // The stretches of one period meet where one gives way to the next, sharing a run or a few.
+        const std::size_t of_shorter = found.size();
+        for (const RunRepeats& runs : of_period) {
+            const bool overlaps =
+                std::ranges::any_of(std::span(found).first(of_shorter), [&](const RunRepeats& other) {
+                    return runs.from < other.end && other.from < runs.end;
+                });
+            if (!overlaps)
+                found.push_back(runs);
+        }
+    }
+    keep_longest(found);
+    // A stretch in which many formulas reach otherwise is kept where they reach alike too.
+    std::vector<RunRepeats>& kept = table.run_repeats;
+    for (RunRepeats& runs : found) {
+        if (note_reaches(alike, runs, table.unusual_reaches)) {
+            kept.push_back(runs);
+            continue;
+        }
+        const auto alike_in_reach = [&](std::size_t left, std::size_t right) {
+            return alike.alike_in_reach(left, right);
+        };
+        for (RunRepeats part : stretches_of_period(spans, alike_in_reach, runs.period, runs.from, runs.end))
+            if (note_reaches(alike, part, table.unusual_reaches))
+                kept.push_back(part);
+    }
+    keep_longest(kept);
+    // Stretches that meet share a run or a few, whose formulas both may note.
+    std::vector<UnusualReach>& unusual = table.unusual_reaches;
+    std::ranges::sort(unusual, {}, &UnusualReach::span);
+    unusual.erase(std::ranges::unique(unusual, {}, &UnusualReach::span).begin(), unusual.end());
+    keep_within(kept, unusual);
+}
+
+void carry_run_repeats(const LineTable& before, const RunsEdit& edit, LineTable& after)
+{
+    // The runs before the one the edit began in are those they were; so are those from the one it ended in,
+    // which is alike the one before it only where the edit ended at its start, moved on among the runs.
+    const std::size_t written = edit.start.span;
+    const std::size_t unchanged = edit.end_before.span + (edit.end_before.byte > 0 ? 1 : 0);
+    const std::ptrdiff_t moved =
+        static_cast<std::ptrdiff_t>(edit.end.span) - static_cast<std::ptrdiff_t>(edit.end_before.span);
+    const auto moved_on = [moved](std::size_t run) {
+        return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(run) + moved);
+    };
+    std::vector<RunRepeats>& stretches = after.run_repeats;
+    stretches.clear();
+    const auto keep = [&stretches](const RunRepeats& runs) {
+        if (runs.end >= runs.from + kFewestRepeatedRuns)
+            stretches.push_back(runs);
+    };
+    for (const RunRepeats& runs : before.run_repeats) {
+        RunRepeats head = runs;
+        head.end = std::min(runs.end, written);
+        keep(head);
+        const std::size_t from = std::max(runs.from, unchanged);
+        if (from >= runs.end)
+            continue;
+        // The places of the period are counted from the stretch's first run, which is now `from`.
+        RunRepeats tail = runs;
+        std::ranges::rotate(tail.usual.begin(),
+                            tail.usual.begin() +
+                                static_cast<std::ptrdiff_t>((from - runs.from) % runs.period),
+                            tail.usual.begin() + static_cast<std::ptrdiff_t>(runs.period));
+        tail.from = moved_on(from);
+        tail.end = moved_on(runs.end);
+        keep(tail);
+    }
+    // Letters typed all over a paragraph leave many stretches; the longest are kept.
+    keep_longest(stretches);
+    std::vector<UnusualReach>& unusual = after.unusual_reaches;
+    unusual.clear();
+    for (const UnusualReach& formula : before.unusual_reaches) {
+        if (formula.span < written)
+            unusual.push_back(formula);
+        else if (formula.span >= unchanged)
+            unusual.push_back({.span = moved_on(formula.span), .reach = formula.reach});
+    }
+    keep_within(stretches, unusual);
+}
+
+}  // namespace quorvel::flow
