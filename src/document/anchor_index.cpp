@@ -7,6 +7,7 @@
 #include "document/text_queries.h"
 #include "document/tree_walk.h"
 #include "foundation/text.h"
+#include "foundation/vector_room.h"
 
 namespace quorvel {
 namespace {
@@ -149,7 +150,7 @@ void AnchorIndex::Places::tidy(const std::vector<Hash>& current, std::size_t liv
     std::ranges::sort(sorted_);
     sorted_.erase(std::ranges::unique(sorted_).begin(), sorted_.end());
     if (sorted_.capacity() > 2 * sorted_.size() + 64)
-        sorted_.shrink_to_fit();
+        trim_room(sorted_);
 }
 
 template <typename Visit>
@@ -225,7 +226,7 @@ void AnchorIndex::catch_up(const Document& doc)
         std::erase_if(headings_, [&](Place place) { return place >= heading_.size() || !heading_[place]; });
         std::ranges::sort(headings_);
         headings_.erase(std::ranges::unique(headings_).begin(), headings_.end());
-        headings_.shrink_to_fit();
+        trim_room(headings_);
     }
     seen_.table = nodes;
 }

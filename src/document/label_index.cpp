@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include "foundation/text.h"
+#include "foundation/vector_room.h"
 
 namespace quorvel {
 
@@ -63,7 +64,7 @@ void LabelIndex::catch_up(const Document& doc)
             entries_.insert(std::ranges::lower_bound(entries_, entry), entry);
     }
     if (entries_.capacity() > 2 * entries_.size() + 64)
-        entries_.shrink_to_fit();
+        trim_room(entries_);
     seen_.table = nodes;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/tree_walk.h"
+#include "foundation/vector_room.h"
 #include "hypertext/quote_linker.h"
 
 // How the linker reads a thread: each message's text, words and quotes, and, after an edit, which messages
@@ -325,7 +326,7 @@ void Names::sort_again()
     added_.clear();
     taken_ = 0;
     std::ranges::sort(sorted_);
-    sorted_.shrink_to_fit();
+    trim_room(sorted_);
 }
 
 std::vector<NodeId> Names::all() const

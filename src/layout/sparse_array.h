@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/bit_count.h"
+#include "foundation/vector_room.h"
 
 namespace quorvel {
 
@@ -105,12 +106,14 @@ public:
     /// How many of them were left behind by blocks that moved.
     std::size_t left_behind() const { return holes_; }
 
-    /// Gives back the room of values left behind and of those never added, as once a whole tree is summed.
+    /// Gives back the room of values left behind and of most of those never added, as once a whole tree is
+    /// summed. What is kept is room for the values that edits add after, each block that gains one moving
+    /// its values to the end, so that the first of them does not copy every value into room twice as large.
     void shrink()
     {
         if (holes_ != 0)
             close_holes();
-        values_.shrink_to_fit();
+        trim_room(values_, kSpareValues);
     }
 
     void clear()
@@ -125,6 +128,8 @@ public:
 private:
     static constexpr std::size_t kBlock = 64;
     static constexpr std::size_t kFewBlocksAfter = 4;
+    /// A trim keeps room at least for this many values: a few blocks moved to the end whole.
+    static constexpr std::size_t kSpareValues = 4 * kBlock;
     static constexpr auto kNoBlock = static_cast<std::size_t>(-1);
 
     struct Block {
@@ -179,7 +184,7 @@ private:
     void close_holes()
     {
         std::vector<Value> values;
-        values.reserve(size());
+        values.reserve(size() + spare_room_for(size(), kSpareValues));
         last_ = kNoBlock;
         for (Block& block : blocks_) {
             const std::size_t count = count_bits(block.mask);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/vector_room.h"
 #include "layout/sparse_array.h"
 
 namespace quorvel {
@@ -94,7 +95,8 @@ TEST(SparseArray, TakesEachParentAfterItsChildrenInTheRoomOfItsValuesAlone)
         expect_same(values, expected, next + 70, "tree " + std::to_string(tree));
         EXPECT_EQ(values.left_behind(), 0u) << "tree " << tree;
         values.shrink();
-        EXPECT_EQ(values.room(), expected.size()) << "tree " << tree;
+        EXPECT_LE(values.room(), expected.size() + 2 * spare_room_for(expected.size(), 256))
+            << "tree " << tree;
         // Later values here and there, after a block has moved, still land where they belong.
         for (int step = 0; step < 200; ++step)
             put(random() % next);
@@ -155,6 +157,36 @@ TEST(SparseArray, ForgetsWhatIsErasedAndTakesNewValuesAfter)
     ends.insert(201) = 4;
     ends.insert(7) = 5;
     expect_same(ends, {{3, 1}, {201, 4}, {7, 5}}, 300, "ends");
+}
+
+TEST(SparseArray, GrowsAfterATrimIntoTheRoomItKept)
+{
+    // A long document's sums, trimmed once the tree is summed and after holes are closed; then the values
+    // that letters here and there add, each moving its block to the end. Trimmed to the values alone, the
+    // first of them copied every value into room twice as large.
+    for (const std::size_t count : {std::size_t{500}, std::size_t{20'000}, std::size_t{300'000}}) {
+        SparseArray<int> values;
+        std::map<std::size_t, int> expected;
+        for (std::size_t index = 0; index < 2 * count; index += 2)
+            values.insert(index) = expected[index] = static_cast<int>(index);
+        values.shrink();
+        std::mt19937 random(static_cast<unsigned>(count));
+        for (int closed = 0; closed < 2; ++closed) {
+            const std::size_t room = values.room();
+            EXPECT_LE(room, values.size() + 2 * spare_room_for(values.size(), 256)) << count;
+            for (int letter = 0; letter < 4; ++letter) {
+                const std::size_t index = 2 * (random() % count) + 1;
+                values.insert(index) = expected[index] = letter;
+                EXPECT_EQ(values.room(), room) << count << ", letter " << letter;
+            }
+            // Enough blocks moved that their holes are closed, which trims again.
+            while (values.left_behind() != 0) {
+                const std::size_t index = 2 * (random() % count) + 1;
+                values.insert(index) = expected[index] = -1;
+            }
+        }
+        expect_same(values, expected, 2 * count + 70, std::to_string(count));
+    }
 }
 
 }  // namespace
