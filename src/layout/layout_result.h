@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -154,8 +156,13 @@ struct BaselineRun {
 enum class PagedList : std::uint8_t { line_starts, images, math, rules, table_rules, role_rules };
 inline constexpr std::size_t kPagedLists = 6;
 
-/// What a piece of a long column holds of those lists as pages reckon with it, each y from the piece's top.
-struct PieceBands {
+/// What a piece of a long column holds as pages reckon with it, each y from the piece's top: its lines, the
+/// line starts, pictures and formulas that pages keep whole, and the rules, tables' borders and role rules
+/// that they draw across, each of those three lists from the top down. It is one block of memory, which a
+/// piece kept from one pass to the next holds within its own records, so that a view keeps no more blocks
+/// for the pages than it has pieces.
+class PieceSummary {
+public:
     /// A picture, as tall as the layout has it, which the pages may shrink.
     struct Picture {
         double y = 0;
@@ -174,17 +181,75 @@ struct PieceBands {
         double y = 0;
         double h = 0;
     };
+    /// How many records each list holds.
+    struct Counts {
+        std::uint32_t runs = 0;
+        std::uint32_t line_starts = 0;
+        std::uint32_t pictures = 0;
+        std::uint32_t formulas = 0;
+        std::array<std::uint32_t, 3> across{};  ///< Of the rules, the tables' borders and the role rules.
+    };
 
-    std::vector<double> line_starts;  ///< Their baselines.
-    std::vector<Picture> pictures;
-    std::vector<Formula> formulas;
-    std::array<std::vector<Across>, 3> across;  ///< Of the rules, the tables' borders and the role rules.
+    PieceSummary() = default;
+    /// Writes the counts at `at` and leaves room after them for as many records as they say, each to be
+    /// written before it is read. `at` is aligned as a double is.
+    PieceSummary(std::shared_ptr<std::byte> at, const Counts& counts);
 
-    bool empty() const
+    /// The bytes a summary of `counts` takes, a whole number of doubles.
+    static std::size_t size_for(const Counts& counts);
+
+    /// The summary that was written, or copied, at `at`.
+    static PieceSummary written_at(std::shared_ptr<std::byte> at);
+
+    /// Writes the same summary again at `at`, which has room for `size()` bytes and is aligned as a double
+    /// is, where `written_at` reads it.
+    void copy_to(std::byte* at) const;
+
+    explicit operator bool() const { return static_cast<bool>(bytes_); }
+    std::size_t size() const { return bytes_ ? size_for(counts()) : 0; }
+    const Counts& counts() const;
+
+    std::span<const BaselineRun> runs() const { return list<BaselineRun>(kRunsAt); }
+    std::span<const double> line_starts() const { return list<double>(kLineStartsAt); }  ///< Baselines.
+    std::span<const Picture> pictures() const { return list<Picture>(kPicturesAt); }
+    std::span<const Formula> formulas() const { return list<Formula>(kFormulasAt); }
+    std::span<const Across> across(std::size_t kind) const
     {
-        return line_starts.empty() && pictures.empty() && formulas.empty() &&
-               std::ranges::all_of(across, &std::vector<Across>::empty);
+        return list<Across>(static_cast<List>(kRulesAt + kind));
     }
+
+    std::span<BaselineRun> runs() { return list<BaselineRun>(kRunsAt); }
+    std::span<double> line_starts() { return list<double>(kLineStartsAt); }
+    std::span<Picture> pictures() { return list<Picture>(kPicturesAt); }
+    std::span<Formula> formulas() { return list<Formula>(kFormulasAt); }
+    std::span<Across> across(std::size_t kind) { return list<Across>(static_cast<List>(kRulesAt + kind)); }
+
+private:
+    enum List : std::size_t {
+        kRunsAt,
+        kLineStartsAt,
+        kPicturesAt,
+        kFormulasAt,
+        kRulesAt,
+        kTableRulesAt,
+        kRoleRulesAt,
+        kEnd
+    };
+
+    template <typename Record>
+    std::span<Record> list(List which) const
+    {
+        if (!bytes_)
+            return {};
+        const std::array<std::size_t, kEnd + 1> at = starts(counts());
+        return {std::launder(reinterpret_cast<Record*>(bytes_.get() + at[which])),
+                (at[which + 1] - at[which]) / sizeof(Record)};
+    }
+
+    /// The byte at which each list begins, after the counts; the last is the end.
+    static std::array<std::size_t, kEnd + 1> starts(const Counts& counts);
+
+    std::shared_ptr<std::byte> bytes_;
 };
 
 /// Where a piece's records stand in one list of a layout.
@@ -200,9 +265,8 @@ struct PieceLines {
     std::uint32_t first_glyph = 0;
     std::uint32_t glyph_count = 0;
     double top = 0;
-    std::shared_ptr<const std::vector<BaselineRun>> runs;
     std::array<ListStretch, kPagedLists> stretches{};
-    std::shared_ptr<const PieceBands> bands;  ///< None where the piece has no record in those lists.
+    PieceSummary summary;
 };
 
 /// The part of a document that a view shows. One without height asks for the whole document.

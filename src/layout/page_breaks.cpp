@@ -76,10 +76,10 @@ std::vector<Atom> glyph_atoms(const LayoutResult& layout, const PageSpec& spec)
     for (const PieceLines& piece : layout.piece_lines) {
         // Pieces that do not follow one another in the glyphs' order leave theirs to be read one by one.
         if (piece.first_glyph < read || piece.first_glyph > glyphs.size() ||
-            piece.glyph_count > glyphs.size() - piece.first_glyph || !piece.runs)
+            piece.glyph_count > glyphs.size() - piece.first_glyph || !piece.summary)
             continue;
         read_up_to(piece.first_glyph);
-        for (const BaselineRun& run : *piece.runs)
+        for (const BaselineRun& run : piece.summary.runs())
             line(piece.top + run.y, run.role);
         read += piece.glyph_count;
     }
@@ -89,12 +89,11 @@ std::vector<Atom> glyph_atoms(const LayoutResult& layout, const PageSpec& spec)
 }
 
 /// Calls `one` on each record of a list of `layout` from the first on, and `in_piece` on each piece that
-/// holds a stretch of them in its bands in place of those records.
+/// holds a stretch of them in its summary in place of those records.
 template <typename Record>
 void read_list(const std::vector<Record>& records, const LayoutResult& layout, PagedList list, auto&& one,
                auto&& in_piece)
 {
-    static const PieceBands kNone;
     const std::span<const Record> all = records;
     std::size_t read = 0;
     const auto read_up_to = [&](std::size_t end) {
@@ -106,11 +105,10 @@ void read_list(const std::vector<Record>& records, const LayoutResult& layout, P
         const ListStretch stretch = piece.stretches[static_cast<std::size_t>(list)];
         // Pieces that do not follow one another in the list's order leave theirs to be read one by one.
         if (stretch.count == 0 || stretch.first < read || stretch.first > all.size() ||
-            stretch.count > all.size() - stretch.first)
+            stretch.count > all.size() - stretch.first || !piece.summary)
             continue;
         read_up_to(stretch.first);
-        // A piece without bands holds only what pages do not reckon with, such as rules drawn down.
-        in_piece(piece, piece.bands ? *piece.bands : kNone);
+        in_piece(piece);
         read += stretch.count;
     }
     read_up_to(all.size());
@@ -126,8 +124,8 @@ std::vector<Atom> other_atoms(const LayoutResult& layout, const PageSpec& spec)
     const auto line = [&](double y) { atoms.push_back({.top = y - ascent, .bottom = y + descent}); };
     read_list(
         layout.line_starts, layout, PagedList::line_starts, [&](const LineStart& start) { line(start.y); },
-        [&](const PieceLines& piece, const PieceBands& bands) {
-            for (const double y : bands.line_starts)
+        [&](const PieceLines& piece) {
+            for (const double y : piece.summary.line_starts())
                 line(piece.top + y);
         });
     const auto picture = [&](double y, double h, bool in_link, bool breaks_before) {
@@ -139,8 +137,8 @@ std::vector<Atom> other_atoms(const LayoutResult& layout, const PageSpec& spec)
     read_list(
         layout.images, layout, PagedList::images,
         [&](const PositionedImage& image) { picture(image.y, image.h, image.in_link, image.page_width > 0); },
-        [&](const PieceLines& piece, const PieceBands& bands) {
-            for (const PieceBands::Picture& image : bands.pictures)
+        [&](const PieceLines& piece) {
+            for (const PieceSummary::Picture& image : piece.summary.pictures())
                 picture(piece.top + image.y, image.h, image.in_link, image.breaks_before);
         });
     const auto formula = [&](double y, double above, double below) {
@@ -151,8 +149,8 @@ std::vector<Atom> other_atoms(const LayoutResult& layout, const PageSpec& spec)
         [&](const PositionedMath& math) {
             formula(math.y, to_ticks(math.size * math.box->height), to_ticks(math.size * math.box->depth));
         },
-        [&](const PieceLines& piece, const PieceBands& bands) {
-            for (const PieceBands::Formula& math : bands.formulas)
+        [&](const PieceLines& piece) {
+            for (const PieceSummary::Formula& math : piece.summary.formulas())
                 formula(piece.top + math.y, math.ascent, math.descent);
         });
     sort_atoms(atoms);
@@ -186,14 +184,16 @@ std::vector<Mark> collect_marks(const LayoutResult& layout)
                 if (box.w > box.h)
                     marks.push_back({box.y, box.y + box.h});
             },
-            [&](const PieceLines& piece, const PieceBands& bands) {
-                for (const PieceBands::Across& box : bands.across[kind]) {
+            [&](const PieceLines& piece) {
+                for (const PieceSummary::Across& box : piece.summary.across(kind)) {
                     const double y = piece.top + box.y;
                     marks.push_back({y, y + box.h});
                 }
             });
-        if (!std::ranges::is_sorted(marks, {}, &Mark::top))
-            std::ranges::sort(marks, {}, &Mark::top);
+        // Each piece's summary holds its marks from the top down, and the pieces stand one below another.
+        const auto band = [](const Mark& mark) { return std::pair(mark.top, mark.bottom); };
+        if (!std::ranges::is_sorted(marks, {}, band))
+            std::ranges::sort(marks, {}, band);
     };
     read(layout.rules, PagedList::rules, 0);
     read(layout.table_rules, PagedList::table_rules, 1);

@@ -98,12 +98,12 @@ public:
         const RoleHalfAscents half_ascents = half_ascents_of_roles();
         for (const PieceLines& piece : column.piece_lines) {
             if (piece.first_glyph < read || piece.first_glyph > glyphs.size() ||
-                piece.glyph_count > glyphs.size() - piece.first_glyph || !piece.runs || piece.runs->empty())
+                piece.glyph_count > glyphs.size() - piece.first_glyph || piece.summary.runs().empty())
                 continue;
             look_to(piece.first_glyph);
             double highest = std::numeric_limits<double>::infinity();
             double lowest = -highest;
-            for (const BaselineRun& run : *piece.runs) {
+            for (const BaselineRun& run : piece.summary.runs()) {
                 const double y = piece.top + run.y - half_ascents[static_cast<std::size_t>(run.role)];
                 highest = std::min(highest, y);
                 lowest = std::max(lowest, y);

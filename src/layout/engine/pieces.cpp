@@ -89,6 +89,8 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     KeptPieces& kept = pass.caches.pieces;
     kept.begin_pass(pass, column);
     double top = to_ticks(y);
+    // A piece is at least a block, and the list is written once where it stays.
+    pass.out->piece_lines.reserve(pass.out->piece_lines.size() + ids.size());
     PieceStart start(*pass.out);
     double within = 0;
     std::size_t first = 0;  ///< The first block of the piece at work.

@@ -138,20 +138,6 @@ void keep_moved(std::span<Record> kept, const std::vector<Record>& records, std:
         record.y -= top;
 }
 
-/// The lines of a piece's glyphs as the page breaks cut them, each baseline from the piece's top at `top`.
-std::shared_ptr<const std::vector<BaselineRun>> lines_of(std::span<const PositionedGlyph> glyphs, double top)
-{
-    auto lines = std::make_shared<std::vector<BaselineRun>>();
-    const PositionedGlyph* previous = nullptr;
-    for (const PositionedGlyph& glyph : glyphs) {
-        if (!previous || previous->y != glyph.y || previous->role != glyph.role)
-            lines->push_back({glyph.y - top, glyph.role});
-        previous = &glyph;
-    }
-    lines->shrink_to_fit();
-    return lines;
-}
-
 /// The first byte at or after `at` at which a record may begin.
 template <typename Record>
 std::size_t aligned(std::size_t at)
@@ -255,42 +241,85 @@ std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out,
     return stretches;
 }
 
-PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top,
-                          std::shared_ptr<const std::vector<BaselineRun>> runs)
+std::shared_ptr<std::byte> shared_bytes(std::size_t size)
+{
+    auto block = std::make_shared_for_overwrite<std::max_align_t[]>((size + sizeof(std::max_align_t) - 1) /
+                                                                    sizeof(std::max_align_t));
+    std::byte* const first = reinterpret_cast<std::byte*>(block.get());
+    return {std::move(block), first};
+}
+
+PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top)
 {
     const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(start.glyphs);
     PieceLines lines{.first_glyph = static_cast<std::uint32_t>(start.glyphs),
                      .glyph_count = static_cast<std::uint32_t>(glyphs.size()),
                      .top = top,
-                     .runs = runs ? std::move(runs) : lines_of(glyphs, top),
                      .stretches = paged_stretches(
                          out, {start.line_starts, start.images, start.math, start.box_lists[kRulesList],
                                start.box_lists[kTableRulesList], start.role_box_lists[kRoleRulesList]})};
-    const auto stretch = [&](PagedList list) { return lines.stretches[static_cast<std::size_t>(list)]; };
     const auto added = [&](const auto& records, PagedList list) {
-        return std::span(records).subspan(stretch(list).first, stretch(list).count);
+        const ListStretch stretch = lines.stretches[static_cast<std::size_t>(list)];
+        return std::span(records).subspan(stretch.first, stretch.count);
     };
-    auto bands = std::make_shared<PieceBands>();
-    for (const LineStart& line : added(out.line_starts, PagedList::line_starts))
-        bands->line_starts.push_back(line.y - top);
-    for (const PositionedImage& image : added(out.images, PagedList::images))
-        bands->pictures.push_back({.y = image.y - top,
-                                   .h = image.h,
-                                   .in_link = image.in_link,
-                                   .breaks_before = image.page_width > 0});
-    for (const PositionedMath& formula : added(out.math, PagedList::math))
-        bands->formulas.push_back({formula.y - top, to_ticks(formula.size * formula.box->height),
-                                   to_ticks(formula.size * formula.box->depth)});
-    const auto across = [&](const auto& boxes, std::vector<PieceBands::Across>& kept) {
+    // The lines as the page breaks cut them: a run on one baseline in one role.
+    const auto new_run = [](const PositionedGlyph* previous, const PositionedGlyph& glyph) {
+        return !previous || previous->y != glyph.y || previous->role != glyph.role;
+    };
+    const auto across = [](const auto& boxes) {
+        return static_cast<std::uint32_t>(
+            std::ranges::count_if(boxes, [](const auto& box) { return box.w > box.h; }));
+    };
+    const std::array across_lists{added(out.rules, PagedList::rules),
+                                  added(out.table_rules, PagedList::table_rules)};
+    const auto role_rules = added(out.role_rules, PagedList::role_rules);
+    PieceSummary::Counts counts{
+        .line_starts = static_cast<std::uint32_t>(added(out.line_starts, PagedList::line_starts).size()),
+        .pictures = static_cast<std::uint32_t>(added(out.images, PagedList::images).size()),
+        .formulas = static_cast<std::uint32_t>(added(out.math, PagedList::math).size()),
+        .across = {across(across_lists[0]), across(across_lists[1]), across(role_rules)}};
+    const PositionedGlyph* previous = nullptr;
+    for (const PositionedGlyph& glyph : glyphs) {
+        counts.runs += new_run(previous, glyph) ? 1 : 0;
+        previous = &glyph;
+    }
+    PieceSummary summary(shared_bytes(PieceSummary::size_for(counts)), counts);
+    std::size_t run = 0;
+    previous = nullptr;
+    for (const PositionedGlyph& glyph : glyphs) {
+        if (new_run(previous, glyph))
+            summary.runs()[run++] = {glyph.y - top, glyph.role};
+        previous = &glyph;
+    }
+    std::ranges::transform(added(out.line_starts, PagedList::line_starts), summary.line_starts().begin(),
+                           [&](const LineStart& line) { return line.y - top; });
+    std::ranges::transform(added(out.images, PagedList::images), summary.pictures().begin(),
+                           [&](const PositionedImage& image) {
+                               return PieceSummary::Picture{.y = image.y - top,
+                                                            .h = image.h,
+                                                            .in_link = image.in_link,
+                                                            .breaks_before = image.page_width > 0};
+                           });
+    std::ranges::transform(
+        added(out.math, PagedList::math), summary.formulas().begin(), [&](const PositionedMath& formula) {
+            return PieceSummary::Formula{formula.y - top, to_ticks(formula.size * formula.box->height),
+                                         to_ticks(formula.size * formula.box->depth)};
+        });
+    // Each from the top down, as the page breaks read them: a table gives its border before the rules
+    // between its rows.
+    const auto keep_across = [&](const auto& boxes, std::span<PieceSummary::Across> kept) {
+        auto at = kept.begin();
         for (const auto& box : boxes)
             if (box.w > box.h)
-                kept.push_back({box.y - top, box.h});
+                *at++ = {box.y - top, box.h};
+        const auto band = [](const PieceSummary::Across& mark) { return std::pair(mark.y, mark.h); };
+        if (!std::ranges::is_sorted(kept, {}, band))
+            std::ranges::sort(kept, {}, band);
     };
-    across(added(out.rules, PagedList::rules), bands->across[0]);
-    across(added(out.table_rules, PagedList::table_rules), bands->across[1]);
-    across(added(out.role_rules, PagedList::role_rules), bands->across[2]);
-    if (!bands->empty())
-        lines.bands = std::move(bands);
+    keep_across(across_lists[0], summary.across(0));
+    keep_across(across_lists[1], summary.across(1));
+    keep_across(role_rules, summary.across(2));
+    lines.summary = std::move(summary);
     return lines;
 }
 
@@ -302,15 +331,18 @@ std::array<std::size_t, PieceRecords::kEnd + 1> PieceRecords::starts(const Count
     at[kLineStartsAt] = aligned<LineStart>(at[kRoleBoxesAt] + counts.role_box_ends.back() * sizeof(RoleBox));
     at[kColumnHandlesAt] = aligned<ColumnHandle>(at[kLineStartsAt] + counts.line_starts * sizeof(LineStart));
     at[kTablesAt] = aligned<NodeId>(at[kColumnHandlesAt] + counts.column_handles * sizeof(ColumnHandle));
-    at[kEnd] = at[kTablesAt] + counts.tables * sizeof(NodeId);
+    at[kSummaryAt] = aligned<double>(at[kTablesAt] + counts.tables * sizeof(NodeId));
+    at[kEnd] = at[kSummaryAt] + counts.summary_bytes;
     return at;
 }
 
-PieceRecords::PieceRecords(const Counts& counts)
+PieceRecords::PieceRecords(Counts counts, const PieceSummary& summary)
 {
+    counts.summary_bytes = static_cast<std::uint32_t>(summary.size());
     const auto at = starts(counts);
-    bytes_ = std::make_unique_for_overwrite<std::byte[]>(at[kEnd]);
+    bytes_ = shared_bytes(at[kEnd]);
     new (bytes_.get()) Counts(counts);
+    summary.copy_to(bytes_.get() + at[kSummaryAt]);
     std::uninitialized_default_construct_n(reinterpret_cast<LayoutBox*>(bytes_.get() + at[kBoxesAt]),
                                            counts.box_ends.back());
     std::uninitialized_default_construct_n(reinterpret_cast<RoleBox*>(bytes_.get() + at[kRoleBoxesAt]),
@@ -321,6 +353,14 @@ PieceRecords::PieceRecords(const Counts& counts)
         reinterpret_cast<ColumnHandle*>(bytes_.get() + at[kColumnHandlesAt]), counts.column_handles);
     std::uninitialized_default_construct_n(reinterpret_cast<NodeId*>(bytes_.get() + at[kTablesAt]),
                                            counts.tables);
+}
+
+PieceSummary PieceRecords::summary() const
+{
+    const Counts& sizes = counts();
+    if (sizes.summary_bytes == 0)
+        return {};
+    return PieceSummary::written_at({bytes_, bytes_.get() + starts(sizes)[kSummaryAt]});
 }
 
 const PieceRecords::Counts& PieceRecords::counts() const
@@ -418,9 +458,8 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     out.piece_lines.push_back({.first_glyph = static_cast<std::uint32_t>(first),
                                .glyph_count = piece.glyph_count,
                                .top = top,
-                               .runs = piece.lines,
                                .stretches = paged_stretches(out, began),
-                               .bands = piece.bands});
+                               .summary = records.summary()});
     // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
     for (const NodeId table : records.tables())
         pass.caches.plans_in_pages.still_hold(pass, table);
@@ -481,7 +520,11 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
         role_boxes += (out.*kRoleBoxLists[list]).size() - start.role_box_lists[list];
         counts.role_box_ends[list] = static_cast<std::uint32_t>(role_boxes);
     }
-    piece.records = PieceRecords(counts);
+    // The piece is summed up for the pages as every piece is, as it was laid out; the summary moves into
+    // the block of its records.
+    PieceLines& lines = pass.out->piece_lines.back();
+    piece.records = PieceRecords(counts, lines.summary);
+    lines.summary = piece.records.summary();
     // Read whole: the rows of a table are a run, whose boxes take their place across the page from it. The
     // piece taken over adds them as boxes of their own, which read alike, as the pages cut from it do.
     const std::span<LayoutBox> kept_boxes = piece.records.boxes();
@@ -505,10 +548,6 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     keep_moved(piece.records.column_handles(), out.column_handles, start.column_handles, top);
     std::ranges::copy(tables, piece.records.tables().begin());
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
-    // The piece is summed up for the pages as every piece is, as it was laid out.
-    const PieceLines& lines = out.piece_lines.back();
-    piece.lines = lines.runs;
-    piece.bands = lines.bands;
     of_view.pieces.insert_or_assign(ids[index], std::move(piece));
 }
 

@@ -31,8 +31,9 @@
 
 namespace quorvel::flow {
 
-/// The records a piece put out but its glyphs, each y from the piece's top, in one block of memory sized to
-/// them: a view keeps one for every piece of its column, most of them a few boxes.
+/// The records a piece put out but its glyphs, each y from the piece's top, and its summary for the pages, in
+/// one block of memory sized to them: a view keeps one for every piece of its column, most of them a few
+/// boxes.
 class PieceRecords {
 public:
     /// Where each list ends: the block boxes, then those of each list of `kBoxLists` in turn, the role boxes
@@ -43,11 +44,13 @@ public:
         std::uint32_t line_starts = 0;
         std::uint32_t column_handles = 0;
         std::uint32_t tables = 0;
+        std::uint32_t summary_bytes = 0;
     };
 
     PieceRecords() = default;
-    /// Room for as many records as `counts` says, each to be written before it is read.
-    explicit PieceRecords(const Counts& counts);
+    /// Room for as many records as `counts` says, each to be written before it is read, and a copy of
+    /// `summary`, whose size `counts` need not say.
+    PieceRecords(Counts counts, const PieceSummary& summary);
 
     const Counts& counts() const;
     std::span<LayoutBox> boxes() { return list<LayoutBox>(kBoxesAt); }
@@ -64,9 +67,19 @@ public:
         return const_cast<PieceRecords&>(*this).column_handles();
     }
     std::span<const NodeId> tables() const { return const_cast<PieceRecords&>(*this).tables(); }
+    /// Which shares the block of the records.
+    PieceSummary summary() const;
 
 private:
-    enum List : std::size_t { kBoxesAt, kRoleBoxesAt, kLineStartsAt, kColumnHandlesAt, kTablesAt, kEnd };
+    enum List : std::size_t {
+        kBoxesAt,
+        kRoleBoxesAt,
+        kLineStartsAt,
+        kColumnHandlesAt,
+        kTablesAt,
+        kSummaryAt,
+        kEnd
+    };
 
     template <typename Record>
     std::span<Record> list(List which)
@@ -74,15 +87,16 @@ private:
         if (!bytes_)
             return {};
         const Counts& sizes = counts();
-        const std::array<std::size_t, kEnd> lengths{sizes.box_ends.back(), sizes.role_box_ends.back(),
-                                                    sizes.line_starts, sizes.column_handles, sizes.tables};
+        const std::array<std::size_t, kSummaryAt> lengths{sizes.box_ends.back(), sizes.role_box_ends.back(),
+                                                          sizes.line_starts, sizes.column_handles,
+                                                          sizes.tables};
         return {std::launder(reinterpret_cast<Record*>(bytes_.get() + starts(sizes)[which])), lengths[which]};
     }
 
     /// The byte at which each list begins, after the counts; the last is the end.
     static std::array<std::size_t, kEnd + 1> starts(const Counts& counts);
 
-    std::unique_ptr<std::byte[]> bytes_;
+    std::shared_ptr<std::byte> bytes_;
 };
 
 /// What one piece put out, but its glyphs.
@@ -103,12 +117,10 @@ struct KeptPiece {
     /// Whether every glyph's x comes back exactly from each shift across by pages side by side, and the
     /// glyphs span less than the distance between them, so that a glyph's x tells its page's column.
     bool xs_come_back = false;
+    /// With its lines and what the page breaks read of its line starts and rules, from its top, in place of
+    /// its glyphs and records.
     PieceRecords records;
     std::vector<std::string> links;
-    /// Its lines, from its top, which the page breaks read in place of its glyphs.
-    std::shared_ptr<const std::vector<BaselineRun>> lines;
-    /// What the page breaks read of its line starts and rules, from its top.
-    std::shared_ptr<const PieceBands> bands;
 };
 
 /// What every piece of a view's column was laid out under.

@@ -71,11 +71,12 @@ inline std::array<std::size_t, kPagedLists> paged_list_sizes(const LayoutResult&
             out.rules.size(),       out.table_rules.size(), out.role_rules.size()};
 }
 
+/// A block of `size` bytes, aligned as any record is, which the pointers copied from the one answered keep.
+std::shared_ptr<std::byte> shared_bytes(std::size_t size);
+
 /// What the pages reckon with of the glyphs and records a piece that stands at `top` put out after `start`:
-/// where they stand in the layout, its lines, and its bands from the top of the piece. `runs` are its lines
-/// where they are kept already.
-PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top,
-                          std::shared_ptr<const std::vector<BaselineRun>> runs = nullptr);
+/// where they stand in the layout, its lines, and its bands from the top of the piece.
+PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top);
 
 /// Where the records that a piece added to each list of `PagedList` stand, from how long the lists were
 /// before it.
