@@ -345,11 +345,14 @@ private:
     std::vector<Box> split(const Boxes& boxes, Keep keep) const
     {
         std::vector<Box> pieces;
+        // A list of boxes reads down the pages but where a block's box follows those inside it: each box
+        // is looked for first on the page of the one before.
+        std::size_t near = 0;
         for (const Box& box : boxes) {
             if (box.h > 0)
-                append_pieces(box, pieces, keep);
+                append_pieces(box, pieces, keep, near);
             else if (std::is_same_v<Keep, Everything> || shows_page_at(box.y))
-                if (const Box piece = moved(box, page_at(box.y)); keep(piece))
+                if (const Box piece = moved(box, near = page_at(box.y, near)); keep(piece))
                     pieces.push_back(piece);
         }
         return pieces;
@@ -358,19 +361,19 @@ private:
     /// The first piece of a box, on whichever page.
     std::optional<std::pair<LayoutBox, std::size_t>> first_piece(const LayoutBox& box) const
     {
-        std::size_t page = first_page_of(box);
+        std::size_t page = first_page_of(box, 0);
         for (; page < map_.pages.size() && map_.pages[page].top < box.y + box.h; ++page)
             if (const LayoutBox piece = clipped(box, page); piece.h > 0)
                 return std::pair(moved(piece, page), page);
         return std::nullopt;
     }
 
-    /// The page on which a box of some height begins.
+    /// The page on which a box of some height begins, most often the page `near` or the one after it.
     template <typename Box>
-    std::size_t first_page_of(const Box& box) const
+    std::size_t first_page_of(const Box& box, std::size_t near) const
     {
         // The page at a point leans half a pixel down; a box that begins on the page before starts there.
-        std::size_t page = page_at(box.y);
+        std::size_t page = page_at(box.y, near);
         if (page > 0 && map_.pages[page - 1].bottom > box.y)
             --page;
         return page;
@@ -386,13 +389,13 @@ private:
     }
 
     template <typename Box, typename Keep>
-    void append_pieces(const Box& box, std::vector<Box>& pieces, Keep keep) const
+    void append_pieces(const Box& box, std::vector<Box>& pieces, Keep keep, std::size_t& near) const
     {
         const double bottom = box.y + box.h;
         const std::vector<PageBand>& pages = map_.pages;
         if constexpr (std::is_same_v<Keep, Everything>) {
-            for (std::size_t page = first_page_of(box); page < pages.size() && pages[page].top < bottom;
-                 ++page)
+            for (std::size_t page = near = first_page_of(box, near);
+                 page < pages.size() && pages[page].top < bottom; ++page)
                 if (const Box piece = clipped(box, page); piece.h > 0)
                     pieces.push_back(moved(piece, page));
             return;
@@ -403,8 +406,9 @@ private:
         if (end == 0 || (first_shown_ > 0 && bottom <= pages[first_shown_].top) ||
             (end < pages.size() && pages[end].top <= box.y + kHalfPixel && !(pages[end - 1].bottom > box.y)))
             return;
-        for (std::size_t page = std::max(first_page_of(box), first_shown_);
-             page < end && map_.pages[page].top < bottom; ++page)
+        near = first_page_of(box, near);
+        for (std::size_t page = std::max(near, first_shown_); page < end && map_.pages[page].top < bottom;
+             ++page)
             if (const Box piece = clipped(box, page); piece.h > 0)
                 if (const Box placed_piece = moved(piece, page); keep(placed_piece))
                     pieces.push_back(placed_piece);

@@ -119,6 +119,54 @@ TEST_F(Paginator, PagesStandInSpreadsWithTheirShareOfEachBox)
     EXPECT_EQ(paged.links, column.links);
 }
 
+/// Boxes of every height, each where the seed puts it, far from the one before or near it, are cut into one
+/// piece for every page they reach, as clipping each against every page cuts them.
+TEST_F(Paginator, EveryBoxIsCutAtEveryPageItReachesWhereverTheBoxBeforeItStood)
+{
+    spec.columns = 2;
+    spec.column_pitch = 300;
+    spec.content_bottom = 3000;
+    for (double baseline = 12; baseline < 3000; baseline += 20)
+        lines({baseline});
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        column.quote_bars.clear();
+        double y = 0;
+        for (NodeId box = 1; box <= 400; ++box) {
+            // Mostly a little below the one before, as the boxes of blocks read down, and now and then far
+            // above or below it, as a block's box follows those inside it.
+            y = random() % 8 == 0 ? random() % 3000 : y + random() % 40;
+            const double top = y + 0.25 * (random() % 4);
+            const double height = box % 9 == 0 ? 0 : random() % 5 == 0 ? random() % 500 : random() % 30;
+            column.quote_bars.push_back({box, 5, top, 3, height});
+        }
+        page_ends();
+
+        std::vector<LayoutBox> expected;
+        const auto moved = [&](LayoutBox piece, std::size_t page) {
+            const PagePlacing placing = page_placing(map, spec, page);
+            piece.x += placing.dx;
+            piece.y += placing.dy;
+            return piece;
+        };
+        for (const LayoutBox& box : column.quote_bars) {
+            if (box.h <= 0) {
+                expected.push_back(moved(box, page_at(map, box.y)));
+                continue;
+            }
+            for (std::size_t page = 0; page < map.pages.size(); ++page) {
+                LayoutBox piece = box;
+                piece.y = std::max(box.y, map.pages[page].top);
+                piece.h = std::min(box.y + box.h, map.pages[page].bottom) - piece.y;
+                if (piece.h > 0)
+                    expected.push_back(moved(piece, page));
+            }
+        }
+        ASSERT_GT(map.pages.size(), 20u);
+        EXPECT_EQ(paged.quote_bars, expected) << "seed " << seed;
+    }
+}
+
 /// Text, tables, rules, formulas, code and empty paragraphs, in the seed's order and number.
 Document blocks_of(unsigned seed)
 {
