@@ -201,9 +201,6 @@ public:
     /// The summary that was written, or copied, at `at`.
     static PieceSummary written_at(std::shared_ptr<std::byte> at);
 
-    /// Writes the same summary again at `at`, which has room for `size()` bytes and is aligned as a double
-    /// is, where `written_at` reads it.
-    void copy_to(std::byte* at) const;
 
     explicit operator bool() const { return static_cast<bool>(bytes_); }
     std::size_t size() const { return bytes_ ? size_for(counts()) : 0; }

@@ -114,8 +114,9 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         pass.out->piece_lines.push_back(piece_lines_of(*pass.out, began, top));
         ++pass.caches.work.pieces_laid_out;
         const double height = to_ticks(within);
-        if (index == first)
-            kept.keep(pass, ids, index, began, top, height);
+        // A piece that is kept holds its summary for the pages among its records, and any other one apart.
+        if (index != first || !kept.keep(pass, ids, index, began, top, height))
+            pass.out->piece_lines.back().summary = summary_of(*pass.out, pass.out->piece_lines.back());
         if (last) {
             end_last_piece(pass, top);
         } else {

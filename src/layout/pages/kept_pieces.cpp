@@ -251,76 +251,111 @@ std::shared_ptr<std::byte> shared_bytes(std::size_t size)
 
 PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top)
 {
-    const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(start.glyphs);
-    PieceLines lines{.first_glyph = static_cast<std::uint32_t>(start.glyphs),
-                     .glyph_count = static_cast<std::uint32_t>(glyphs.size()),
-                     .top = top,
-                     .stretches = paged_stretches(
-                         out, {start.line_starts, start.images, start.math, start.box_lists[kRulesList],
-                               start.box_lists[kTableRulesList], start.role_box_lists[kRoleRulesList]})};
-    const auto added = [&](const auto& records, PagedList list) {
-        const ListStretch stretch = lines.stretches[static_cast<std::size_t>(list)];
-        return std::span(records).subspan(stretch.first, stretch.count);
-    };
-    // The lines as the page breaks cut them: a run on one baseline in one role.
-    const auto new_run = [](const PositionedGlyph* previous, const PositionedGlyph& glyph) {
-        return !previous || previous->y != glyph.y || previous->role != glyph.role;
-    };
-    const auto across = [](const auto& boxes) {
+    return {.first_glyph = static_cast<std::uint32_t>(start.glyphs),
+            .glyph_count = static_cast<std::uint32_t>(out.glyphs.size() - start.glyphs),
+            .top = top,
+            .stretches = paged_stretches(out, {start.line_starts, start.images, start.math,
+                                               start.box_lists[kRulesList], start.box_lists[kTableRulesList],
+                                               start.role_box_lists[kRoleRulesList]})};
+}
+
+namespace {
+
+/// What a piece put out of one list of those the pages reckon with.
+template <typename Record>
+std::span<const Record> added(const std::vector<Record>& records, const PieceLines& lines, PagedList list)
+{
+    const ListStretch stretch = lines.stretches[static_cast<std::size_t>(list)];
+    return std::span(records).subspan(stretch.first, stretch.count);
+}
+
+std::span<const PositionedGlyph> glyphs_of(const LayoutResult& out, const PieceLines& lines)
+{
+    return std::span(out.glyphs).subspan(lines.first_glyph, lines.glyph_count);
+}
+
+/// The lines as the page breaks cut them: a run on one baseline in one role.
+bool begins_run(const PositionedGlyph* previous, const PositionedGlyph& glyph)
+{
+    return !previous || previous->y != glyph.y || previous->role != glyph.role;
+}
+
+bool across(const auto& box)
+{
+    return box.w > box.h;
+}
+
+}  // namespace
+
+PieceSummary::Counts summary_counts(const LayoutResult& out, const PieceLines& lines)
+{
+    const auto count_across = [](const auto& boxes) {
         return static_cast<std::uint32_t>(
-            std::ranges::count_if(boxes, [](const auto& box) { return box.w > box.h; }));
+            std::ranges::count_if(boxes, [](const auto& box) { return across(box); }));
     };
-    const std::array across_lists{added(out.rules, PagedList::rules),
-                                  added(out.table_rules, PagedList::table_rules)};
-    const auto role_rules = added(out.role_rules, PagedList::role_rules);
     PieceSummary::Counts counts{
-        .line_starts = static_cast<std::uint32_t>(added(out.line_starts, PagedList::line_starts).size()),
-        .pictures = static_cast<std::uint32_t>(added(out.images, PagedList::images).size()),
-        .formulas = static_cast<std::uint32_t>(added(out.math, PagedList::math).size()),
-        .across = {across(across_lists[0]), across(across_lists[1]), across(role_rules)}};
+        .line_starts = lines.stretches[static_cast<std::size_t>(PagedList::line_starts)].count,
+        .pictures = lines.stretches[static_cast<std::size_t>(PagedList::images)].count,
+        .formulas = lines.stretches[static_cast<std::size_t>(PagedList::math)].count,
+        .across = {count_across(added(out.rules, lines, PagedList::rules)),
+                   count_across(added(out.table_rules, lines, PagedList::table_rules)),
+                   count_across(added(out.role_rules, lines, PagedList::role_rules))}};
     const PositionedGlyph* previous = nullptr;
-    for (const PositionedGlyph& glyph : glyphs) {
-        counts.runs += new_run(previous, glyph) ? 1 : 0;
+    for (const PositionedGlyph& glyph : glyphs_of(out, lines)) {
+        counts.runs += begins_run(previous, glyph) ? 1 : 0;
         previous = &glyph;
     }
-    PieceSummary summary(shared_bytes(PieceSummary::size_for(counts)), counts);
+    return counts;
+}
+
+void write_summary(PieceSummary& summary, const LayoutResult& out, const PieceLines& lines)
+{
+    const double top = lines.top;
     std::size_t run = 0;
-    previous = nullptr;
-    for (const PositionedGlyph& glyph : glyphs) {
-        if (new_run(previous, glyph))
+    const PositionedGlyph* previous = nullptr;
+    for (const PositionedGlyph& glyph : glyphs_of(out, lines)) {
+        if (begins_run(previous, glyph))
             summary.runs()[run++] = {glyph.y - top, glyph.role};
         previous = &glyph;
     }
-    std::ranges::transform(added(out.line_starts, PagedList::line_starts), summary.line_starts().begin(),
+    std::ranges::transform(added(out.line_starts, lines, PagedList::line_starts),
+                           summary.line_starts().begin(),
                            [&](const LineStart& line) { return line.y - top; });
-    std::ranges::transform(added(out.images, PagedList::images), summary.pictures().begin(),
+    std::ranges::transform(added(out.images, lines, PagedList::images), summary.pictures().begin(),
                            [&](const PositionedImage& image) {
                                return PieceSummary::Picture{.y = image.y - top,
                                                             .h = image.h,
                                                             .in_link = image.in_link,
                                                             .breaks_before = image.page_width > 0};
                            });
-    std::ranges::transform(
-        added(out.math, PagedList::math), summary.formulas().begin(), [&](const PositionedMath& formula) {
-            return PieceSummary::Formula{formula.y - top, to_ticks(formula.size * formula.box->height),
-                                         to_ticks(formula.size * formula.box->depth)};
-        });
+    std::ranges::transform(added(out.math, lines, PagedList::math), summary.formulas().begin(),
+                           [&](const PositionedMath& formula) {
+                               return PieceSummary::Formula{formula.y - top,
+                                                            to_ticks(formula.size * formula.box->height),
+                                                            to_ticks(formula.size * formula.box->depth)};
+                           });
     // Each from the top down, as the page breaks read them: a table gives its border before the rules
     // between its rows.
     const auto keep_across = [&](const auto& boxes, std::span<PieceSummary::Across> kept) {
         auto at = kept.begin();
         for (const auto& box : boxes)
-            if (box.w > box.h)
+            if (across(box))
                 *at++ = {box.y - top, box.h};
         const auto band = [](const PieceSummary::Across& mark) { return std::pair(mark.y, mark.h); };
         if (!std::ranges::is_sorted(kept, {}, band))
             std::ranges::sort(kept, {}, band);
     };
-    keep_across(across_lists[0], summary.across(0));
-    keep_across(across_lists[1], summary.across(1));
-    keep_across(role_rules, summary.across(2));
-    lines.summary = std::move(summary);
-    return lines;
+    keep_across(added(out.rules, lines, PagedList::rules), summary.across(0));
+    keep_across(added(out.table_rules, lines, PagedList::table_rules), summary.across(1));
+    keep_across(added(out.role_rules, lines, PagedList::role_rules), summary.across(2));
+}
+
+PieceSummary summary_of(const LayoutResult& out, const PieceLines& lines)
+{
+    const PieceSummary::Counts counts = summary_counts(out, lines);
+    PieceSummary summary(shared_bytes(PieceSummary::size_for(counts)), counts);
+    write_summary(summary, out, lines);
+    return summary;
 }
 
 std::array<std::size_t, PieceRecords::kEnd + 1> PieceRecords::starts(const Counts& counts)
@@ -336,13 +371,14 @@ std::array<std::size_t, PieceRecords::kEnd + 1> PieceRecords::starts(const Count
     return at;
 }
 
-PieceRecords::PieceRecords(Counts counts, const PieceSummary& summary)
+PieceRecords::PieceRecords(Counts counts, const PieceSummary::Counts& summary)
 {
-    counts.summary_bytes = static_cast<std::uint32_t>(summary.size());
+    counts.summary_bytes = static_cast<std::uint32_t>(PieceSummary::size_for(summary));
     const auto at = starts(counts);
     bytes_ = shared_bytes(at[kEnd]);
     new (bytes_.get()) Counts(counts);
-    summary.copy_to(bytes_.get() + at[kSummaryAt]);
+    // The summary's counts, before its records, which `summary()` hands out to be written.
+    PieceSummary(std::shared_ptr<std::byte>(bytes_, bytes_.get() + at[kSummaryAt]), summary);
     std::uninitialized_default_construct_n(reinterpret_cast<LayoutBox*>(bytes_.get() + at[kBoxesAt]),
                                            counts.box_ends.back());
     std::uninitialized_default_construct_n(reinterpret_cast<RoleBox*>(bytes_.get() + at[kRoleBoxesAt]),
@@ -473,7 +509,7 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     return piece.height;
 }
 
-void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index,
+bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index,
                       const PieceStart& start, double top, double height)
 {
     OfView& of_view = views_.back();
@@ -487,7 +523,7 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
                        end.glyphs - start.glyphs <= std::numeric_limits<std::uint32_t>::max() &&
                        stands_alone(pass.doc, ids[index], tables);
     if (!plain)
-        return;
+        return false;
     const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(start.glyphs);
     const double pitch = pass.request.pages->column_pitch;
     KeptPiece piece{.top = top,
@@ -520,11 +556,12 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
         role_boxes += (out.*kRoleBoxLists[list]).size() - start.role_box_lists[list];
         counts.role_box_ends[list] = static_cast<std::uint32_t>(role_boxes);
     }
-    // The piece is summed up for the pages as every piece is, as it was laid out; the summary moves into
-    // the block of its records.
+    // The piece is summed up for the pages as every piece is, as it was laid out, in the block of its
+    // records.
     PieceLines& lines = pass.out->piece_lines.back();
-    piece.records = PieceRecords(counts, lines.summary);
+    piece.records = PieceRecords(counts, summary_counts(out, lines));
     lines.summary = piece.records.summary();
+    write_summary(lines.summary, out, lines);
     // Read whole: the rows of a table are a run, whose boxes take their place across the page from it. The
     // piece taken over adds them as boxes of their own, which read alike, as the pages cut from it do.
     const std::span<LayoutBox> kept_boxes = piece.records.boxes();
@@ -549,6 +586,7 @@ void KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     std::ranges::copy(tables, piece.records.tables().begin());
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
     of_view.pieces.insert_or_assign(ids[index], std::move(piece));
+    return true;
 }
 
 void KeptPieces::end_pass()

@@ -48,9 +48,9 @@ public:
     };
 
     PieceRecords() = default;
-    /// Room for as many records as `counts` says, each to be written before it is read, and a copy of
-    /// `summary`, whose size `counts` need not say.
-    PieceRecords(Counts counts, const PieceSummary& summary);
+    /// Room for as many records as `counts` says, and for a summary of as many as `summary` says, each to be
+    /// written before it is read.
+    PieceRecords(Counts counts, const PieceSummary::Counts& summary);
 
     const Counts& counts() const;
     std::span<LayoutBox> boxes() { return list<LayoutBox>(kBoxesAt); }
@@ -148,8 +148,9 @@ public:
     std::optional<double> take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index, double top);
 
     /// Keeps the piece of the block `ids[index]` just set at `top`, which put out what follows `start` and
-    /// has been summed up for the pages last, where it may be taken over.
-    void keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
+    /// whose lines for the pages are the last, where it may be taken over, and writes its summary for the
+    /// pages into its records. False where it is not kept, and has no summary yet.
+    bool keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
               double top, double height);
 
     /// Lets the pieces of the pass's view that it neither took over nor kept go.

@@ -74,9 +74,18 @@ inline std::array<std::size_t, kPagedLists> paged_list_sizes(const LayoutResult&
 /// A block of `size` bytes, aligned as any record is, which the pointers copied from the one answered keep.
 std::shared_ptr<std::byte> shared_bytes(std::size_t size);
 
-/// What the pages reckon with of the glyphs and records a piece that stands at `top` put out after `start`:
-/// where they stand in the layout, its lines, and its bands from the top of the piece.
+/// Where the glyphs and records that a piece which stands at `top` put out after `start` stand in the layout,
+/// without its summary.
 PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top);
+
+/// How many lines and records of each kind the summary of a piece's glyphs and records holds.
+PieceSummary::Counts summary_counts(const LayoutResult& out, const PieceLines& lines);
+
+/// Writes the summary of a piece's glyphs and records, each y from its top, into room for `summary_counts`.
+void write_summary(PieceSummary& summary, const LayoutResult& out, const PieceLines& lines);
+
+/// The summary of a piece's glyphs and records in a block of its own.
+PieceSummary summary_of(const LayoutResult& out, const PieceLines& lines);
 
 /// Where the records that a piece added to each list of `PagedList` stand, from how long the lists were
 /// before it.

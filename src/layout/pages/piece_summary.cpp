@@ -1,4 +1,3 @@
-#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -68,13 +67,6 @@ PieceSummary PieceSummary::written_at(std::shared_ptr<std::byte> at)
     PieceSummary summary;
     summary.bytes_ = std::move(at);
     return summary;
-}
-
-void PieceSummary::copy_to(std::byte* at) const
-{
-    // Its records are trivial and stand where the counts say from its first byte, wherever that is.
-    if (bytes_)
-        std::memcpy(at, bytes_.get(), size());
 }
 
 const PieceSummary::Counts& PieceSummary::counts() const
