@@ -208,7 +208,8 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
                     .out = &result,
                     .whole = &result,
                     .earlier = request.earlier,
-                    .scope = {.style = style_, .viewport = request.viewport}};
+                    .scope = {.style = style_, .viewport = request.viewport},
+                    .measure_bound = {.lines = request.measure_lines}};
     // The glyphs of the cells placed last were set in the look of the view's last pass, which a style changed
     // in place may have left without a column moving.
     if (!caches_->set_paragraphs.begin_pass(*style_, settings, request.view))
@@ -227,6 +228,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     caches_->work.paragraphs_kept = caches_->set_paragraphs.size();
     caches_->work.glyphs_kept = caches_->set_paragraphs.glyphs();
     result.boxes.settle();
+    result.cells_unmeasured = pass.measure_bound.any_stopped;
     // The next layout of the view shares what it takes over of these rather than copying it.
     result.stepped_over.seal();
     if (request.viewport.limited()) {

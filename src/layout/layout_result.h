@@ -341,6 +341,10 @@ struct LayoutResult {
     /// height with them, until a layout that does not put the band's rows first. So did a long cell in view
     /// whose lines it broke only down to below the band.
     bool rows_left_out = false;
+    /// Of those rows, some hold a long cell whose measure at its new room this layout began or went on with
+    /// but did not end, within the lines it may break (`LayoutRequest::measure_lines`): the cell keeps its
+    /// height, and the next layout that settles the rows goes on from where the measure stopped.
+    bool cells_unmeasured = false;
     /// The layout gave up, as the program was asked to end, and holds nothing.
     bool stopped = false;
     /// The blocks that hold others and were stepped over on their height hints, whose insides have no

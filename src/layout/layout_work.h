@@ -17,6 +17,9 @@ struct LayoutWork {
     std::size_t measures_resumed = 0;
     /// Of those, the times it went on in a word that an edit before had moved along its line.
     std::size_t measures_resumed_in_moved_words = 0;
+    /// The times a measure of a long cell stopped at a place within the lines its layout allowed, for the
+    /// next layout that settles the rows to go on from.
+    std::size_t measures_stopped = 0;
     /// The times a measure after an edit met the lines of the one before it, and took what that found after.
     std::size_t measures_met = 0;
     /// The times the scans of the narrowest forms read beside such a measure met those of the one before it

@@ -1175,6 +1175,12 @@ protected:
         request.held_row = {};
         request.band_rows_first = false;
         rows_were_left_out |= result.rows_left_out;
+        expect_band_as_afresh(what, held);
+    }
+
+    /// The glyphs in view equal those of a fresh plan and layout of the whole table, from the row `held`.
+    void expect_band_as_afresh(const std::string& what, const HeldRow& held)
+    {
         // A fresh plan of the whole table places the rows that the view shows elsewhere down the page
         // where the rows above them were left out: the view is compared from the row it holds.
         const NodeId row = held.rows ? (*held.rows)[held.row] : doc.get(table).children.front();
@@ -1499,10 +1505,12 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     // columns, which breaks every line of theirs at the new width. The view's layout, which puts the rows
     // in its band first, breaks their lines only down to below its band, as the rows' heights come from
     // the plan, and measures them at their new rooms only when the rows settle, as their rows run on far
-    // below the band whatever their new heights; the layout that settles the rows then equals a fresh plan
-    // and layout, line starts and all.
-    // Letters in the long cells, undo, done again and scrolls come between. Bare addresses are marked, and
-    // pictures shown for them, as a view does.
+    // below the band whatever their new heights; the layouts that settle the rows measure them a bounded
+    // number of lines at a time, each going on where the last stopped, the band as a fresh layout shows it
+    // all the while, and the layout that settles the rows then equals a fresh plan and layout, line starts
+    // and all.
+    // Letters in the long cells, undo, done again and scrolls come between, and between the layouts that
+    // settle. Bare addresses are marked, and pictures shown for them, as a view does.
     fill(4);
     engine.settings.auto_links = true;
     engine.settings.auto_images = true;
@@ -1528,11 +1536,14 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     std::size_t now = 0;
     const LayoutWork& work = engine.work();
     const std::size_t set_to_band_before = work.cells_set_to_band;
-    for (int step = 0; step < 30; ++step) {
-        std::string what;
-        const std::size_t choice = random() % 12;
-        const bool beside_edit = choice < 5;
-        std::function<void()> edit = [] {};
+    const std::size_t stopped_before = work.measures_stopped;
+    // A few hundred lines a layout, of the thousands in each long cell.
+    constexpr std::size_t kLinesMeasured = 400;
+    // A measure stops at the first place it keeps past its bound: a few thousand characters on.
+    constexpr std::size_t kLinesPastBound = 1'000;
+    // Makes a step of those a person takes, by its `choice` of 12, in the texts, a letter in a long cell
+    // within the first `share` of its text; answers whether it was in the short cell.
+    const auto take_step = [&](std::string& what, std::size_t choice, std::size_t share = 1) {
         if (choice < 3) {
             what = "a letter in the short cell";
             beside += static_cast<char>('a' + random() % 26);
@@ -1555,48 +1566,89 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
         } else {
             what = choice % 2 ? "a letter among the words" : "a letter among the characters";
             std::string& text = choice % 2 ? prose : characters;
-            const std::size_t at = random() % (text.size() / 3) * 3;
+            const std::size_t at = random() % (text.size() / 3 / share) * 3;
             text.insert(at,
                         choice % 2 ? std::string_view("e") : kCharacters[random() % std::size(kCharacters)]);
             states.resize(++now);
             states.emplace_back(prose, characters);
         }
+        return choice < 5;
+    };
+    // Only the cells whose text changed are edited, as a person's key edits one.
+    const auto edit_cells = [&] {
+        for (const auto& [cell, text] : {std::pair{long_words, &prose}, std::pair{long_characters, &characters},
+                                         std::pair{short_cell, &beside}}) {
+            if (plain_text(doc.get(cell)) != *text)
+                set_text(cell, *text);
+        }
+    };
+    std::size_t settled_in_slices = 0;
+    for (int step = 0; step < 30; ++step) {
+        std::string what;
+        const bool beside_edit = take_step(what, random() % 12);
         what += ", step " + std::to_string(step);
         const std::size_t broken_before = work.lines_broken_placing_cells;
         const std::size_t measured_before = work.lines_broken_measuring_cells;
         const std::size_t guessed_before = work.bytes_read_for_guessed_depths;
         const std::size_t searched_before = work.long_texts_searched_for_addresses;
-        // Only the cells whose text changed are edited, as a person's key edits one.
-        step_as_a_view(what, [&] {
-            for (const auto& [cell, text] :
-                 {std::pair{long_words, &prose}, std::pair{long_characters, &characters},
-                  std::pair{short_cell, &beside}}) {
-                if (plain_text(doc.get(cell)) != *text)
-                    set_text(cell, *text);
-            }
-        });
+        step_as_a_view(what, edit_cells);
         const std::size_t placed = work.lines_broken_placing_cells - broken_before;
         const std::size_t measured = work.lines_broken_measuring_cells - measured_before;
         const std::size_t guessed = work.bytes_read_for_guessed_depths - guessed_before;
         const std::size_t searched = work.long_texts_searched_for_addresses - searched_before;
-        // The rows settle a step a frame, as a view settles them: every cell measured at its new room, with
-        // the long cells' lines still broken only down to below the band, and then those lines alone.
-        const std::size_t settle_placed_before = work.lines_broken_placing_cells;
-        request.cells_to_band = true;
-        lay_out(view_width);
-        request.cells_to_band = false;
-        const std::size_t settle_measured_before = work.lines_broken_measuring_cells;
         // Thousands of lines in each long cell; the band near the table's top holds a few dozen. Neither is
         // measured at its new room while its row runs on far below the band.
         if (beside_edit && request.viewport.top < 2'000) {
             EXPECT_LT(placed, 600u) << what;
             EXPECT_LT(measured, 100u) << what;
-            EXPECT_LT(work.lines_broken_placing_cells - settle_placed_before, 600u) << what;
             // The depth below the band is guessed from what the band read, not from the whole of each text.
             EXPECT_LT(guessed, 40'000u) << what;
             // Nor is a long text that no letter changed searched again for an address.
             EXPECT_EQ(searched, 0u) << what;
         }
+        // The rows settle a step a frame, as a view settles them: every cell measured at its new room, a long
+        // cell's measure a bounded number of lines a frame, with the long cells' lines still broken only
+        // down to below the band, and then those lines alone. A step may come between those frames, after
+        // which they begin again, the measures going on from where they stopped.
+        request.cells_to_band = true;
+        request.measure_lines = kLinesMeasured;
+        for (int frame = 0;; ++frame) {
+            ASSERT_LT(frame, 1'000) << what;
+            const std::size_t frame_placed_before = work.lines_broken_placing_cells;
+            const std::size_t frame_measured_before = work.lines_broken_measuring_cells;
+            const HeldRow held =
+                request.viewport.top > 0 ? result.boxes.row_at(request.viewport.top) : HeldRow{};
+            lay_out(view_width);
+            EXPECT_LT(work.lines_broken_measuring_cells - frame_measured_before, kLinesMeasured + kLinesPastBound)
+                << what << ", frame " << frame;
+            if (request.viewport.top < 2'000) {
+                EXPECT_LT(work.lines_broken_placing_cells - frame_placed_before, 600u) << what;
+            }
+            if (!result.cells_unmeasured)
+                break;
+            ++settled_in_slices;
+            EXPECT_TRUE(result.rows_left_out) << what;
+            expect_band_as_afresh(what + ", frame " + std::to_string(frame), held);
+            if (random() % 2 == 0) {
+                // Letters in the long cells land before where their measures stopped, as well as after: half
+                // of these steps are letters among the words, whose measure stops, near their start.
+                constexpr std::size_t kLetterAmongWords = 9;
+                std::string between;
+                if (random() % 2)
+                    take_step(between, kLetterAmongWords, 10);
+                else
+                    take_step(between, random() % 12);
+                between += " between the frames that settle, step " + std::to_string(step);
+                request.cells_to_band = false;
+                request.measure_lines = 0;
+                step_as_a_view(between, edit_cells);
+                request.cells_to_band = true;
+                request.measure_lines = kLinesMeasured;
+            }
+        }
+        request.cells_to_band = false;
+        request.measure_lines = 0;
+        const std::size_t settle_measured_before = work.lines_broken_measuring_cells;
         expect_as_planned_afresh(what);
         EXPECT_FALSE(result.rows_left_out) << what;
         EXPECT_EQ(work.lines_broken_measuring_cells, settle_measured_before) << what;
@@ -1609,6 +1661,9 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
             ASSERT_EQ(line_starts_of(result, cell), line_starts_of(planned, cell)) << what;
     }
     EXPECT_GT(work.cells_set_to_band, set_to_band_before);
+    // The long cells were measured over several layouts, each going on from where the last stopped.
+    EXPECT_GT(settled_in_slices, 10u);
+    EXPECT_GT(work.measures_stopped, stopped_before + 10);
 }
 
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)

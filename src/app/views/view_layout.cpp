@@ -123,6 +123,10 @@ bool hands_on_little(const LayoutResult& layout, std::size_t runs_stepped)
            (beside_runs > kMostBlocksNotHandedOn || runs_stepped > kMostBlocksNotHandedOn / 32);
 }
 
+/// How many lines of long cells a frame that settles a table's rows breaks to measure them: about a
+/// millisecond's worth, so that a letter typed meanwhile waits no longer than for that.
+constexpr std::size_t kLinesMeasuredInAFrame = 2'000;
+
 void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Reach::Whole, HeldRow held = {})
 {
     const GalleryStyleScope style(app, pane);
@@ -140,9 +144,12 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.held_row = std::move(held);
     const bool settles = std::exchange(pane.settles_rows, false);
     request.band_rows_first = !settles;
-    // Rows are settled in two frames: their cells measured at their new rooms first, then the long cells'
-    // lines below the band.
-    request.cells_to_band = settles && !pane.settles_cells;
+    // Rows are settled in two steps: their cells measured at their new rooms first, a long cell's measure
+    // going on over as many frames as it takes, each breaking a bounded number of its lines, and then the
+    // long cells' lines below the band.
+    request.cells_to_band = settles && (!pane.settles_cells || pane.layout.cells_unmeasured);
+    if (request.cells_to_band)
+        request.measure_lines = kLinesMeasuredInAFrame;
     pane.settles_cells = request.cells_to_band;
     // Pages cut to another size hold nothing where the new ones will, and their room takes the new glyphs.
     const bool cut_anew = pane.paged_live && !cut_as_before(pane, columns, request.width);

@@ -113,6 +113,15 @@ struct StretchCue {
 };
 
 /// What a block hands down to those inside it.
+/// How many lines the measures of long texts may break in one layout that bounds them, and whether one
+/// stopped at a place it kept before its text ended.
+struct MeasureBound {
+    std::size_t lines = 0;
+    std::size_t broken = 0;
+    bool stopped = false;      ///< Since its measure last asked.
+    bool any_stopped = false;  ///< In the whole layout.
+};
+
 struct Scope {
     const DocStyle* style = nullptr;
     std::uint32_t style_number = 0;  ///< Of the variant in force; 0 for none.
@@ -137,6 +146,9 @@ struct Scope {
     NarrowestAsked* cut_beside = nullptr;
     /// Where set, the same of the form with every word whole, found beside its lines.
     NarrowestAsked* whole_beside = nullptr;
+    /// Where set, a measure of a cell's long text that keeps its places stops at one once the measures
+    /// under the bound have broken as many lines as it allows, and says so there.
+    MeasureBound* measure_bound = nullptr;
     std::optional<BlockRole> container{};  ///< The aside whose text colour is inherited.
     bool small_text = false;
     bool measuring = false;  ///< Only the size of the result matters.
@@ -264,6 +276,8 @@ struct Pass {
     /// How far the band has moved down the page since the pass began, with the row that the view's top stands
     /// in: the scope's viewport is where the view stood before.
     double band_moved = 0;
+    /// Of the measures that settle a long table's rows, as the request bounds them.
+    MeasureBound measure_bound{};
 
     double em() const { return static_cast<double>(fonts.body_size()); }
     double scaled(double pixels) const { return pixels * settings.ui_scale; }

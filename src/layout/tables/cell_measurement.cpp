@@ -360,7 +360,8 @@ CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, double width, Wanted wa
     // A measure that awaits a picture is taken again by the next layout, and not lent to others before.
     const std::size_t unsettled = pass.unsettled;
     const CellMeasure measure = recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
-    if (pass.unsettled == unsettled && measured_.size() < kMostAlikeTexts)
+    const MeasureBound* const bound = pass.scope.measure_bound;
+    if (pass.unsettled == unsettled && measured_.size() < kMostAlikeTexts && !(bound && bound->stopped))
         measured_.emplace(key, Measured{cell, measure});
     return measure;
 }

@@ -23,6 +23,9 @@ enum class ColumnFacts::Remeasured : std::uint8_t {
     Nothing,  ///< Its lines break there as in the measure that its height comes from.
     Rooms,    ///< They break otherwise, into as many lines: it keeps its height and baseline.
     Height,   ///< It may have another height or baseline, which its row is to follow.
+    /// Its measure stopped within the lines that the layout's measures may break: it keeps its height, and
+    /// the next layout that settles goes on with it.
+    Unfinished,
 };
 
 // The cell itself is read and written only where its number of lines changes.
@@ -64,6 +67,8 @@ ColumnFacts::Remeasured ColumnFacts::measure_at_room(Pass& pass, TablePlan& plan
         return *from_words;
     }
     const CellMeasure measure = measure_cell(pass, plan.node(cell), room, alike, Wanted::Height);
+    if (MeasureBound* const bound = pass.scope.measure_bound; bound && std::exchange(bound->stopped, false))
+        return Remeasured::Unfinished;
     cell.height = measure.height;
     plan.keep_baseline(cell, measure.baseline);
     kept.rooms = kept_rooms_of(measure);
@@ -587,10 +592,16 @@ private:
         Cell& cell = plan_.cells[entry.cell];
         if (runs_on_below_band(plan_, cell, settled_, column.room_before, column.room_now))
             return false;
-        if (facts_.measure_at_room(pass_, plan_, cell, alike_, {entry.kept, entry.cell},
-                                   std::max(room, 1.0)) == Remeasured::Height)
+        // A layout that settles the rows may bound the lines their long cells' measures break, and each
+        // goes on from where it stopped in the next.
+        const ScopeGuard guard(pass_);
+        if (pass_.request.measure_lines > 0)
+            pass_.scope.measure_bound = &pass_.measure_bound;
+        const Remeasured remeasured =
+            facts_.measure_at_room(pass_, plan_, cell, alike_, {entry.kept, entry.cell}, std::max(room, 1.0));
+        if (remeasured == Remeasured::Height)
             rows_.mark(plan_.row(cell));
-        return true;
+        return remeasured != Remeasured::Unfinished;
     }
 
     /// About how many of the column's entries its pass reads.

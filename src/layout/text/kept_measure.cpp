@@ -96,9 +96,12 @@ bool LineFlow::at_line_start(std::size_t& first)
     if (takes_even_lines(first))
         return at_line_start(first);
     if (kept_.waiting()) {
-        if (kept_.line_read())
-            kept_.keep_waiting(text_.byte_of(number));
-        return false;
+        if (!kept_.line_read())
+            return false;
+        kept_.keep_waiting(text_.byte_of(number));
+        // A measure bounded by its layout stops where a measure of the same text will go on.
+        stopped_ = bound_reached(lines_before_);
+        return stopped_;
     }
     const GlyphReach* reach = pass_.scope.glyph_reach;
     if (!kept_.due_at(number) || (reach && reach->one_line))
@@ -227,10 +230,32 @@ void LineFlow::take_bottoms_from_last_line(MeasureFinds& all) const
         all.reach.size.bottom = bottom;
 }
 
+bool LineFlow::bound_reached(std::size_t lines_before) const
+{
+    const MeasureBound* const bound = pass_.scope.measure_bound;
+    // Only a cell's own text, with no scans beside its lines, whose places alone tell where it goes on.
+    return bound && pass_.scope.table_depth == 1 && !scans_.any() &&
+           bound->broken + (stack_.lines() - lines_before) >= bound->lines;
+}
+
 void LineFlow::keep_measure(const MeasureResumes::Key& key, std::size_t lines_before)
 {
     if (take_up_.earlier())
         pass_.caches.work.lines_broken_after_edits += stack_.lines() - lines_before - lines_taken_;
+    if (stopped_) {
+        MeasureBound& bound = *pass_.scope.measure_bound;
+        bound.stopped = true;
+        bound.any_stopped = true;
+        ++pass_.caches.work.measures_stopped;
+        if (!marks_addresses_)
+            marks_addresses_ = marks_addresses(paragraph_);
+        pass_.caches.measure_resumes.store({.key = key,
+                                            .text = paragraph_.spans.front().text,
+                                            .places = kept_.take(),
+                                            .marks_addresses = *marks_addresses_,
+                                            .unfinished = true});
+        return;
+    }
     if (!take_up_.met())
         end_kept_measure();
     scans_.settle_kept(take_up_.scans_all(), end_.scans);

@@ -138,6 +138,7 @@ inline FlowedLines LineFlow::run(LineTable* table, Tail tail)
         table || record ? std::nullopt : resume_key(pass_, paragraph_, column(), stack_.top());
     const bool resumed = start_reading(resumes);
     const std::size_t lines_before = stack_.lines();
+    lines_before_ = lines_before;
     answer_words_asked(resumed);
     // Nothing but the width of its glyphs is read of a measure that its characters tell.
     if (answer_narrowest_asked())
@@ -157,6 +158,8 @@ inline FlowedLines LineFlow::run(LineTable* table, Tail tail)
         (pass_.scope.measuring ? pass_.caches.work.lines_broken_measuring_cells
                                : pass_.caches.work.lines_broken_placing_cells) +=
             stack_.lines() - lines_before;
+    if (MeasureBound* const bound = pass_.scope.measure_bound; bound && keeps_places_)
+        bound->broken += stack_.lines() - lines_before;
     if (table && !guessed) {
         table->links = text_.take_links();
         table->end = stack_.depth();

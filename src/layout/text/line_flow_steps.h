@@ -145,6 +145,9 @@ private:
     /// Notes how a measure that keeps its places ended, gives its narrowest forms, and keeps its places for
     /// the measure after an edit.
     void keep_measure(const MeasureResumes::Key& key, std::size_t lines_before);
+    /// Whether the measure, where its layout bounds the lines that the measures of long cells break, has
+    /// broken as many as it may after `lines_before`: it then stops at the place it has just kept.
+    bool bound_reached(std::size_t lines_before) const;
 
     Pass& pass_;
     const Paragraph& paragraph_;
@@ -178,6 +181,10 @@ private:
     /// an edit so, which were not broken.
     EvenCuts even_since_place_;
     std::size_t lines_taken_ = 0;
+    /// The lines above where this measure began to break, and whether it stopped at a place within its
+    /// layout's bound before its text ended.
+    std::size_t lines_before_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace quorvel::flow

@@ -234,6 +234,10 @@ public:
         ScanPlaces scans;      ///< Of its scans of the narrowest forms, where it read them.
         MeasureEnd end;
         bool marks_addresses = true;  ///< Whether the text may hold a bare address.
+        /// The measure stopped at its last place, within the lines its layout allowed: a measure of the
+        /// same text goes on from there, and one after an edit from its last place before the edit, but
+        /// none meets its places after the edit, as it knows nothing of how it ends.
+        bool unfinished = false;
     };
 
     /// The measure kept for `key`, of the text as it was then; null where none is. Valid until the next call.

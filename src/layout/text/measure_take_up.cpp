@@ -88,7 +88,9 @@ std::optional<std::size_t> MeasureTakeUp::find(const MeasureResumes::Key& key, b
     }
     // The places to meet lie in the text after the edit, the place to go on from before it.
     const std::size_t was_from = was.size() - shared_end + kBytesPastPlace;
-    const std::size_t first_to_meet = first_place_from(places, was_from);
+    // A measure that stopped before the text's end has no end to take after a place it met.
+    const std::size_t first_to_meet =
+        earlier_->unfinished ? places.size() : first_place_from(places, was_from);
     place_starts_ = {&places};
     meeting_.emplace(place_starts_, SettledText{.settled_from = meet_from_, .added = bytes_added_},
                      first_to_meet);
