@@ -261,31 +261,56 @@ TEST_F(Views, KeepTheCaretsRowOfALongTableWhereItStandsWhenALetterMovesTheColumn
 TEST_F(Views, SettleALongCellBesideALetterInTwoFramesOfTheirOwn)
 {
     // Each letter in a short cell beside a long one moves the long one's column. The letter's frame breaks
-    // the long cell's lines only down to below the band; the next settles the rows, measuring the cells at
-    // their new rooms, still breaking those lines no further; and the one after breaks the rest of them,
-    // measuring nothing.
+    // the long cell's lines only down to below the band; the next frames settle the rows, measuring the
+    // cells at their new rooms, a long one a bounded number of lines a frame, each going on where the last
+    // stopped, still breaking those lines no further; and the one after breaks the rest of them, measuring
+    // nothing. A letter typed between the frames that measure is taken first, and the measure goes on after
+    // it.
     std::string words;
-    for (int word = 0; words.size() < 100'000; ++word)
+    for (int word = 0; words.size() < 400'000; ++word)
         words += word % 7 ? "words " : "harbour ";
     start_with("| a | b |\n|---|---|\n| a cell | " + words + "|\n");
     run_frames(2);
     pane().sel = selection_at({block_with("a cell"), 0, 6});
     run_frames(2);
     const LayoutWork& work = app().layout.work();
+    // A few thousand lines a frame at most, of the long cell's many thousands.
+    constexpr std::size_t kMostMeasuredAFrame = 4'000;
+    bool typed_between = false;
     for (const char letter : std::string_view("xyz")) {
         type(std::string(1, letter));
         EXPECT_TRUE(pane().layout.rows_left_out) << letter;
         const std::size_t placed = work.lines_broken_placing_cells;
-        run_frames();
-        EXPECT_TRUE(pane().layout.rows_left_out) << letter;
-        EXPECT_LT(work.lines_broken_placing_cells - placed, 200u) << letter;
+        std::size_t measuring_frames = 0;
+        bool just_typed = false;
+        do {
+            just_typed = false;
+            const std::size_t placed_then = work.lines_broken_placing_cells;
+            const std::size_t measured_then = work.lines_broken_measuring_cells;
+            run_frames();
+            ++measuring_frames;
+            EXPECT_TRUE(pane().layout.rows_left_out) << letter;
+            EXPECT_LT(work.lines_broken_placing_cells - placed_then, 200u) << letter;
+            EXPECT_LT(work.lines_broken_measuring_cells - measured_then, kMostMeasuredAFrame) << letter;
+            ASSERT_LT(measuring_frames, 100u) << letter;
+            // The second letter comes while the measure is half done.
+            if (letter == 'y' && !typed_between && pane().layout.cells_unmeasured) {
+                typed_between = true;
+                just_typed = true;
+                type("w");
+                EXPECT_TRUE(pane().layout.rows_left_out) << letter;
+            }
+        } while (pane().layout.cells_unmeasured || just_typed);
         const std::size_t measured_then = work.lines_broken_measuring_cells;
         run_frames();
         EXPECT_FALSE(pane().layout.rows_left_out) << letter;
         EXPECT_EQ(work.lines_broken_measuring_cells, measured_then) << letter;
         EXPECT_GT(work.lines_broken_placing_cells - placed, 500u) << letter;
     }
-    EXPECT_NE(markup().find("a cellxyz"), std::string::npos);
+    // A letter's move of the column, where it breaks the long cell's lines otherwise, measured it over
+    // several frames, and a letter came between them.
+    EXPECT_TRUE(typed_between);
+    EXPECT_NE(markup().find("a cellxywz"), std::string::npos);
 }
 
 TEST_F(Views, KeepTheOtherTilesTopOnItsTableRowAndBreakAgainOnlyTheBandsCellsWhenLettersMoveColumns)
