@@ -239,6 +239,18 @@ public:
         stored_.reserve(count);
         reach_.reserve(count / kStretch + 1);
     }
+    /// Gives back the room beyond that for `count` boxes, keeping every box held, those of the layout before
+    /// too, that a layout written here may take over.
+    void give_back_room_beyond(std::size_t count)
+    {
+        count = std::max(count, stored_.size());
+        if (stored_.capacity() <= count)
+            return;
+        std::vector<Kept> kept;
+        kept.reserve(count);
+        kept.assign(stored_.begin(), stored_.end());
+        stored_.swap(kept);
+    }
     /// Leaves no boxes and no runs, and the room that they took.
     void clear()
     {

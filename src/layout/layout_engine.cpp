@@ -258,13 +258,20 @@ LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier, bool band)
     LayoutBoxes room = std::exchange(spare_boxes_, {});
     // The earlier layout's boxes are read while the new one is made only by a table that takes its rows'
     // over; without one, the new layout fills their room, and a long document's boxes are held once, not
-    // in the view's layout and in the spare room both. Room that a first look filled with the blocks it
-    // measured below its band is not handed on from view to view once its layouts write a few of them.
-    if (earlier && earlier->boxes.capacity() > room.capacity() &&
-        !caches_->row_runs.any_among(earlier->boxes) &&
-        !(band && too_roomy_for_boxes(earlier->boxes.capacity(), 0)))
-        room = std::move(earlier->boxes);
-    return room;
+    // in the view's layout and in the spare room both.
+    if (!earlier || earlier->boxes.capacity() <= room.capacity() ||
+        caches_->row_runs.any_among(earlier->boxes))
+        return room;
+    LayoutBoxes& boxes = earlier->boxes;
+    // Room that a first look filled with the blocks it measured below its band is not handed on from view to
+    // view once its layouts write a few of them. Boxes of blocks stepped over in runs are, for the new
+    // layout to take over where they lie as they did, in room no larger than a flow of them makes.
+    if (band && too_roomy_for_boxes(boxes.capacity(), 0)) {
+        if (boxes.runs().empty())
+            return room;
+        boxes.give_back_room_beyond(boxes.size() + boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes);
+    }
+    return std::move(boxes);
 }
 
 const LayoutWork& LayoutEngine::work() const

@@ -697,6 +697,33 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
     }
 }
 
+TEST_F(MovedParts, AreTakenOverByTheFirstLetterAfterAFirstLookThatMeasuredThemAll)
+{
+    make(true, 8'000);
+    request.viewport = {0, 500, 100};
+    // As a view opens a document: a first look that lays out every message, whose room holds the boxes of
+    // all that they hold, then layouts that step over the messages, each written in the room of the last.
+    shown = engine.layout(doc, request);
+    for (int again = 0; again < 2; ++again) {
+        request.earlier = &shown;
+        show(engine.layout(doc, request));
+    }
+    ASSERT_GT(shown.boxes.runs().size(), 100u);
+    ASSERT_GT(shown.boxes.capacity(), 4 * shown.boxes.size() + LayoutBoxes::kRoomForInnerBoxes);
+    for (const std::string letter : {"x", "y"}) {
+        const std::string name = "the letter " + letter;
+        const std::vector<NodeId> here = in_band(0);
+        ASSERT_FALSE(here.empty());
+        doc.edit(here.front()).spans.front().text.insert(0, letter);
+        const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
+        // The runs below the band are taken over in parts, not stepped over one by one and written anew.
+        EXPECT_LT(one_at_a_time, 16u) << name;
+        // In room no larger than the boxes of such a flow want.
+        EXPECT_LE(shown.boxes.capacity(), 2 * shown.boxes.size() + LayoutBoxes::kRoomForInnerBoxes) << name;
+        ASSERT_FALSE(HasFatalFailure()) << name;
+    }
+}
+
 class HoldingBlocks : public KeptAndAfreshNoted {
 protected:
     HoldingBlocks()
