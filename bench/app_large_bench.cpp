@@ -55,6 +55,7 @@
 //                                       letters took the cell to its column's room: the slowest and the
 //                                       median of those, for a profiler)
 //   app_large_bench --tables            (the opening of wide and tall tables, and of spanning cells, alone)
+//   app_large_bench --openings          (the table of every opening, F8 and start with bookmarks alone)
 //   app_large_bench --shaped-table NUMBER|reference|ordinary|wide:COLUMNSxROWS FILE
 //                                       (writes the table of the letters' shapes that NUMBER counts to,
 //                                       their reference table or their ordinary 1 MB file)
@@ -1824,7 +1825,8 @@ std::string distinct_characters(std::size_t per_paragraph)
     return text + "\n";
 }
 
-LargeFigures measure_large()
+/// The large figures; with `openings_only`, only the rows of opening, paging and starting with bookmarks.
+LargeFigures measure_large(bool openings_only)
 {
     const test::TempDir scratch;
     const std::string base = scratch.write("documents/base.md", "# A note\n\nA line or two.\n");
@@ -1927,6 +1929,8 @@ LargeFigures measure_large()
                         .figures = opening_in_own_process({"--bookmarks-panel", base, file}),
                         .start_target = kBookmarksStartTarget});
     }
+    if (openings_only)
+        return figures;
     const auto typing = [&](std::string name, const std::string& file_name, std::string measure) {
         std::optional<double> milliseconds;
         const std::string path = scratch.path() + "/documents/" + file_name;
@@ -2172,5 +2176,7 @@ int main(int argc, char** argv)
     if (argc == 2 && std::string_view(argv[1]) == "--letters")
         return measure_then_print(
             "app_large_bench", [] { return measure_alone(measure_paused_letters); }, print_large_table);
-    return measure_then_print("app_large_bench", measure_large, print_large_table);
+    if (argc == 2 && std::string_view(argv[1]) == "--openings")
+        return measure_then_print("app_large_bench", [] { return measure_large(true); }, print_large_table);
+    return measure_then_print("app_large_bench", [] { return measure_large(false); }, print_large_table);
 }
