@@ -26,9 +26,10 @@
 //                                       share into the last block of text, and "FIRST then SECOND" types
 //                                       half the letters at each; "paged:PLACE" presses F8 first,
 //                                       "find:WORD:PLACE" opens the find bar on WORD, "outline:PLACE"
-//                                       the outline window; "run:SHARE" is that share into the longest
-//                                       run of any block; "link:HREF" follows a link within the page
-//                                       and types where it lands
+//                                       the outline window, "bookmarks:PLACE" the bookmarks panel;
+//                                       "run:SHARE" is that share into the longest run of any block;
+//                                       "link:HREF" follows a link within the page and types where it
+//                                       lands
 //   app_large_bench --lines-moved-after-pauses SMALL-FILE FILE PLACE
 //                                       (as the letters after pauses, at PLACE as they take it, but each a
 //                                       line more or a line fewer: letters are typed there until one adds
@@ -680,6 +681,18 @@ void go_to_place(WholeApp& program, std::string_view place)
         program.command(UiCommand::ToggleOutline);
         program.run_frames(2);
         place = place.substr(8);
+    }
+    if (place.starts_with("bookmarks:")) {
+        // The bookmarks panel open, its folders closed, and the keys then given back to the document, as a
+        // click in it gives them.
+        if (!toggle_tool_window(program.app(), WindowKind::Bookmarks))
+            throw std::runtime_error("the bookmarks panel did not open");
+        program.run_frames(2);
+        return_keys_to_document(program.app());
+        program.run_frames(2);
+        if (program.app().key_focus != KeyFocus::Document)
+            throw std::runtime_error("the bookmarks panel kept the keys");
+        place = place.substr(10);
     }
     if (place.starts_with("context:")) {
         // The caret put first; then the Context window open, and the pointer resting on the first link in
@@ -1492,6 +1505,15 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         for (const std::string_view place : {"middle", "end"})
             letters_in(std::string(label) + ", " + std::string(place), stem + ".md", std::string(place), {},
                        bookmarks);
+    }
+    // The bookmarks panel open, its folders closed, beside letters in the ordinary file.
+    for (const auto& [count, label] :
+         {std::pair{std::size_t{20'000}, "20,000"}, std::pair{std::size_t{100'000}, "100,000"},
+          std::pair{std::size_t{300'000}, "300,000"}}) {
+        const std::string bookmarks =
+            scratch.write("panel-" + std::to_string(count) + ".bookmarks", deep_bookmarks(count, 50));
+        letters_in(std::string(label) + " bookmarks, the panel open, ordinary markup at the end", "ordinary.md",
+                   "bookmarks:end", {}, bookmarks);
     }
     // Highlights in the annotation store that quote passages spread through the page, found again as it
     // changes.
