@@ -1512,8 +1512,8 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
           std::pair{std::size_t{300'000}, "300,000"}}) {
         const std::string bookmarks =
             scratch.write("panel-" + std::to_string(count) + ".bookmarks", deep_bookmarks(count, 50));
-        letters_in(std::string(label) + " bookmarks, the panel open, ordinary markup at the end", "ordinary.md",
-                   "bookmarks:end", {}, bookmarks);
+        letters_in(std::string(label) + " bookmarks, the panel open, ordinary markup at the end",
+                   "ordinary.md", "bookmarks:end", {}, bookmarks);
     }
     // Highlights in the annotation store that quote passages spread through the page, found again as it
     // changes.
@@ -2199,6 +2199,8 @@ int main(int argc, char** argv)
         return measure_then_print(
             "app_large_bench", [] { return measure_alone(measure_paused_letters); }, print_large_table);
     if (argc == 2 && std::string_view(argv[1]) == "--openings")
-        return measure_then_print("app_large_bench", [] { return measure_large(true); }, print_large_table);
-    return measure_then_print("app_large_bench", [] { return measure_large(false); }, print_large_table);
+        return measure_then_print(
+            "app_large_bench", [] { return measure_large(true); }, print_large_table);
+    return measure_then_print(
+        "app_large_bench", [] { return measure_large(false); }, print_large_table);
 }

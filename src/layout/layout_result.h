@@ -201,7 +201,6 @@ public:
     /// The summary that was written, or copied, at `at`.
     static PieceSummary written_at(std::shared_ptr<std::byte> at);
 
-
     explicit operator bool() const { return static_cast<bool>(bytes_); }
     std::size_t size() const { return bytes_ ? size_for(counts()) : 0; }
     const Counts& counts() const;

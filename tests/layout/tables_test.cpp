@@ -1576,8 +1576,9 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     };
     // Only the cells whose text changed are edited, as a person's key edits one.
     const auto edit_cells = [&] {
-        for (const auto& [cell, text] : {std::pair{long_words, &prose}, std::pair{long_characters, &characters},
-                                         std::pair{short_cell, &beside}}) {
+        for (const auto& [cell, text] :
+             {std::pair{long_words, &prose}, std::pair{long_characters, &characters},
+              std::pair{short_cell, &beside}}) {
             if (plain_text(doc.get(cell)) != *text)
                 set_text(cell, *text);
         }
@@ -1619,7 +1620,8 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
             const HeldRow held =
                 request.viewport.top > 0 ? result.boxes.row_at(request.viewport.top) : HeldRow{};
             lay_out(view_width);
-            EXPECT_LT(work.lines_broken_measuring_cells - frame_measured_before, kLinesMeasured + kLinesPastBound)
+            EXPECT_LT(work.lines_broken_measuring_cells - frame_measured_before,
+                      kLinesMeasured + kLinesPastBound)
                 << what << ", frame " << frame;
             if (request.viewport.top < 2'000) {
                 EXPECT_LT(work.lines_broken_placing_cells - frame_placed_before, 600u) << what;
