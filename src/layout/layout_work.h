@@ -39,6 +39,9 @@ struct LayoutWork {
     std::size_t lines_taken_as_runs_repeat = 0;
     /// Of those, the lines copied one by one rather than shared with the earlier table's stretches, moved.
     std::size_t lines_copied_as_runs_repeat = 0;
+    /// The earlier lines read one by one to tell that they break and stand as those taken so would, rather
+    /// than told so by the sums of the table's runs.
+    std::size_t lines_read_as_runs_repeat = 0;
     /// The times a paragraph in the band that could be kept as it was set was set anew, rather than placed
     /// again.
     std::size_t paragraphs_set = 0;

@@ -60,8 +60,9 @@ protected:
         }
     }
 
-    /// The same, and the lines out of sight stand where a fresh engine, which breaks them all, puts them.
-    void expect_as_broken_whole(double top, double width = 700)
+    /// The same, and the lines out of sight stand where a fresh engine, which breaks them all, puts them,
+    /// within `apart` pixels.
+    void expect_as_broken_whole(double top, double width = 700, double apart = 1e-6)
     {
         expect_as_in_full_layout(top, width);
         LayoutEngine fresh{canvas.fonts(), &images};
@@ -79,16 +80,16 @@ protected:
             // in another order than line after line: a billionth of a pixel apart at most.
             ASSERT_EQ(std::tie(a.node, a.span, a.offset, a.x), std::tie(b.node, b.span, b.offset, b.x))
                 << line;
-            ASSERT_NEAR(a.y, b.y, 1e-6) << line;
+            ASSERT_NEAR(a.y, b.y, apart) << line;
         }
-        EXPECT_NEAR(result.height, broken.height, 1e-6);
+        EXPECT_NEAR(result.height, broken.height, apart);
         // A caret out of sight is found where its line stands, whether its line start is kept apart or not.
         for (std::size_t line = 0; line < expected.size(); line += 37) {
             const Caret caret{expected[line].node, expected[line].span, expected[line].offset + 3};
             const CaretScreenPos a = caret_screen_pos(result, caret, 0, 16);
             const CaretScreenPos b = caret_screen_pos(broken, caret, 0, 16);
             ASSERT_EQ(std::tie(a.x, a.valid), std::tie(b.x, b.valid)) << line;
-            ASSERT_NEAR(a.y, b.y, 1e-6) << line;
+            ASSERT_NEAR(a.y, b.y, apart) << line;
         }
     }
 
@@ -112,6 +113,7 @@ protected:
         std::size_t broken = 0;
         std::size_t repeating = 0;  ///< Lines taken from the earlier ones as the runs repeat.
         std::size_t copied = 0;     ///< Of those, the lines copied rather than shared with the earlier table.
+        std::size_t read = 0;       ///< The earlier lines read one by one to tell how those taken stand.
     };
 
     /// Writes `now` into the runs of paragraph `id` as an edit does: the runs that the two share at the start
@@ -172,17 +174,17 @@ protected:
 
     /// Sets `first` as the runs of paragraph `id`, gives them to `edit` `edits` times, each state given whole
     /// as a paste does, then goes back four states and forward again three, as undo and redo do; after each
-    /// step the lines in two bands of `width` and those out of sight stand where a whole breaking puts them.
-    /// Counts the take-ups of the edits alone.
+    /// step the lines in two bands of `width` and those out of sight stand where a whole breaking puts them,
+    /// within `apart` pixels. Counts the take-ups of the edits alone.
     template <class Edit>
     TakeUps edit_undo_and_redo(NodeId id, const std::vector<InlineSpan>& first, double width, int edits,
-                               Edit edit)
+                               Edit edit, double apart = 1e-6)
     {
         doc.edit(id).spans.assign(first.begin(), first.end());
         const auto look = [&](const std::string& step) {
             SCOPED_TRACE(step);
             for (const double top : {0.0, 4000.0})
-                expect_as_broken_whole(top, width);
+                expect_as_broken_whole(top, width, apart);
         };
         look("opened");
         std::vector<std::pair<Document, std::string>> states{{doc, "opened"}};
@@ -198,7 +200,8 @@ protected:
         const TakeUps take_ups{after.tables_taken_up - before.tables_taken_up,
                                after.table_lines_broken_again - before.table_lines_broken_again,
                                after.lines_taken_as_runs_repeat - before.lines_taken_as_runs_repeat,
-                               after.lines_copied_as_runs_repeat - before.lines_copied_as_runs_repeat};
+                               after.lines_copied_as_runs_repeat - before.lines_copied_as_runs_repeat,
+                               after.lines_read_as_runs_repeat - before.lines_read_as_runs_repeat};
         for (std::size_t undone = 1; undone <= 4; ++undone) {
             doc = states[states.size() - 1 - undone].first;
             look("undone " + std::to_string(undone));
@@ -1152,7 +1155,7 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
         first.insert(first.end(), repeated.begin(), repeated.end());
     }
     constexpr int kEdits = 40;
-    const auto [taken, broken, repeating, copied] = edit_undo_and_redo(
+    const auto [taken, broken, repeating, copied, read] = edit_undo_and_redo(
         id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
     // Each edit breaks again the lines around it and those that cross runs an edit wrote, a score at most,
     // rather than every line after it: the lines after are taken as the runs repeat. Where words stand
@@ -1218,12 +1221,15 @@ TEST_P(ViewportOfNumberedFormulas, BreaksTheLinesAgainAroundEachEditAsAWholeBrea
         first.push_back(InlineSpan{.text = " "});
     }
     constexpr int kEdits = 24;
-    const auto [taken, broken, repeating, copied] = edit_undo_and_redo(
+    const auto [taken, broken, repeating, copied, read] = edit_undo_and_redo(
         id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
     // Each edit breaks again a few lines around it, and those few whose formulas all reach less far below,
     // rather than the hundreds after it: the formulas of each number of digits repeat in one stretch.
     EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
     EXPECT_LT(broken, taken * 8) << taken << " take-ups";
+    // The lines taken are told to reach as the earlier ones did by the few formulas that reach otherwise,
+    // whose lines alone are read.
+    EXPECT_LE(read * 4, repeating) << repeating << " lines taken";
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfNumberedFormulas, testing::Values(90.0, 700.0));
@@ -1265,7 +1271,7 @@ TEST_P(ViewportOfDisplayFormulasBetweenWords, BreaksTheLinesAgainAroundEachEditA
         first.push_back(InlineSpan{.text = "a "});
     }
     constexpr int kEdits = 24;
-    const auto [taken, broken, repeating, copied] = edit_undo_and_redo(
+    const auto [taken, broken, repeating, copied, read] = edit_undo_and_redo(
         id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
     // Each edit breaks again a few lines around it, and where one stretch of formulas between words gives way
     // to the next, rather than the hundreds after it.
@@ -1277,6 +1283,55 @@ TEST_P(ViewportOfDisplayFormulasBetweenWords, BreaksTheLinesAgainAroundEachEditA
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfDisplayFormulasBetweenWords, testing::Values(700.0, 1000.0));
+
+// Display formulas between words, as "$$a $$a $$a " reads, over several of the stretches that a table keeps
+// its lines in, in a paragraph, a list's item and a quote: a letter or two typed before them, or taken out,
+// puts the lines after out of phase with the earlier line at each one's depth, and those taken after an
+// earlier line that begins where they do, moved, at the depths of others, are found from what the stretches
+// sum to rather than read one by one. In the narrower quote they are taken as the lines broken again repeat,
+// which are read. Every line stands where a whole breaking puts it, to the bit.
+class ViewportOfManyDisplayFormulas : public Viewport, public testing::WithParamInterface<NodeKind> {};
+
+TEST_P(ViewportOfManyDisplayFormulas, TakeTheLinesOutOfPhaseFromWhatTheirStretchesSumTo)
+{
+    request.height_hints = nullptr;
+    // As the program's view settings hold it.
+    engine.settings.line_spacing = 1.3f;
+    const NodeKind holder = GetParam();
+    const NodeId id = holder == Quote  ? add(add(root, Quote), Paragraph, "")
+                      : holder == List ? add(add(root, List), ListItem, "")
+                                       : add(root, Paragraph, "");
+    std::vector<InlineSpan> first{InlineSpan{.text = "Words "}};
+    for (int formula = 0; formula < 120'000; ++formula) {
+        first.push_back(inline_math("a", true));
+        first.push_back(InlineSpan{.text = "a "});
+    }
+    int step = 0;
+    const auto [taken, broken, repeating, copied, read] = edit_undo_and_redo(
+        id, first, 700, 8,
+        [&](std::vector<InlineSpan>& spans) -> std::string {
+            ++step;
+            if (step % 4 == 3) {
+                spans[spans.size() / 3].text.insert(0, "b");
+                return "a letter among the formulas";
+            }
+            SpanText& text = spans.front().text;
+            if (step % 4 == 2) {
+                text.erase(0, 1);
+                return "a backspace before the formulas";
+            }
+            text.insert(0, std::string(1 + step % 2, 'b'));
+            return "letters before the formulas";
+        },
+        0);
+    EXPECT_GE(taken, 4u);
+    EXPECT_GT(repeating, 3000u) << taken << " take-ups";
+    if (holder != Quote) {
+        EXPECT_LT(read * 2, repeating) << repeating << " lines taken";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, ViewportOfManyDisplayFormulas, testing::Values(Paragraph, List, Quote));
 
 // Long blocks that a first look sets only the band of: a paragraph of many formulas, a long paragraph of
 // prose, and a long source file of one code block, highlighted.

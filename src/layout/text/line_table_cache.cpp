@@ -188,7 +188,8 @@ EvenFollowers even_lines_after(const LineTable::Lines& lines, std::size_t first)
     EvenFollowers followers;
     // A stretch mostly runs to the end of its word, through whole runs of the table whose lines are all even
     // and alike, which their sums tell without reading them: only the runs where it ends are read.
-    const auto take_run = [&](const LineTable::EvenRun& run, const LineTable::Shift& shift) {
+    const auto take_run = [&](const LineTable::LineRunSum& sum, const LineTable::Shift& shift) {
+        const LineTable::EvenRun& run = sum.even;
         if (!run.even || run.first.extent.length != length)
             return false;
         const LineTable::Entry start = LineTable::LineMoves::moved(run.first, shift);

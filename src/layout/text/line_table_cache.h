@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -75,24 +77,79 @@ struct LineTable {
         Entry last{};
     };
 
+    /// What a run of lines, as they were found, tells of how far down each stands: whether each stands one
+    /// step, the same for all, below the one before it, each on a grid of depths fine and wide enough that
+    /// adding and taking away such depths is exact, and all reach as far above the font; and the fewest runs
+    /// of the text that a line holds up to the start of the next. So a rule that takes lines at the depths of
+    /// others a few lines away knows from a run's sum that they stand alike, without reading its lines.
+    struct SteadyRun {
+        bool steady = false;
+        double step = 0;   ///< From each line to the next, where there are two or more.
+        double above = 0;  ///< How far the formulas of each line reach above the font.
+        std::size_t fewest_runs = std::numeric_limits<std::size_t>::max();
+
+        /// Whether `depth` is a whole number of 2^-24 pixels, within 2^28 pixels: sums and differences of
+        /// such depths that stay within the bound are exact.
+        static bool on_grid(double depth)
+        {
+            constexpr double kUnits = 1 << 24;
+            constexpr double kBound = 1 << 28;
+            const double units = depth * kUnits;
+            return depth > -kBound && depth < kBound &&
+                   units == static_cast<double>(static_cast<std::int64_t>(units));
+        }
+        /// The runs that `line` holds up to the start of `next`, the one the next begins in included.
+        static std::size_t runs_held(const Entry& line, const Entry& next)
+        {
+            return next.place.span - line.place.span + (next.place.offset > 0 ? 1 : 0);
+        }
+        static SteadyRun of(const Entry& line) { return {.steady = on_grid(line.top), .above = line.above}; }
+        /// Adds to `sum`, of `count` lines that end with `last`, the sum `later` of `later_count` lines that
+        /// begin with `next`.
+        static void add(SteadyRun& sum, std::size_t count, const Entry& last, const SteadyRun& later,
+                        std::size_t later_count, const Entry& next)
+        {
+            const double step = next.top - last.top;
+            const double held = count >= 2 ? sum.step : later_count >= 2 ? later.step : step;
+            sum.steady = sum.steady && later.steady && step == held &&
+                         (later_count < 2 || later.step == held) && later.above == sum.above;
+            sum.step = held;
+            sum.fewest_runs = std::min({sum.fewest_runs, later.fewest_runs, runs_held(last, next)});
+        }
+    };
+
+    /// What the store of a table's lines keeps of each run of them.
+    struct LineRunSum {
+        EvenRun even{};
+        SteadyRun depths{};
+    };
+
     /// How the lines' store reads a line moved by the edits before it.
     struct LineMoves {
         static constexpr std::size_t kStretch = 1024;
         static constexpr bool kJoinsShortRuns = true;
-        using Sum = EvenRun;
+        using Sum = LineRunSum;
 
-        static void add(EvenRun& sum, const Entry& line)
+        static void add(LineRunSum& sum, const Entry& line)
         {
-            add(sum, EvenRun{.count = 1, .even = line.extent.even, .first = line, .last = line});
+            add(sum, LineRunSum{.even = {.count = 1, .even = line.extent.even, .first = line, .last = line},
+                                .depths = SteadyRun::of(line)});
         }
-        static void add(EvenRun& sum, const EvenRun& later)
+        static void add(LineRunSum& sum, const LineRunSum& later)
         {
-            if (later.count == 0)
+            if (later.even.count == 0)
                 return;
-            if (sum.count == 0) {
+            if (sum.even.count == 0) {
                 sum = later;
                 return;
             }
+            SteadyRun::add(sum.depths, sum.even.count, sum.even.last, later.depths, later.even.count,
+                           later.even.first);
+            join(sum.even, later.even);
+        }
+        /// `later` after `sum`, both of lines.
+        static void join(EvenRun& sum, const EvenRun& later)
+        {
             const Entry& end = sum.last;
             const Entry& next = later.first;
             const std::size_t bytes = next.place.byte - end.place.byte;

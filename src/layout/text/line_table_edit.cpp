@@ -529,7 +529,10 @@ bool TableRebreak::take_repeated_runs(std::size_t next)
     const TextChar& head = chars_.chars[first_];
     const std::size_t lines_before = table_.lines.size();
     const std::size_t copied_before = repeated_->lines_copied();
-    if (!go_on_after(repeated_->take(table_, next, byte_of({head.span, head.offset}), depth_)))
+    const std::size_t read_before = repeated_->lines_read();
+    const bool taken = go_on_after(repeated_->take(table_, next, byte_of({head.span, head.offset}), depth_));
+    pass_.caches.work.lines_read_as_runs_repeat += repeated_->lines_read() - read_before;
+    if (!taken)
         return false;
     pass_.caches.work.lines_taken_as_runs_repeat += table_.lines.size() - lines_before;
     pass_.caches.work.lines_copied_as_runs_repeat += repeated_->lines_copied() - copied_before;

@@ -3,10 +3,85 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
+#include <vector>
 
 #include "layout/text/taken_lines.h"
 
 namespace quorvel::flow {
+namespace {
+
+/// Follows lines one after another while each stands steadily after the one before it: on the grid of
+/// depths, one step below it, the same for all, reaching as far above the font, and holding `period` runs or
+/// more up to the next.
+class SteadyWalk {
+public:
+    explicit SteadyWalk(std::size_t period) : period_(period) {}
+
+    /// Whether `line` goes on steadily, and if so goes on to it.
+    bool go_on(const LineTable::Entry& line)
+    {
+        const std::optional<double> rise = rise_to(line);
+        if (!rise)
+            return false;
+        step_ = last_ ? rise : step_;
+        go_to(line);
+        return true;
+    }
+    /// The same of the lines of a run of the table, from `head`, moved by `shift`, on to its end, `count` in
+    /// all, from what they sum to: they lie on the grid where its first and last do, moved, as they rise.
+    bool go_on(const LineTable::LineRunSum& sum, const LineTable::Shift& shift, const LineTable::Entry& head,
+               std::size_t count)
+    {
+        using Steady = LineTable::SteadyRun;
+        const Steady& depths = sum.depths;
+        const LineTable::Entry tail = LineTable::LineMoves::moved(sum.even.last, shift);
+        if (!depths.steady || depths.fewest_runs < period_ || !Steady::on_grid(shift.depth) ||
+            !Steady::on_grid(tail.top))
+            return false;
+        const std::optional<double> rise = rise_to(head);
+        if (!rise)
+            return false;
+        std::optional<double> step = last_ ? rise : step_;
+        if (count >= 2) {
+            if (step ? depths.step != *step : !(depths.step > 0))
+                return false;
+            step = depths.step;
+        }
+        step_ = step;
+        go_to(head);
+        last_ = tail;
+        return true;
+    }
+
+private:
+    /// How far `line` stands below the last line, where it goes on steadily; 0 for the first.
+    std::optional<double> rise_to(const LineTable::Entry& line) const
+    {
+        if (!LineTable::SteadyRun::on_grid(line.top))
+            return std::nullopt;
+        if (!last_)
+            return 0.0;
+        const double rise = line.top - last_->top;
+        if ((step_ ? rise != *step_ : !(rise > 0)) || line.above != above_ ||
+            LineTable::SteadyRun::runs_held(*last_, line) < period_)
+            return std::nullopt;
+        return rise;
+    }
+    void go_to(const LineTable::Entry& line)
+    {
+        if (!last_)
+            above_ = line.above;
+        last_ = line;
+    }
+
+    std::size_t period_;
+    std::optional<LineTable::Entry> last_;
+    std::optional<double> step_;
+    double above_ = 0;
+};
+
+}  // namespace
 
 const RunRepeats* RepeatedRuns::stretch_holding(std::size_t span) const
 {
@@ -68,25 +143,66 @@ std::optional<LinesTaken> RepeatedRuns::take_from(LineTable& table, const RunRep
     const std::ptrdiff_t end_run =
         static_cast<std::ptrdiff_t>(lines[past - 1].place.span) + std::max(moved, shift.spans) + 1;
     if (holds_unusual(static_cast<std::size_t>(first_run), static_cast<std::size_t>(end_run))) {
-        std::optional<LineTable::Entry> line;
-        std::size_t alike = 0;
-        bool parted = false;
-        lines.each(model, past, [&](const LineTable::Entry& after) {
-            if (line && !parted) {
-                if (reaches_alike(runs, *line, after, shift.spans, *line, after))
-                    ++alike;
-                else
-                    parted = true;
-            }
-            line = after;
-        });
-        count = alike;
+        count = lines_reaching_alike(runs, model, past, shift.spans);
         if (count < 2)
             return std::nullopt;
     }
     table.lines.append_moved(lines, model, model + count, shift);
     const LineTable::Entry after = LineTable::LineMoves::moved(lines[model + count], shift);
     return LinesTaken{.next = after.first, .place = after.place, .depth = after.top};
+}
+
+std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size_t model, std::size_t past,
+                                               std::ptrdiff_t spans) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
+    const std::ptrdiff_t moved = runs_moved();
+    const auto line_reaches_alike = [&](std::size_t line) {
+        ++lines_read_;
+        const LineTable::Entry from = lines[line];
+        const LineTable::Entry to = lines[line + 1];
+        return reaches_alike(runs, from, to, spans, from, to);
+    };
+    // A line reaches otherwise only where its runs, moved one way or the other, hold a formula that reaches
+    // otherwise than most at its place: where such formulas are few beside the lines, only the lines that
+    // hold one are read, found by halving.
+    const auto span_of = [](const LineTable::Entry& line) {
+        return static_cast<std::ptrdiff_t>(line.place.span);
+    };
+    const std::size_t first_run = static_cast<std::size_t>(span_of(lines[model]) + std::min(moved, spans));
+    const std::size_t end_run =
+        static_cast<std::size_t>(span_of(lines[past - 1]) + std::max(moved, spans) + 1);
+    const auto first = std::ranges::lower_bound(unusual_, first_run, {}, &UnusualReach::span);
+    const auto end = std::ranges::lower_bound(first, unusual_.end(), end_run, {}, &UnusualReach::span);
+    if (static_cast<std::size_t>(end - first) * kLinesBesideUnusual > past - model) {
+        for (std::size_t line = model; line + 1 < past; ++line)
+            if (!line_reaches_alike(line))
+                return line - model;
+        return past - 1 - model;
+    }
+    // A line holds the runs from the one it begins in to the one the next begins in, that one too where the
+    // next begins past its start: those that may hold a run are the lines that begin in it and the last that
+    // begins before it.
+    std::vector<std::size_t> holders;
+    for (auto formula = first; formula != end; ++formula) {
+        for (const std::ptrdiff_t by : {spans, moved}) {
+            const std::ptrdiff_t run = static_cast<std::ptrdiff_t>(formula->span) - by;
+            const std::size_t after =
+                lines.partition_point([&](const LineTable::Entry& line) { return span_of(line) > run; });
+            for (std::size_t line = after; line-- > 0;) {
+                if (line >= model && line + 1 < past)
+                    holders.push_back(line);
+                if (line <= model || span_of(lines[line]) < run)
+                    break;
+            }
+        }
+    }
+    std::ranges::sort(holders);
+    holders.erase(std::ranges::unique(holders).begin(), holders.end());
+    for (const std::size_t line : holders)
+        if (!line_reaches_alike(line))
+            return line - model;
+    return past - 1 - model;
 }
 
 std::optional<LinesTaken> RepeatedRuns::take_out_of_phase(LineTable& table, const RunRepeats& runs,
@@ -139,9 +255,11 @@ std::optional<LinesTaken> RepeatedRuns::take_after_earlier_line(LineTable& table
         .spans = static_cast<std::ptrdiff_t>(place.span) - static_cast<std::ptrdiff_t>(head.place.span)};
     // Its breaking reads only runs that repeat, there as here.
     const auto end = static_cast<std::ptrdiff_t>(runs.end - read_past(runs));
-    // The lines are asked for one after another.
+    // The lines are asked for one after another, but where a run of them is taken at once.
     LineTable::Lines::Reader starts(lines, line);
-    return take_at_depths(table, runs, model, [&](std::size_t, StartLine& start) {
+    const auto start_of = [&](std::size_t number, StartLine& start) {
+        if (starts.at() != line + number)
+            starts = LineTable::Lines::Reader(lines, line + number);
         if (starts.done())
             return false;
         start.earlier = starts.at();
@@ -150,7 +268,8 @@ std::optional<LinesTaken> RepeatedRuns::take_after_earlier_line(LineTable& table
             return false;
         start.line = LineTable::LineMoves::moved(start.was, shift);
         return true;
-    });
+    };
+    return take_at_depths(table, runs, model, start_of, EarlierStarts{.first = line, .shift = shift});
 }
 
 std::optional<std::size_t> RepeatedRuns::broken_line_at_place(const LineTable& table, const RunRepeats& runs,
@@ -199,8 +318,9 @@ std::optional<LinesTaken> RepeatedRuns::take_as_broken_lines_repeat(LineTable& t
 }
 
 template <typename StartOf>
-std::optional<LinesTaken> RepeatedRuns::take_at_depths(LineTable& table, const RunRepeats& runs,
-                                                       std::size_t model, StartOf&& start_of) const
+std::optional<LinesTaken>
+RepeatedRuns::take_at_depths(LineTable& table, const RunRepeats& runs, std::size_t model, StartOf&& start_of,
+                             const std::optional<EarlierStarts>& earlier_starts) const
 {
     const LineTable::Lines& lines = earlier_.lines;
     const auto period = static_cast<std::ptrdiff_t>(runs.period);
@@ -228,7 +348,17 @@ std::optional<LinesTaken> RepeatedRuns::take_at_depths(LineTable& table, const R
     // reach as far as those of the line at its depth. Their breaking reads only runs that repeat.
     TakenLines taken(lines);
     std::size_t count = 0;
+    // A long run of lines that stand steadily is taken at once, from the sums of the table's runs; the lines
+    // after it are read one by one, as they would have been after it.
+    if (earlier_starts && !reaches_differ)
+        count = take_steady_lines(taken, runs, model, *earlier_starts, start_lines[0], depth_lines[0]);
+    if (count > 0) {
+        depths = LineTable::Lines::Reader(lines, model + count);
+        depth_lines[count % 2] = depths.next();
+        start_of(count, start_lines[count % 2]);
+    }
     for (; !depths.done(); ++count) {
+        ++lines_read_;
         const LineTable::Entry& depth_line = depth_lines[count % 2];
         LineTable::Entry& depth_after = depth_lines[(count + 1) % 2];
         const StartLine& start = start_lines[count % 2];
@@ -254,6 +384,63 @@ std::optional<LinesTaken> RepeatedRuns::take_at_depths(LineTable& table, const R
     lines_copied_ += taken.write(table.lines);
     const LineTable::Entry& after = start_lines[count % 2].line;
     return LinesTaken{.next = after.first, .place = after.place, .depth = depth_lines[count % 2].top};
+}
+
+std::size_t RepeatedRuns::take_steady_lines(TakenLines& taken, const RunRepeats& runs, std::size_t model,
+                                            const EarlierStarts& starts, const StartLine& first_start,
+                                            const LineTable::Entry& first_depth) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
+    const auto span_of = [](const LineTable::Entry& line) {
+        return static_cast<std::ptrdiff_t>(line.place.span);
+    };
+    const std::ptrdiff_t moved = runs_moved();
+    const auto end = static_cast<std::ptrdiff_t>(runs.end);
+    const auto read = static_cast<std::ptrdiff_t>(read_past(runs));
+    // The line after each that is taken, on either side, lies where its breaking reads only runs that
+    // repeat, as the lines are taken one by one; that holds of every line before the first where it does not.
+    const std::size_t starts_end = lines.partition_point([&](const LineTable::Entry& line) {
+        return span_of(line) + moved > end - read || span_of(line) + starts.shift.spans + read > end;
+    });
+    const std::size_t depths_end = lines.partition_point(
+        [&](const LineTable::Entry& line) { return span_of(line) + moved + read > end; });
+    if (starts_end <= starts.first + 1 || depths_end <= model + 1)
+        return 0;
+    const std::size_t most = std::min(starts_end - starts.first - 1, depths_end - model - 1);
+    // Every line of both, and the one after the last of each, stands steadily: each holds a run of every
+    // place of the period, one step below the line before it, and its formulas reach as far above as the
+    // others', so that each line taken stands as the earlier one it is, moved by as much as the first.
+    const std::size_t steady_end = steady_lines(model, starts.first + most + 1, runs.period);
+    if (steady_end < starts.first + 3)
+        return 0;
+    const std::size_t count = std::min(most, steady_end - starts.first - 1);
+    LineTable::Entry line = first_start.line;
+    line.top = first_depth.top;
+    line.above = first_depth.above;
+    return taken.add_moved(line, first_start.was, starts.first, count) ? count : 0;
+}
+
+std::size_t RepeatedRuns::steady_lines(std::size_t first, std::size_t end, std::size_t period) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
+    SteadyWalk walk(period);
+    std::size_t reached = first;
+    lines.runs_from(first, [&](std::size_t from, std::size_t to, const LineTable::LineRunSum* sum,
+                               const LineTable::Shift& shift) {
+        if (sum && to <= end && walk.go_on(*sum, shift, lines[from], to - from)) {
+            reached = to;
+            return to < end;
+        }
+        LineTable::Lines::Reader reader(lines, from);
+        for (std::size_t line = from; line < std::min(to, end); ++line) {
+            ++lines_read_;
+            if (!walk.go_on(reader.next()))
+                return false;
+            ++reached;
+        }
+        return reached < end;
+    });
+    return reached;
 }
 
 bool RepeatedRuns::holds_unusual(std::size_t first, std::size_t end) const

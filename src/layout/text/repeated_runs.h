@@ -10,6 +10,8 @@
 
 namespace quorvel::flow {
 
+class TakenLines;
+
 /// The lines of an earlier table of a paragraph whose runs past an edit repeat. A line's breaking reads only
 /// the characters from its start to the first place after its end where a line may break, so a line that
 /// begins past the edit at a run alike the one an earlier line at its depth began at, a whole number of
@@ -41,11 +43,17 @@ public:
 
     /// How many of the lines taken so far were copied one by one, rather than shared with the earlier table.
     std::size_t lines_copied() const { return lines_copied_; }
+    /// How many earlier lines were read one by one to tell how they break and stand, rather than told by the
+    /// sums of the table's runs.
+    std::size_t lines_read() const { return lines_read_; }
 
 private:
     /// How many lines after the earlier one at a line's depth one that begins at its place in the period is
     /// looked for.
     static constexpr std::size_t kLinesAway = 16;
+    /// Where formulas that reach otherwise than most are fewer than one in this many lines, only the lines
+    /// that hold them are read for how far their formulas reach.
+    static constexpr std::size_t kLinesBesideUnusual = 4;
 
     /// The stretch of the runs after the edit that holds run `span`; nothing where none does.
     const RunRepeats* stretch_holding(std::size_t span) const;
@@ -53,6 +61,10 @@ private:
     /// repeat on both sides; nothing where too few are left.
     std::optional<LinesTaken> take_from(LineTable& table, const RunRepeats& runs, std::size_t model,
                                         const LineTable::Shift& shift) const;
+    /// How many lines from the earlier line `model` on, before `past`, reach as far moved on among the runs
+    /// by `spans` as moved by the edit: those before the first that reaches otherwise.
+    std::size_t lines_reaching_alike(const RunRepeats& runs, std::size_t model, std::size_t past,
+                                     std::ptrdiff_t spans) const;
     /// The lines after a line that begins elsewhere in the period than the earlier line `model` at its depth:
     /// those of an earlier line a few after it that begins at its place, or else those broken again since one
     /// that began there, again and again, at the depths of those from `model`.
@@ -87,12 +99,29 @@ private:
         std::optional<std::size_t> earlier{};
         LineTable::Entry was{};
     };
+    /// Lines that begin where the earlier lines from `first` on began, moved by `shift`.
+    struct EarlierStarts {
+        std::size_t first = 0;
+        LineTable::Shift shift{};
+    };
     /// Adds, from the depth of the earlier line `model` on, the lines that begin where `start_of` says the
-    /// lines taken do, by their number among them, asked one after another, as far as they are known to break
-    /// and stand so: `start_of(number, line)` sets `line` and tells whether there is one.
+    /// lines taken do, by their number among them, asked one after another but where a run of them is taken
+    /// at once, as far as they are known to break and stand so: `start_of(number, line)` sets `line` and
+    /// tells whether there is one. Where they are earlier lines moved, `earlier_starts` says which.
     template <typename StartOf>
     std::optional<LinesTaken> take_at_depths(LineTable& table, const RunRepeats& runs, std::size_t model,
-                                             StartOf&& start_of) const;
+                                             StartOf&& start_of,
+                                             const std::optional<EarlierStarts>& earlier_starts = {}) const;
+    /// Adds the first lines that `take_at_depths` would, from the starts `starts` and the depths from the
+    /// earlier line `model` on, where the earlier lines they read stand steadily, without reading them one by
+    /// one; tells how many, none where too few do.
+    std::size_t take_steady_lines(TakenLines& taken, const RunRepeats& runs, std::size_t model,
+                                  const EarlierStarts& starts, const StartLine& first_start,
+                                  const LineTable::Entry& first_depth) const;
+    /// The end of the earlier lines from `first` on, up to `end`, that stand steadily: each line on the
+    /// grid of depths, one step, the same for all, below the line before it, and reaching as far above as
+    /// the others, each holding `period` runs or more up to the next.
+    std::size_t steady_lines(std::size_t first, std::size_t end, std::size_t period) const;
     /// How far the formulas of the runs from `first` to `end`, after the edit, within `runs`, reach at each
     /// place of the period.
     using LineReach = std::array<RunReach, LineTable::kLongestRunPeriod>;
@@ -120,6 +149,7 @@ private:
     std::span<const UnusualReach> unusual_;
     const RunsEdit& edit_;
     mutable std::size_t lines_copied_ = 0;
+    mutable std::size_t lines_read_ = 0;
 };
 
 }  // namespace quorvel::flow

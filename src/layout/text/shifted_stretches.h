@@ -188,21 +188,51 @@ public:
         }
     }
 
+    /// Calls `visit(from, end, sum, shift)` with each run that holds entries from `first` on, while it
+    /// returns true: the numbers of its entries from `first` on to its end, what all of its entries sum to,
+    /// where it keeps that (null for a run still being filled), and its shift.
+    template <typename Visit>
+    void runs_from(std::size_t first, Visit&& visit) const
+    {
+        if (first >= size())
+            return;
+        for (std::size_t number = run_of(first); number < runs_.size(); ++number) {
+            const Run& run = runs_[number];
+            const std::size_t start = number == 0 ? 0 : ends_[number - 1];
+            if (!visit(std::max(first, start), ends_[number], run.open ? nullptr : &run.sum, run.shift))
+                return;
+        }
+    }
+
     /// The first entry, moved, for which `is_past` holds, where it holds for every entry after one for which
     /// it does; `size()` when there is none.
     template <typename IsPast>
     std::size_t partition_point(IsPast&& is_past) const
     {
+        // The first run whose last entry is past, by halving the runs, and then the entries of that one.
         std::size_t low = 0;
-        std::size_t high = size();
+        std::size_t high = runs_.size();
         while (low < high) {
             const std::size_t middle = low + (high - low) / 2;
-            if (is_past((*this)[middle]))
+            const Run& run = runs_[middle];
+            if (is_past(Rules::moved((*run.entries)[run.first + run.count - 1], run.shift)))
                 high = middle;
             else
                 low = middle + 1;
         }
-        return low;
+        if (low == runs_.size())
+            return size();
+        const Run& run = runs_[low];
+        std::size_t first = 0;
+        std::size_t end = run.count;
+        while (first < end) {
+            const std::size_t middle = first + (end - first) / 2;
+            if (is_past(Rules::moved((*run.entries)[run.first + middle], run.shift)))
+                end = middle;
+            else
+                first = middle + 1;
+        }
+        return (low == 0 ? 0 : ends_[low - 1]) + first;
     }
 
     /// What the entries from the first to `index` sum to, its own included; and those after it.

@@ -30,6 +30,19 @@ void TakenLines::add(const LineTable::Entry& line, const LineTable::Entry* start
     pieces_.push_back({.from = copies_.size() - 1, .count = 1, .copied = true});
 }
 
+bool TakenLines::add_moved(const LineTable::Entry& line, const LineTable::Entry& start,
+                           std::size_t start_number, std::size_t count)
+{
+    if (!pieces_.empty())
+        return false;
+    const std::optional<LineTable::Shift> shift = shift_between(start, line);
+    if (!shift)
+        return false;
+    size_ += count;
+    pieces_.push_back({.from = start_number, .count = count, .shift = *shift});
+    return true;
+}
+
 std::size_t TakenLines::write(LineTable::Lines& into) const
 {
     std::size_t copied = 0;

@@ -20,6 +20,12 @@ public:
     void add(const LineTable::Entry& line, const LineTable::Entry* start, std::size_t start_number,
              const LineTable::Entry& at_depth, std::size_t depth_number);
 
+    /// Adds, as the first lines taken, `count` lines from the earlier line `start`, number `start_number`,
+    /// on, the first of them `line`, each the earlier line moved as `line` is `start` moved; false, adding
+    /// none, where `line` is not `start` moved or lines were taken before.
+    bool add_moved(const LineTable::Entry& line, const LineTable::Entry& start, std::size_t start_number,
+                   std::size_t count);
+
     std::size_t size() const { return size_; }
 
     /// Adds the lines to `into`, and tells how many of them it copied one by one.
