@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 #include <string_view>
 
@@ -20,6 +21,30 @@ constexpr int kSpacesPerTab = 4;
 
 /// A text read of fewer characters than this asks the font for each of their widths.
 constexpr std::size_t kWidthsKeptFrom = 512;
+
+/// The width of a character past ASCII that a long text holds, kept while it is read; and how many are
+/// kept at once.
+struct KeptWidth {
+    char32_t code_point = std::numeric_limits<char32_t>::max();
+    double width = 0;
+};
+constexpr std::size_t kOtherWidthsKept = 64;
+
+/// The code point at `at`, on past it, as `utf8_next` reads it; a character of three bytes whose lead no
+/// overlong form or surrogate begins with, as most of CJK's, read here at once.
+char32_t next_code_point(std::string_view bytes, std::size_t& at)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && bytes.size() - at >= 3) {
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        const auto third = static_cast<unsigned char>(bytes[at + 2]);
+        if ((second & 0xC0) == 0x80 && (third & 0xC0) == 0x80) {
+            at += 3;
+            return static_cast<char32_t>((lead & 0x0F) << 12 | (second & 0x3F) << 6 | (third & 0x3F));
+        }
+    }
+    return utf8_next(bytes, at);
+}
 
 /// Shares of the ascender by which a footnote reference is raised, and the comma between two superscripts.
 constexpr double kReferenceRaise = 0.4;
@@ -105,12 +130,16 @@ private:
         TextChar ch = next_;
         std::size_t room = limit - chars.size();
         std::size_t at = 0;
-        // A long text asks for the widths of a few ASCII characters many times over: those met are kept at
-        // hand while it is read, as a glyph's width does not change meanwhile.
+        // A long text asks for the widths of a few characters many times over, as ASCII or a script's
+        // common letters: those met are kept at hand while it is read, as a glyph's width does not change
+        // meanwhile, the others by their last bits, a later one in the place of an earlier.
         std::array<double, 0x80> ascii_widths;
+        std::array<KeptWidth, kOtherWidthsKept> other_widths;
         const bool keeps_widths = std::min(bytes.size(), room) >= kWidthsKeptFrom;
-        if (keeps_widths)
+        if (keeps_widths) {
             ascii_widths.fill(-1);
+            other_widths.fill({});
+        }
         for (; at < bytes.size() && room > 0; --room, ++ch.offset) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
             if (byte < 0x80) {
@@ -125,8 +154,15 @@ private:
                     ch.width = width;
                 }
             } else {
-                ch.code_point = utf8_next(bytes, at);
-                ch.width = char_width(font, ch.code_point);
+                ch.code_point = next_code_point(bytes, at);
+                if (!keeps_widths) {
+                    ch.width = char_width(font, ch.code_point);
+                } else {
+                    KeptWidth& kept = other_widths[ch.code_point % kOtherWidthsKept];
+                    if (kept.code_point != ch.code_point)
+                        kept = {ch.code_point, char_width(font, ch.code_point)};
+                    ch.width = kept.width;
+                }
             }
             chars.push_back(ch);
         }
