@@ -198,11 +198,10 @@ public:
     /// The bytes a summary of `counts` takes, a whole number of doubles.
     static std::size_t size_for(const Counts& counts);
 
-    /// The summary that was written, or copied, at `at`.
+    /// The summary that was written at `at`.
     static PieceSummary written_at(std::shared_ptr<std::byte> at);
 
     explicit operator bool() const { return static_cast<bool>(bytes_); }
-    std::size_t size() const { return bytes_ ? size_for(counts()) : 0; }
     const Counts& counts() const;
 
     std::span<const BaselineRun> runs() const { return list<BaselineRun>(kRunsAt); }
