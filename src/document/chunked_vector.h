@@ -195,6 +195,40 @@ public:
         return spine->size - (mine == 0 ? 0 : spine->ends()[mine - 1]);
     }
 
+    /// Calls `apart(chunk, first, end)` for each chunk of this vector that `other` does not hold, in order,
+    /// with the elements from `first` to `end` that lie in it and what names the chunk in any vector; none
+    /// for an element held in place. The chunks that both hold from either end are passed over unread, so
+    /// two states of a long block are told apart in time in proportion to the chunks between them.
+    template <typename Apart>
+    void for_each_chunk_apart(const ChunkedVector& other, Apart apart) const
+    {
+        const std::span<Chunk* const> mine = held_chunks();
+        const std::span<Chunk* const> theirs = other.held_chunks();
+        if (mine.data() == theirs.data() && mine.size() == theirs.size())
+            return;
+        std::size_t first = 0;
+        while (first < mine.size() && first < theirs.size() && mine[first] == theirs[first])
+            ++first;
+        std::size_t mine_end = mine.size();
+        std::size_t theirs_end = theirs.size();
+        while (mine_end > first && theirs_end > first && mine[mine_end - 1] == theirs[theirs_end - 1]) {
+            --mine_end;
+            --theirs_end;
+        }
+        if (first == mine_end)
+            return;
+        std::vector<Chunk*> between(theirs.begin() + static_cast<std::ptrdiff_t>(first),
+                                    theirs.begin() + static_cast<std::ptrdiff_t>(theirs_end));
+        std::ranges::sort(between);
+        for (std::size_t chunk = first; chunk < mine_end; ++chunk) {
+            if (std::ranges::binary_search(between, mine[chunk]))
+                continue;
+            const size_type end = held_ == Held::Chunk ? size() : storage_.spine->ends()[chunk];
+            const size_type start = chunk == 0 ? 0 : storage_.spine->ends()[chunk - 1];
+            apart(static_cast<const void*>(mine[chunk]), start, end);
+        }
+    }
+
     const_iterator begin() const noexcept { return {rows(), 0}; }
     const_iterator end() const noexcept { return {rows(), size()}; }
     const_iterator cbegin() const noexcept { return begin(); }
@@ -472,6 +506,18 @@ private:
         return std::launder(reinterpret_cast<T*>(const_cast<std::byte*>(storage_.place)));
     }
     Chunk* last_chunk() const noexcept { return storage_.spine->chunks()[storage_.spine->count - 1]; }
+
+    /// The chunks that hold the elements, in order; none while they are held in place.
+    std::span<Chunk* const> held_chunks() const noexcept
+    {
+        switch (held_) {
+        case Held::None:
+        case Held::One: return {};
+        case Held::Chunk: return {&storage_.chunk, 1};
+        case Held::Spine: return {storage_.spine->chunks(), storage_.spine->count};
+        }
+        return {};
+    }
 
     Rows rows() const noexcept
     {

@@ -53,6 +53,12 @@ public:
     std::string_view piece(std::size_t index) const { return pieces_[index]->bytes; }
     /// The byte at which a piece begins.
     std::size_t piece_start(std::size_t index) const { return index == 0 ? 0 : byte_ends_[index - 1]; }
+    /// The bytes of the list of pieces and of their sums, beside the pieces'.
+    std::size_t list_bytes() const
+    {
+        return pieces_.capacity() * sizeof(pieces_[0]) +
+               (byte_ends_.capacity() + char_ends_.capacity() + word_ends_.capacity()) * sizeof(std::size_t);
+    }
     /// The piece that holds byte `at`; the last one past the end.
     std::size_t piece_at(std::size_t at) const;
 

@@ -47,6 +47,12 @@ struct SpanText::Long {
 
     void edited() { whole.reset(); }
 
+    std::size_t bytes() const
+    {
+        const std::scoped_lock lock(mutex);
+        return pieces.list_bytes() + (whole ? whole->capacity() : 0);
+    }
+
 private:
     // Documents are read by jobs on other threads, which may read one text at once.
     mutable std::mutex mutex;
@@ -111,6 +117,16 @@ void SpanText::release() noexcept
 const PieceText& SpanText::pieces() const
 {
     return held()->pieces;
+}
+
+const void* SpanText::pieces_list() const
+{
+    return form() == kPieces ? &*held() : nullptr;
+}
+
+std::size_t SpanText::pieces_list_bytes() const
+{
+    return form() == kPieces ? held()->bytes() : 0;
 }
 
 std::size_t SpanText::pieces_size() const

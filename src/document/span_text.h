@@ -117,6 +117,10 @@ public:
     std::size_t piece_at(std::size_t at) const;
     /// Whether the text is held in pieces.
     bool in_pieces() const { return form() == kPieces; }
+    /// Where the list of the pieces of a text held in them lies, which copies share until one is edited,
+    /// with the whole text once it is joined; null for a text not in pieces. And the bytes of the two.
+    const void* pieces_list() const;
+    std::size_t pieces_list_bytes() const;
 
     /// Puts `text` in place of up to `count` bytes from byte `at` on, which must not lie past the end.
     void replace(std::size_t at, std::size_t count, std::string_view text);

@@ -1,7 +1,8 @@
 #include "editing/undo_history.h"
 
-#include <algorithm>
 #include <utility>
+
+#include "document/held_apart.h"
 
 namespace quorvel {
 namespace {
@@ -13,50 +14,11 @@ struct DepthLimit {
 
 constexpr DepthLimit kLargeDocumentLimits[] = {{80'000, 4}, {20'000, 8}, {5'000, 16}};
 
-struct BlockLimit {
-    std::size_t above_bytes;
-    std::size_t snapshots;
-};
-
-/// An edit of a block copies it into the next state, so a long block is kept in few.
-constexpr BlockLimit kLongBlockLimits[] = {{8'000'000, 4}, {1'000'000, 16}};
-
-/// Past this a block is as long as any limit asks.
-constexpr std::size_t kLongestLimitedBlock =
-    std::ranges::max(kLongBlockLimits, {}, &BlockLimit::above_bytes).above_bytes;
-
-/// What an edit of a block copies: its text, and its runs where there are more than the one it holds in
-/// itself, as a paragraph of a million formulas has. Counted no further than a limit asks, so that a
-/// block of millions of runs is not read whole at every edit.
-std::size_t copied_bytes(const Node& node)
-{
-    std::size_t bytes = node.spans.size() > 1 ? node.spans.size() * sizeof(InlineSpan) : 0;
-    for (const InlineSpan& span : node.spans) {
-        if (bytes > kLongestLimitedBlock)
-            break;
-        bytes += span.text.size();
-    }
-    return bytes;
-}
-
-std::size_t longest_block(const Document& doc)
-{
-    std::size_t longest = 0;
-    for (const Node& node : doc.nodes)
-        longest = std::max(longest, copied_bytes(node));
-    return longest;
-}
-
 std::size_t depth_limit(const Document& doc, std::size_t capacity)
 {
     for (const auto [above_nodes, snapshots] : kLargeDocumentLimits)
         if (doc.nodes.size() > above_nodes)
             return snapshots;
-    // Few nodes are read quickly; many already keep few states.
-    const std::size_t longest = longest_block(doc);
-    for (const auto [above_bytes, snapshots] : kLongBlockLimits)
-        if (longest > above_bytes)
-            return std::min(snapshots, capacity);
     return capacity;
 }
 
@@ -79,23 +41,41 @@ void History::reset(const Document& doc, const Selection& selection)
     redo_stack_.clear();
     undo_stack_ = {{doc, selection}};
     undo_stack_.front().document.swept_runs = {};
+    kept_bytes_ = 0;
 }
 
 void History::push(Document doc, const Selection& selection)
 {
     redo_stack_.clear();
     const std::size_t limit = depth_limit(doc, capacity_);
+    // The newest state kept costs what the edit since it wrote, which the state now kept shares no more.
+    if (!undo_stack_.empty()) {
+        EditorSnapshot& newest = undo_stack_.back();
+        kept_bytes_ -= newest.held_apart;
+        newest.held_apart = bytes_held_apart(newest.document, doc);
+        kept_bytes_ += newest.held_apart;
+    }
     // A state kept keeps none of what the sweep of empty runs kept, which the document edited holds.
     doc.swept_runs = {};
     undo_stack_.push_back({std::move(doc), selection});
-    while (undo_stack_.size() > limit)
+    trim(limit);
+}
+
+void History::trim(std::size_t limit)
+{
+    while (undo_stack_.size() > limit || (kept_bytes_ > kKeptBytes && undo_stack_.size() > kFewestStates)) {
+        kept_bytes_ -= undo_stack_.front().held_apart;
         undo_stack_.pop_front();
+    }
 }
 
 bool History::undo(Document& doc, Selection& selection)
 {
     if (!can_undo())
         return false;
+    // The state undone to is the document again, and the one before it costs what it did beside it.
+    kept_bytes_ -= undo_stack_.back().held_apart;
+    undo_stack_.back().held_apart = 0;
     step(undo_stack_, redo_stack_, doc, selection);
     return true;
 }
@@ -105,6 +85,10 @@ bool History::redo(Document& doc, Selection& selection)
     if (!can_redo())
         return false;
     step(redo_stack_, undo_stack_, doc, selection);
+    // The state left is kept beside the one redone, which came after it.
+    EditorSnapshot& left = undo_stack_.back();
+    left.held_apart = bytes_held_apart(left.document, doc);
+    kept_bytes_ += left.held_apart;
     return true;
 }
 

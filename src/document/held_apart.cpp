@@ -1,0 +1,148 @@
+#include "document/held_apart.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace quorvel {
+namespace {
+
+/// The node records lie in pieces of this many, which a write after a copy clones whole.
+constexpr std::size_t kNodesTogether = 16;
+
+using Places = std::vector<const void*>;
+
+bool holds(const Places& sorted, const void* place)
+{
+    return std::ranges::binary_search(sorted, place, std::less<>{});
+}
+
+/// What one side keeps of the nodes that differ, found from the other side, and the chunks of runs and the
+/// pieces of text that it keeps apart from the other's nodes at the same places.
+class Side {
+public:
+    Side(const Document& mine, const Document& theirs) : mine_(mine), theirs_(theirs) {}
+
+    /// The node at `index`, whose record lies apart from the other's. Its runs in chunks of its own are
+    /// noted, and its texts in pieces beside them, with the runs whose text is to be counted.
+    void note_node(std::size_t index)
+    {
+        const Node& node = mine_.nodes[index];
+        const Node* other = index < theirs_.nodes.size() ? &theirs_.nodes[index] : nullptr;
+        bytes_ += sizeof(Node);
+        if (node.children.allocated_bytes() != 0 &&
+            !(other && node.children.shares_room_with(other->children)))
+            bytes_ += node.children.allocated_bytes();
+        if (node.spans.size() == 1 && node.spans.allocated_bytes() == 0) {
+            note_text(node.spans[0].text);
+            return;
+        }
+        static const InlineSpans kNone;
+        node.spans.for_each_chunk_apart(other ? other->spans : kNone,
+                                        [&](const void* chunk, std::size_t first, std::size_t end) {
+                                            chunks_.push_back({chunk, &node, first, end});
+                                        });
+    }
+
+    void note_text(const SpanText& text)
+    {
+        if (text.in_pieces()) {
+            pieces_.push_back({text.pieces_list(), text.pieces_list_bytes()});
+            for (std::size_t piece = 0; piece < text.piece_count(); ++piece)
+                pieces_.push_back({text.piece(piece).data(), text.piece(piece).size()});
+        } else if (text.size() > kTextInPlace) {
+            bytes_ += text.size();
+        }
+    }
+
+    /// Notes the texts of the runs in the chunks noted, but those in chunks that `other` noted as its own,
+    /// which both then hold.
+    void note_chunk_texts(const Side& other)
+    {
+        Places theirs;
+        for (const Chunk& chunk : other.chunks_)
+            theirs.push_back(chunk.place);
+        std::ranges::sort(theirs, std::less<>{});
+        for (const Chunk& chunk : chunks_) {
+            if (holds(theirs, chunk.place))
+                continue;
+            bytes_ += (chunk.end - chunk.first) * sizeof(InlineSpan);
+            for (std::size_t run = chunk.first; run < chunk.end; ++run)
+                note_text(chunk.node->spans[run].text);
+        }
+    }
+
+    /// The bytes counted, with the pieces of text that `other` does not hold.
+    std::size_t bytes_apart_from(const Side& other) const
+    {
+        Places theirs;
+        for (const Piece& piece : other.pieces_)
+            theirs.push_back(piece.place);
+        std::ranges::sort(theirs, std::less<>{});
+        // A piece that two runs hold, as a text copied whole does, is kept once.
+        std::vector<Piece> pieces = pieces_;
+        std::ranges::sort(pieces, std::less<>{}, &Piece::place);
+        const auto repeated = std::ranges::unique(pieces, {}, &Piece::place);
+        pieces.erase(repeated.begin(), repeated.end());
+        std::size_t bytes = bytes_;
+        for (const Piece& piece : pieces)
+            if (!holds(theirs, piece.place))
+                bytes += piece.bytes;
+        return bytes;
+    }
+
+private:
+    /// A text of no more bytes than this lies in its run.
+    static constexpr std::size_t kTextInPlace = 15;
+
+    struct Chunk {
+        const void* place;
+        const Node* node;
+        std::size_t first;
+        std::size_t end;
+    };
+    struct Piece {
+        const void* place;
+        std::size_t bytes;
+    };
+
+    const Document& mine_;
+    const Document& theirs_;
+    std::size_t bytes_ = 0;
+    std::vector<Chunk> chunks_;
+    std::vector<Piece> pieces_;
+};
+
+}  // namespace
+
+std::size_t bytes_held_apart(const Document& held, const Document& other)
+{
+    // Nodes that lie apart lie in pieces of the table cloned whole, each holding a node written since the
+    // other state, or one that the other state lacks.
+    std::vector<std::size_t> pieces;
+    held.nodes.differences(other.nodes, [&](std::size_t index) {
+        if (pieces.empty() || pieces.back() != index / kNodesTogether)
+            pieces.push_back(index / kNodesTogether);
+        return true;
+    });
+    Side mine(held, other);
+    Side theirs(other, held);
+    for (const std::size_t piece : pieces) {
+        const std::size_t first = piece * kNodesTogether;
+        if (first < held.nodes.size() && first < other.nodes.size() &&
+            &held.nodes[first] == &other.nodes[first])
+            continue;
+        for (std::size_t index = first; index < first + kNodesTogether; ++index) {
+            if (index < held.nodes.size())
+                mine.note_node(index);
+            if (index < other.nodes.size())
+                theirs.note_node(index);
+        }
+    }
+    mine.note_chunk_texts(theirs);
+    theirs.note_chunk_texts(mine);
+    return mine.bytes_apart_from(theirs);
+}
+
+}  // namespace quorvel
