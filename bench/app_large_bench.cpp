@@ -17,6 +17,9 @@
 //   app_large_bench --block-edits       (the table of every such edit at 20,000 and 200,000 blocks)
 //   app_large_bench --finding SMALL-FILE PAGE             (a word typed into the find bar, key by key)
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
+//   app_large_bench --settling SMALL-FILE FILE PLACE   (after those letters at PLACE, the frames until the
+//                                       rows they left out are settled: how many, how long they took, the
+//                                       slowest of them and the peak above the base)
 //   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT [same|SHARE]
 //                                       (letters 0.4 s apart at the start, the end, a cell in the middle or
 //                                       the end of the block that reads TEXT: the first, the slowest after
@@ -994,6 +997,50 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     if (highlights > 0 && program.pane().annotation_marks.marks.size() != highlights)
         throw std::runtime_error("the highlights were not all marked after the letters");
     return letters;
+}
+
+/// The frames after letters that leave rows of a long table out, until those rows are settled.
+struct SettledRows {
+    std::size_t frames = 0;
+    double to_settle = 0;  ///< In milliseconds, from the last letter's pause on.
+    double slowest_frame = 0;
+    double typed_peak = 0;
+};
+
+/// Letters 0.4 s apart at `place`, as `letters_after_pauses` types them; then the frames, each as the loop
+/// runs them, until the view leaves no rows out, or 20 s have gone by.
+SettledRows settled_after_letters(const std::string& base_document, const std::string& document,
+                                  std::string_view place)
+{
+    constexpr auto kDisplayPeriod = std::chrono::microseconds(16'667);
+    constexpr auto kLongest = std::chrono::seconds(20);
+    WholeApp program;
+    program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
+    program.open(document);
+    program.run_frames(2);
+    go_to_place(program, place);
+    rest_as_the_loop_does(program, kPauseBetweenLetters);
+    typed_after_pauses(program, base, [] {});
+    SettledRows settled;
+    const auto start = BenchClock::now();
+    while (program.pane().layout.rows_left_out && BenchClock::now() - start < kLongest) {
+        const auto now = BenchClock::now();
+        program.run_frames();
+        ++settled.frames;
+        settled.slowest_frame =
+            std::max(settled.slowest_frame,
+                     std::chrono::duration<double, std::milli>(BenchClock::now() - now).count());
+        const int rest = time_to_next_frame(program.app(), now_ticks());
+        std::this_thread::sleep_for(rest == 0 ? kDisplayPeriod
+                                              : std::chrono::microseconds(std::int64_t{rest} * 1000));
+    }
+    settled.to_settle = std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+    if (program.pane().layout.rows_left_out)
+        throw std::runtime_error("the rows were not settled");
+    settled.typed_peak = own_megabytes("VmHWM") - base;
+    return settled;
 }
 
 /// A line taken away and brought back by turns, 0.4 s apart, at a place as `letters_after_pauses` takes it:
@@ -2136,6 +2183,13 @@ int main(int argc, char** argv)
                 return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
             },
             print_letters);
+    if (argc == 5 && mode == "--settling")
+        return measure_then_print(
+            "app_large_bench", [&] { return settled_after_letters(argv[2], argv[3], argv[4]); },
+            [](const SettledRows& settled) {
+                std::printf("%zu %f %f %f\n", settled.frames, settled.to_settle, settled.slowest_frame,
+                            settled.typed_peak);
+            });
     if (argc == 5 && mode == "--lines-moved-after-pauses")
         return measure_then_print(
             "app_large_bench", [&] { return lines_moved_after_pauses(argv[2], argv[3], argv[4]); },

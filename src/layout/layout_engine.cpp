@@ -228,7 +228,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     caches_->work.paragraphs_kept = caches_->set_paragraphs.size();
     caches_->work.glyphs_kept = caches_->set_paragraphs.glyphs();
     result.boxes.settle();
-    result.cells_unmeasured = pass.measure_bound.any_stopped;
+    result.cells_unsettled = pass.measure_bound.any_stopped;
     // The next layout of the view shares what it takes over of these rather than copying it.
     result.stepped_over.seal();
     if (request.viewport.limited()) {

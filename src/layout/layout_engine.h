@@ -94,8 +94,11 @@ struct LayoutRequest {
     bool cells_to_band = false;
     /// Where not 0, the measures of long cells that a layout settling the rows takes again at their new
     /// rooms break about this many lines in all: each stops at a place it keeps once they are broken, its
-    /// cell keeps its height, and the result says so (`LayoutResult::cells_unmeasured`), so that the next
-    /// such layout goes on from there. So no frame that settles waits for the whole of a long cell.
+    /// cell keeps its height, and the result says so (`LayoutResult::cells_unsettled`), so that the next
+    /// such layout goes on from there. Lines left to spare go to breaking ahead the lines below the band of
+    /// a long cell placed down to there, into a table of its lines that the next layouts go on with, and
+    /// that the layout placing the whole cell finds complete. So no frame that settles waits for the whole
+    /// of a long cell.
     std::size_t measure_lines = 0;
     /// The view's last layout, which the new one replaces: a long table whose rows have not moved takes
     /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,

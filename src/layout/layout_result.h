@@ -340,9 +340,10 @@ struct LayoutResult {
     /// whose lines it broke only down to below the band.
     bool rows_left_out = false;
     /// Of those rows, some hold a long cell whose measure at its new room this layout began or went on with
-    /// but did not end, within the lines it may break (`LayoutRequest::measure_lines`): the cell keeps its
-    /// height, and the next layout that settles the rows goes on from where the measure stopped.
-    bool cells_unmeasured = false;
+    /// but did not end, within the lines it may break (`LayoutRequest::measure_lines`), or whose lines
+    /// below the band it went on breaking ahead but did not end: the cell keeps its height, and the next
+    /// layout that settles the rows goes on from where this one stopped.
+    bool cells_unsettled = false;
     /// The layout gave up, as the program was asked to end, and holds nothing.
     bool stopped = false;
     /// The blocks that hold others and were stepped over on their height hints, whose insides have no

@@ -20,6 +20,8 @@ struct LayoutWork {
     /// The times a measure of a long cell stopped at a place within the lines its layout allowed, for the
     /// next layout that settles the rows to go on from.
     std::size_t measures_stopped = 0;
+    /// The tables of a long cell's lines that the layouts settling its rows broke ahead to its text's end.
+    std::size_t tables_broken_ahead = 0;
     /// The times a measure after an edit met the lines of the one before it, and took what that found after.
     std::size_t measures_met = 0;
     /// The times the scans of the narrowest forms read beside such a measure met those of the one before it

@@ -263,9 +263,9 @@ TEST_F(Views, SettleALongCellBesideALetterInTwoFramesOfTheirOwn)
     // Each letter in a short cell beside a long one moves the long one's column. The letter's frame breaks
     // the long cell's lines only down to below the band; the next frames settle the rows, measuring the
     // cells at their new rooms, a long one a bounded number of lines a frame, each going on where the last
-    // stopped, still breaking those lines no further; and the one after breaks the rest of them, measuring
-    // nothing. A letter typed between the frames that measure is taken first, and the measure goes on after
-    // it.
+    // stopped, still placing those lines no further, but breaking the rest ahead with the lines the
+    // measure leaves to spare; and the one after places them all from those, breaking and measuring
+    // nothing. A letter typed between those frames is taken first, and they go on after it.
     std::string words;
     for (int word = 0; words.size() < 400'000; ++word)
         words += word % 7 ? "words " : "harbour ";
@@ -290,21 +290,25 @@ TEST_F(Views, SettleALongCellBesideALetterInTwoFramesOfTheirOwn)
             run_frames();
             ++measuring_frames;
             EXPECT_TRUE(pane().layout.rows_left_out) << letter;
-            EXPECT_LT(work.lines_broken_placing_cells - placed_then, 200u) << letter;
-            EXPECT_LT(work.lines_broken_measuring_cells - measured_then, kMostMeasuredAFrame) << letter;
+            EXPECT_LT(work.lines_broken_placing_cells - placed_then +
+                          (work.lines_broken_measuring_cells - measured_then),
+                      kMostMeasuredAFrame)
+                << letter;
             ASSERT_LT(measuring_frames, 100u) << letter;
             // The second letter comes while the measure is half done.
-            if (letter == 'y' && !typed_between && pane().layout.cells_unmeasured) {
+            if (letter == 'y' && !typed_between && pane().layout.cells_unsettled) {
                 typed_between = true;
                 just_typed = true;
                 type("w");
                 EXPECT_TRUE(pane().layout.rows_left_out) << letter;
             }
-        } while (pane().layout.cells_unmeasured || just_typed);
+        } while (pane().layout.cells_unsettled || just_typed);
         const std::size_t measured_then = work.lines_broken_measuring_cells;
+        const std::size_t placed_then = work.lines_broken_placing_cells;
         run_frames();
         EXPECT_FALSE(pane().layout.rows_left_out) << letter;
         EXPECT_EQ(work.lines_broken_measuring_cells, measured_then) << letter;
+        EXPECT_LT(work.lines_broken_placing_cells - placed_then, 200u) << letter;
         EXPECT_GT(work.lines_broken_placing_cells - placed, 500u) << letter;
     }
     // A letter's move of the column, where it breaks the long cell's lines otherwise, measured it over

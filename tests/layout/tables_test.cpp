@@ -1537,6 +1537,7 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     const LayoutWork& work = engine.work();
     const std::size_t set_to_band_before = work.cells_set_to_band;
     const std::size_t stopped_before = work.measures_stopped;
+    const std::size_t ahead_before = work.tables_broken_ahead;
     // A few hundred lines a layout, of the thousands in each long cell.
     constexpr std::size_t kLinesMeasured = 400;
     // A measure stops at the first place it keeps past its bound: a few thousand characters on.
@@ -1572,7 +1573,7 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
             states.resize(++now);
             states.emplace_back(prose, characters);
         }
-        return choice < 5;
+        return what.find("short cell") != std::string::npos;
     };
     // Only the cells whose text changed are edited, as a person's key edits one.
     const auto edit_cells = [&] {
@@ -1623,10 +1624,14 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
             EXPECT_LT(work.lines_broken_measuring_cells - frame_measured_before,
                       kLinesMeasured + kLinesPastBound)
                 << what << ", frame " << frame;
+            // The lines to the band's bottom, and those broken ahead below it, within the same bound.
             if (request.viewport.top < 2'000) {
-                EXPECT_LT(work.lines_broken_placing_cells - frame_placed_before, 600u) << what;
+                EXPECT_LT(work.lines_broken_placing_cells - frame_placed_before +
+                              (work.lines_broken_measuring_cells - frame_measured_before),
+                          600u + kLinesMeasured + kLinesPastBound)
+                    << what;
             }
-            if (!result.cells_unmeasured)
+            if (!result.cells_unsettled)
                 break;
             ++settled_in_slices;
             EXPECT_TRUE(result.rows_left_out) << what;
@@ -1651,9 +1656,14 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
         request.cells_to_band = false;
         request.measure_lines = 0;
         const std::size_t settle_measured_before = work.lines_broken_measuring_cells;
+        const std::size_t settle_placed_before = work.lines_broken_placing_cells;
         expect_as_planned_afresh(what);
         EXPECT_FALSE(result.rows_left_out) << what;
         EXPECT_EQ(work.lines_broken_measuring_cells, settle_measured_before) << what;
+        // The layout that places the whole cells finds their lines broken ahead.
+        if (request.viewport.top < 2'000) {
+            EXPECT_LT(work.lines_broken_placing_cells - settle_placed_before, 600u) << what;
+        }
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
         LayoutRequest afresh = request;
@@ -1666,6 +1676,7 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     // The long cells were measured over several layouts, each going on from where the last stopped.
     EXPECT_GT(settled_in_slices, 10u);
     EXPECT_GT(work.measures_stopped, stopped_before + 10);
+    EXPECT_GT(work.tables_broken_ahead, ahead_before + 4);
 }
 
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)

@@ -125,7 +125,7 @@ bool hands_on_little(const LayoutResult& layout, std::size_t runs_stepped)
 
 /// How many lines of long cells a frame that settles a table's rows breaks to measure them: about a
 /// millisecond's worth, so that a letter typed meanwhile waits no longer than for that.
-constexpr std::size_t kLinesMeasuredInAFrame = 2'000;
+constexpr std::size_t kLinesMeasuredInAFrame = 1'000;
 
 void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Reach::Whole, HeldRow held = {})
 {
@@ -147,7 +147,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     // Rows are settled in two steps: their cells measured at their new rooms first, a long cell's measure
     // going on over as many frames as it takes, each breaking a bounded number of its lines, and then the
     // long cells' lines below the band.
-    request.cells_to_band = settles && (!pane.settles_cells || pane.layout.cells_unmeasured);
+    request.cells_to_band = settles && (!pane.settles_cells || pane.layout.cells_unsettled);
     if (request.cells_to_band)
         request.measure_lines = kLinesMeasuredInAFrame;
     pane.settles_cells = request.cells_to_band;

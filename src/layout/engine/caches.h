@@ -59,6 +59,9 @@ struct KeptKeyWidth {
 struct Caches {
     LineTableCache line_tables;
     MeasureResumes measure_resumes;
+    /// The lines of the few long cells that the layouts settling their rows break ahead, below the band, a
+    /// part at a time, until they reach their texts' ends; the one gone on with last at the end.
+    std::vector<LinesAhead> lines_ahead;
     AddressMarks address_marks;  ///< Of the long paragraphs laid out last.
     SetParagraphs set_paragraphs;
     KeptPieces pieces;  ///< Of the long columns that pages are cut from.

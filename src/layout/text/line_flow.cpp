@@ -174,6 +174,30 @@ inline FlowedLines LineFlow::run(LineTable* table, Tail tail)
     const double bottom = stack_.finish();
     return flowed(bottom, guessed);
 }
+inline void LineFlow::break_ahead(LineTable& table, TableFrontier& frontier, std::size_t most)
+{
+    text_.go_on_from(frontier.next);
+    stack_.move_to(frontier.lines, frontier.depth);
+    read_more();
+    LineSetter setter(pass_, paragraph_, text_.objects(), text_.links());
+    std::size_t first = 0;
+    for (;;) {
+        first = read_ahead_of(first);
+        if (first == text_.size()) {
+            frontier.ended = true;
+            table.end = stack_.depth();
+            break;
+        }
+        if (stack_.lines() - frontier.lines >= most)
+            break;
+        first = *add_broken_line(setter, first, nullptr, &table, Tail::Whole, false);
+    }
+    pass_.caches.work.lines_broken_placing_cells += stack_.lines() - frontier.lines;
+    const std::size_t number = text_.start() + first;
+    frontier.next = {.span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
+    frontier.lines = stack_.lines();
+    frontier.depth = stack_.depth();
+}
 inline FlowedLines LineFlow::flowed(double bottom, bool guessed) const
 {
     return {.bottom = bottom,
@@ -378,6 +402,13 @@ FlowedLines flow_lines(Pass& pass, const Paragraph& paragraph, Column column, do
 {
     LineFlow lines(pass, paragraph, column, top, sinks.record);
     return lines.run(sinks.table, sinks.tail);
+}
+
+void break_lines_ahead(Pass& pass, const Paragraph& paragraph, Column column, double top, LineTable& table,
+                       TableFrontier& frontier, std::size_t most)
+{
+    LineFlow lines(pass, paragraph, column, top);
+    lines.break_ahead(table, frontier, most);
 }
 
 }  // namespace quorvel::flow

@@ -55,4 +55,11 @@ struct FlowedLines {
 FlowedLines flow_lines(Pass& pass, const Paragraph& paragraph, Column column, double top,
                        LineSinks sinks = {});
 
+/// Breaks up to `most` more lines of a paragraph of one run of plain text, which stands at `top` in
+/// `column`, into `table` from where `frontier` stands, as `flow_lines` breaks them into a table, and moves
+/// the frontier on; what it sets or notes of them goes to the pass's result. The bytes of the lines' starts
+/// are the caller's to fill in.
+void break_lines_ahead(Pass& pass, const Paragraph& paragraph, Column column, double top, LineTable& table,
+                       TableFrontier& frontier, std::size_t most);
+
 }  // namespace quorvel::flow

@@ -46,6 +46,9 @@ public:
     /// Breaks the whole text into lines, and notes them in the table if there is one. The characters are
     /// read a window at a time, so that a long paragraph costs the memory of its lines, not of its text.
     inline FlowedLines run(LineTable* table, Tail tail = Tail::Whole);
+    /// Breaks up to `most` more lines of a text of one run into `table` from where `frontier` stands, as
+    /// `run` breaks them into a table, and moves the frontier on to the next line's start or the text's end.
+    inline void break_ahead(LineTable& table, TableFrontier& frontier, std::size_t most);
 
 private:
     // The procedure's steps, in the order `run` takes them.

@@ -22,6 +22,16 @@ inline bool is_picture_or_note(const InlineSpan& span)
     return span.kind == InlineKind::Image || span.kind == InlineKind::FootnoteRef;
 }
 
+/// Where a table of a paragraph's lines, broken ahead of the layout that places them a part at a time,
+/// stands: where its next line begins, the lines above it and how deep they reach, and whether the text
+/// has ended.
+struct TableFrontier {
+    TextPlace next{};
+    std::size_t lines = 0;
+    double depth = 0;
+    bool ended = false;
+};
+
 /// Where the lines of a long paragraph begin, so that only those in view need be read again.
 struct LineTable {
     /// Everything that decides where the lines break.
@@ -223,6 +233,12 @@ struct LineTable {
         RunReach reach;
     };
     std::vector<UnusualReach> unusual_reaches{};
+};
+
+/// A table of a paragraph's lines broken ahead a part at a time, and where it stands.
+struct LinesAhead {
+    LineTable table;
+    TableFrontier frontier{};
 };
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width);

@@ -138,6 +138,63 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
     return {lines.bottom};
 }
 
+/// Where a layout that settles the rows bounds the lines it breaks, a long cell placed only down to below
+/// the band has the rest of its lines broken ahead with the lines that the measures leave to spare, into a
+/// table that the layouts after it go on with. Once it reaches the text's end it is kept as the paragraph's
+/// table, as placing the whole cell would keep it, and the layout that places the whole cell finds it.
+/// Only a text of one run of plain text with no address in it, whose lines its characters alone tell.
+void break_cell_lines_ahead(Pass& pass, const Paragraph& paragraph, Column column, double y,
+                            const LineTable& placed)
+{
+    MeasureBound& bound = pass.measure_bound;
+    if (bound.lines == 0 || placed.marks_addresses || paragraph.spans.size() != 1 ||
+        paragraph.spans.front().kind != InlineKind::Text || paragraph.is_code())
+        return;
+    // A few cells at a time, each for its latest text and width.
+    constexpr std::size_t kCellsAhead = 4;
+    std::vector<LinesAhead>& cells = pass.caches.lines_ahead;
+    auto found =
+        std::ranges::find(cells, placed.key.node, [](const LinesAhead& cell) { return cell.table.key.node; });
+    if (found != cells.end() && !(found->table.key == placed.key))
+        *found = LinesAhead{.table = LineTable{placed.key}};
+    if (found == cells.end()) {
+        if (cells.size() == kCellsAhead)
+            cells.erase(cells.begin());
+        found = cells.insert(cells.end(), LinesAhead{.table = LineTable{placed.key}});
+    }
+    std::rotate(found, found + 1, cells.end());
+    LinesAhead* const ahead = &cells.back();
+    if (bound.broken < bound.lines) {
+        const TableFrontier from = ahead->frontier;
+        LineTable part{placed.key};
+        // What the lines ahead set or note is for no result.
+        LayoutResult aside;
+        aside.fonts = pass.out->fonts;
+        LayoutResult* const page = std::exchange(pass.out, &aside);
+        break_lines_ahead(pass, paragraph, column, y, part, ahead->frontier, bound.lines - bound.broken);
+        pass.out = page;
+        bound.broken += ahead->frontier.lines - from.lines;
+        const SpanText& text = paragraph.spans.front().text;
+        TextPlace known = from.next;
+        part.lines.each([&](LineTable::Entry line) {
+            line.place.byte = byte_after_chars(text, known.byte, line.place.offset - known.offset);
+            known = line.place;
+            ahead->table.lines.push_back(line);
+        });
+        ahead->table.end = part.end;
+    }
+    if (!ahead->frontier.ended) {
+        bound.any_stopped = true;
+        return;
+    }
+    LineTable table = std::move(ahead->table);
+    cells.pop_back();
+    table.marks_addresses = false;
+    table.repeats = repeats_from(paragraph.spans.front().text, 0);
+    ++pass.caches.work.tables_broken_ahead;
+    pass.caches.line_tables.store_filled(std::move(table), pass.doc);
+}
+
 SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(pass, paragraph))
@@ -169,6 +226,8 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
                                                                                : Tail::Whole;
     const FlowedLines lines = flow_lines(pass, paragraph, column, y, {.table = &table, .tail = tail});
     const SetLines set{lines.bottom, table.marks_addresses};
+    if (tail == Tail::LeftBelowBand && lines.guessed)
+        break_cell_lines_ahead(pass, paragraph, column, y, table);
     if (lines.left_lines_out && !lines.guessed) {
         // The text of a long paragraph of one run that repeats a short period is told so once, here, rather
         // than read through again after its first letter.
