@@ -19,7 +19,8 @@
 //   app_large_bench --finding-peak SMALL-FILE FILE     (the peak of one input with a word found in it)
 //   app_large_bench --settling SMALL-FILE FILE PLACE   (after those letters at PLACE, the frames until the
 //                                       rows they left out are settled: how many, how long they took, the
-//                                       slowest of them and the peak above the base)
+//                                       slowest of them, their median and 95th percentile, and the peak
+//                                       above the base)
 //   app_large_bench --letters-after-pauses SMALL-FILE FILE start|end|middle|at:TEXT [same|SHARE]
 //                                       (letters 0.4 s apart at the start, the end, a cell in the middle or
 //                                       the end of the block that reads TEXT: the first, the slowest after
@@ -1004,6 +1005,10 @@ struct SettledRows {
     std::size_t frames = 0;
     double to_settle = 0;  ///< In milliseconds, from the last letter's pause on.
     double slowest_frame = 0;
+    /// Of those frames, the median and the one that 95 in a hundred are no slower than: on a busy machine
+    /// the slowest is often one that waited for a core.
+    double median_frame = 0;
+    double frame_95 = 0;
     double typed_peak = 0;
 };
 
@@ -1024,14 +1029,14 @@ SettledRows settled_after_letters(const std::string& base_document, const std::s
     rest_as_the_loop_does(program, kPauseBetweenLetters);
     typed_after_pauses(program, base, [] {});
     SettledRows settled;
+    std::vector<double> frames;
     const auto start = BenchClock::now();
     while (program.pane().layout.rows_left_out && BenchClock::now() - start < kLongest) {
         const auto now = BenchClock::now();
         program.run_frames();
         ++settled.frames;
-        settled.slowest_frame =
-            std::max(settled.slowest_frame,
-                     std::chrono::duration<double, std::milli>(BenchClock::now() - now).count());
+        frames.push_back(std::chrono::duration<double, std::milli>(BenchClock::now() - now).count());
+        settled.slowest_frame = std::max(settled.slowest_frame, frames.back());
         const int rest = time_to_next_frame(program.app(), now_ticks());
         std::this_thread::sleep_for(rest == 0 ? kDisplayPeriod
                                               : std::chrono::microseconds(std::int64_t{rest} * 1000));
@@ -1040,6 +1045,11 @@ SettledRows settled_after_letters(const std::string& base_document, const std::s
     if (program.pane().layout.rows_left_out)
         throw std::runtime_error("the rows were not settled");
     settled.typed_peak = own_megabytes("VmHWM") - base;
+    if (!frames.empty()) {
+        settled.median_frame = median(frames);
+        std::ranges::sort(frames);
+        settled.frame_95 = frames[frames.size() * 95 / 100];
+    }
     return settled;
 }
 
@@ -2187,8 +2197,8 @@ int main(int argc, char** argv)
         return measure_then_print(
             "app_large_bench", [&] { return settled_after_letters(argv[2], argv[3], argv[4]); },
             [](const SettledRows& settled) {
-                std::printf("%zu %f %f %f\n", settled.frames, settled.to_settle, settled.slowest_frame,
-                            settled.typed_peak);
+                std::printf("%zu %f %f %f %f %f\n", settled.frames, settled.to_settle, settled.slowest_frame,
+                            settled.median_frame, settled.frame_95, settled.typed_peak);
             });
     if (argc == 5 && mode == "--lines-moved-after-pauses")
         return measure_then_print(

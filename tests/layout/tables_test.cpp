@@ -1676,7 +1676,7 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     // The long cells were measured over several layouts, each going on from where the last stopped.
     EXPECT_GT(settled_in_slices, 10u);
     EXPECT_GT(work.measures_stopped, stopped_before + 10);
-    EXPECT_GT(work.tables_broken_ahead, ahead_before + 4);
+    EXPECT_GT(work.tables_broken_ahead, ahead_before + 2);
 }
 
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)

@@ -142,7 +142,9 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
 /// the band has the rest of its lines broken ahead with the lines that the measures leave to spare, into a
 /// table that the layouts after it go on with. Once it reaches the text's end it is kept as the paragraph's
 /// table, as placing the whole cell would keep it, and the layout that places the whole cell finds it.
-/// Only a text of one run of plain text with no address in it, whose lines its characters alone tell.
+/// Only a text of one run of plain text with no address in it, whose lines its characters alone tell. A line
+/// placed so reads and sets each of its characters, where a measure finds most lines of a word cut across
+/// them from its bytes: each counts for two against the bound.
 void break_cell_lines_ahead(Pass& pass, const Paragraph& paragraph, Column column, double y,
                             const LineTable& placed)
 {
@@ -164,16 +166,18 @@ void break_cell_lines_ahead(Pass& pass, const Paragraph& paragraph, Column colum
     }
     std::rotate(found, found + 1, cells.end());
     LinesAhead* const ahead = &cells.back();
-    if (bound.broken < bound.lines) {
+    constexpr std::size_t kCountsFor = 2;
+    if (bound.broken + kCountsFor <= bound.lines) {
         const TableFrontier from = ahead->frontier;
         LineTable part{placed.key};
         // What the lines ahead set or note is for no result.
         LayoutResult aside;
         aside.fonts = pass.out->fonts;
         LayoutResult* const page = std::exchange(pass.out, &aside);
-        break_lines_ahead(pass, paragraph, column, y, part, ahead->frontier, bound.lines - bound.broken);
+        break_lines_ahead(pass, paragraph, column, y, part, ahead->frontier,
+                          (bound.lines - bound.broken) / kCountsFor);
         pass.out = page;
-        bound.broken += ahead->frontier.lines - from.lines;
+        bound.broken += kCountsFor * (ahead->frontier.lines - from.lines);
         const SpanText& text = paragraph.spans.front().text;
         TextPlace known = from.next;
         part.lines.each([&](LineTable::Entry line) {
