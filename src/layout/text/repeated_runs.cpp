@@ -323,14 +323,7 @@ RepeatedRuns::take_at_depths(LineTable& table, const RunRepeats& runs, std::size
                              const std::optional<EarlierStarts>& earlier_starts) const
 {
     const LineTable::Lines& lines = earlier_.lines;
-    const auto period = static_cast<std::ptrdiff_t>(runs.period);
     const std::ptrdiff_t moved = runs_moved();
-    const auto end = static_cast<std::ptrdiff_t>(runs.end);
-    const auto read = static_cast<std::ptrdiff_t>(read_past(runs));
-    const auto runs_held = [](const LineTable::Entry& line, const LineTable::Entry& after) {
-        return static_cast<std::ptrdiff_t>(after.place.span) - static_cast<std::ptrdiff_t>(line.place.span) +
-               (after.place.offset > 0 ? 1 : 0);
-    };
     // Each line and the one after it, on either side, one after another.
     LineTable::Lines::Reader depths(lines, model);
     std::array<LineTable::Entry, 2> depth_lines{depths.next()};
@@ -365,15 +358,10 @@ RepeatedRuns::take_at_depths(LineTable& table, const RunRepeats& runs, std::size
         depth_after = depths.next();
         if (!start_of(count + 1, start_lines[(count + 1) % 2]))
             break;
-        const LineTable::Entry& start_line = start.line;
-        const LineTable::Entry& start_after = start_lines[(count + 1) % 2].line;
-        if (static_cast<std::ptrdiff_t>(start_after.place.span) + read > end ||
-            static_cast<std::ptrdiff_t>(depth_after.place.span) + moved + read > end ||
-            runs_held(depth_line, depth_after) < period || runs_held(start_line, start_after) < period ||
-            !(depth_after.top > depth_line.top) ||
-            (reaches_differ && !reaches_alike(runs, start_line, start_after, 0, depth_line, depth_after)))
+        if (!stands_as_at_depth(runs, reaches_differ, {start.line, start_lines[(count + 1) % 2].line},
+                                {depth_line, depth_after}))
             break;
-        LineTable::Entry line = start_line;
+        LineTable::Entry line = start.line;
         line.top = depth_line.top;
         line.above = depth_line.above;
         taken.add(line, start.earlier ? &start.was : nullptr, start.earlier.value_or(0), depth_line,
@@ -384,6 +372,22 @@ RepeatedRuns::take_at_depths(LineTable& table, const RunRepeats& runs, std::size
     lines_copied_ += taken.write(table.lines);
     const LineTable::Entry& after = start_lines[count % 2].line;
     return LinesTaken{.next = after.first, .place = after.place, .depth = depth_lines[count % 2].top};
+}
+
+bool RepeatedRuns::stands_as_at_depth(const RunRepeats& runs, bool reaches_differ, LinePair start,
+                                      LinePair depth) const
+{
+    const auto period = static_cast<std::ptrdiff_t>(runs.period);
+    const auto end = static_cast<std::ptrdiff_t>(runs.end);
+    const auto read = static_cast<std::ptrdiff_t>(read_past(runs));
+    const auto runs_held = [](const LinePair& pair) {
+        return static_cast<std::ptrdiff_t>(pair.after.place.span) -
+               static_cast<std::ptrdiff_t>(pair.line.place.span) + (pair.after.place.offset > 0 ? 1 : 0);
+    };
+    return static_cast<std::ptrdiff_t>(start.after.place.span) + read <= end &&
+           static_cast<std::ptrdiff_t>(depth.after.place.span) + runs_moved() + read <= end &&
+           runs_held(depth) >= period && runs_held(start) >= period && depth.after.top > depth.line.top &&
+           (!reaches_differ || reaches_alike(runs, start.line, start.after, 0, depth.line, depth.after));
 }
 
 std::size_t RepeatedRuns::take_steady_lines(TakenLines& taken, const RunRepeats& runs, std::size_t model,

@@ -112,6 +112,16 @@ private:
     std::optional<LinesTaken> take_at_depths(LineTable& table, const RunRepeats& runs, std::size_t model,
                                              StartOf&& start_of,
                                              const std::optional<EarlierStarts>& earlier_starts = {}) const;
+    /// A line and the one after it.
+    struct LinePair {
+        const LineTable::Entry& line;
+        const LineTable::Entry& after;
+    };
+    /// Whether the line taken from `start` stands as the earlier line `depth` at its depth does: both hold a
+    /// run of every place of the period, their breaking reads only runs that repeat, the earlier line adds
+    /// depth, and, where the formulas of the stretch may reach otherwise, the two reach alike.
+    bool stands_as_at_depth(const RunRepeats& runs, bool reaches_differ, LinePair start,
+                            LinePair depth) const;
     /// Adds the first lines that `take_at_depths` would, from the starts `starts` and the depths from the
     /// earlier line `model` on, where the earlier lines they read stand steadily, without reading them one by
     /// one; tells how many, none where too few do.
