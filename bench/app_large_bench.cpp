@@ -64,6 +64,9 @@
 //   app_large_bench --shaped-table NUMBER|reference|ordinary|wide:COLUMNSxROWS FILE
 //                                       (writes the table of the letters' shapes that NUMBER counts to,
 //                                       their reference table or their ordinary 1 MB file)
+//   app_large_bench --shaped-table ordinary:BYTES|small-tables:COUNT FILE
+//                                       (writes the ordinary markup or the small tables of the rows in
+//                                       pages, to type in one of them alone)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -2148,6 +2151,15 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string_view(argv[1]) == "--shaped-table") {
         if (std::string_view(argv[2]) == "ordinary") {
             quorvel::test::write_test_file(argv[3], quorvel::OrdinaryMarkupAuthor().write(kMegabyte));
+            return 0;
+        }
+        // The inputs of the rows in pages, to measure one of them alone.
+        if (std::size_t bytes = 0; std::sscanf(argv[2], "ordinary:%zu", &bytes) == 1 && bytes > 0) {
+            quorvel::test::write_test_file(argv[3], quorvel::OrdinaryMarkupAuthor().write(bytes));
+            return 0;
+        }
+        if (std::size_t count = 0; std::sscanf(argv[2], "small-tables:%zu", &count) == 1 && count > 0) {
+            quorvel::test::write_test_file(argv[3], small_tables(count));
             return 0;
         }
         if (std::string_view(argv[2]) == "reference") {

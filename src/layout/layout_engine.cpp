@@ -42,24 +42,10 @@ void refresh_height_hints(const flow::Pass& pass)
                                              .chrome_in_panel = request.chrome_in_panel});
 }
 
-/// The room of the earlier layout's glyphs where the request lets it go and it holds as many as `glyphs`.
-/// The pages of tens of megabytes hold hundreds of megabytes of glyphs, which memory asked anew would have
-/// the system clear page by page.
-bool take_earlier_glyph_room(LayoutResult& result, const LayoutRequest& request, std::size_t glyphs)
-{
-    if (!request.pages || !request.pages->cut_anew || !request.earlier ||
-        request.earlier->glyphs.capacity() < glyphs)
-        return false;
-    result.glyphs.swap(request.earlier->glyphs);
-    result.glyphs.clear();
-    return true;
-}
-
-/// Makes room for a glyph to every byte, since growing the vector would copy tens of megabytes: in the room
-/// that the request lends, or in `spare`, the room of a spent layout of the document, where it is about as
-/// large, which the system has then backed already.
-void reserve_whole_document(LayoutResult& result, const Document& doc, const LayoutRequest& request,
-                            std::vector<PositionedGlyph>& spare)
+/// Makes room for a glyph to every byte, since growing the vector would copy tens of megabytes: in `spare`,
+/// the room of a spent layout of the document, where it is about as large, which the system has then backed
+/// already.
+void reserve_whole_document(LayoutResult& result, const Document& doc, std::vector<PositionedGlyph>& spare)
 {
     constexpr std::size_t kMarkerGlyphs = 4;
     std::size_t glyphs = 0;
@@ -70,9 +56,7 @@ void reserve_whole_document(LayoutResult& result, const Document& doc, const Lay
         for (const InlineSpan& span : node.spans)
             glyphs += span.text.size();
     }
-    if (take_earlier_glyph_room(result, request, glyphs)) {
-        // The room lent is taken.
-    } else if (spare.capacity() >= glyphs && spare.capacity() / 2 <= glyphs) {
+    if (spare.capacity() >= glyphs && spare.capacity() / 2 <= glyphs) {
         result.glyphs = std::move(spare);
         result.glyphs.clear();
     } else {
@@ -193,8 +177,10 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
         result.boxes.settle();
         return result;
     }
-    if (!request.viewport.limited())
-        reserve_whole_document(result, doc, request, spare_whole_);
+    // The pieces of a long column for pages hold their own glyphs: the column's own room holds a piece's
+    // glyphs alone while it is laid out.
+    if (!request.viewport.limited() && !request.pages)
+        reserve_whole_document(result, doc, spare_whole_);
 
     flow::Pass pass{.doc = doc,
                     .request = request,
@@ -401,6 +387,9 @@ void LayoutEngine::lend_spare_room(LayoutResult& result)
 void LayoutEngine::recycle(LayoutResult&& spent)
 {
     keep_larger(spare_boxes_, spent.boxes);
+    // A long column for pages holds few glyphs of its own, and its pieces' stay with the pieces kept.
+    if (!spent.piece_lines.empty())
+        return;
     // A layout of the whole document has room for a glyph to every byte, which is kept twice only until
     // the program lets it go.
     if (spent.band_bottom <= spent.band_top) {

@@ -39,16 +39,12 @@ struct Column {
     Column inset(double each_side) const { return {x + each_side, width - 2 * each_side}; }
 };
 
-/// The long column of a view in pages, and the pages that its last layout, `LayoutRequest::earlier`, holds.
+/// The long column of a view in pages, whose pieces hold their own glyphs: a paragraph set in a piece that
+/// is laid out again reads its glyphs back from the piece of the view's last column,
+/// `LayoutRequest::earlier`, that holds them.
 struct ColumnOfPages {
-    const PageMap* earlier_map = nullptr;  ///< Null where that layout holds no pages.
-    const PageSpec* earlier_spec = nullptr;
     int columns = 1;          ///< The pages side by side that this column will be cut into.
     double column_pitch = 0;  ///< How far apart they will stand.
-    /// The pages are cut to another width or height than the earlier ones, which hold nothing where the new
-    /// ones will: the new column reads nothing back from them, and writes its glyphs into their room rather
-    /// than into memory asked anew of the system, where that room is large enough.
-    bool cut_anew = false;
 };
 
 /// How one view wants a document laid out. Every pointer may be null.
@@ -104,9 +100,9 @@ struct LayoutRequest {
     /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,
     /// the new layout writes its boxes into their room, and leaves it without boxes.
     LayoutResult* earlier = nullptr;
-    /// Set for the long column that pages are cut from: its glyphs are indexed only once they stand on the
-    /// pages, and a paragraph set whole is kept as where its glyphs stand on the pages cut from it, so
-    /// that an edit sets again only what it changed without a copy of every glyph beside the pages.
+    /// Set for the long column that pages are cut from: its glyphs are held by its pieces and indexed only
+    /// once they stand on the pages, and a paragraph set whole is kept as where its glyphs stand in its
+    /// piece, so that an edit sets again only what it changed without a copy of any glyph of the rest.
     std::optional<ColumnOfPages> pages{};
     /// The view that the layout is for. What a layout sets is kept for the next layout of its own view, apart
     /// from what it keeps for a few others, so that views of one document that show different parts of it,

@@ -147,6 +147,7 @@ struct ColumnHandle {
 struct BaselineRun {
     double y = 0;
     FontRole role = FontRole::regular;
+    std::uint32_t first = 0;  ///< Its first glyph, counted from the piece's first.
 
     bool operator==(const BaselineRun&) const = default;
 };
@@ -253,13 +254,19 @@ struct ListStretch {
     std::uint32_t count = 0;
 };
 
-/// The lines of one piece of a long column laid out for pages, where the piece stands: its glyphs, numbered
-/// from `first_glyph`, run after run, and what the pages reckon with of its other records, which stand in
-/// each list of `PagedList` where `stretches` says.
+/// A piece of a long column laid out for pages, where the piece stands: its glyphs, which it holds itself,
+/// each y from its top and each link counted from its first, numbered among the column's from
+/// `first_glyph`; its lines, run after run; and what the pages reckon with of its other records, which
+/// stand in each list of `PagedList` where `stretches` says. A piece that is taken over shares its glyphs
+/// with the pass before, which then copies none of them.
 struct PieceLines {
-    std::uint32_t first_glyph = 0;
+    std::uint32_t first_glyph = 0;  ///< Among all the column's glyphs, the pieces' and its own.
     std::uint32_t glyph_count = 0;
+    /// How many of the glyphs that the column holds itself, outside any piece, come before this piece's.
+    std::uint32_t loose_before = 0;
+    std::uint32_t link_base = 0;  ///< The links of the column before its own.
     double top = 0;
+    std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
     std::array<ListStretch, kPagedLists> stretches{};
     PieceSummary summary;
 };
@@ -298,9 +305,10 @@ struct LayoutResult {
     std::vector<std::shared_ptr<const KeptLineStarts>> kept_line_starts;
     /// The line starts, cut where the node changes or their places stop rising; see `index_glyphs`.
     std::vector<GlyphRun> line_start_runs;
-    /// In a long column laid out for pages, the lines of its pieces in the order of their glyphs, and their
-    /// bands, which the page breaks read in place of those glyphs and records. Glyphs and records that no
-    /// piece here holds are read one by one.
+    /// In a long column laid out for pages, its pieces in the order of their glyphs, each with its glyphs,
+    /// lines and bands, which the page breaks read in place of those glyphs and records; `glyphs` then
+    /// holds only the glyphs that stand outside every piece. Records that no piece here sums up are read
+    /// one by one.
     std::vector<PieceLines> piece_lines;
     LayoutBoxes boxes;  ///< Of the blocks, each after those inside it.
     std::vector<PositionedImage> images;

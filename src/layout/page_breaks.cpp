@@ -52,7 +52,7 @@ void sort_atoms(std::vector<Atom>& atoms)
 }
 
 /// The lines of glyphs: one atom for each run of glyphs on one baseline in one role. The lines of the
-/// pieces of a long column are read from the pieces, and only the glyphs that no piece holds one by one.
+/// pieces of a long column are read from the pieces, and only the glyphs outside them one by one.
 std::vector<Atom> glyph_atoms(const LayoutResult& layout, const PageSpec& spec)
 {
     std::vector<Atom> atoms;
@@ -73,15 +73,13 @@ std::vector<Atom> glyph_atoms(const LayoutResult& layout, const PageSpec& spec)
             line(glyph.y, glyph.role);
         read = end;
     };
+    // The column's own glyphs are those outside its pieces, which come between them.
     for (const PieceLines& piece : layout.piece_lines) {
-        // Pieces that do not follow one another in the glyphs' order leave theirs to be read one by one.
-        if (piece.first_glyph < read || piece.first_glyph > glyphs.size() ||
-            piece.glyph_count > glyphs.size() - piece.first_glyph || !piece.summary)
+        if (piece.loose_before < read || piece.loose_before > glyphs.size() || !piece.summary)
             continue;
-        read_up_to(piece.first_glyph);
+        read_up_to(piece.loose_before);
         for (const BaselineRun& run : piece.summary.runs())
             line(piece.top + run.y, run.role);
-        read += piece.glyph_count;
     }
     read_up_to(glyphs.size());
     sort_atoms(atoms);

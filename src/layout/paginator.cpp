@@ -29,18 +29,58 @@ struct Everything {
     }
 };
 
+/// Calls `visit(piece, own, first)` for each stretch of a long column's glyphs in their order: for each of
+/// its pieces, with `own` empty, and for the column's own glyphs between them, with `piece` null; `first` is
+/// the number of the stretch's first glyph among all of them.
+template <typename Visit>
+void for_each_stretch(const LayoutResult& column, Visit visit)
+{
+    const std::span<const PositionedGlyph> own = column.glyphs;
+    std::size_t read = 0;
+    std::uint32_t held = 0;
+    const auto own_up_to = [&](std::size_t end) {
+        if (end > read)
+            visit(nullptr, own.subspan(read, end - read), static_cast<std::uint32_t>(read) + held);
+        read = end;
+    };
+    for (const PieceLines& piece : column.piece_lines) {
+        if (!piece.glyphs || piece.loose_before < read || piece.loose_before > own.size())
+            continue;
+        own_up_to(piece.loose_before);
+        visit(&piece, std::span<const PositionedGlyph>{}, piece.first_glyph);
+        held += piece.glyph_count;
+    }
+    own_up_to(own.size());
+}
+
+/// Adds the glyphs of a piece from `from` up to `to` to `glyphs`, each where it stands in the column.
+void append_standing(std::vector<PositionedGlyph>& glyphs, const PieceLines& piece, std::size_t from,
+                     std::size_t to)
+{
+    const std::size_t first = glyphs.size();
+    glyphs.insert(glyphs.end(), piece.glyphs->begin() + static_cast<std::ptrdiff_t>(from),
+                  piece.glyphs->begin() + static_cast<std::ptrdiff_t>(to));
+    for (PositionedGlyph& glyph : std::span(glyphs).subspan(first)) {
+        glyph.y += piece.top;
+        if (glyph.link != 0)
+            glyph.link = glyph.link + piece.link_base;
+    }
+}
+
 /// Moves what a long column holds into the frames of its pages.
 class PageStacker {
 public:
     PageStacker(const PageSpec& spec, const PageMap& map, const LayoutResult* earlier)
-        : spec_(spec), map_(map), earlier_(earlier), end_shown_(map.pages.size())
+        : spec_(spec), map_(map), earlier_(earlier), end_shown_(map.pages.size()),
+          half_ascents_(half_ascents_of_roles())
     {
     }
 
     /// One that places what the pages from `first` up to but not including `end` show, and nothing else.
     PageStacker(const PageSpec& spec, const PageMap& map, std::size_t first, std::size_t end,
                 const LayoutResult* earlier)
-        : spec_(spec), map_(map), earlier_(earlier), first_shown_(first), end_shown_(end)
+        : spec_(spec), map_(map), earlier_(earlier), first_shown_(first), end_shown_(end),
+          half_ascents_(half_ascents_of_roles())
     {
     }
 
@@ -79,46 +119,55 @@ public:
 
         LayoutResult paged = without_geometry(column);
         paged.links = column.links;
-        const std::span<const PositionedGlyph> glyphs = column.glyphs;
-        std::size_t first = glyphs.size();
+        std::size_t first = std::numeric_limits<std::size_t>::max();
         std::size_t end = 0;
-        std::size_t read = 0;
-        const auto look_to = [&](std::size_t to) {
-            for_each_glyph_page(glyphs.subspan(read, to - read),
-                                [&](std::uint32_t number, const PositionedGlyph& glyph,
-                                    const PagePlacing& placing, bool /*first*/) {
-                                    if (band.holds(glyph.y + placing.dy)) {
-                                        first = std::min(first, read + number);
-                                        end = read + number + 1;
-                                    }
-                                });
-            read = to;
+        const auto end_glyph_seen = [&](std::size_t after) { end = std::max(end, after); };
+        const auto look_at = [&](std::span<const PositionedGlyph> glyphs, std::uint32_t base) {
+            for_each_glyph_page(glyphs, [&](std::uint32_t number, const PositionedGlyph& glyph,
+                                            const PagePlacing& placing, bool /*first*/) {
+                if (band.holds(glyph.y + placing.dy)) {
+                    first = std::min<std::size_t>(first, base + number);
+                    end = std::max<std::size_t>(end, base + number + 1);
+                }
+            });
         };
-        // The glyphs of a piece whose lines all stand on pages that are not read are passed over.
-        const RoleHalfAscents half_ascents = half_ascents_of_roles();
-        for (const PieceLines& piece : column.piece_lines) {
-            if (piece.first_glyph < read || piece.first_glyph > glyphs.size() ||
-                piece.glyph_count > glyphs.size() - piece.first_glyph || piece.summary.runs().empty())
-                continue;
-            look_to(piece.first_glyph);
-            double highest = std::numeric_limits<double>::infinity();
-            double lowest = -highest;
-            for (const BaselineRun& run : piece.summary.runs()) {
-                const double y = piece.top + run.y - half_ascents[static_cast<std::size_t>(run.role)];
-                highest = std::min(highest, y);
-                lowest = std::max(lowest, y);
+        // A piece's glyphs are found by its lines, each of which stands on one page; those of a piece whose
+        // lines all stand on pages that are not read are passed over.
+        for_each_stretch(column, [&](const PieceLines* piece, std::span<const PositionedGlyph> own,
+                                     std::uint32_t base) {
+            if (!piece) {
+                look_at(own, base);
+                return;
             }
-            if (page_at(lowest) < first_shown_ || page_at(highest) >= end_shown_)
-                read = piece.first_glyph + piece.glyph_count;
-            else
-                look_to(piece.first_glyph + piece.glyph_count);
-        }
-        look_to(glyphs.size());
+            if (const auto [highest, lowest] = paging_reach(*piece);
+                page_at(lowest) < first_shown_ || page_at(highest) >= end_shown_)
+                return;
+            for_each_line_page(*piece,
+                               [&](const BaselineRun& run, std::uint32_t end, const PagePlacing& placing) {
+                                   if (band.holds(piece->top + run.y + placing.dy)) {
+                                       first = std::min<std::size_t>(first, base + run.first);
+                                       end_glyph_seen(end + base);
+                                   }
+                               });
+        });
         if (first >= end)
             first = end = 0;
         first_glyph = static_cast<std::uint32_t>(first);
-        paged.glyphs.assign(glyphs.begin() + static_cast<std::ptrdiff_t>(first),
-                            glyphs.begin() + static_cast<std::ptrdiff_t>(end));
+        paged.glyphs.reserve(end - first);
+        // Those between the first and the last, as a row of cells cut by a page holds some of the next.
+        for_each_stretch(
+            column, [&](const PieceLines* piece, std::span<const PositionedGlyph> own, std::uint32_t base) {
+                const std::size_t count = piece ? piece->glyph_count : own.size();
+                const std::size_t from = std::clamp<std::size_t>(first, base, base + count) - base;
+                const std::size_t to = std::clamp<std::size_t>(end, base, base + count) - base;
+                if (from >= to)
+                    return;
+                if (piece)
+                    append_standing(paged.glyphs, *piece, from, to);
+                else
+                    paged.glyphs.insert(paged.glyphs.end(), own.begin() + static_cast<std::ptrdiff_t>(from),
+                                        own.begin() + static_cast<std::ptrdiff_t>(to));
+            });
         for_each_glyph_page(paged.glyphs,
                             [](std::uint32_t, PositionedGlyph& glyph, const PagePlacing& placing, bool) {
                                 glyph.x += placing.dx;
@@ -147,8 +196,90 @@ public:
         return paged;
     }
 
+    /// Writes the first glyph of each page into `bands`, reading one by one only the glyphs of the pieces
+    /// whose lines stand on more than one page, and those outside every piece.
+    void first_glyphs(const LayoutResult& column, std::vector<PageBand>& bands) const
+    {
+        constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+        std::vector<std::uint32_t> firsts(map_.pages.size(), kNone);
+        const auto look_at = [&](std::span<const PositionedGlyph> glyphs, std::uint32_t base) {
+            for_each_glyph_page(glyphs, [&](std::uint32_t number, const PositionedGlyph& /*glyph*/,
+                                            const PagePlacing& placing, bool first) {
+                if (first)
+                    firsts[placing.page] = std::min(firsts[placing.page], base + number);
+            });
+        };
+        for_each_stretch(column, [&](const PieceLines* piece, std::span<const PositionedGlyph> own,
+                                     std::uint32_t base) {
+            if (!piece) {
+                look_at(own, base);
+                return;
+            }
+            if (piece->glyph_count == 0)
+                return;
+            if (const auto [highest, lowest] = paging_reach(*piece); page_at(highest) == page_at(lowest)) {
+                std::uint32_t& first = firsts[page_at(highest)];
+                first = std::min(first, base);
+                return;
+            }
+            // The glyphs of one line stand on one page.
+            for_each_line_page(*piece,
+                               [&](const BaselineRun& run, std::uint32_t, const PagePlacing& placing) {
+                                   std::uint32_t& first = firsts[placing.page];
+                                   first = std::min(first, base + run.first);
+                               });
+        });
+        std::uint32_t first = 0;
+        for (std::size_t page = 0; page < bands.size(); ++page) {
+            if (firsts[page] != kNone)
+                first = firsts[page];
+            bands[page].first_glyph = first;
+        }
+    }
+
 private:
     bool shows(std::size_t page) const { return first_shown_ <= page && page < end_shown_; }
+
+    /// The highest and the lowest of the points by which the glyphs of a piece's lines find their pages.
+    std::pair<double, double> paging_reach(const PieceLines& piece) const
+    {
+        double highest = std::numeric_limits<double>::infinity();
+        double lowest = -highest;
+        for (const BaselineRun& run : piece.summary.runs()) {
+            const double y = piece.top + run.y - half_ascents_[static_cast<std::size_t>(run.role)];
+            highest = std::min(highest, y);
+            lowest = std::max(lowest, y);
+        }
+        return {highest, lowest};
+    }
+
+    /// Calls `visit(run, end, placing)` for each line of a piece with the end of its glyphs, counted from the
+    /// piece's first, and the placing of the page that they stand on, as `for_each_glyph_page` finds it
+    /// for each of them: they share a baseline and a role.
+    template <typename Visit>
+    void for_each_line_page(const PieceLines& piece, Visit visit) const
+    {
+        const std::span<const BaselineRun> runs = piece.summary.runs();
+        if (runs.empty())
+            return;
+        std::size_t page = std::numeric_limits<std::size_t>::max();
+        PagePlacing placing;
+        PageReach reach;
+        for (std::size_t line = 0; line < runs.size(); ++line) {
+            const BaselineRun& run = runs[line];
+            const double y = piece.top + run.y - half_ascents_[static_cast<std::size_t>(run.role)];
+            if (page == std::numeric_limits<std::size_t>::max() || !reach.holds(y + kHalfPixel)) {
+                if (const std::size_t on =
+                        page == std::numeric_limits<std::size_t>::max() ? page_at(y) : page_at(y, page);
+                    on != page) {
+                    page = on;
+                    placing = page_placing(map_, spec_, page);
+                    reach = reach_of(page);
+                }
+            }
+            visit(run, line + 1 < runs.size() ? runs[line + 1].first : piece.glyph_count, placing);
+        }
+    }
 
     /// Whether the page at `y` is shown, told from the pages at the ends of those shown alone, as `page_at`
     /// compares `y` with them.
@@ -273,7 +404,7 @@ private:
     {
         if (glyphs.empty())
             return;
-        const RoleHalfAscents half_ascents = half_ascents_of_roles();
+        const RoleHalfAscents& half_ascents = half_ascents_;
         const auto paging_y = [&](const PositionedGlyph& glyph) {
             return glyph.y - half_ascents[static_cast<std::size_t>(glyph.role)];
         };
@@ -419,6 +550,7 @@ private:
     const LayoutResult* earlier_;
     std::size_t first_shown_ = 0;
     std::size_t end_shown_ = 0;
+    RoleHalfAscents half_ascents_;
 };
 
 }  // namespace
@@ -460,12 +592,46 @@ LayoutResult paginate(const LayoutResult& layout, std::vector<PositionedGlyph>&&
 
 LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map)
 {
-    return paginate(layout, std::vector(layout.glyphs), std::vector(layout.line_starts), spec, map, nullptr);
+    return paginate(layout, glyphs_in_order(layout), std::vector(layout.line_starts), spec, map, nullptr);
 }
 
 LayoutResult paginate(LayoutResult&& layout, const PageSpec& spec, PageMap& map, const LayoutResult* earlier)
 {
-    return paginate(layout, std::move(layout.glyphs), std::move(layout.line_starts), spec, map, earlier);
+    // The glyphs are taken only once the breaks are chosen, which read them where they lie.
+    if (layout.piece_lines.empty())
+        return paginate(layout, std::move(layout.glyphs), std::move(layout.line_starts), spec, map, earlier);
+    return paginate(layout, glyphs_in_order(layout), std::move(layout.line_starts), spec, map, earlier);
+}
+
+std::vector<PositionedGlyph> glyphs_in_order(const LayoutResult& column)
+{
+    std::vector<PositionedGlyph> glyphs;
+    glyphs.reserve(column_glyph_count(column));
+    for_each_stretch(column,
+                     [&](const PieceLines* piece, std::span<const PositionedGlyph> own, std::uint32_t) {
+                         if (piece)
+                             append_standing(glyphs, *piece, 0, piece->glyph_count);
+                         else
+                             glyphs.insert(glyphs.end(), own.begin(), own.end());
+                     });
+    return glyphs;
+}
+
+std::uint32_t column_glyph_count(const LayoutResult& column)
+{
+    std::size_t count = column.glyphs.size();
+    for (const PieceLines& piece : column.piece_lines)
+        if (piece.glyphs)
+            count += piece.glyph_count;
+    return static_cast<std::uint32_t>(count);
+}
+
+PageMap cut_pages(const LayoutResult& column, const PageSpec& spec)
+{
+    PageMap map{choose_page_breaks(column, spec), std::max(spec.columns, 1), spec.page_height,
+                column_glyph_count(column)};
+    PageStacker(spec, map, nullptr).first_glyphs(column, map.pages);
+    return map;
 }
 
 LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,

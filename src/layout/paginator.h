@@ -60,6 +60,17 @@ PagePlacing glyph_placing(const PageMap& map, const PageSpec& spec, double y, Fo
 LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
                           std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph);
 
+/// The glyphs of a long column in their order, each where it stands in the column: those that its pieces
+/// hold, and its own between them.
+std::vector<PositionedGlyph> glyphs_in_order(const LayoutResult& column);
+
+/// How many glyphs a long column holds, in its pieces and of its own.
+std::uint32_t column_glyph_count(const LayoutResult& column);
+
+/// The pages that `paginate` cuts a long column into, each with the number of its first glyph, without
+/// placing anything on them: the spreads are then placed a few at a time, by `place_window`.
+PageMap cut_pages(const LayoutResult& column, const PageSpec& spec);
+
 /// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
 /// The glyphs keep their numbers, and `map` is replaced.
 LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map);

@@ -67,8 +67,9 @@ protected:
 
     test::ScopedUserDirs dirs;
     float ui_scale = 0;  ///< Given to the next start as the command line's; 0 for the display's own.
-    /// Given to the next start: its paged views hold a window of spreads, and ask the rest of their pages.
-    bool pages_in_windows = false;
+    /// Given to the next start: its paged views hold a window of spreads, and ask the rest of their pages of
+    /// the column they are cut from, as the program's do; else they hold all their pages.
+    bool pages_in_windows = true;
 
 private:
     void launch(const std::string& path, const std::string& second_path);

@@ -45,6 +45,9 @@ protected:
         fresh.settings = engine.settings;
         Columns both;
         both.pieces = fresh.layout(doc, {.width = width, .pages = ColumnOfPages{}});
+        // Its pieces hold its glyphs, which are compared in their order.
+        both.pieces.glyphs = glyphs_in_order(both.pieces);
+        both.pieces.piece_lines.clear();
         both.pieces_laid_out = fresh.work().pieces_laid_out;
         LayoutEngine ordinary{canvas.fonts(), &images};
         ordinary.settings = engine.settings;

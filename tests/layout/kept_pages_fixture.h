@@ -63,25 +63,32 @@ protected:
                 .extents = glyph_extents(canvas.fonts())};
     }
 
-    /// The long column laid out, kept from the pages before where it can be.
+    /// The long column laid out, its pieces taken over from the column before where they can be.
     LayoutResult lay_out_column()
     {
-        request.earlier = &last;
-        request.pages = ColumnOfPages{.earlier_map = &last_map,
-                                      .earlier_spec = &last_spec,
-                                      .columns = columns,
-                                      .column_pitch = request.width,
-                                      .cut_anew = cut_anew};
+        request.earlier = &last_column;
+        request.pages = ColumnOfPages{.columns = columns, .column_pitch = request.width};
         return engine.layout(doc, request);
     }
 
-    /// That column cut into `now`'s pages.
+    /// That column cut into `now`'s pages, which are those that the view cuts from it without placing them;
+    /// the column is kept for the next layout.
     LayoutResult lay_out_kept(const PageSpec& now, PageMap& map)
     {
         LayoutResult column = lay_out_column();
         check_lines_of_pieces(column, now);
         check_windows(column, now);
-        return paginate(std::move(column), now, map, &last);
+        LayoutResult pages = paginate(LayoutResult(column), now, map, &last);
+        const PageMap cut = cut_pages(column, now);
+        EXPECT_EQ(cut.glyph_count, map.glyph_count);
+        EXPECT_EQ(cut.columns, map.columns);
+        EXPECT_EQ(cut.pages.size(), map.pages.size());
+        for (std::size_t page = 0; page < std::min(cut.pages.size(), map.pages.size()); ++page)
+            EXPECT_EQ(std::tie(cut.pages[page].top, cut.pages[page].bottom, cut.pages[page].first_glyph),
+                      std::tie(map.pages[page].top, map.pages[page].bottom, map.pages[page].first_glyph))
+                << "page " << page;
+        last_column = std::move(column);
+        return pages;
     }
 
     /// Windows of whole spreads placed from a column, the first, the last and a few at random, show what
@@ -174,6 +181,8 @@ protected:
     {
         const AtomSource from_pieces(column, now);
         const std::vector<PageBand> pages = choose_page_breaks(column, now);
+        // The same column read record by record: its glyphs in their order, and no pieces.
+        std::vector<PositionedGlyph> own = std::exchange(column.glyphs, glyphs_in_order(column));
         std::vector<PieceLines> lines = std::exchange(column.piece_lines, {});
         const AtomSource from_glyphs(column, now);
         const std::vector<PageBand> glyph_pages = choose_page_breaks(column, now);
@@ -184,6 +193,7 @@ protected:
         }
         column_glyphs += column.glyphs.size();
         column.piece_lines = std::move(lines);
+        column.glyphs = std::move(own);
 
         const auto fields = [](const Atom& atom) {
             return std::tie(atom.top, atom.bottom, atom.heading, atom.picture, atom.break_before);
@@ -278,21 +288,13 @@ protected:
         return std::tie(a.node, a.x, a.y, a.w, a.h, a.role) == std::tie(b.node, b.x, b.y, b.w, b.h, b.role);
     }
 
-    /// Keeps the pages just laid out as those that the next layout keeps from.
-    void keep(LayoutResult&& kept, PageMap&& map, const PageSpec& now)
-    {
-        last = std::move(kept);
-        last_map = std::move(map);
-        last_spec = now;
-    }
+    /// Keeps the pages just laid out as those whose glyph index the next take over.
+    void keep(LayoutResult&& kept, PageMap&& /*map*/, const PageSpec& /*now*/) { last = std::move(kept); }
 
     int columns = 1;
     double page_height = 311;
-    bool cut_anew =
-        false;  ///< The pages are cut to a height of their own, as a window made taller cuts them.
-    LayoutResult last;
-    PageMap last_map;
-    PageSpec last_spec;
+    LayoutResult last;  ///< The pages last cut, whose glyph index the next take over.
+    LayoutResult last_column;
     /// Of the kept columns laid out: their glyphs, and those whose lines the page breaks read from pieces.
     std::size_t column_glyphs = 0;
     std::size_t glyphs_in_piece_lines = 0;

@@ -65,7 +65,7 @@ protected:
         write_addresses();
         history.clear();
         last = {};
-        last_map = {};
+        last_column = {};
     }
 
     /// An address written out in the text of each part's first paragraph: a link that the layout numbers
@@ -147,10 +147,10 @@ protected:
     }
 
     /// A layout given up half way, as once the program is asked to end, after an edit that it read, and
-    /// after it had both laid a piece out and taken one over: records that no pages hold. The layout after
-    /// it is cut from the pages before the stop, which must read none of those records. Two things keep
-    /// them out, the engine's caches made anew at a stop and the layout each record names, and the walk
-    /// goes wrong where both are gone.
+    /// after it had both laid a piece out and taken one over: records that no column holds. The layout after
+    /// it takes its pieces over from the column before the stop, which must read none of those records. Two
+    /// things keep them out, the engine's caches made anew at a stop and the layout each record names, and
+    /// the walk goes wrong where both are gone.
     void stop_half_way()
     {
         type_into_text("x");
@@ -169,7 +169,8 @@ protected:
             }
             // A layout that was not stopped becomes the view's, as the program keeps it.
             PageMap map;
-            LayoutResult pages = paginate(std::move(column), spec(), map, &last);
+            LayoutResult pages = paginate(LayoutResult(column), spec(), map, &last);
+            last_column = std::move(column);
             keep(std::move(pages), std::move(map), spec());
             type_into_text("y");
         }
@@ -277,13 +278,14 @@ TEST_F(KeptTables, KeepTheirMeasuresWhileTheyAreTakenOver)
         check_kept_pages(letter);
     }
     ASSERT_GE(engine.work().tables_taken_over, 30U);
-    // Pages cut to another height lay every table out again, each planned from its measures but the one with
+    // Pages cut to another height are cut from the same column, whose tables are taken over, but the one with
     // a picture, which is measured at every layout.
     const std::size_t measured = engine.work().tables_measured_in_pages;
+    const std::size_t taken_over = engine.work().tables_taken_over;
     page_height = 540;
-    cut_anew = true;
     check_kept_pages(4);
     EXPECT_LE(engine.work().tables_measured_in_pages, measured + 1);
+    EXPECT_GT(engine.work().tables_taken_over, taken_over);
 }
 
 }  // namespace

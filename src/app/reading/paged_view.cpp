@@ -209,20 +209,24 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
         .extents = app.renderer.glyph_extents(pane.layout),
         .ui_scale = app.ui_scale,
     };
-    pane.layout = paginate(std::move(pane.layout), spec, pane.pages.page_map, earlier);
     pane.pages.page_spec = spec;
     pane.paged_live = true;
     pane.pages.spread_columns = columns;
     pane.pages.column_pitch = column_pitch;
     pane.pages.spread_height = spec.page_height;
     pane.pages.column.reset();
-    pane.pages.window = {0, pane.pages.page_map.pages.size(), 0};
-    if (app.pages_in_windows) {
-        pane.pages.column = std::make_shared<WholePages>(std::move(pane.layout));
-        const auto [first, end] = spreads_around(pane, nearest_spread(pane));
-        pane.pages.window = window_of_spreads(pane, first, end);
-        pane.layout = pane.pages.column->place_window(pane.pages, pane.pages.window);
+    if (!app.pages_in_windows) {
+        pane.layout = paginate(std::move(pane.layout), spec, pane.pages.page_map, earlier);
+        pane.pages.window = {0, pane.pages.page_map.pages.size(), 0};
+        return;
     }
+    // The pages are cut from the column and only the spreads around the one in sight are placed: the column
+    // keeps the glyphs, in its pieces, and the rest of the pages are placed from it as they are asked for.
+    pane.pages.page_map = cut_pages(pane.layout, spec);
+    pane.pages.column = std::make_shared<ColumnPages>(std::move(pane.layout), pane.pages.page_map, spec);
+    const auto [first, end] = spreads_around(pane, nearest_spread(pane));
+    pane.pages.window = window_of_spreads(pane, first, end);
+    pane.layout = pane.pages.column->place_window(pane.pages, pane.pages.window);
 }
 
 bool holds_spreads_around(const Pane& pane, unsigned spread)

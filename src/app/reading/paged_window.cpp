@@ -149,4 +149,89 @@ std::optional<LayoutBox> WholePages::nearest_shown_block(const Document& doc, No
     return quorvel::nearest_shown_block(doc, pages_, node);
 }
 
+LayoutResult ColumnPages::place_window(const PagedView& /*view*/, PagedWindow& window) const
+{
+    return quorvel::place_window(column_, map_, spec_, window.first_page, window.end_page,
+                                 window.first_glyph);
+}
+
+LayoutResult ColumnPages::spreads_showing(double top, double bottom) const
+{
+    const std::size_t columns = static_cast<std::size_t>(std::max(1, map_.columns));
+    const std::size_t pages = map_.pages.size();
+    const std::size_t first = page_at(map_, top);
+    const std::size_t last = page_at(map_, bottom);
+    // A box that begins just above a page's top begins on the page before, which a page more takes in.
+    const std::size_t first_page = (first > 0 ? first - 1 : 0) / columns * columns;
+    const std::size_t end_page = std::min((last + 2 + columns - 1) / columns * columns, pages);
+    std::uint32_t first_glyph = 0;
+    return quorvel::place_window(column_, map_, spec_, first_page, end_page, first_glyph);
+}
+
+std::optional<double> ColumnPages::caret_y(const Document& doc, const Caret& caret, double height) const
+{
+    const std::optional<LayoutBox> block = enclosing_block_box(doc, column_, caret.node);
+    if (!block)
+        return std::nullopt;
+    const LayoutResult shown = spreads_showing(block->y, block->y + std::max(0.0, block->h));
+    if (const CaretScreenPos pos = caret_screen_pos(shown, caret, 0, height); pos.valid)
+        return pos.y;
+    if (const std::optional<LayoutBox> box = enclosing_block_box(doc, shown, caret.node))
+        return box->y;
+    return std::nullopt;
+}
+
+std::optional<double> ColumnPages::own_place_y(NodeId node) const
+{
+    // The band of the column where the first of them stands, whose pages show it as the whole pages do.
+    std::optional<std::pair<double, double>> band;
+    for (const LineStart& line : column_.line_starts)
+        if (line.node == node) {
+            band = {line.y, line.y};
+            break;
+        }
+    if (!band)
+        for (const PositionedImage& image : column_.images)
+            if (image.node == node && !image.in_link) {
+                band = {image.y, image.y + image.h};
+                break;
+            }
+    if (!band)
+        for (const LayoutBox& rule : column_.rules)
+            if (rule.node == node) {
+                band = {rule.y, rule.y + rule.h};
+                break;
+            }
+    if (!band)
+        return std::nullopt;
+    const LayoutResult shown = spreads_showing(band->first, band->second);
+    for (const LineStart& line : shown.line_starts)
+        if (line.node == node)
+            return line.y;
+    for (const PositionedImage& image : shown.images)
+        if (image.node == node && !image.in_link)
+            return image.y;
+    for (const LayoutBox& rule : shown.rules)
+        if (rule.node == node)
+            return rule.y;
+    return std::nullopt;
+}
+
+std::optional<LayoutBox> ColumnPages::block_box(NodeId node) const
+{
+    const std::optional<LayoutBox> box = quorvel::block_box(column_, node);
+    if (!box)
+        return std::nullopt;
+    return quorvel::block_box(spreads_showing(box->y, box->y + std::max(0.0, box->h)), node);
+}
+
+std::optional<LayoutBox> ColumnPages::nearest_shown_block(const Document& doc, NodeId node) const
+{
+    const std::optional<LayoutBox> box = quorvel::nearest_shown_block(doc, column_, node);
+    if (!box)
+        return std::nullopt;
+    // The pages show the block that the column shows nearest, and its first piece stands on them here.
+    return quorvel::nearest_shown_block(doc, spreads_showing(box->y, box->y + std::max(0.0, box->h)), node);
+}
+
 }  // namespace quorvel::app

@@ -59,6 +59,36 @@ private:
     LayoutResult pages_;
 };
 
+/// The long column that the pages are cut from, whose pieces hold its glyphs, and the pages cut from it: the
+/// view holds a window of them, and the rest are placed from the column a few spreads at a time as they are
+/// asked about.
+class ColumnPages final : public PagedColumn {
+public:
+    ColumnPages(LayoutResult column, const PageMap& map, const PageSpec& spec)
+        : column_(std::move(column)), map_(map), spec_(spec)
+    {
+    }
+
+    /// The column that the next layout of the view takes its pieces over from.
+    LayoutResult& column() { return column_; }
+    const LayoutResult& column() const { return column_; }
+
+    LayoutResult place_window(const PagedView& view, PagedWindow& window) const override;
+    std::optional<double> caret_y(const Document& doc, const Caret& caret, double height) const override;
+    std::optional<double> own_place_y(NodeId node) const override;
+    std::optional<LayoutBox> block_box(NodeId node) const override;
+    std::optional<LayoutBox> nearest_shown_block(const Document& doc, NodeId node) const override;
+
+private:
+    /// The whole spreads of the pages that show the band [top, bottom] of the column, with one more page on
+    /// each side, placed as the whole pages place them.
+    LayoutResult spreads_showing(double top, double bottom) const;
+
+    LayoutResult column_;
+    PageMap map_;
+    PageSpec spec_;
+};
+
 /// The pages [window.first_page, window.end_page) of whole pages, as a view holds them: whatever stands on
 /// their spreads, the glyphs numbered from the first that does, whose number among all it sets.
 LayoutResult pages_of(const LayoutResult& whole, const PagedView& view, PagedWindow& window);

@@ -108,8 +108,9 @@ struct ReadingState {
     SheetMemoryStore sheet_memories;
     Ticks last_page_turn = 0;
     int page_drag = kNoView;  ///< The view whose page marker is being dragged.
-    /// Whether paged views hold a window of spreads around the one in sight rather than all their pages.
-    bool pages_in_windows = false;
+    /// Whether paged views hold a window of spreads around the one in sight, placed from the column that
+    /// their pages are cut from, rather than all their pages.
+    bool pages_in_windows = true;
 };
 
 }  // namespace quorvel::app

@@ -135,9 +135,11 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     LayoutRequest request = request_for(app, pane);
     request.width = column_width(pane, columns);
     request.viewport = viewport;
-    // A view that holds a window of its pages lays its column out again from all of them.
+    // A view that holds a window of its pages lays its column out again from the column they were cut
+    // from, whose pieces hold the glyphs, or from all the pages where it holds them whole.
     auto* const whole = pane.paged_live ? dynamic_cast<WholePages*>(pane.pages.column.get()) : nullptr;
-    LayoutResult& earlier = whole ? whole->pages() : pane.layout;
+    auto* const column = pane.paged_live ? dynamic_cast<ColumnPages*>(pane.pages.column.get()) : nullptr;
+    LayoutResult& earlier = whole ? whole->pages() : column ? column->column() : pane.layout;
     request.earlier = &earlier;
     request.view = static_cast<std::uint32_t>(&pane - app.panes.data());
     request.rough_tail = reach == Reach::FirstScreen;
@@ -151,21 +153,17 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     if (request.cells_to_band)
         request.measure_lines = kLinesMeasuredInAFrame;
     pane.settles_cells = request.cells_to_band;
-    // Pages cut to another size hold nothing where the new ones will, and their room takes the new glyphs.
+    // Pages cut to another size hold nothing where the new ones will, whose index takes nothing over.
     const bool cut_anew = pane.paged_live && !cut_as_before(pane, columns, request.width);
     if (pane.paged_live)
-        request.pages = ColumnOfPages{.earlier_map = cut_anew ? nullptr : &pane.pages.page_map,
-                                      .earlier_spec = &pane.pages.page_spec,
-                                      .columns = columns,
-                                      .column_pitch = request.width,
-                                      .cut_anew = cut_anew};
+        request.pages = ColumnOfPages{.columns = columns, .column_pitch = request.width};
 
     const Document& doc = doc_of(app, pane);
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
     // the index of the glyphs that stand where they stood.
     const std::size_t runs_stepped = app.layout.work().runs_stepped;
     LayoutResult spent = std::exchange(earlier, app.layout.layout(doc, request));
-    if (whole)
+    if (whole || column)
         pane.layout = std::move(earlier);
     pane.layout_buf = pane.buffer;
     pane.lays_out_again =

@@ -273,6 +273,9 @@ struct Pass {
     /// Where the piece of the long column that pages are cut from, which is being laid out from a top of its
     /// own at 0, will stand in the column; none outside such a piece.
     std::optional<double> piece_top{};
+    /// How many glyphs the pieces of that column before the one at work hold, which its own list then no
+    /// longer does.
+    std::uint32_t glyphs_held = 0;
     /// How far the band has moved down the page since the pass began, with the row that the view's top stands
     /// in: the scope's viewport is where the view stood before.
     double band_moved = 0;

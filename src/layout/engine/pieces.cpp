@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -44,6 +45,34 @@ void set_piece_at(LayoutResult& out, PieceStart& start, double top)
         move_down(out.*kRoleBoxLists[list], start.role_box_lists[list], top);
     out.boxes.move_from(start.boxes, [top](double y) { return to_ticks(y) + top; });
     start.boxes = out.boxes.mark();
+}
+
+/// Gives the piece last put out a copy of the glyphs that it put out from the column's `first` on, each y
+/// from its top and each link from its first, which it is summed up from while the column still holds them
+/// too.
+void share_own_glyphs(LayoutResult& out, std::size_t first, std::uint32_t link_base)
+{
+    PieceLines& piece = out.piece_lines.back();
+    const auto from = out.glyphs.begin() + static_cast<std::ptrdiff_t>(first);
+    auto glyphs = std::make_shared<std::vector<PositionedGlyph>>(from, out.glyphs.end());
+    // Both are whole numbers of ticks, so the glyphs stand from the top exactly as the piece set them.
+    for (PositionedGlyph& glyph : *glyphs) {
+        glyph.y -= piece.top;
+        if (glyph.link != 0)
+            glyph.link = glyph.link - link_base;
+    }
+    piece.glyphs = std::move(glyphs);
+    piece.loose_before = static_cast<std::uint32_t>(first);
+    piece.link_base = link_base;
+}
+
+/// Takes the glyphs of the piece last put out, which it holds, out of the column's own, numbering its first
+/// `number` among the column's.
+void hold_own_glyphs(LayoutResult& out, std::uint32_t number)
+{
+    PieceLines& piece = out.piece_lines.back();
+    out.glyphs.resize(piece.loose_before);
+    piece.first_glyph = number;
 }
 
 /// Whether the flow carries anything across from the block numbered `index`, which ends at `y`, to the next.
@@ -94,10 +123,18 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     PieceStart start(*pass.out);
     double within = 0;
     std::size_t first = 0;  ///< The first block of the piece at work.
+    // The glyphs that the pieces before hold, which the column's own no longer do.
+    std::uint32_t held = 0;
+    for (const PieceLines& piece : pass.out->piece_lines)
+        held += piece.glyph_count;
+    const auto number = [&] { return held + static_cast<std::uint32_t>(pass.out->glyphs.size()); };
     pass.piece_top = top;
+    pass.glyphs_held = held;
     for (std::size_t index = 0; index < ids.size(); ++index) {
         if (index == first) {
-            if (const std::optional<double> height = kept.take_over(pass, ids, index, top)) {
+            if (const std::optional<double> height = kept.take_over(pass, ids, index, top, number())) {
+                held += pass.out->piece_lines.back().glyph_count;
+                pass.glyphs_held = held;
                 top += *height;
                 pass.piece_top = top;
                 first = index + 1;
@@ -112,11 +149,16 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         const PieceStart began = start;
         set_piece_at(*pass.out, start, top);
         pass.out->piece_lines.push_back(piece_lines_of(*pass.out, began, top));
+        const std::uint32_t first_number = held + static_cast<std::uint32_t>(began.glyphs);
+        share_own_glyphs(*pass.out, began.glyphs, static_cast<std::uint32_t>(began.links));
         ++pass.caches.work.pieces_laid_out;
         const double height = to_ticks(within);
         // A piece that is kept holds its summary for the pages among its records, and any other one apart.
         if (index != first || !kept.keep(pass, ids, index, began, top, height))
             pass.out->piece_lines.back().summary = summary_of(*pass.out, pass.out->piece_lines.back());
+        hold_own_glyphs(*pass.out, first_number);
+        held += pass.out->piece_lines.back().glyph_count;
+        pass.glyphs_held = held;
         if (last) {
             end_last_piece(pass, top);
         } else {
@@ -129,6 +171,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         start = PieceStart(*pass.out);
     }
     pass.piece_top.reset();
+    pass.glyphs_held = 0;
     kept.end_pass();
     return top;
 }

@@ -21,35 +21,6 @@ namespace {
 
 constexpr int kMostDepth = 256;
 
-/// The pages side by side that a glyph's x may be moved across by and back, as pages of up to three columns
-/// move it.
-constexpr int kShiftsUndone = 2;
-
-/// A glyph's x moved across by a page, as `paginate` moves it.
-float moved_across(float x, double by)
-{
-    x += by;
-    return x;
-}
-
-bool comes_back(float x, double pitch)
-{
-    for (int shift = 1; shift <= kShiftsUndone; ++shift) {
-        const double by = shift * pitch;
-        if (moved_across(moved_across(x, by), -by) != x)
-            return false;
-    }
-    return true;
-}
-
-bool undone_exactly(double dx, double pitch)
-{
-    for (int shift = 1; shift <= kShiftsUndone; ++shift)
-        if (dx == shift * pitch)
-            return true;
-    return false;
-}
-
 /// Whether the flow holds any double, which a piece that is taken over neither makes nor lays out beside.
 bool holds_doubles(const Pass& pass)
 {
@@ -147,87 +118,6 @@ std::size_t aligned(std::size_t at)
     return (at + alignof(Record) - 1) / alignof(Record) * alignof(Record);
 }
 
-/// Reads the glyphs of a piece back from the pages that hold them, moved back to where they stood in the
-/// long column and then down to a new top. False where some glyph does not stand where the pages would
-/// place it, as pages cut from another column hold it: what was read is then to be dropped.
-class GlyphsReadBack {
-public:
-    GlyphsReadBack(const PageMap& map, const PageSpec& spec, const KeptPiece& piece,
-                   const std::array<double, 256>& half_ascents, double most_half_ascent)
-        : map_(map), spec_(spec), piece_(piece), half_ascents_(half_ascents),
-          first_page_(page_at(map, piece.top - most_half_ascent)),
-          last_page_(page_at(map, piece.top + piece.height))
-    {
-    }
-
-    bool read_back(std::span<PositionedGlyph> glyphs, double top, std::uint32_t link_base)
-    {
-        // Whole numbers of ticks add exactly, so the shift is the same for every glyph.
-        const double down = top - piece_.top;
-        const std::uint32_t renumbered = link_base - piece_.link_base;
-        std::size_t page = first_page_;
-        for (std::size_t at = 0; at < glyphs.size();) {
-            const std::size_t end = at + read_on_page(page, glyphs.subspan(at), down, renumbered);
-            if (end == glyphs.size())
-                return true;
-            // The next glyph stands on another page of those that the piece reached.
-            const std::size_t was = page;
-            page = first_page_;
-            while (page <= last_page_ &&
-                   (page == was || read_on_page(page, glyphs.subspan(end, 1), down, renumbered) == 0))
-                ++page;
-            if (page > last_page_)
-                return false;
-            at = end + 1;
-        }
-        return true;
-    }
-
-private:
-    /// Reads back the glyphs from the first of `glyphs` on that stand on `page`, and answers how many.
-    std::size_t read_on_page(std::size_t page, std::span<PositionedGlyph> glyphs, double down,
-                             std::uint32_t renumbered) const
-    {
-        const PagePlacing placing = page_placing(map_, spec_, page);
-        const double top = page == 0 ? -std::numeric_limits<double>::infinity() : map_.pages[page].top;
-        const double next = page + 1 == map_.pages.size() ? std::numeric_limits<double>::infinity()
-                                                          : map_.pages[page + 1].top;
-        // Pages side by side in a spread each move what they show back into the long column, each from its
-        // own page: the x moved back tells them apart, as the glyphs of a piece span less than a page.
-        const bool across = placing.dx != 0;
-        if (across && !(piece_.xs_come_back && undone_exactly(placing.dx, spec_.column_pitch)))
-            return 0;
-        const bool beside = map_.columns > 1;
-        std::size_t count = 0;
-        for (PositionedGlyph& glyph : glyphs) {
-            const double y = to_ticks(glyph.y - placing.dy);
-            // As `paginate` finds a glyph's page: the one that holds the point half its role's ascent above
-            // its baseline, leaning half a pixel down.
-            const double lowered = y - half_ascents_[static_cast<std::size_t>(glyph.role)] + kHalfPixel;
-            if (!(top <= lowered) || next <= lowered || y + placing.dy != glyph.y)
-                break;
-            if (beside) {
-                const float x = moved_across(glyph.x, -placing.dx);
-                if (moved_across(x, placing.dx) != glyph.x || x < piece_.least_x || x > piece_.most_x)
-                    break;
-                glyph.x = x;
-            }
-            glyph.y = y + down;
-            if (glyph.link != 0)
-                glyph.link = glyph.link + renumbered;
-            ++count;
-        }
-        return count;
-    }
-
-    const PageMap& map_;
-    const PageSpec& spec_;
-    const KeptPiece& piece_;
-    const std::array<double, 256>& half_ascents_;
-    std::size_t first_page_;
-    std::size_t last_page_;
-};
-
 }  // namespace
 
 std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out,
@@ -315,7 +205,8 @@ void write_summary(PieceSummary& summary, const LayoutResult& out, const PieceLi
     const PositionedGlyph* previous = nullptr;
     for (const PositionedGlyph& glyph : glyphs_of(out, lines)) {
         if (begins_run(previous, glyph))
-            summary.runs()[run++] = {glyph.y - top, glyph.role};
+            summary.runs()[run++] = {glyph.y - top, glyph.role,
+                                     static_cast<std::uint32_t>(&glyph - glyphs_of(out, lines).data())};
         previous = &glyph;
     }
     std::ranges::transform(added(out.line_starts, lines, PagedList::line_starts),
@@ -427,23 +318,13 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
     });
     for (auto& [block, piece] : of_view.pieces)
         piece.used = false;
-    if (const PageSpec* spec = pass.request.pages->earlier_spec) {
-        of_view.most_half_ascent = 0;
-        for (std::size_t role = 0; role < of_view.half_ascents.size(); ++role) {
-            of_view.half_ascents[role] = paging_extent(*spec, static_cast<FontRole>(role)).ascent / 2;
-            of_view.most_half_ascent = std::max(of_view.most_half_ascent, of_view.half_ascents[role]);
-        }
-    }
 }
 
 std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index,
-                                            double top)
+                                            double top, std::uint32_t first_glyph)
 {
     OfView& of_view = views_.back();
-    const ColumnOfPages& pages = *pass.request.pages;
-    const LayoutResult* earlier = pass.earlier;
-    if (!of_view.keeping || of_view.pieces.empty() || !pages.earlier_map || !pages.earlier_spec ||
-        pages.cut_anew || !earlier || pass.margins || holds_doubles(pass) ||
+    if (!of_view.keeping || of_view.pieces.empty() || pass.margins || holds_doubles(pass) ||
         pass.scope.style != &pass.base_style)
         return std::nullopt;
     const auto found = of_view.pieces.find(ids[index]);
@@ -451,27 +332,11 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
         return std::nullopt;
     KeptPiece& piece = found->second;
     LayoutResult& out = *pass.out;
-    if (piece.generation != earlier->generation ||
-        piece.neighbours != as_bits(neighbours_of(pass.doc, ids, index)) ||
-        piece.first_glyph > earlier->glyphs.size() ||
-        piece.glyph_count > earlier->glyphs.size() - piece.first_glyph ||
-        pages.earlier_spec->column_pitch != of_view.look->column_pitch ||
+    if (piece.neighbours != as_bits(neighbours_of(pass.doc, ids, index)) ||
         out.links.size() + piece.links.size() > kMostGlyphLinks)
         return std::nullopt;
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
     const std::array<std::size_t, kPagedLists> began = paged_list_sizes(out);
-    const std::size_t first = out.glyphs.size();
-    // As bytes: a glyph's fields have defaults, so a vector would copy the glyphs one by one.
-    static_assert(std::is_trivially_copyable_v<PositionedGlyph>);
-    out.glyphs.resize(first + piece.glyph_count);
-    std::memcpy(out.glyphs.data() + first, earlier->glyphs.data() + piece.first_glyph,
-                piece.glyph_count * sizeof(PositionedGlyph));
-    GlyphsReadBack glyphs(*pages.earlier_map, *pages.earlier_spec, piece, of_view.half_ascents,
-                          of_view.most_half_ascent);
-    if (!glyphs.read_back(std::span(out.glyphs).subspan(first), top, link_base)) {
-        out.glyphs.resize(first);
-        return std::nullopt;
-    }
     const PieceRecords& records = piece.records;
     const PieceRecords::Counts& counts = records.counts();
     const std::span<const LayoutBox> boxes = records.boxes();
@@ -491,19 +356,18 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     add_moved(out.line_starts, records.line_starts(), top);
     add_moved(out.column_handles, records.column_handles(), top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
-    out.piece_lines.push_back({.first_glyph = static_cast<std::uint32_t>(first),
+    out.piece_lines.push_back({.first_glyph = first_glyph,
                                .glyph_count = piece.glyph_count,
+                               .loose_before = static_cast<std::uint32_t>(out.glyphs.size()),
+                               .link_base = link_base,
                                .top = top,
+                               .glyphs = piece.glyphs,
                                .stretches = paged_stretches(out, began),
                                .summary = records.summary()});
     // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
     for (const NodeId table : records.tables())
         pass.caches.plans_in_pages.still_hold(pass, table);
     piece.used = true;
-    piece.top = top;
-    piece.generation = out.generation;
-    piece.first_glyph = static_cast<std::uint32_t>(first);
-    piece.link_base = link_base;
     ++pass.caches.work.pieces_taken_over;
     pass.caches.work.tables_taken_over += records.tables().size();
     return piece.height;
@@ -520,27 +384,12 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
                        pass.scope.style == &pass.base_style && end.images == start.images &&
                        end.math == start.math && end.kept_line_starts == start.kept_line_starts &&
                        end.node_styles == start.node_styles && end.links <= kMostGlyphLinks &&
-                       end.glyphs - start.glyphs <= std::numeric_limits<std::uint32_t>::max() &&
-                       stands_alone(pass.doc, ids[index], tables);
+                       pass.out->piece_lines.back().glyphs && stands_alone(pass.doc, ids[index], tables);
     if (!plain)
         return false;
-    const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(start.glyphs);
-    const double pitch = pass.request.pages->column_pitch;
-    KeptPiece piece{.top = top,
-                    .height = height,
-                    .generation = out.generation,
-                    .first_glyph = static_cast<std::uint32_t>(start.glyphs),
-                    .glyph_count = static_cast<std::uint32_t>(glyphs.size()),
-                    .link_base = static_cast<std::uint32_t>(start.links),
-                    .neighbours = as_bits(neighbours_of(pass.doc, ids, index)),
-                    .xs_come_back = std::ranges::all_of(
-                        glyphs, [&](const PositionedGlyph& glyph) { return comes_back(glyph.x, pitch); })};
-    if (!glyphs.empty()) {
-        const auto [least, most] = std::ranges::minmax(glyphs, {}, &PositionedGlyph::x);
-        piece.least_x = least.x;
-        piece.most_x = most.x;
-        piece.xs_come_back = piece.xs_come_back && most.x - least.x < pitch;
-    }
+    KeptPiece piece{.height = height,
+                    .glyph_count = pass.out->piece_lines.back().glyph_count,
+                    .neighbours = as_bits(neighbours_of(pass.doc, ids, index))};
     PieceRecords::Counts counts{
         .line_starts = static_cast<std::uint32_t>(out.line_starts.size() - start.line_starts),
         .column_handles = static_cast<std::uint32_t>(out.column_handles.size() - start.column_handles),
@@ -585,6 +434,7 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     keep_moved(piece.records.column_handles(), out.column_handles, start.column_handles, top);
     std::ranges::copy(tables, piece.records.tables().begin());
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
+    piece.glyphs = lines.glyphs;
     of_view.pieces.insert_or_assign(ids[index], std::move(piece));
     return true;
 }

@@ -18,8 +18,8 @@
 
 // The pieces of the long column that pages are cut from, kept from one pass over the column to the next, so
 // that a piece that no edit reached is taken over where it now stands rather than laid out again. A piece
-// keeps all it put out but its glyphs, each y from its own top, and reads its glyphs back from the pages of
-// the view's last layout, which hold them in the column's order: its glyphs are not held twice.
+// keeps all it put out, each y from its own top, and its glyphs, which the column of each pass that takes it
+// over shares: they are held once, in the piece, and never copied.
 //
 // A piece is taken over only where laying it out again would put out the very same, to the bit, moved by a
 // whole number of ticks: its block is the one it was laid out from, none of its nodes has changed since,
@@ -99,28 +99,21 @@ private:
     std::shared_ptr<std::byte> bytes_;
 };
 
-/// What one piece put out, but its glyphs.
+/// What one piece put out.
 ///
 /// Only a piece of one block is kept: the flow ends a piece after a block that carries something across to
 /// the next, a double, a note in the margin or a row of pictures, none of which a kept piece holds.
 struct KeptPiece {
-    double top = 0;                ///< In the column of `generation`, in ticks.
-    double height = 0;             ///< In ticks.
-    std::uint64_t generation = 0;  ///< Of the layout, and so of the pages, that hold its glyphs.
-    float least_x = 0;             ///< Of its glyphs.
-    float most_x = 0;
-    std::uint32_t first_glyph = 0;
+    double height = 0;  ///< In ticks.
     std::uint32_t glyph_count = 0;
-    std::uint32_t link_base = 0;  ///< The links of the column before its own.
     std::uint8_t neighbours = 0;  ///< As `as_bits` gives them.
     bool used = true;             ///< By the pass at work.
-    /// Whether every glyph's x comes back exactly from each shift across by pages side by side, and the
-    /// glyphs span less than the distance between them, so that a glyph's x tells its page's column.
-    bool xs_come_back = false;
     /// With its lines and what the page breaks read of its line starts and rules, from its top, in place of
     /// its glyphs and records.
     PieceRecords records;
     std::vector<std::string> links;
+    /// Its glyphs, each y from its top and each link from its first, which the columns share.
+    std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
 };
 
 /// What every piece of a view's column was laid out under.
@@ -143,13 +136,15 @@ public:
     /// all of them where the pass lays its column out under another look.
     void begin_pass(const Pass& pass, Column column);
 
-    /// Takes the piece of the flow's block numbered `index` over at `top`, where laying it out there would
-    /// put out what it put out before, moved, and answers its height; else puts out nothing.
-    std::optional<double> take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index, double top);
+    /// Takes the piece of the flow's block numbered `index` over at `top`, its first glyph numbered
+    /// `first_glyph` among the column's, where laying it out there would put out what it put out before,
+    /// moved, and answers its height; else puts out nothing.
+    std::optional<double> take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index, double top,
+                                    std::uint32_t first_glyph);
 
     /// Keeps the piece of the block `ids[index]` just set at `top`, which put out what follows `start` and
-    /// whose lines for the pages are the last, where it may be taken over, and writes its summary for the
-    /// pages into its records. False where it is not kept, and has no summary yet.
+    /// whose lines for the pages are the last, with the glyphs it holds, where it may be taken over, and
+    /// writes its summary for the pages into its records. False where it is not kept, and has no summary yet.
     bool keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
               double top, double height);
 
@@ -167,9 +162,6 @@ private:
         /// node and hides no chrome, whose states no node's stamp tells.
         bool keeping = false;
         std::unordered_map<NodeId, KeptPiece> pieces;  ///< By their block.
-        /// How far above its baseline each role's glyphs are placed on the page before, by the role.
-        std::array<double, 256> half_ascents{};
-        double most_half_ascent = 0;
     };
 
     static constexpr std::size_t kViewsKept = 4;

@@ -36,7 +36,9 @@ const std::vector<std::uint32_t>& earlier_row_runs(Pass& pass)
 const BoxRun* earlier_run(Pass& pass, NodeId table, std::size_t rows)
 {
     const LayoutResult* const earlier = pass.earlier;
-    if (!earlier || pass.out != pass.whole)
+    // The long column for pages takes a table's rows over with the piece that holds them, and reads the
+    // column before for the glyphs of its paragraphs.
+    if (!earlier || pass.out != pass.whole || pass.request.pages)
         return nullptr;
     const std::span<const BoxRun> runs = earlier->boxes.runs();
     for (const std::uint32_t number : earlier_row_runs(pass)) {

@@ -173,46 +173,12 @@ bool stands_a_character_a_line(const SetParagraph& record, std::span<const Posit
     return true;
 }
 
-/// A glyph's x moved across by a page, as `paginate` moves it, and back.
-float moved_across(float x, double by)
-{
-    x += by;
-    return x;
-}
-
-/// Whether an x that pages side by side move across comes back from each as it was, as one of a whole number
-/// of 64ths of a pixel does: so the pages need not keep it.
-bool comes_back(float x, double pitch)
-{
-    for (int shift = 1; shift <= SetParagraph::InPages::kShiftsUndone; ++shift) {
-        const double by = shift * pitch;
-        if (moved_across(moved_across(x, by), -by) != x)
-            return false;
-    }
-    return true;
-}
-
-/// Keeps a paragraph of a long column cut into pages without its glyphs, which the pages hold.
+/// Keeps a paragraph of a long column laid out for pages without its glyphs, which the column's piece that
+/// holds it keeps.
 void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size_t first,
                    std::uint32_t link_base)
 {
     const LayoutResult& out = *pass.out;
-    const std::span<const PositionedGlyph> glyphs = std::span(out.glyphs).subspan(first);
-    SetParagraph::InPages in_pages{.generation = out.generation,
-                                   .first = static_cast<std::uint32_t>(first),
-                                   .count = static_cast<std::uint32_t>(glyphs.size()),
-                                   .piece_top = pass.piece_top};
-    const double pitch = pass.request.pages->column_pitch;
-    if (std::ranges::all_of(glyphs,
-                            [&](const PositionedGlyph& glyph) { return comes_back(glyph.x, pitch); })) {
-        in_pages.pitch = pitch;
-    } else if (pass.request.pages->columns > 1) {
-        // Of a single column of pages nothing moves across: the pages that it then holds in a second column
-        // have it set again.
-        in_pages.xs.reserve(glyphs.size());
-        for (const PositionedGlyph& glyph : glyphs)
-            in_pages.xs.push_back(glyph.x);
-    }
     pass.caches.set_paragraphs.store({
         .key = record.key,
         .rooms = record.rooms,
@@ -222,7 +188,10 @@ void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size
         .links = {out.links.begin() + link_base, out.links.end()},
         .closing_start = record.closing_start,
         .end = record.end,
-        .in_pages = std::move(in_pages),
+        .in_pages = SetParagraph::InPages{.generation = out.generation,
+                                          .first = pass.glyphs_held + static_cast<std::uint32_t>(first),
+                                          .count = static_cast<std::uint32_t>(out.glyphs.size() - first),
+                                          .piece_top = pass.piece_top},
     });
 }
 
@@ -316,187 +285,70 @@ void move_set_paragraph(SetParagraph& set, const Font& font, double top, std::ui
     set.link_base = link_base;
 }
 
-/// Where a line of a kept paragraph stood in the long column that the view's last pages were cut from: its
-/// piece moved it down to the piece's top, rounded to ticks.
-double column_baseline(const SetParagraph& set, double depth, const Font& font)
-{
-    const std::optional<double> piece_top = set.in_pages->piece_top;
-    const double baseline = baseline_at(set.top, depth, font);
-    return piece_top ? to_ticks(baseline) + *piece_top : baseline;
-}
-
-/// Whether the pages moved a glyph across by a shift that `comes_back` vouched for.
-bool undone_exactly(double dx, double pitch)
-{
-    for (int shift = 0; shift <= SetParagraph::InPages::kShiftsUndone; ++shift)
-        if (dx == shift * pitch)
-            return true;
-    return false;
-}
-
-/// Where the pages of the view's last layout hold the glyphs of a kept paragraph, if they still hold them
-/// as they were set.
-std::optional<std::span<const PositionedGlyph>> glyphs_in_pages(const Pass& pass, const Paragraph& paragraph,
-                                                                const SetParagraph::InPages& in_pages)
+/// The piece of the view's last long column that holds a kept paragraph's glyphs, where it holds them as the
+/// paragraph was set: the glyphs of that paragraph, at the piece's top that the paragraph was set under.
+const PieceLines* piece_holding(const Pass& pass, const Paragraph& paragraph,
+                                const SetParagraph::InPages& kept)
 {
     const LayoutResult* earlier = pass.earlier;
-    if (!pass.request.pages || !pass.request.pages->earlier_map || !earlier || pass.out != pass.whole ||
-        earlier->generation != in_pages.generation || in_pages.first > earlier->glyphs.size() ||
-        in_pages.count > earlier->glyphs.size() - in_pages.first)
-        return std::nullopt;
+    if (!pass.request.pages || !earlier || pass.out != pass.whole || earlier->generation != kept.generation ||
+        !kept.piece_top || kept.count == 0)
+        return nullptr;
+    const std::vector<PieceLines>& pieces = earlier->piece_lines;
+    const auto after = std::ranges::upper_bound(pieces, kept.first, {}, &PieceLines::first_glyph);
+    if (after == pieces.begin())
+        return nullptr;
+    const PieceLines& piece = *std::prev(after);
+    if (!piece.glyphs || piece.top != *kept.piece_top || kept.first - piece.first_glyph > piece.glyph_count ||
+        kept.count > piece.glyph_count - (kept.first - piece.first_glyph))
+        return nullptr;
     const std::span<const PositionedGlyph> glyphs =
-        std::span(earlier->glyphs).subspan(in_pages.first, in_pages.count);
-    if (glyphs.empty() || glyphs.front().node != paragraph.node || glyphs.back().node != paragraph.node)
-        return std::nullopt;
-    return glyphs;
+        std::span(*piece.glyphs).subspan(kept.first - piece.first_glyph, kept.count);
+    if (glyphs.front().node != paragraph.node || glyphs.back().node != paragraph.node)
+        return nullptr;
+    return &piece;
 }
 
-/// How the pages moved the glyphs of one line of the long column, by their roles, of which a line holds few.
-class LinePlacings {
-public:
-    struct OfRole {
-        FontRole role{};
-        double dx = 0;
-        double paged_y = 0;  ///< Where the pages put the line's baseline.
-        bool undone = true;  ///< Whether the shift across is one that `comes_back` vouched for.
-    };
-
-    /// For a line whose baseline `stood` in the long column; `pitch` where the glyphs' xs were not kept.
-    LinePlacings(const PageMap& map, const PageSpec& spec, double stood, std::optional<double> pitch)
-        : map_(map), spec_(spec), stood_(stood), pitch_(pitch)
-    {
-    }
-
-    const OfRole& of(FontRole role)
-    {
-        for (std::size_t i = 0; i < count_; ++i)
-            if (known_[i].role == role)
-                return known_[i];
-        OfRole& placing = known_[count_ < known_.size() ? count_++ : known_.size() - 1];
-        const PagePlacing placed = glyph_placing(map_, spec_, stood_, role);
-        double paged_y = stood_;
-        paged_y += placed.dy;
-        placing = {.role = role,
-                   .dx = placed.dx,
-                   .paged_y = paged_y,
-                   .undone = !pitch_ || undone_exactly(placed.dx, *pitch_)};
-        return placing;
-    }
-
-private:
-    const PageMap& map_;
-    const PageSpec& spec_;
-    double stood_;
-    std::optional<double> pitch_;
-    std::array<OfRole, 4> known_{};
-    std::size_t count_ = 0;
-};
-
-/// How the pages moved the glyphs of one line of a paragraph that they placed wholly on one page: all alike.
-class OnePagePlacings {
-public:
-    OnePagePlacings(const PagePlacing& page, double stood, bool undone)
-        : placing_{.dx = page.dx, .paged_y = stood + page.dy, .undone = undone}
-    {
-    }
-
-    const LinePlacings::OfRole& of(FontRole) const { return placing_; }
-
-private:
-    LinePlacings::OfRole placing_;
-};
-
-/// The page on which the view's last pages placed every glyph of a kept paragraph, where they placed all of
-/// it on one, as they place every paragraph but those that a page ends in. A glyph stands on the page at half
-/// its role's ascent above its baseline, so the paragraph lies on one page where its first line does with
-/// the tallest role and its last line with the shortest.
-std::optional<std::size_t> sole_page(const PageMap& map, const PageSpec& spec, const SetParagraph& set,
-                                     const Font& font)
-{
-    if (set.lines.empty())
-        return std::nullopt;
-    double least = paging_extent(spec, FontRole::regular).ascent / 2;
-    double most = least;
-    for (const GlyphExtent& extent : spec.extents) {
-        least = std::min(least, extent.ascent / 2);
-        most = std::max(most, extent.ascent / 2);
-    }
-    const auto [shallowest, deepest] = std::ranges::minmax(set.lines, {}, &SetParagraph::Line::depth);
-    const std::size_t page = page_at(map, column_baseline(set, shallowest.depth, font) - most);
-    if (page_at(map, column_baseline(set, deepest.depth, font) - least) != page)
-        return std::nullopt;
-    return page;
-}
-
-/// Moves the glyphs of a kept paragraph, copied from the pages to the end of `out`, back to where they stood
-/// in the long column, then to a top and a first link of their own; `placings_at` tells how the pages moved
-/// those of a line whose baseline stood at a y. False where some glyph does not stand where the pages placed
-/// it: the copies are then moved in part, and are to be dropped.
-template <typename PlacingsAt>
-bool move_back_from_pages(std::span<PositionedGlyph> glyphs, const Paragraph& paragraph,
-                          const SetParagraph& set, const Font& font, double top, std::uint32_t link_base,
-                          PlacingsAt&& placings_at)
-{
-    const SetParagraph::InPages& in_pages = *set.in_pages;
-    const bool xs_kept = in_pages.xs.size() == glyphs.size();
-    std::size_t from = 0;
-    for (const SetParagraph::Line& line : set.lines) {
-        const double stood = column_baseline(set, line.depth, font);
-        const double stands = baseline_at(top, line.depth, font);
-        auto placings = placings_at(stood);
-        for (std::size_t i = from; i < line.glyphs_end; ++i) {
-            PositionedGlyph& glyph = glyphs[i];
-            const LinePlacings::OfRole& placing = placings.of(glyph.role);
-            const float x = xs_kept ? in_pages.xs[i] : moved_across(glyph.x, -placing.dx);
-            if (glyph.node != paragraph.node || moved_across(x, placing.dx) != glyph.x ||
-                placing.paged_y != glyph.y || !placing.undone)
-                return false;
-            glyph.x = x;
-            glyph.y = stands;
-            if (glyph.link != 0)
-                glyph.link = glyph.link - set.link_base + link_base;
-        }
-        from = line.glyphs_end;
-    }
-    return true;
-}
-
-/// Adds the glyphs of a kept paragraph as they stood in the long column that the view's last pages were cut
-/// from, moved to a top and a first link of their own, and keeps where they now are. Each is checked to
-/// stand where the pages placed it, so that pages that hold anything else have the paragraph set afresh.
+/// Adds the glyphs of a kept paragraph as the piece of the view's last long column that holds them has them,
+/// moved to a top and a first link of their own, and keeps where they now are. Each is checked to stand on
+/// the line of the paragraph that it stood on, so that a column that holds anything else there has the
+/// paragraph set afresh.
 bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top,
                           std::uint32_t link_base)
 {
     SetParagraph::InPages& in_pages = *set.in_pages;
-    const std::optional<std::span<const PositionedGlyph>> glyphs = glyphs_in_pages(pass, paragraph, in_pages);
-    if (!glyphs)
+    const PieceLines* piece = piece_holding(pass, paragraph, in_pages);
+    if (!piece)
         return false;
-    const PageMap& map = *pass.request.pages->earlier_map;
-    const PageSpec& spec = *pass.request.pages->earlier_spec;
     LayoutResult& out = *pass.out;
     const Font& font = base_font(pass, paragraph);
     const std::size_t first = out.glyphs.size();
-    const bool xs_kept = in_pages.xs.size() == glyphs->size();
-    const std::optional<double> pitch = xs_kept ? std::nullopt : std::optional(in_pages.pitch);
-    out.glyphs.insert(out.glyphs.end(), glyphs->begin(), glyphs->end());
+    const auto from_glyph = piece->glyphs->begin() + (in_pages.first - piece->first_glyph);
+    out.glyphs.insert(out.glyphs.end(), from_glyph, from_glyph + in_pages.count);
     const std::span<PositionedGlyph> copied = std::span(out.glyphs).subspan(first);
-    bool moved = false;
-    if (const std::optional<std::size_t> page = sole_page(map, spec, set, font)) {
-        const PagePlacing placing = page_placing(map, spec, *page);
-        const bool undone = !pitch || undone_exactly(placing.dx, *pitch);
-        moved = move_back_from_pages(copied, paragraph, set, font, top, link_base,
-                                     [&](double stood) { return OnePagePlacings(placing, stood, undone); });
-    } else {
-        moved = move_back_from_pages(copied, paragraph, set, font, top, link_base,
-                                     [&](double stood) { return LinePlacings(map, spec, stood, pitch); });
+    std::size_t from = 0;
+    for (const SetParagraph::Line& line : set.lines) {
+        // The piece holds each y from its top, to which it rounded it.
+        const double stood = to_ticks(baseline_at(set.top, line.depth, font));
+        const double stands = baseline_at(top, line.depth, font);
+        for (PositionedGlyph& glyph : copied.subspan(from, line.glyphs_end - from)) {
+            if (glyph.node != paragraph.node || glyph.y != stood) {
+                out.glyphs.resize(first);
+                return false;
+            }
+            glyph.y = stands;
+            if (glyph.link != 0)
+                glyph.link = glyph.link + piece->link_base - set.link_base + link_base;
+        }
+        from = line.glyphs_end;
     }
-    if (!moved) {
+    if (from != copied.size()) {
         out.glyphs.resize(first);
         return false;
     }
     ++pass.caches.work.paragraphs_read_from_pages;
     in_pages.generation = out.generation;
-    in_pages.first = static_cast<std::uint32_t>(first);
+    in_pages.first = pass.glyphs_held + static_cast<std::uint32_t>(first);
     in_pages.piece_top = pass.piece_top;
     set.top = top;
     set.link_base = link_base;

@@ -67,19 +67,12 @@ struct SetParagraph {
     std::optional<LineStart> closing_start{};  ///< Of the line after a closing line break.
     double end = 0;                            ///< The depth of the closing gap.
 
-    /// Of a paragraph of a long column cut into pages, whose glyphs are read back from the pages of the
-    /// view's last layout instead of kept in `glyphs`.
+    /// Of a paragraph of a long column laid out for pages, whose glyphs are read back from the piece of the
+    /// view's last column that holds them instead of kept in `glyphs`.
     struct InPages {
-        static constexpr int kShiftsUndone = 2;
-
-        std::uint64_t generation = 0;  ///< Of the layout that holds them.
-        std::uint32_t first = 0;
+        std::uint64_t generation = 0;  ///< Of the column that holds them.
+        std::uint32_t first = 0;       ///< Among the column's glyphs.
         std::uint32_t count = 0;
-        /// The distance between pages side by side, by whose multiples, up to `kShiftsUndone`, the pages move
-        /// the glyphs across exactly as far back; 0 where they may not.
-        double pitch = 0;
-        /// Where some glyph would not come back to the same x, each glyph's x in the column.
-        std::vector<float> xs{};
         /// Where the piece of the column stood that the paragraph was set in, from whose top `top` counts;
         /// none where it was set in none.
         std::optional<double> piece_top{};

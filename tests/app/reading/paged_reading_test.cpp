@@ -10,6 +10,7 @@
 #include "app/reading/footnote_overlay_drawing.h"
 #include "app/reading/page_bar.h"
 #include "app/reading/paged_view.h"
+#include "app/reading/paged_window.h"
 #include "app/shell/command_line.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
@@ -106,24 +107,51 @@ TEST_P(PagedReading, TurnsBySpreadsWithinTheDocument)
     EXPECT_EQ(page_status(pane()).percent, 100);
 }
 
-// Each letter in pages lays the whole document out again: the room of the pages it replaces is kept for
-// the next letter while typing goes on, and let go once it pauses, so that pages at rest are held once.
-TEST_P(PagedReading, ALetterKeepsTheRoomOfThePagesForTheNextUntilTypingPauses)
+// A letter in pages lays out the piece of the column that it reached and takes every other over with the
+// glyphs that it holds: no room for the whole document's glyphs is kept for the next letter, and at rest the
+// glyphs are held once, by the pieces of the view's column, beside the window of spreads placed from them.
+TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyphsOnce)
 {
-    start_with(long_text(300));
+    if (!GetParam())
+        GTEST_SKIP() << "the whole pages are the reference the window is held to";
+    // Paragraphs without a heading, each a piece of its own.
+    const std::string heading = "# A long read\n\n";
+    start_with(long_text(300).substr(heading.size()));
     press(SDLK_F8);
     ASSERT_TRUE(pane().paged_live);
     press(SDLK_END, SDL_KMOD_CTRL);
+    const auto* pages = dynamic_cast<const ColumnPages*>(pane().pages.column.get());
+    ASSERT_NE(pages, nullptr);
+    ASSERT_FALSE(pages->column().piece_lines.empty());
+    const PositionedGlyph* first_held = pages->column().piece_lines.front().glyphs->data();
+    const std::size_t taken_over = app().layout.work().pieces_taken_over;
     type("a");
-    ASSERT_TRUE(app().layout.keeps_whole_room());
+    EXPECT_FALSE(app().layout.keeps_whole_room());
     type("b");
-    EXPECT_TRUE(app().layout.keeps_whole_room());
+    EXPECT_FALSE(app().layout.keeps_whole_room());
     EXPECT_TRUE(plain_text(doc_of(app(), pane()), pane().sel.active.node).ends_with("page.ab"));
+    EXPECT_GT(app().layout.work().pieces_taken_over, taken_over + 2 * 250);
+
+    pages = dynamic_cast<const ColumnPages*>(pane().pages.column.get());
+    ASSERT_NE(pages, nullptr);
+    const LayoutResult& column = pages->column();
+    // The first paragraph's glyphs are those it held before the letters, not a copy of them.
+    ASSERT_FALSE(column.piece_lines.empty());
+    EXPECT_EQ(column.piece_lines.front().glyphs->data(), first_held);
+    // Every glyph is held by one piece of the column, and by no list of the column's own.
+    std::size_t held = 0;
+    for (const PieceLines& piece : column.piece_lines) {
+        ASSERT_TRUE(piece.glyphs);
+        EXPECT_EQ(piece.glyphs->size(), piece.glyph_count);
+        held += piece.glyphs->size();
+    }
+    EXPECT_EQ(column.glyphs.size(), 0u);
+    EXPECT_EQ(held, pane().pages.page_map.glyph_count);
+    // The view's layout holds the spreads around the one in sight alone.
+    EXPECT_TRUE(pane().layout.partial);
+    EXPECT_LT(pane().layout.glyphs.size(), held / 4);
 
     const Ticks typed = app().last_event;
-    EXPECT_LE(time_to_next_frame(app(), typed + 1450), 50);
-    let_go_of_layout_room_at_rest(app(), typed + 1000);
-    EXPECT_TRUE(app().layout.keeps_whole_room());
     let_go_of_layout_room_at_rest(app(), typed + 1500);
     EXPECT_FALSE(app().layout.keeps_whole_room());
 }
