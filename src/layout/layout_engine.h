@@ -43,8 +43,7 @@ struct Column {
 /// is laid out again reads its glyphs back from the piece of the view's last column,
 /// `LayoutRequest::earlier`, that holds them.
 struct ColumnOfPages {
-    int columns = 1;          ///< The pages side by side that this column will be cut into.
-    double column_pitch = 0;  ///< How far apart they will stand.
+    double column_pitch = 0;  ///< How far apart the pages side by side that it is cut into will stand.
 };
 
 /// How one view wants a document laid out. Every pointer may be null.

@@ -67,7 +67,7 @@ protected:
     LayoutResult lay_out_column()
     {
         request.earlier = &last_column;
-        request.pages = ColumnOfPages{.columns = columns, .column_pitch = request.width};
+        request.pages = ColumnOfPages{.column_pitch = request.width};
         return engine.layout(doc, request);
     }
 

@@ -156,7 +156,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     // Pages cut to another size hold nothing where the new ones will, whose index takes nothing over.
     const bool cut_anew = pane.paged_live && !cut_as_before(pane, columns, request.width);
     if (pane.paged_live)
-        request.pages = ColumnOfPages{.columns = columns, .column_pitch = request.width};
+        request.pages = ColumnOfPages{.column_pitch = request.width};
 
     const Document& doc = doc_of(app, pane);
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
