@@ -91,6 +91,8 @@ bool is_cacheable(Pass& pass, const Paragraph& paragraph)
 struct SetLines {
     double bottom = 0;
     bool marks_addresses = true;
+    /// Whether the paragraph keeps a table of lines, where setting it had to learn so.
+    std::optional<bool> cacheable;
 };
 
 /// Sets a paragraph that keeps no table of lines, or places it again as it was last set.
@@ -199,11 +201,8 @@ void break_cell_lines_ahead(Pass& pass, const Paragraph& paragraph, Column colum
     pass.caches.line_tables.store_filled(std::move(table), pass.doc);
 }
 
-SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
+SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
-    if (!pass.scope.viewport.limited() || pass.floats.any_below(y) || !is_cacheable(pass, paragraph))
-        return set_whole(pass, paragraph, column, y);
-
     LineTable table{line_table_key(pass, paragraph, column.width)};
     LineTableCache& cache = pass.caches.line_tables;
     if (const LineTable* known = cache.find(table.key)) {
@@ -246,6 +245,17 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
     return set;
 }
 
+SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
+{
+    if (!pass.scope.viewport.limited() || pass.floats.any_below(y))
+        return set_whole(pass, paragraph, column, y);
+    const bool cacheable = is_cacheable(pass, paragraph);
+    SetLines set =
+        cacheable ? set_kept_lines(pass, paragraph, column, y) : set_whole(pass, paragraph, column, y);
+    set.cacheable = cacheable;
+    return set;
+}
+
 }  // namespace
 
 double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y)
@@ -257,7 +267,7 @@ double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y
     // A text without an address names no picture, and a long one is not read through again to learn so.
     if (lines.marks_addresses && pass.settings.auto_images && !paragraph.is_code() &&
         !is_mono_role(paragraph.font)) {
-        if (paragraph.stamp != 0 && is_cacheable(pass, paragraph))
+        if (lines.cacheable ? *lines.cacheable : is_cacheable(pass, paragraph))
             ++pass.caches.work.long_texts_searched_for_addresses;
         y = layout_text_images(pass, paragraph, column, y);
     }
