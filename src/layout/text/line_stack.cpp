@@ -48,21 +48,6 @@ LineStack::LineStack(Pass& pass, const Paragraph& paragraph, Column column, doub
 {
 }
 
-Column LineStack::room_beside_floats()
-{
-    const Floats& floats = pass_.floats;
-    const double needed = std::min(column_.width, static_cast<double>(font_.size()));
-    for (double top = line_top(); floats.any_below(top);) {
-        const Column band = floats.band(column_, top, top + font_.height());
-        const auto float_end = floats.first_end(column_, top, top + font_.height());
-        if (band.width >= needed || !float_end)
-            return band;
-        top = *float_end;
-        depth_ = static_cast<double>(top) - top_;
-    }
-    return column_;
-}
-
 void LineStack::add_line(LineSetter& setter, Line line, const std::vector<InlineObject>& objects)
 {
     const TextChar& first = line.chars.front();

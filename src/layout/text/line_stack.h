@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -130,5 +131,21 @@ private:
     double last_line_depth_ = 0;
     bool left_lines_out_ = false;
 };
+
+// Asked for every line, so kept where the line flow can inline it.
+inline Column LineStack::room_beside_floats()
+{
+    const Floats& floats = pass_.floats;
+    const double needed = std::min(column_.width, static_cast<double>(font_.size()));
+    for (double top = line_top(); floats.any_below(top);) {
+        const Column band = floats.band(column_, top, top + font_.height());
+        const auto float_end = floats.first_end(column_, top, top + font_.height());
+        if (band.width >= needed || !float_end)
+            return band;
+        top = *float_end;
+        depth_ = static_cast<double>(top) - top_;
+    }
+    return column_;
+}
 
 }  // namespace quorvel::flow
