@@ -322,7 +322,8 @@ inline std::optional<std::size_t> LineFlow::add_broken_line(LineSetter& setter, 
 }
 inline void LineFlow::add_line(LineSetter& setter, const Line& line)
 {
-    even_since_place_.add(EvenCuts::uneven());
+    // A broken line leaves the lines since the place uneven, whatever they were.
+    even_since_place_ = EvenCuts::uneven();
     cut_words_.note_last_line(false);
     stack_.add_line(setter, line, text_.objects());
 }
