@@ -25,9 +25,10 @@ constexpr std::size_t kWidthsKeptFrom = 512;
 /// The width of a character past ASCII that a long text holds, kept while it is read; and how many are
 /// kept at once.
 struct KeptWidth {
-    char32_t code_point = std::numeric_limits<char32_t>::max();
-    double width = 0;
+    char32_t code_point;
+    double width;
 };
+constexpr KeptWidth kNoKeptWidth{std::numeric_limits<char32_t>::max(), 0};
 constexpr std::size_t kOtherWidthsKept = 64;
 
 /// The code point at `at`, on past it, as `utf8_next` reads it; a character of three bytes whose lead no
@@ -134,12 +135,12 @@ private:
         // common letters: those met are kept at hand while it is read, as a glyph's width does not change
         // meanwhile, the others by their last bits, a later one in the place of an earlier.
         std::array<double, 0x80> ascii_widths;
+        // Those past ASCII are made empty at the first of them, which most texts hold none of.
         std::array<KeptWidth, kOtherWidthsKept> other_widths;
+        bool keeps_other_widths = false;
         const bool keeps_widths = std::min(bytes.size(), room) >= kWidthsKeptFrom;
-        if (keeps_widths) {
+        if (keeps_widths)
             ascii_widths.fill(-1);
-            other_widths.fill({});
-        }
         for (; at < bytes.size() && room > 0; --room, ++ch.offset) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
             if (byte < 0x80) {
@@ -158,6 +159,10 @@ private:
                 if (!keeps_widths) {
                     ch.width = char_width(font, ch.code_point);
                 } else {
+                    if (!keeps_other_widths) {
+                        other_widths.fill(kNoKeptWidth);
+                        keeps_other_widths = true;
+                    }
                     KeptWidth& kept = other_widths[ch.code_point % kOtherWidthsKept];
                     if (kept.code_point != ch.code_point)
                         kept = {ch.code_point, char_width(font, ch.code_point)};
