@@ -2,6 +2,7 @@
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app_fixture.h"
@@ -9,6 +10,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
+#include "document/text_queries.h"
 #include "support/hanging_files.h"
 #include "support/time_budget.h"
 
@@ -85,6 +87,47 @@ TEST_F(FirstScreen, OfAPageThatNamesFilesThatDoNotAnswerIsShownAndTheProgramEnds
             << path;
     }
     EXPECT_GE(hanging.waits_begun(), 3);
+}
+
+// What a text takes to be read as a document depends on what it holds: a megabyte of inline formulas,
+// links or headings is read many times more slowly than one of prose. A request to end that comes while such
+// a text is read is answered at once, with a blank page, and the same text read in peace is all there.
+TEST_F(FirstScreen, OfADenseTextEndsWhenAskedWhileItIsRead)
+{
+    const std::pair<const char*, std::string (*)(int)> kinds[] = {
+        {"formulas", [](int at) { return "$x_{" + std::to_string(at) + "}$ "; }},
+        {"links", [](int at) { return "[link](#to" + std::to_string(at) + ") "; }},
+        {"headings", [](int at) { return "# Heading " + std::to_string(at) + "\n\n"; }},
+    };
+    for (const auto& [name, piece] : kinds) {
+        std::string text;
+        for (int at = 0; text.size() < 4'500'000; ++at)
+            text += piece(at);
+        const std::string path = dirs.write(std::string(name) + ".md", text + "\n\nThe last words.\n");
+        const auto last_words = [&] {
+            const Document& doc = buffer().doc;
+            NodeId last = doc.root;
+            while (!doc.get(last).children.empty())
+                last = doc.get(last).children.back();
+            return plain_text(doc, last);
+        };
+        for (const bool asked : {false, true}) {
+            if (asked) {
+                ASSERT_EQ(std::raise(SIGTERM), 0);
+            }
+            const auto started = std::chrono::steady_clock::now();
+            start_before_first_frame(path);
+            EXPECT_EQ(last_words() == "The last words.", !asked) << name;
+            if (!asked)
+                continue;
+            EXPECT_TRUE(run_frames_until([&] { return !app().running; })) << name;
+            stop();
+            EXPECT_LT(std::chrono::steady_clock::now() - started,
+                      test::time_budget(std::chrono::milliseconds(300)))
+                << name;
+            SDL_FlushEvent(SDL_EVENT_QUIT);
+        }
+    }
 }
 
 // A key that comes before the first frame, as when a person presses it while the document is read, finds

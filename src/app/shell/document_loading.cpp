@@ -47,9 +47,12 @@ constexpr std::size_t kBinaryProbeBytes = 8192;
 /// as a regular file, may never do so.
 constexpr std::chrono::seconds kOpenWait{2};
 
-/// A text this long takes a fifth of a second or more to read as a document. A shorter one is read on the
-/// window's thread, whose memory serves the document's many small parts more quickly than another's.
-constexpr std::size_t kParsedApartBytes = std::size_t{32} << 20;
+/// How long a text takes to be read as a document depends on what it holds more than on its length: inline
+/// formulas, links or headings are read many times more slowly than prose, and a dozen megabytes of formulas
+/// take a quarter of a second on a quiet machine. A text this long is read apart, so that a request to end
+/// meanwhile is answered in time on a busy one. A shorter one is read on the window's thread, whose memory
+/// serves the document's many small parts more quickly than another's.
+constexpr std::size_t kParsedApartBytes = std::size_t{4} << 20;
 /// Reading a text as a document is waited for however long it takes, but for a request to end.
 constexpr std::chrono::hours kParseWait{24 * 365};
 
