@@ -165,20 +165,21 @@ void refresh_annotation_marks(App& app, Pane& pane, Haste haste)
 
 }  // namespace
 
+const std::vector<std::size_t>& bookmarks_into(App& app, const std::string& page)
+{
+    BookmarkAnswers& answers = bookmark_answers(app);
+    const auto [place, added] = answers.into_page.try_emplace(page);
+    if (added)
+        for (std::size_t index = 0; index < app.bookmarks.size(); ++index)
+            if (points_into(parse_locator(app.bookmarks[index].address), page))
+                place->second.push_back(index);
+    return place->second;
+}
+
 int bookmarks_in_page(App& app, Pane& pane)
 {
     const std::string page = pane_page(app, pane);
-    if (page.empty())
-        return 0;
-    BookmarkAnswers& answers = bookmark_answers(app);
-    if (answers.page != page) {
-        answers.page = page;
-        answers.page_count =
-            static_cast<int>(std::ranges::count_if(app.bookmarks, [&](const Bookmark& bookmark) {
-                return points_into(parse_locator(bookmark.address), page);
-            }));
-    }
-    return answers.page_count;
+    return page.empty() ? 0 : static_cast<int>(bookmarks_into(app, page).size());
 }
 
 void update_bookmark_marks(App& app, Pane& pane)
@@ -192,19 +193,15 @@ void update_bookmark_marks(App& app, Pane& pane)
     const std::string page = pane_page(app, pane);
     if (page.empty())
         return;
+    // Only the bookmarks into this page are read again as the page changes, not every bookmark.
+    const std::vector<std::size_t>& marked = bookmarks_into(app, page);
     PassageFinder finder(doc_of(app, pane), pane, pane.bookmark_marks.quotes, Fit::WhatHolds);
-    std::vector<const Bookmark*> marked;
-    for (const Bookmark& bookmark : app.bookmarks) {
-        Locator locator = parse_locator(bookmark.address);
-        if (!points_into(locator, page))
-            continue;
-        finder.add(std::move(locator));
-        marked.push_back(&bookmark);
-    }
+    for (const std::size_t index : marked)
+        finder.add(parse_locator(app.bookmarks[index].address));
     const std::vector<std::optional<Selection>>& passages = finder.found();
     for (std::size_t index = 0; index < marked.size(); ++index)
         if (passages[index])
-            pane.bookmark_marks.marks.push_back({marked[index]->address, *passages[index]});
+            pane.bookmark_marks.marks.push_back({app.bookmarks[marked[index]].address, *passages[index]});
 }
 
 void update_annotation_marks(App& app, Pane& pane)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -17,8 +19,8 @@ struct BookmarkAnswers {
     bool known = false;
     std::unordered_set<std::string> addresses;
     std::unordered_set<std::string> canonical_addresses;
-    std::string page;  ///< Whose bookmarks `page_count` counts.
-    int page_count = 0;
+    /// For each page asked about, the bookmarks that point into a place of it, by their place in the list.
+    std::unordered_map<std::string, std::vector<std::size_t>> into_page;
 };
 
 /// What the person has marked. A generation rises with each change, for the views' caches to compare.

@@ -1,8 +1,13 @@
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
+#include "app/hypertext/pane_locator.h"
 #include "app/library/bookmark_commands.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
@@ -53,6 +58,44 @@ TEST_F(PageMarksTest, MarksBookmarksThatPointIntoThePage)
     app().view_settings.bookmark_marks = false;
     run_frames();
     EXPECT_TRUE(pane().bookmark_marks.marks.empty());
+}
+
+TEST_F(PageMarksTest, AChangeToThePageReadsOnlyTheBookmarksIntoIt)
+{
+    // Bookmarks of other pages, of the page as a whole and of its lines, mixed as a seed mixes them.
+    std::vector<std::size_t> into;
+    std::vector<Bookmark>& bookmarks = app().bookmarks;
+    std::uint32_t seed = 87;
+    for (std::size_t index = 0; index < 600; ++index) {
+        seed = seed * 1664525u + 1013904223u;
+        switch (seed >> 30) {
+        case 0:
+            bookmarks.push_back({.address = at("line:" + std::to_string(3 + 2 * (index % 3)))});
+            into.push_back(index);
+            break;
+        case 1: bookmarks.push_back({.address = buffer().path}); break;
+        default: bookmarks.push_back({.address = "/elsewhere/" + std::to_string(index) + ".md#line:3"});
+        }
+    }
+    ++app().bookmark_generation;
+    ASSERT_FALSE(into.empty());
+    EXPECT_EQ(bookmarks_into(app(), pane_page(app(), pane())), into);
+    EXPECT_EQ(bookmarks_in_page(app(), pane()), static_cast<int>(into.size()));
+    run_frames();
+    ASSERT_TRUE(bookmark_marks_fresh(pane()));
+    EXPECT_EQ(pane().bookmark_marks.marks.size(), into.size());
+
+    // The list asked for once stands for every later change to the page; a changed list is asked again.
+    type("More. ");
+    app().relayout = true;
+    run_frames();
+    EXPECT_EQ(pane().bookmark_marks.marks.size(), into.size());
+    remove_bookmark(app(), bookmarks[into.front()].address);
+    std::vector<std::size_t> left;
+    for (std::size_t index = 0; index < bookmarks.size(); ++index)
+        if (bookmarks[index].address.starts_with(buffer().path + "#"))
+            left.push_back(index);
+    EXPECT_EQ(bookmarks_into(app(), pane_page(app(), pane())), left);
 }
 
 TEST_F(PageMarksTest, SelectsAnAnnotationEvenRightAfterARelayout)
