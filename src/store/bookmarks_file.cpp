@@ -1,5 +1,7 @@
 #include "store/bookmarks_file.h"
 
+#include <chrono>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -8,6 +10,7 @@
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
+#include "foundation/work_apart.h"
 #include "store/bookmark_folders.h"
 #include "store/overwrite_guard.h"
 #include "store/store_keys.h"
@@ -22,6 +25,9 @@ constexpr std::string_view kHeader = "# quorvel bookmarks — one address per li
                                      "# (an export: quorvel keeps them in quorvel.sqlite)\n";
 
 constexpr std::string_view kFolderMark = "#folder\t";
+
+/// Longer than any reading of the file takes: only a request to give up ends the wait for it.
+constexpr std::chrono::hours kReadingBound{24};
 
 OverwriteGuard g_guard;
 std::optional<FileStamp> g_known_stamp;
@@ -80,11 +86,26 @@ std::vector<std::string> stored_bookmark_folders()
     return bookmark_folder_list(file.bookmarks, file.folder_lines);
 }
 
-StoredBookmarks stored_bookmarks_and_folders()
+StoredBookmarks stored_bookmarks_and_folders(const std::function<bool()>& give_up)
 {
-    BookmarksFile file = read_bookmarks_for_use();
-    std::vector<std::string> folders = bookmark_folder_list(file.bookmarks, file.folder_lines);
-    return {std::move(file.bookmarks), std::move(folders)};
+    g_known_stamp = file_stamp(bookmarks_file());
+    // Held once, however often the work that reads it is handed on.
+    const auto bytes = std::make_shared<const std::string>(g_guard.load(bookmarks_file()));
+    std::optional<StoredBookmarks> stored =
+        answer_within(WorkApart<StoredBookmarks>([bytes] {
+                          BookmarksFile file = parse_bookmarks_file(*bytes);
+                          std::vector<std::string> folders =
+                              bookmark_folder_list(file.bookmarks, file.folder_lines);
+                          return StoredBookmarks{std::move(file.bookmarks), std::move(folders)};
+                      }),
+                      kReadingBound, give_up);
+    if (stored)
+        return std::move(*stored);
+    // What is in memory lacks the file's bookmarks: a write now would lose them, and a later look for changes
+    // on disk reads them again.
+    g_guard.missed(bookmarks_file());
+    g_known_stamp.reset();
+    return {};
 }
 
 bool bookmarks_changed_on_disk()

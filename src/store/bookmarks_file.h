@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,10 @@ struct StoredBookmarks {
     std::vector<std::string> folders;
 };
 
-/// Both of the above from one reading of the file.
-StoredBookmarks stored_bookmarks_and_folders();
+/// Both of the above from one reading of the file. Its lines are read apart from the calling thread, which
+/// asks `give_up` every few milliseconds meanwhile, as when the program is asked to end; given up, the answer
+/// holds nothing, the file is not replaced until it is read whole, and it counts as changed on disk.
+StoredBookmarks stored_bookmarks_and_folders(const std::function<bool()>& give_up = [] { return false; });
 
 /// Whether the file differs from the one that this process last read or wrote.
 bool bookmarks_changed_on_disk();

@@ -11,6 +11,9 @@ public:
     /// The content of the file; empty when it is missing or unreadable.
     std::string load(const std::string& path);
 
+    /// Notes that what `load` gave of the file was not taken in whole, as though it could not be read.
+    void missed(const std::string& path) { unread_path_ = path; }
+
     /// Whether nothing is there, or something that can be read and was not missed by the last `load`.
     bool may_replace(const std::string& path);
 

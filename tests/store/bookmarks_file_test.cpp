@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -38,6 +40,32 @@ TEST_F(BookmarksFile, IsNotReplacedUntilItCouldBeRead)
     EXPECT_FALSE(store_bookmark_add({{"new"}}));
     EXPECT_EQ(stored_bookmarks(), Bookmarks{{"precious"}});
     EXPECT_TRUE(store_bookmark_add({{"precious"}, {"new"}}));
+}
+
+TEST_F(BookmarksFile, AReadingGivenUpLeavesTheFileAsItWasUntilItIsReadWhole)
+{
+    // Long enough that the reading is still under way when the first request to give up is looked at.
+    constexpr int kBookmarks = 200'000;
+    std::string text;
+    for (int index = 0; index < kBookmarks; ++index)
+        text += "page/" + std::to_string(index) + "\tfolder=a/b" + std::to_string(index % 7) + "\n";
+    dirs.write("state/bookmarks", text);
+    int asked = 0;
+    const StoredBookmarks given_up = stored_bookmarks_and_folders([&] { return ++asked > 0; });
+    ASSERT_GT(asked, 0);
+    // Given up before the lines were read: nothing is held, and nothing may replace the file.
+    EXPECT_TRUE(given_up.bookmarks.empty());
+    EXPECT_TRUE(given_up.folders.empty());
+    EXPECT_TRUE(bookmarks_changed_on_disk());
+    EXPECT_FALSE(store_bookmark_add({{"new"}}));
+    EXPECT_EQ(dirs.read("state/bookmarks"), text);
+
+    const StoredBookmarks whole = stored_bookmarks_and_folders();
+    ASSERT_EQ(whole.bookmarks.size(), std::size_t{kBookmarks});
+    EXPECT_EQ(whole.bookmarks.back(), (Bookmark{.address = "page/199999", .folder = "a/b2"}));
+    EXPECT_EQ(whole.folders.size(), 8u);
+    EXPECT_FALSE(bookmarks_changed_on_disk());
+    EXPECT_TRUE(store_bookmark_add(whole.bookmarks));
 }
 
 TEST_F(BookmarksFile, StaysAsItWasOnAFullDiskOrWithSavingOff)

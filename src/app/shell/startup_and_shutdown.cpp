@@ -144,7 +144,8 @@ void load_stored_lists(App& app)
 {
     app.path_hist = stored_input_history("path");
     app.url_hist = stored_input_history("url");
-    auto [bookmarks, folders] = stored_bookmarks_and_folders();
+    // A long list is read while the program still answers a request to end.
+    auto [bookmarks, folders] = stored_bookmarks_and_folders(ending_asked);
     app.bookmarks = std::move(bookmarks);
     app.bookmark_folders = std::move(folders);
     ++app.bookmark_generation;
