@@ -1,6 +1,10 @@
 #include "store/bookmark_folders.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -31,24 +35,6 @@ void refolder(std::vector<Bookmark>& bookmarks, std::vector<std::string>& folder
     for (std::uint32_t index = 0; index < bookmarks.size(); ++index)
         if (move_if_within(bookmarks[index].folder) && changed)
             changed->push_back(index);
-}
-
-/// Ends each name in a sort key. No normalised name holds it, and it sorts below every byte that one does.
-constexpr char kEndOfName = '\0';
-
-/// A key whose byte order is the tree order of normalised paths: each name in lower case, then as it is.
-std::string tree_order_key(std::string_view path)
-{
-    std::string key;
-    key.reserve(2 * path.size() + 2);
-    for (const std::string_view name : split(path, '/')) {
-        for (const char c : name)
-            key += ascii_lower(c);
-        key += kEndOfName;
-        key += name;
-        key += kEndOfName;
-    }
-    return key;
 }
 
 }  // namespace
@@ -101,17 +87,40 @@ std::vector<std::string> bookmark_folder_list(const std::vector<Bookmark>& bookm
     std::ranges::for_each(folders, add_with_ancestors);
     std::ranges::for_each(bookmarks, add_with_ancestors, &Bookmark::folder);
 
-    std::vector<std::pair<std::string, std::string>> keyed;
-    keyed.reserve(listed.size());
-    for (auto node = listed.begin(); node != listed.end();) {
-        auto path = std::move(listed.extract(node++).value());
-        keyed.emplace_back(tree_order_key(path), std::move(path));
+    // Every ancestor of a listed path is listed too, so the tree order is the walk of the tree from the top,
+    // each folder's subfolders in the order of their names: no path is compared with more than its siblings.
+    std::vector<std::string> paths;
+    paths.reserve(listed.size());
+    for (auto node = listed.begin(); node != listed.end();)
+        paths.push_back(std::move(listed.extract(node++).value()));
+    std::unordered_map<std::string_view, std::uint32_t> index_of;
+    index_of.reserve(paths.size());
+    for (std::uint32_t index = 0; index < paths.size(); ++index)
+        index_of.emplace(paths[index], index);
+    std::vector<std::uint32_t> top;
+    std::vector<std::vector<std::uint32_t>> children(paths.size());
+    for (std::uint32_t index = 0; index < paths.size(); ++index) {
+        const std::optional<TextHalves> halves = split_last(paths[index], '/');
+        (halves ? children[index_of.at(halves->before)] : top).push_back(index);
     }
-    std::ranges::sort(keyed);
+    const auto by_name = [&](std::uint32_t a, std::uint32_t b) {
+        return name_less(bookmark_folder_leaf(paths[a]), bookmark_folder_leaf(paths[b]));
+    };
     std::vector<std::string> list;
-    list.reserve(keyed.size());
-    for (auto& [key, path] : keyed)
-        list.push_back(std::move(path));
+    list.reserve(paths.size());
+    std::vector<std::uint32_t> to_walk;
+    const auto push_sorted = [&](std::vector<std::uint32_t>& level) {
+        std::ranges::sort(level, by_name);
+        to_walk.insert(to_walk.end(), level.rbegin(), level.rend());
+        level = {};
+    };
+    push_sorted(top);
+    while (!to_walk.empty()) {
+        const std::uint32_t index = to_walk.back();
+        to_walk.pop_back();
+        push_sorted(children[index]);
+        list.push_back(std::move(paths[index]));
+    }
     return list;
 }
 

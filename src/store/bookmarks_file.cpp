@@ -89,11 +89,12 @@ std::vector<std::string> stored_bookmark_folders()
 StoredBookmarks stored_bookmarks_and_folders(const std::function<bool()>& give_up)
 {
     g_known_stamp = file_stamp(bookmarks_file());
-    // Held once, however often the work that reads it is handed on.
-    const auto bytes = std::make_shared<const std::string>(g_guard.load(bookmarks_file()));
+    // Held once, however often the work that reads it is handed on, and let go of once it is parsed.
+    auto bytes = std::make_shared<std::string>(g_guard.load(bookmarks_file()));
     std::optional<StoredBookmarks> stored =
-        answer_within(WorkApart<StoredBookmarks>([bytes] {
+        answer_within(WorkApart<StoredBookmarks>([bytes = std::move(bytes)]() mutable {
                           BookmarksFile file = parse_bookmarks_file(*bytes);
+                          bytes.reset();
                           std::vector<std::string> folders =
                               bookmark_folder_list(file.bookmarks, file.folder_lines);
                           return StoredBookmarks{std::move(file.bookmarks), std::move(folders)};
