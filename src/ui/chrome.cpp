@@ -19,6 +19,7 @@ bool field_in_use(const ToolBar& bar)
 
 void draw_chrome(Frame& frame, Chrome& chrome)
 {
+    frame.bookmark_tree = &chrome.bookmark_menus;
     if (!frame.state.chrome_hidden) {
         menu_bar(frame, chrome.requested_menu);
         draw_tool_bar(frame, chrome.tool_bar, chrome.languages);

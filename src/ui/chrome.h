@@ -29,6 +29,7 @@ struct Chrome {
 
     Panels panels;
     ScreenKeyboard keyboard;
+    KeptBookmarkTree bookmark_menus;
 };
 
 /// Draws all of them. Where two choose a command in one frame, the later one usually wins.

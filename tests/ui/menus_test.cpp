@@ -70,6 +70,52 @@ TEST_F(MenusTest, AsksForTheIconsOfOnlyTheBookmarksThatItShows)
     EXPECT_EQ(pick("Top"), (Choices{{GoToAddress, "file:/top"}}));
 }
 
+TEST_F(MenusTest, TheBookmarksMenuFollowsEachChangeOfTheLists)
+{
+    // Each list as the application hands it on, with a new generation: the menu shows the newest 40 of a
+    // folder, and what it shows of a list comes from that list alone.
+    const auto shelf_of = [](std::string_view stem, int count) {
+        std::vector<Bookmark> bookmarks;
+        for (int index = 0; index < count; ++index)
+            bookmarks.push_back({.address = concat({"file:/", stem, std::to_string(index)}),
+                                 .title = concat({stem, index < 10 ? " 0" : " ", std::to_string(index)}),
+                                 .folder = "Shelf"});
+        bookmarks.push_back({.address = concat({"file:/", stem}), .title = concat({stem, " on top"})});
+        return bookmarks;
+    };
+    const struct {
+        std::vector<Bookmark> bookmarks;
+        std::string pick;
+        std::string address;
+        std::string left_out;
+    } lists[] = {{shelf_of("Page", 45), "Page 05", "file:/Page5", "Page 04"},
+                 {shelf_of("Moved", 45), "Moved 05", "file:/Moved5", "Page 05"},
+                 {shelf_of("Moved", 3), "Moved on top", "file:/Moved", ""}};
+    const std::vector<std::string> folders = {"Shelf"};
+    for (const auto& [bookmarks, pick_label, address, left_out] : lists) {
+        state.bookmarks = bookmarks;
+        state.bookmark_folders = folders;
+        ++state.bookmark_generation;
+        ui.request_menu("Bookmarks");
+        settle();
+        const ImRect menu = ImGui::GetCurrentContext()->OpenPopupStack.back().Window->Rect();
+        if (pick_label.ends_with("on top")) {
+            EXPECT_EQ(pick(pick_label), (Choices{{GoToAddress, address}}));
+            continue;
+        }
+        click(find("Shelf", {menu.GetCenter().x, menu.Min.y}, {0, 8}));
+        settle();
+        EXPECT_EQ(pick(pick_label), (Choices{{GoToAddress, address}})) << pick_label;
+        ui.request_menu("Bookmarks");
+        settle();
+        click(find("Shelf", {menu.GetCenter().x, menu.Min.y}, {0, 8}));
+        settle();
+        EXPECT_THROW(pick(left_out), std::runtime_error) << left_out;
+        key(SDLK_ESCAPE);
+        key(SDLK_ESCAPE);
+    }
+}
+
 TEST_F(MenusTest, ASheetWithoutADisplayNameIsListedByItsName)
 {
     state.styles = {{.name = "default", .display_name = "Default"}, {.name = "plain"}, {.name = "#dark"}};

@@ -13,6 +13,7 @@ struct UiState;
 namespace quorvel::chrome {
 
 class IconSet;
+class KeptBookmarkTree;
 
 /// The modifiers at the last press of Enter, which may be up again by the time a field reports it.
 struct EnterModifiers {
@@ -27,6 +28,7 @@ struct Frame {
     const IconSet& icons;
     float scale = 1;
     EnterModifiers enter{};
+    KeptBookmarkTree* bookmark_tree = nullptr;  ///< The bookmarks' tree that the menus keep between frames.
 
     /// A design length at the UI scale.
     float px(float length) const { return length * scale; }

@@ -1,6 +1,8 @@
 #include "ui/menus/bookmark_menus.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "ui/core/tool_widgets.h"
 #include "ui/core/ui_state.h"
 #include "ui/menus/menu_rows.h"
+#include "ui/panels/bookmark_tree.h"
 
 namespace quorvel::chrome {
 namespace {
@@ -24,19 +27,24 @@ std::string indented_leaf(std::string_view folder)
     return std::string(3 * depth, ' ') + literal_label(bookmark_folder_leaf(folder));
 }
 
-/// Tells whether there were any.
-bool subfolder_menus(Frame& frame, std::string_view parent)
+/// The tree of the lists, made once for each change of them and kept by the chrome, so that an open menu
+/// costs the items it shows rather than every folder and bookmark at every frame.
+const BookmarkTreeIndex& menu_tree(const Frame& frame)
 {
-    bool any = false;
-    for (const std::string& folder : frame.state.bookmark_folders) {
-        if (bookmark_folder_parent(folder) != parent)
-            continue;
-        any = true;
+    return frame.bookmark_tree->of(frame.state.bookmark_generation, frame.state.bookmarks,
+                                   frame.state.bookmark_folders);
+}
+
+/// Tells whether there were any.
+bool subfolder_menus(Frame& frame, const BookmarkTreeIndex& tree, std::size_t parent)
+{
+    for (const std::size_t index : tree.subfolders[parent]) {
+        const std::string& folder = frame.state.bookmark_folders[index];
         const IdScope id(folder);
         if (const MenuScope menu = submenu(literal_label(bookmark_folder_leaf(folder)).c_str()))
             bookmark_menu_level(frame, folder);
     }
-    return any;
+    return !tree.subfolders[parent].empty();
 }
 
 void bookmark_item(Frame& frame, std::size_t index)
@@ -87,12 +95,11 @@ void bookmark_move_menu(Frame& frame, const MovedBookmarkItem& item)
 
 void bookmark_menu_level(Frame& frame, std::string_view folder)
 {
-    std::vector<std::size_t> held;
-    for (std::size_t i = 0; i < frame.state.bookmarks.size(); ++i) {
-        if (frame.state.bookmarks[i].folder == folder)
-            held.push_back(i);
-    }
-    const bool has_subfolders = subfolder_menus(frame, folder);
+    const BookmarkTreeIndex& tree = menu_tree(frame);
+    const std::size_t slot = bookmark_tree_slot(tree, folder);
+    static const std::vector<std::size_t> kNone;
+    const std::vector<std::size_t>& held = slot == SIZE_MAX ? kNone : tree.bookmarks[slot];
+    const bool has_subfolders = slot != SIZE_MAX && subfolder_menus(frame, tree, slot);
     if (held.empty() && !has_subfolders)
         ImGui::TextDisabled("(empty)");
     if (!held.empty() && has_subfolders)

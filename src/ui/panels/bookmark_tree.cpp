@@ -103,6 +103,25 @@ BookmarkTreeIndex index_bookmark_tree(std::span<const Bookmark> bookmarks,
     return index;
 }
 
+std::size_t bookmark_tree_slot(const BookmarkTreeIndex& index, std::string_view folder)
+{
+    return slot_of(index, folder);
+}
+
+const BookmarkTreeIndex& KeptBookmarkTree::of(std::uint64_t generation, std::span<const Bookmark> bookmarks,
+                                              std::span<const std::string> folders)
+{
+    const auto same = [](auto a, auto b) { return a.data() == b.data() && a.size() == b.size(); };
+    if (!indexed_ || generation != generation_ || !same(bookmarks, bookmarks_) || !same(folders, folders_)) {
+        index_ = index_bookmark_tree(bookmarks, folders);
+        generation_ = generation;
+        bookmarks_ = bookmarks;
+        folders_ = folders;
+        indexed_ = true;
+    }
+    return index_;
+}
+
 std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
                                             std::span<const std::string> folders,
                                             const std::unordered_set<std::string>& open,

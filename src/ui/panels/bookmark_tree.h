@@ -29,6 +29,23 @@ struct BookmarkTreeIndex {
 BookmarkTreeIndex index_bookmark_tree(std::span<const Bookmark> bookmarks,
                                       std::span<const std::string> folders);
 
+/// The folder index of a listed path, the top level for the empty one, or SIZE_MAX for one not listed.
+std::size_t bookmark_tree_slot(const BookmarkTreeIndex& index, std::string_view folder);
+
+/// An index kept until the lists it was made of change, as their generation and places tell.
+class KeptBookmarkTree {
+public:
+    const BookmarkTreeIndex& of(std::uint64_t generation, std::span<const Bookmark> bookmarks,
+                                std::span<const std::string> folders);
+
+private:
+    std::uint64_t generation_ = 0;
+    std::span<const Bookmark> bookmarks_;
+    std::span<const std::string> folders_;
+    bool indexed_ = false;
+    BookmarkTreeIndex index_;
+};
+
 struct BookmarkRow {
     enum class Kind : std::uint8_t { Folder, Bookmark };
 
