@@ -260,6 +260,8 @@ std::size_t byte_after_chars(const SpanText& text, std::size_t from, std::size_t
 bool holds_scheme_mark(const SpanText& text)
 {
     constexpr std::string_view kMark = "://";
+    if (!text.in_pieces())
+        return contains(text.view(), kMark);
     std::string seam;
     for (std::size_t piece = 0; piece < text.piece_count(); ++piece) {
         const std::string_view bytes = text.piece(piece);

@@ -29,6 +29,8 @@ bool may_hold_address(const InlineSpan& span)
 bool link_text_names_web_address(const SpanText& text)
 {
     constexpr std::string_view kScheme = "http";
+    if (!text.in_pieces())
+        return starts_with_ci(trimmed_left(text.view()), kScheme);
     std::string head;
     for (std::size_t piece = 0; piece < text.piece_count() && head.size() < kScheme.size(); ++piece) {
         std::string_view bytes = text.piece(piece);
@@ -42,8 +44,9 @@ bool link_text_names_web_address(const SpanText& text)
 std::vector<TextImageUrl> written_addresses(InlineSpansView spans)
 {
     std::vector<TextImageUrl> found;
-    for (std::uint32_t index = 0; index < spans.size(); ++index) {
-        const InlineSpan& span = spans[index];
+    // Read in order, so that each chunk of runs is found once and not again for each run in it.
+    std::uint32_t index = 0;
+    for (const InlineSpan& span : spans) {
         if (span.kind == InlineKind::Link && link_text_names_web_address(span.text)) {
             found.push_back({span.href(), index, true});
         } else if (may_hold_address(span)) {
@@ -51,6 +54,7 @@ std::vector<TextImageUrl> written_addresses(InlineSpansView spans)
             for (const auto [start, end] : find_urls(text))
                 found.push_back({utf8_encode(text.substr(start, end - start)), index, false});
         }
+        ++index;
     }
     return found;
 }
