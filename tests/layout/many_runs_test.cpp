@@ -1,0 +1,155 @@
+#include <algorithm>
+#include <array>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "seeded_steps.h"
+
+namespace quorvel {
+namespace {
+
+using enum NodeKind;
+
+/// One long paragraph of many links and emphasised words among words, edited among them by letters,
+/// Backspace, undo and redo: the layout that keeps its lines from one letter to the next must set the lines,
+/// links and pictures that a layout made afresh sets.
+class ManyRunsInOneParagraph : public SeededSteps {
+protected:
+    static constexpr int kRuns = 1'500;
+
+    ManyRunsInOneParagraph()
+    {
+        prose = add(root, Paragraph, "Before the runs ");
+        for (int run = 0; run < kRuns; ++run) {
+            const std::string number = std::to_string(run);
+            // Links and emphases by turns, and now and then a link whose text is the address of a picture,
+            // which the paragraph then shows below its lines.
+            if (run % 2 == 0) {
+                const std::string address = "https://example.org/p" + number + ".png";
+                const bool picture = run % 97 == 0;
+                doc.edit(prose).spans.push_back(
+                    {.kind = InlineKind::Link,
+                     .text = picture ? address : "l" + number,
+                     .attributes = SpanAttributes{.href = address}});
+            } else {
+                doc.edit(prose).spans.push_back({.marks = kMarkEm, .text = "w" + number});
+            }
+            doc.edit(prose).spans.push_back({.text = " "});
+        }
+        add(root, Paragraph, "A paragraph after them.");
+        engine.settings.auto_links = engine.settings.auto_images = true;
+        first = doc;
+    }
+
+    void begin_seed(std::uint32_t /*seed*/) override
+    {
+        doc = first;
+        history.clear();
+        redone.clear();
+        last = {};
+        top = 0;
+    }
+
+    /// A run near one of the places a person types at: the start, the middle or the end, or anywhere.
+    std::size_t random_run()
+    {
+        const std::size_t runs = doc.get(prose).spans.size();
+        const std::size_t around = std::array<std::size_t, 4>{0, runs / 2, runs - 1, pick(runs)}[pick(4)];
+        return std::min(runs - 1, around + pick(6));
+    }
+
+    void step() override
+    {
+        switch (pick(9)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            before_edit();
+            redone.clear();
+            SpanText& text = doc.edit(prose).spans[random_run()].text;
+            // Mostly letters; now and then a space, which moves the breaks, or a bare address, pasted or
+            // made by a letter that joins its halves.
+            const std::array<const char*, 7> typed{"x", "x", "m", " ", " https://example.org/t.png ", "://",
+                                                   "https"};
+            text.insert(pick(text.size() + 1), typed[pick(typed.size())]);
+            break;
+        }
+        case 4:
+        case 5: {
+            before_edit();
+            redone.clear();
+            SpanText& text = doc.edit(prose).spans[random_run()].text;
+            if (text.size() > 1)
+                text.erase(pick(text.size()), 1);
+            break;
+        }
+        case 6:
+            if (!history.empty()) {
+                redone.push_back(doc);
+                undo();
+            }
+            break;
+        case 7:
+            if (!redone.empty()) {
+                history.push_back(doc);
+                doc = redone.back();
+                redone.pop_back();
+            }
+            break;
+        default: top = std::array{0.0, 900.0, 4000.0}[pick(3)]; break;
+        }
+    }
+
+    void check(int number) override
+    {
+        request.viewport = {top, top + 500, 100};
+        request.earlier = &last;
+        const LayoutResult kept = engine.layout(doc, request);
+
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        fresh.set_style(&style);
+        HeightHints fresh_hints;
+        LayoutRequest fresh_request = request;
+        fresh_request.height_hints = &fresh_hints;
+        fresh_request.earlier = nullptr;
+        const LayoutResult expected = fresh.layout(doc, fresh_request);
+
+        ASSERT_EQ(kept.height, expected.height) << "step " << number;
+        ASSERT_EQ(kept.glyphs.size(), expected.glyphs.size()) << "step " << number;
+        for (std::size_t i = 0; i < kept.glyphs.size(); ++i)
+            ASSERT_EQ(glyph_fields(kept, kept.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
+                << "step " << number << ", glyph " << i;
+        ASSERT_EQ(kept.links, expected.links) << "step " << number;
+        ASSERT_EQ(kept.link_runs, expected.link_runs) << "step " << number;
+        ASSERT_EQ(kept.images.size(), expected.images.size()) << "step " << number;
+        for (std::size_t i = 0; i < kept.images.size(); ++i) {
+            const PositionedImage& a = kept.images[i];
+            const PositionedImage& b = expected.images[i];
+            ASSERT_EQ(std::tie(a.node, a.x, a.y, a.w, a.h, a.link, a.span),
+                      std::tie(b.node, b.x, b.y, b.w, b.h, b.link, b.span))
+                << "step " << number << ", picture " << i;
+        }
+        pictures_seen += kept.images.size();
+        last = kept;
+    }
+
+    NodeId prose = 0;
+    std::size_t pictures_seen = 0;
+    Document first;
+    std::vector<Document> redone;
+    LayoutResult last;
+};
+
+TEST_F(ManyRunsInOneParagraph, SetTheLinesLinksAndPicturesOfAFreshLayoutAfterEveryEdit)
+{
+    run_seeds(60);
+    // The walk went through the lines kept and broken again around the edit, among pictures shown.
+    EXPECT_GT(engine.work().table_lines_broken_again, 0u);
+    EXPECT_GT(pictures_seen, 0u);
+}
+
+}  // namespace
+}  // namespace quorvel
