@@ -28,10 +28,9 @@ protected:
             if (run % 2 == 0) {
                 const std::string address = "https://example.org/p" + number + ".png";
                 const bool picture = run % 97 == 0;
-                doc.edit(prose).spans.push_back(
-                    {.kind = InlineKind::Link,
-                     .text = picture ? address : "l" + number,
-                     .attributes = SpanAttributes{.href = address}});
+                doc.edit(prose).spans.push_back({.kind = InlineKind::Link,
+                                                 .text = picture ? address : "l" + number,
+                                                 .attributes = SpanAttributes{.href = address}});
             } else {
                 doc.edit(prose).spans.push_back({.marks = kMarkEm, .text = "w" + number});
             }
@@ -71,8 +70,8 @@ protected:
             SpanText& text = doc.edit(prose).spans[random_run()].text;
             // Mostly letters; now and then a space, which moves the breaks, or a bare address, pasted or
             // made by a letter that joins its halves.
-            const std::array<const char*, 7> typed{"x", "x", "m", " ", " https://example.org/t.png ", "://",
-                                                   "https"};
+            const std::array<const char*, 7> typed{"x",   "x",    "m", " ", " https://example.org/t.png ",
+                                                   "://", "https"};
             text.insert(pick(text.size() + 1), typed[pick(typed.size())]);
             break;
         }
