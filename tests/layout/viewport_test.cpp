@@ -1181,6 +1181,37 @@ INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulasOfOneWidth,
                          testing::Combine(testing::Values(40.0, 700.0), testing::Bool(),
                                           testing::Values(FormulaWidths::One, FormulaWidths::Growing)));
 
+// A long paragraph of formulas that reach above the font, below it, both or neither, as any math font sets
+// them: its lines, taken from those broken before, are set where the band meets them wherever its edge
+// falls, in steps of less than a line, before an edit and after it, as a whole breaking sets them.
+class ViewportOfFormulasBeyondTheFont : public Viewport, public testing::WithParamInterface<const char*> {};
+
+TEST_P(ViewportOfFormulasBeyondTheFont, SetsTheLinesTheBandMeetsWhereverItsEdgeFalls)
+{
+    constexpr double kWidth = 300;
+    request.height_hints = nullptr;
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> runs{InlineSpan{.text = "Some words before the formulas "}};
+    for (int formula = 0; formula < 1500; ++formula) {
+        runs.push_back(inline_math(GetParam(), false));
+        runs.push_back(InlineSpan{.text = formula % 3 == 0 ? " and " : " "});
+    }
+    const auto sweep = [&](const std::string& step) {
+        SCOPED_TRACE(step);
+        for (double top = 3000; top < 3060; top += 1.5)
+            expect_as_broken_whole(top, kWidth);
+    };
+    doc.edit(id).spans.assign(runs.begin(), runs.end());
+    sweep("opened");
+    runs.front().text = "Some more words before the formulas ";
+    runs[41].set_src(std::string(GetParam()) + "y");
+    doc.edit(id).spans.assign(runs.begin(), runs.end());
+    sweep("edited");
+}
+
+INSTANTIATE_TEST_SUITE_P(Formulas, ViewportOfFormulasBeyondTheFont,
+                         testing::Values("x", "x_{0}", "x^{2}", "\\frac{x}{y}", "\\sqrt{\\frac{1}{2}}"));
+
 // A long paragraph of numbered formulas between single spaces, x_{10000} on: those whose digits all have
 // flat bottoms, as 12 or 47 do, reach less far below the line than the others, though they are as wide, so
 // that the runs repeat in one long stretch only as far as lines go. Letters typed and taken out before the

@@ -308,7 +308,8 @@ inline std::optional<std::size_t> LineFlow::add_broken_line(LineSetter& setter, 
                                 with_evenness(extent, chars, first),
                                 {chars[first].span, chars[first].offset},
                                 stack_.depth(),
-                                overhang.above});
+                                overhang.above,
+                                overhang.below});
     }
     add_line(setter, {chars.subspan(first, extent.length), number, extent.ending, column});
     first += extent.length;

@@ -56,6 +56,9 @@ struct LineTable {
         double top = 0;  ///< From the top of the paragraph.
         /// How far a formula in the line reaches above the font, which moves its baseline down.
         double above = 0;
+        /// How far one reaches below it, which moves the next line down and brings the line into a band
+        /// below its font's pitch.
+        double below = 0;
     };
 
     /// How far an edit moved the lines after it: their numbers among the paragraph's characters, their runs,

@@ -444,8 +444,8 @@ NewLine TableRebreak::add_broken_line(const LineBreak& extent)
     const Overhang overhang =
         overhang_of(std::span(chars_.chars).subspan(first_, extent.length), chars_.objects, font_);
     const LineBreak told = with_evenness(extent, chars_.chars, first_);
-    table_.lines.push_back(
-        {window_start_ + first_, told, byte_of({head.span, head.offset}), depth_, overhang.above});
+    table_.lines.push_back({window_start_ + first_, told, byte_of({head.span, head.offset}), depth_,
+                            overhang.above, overhang.below});
     ++pass_.caches.work.table_lines_broken_again;
     if (paragraph_.is_code() || !ends_line(head.code_point))
         depth_ += overhang.above + overhang.below + pitch_;
