@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "foundation/sha256.h"
+#include "foundation/user_dirs.h"
 #include "layout/layout_engine.h"
 #include "layout/renderer.h"
 #include "support/document_fixture.h"
@@ -83,7 +84,11 @@ protected:
 TEST_F(GlyphPainting, PaintsTextAsItAlwaysHas)
 {
     // The digests of the sheet as the painting of glyphs one texture and one blend at a time left it:
-    // any faster way must leave every pixel as it was.
+    // any faster way must leave every pixel as it was. They were taken with the faces of the data folder
+    // found first, the emoji's among them: without it other faces stand in, the apple may be a box of its
+    // code, and the digests tell nothing of the painting. The clipped rows below hold for any faces.
+    if (data_file("fonts/DejaVuSans.ttf").empty() || data_file("fonts/NotoColorEmoji.ttf").empty())
+        GTEST_SKIP() << "the digests hold for the fonts in the data folder, which is not found";
     const struct {
         const char* name;
         bool many_colours;
