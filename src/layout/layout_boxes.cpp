@@ -61,10 +61,48 @@ bool LayoutBoxes::may_take_over_stepped(const SteppedBoxes& part) const
     return taken.front().first == part.first && taken.back().end == part.end;
 }
 
+bool LayoutBoxes::may_meet_stepped(const SteppedBoxes& part) const
+{
+    if (part.layout == 0 || part.layout != earlier_layout_ || part.first <= size_ || size_ < written_ ||
+        part.end > stored_.size() || part.runs == 0 || part.first_run < run_count_ ||
+        part.first_run + part.runs > runs_.size())
+        return false;
+    const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
+    // The rows of a run that spans are read through the run's place among the boxes, which this would move.
+    return taken.front().first == part.first && taken.back().end == part.end &&
+           std::ranges::none_of(taken, &BoxRun::spans);
+}
+
+bool LayoutBoxes::meet_stepped(SteppedBoxes& part)
+{
+    if (!may_meet_stepped(part))
+        return false;
+    const std::uint32_t by = part.first - static_cast<std::uint32_t>(size_);
+    // The boxes move down over those of blocks this layout has passed, and the runs kept after the part still
+    // find theirs where they were.
+    std::copy(stored_.begin() + part.first, stored_.begin() + part.end,
+              stored_.begin() + static_cast<std::ptrdiff_t>(size_));
+    for (BoxRun& run : std::span(runs_).subspan(part.first_run, part.runs)) {
+        run.first -= by;
+        run.end -= by;
+    }
+    part.first -= by;
+    part.end -= by;
+    return true;
+}
+
 bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
 {
-    if (!may_take_over_stepped(part))
-        return false;
+    if (!may_take_over_stepped(part)) {
+        if (!meet_stepped(part))
+            return false;
+        // Moved, the boxes no longer fill the stretches that the layout before measured, so their reach is
+        // measured anew.
+        for (std::size_t index = part.first; index < part.end; ++index)
+            widen_reach(index, stored_[index]);
+        hold_stepped(part, std::span(runs_).subspan(part.first_run, part.runs), false);
+        return true;
+    }
     // A stretch that the part shares with the boxes around it reaches at least as far as those did there.
     for (std::size_t stretch = part.first / kStretch; stretch <= (part.end - 1) / kStretch; ++stretch)
         widen_reach(std::max<std::size_t>(stretch * kStretch, part.first), earlier_reach_[stretch].top,
@@ -73,11 +111,16 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
     return true;
 }
 
-void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken)
+void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken, bool as_earlier)
 {
     // The runs before it in the room are gone, as this layout has passed their boxes.
     std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
-    widen_nodes_as_earlier(part.first, part.end);
+    if (as_earlier) {
+        widen_nodes_as_earlier(part.first, part.end);
+    } else {
+        for (std::size_t index = part.first; index < part.end; ++index)
+            widen_nodes_by(index);
+    }
     part.first_run = static_cast<std::uint32_t>(run_count_);
     part.layout = layout_;
     run_count_ += part.runs;

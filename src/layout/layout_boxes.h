@@ -280,7 +280,7 @@ public:
     /// none where it would not.
     std::span<const BoxRun> stepped_runs(const SteppedBoxes& part) const
     {
-        if (!may_take_over_stepped(part))
+        if (!may_take_over_stepped(part) && !may_meet_stepped(part))
             return {};
         return std::span(runs_).subspan(part.first_run, part.runs);
     }
@@ -292,7 +292,8 @@ public:
     template <typename Moved, typename YOf>
     bool take_over_moved_stepped(SteppedBoxes& part, Moved moved, YOf y_of)
     {
-        if (!may_take_over_stepped(part))
+        const bool met = !may_take_over_stepped(part);
+        if (met && !meet_stepped(part))
             return false;
         const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
         for (std::size_t number = 0; number < taken.size(); ++number) {
@@ -305,7 +306,7 @@ public:
         }
         // The boxes follow one another down the page, as where they were placed before.
         reach_over_rows(part.first, part.end);
-        hold_stepped(part, taken);
+        hold_stepped(part, taken, !met);
         return true;
     }
     /// Takes over, as the next boxes, those of the run kept since `begin_again` that is `run` in all but its
@@ -549,8 +550,17 @@ private:
     void reach_over_rows(std::size_t first, std::size_t end);
     /// Whether the boxes and runs of `part`, kept since `begin_again`, may be taken over as the next.
     bool may_take_over_stepped(const SteppedBoxes& part) const;
-    /// Holds the runs `taken` of `part`, whose boxes are written and whose reach is widened, as the next.
-    void hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken);
+    /// Whether the boxes and runs of `part` may be taken over as the next but for fewer boxes coming before
+    /// them now than when they were kept, as where a block at the band's foot that a line more pushed out
+    /// of it is stepped over in one box rather than laid out in several.
+    bool may_meet_stepped(const SteppedBoxes& part) const;
+    /// Moves the boxes of such a part down to follow these, and its runs with them, so that it begins where
+    /// these end; its stretches then no longer match those of the layout before. Answers whether it did.
+    bool meet_stepped(SteppedBoxes& part);
+    /// Holds the runs `taken` of `part`, whose boxes are written and whose reach is widened, as the next;
+    /// the ids of its stretches widened by those the layout before held there, `as_earlier`, else box by
+    /// box.
+    void hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken, bool as_earlier = true);
     /// Finds the run kept since `begin_again` that is `run` in all but its `spans` and `top`, if it begins
     /// where these boxes now end and none of it has been written over, and gives it in `run`.
     bool earlier_run_alike(BoxRun& run);

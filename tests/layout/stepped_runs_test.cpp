@@ -697,6 +697,39 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
     }
 }
 
+TEST_F(MovedParts, AreTakenOverWhereALineMorePushedTheBlockAtTheBandsFootOutOfIt)
+{
+    // A line more in the band moves the block at its foot below it, where it is stepped over in one box
+    // rather than laid out in several: the part below begins after fewer boxes than when it was kept, and is
+    // taken over all the same, at the top of the flow. Bands further down, from seeded tops, with a line more
+    // in each block in them, are laid out as afresh.
+    std::mt19937 random(8'601);
+    for (const bool thread : {true, false}) {
+        make(thread, thread ? 4'000 : 10'000);
+        for (int band = 0; band < 4; ++band) {
+            hints.clear();
+            shown = {};
+            const double top = band == 0 ? 0 : static_cast<double>(random() % 20'000);
+            request.viewport = {top, top + 500, 100};
+            engine.layout(doc, request);
+            shown = engine.layout(doc, request);
+            const std::vector<NodeId> here = in_band(top);
+            ASSERT_FALSE(here.empty());
+            for (std::size_t line = 0; line < here.size(); ++line) {
+                const std::string name = std::string(thread ? "thread" : "paragraphs") + " from " +
+                                         std::to_string(top) + ", a line more in block " +
+                                         std::to_string(line);
+                doc.edit(here[line]).spans.front().text.insert(0, std::string(70, 'z'));
+                const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
+                if (band == 0) {
+                    EXPECT_LT(one_at_a_time, 16u) << name;
+                }
+                ASSERT_FALSE(HasFatalFailure()) << name;
+            }
+        }
+    }
+}
+
 TEST_F(MovedParts, AreTakenOverByTheFirstLetterAfterAFirstLookThatMeasuredThemAll)
 {
     make(true, 8'000);
