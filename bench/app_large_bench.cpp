@@ -1023,11 +1023,7 @@ SettledRows settled_after_letters(const std::string& base_document, const std::s
     constexpr auto kDisplayPeriod = std::chrono::microseconds(16'667);
     constexpr auto kLongest = std::chrono::seconds(20);
     WholeApp program;
-    program.open(base_document);
-    program.run_frames(10);
-    const double base = own_megabytes("VmRSS");
-    program.open(document);
-    program.run_frames(2);
+    const double base = open_over_base(program, base_document, document);
     go_to_place(program, place);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
     typed_after_pauses(program, base, [] {});
@@ -1065,11 +1061,7 @@ LettersAfterPauses lines_moved_after_pauses(const std::string& base_document, co
     // More letters than any line of a view holds.
     constexpr int kMostLetters = 400;
     WholeApp program;
-    program.open(base_document);
-    program.run_frames(10);
-    const double base = own_megabytes("VmRSS");
-    program.open(document);
-    program.run_frames(2);
+    const double base = open_over_base(program, base_document, document);
     go_to_place(program, place);
     const double height = program.pane().layout.height;
     for (int letter = 0; program.pane().layout.height == height; ++letter) {

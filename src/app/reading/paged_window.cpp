@@ -14,6 +14,21 @@
 namespace quorvel::app {
 namespace {
 
+/// Where the pages `pages` place a line of the block `node`, or else a picture or a rule of its own.
+std::optional<double> own_place_in(const LayoutResult& pages, NodeId node)
+{
+    for (const LineStart& line : pages.line_starts)
+        if (line.node == node)
+            return line.y;
+    for (const PositionedImage& image : pages.images)
+        if (image.node == node && !image.in_link)
+            return image.y;
+    for (const LayoutBox& rule : pages.rules)
+        if (rule.node == node)
+            return rule.y;
+    return std::nullopt;
+}
+
 SpreadBand band_of(const PagedView& view, const PagedWindow& window)
 {
     const auto columns = static_cast<std::size_t>(std::max(1, view.page_map.columns));
@@ -127,16 +142,7 @@ std::optional<double> WholePages::caret_y(const Document& doc, const Caret& care
 
 std::optional<double> WholePages::own_place_y(NodeId node) const
 {
-    for (const LineStart& line : pages_.line_starts)
-        if (line.node == node)
-            return line.y;
-    for (const PositionedImage& image : pages_.images)
-        if (image.node == node && !image.in_link)
-            return image.y;
-    for (const LayoutBox& rule : pages_.rules)
-        if (rule.node == node)
-            return rule.y;
-    return std::nullopt;
+    return own_place_in(pages_, node);
 }
 
 std::optional<LayoutBox> WholePages::block_box(NodeId node) const
@@ -204,17 +210,7 @@ std::optional<double> ColumnPages::own_place_y(NodeId node) const
             }
     if (!band)
         return std::nullopt;
-    const LayoutResult shown = spreads_showing(band->first, band->second);
-    for (const LineStart& line : shown.line_starts)
-        if (line.node == node)
-            return line.y;
-    for (const PositionedImage& image : shown.images)
-        if (image.node == node && !image.in_link)
-            return image.y;
-    for (const LayoutBox& rule : shown.rules)
-        if (rule.node == node)
-            return rule.y;
-    return std::nullopt;
+    return own_place_in(spreads_showing(band->first, band->second), node);
 }
 
 std::optional<LayoutBox> ColumnPages::block_box(NodeId node) const
