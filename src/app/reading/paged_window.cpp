@@ -14,6 +14,17 @@
 namespace quorvel::app {
 namespace {
 
+/// Where the pages `pages` place the caret, or else the top of the block that holds it.
+std::optional<double> caret_y_in(const Document& doc, const LayoutResult& pages, const Caret& caret,
+                                 double height)
+{
+    if (const CaretScreenPos pos = caret_screen_pos(pages, caret, 0, height); pos.valid)
+        return pos.y;
+    if (const std::optional<LayoutBox> box = enclosing_block_box(doc, pages, caret.node))
+        return box->y;
+    return std::nullopt;
+}
+
 /// Where the pages `pages` place a line of the block `node`, or else a picture or a rule of its own.
 std::optional<double> own_place_in(const LayoutResult& pages, NodeId node)
 {
@@ -133,11 +144,7 @@ LayoutResult WholePages::place_window(const PagedView& view, PagedWindow& window
 
 std::optional<double> WholePages::caret_y(const Document& doc, const Caret& caret, double height) const
 {
-    if (const CaretScreenPos pos = caret_screen_pos(pages_, caret, 0, height); pos.valid)
-        return pos.y;
-    if (const std::optional<LayoutBox> box = enclosing_block_box(doc, pages_, caret.node))
-        return box->y;
-    return std::nullopt;
+    return caret_y_in(doc, pages_, caret, height);
 }
 
 std::optional<double> WholePages::own_place_y(NodeId node) const
@@ -179,12 +186,7 @@ std::optional<double> ColumnPages::caret_y(const Document& doc, const Caret& car
     const std::optional<LayoutBox> block = enclosing_block_box(doc, column_, caret.node);
     if (!block)
         return std::nullopt;
-    const LayoutResult shown = spreads_showing(block->y, block->y + std::max(0.0, block->h));
-    if (const CaretScreenPos pos = caret_screen_pos(shown, caret, 0, height); pos.valid)
-        return pos.y;
-    if (const std::optional<LayoutBox> box = enclosing_block_box(doc, shown, caret.node))
-        return box->y;
-    return std::nullopt;
+    return caret_y_in(doc, spreads_showing(block->y, block->y + std::max(0.0, block->h)), caret, height);
 }
 
 std::optional<double> ColumnPages::own_place_y(NodeId node) const
