@@ -13,7 +13,7 @@
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_bands.h"
-#include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_picture.h"
 #include "app/held_clock.h"
 #include "app/history/visit_recording.h"
 #include "app/navigation/link_resolution.h"

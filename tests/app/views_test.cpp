@@ -12,7 +12,7 @@
 #include "app/app_fixture.h"
 #include "app/drawing/hover_tooltip.h"
 #include "app/drawing/overlay_canvas.h"
-#include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_picture.h"
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
 #include "app/drawing/text_count_job.h"

@@ -13,7 +13,7 @@
 #include <imgui_internal.h>
 
 #include "app/app_fixture.h"
-#include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_picture.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/input/navigation_keys.h"
 #include "app/shell/status_message.h"

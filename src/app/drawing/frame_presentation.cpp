@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_picture.h"
 #include "app/drawing/ui_scale.h"
 #include "app/input/cursor_and_blink.h"
 #include "app/input/gamepad.h"

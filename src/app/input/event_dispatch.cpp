@@ -9,6 +9,7 @@
 #include "app/commands/command_dispatch.h"
 #include "app/discovery/page_panel_window.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_picture.h"
 #include "app/drawing/status_line.h"
 #include "app/gallery/gallery_view.h"
 #include "app/input/drop.h"

@@ -8,7 +8,7 @@
 
 #include "app/about/startup_report.h"
 #include "app/downloads/download_history.h"
-#include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_picture.h"
 #include "app/drawing/status_line.h"
 #include "app/fetch/fetch_jobs.h"
 #include "app/gallery/gallery_drawing.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_picture.h"
 #include "app/fetch/fetch_jobs.h"
 #include "app/input/cursor_and_blink.h"
 #include "app/shell/app.h"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "foundation/rect.h"
+
+namespace quorvel::app {
+
+// The picture that each view keeps of its document. It is painted only where what it shows changed, shifted
+// when the view scrolls, painted after the frame where the window is painted first, and painted ahead with
+// the page that a page key would show next while nothing happens. The rest of a view goes on top of it in
+// every frame.
+
+struct App;
+struct PaneRaster;
+struct RasterKey;
+
+/// Brings the view's highlights up to date, and names what they and the layout now are.
+RasterKey current_key(App& app, int view);
+/// Shows the view's document in `area` of the window from its picture, which it brings up to date first,
+/// and leaves `area` as the clip.
+void draw_document(App& app, int view, const Rect& area);
+/// Draws a view's document on the current target, with the highlights that its key names.
+void draw_pane_layer(App& app, int view, const RasterKey& key, const Rect& clip, float x_offset,
+                     double scroll);
+/// Paints the pictures of the views whose windows were painted first, once the frame is on the screen.
+void paint_late_pictures(App& app);
+/// Paints, once input has paused, the page that a page key would show next in each tile, for the key to
+/// take whole if nothing that it shows has changed by then.
+void paint_pages_ahead(App& app);
+
+void release_raster(PaneRaster& raster);
+void release_pane_rasters(App& app);
+
+}  // namespace quorvel::app
