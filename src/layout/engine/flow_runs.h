@@ -10,14 +10,14 @@
 //
 // In `flow_runs.cpp`, in this order:
 // - runs: where one ends (`run_end`), and whether the run kept for blocks still fits them (`run_fits`);
-// - stepping over a run (`run_bottom`, `RunBoxes`, `step_over_run`): the boxes it records, taken over from
-//   the last layout where they lie as they did, placed again where an edit above moved them, else written;
+// - stepping over a run (`step_over_run`): the boxes it records, taken over from the last layout where they
+//   lie as they did, placed again where an edit above moved them, else written;
 // - keeping the hints of blocks just laid out as a run (`keep_as_run`);
 // - estimates of blocks never measured, from a model of their kind (`Estimates`, `step_over_estimated`),
 //   and the rough guess at the rest of a first look (`may_guess_rest`, `guess_rest`);
-// - parts of runs taken over at once, where they were (`take_over_part`) or moved (`take_over_moved_part`),
-//   and the parts that a layout stepped over, kept for the next (`SteppedParts`);
 // - `lay_out_in_runs`, which walks the flow through all of these.
+// Where a run's blocks end and the boxes they get are in `run_steps.h`; the parts of runs taken over at once
+// from the layout before, and those kept for the next, in `flow_parts.h`.
 
 namespace quorvel::flow {
 

@@ -1,0 +1,263 @@
+#include "layout/engine/flow_parts.h"
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "layout/engine/caches.h"
+#include "layout/engine/run_steps.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// Whether the notes of the blocks of a part that hold others are at hand, in the layout before this one,
+/// which last stepped over the part and made them; they are not where that layout is another, though some
+/// were noted.
+bool holders_noted(const Pass& pass, const HeightHints::SteppedHolders& holders)
+{
+    if (holders.end == holders.first)
+        return true;
+    const LayoutResult* earlier = pass.earlier;
+    return earlier && earlier->generation == holders.layout && holders.end <= earlier->stepped_over.size();
+}
+
+/// The placing of a part whose runs, as the hints keep them, are `kept`, read from each run; none where one
+/// of them is of blocks never measured, whose boxes are placed on their estimates.
+std::shared_ptr<const HeightHints::PartPlacing> placing_of(std::span<HeightHints::KeptRun* const> kept)
+{
+    auto placing = std::make_shared<HeightHints::PartPlacing>();
+    placing->runs.reserve(kept.size());
+    placing->run_ends.reserve(kept.size());
+    placing->form_bases.reserve(kept.size());
+    for (const HeightHints::KeptRun* each : kept) {
+        const HeightHints::Run& run = *each->run;
+        if (!run.estimated.empty())
+            return nullptr;
+        placing->runs.push_back(&run);
+        placing->form_bases.push_back(static_cast<std::uint32_t>(placing->forms.size()));
+        placing->forms.insert(placing->forms.end(), run.forms.begin(), run.forms.end());
+        if (run.form_of.empty())
+            placing->form_of.resize(placing->form_of.size() + run.ids.size(), 0);
+        else
+            placing->form_of.insert(placing->form_of.end(), run.form_of.begin(), run.form_of.end());
+        placing->run_ends.push_back(static_cast<std::uint32_t>(placing->form_of.size()));
+    }
+    return placing;
+}
+
+/// The boxes of the blocks of a part stepped over, one after another down the page, as `RunBoxes` gives
+/// them run by run, read from the part's placing.
+class PartBoxes {
+public:
+    explicit PartBoxes(const HeightHints::PartPlacing& placing) : placing_(placing) {}
+
+    /// Begins the run numbered `number` at `top`.
+    void begin_run(std::size_t number, double top)
+    {
+        number_ = number;
+        place_ = number == 0 ? 0 : placing_.run_ends[number - 1];
+        at_ = top;
+    }
+
+    /// The y of the box of the next block of the run.
+    double next_y()
+    {
+        const HeightHints::Run::Member& hint = form(place_++);
+        const double y = at_ + hint.box_y;
+        at_ = stepped_bottom(hint, at_);
+        return y;
+    }
+
+    /// Where the blocks of the run from where it began end.
+    double run_bottom()
+    {
+        for (const std::uint32_t end = placing_.run_ends[number_]; place_ < end; ++place_)
+            at_ = stepped_bottom(form(place_), at_);
+        return at_;
+    }
+
+private:
+    const HeightHints::Run::Member& form(std::size_t place) const
+    {
+        return placing_.forms[placing_.form_bases[number_] + placing_.form_of[place]];
+    }
+
+    const HeightHints::PartPlacing& placing_;
+    std::size_t number_ = 0;
+    std::size_t place_ = 0;
+    double at_ = 0;
+};
+
+/// Takes over at once the boxes of a part of a flow from the block `begin` on that an edit above moved to
+/// `y`, as a line more in a block moves every block below it, if all of its runs are kept and would be
+/// stepped over there: each box is placed as stepping over its run from where it now begins places it, and
+/// each run held under a new stamp, as `step_over_run` would move them one by one. What the placing reads
+/// of the runs' hints is read from each run the first time and kept with the part, side by side, for the
+/// next time. Answers where the part now ends, if it did.
+std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart& part,
+                                           std::span<const NodeId> ids, std::size_t begin, Column column,
+                                           double y)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    LayoutBoxes& boxes = pass.out->boxes;
+    const std::span<const BoxRun> runs = boxes.stepped_runs(part.boxes);
+    if (runs.empty())
+        return std::nullopt;
+    // Each run of the part as the hints keep it, with the stamp of its boxes: the runs that the placing was
+    // read from, where the part has one, or as many blocks as boxes.
+    const HeightHints::PartPlacing* placing = part.placing.get();
+    if (placing && placing->runs.size() != runs.size())
+        placing = nullptr;
+    std::vector<HeightHints::KeptRun*> kept;
+    kept.reserve(runs.size());
+    std::size_t index = begin;
+    for (std::size_t number = 0; number < runs.size(); ++number) {
+        const BoxRun& run = runs[number];
+        HeightHints::KeptRun* each = index < part.end ? hints.kept_run(ids[index]) : nullptr;
+        if (!each || each->boxes != run.stamp ||
+            (placing ? each->run.get() != placing->runs[number]
+                     : each->run->ids.size() != run.end - run.first))
+            return std::nullopt;
+        kept.push_back(each);
+        index += run.end - run.first;
+    }
+    if (index != part.end)
+        return std::nullopt;
+    if (!placing) {
+        part.placing = placing_of(kept);
+        placing = part.placing.get();
+    }
+    // Where each run now begins.
+    std::vector<double> tops;
+    tops.reserve(runs.size());
+    double bottom = y;
+    if (placing) {
+        PartBoxes placed(*placing);
+        for (std::size_t number = 0; number < runs.size(); ++number) {
+            tops.push_back(bottom);
+            placed.begin_run(number, bottom);
+            bottom = placed.run_bottom();
+        }
+    } else {
+        for (const HeightHints::KeptRun* each : kept) {
+            tops.push_back(bottom);
+            bottom = run_bottom(*each->run, bottom);
+        }
+    }
+    // Each run lies out of the band where all of them together do.
+    if (pass.in_band(y, bottom))
+        return std::nullopt;
+    const auto stamp_of = [&](std::size_t number) {
+        const std::uint64_t stamp = new_stamp();
+        kept[number]->boxes = stamp;
+        return std::pair{tops[number], stamp};
+    };
+    bool taken = false;
+    std::size_t placing_run = runs.size();
+    if (placing) {
+        PartBoxes placed(*placing);
+        taken = boxes.take_over_moved_stepped(part.boxes, stamp_of, [&](std::size_t number, std::size_t) {
+            if (number != placing_run) {
+                placed.begin_run(number, tops[number]);
+                placing_run = number;
+            }
+            return placed.next_y();
+        });
+    } else {
+        std::optional<RunBoxes> placed;
+        taken =
+            boxes.take_over_moved_stepped(part.boxes, stamp_of, [&](std::size_t number, std::size_t member) {
+                if (number != placing_run) {
+                    placed.emplace(*kept[number]->run, column, tops[number]);
+                    placing_run = number;
+                }
+                return placed->next(member).y;
+            });
+    }
+    if (!taken)
+        return std::nullopt;
+    pass.caches.work.runs_moved += runs.size();
+    ++pass.caches.work.parts_moved;
+    return bottom;
+}
+
+/// Fewer runs than this are as quickly stepped over one by one.
+constexpr std::uint32_t kFewestRunsInPart = 8;
+
+}  // namespace
+
+/// Takes over at once the boxes of a part of a flow from the block `begin` on, as the part kept for it has
+/// them, if its blocks would all be stepped over in the runs it names as they were, where they were or
+/// moved to `y`; answers whether it did.
+bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const NodeId> ids,
+                    std::size_t begin, Column column, double y)
+{
+    const HeightHints& hints = *pass.request.height_hints;
+    const HeightHints::Fit here{.document = pass.doc.stamp(),
+                                .begin = static_cast<std::uint32_t>(begin),
+                                .flow_size = static_cast<std::uint32_t>(ids.size())};
+    // Each of its runs, unless it has been dropped since, fits again where it did in a flow whose parent
+    // is as it was, between the blocks it fitted between, as `run_fits` finds, and lies out of the band
+    // from the same place.
+    const Stamp before = part.fitted.document;
+    const auto unchanged = [&](std::size_t index) {
+        return index >= ids.size() || hints.unchanged_since(before, ids[index]);
+    };
+    const bool same_flow = part.fitted.flow_size == here.flow_size &&
+                           (before == here.document || (hints.unchanged_since(before, part.parent) &&
+                                                        unchanged(begin - 1) && unchanged(part.end)));
+    if (!same_flow || here.document == 0 || part.end > ids.size() || part.x != static_cast<float>(column.x) ||
+        part.width != kept_width(column) || part.plain_lines != pass.doc.plain_lines ||
+        pass.floats.any_below(y) || !holders_noted(pass, part.holders))
+        return false;
+    if (part.top != y) {
+        const std::optional<double> bottom = take_over_moved_part(pass, part, ids, begin, column, y);
+        if (!bottom)
+            return false;
+        part.top = y;
+        part.bottom = *bottom;
+    } else if (pass.in_band(part.top, part.bottom) || !pass.out->boxes.take_over_stepped(part.boxes)) {
+        return false;
+    }
+    if (!pass.first_inside)
+        pass.first_inside = y;
+    LayoutResult& out = *pass.out;
+    out.partial = true;
+    const auto first_holder = static_cast<std::uint32_t>(out.stepped_over.size());
+    if (part.holders.end != part.holders.first)
+        out.stepped_over.append(pass.earlier->stepped_over, part.holders.first, part.holders.end);
+    part.holders = {.first = first_holder,
+                    .end = static_cast<std::uint32_t>(out.stepped_over.size()),
+                    .layout = out.generation};
+    part.fitted = here;
+    return true;
+}
+
+void SteppedParts::ends(const Pass& pass, std::size_t begin, double y)
+{
+    if (!so_far_.found)
+        return;
+    SteppedBoxes boxes = so_far_.boxes;
+    const LayoutBoxes& now = pass.out->boxes;
+    boxes.end = static_cast<std::uint32_t>(now.size());
+    boxes.runs = static_cast<std::uint32_t>(now.runs().size()) - boxes.first_run;
+    boxes.layout = now.layout();
+    if (boxes.runs >= kFewestRunsInPart && pass.doc.stamp() != 0)
+        parts_.push_back({.parent = parent_,
+                          .fitted = {.document = pass.doc.stamp(),
+                                     .begin = static_cast<std::uint32_t>(so_far_.begin),
+                                     .flow_size = static_cast<std::uint32_t>(flow_size_)},
+                          .end = static_cast<std::uint32_t>(begin),
+                          .top = so_far_.top,
+                          .bottom = y,
+                          .x = static_cast<float>(column_.x),
+                          .width = kept_width(column_),
+                          .plain_lines = plain_lines_,
+                          .boxes = boxes,
+                          .holders = {.first = so_far_.first_holder,
+                                      .end = static_cast<std::uint32_t>(pass.out->stepped_over.size()),
+                                      .layout = pass.out->generation}});
+    so_far_ = {};
+}
+
+}  // namespace quorvel::flow
