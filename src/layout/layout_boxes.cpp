@@ -63,8 +63,8 @@ bool LayoutBoxes::may_take_over_stepped(const SteppedBoxes& part) const
 
 bool LayoutBoxes::may_meet_stepped(const SteppedBoxes& part) const
 {
-    if (part.layout == 0 || part.layout != earlier_layout_ || part.first <= size_ || size_ < written_ ||
-        part.end > stored_.size() || part.runs == 0 || part.first_run < run_count_ ||
+    if (part.layout == 0 || part.layout != earlier_layout_ || part.first == size_ || part.end <= size_ ||
+        size_ < written_ || part.end > stored_.size() || part.runs == 0 || part.first_run < run_count_ ||
         part.first_run + part.runs > runs_.size())
         return false;
     const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
@@ -73,28 +73,49 @@ bool LayoutBoxes::may_meet_stepped(const SteppedBoxes& part) const
            std::ranges::none_of(taken, &BoxRun::spans);
 }
 
-bool LayoutBoxes::meet_stepped(SteppedBoxes& part)
+bool LayoutBoxes::meet_stepped(SteppedBoxes& part, std::span<const LayoutBox> written_over)
 {
     if (!may_meet_stepped(part))
         return false;
-    const std::uint32_t by = part.first - static_cast<std::uint32_t>(size_);
-    // The boxes move down over those of blocks this layout has passed, and the runs kept after the part still
-    // find theirs where they were.
-    std::copy(stored_.begin() + part.first, stored_.begin() + part.end,
-              stored_.begin() + static_cast<std::ptrdiff_t>(size_));
-    for (BoxRun& run : std::span(runs_).subspan(part.first_run, part.runs)) {
-        run.first -= by;
-        run.end -= by;
+    const auto runs = std::span(runs_).subspan(part.first_run, part.runs);
+    if (part.first > size_) {
+        const std::uint32_t by = part.first - static_cast<std::uint32_t>(size_);
+        // The boxes move down over those of blocks this layout has passed, and the runs kept after the part
+        // still find theirs where they were.
+        std::copy(stored_.begin() + part.first, stored_.begin() + part.end,
+                  stored_.begin() + static_cast<std::ptrdiff_t>(size_));
+        for (BoxRun& run : runs) {
+            run.first -= by;
+            run.end -= by;
+        }
+        part.first -= by;
+        part.end -= by;
+        return true;
     }
-    part.first -= by;
-    part.end -= by;
+    const auto by = static_cast<std::uint32_t>(size_ - part.first);
+    if (written_over.size() != by)
+        return false;
+    // The boxes move up past those this layout wrote over theirs, into the room of the first boxes kept after
+    // the part, which now come after more boxes than they did and so could not be taken over where they lie;
+    // those kept further down still find theirs where they were.
+    if (stored_.size() < part.end + by)
+        stored_.resize(part.end + by);
+    std::copy_backward(stored_.begin() + part.first + by, stored_.begin() + part.end,
+                       stored_.begin() + part.end + by);
+    std::copy(written_over.begin(), written_over.end(), stored_.begin() + part.first + by);
+    for (BoxRun& run : runs) {
+        run.first += by;
+        run.end += by;
+    }
+    part.first += by;
+    part.end += by;
     return true;
 }
 
-bool LayoutBoxes::take_over_stepped(SteppedBoxes& part)
+bool LayoutBoxes::take_over_stepped(SteppedBoxes& part, std::span<const LayoutBox> written_over)
 {
     if (!may_take_over_stepped(part)) {
-        if (!meet_stepped(part))
+        if (!meet_stepped(part, written_over))
             return false;
         // Moved, the boxes no longer fill the stretches that the layout before measured, so their reach is
         // measured anew.

@@ -273,9 +273,11 @@ public:
     /// A number for the layout written in these boxes, which no other layout's boxes share but a copy's.
     std::uint64_t layout() const { return layout_; }
     /// Takes over, as the next boxes, those of `part` kept since `begin_again`, if the layout written here
-    /// before recorded them, they begin where these boxes now end, and none of them has been written over;
-    /// answers whether it did, and then names them as they are now held.
-    bool take_over_stepped(SteppedBoxes& part);
+    /// before recorded them and they begin where these boxes now end, or would but for fewer or more boxes
+    /// coming before them now; answers whether it did, and then names them as they are now held. Where more
+    /// come before them, `written_over` holds the first of them, those that this layout has written over
+    /// (as many as `written_over(part)` counts), as stepping over their runs writes them.
+    bool take_over_stepped(SteppedBoxes& part, std::span<const LayoutBox> written_over = {});
     /// The runs of `part` kept since `begin_again`, in order, where `take_over_stepped` would take them over;
     /// none where it would not.
     std::span<const BoxRun> stepped_runs(const SteppedBoxes& part) const
@@ -284,16 +286,25 @@ public:
             return {};
         return std::span(runs_).subspan(part.first_run, part.runs);
     }
+    /// How many of the first boxes of `part` this layout has written over, where it may be taken over but
+    /// for more boxes coming before it now than when it was kept, as where a line taken away above pulls the
+    /// block below the band's foot into it and that block is laid out in several boxes rather than stepped
+    /// over in one; 0 where none.
+    std::size_t written_over(const SteppedBoxes& part) const
+    {
+        return part.first < size_ && may_meet_stepped(part) ? size_ - part.first : 0;
+    }
     /// Takes over, as `take_over_stepped` does, the boxes of `part`, which an edit above moved down the page
     /// or up: `moved` gives each of its runs, by its number in the part, the place it is now placed from and
     /// the stamp it is held under, as its boxes no longer lie where the earlier stamp said, and each box's y
     /// is written anew as `y_of` gives it, asked for the boxes by the number of their run and theirs in it,
-    /// in order. Answers whether it did.
+    /// in order; `written_over` is as `take_over_stepped` takes it. Answers whether it did.
     template <typename Moved, typename YOf>
-    bool take_over_moved_stepped(SteppedBoxes& part, Moved moved, YOf y_of)
+    bool take_over_moved_stepped(SteppedBoxes& part, Moved moved, YOf y_of,
+                                 std::span<const LayoutBox> written_over = {})
     {
         const bool met = !may_take_over_stepped(part);
-        if (met && !meet_stepped(part))
+        if (met && !meet_stepped(part, written_over))
             return false;
         const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
         for (std::size_t number = 0; number < taken.size(); ++number) {
@@ -550,13 +561,16 @@ private:
     void reach_over_rows(std::size_t first, std::size_t end);
     /// Whether the boxes and runs of `part`, kept since `begin_again`, may be taken over as the next.
     bool may_take_over_stepped(const SteppedBoxes& part) const;
-    /// Whether the boxes and runs of `part` may be taken over as the next but for fewer boxes coming before
-    /// them now than when they were kept, as where a block at the band's foot that a line more pushed out
-    /// of it is stepped over in one box rather than laid out in several.
+    /// Whether the boxes and runs of `part` may be taken over as the next but for fewer or more boxes coming
+    /// before them now than when they were kept: fewer where a block at the band's foot that a line more
+    /// pushed out of it is stepped over in one box rather than laid out in several, more where a line taken
+    /// away pulls one in. Where more, some of the part's boxes are left that these have not written over.
     bool may_meet_stepped(const SteppedBoxes& part) const;
-    /// Moves the boxes of such a part down to follow these, and its runs with them, so that it begins where
-    /// these end; its stretches then no longer match those of the layout before. Answers whether it did.
-    bool meet_stepped(SteppedBoxes& part);
+    /// Moves the boxes of such a part to follow these, and its runs with them, so that it begins where these
+    /// end: down over those of blocks this layout has passed, or up past those it has written over theirs,
+    /// which are then `written_over`. Its stretches then no longer match those of the layout before. Answers
+    /// whether it did.
+    bool meet_stepped(SteppedBoxes& part, std::span<const LayoutBox> written_over);
     /// Holds the runs `taken` of `part`, whose boxes are written and whose reach is widened, as the next;
     /// the ids of its stretches widened by those the layout before held there, `as_earlier`, else box by
     /// box.

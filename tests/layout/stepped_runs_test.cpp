@@ -627,6 +627,42 @@ protected:
         }
     }
 
+    struct Edit {
+        std::string_view name;
+        std::function<void(SpanText&)> apply;
+    };
+
+    /// Makes each of the edits, in turn, in each text block of a band, a thread's and plain paragraphs', in
+    /// the band from the top of the flow and from three seeded tops: each layout is as afresh, and steps over
+    /// few runs one at a time, the rest lying in parts taken over.
+    void edit_each_block_in_bands(std::uint32_t seed, std::span<const Edit> edits)
+    {
+        std::mt19937 random(seed);
+        for (const bool thread : {true, false}) {
+            make(thread, thread ? 4'000 : 10'000);
+            for (int band = 0; band < 4; ++band) {
+                const double top = band == 0 ? 0 : static_cast<double>(random() % 20'000);
+                hints.clear();
+                shown = {};
+                request.viewport = {top, top + 500, 100};
+                engine.layout(doc, request);
+                shown = engine.layout(doc, request);
+                const std::vector<NodeId> here = in_band(top);
+                ASSERT_FALSE(here.empty());
+                for (std::size_t line = 0; line < here.size(); ++line) {
+                    for (const Edit& edit : edits) {
+                        const std::string name = std::string(thread ? "thread" : "paragraphs") + " from " +
+                                                 std::to_string(top) + std::string(edit.name) + " in block " +
+                                                 std::to_string(line);
+                        edit.apply(doc.edit(here[line]).spans.front().text);
+                        EXPECT_LT(expect_as_laid_out_afresh(name), 16u) << name;
+                        ASSERT_FALSE(HasFatalFailure()) << name;
+                    }
+                }
+            }
+        }
+    }
+
     /// The text blocks whose boxes lie in the band from `top`.
     std::vector<NodeId> in_band(double top) const
     {
@@ -701,33 +737,22 @@ TEST_F(MovedParts, AreTakenOverWhereALineMorePushedTheBlockAtTheBandsFootOutOfIt
 {
     // A line more in the band moves the block at its foot below it, where it is stepped over in one box
     // rather than laid out in several: the part below begins after fewer boxes than when it was kept, and is
-    // taken over all the same, at the top of the flow. Bands further down, from seeded tops, with a line more
-    // in each block in them, are laid out as afresh.
-    std::mt19937 random(8'601);
-    for (const bool thread : {true, false}) {
-        make(thread, thread ? 4'000 : 10'000);
-        for (int band = 0; band < 4; ++band) {
-            hints.clear();
-            shown = {};
-            const double top = band == 0 ? 0 : static_cast<double>(random() % 20'000);
-            request.viewport = {top, top + 500, 100};
-            engine.layout(doc, request);
-            shown = engine.layout(doc, request);
-            const std::vector<NodeId> here = in_band(top);
-            ASSERT_FALSE(here.empty());
-            for (std::size_t line = 0; line < here.size(); ++line) {
-                const std::string name = std::string(thread ? "thread" : "paragraphs") + " from " +
-                                         std::to_string(top) + ", a line more in block " +
-                                         std::to_string(line);
-                doc.edit(here[line]).spans.front().text.insert(0, std::string(70, 'z'));
-                const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
-                if (band == 0) {
-                    EXPECT_LT(one_at_a_time, 16u) << name;
-                }
-                ASSERT_FALSE(HasFatalFailure()) << name;
-            }
-        }
-    }
+    // taken over all the same. Each block in the band takes a line more in turn.
+    const std::array<Edit, 1> edits{
+        Edit{", a line more", [](SpanText& text) { text.insert(0, std::string(70, 'z')); }}};
+    edit_each_block_in_bands(8'601, edits);
+}
+
+TEST_F(MovedParts, AreTakenOverWhereALineTakenAwayPulledTheBlockBelowTheBandIntoIt)
+{
+    // A line taken away in the band moves the block below its foot into it, where it is laid out in several
+    // boxes rather than stepped over in one: the part below begins after more boxes than when it was kept,
+    // the first of its own written over, and is taken over all the same. Each block in the band takes a line
+    // more and then gives it back.
+    const std::array<Edit, 2> edits{
+        Edit{", a line more", [](SpanText& text) { text.insert(0, std::string(70, 'z')); }},
+        Edit{", a line fewer", [](SpanText& text) { text.erase(0, 70); }}};
+    edit_each_block_in_bands(8'602, edits);
 }
 
 TEST_F(MovedParts, AreTakenOverByTheFirstLetterAfterAFirstLookThatMeasuredThemAll)

@@ -88,6 +88,37 @@ private:
     double at_ = 0;
 };
 
+/// The boxes of the first blocks of a part from the block `begin` on that this layout wrote over, where more
+/// boxes now come before the part than when it was kept, as stepping over its runs from where each was
+/// placed writes them, read from the runs the hints keep for them: none where this layout wrote over none,
+/// and nothing where one of those runs is not kept as its boxes were written.
+std::optional<std::vector<LayoutBox>> boxes_written_over(Pass& pass, const HeightHints::SteppedPart& part,
+                                                         std::span<const NodeId> ids, std::size_t begin,
+                                                         Column column)
+{
+    const LayoutBoxes& boxes = pass.out->boxes;
+    const std::size_t count = boxes.written_over(part.boxes);
+    std::vector<LayoutBox> written;
+    if (count == 0)
+        return written;
+    written.reserve(count);
+    HeightHints& hints = *pass.request.height_hints;
+    std::size_t index = begin;
+    for (const BoxRun& run : boxes.stepped_runs(part.boxes)) {
+        const HeightHints::KeptRun* each = index < part.end ? hints.kept_run(ids[index]) : nullptr;
+        const std::size_t blocks = run.end - run.first;
+        if (!each || each->boxes != run.stamp || each->run->ids.size() != blocks)
+            return std::nullopt;
+        RunBoxes placing(*each->run, column, run.top);
+        for (std::size_t member = 0; member < blocks && written.size() < count; ++member)
+            written.push_back(placing.next(member));
+        if (written.size() == count)
+            return written;
+        index += blocks;
+    }
+    return std::nullopt;
+}
+
 /// Takes over at once the boxes of a part of a flow from the block `begin` on that an edit above moved to
 /// `y`, as a line more in a block moves every block below it, if all of its runs are kept and would be
 /// stepped over there: each box is placed as stepping over its run from where it now begins places it, and
@@ -123,6 +154,10 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
     }
     if (index != part.end)
         return std::nullopt;
+    const std::optional<std::vector<LayoutBox>> written_over =
+        boxes_written_over(pass, part, ids, begin, column);
+    if (!written_over)
+        return std::nullopt;
     if (!placing) {
         part.placing = placing_of(kept);
         placing = part.placing.get();
@@ -156,23 +191,28 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
     std::size_t placing_run = runs.size();
     if (placing) {
         PartBoxes placed(*placing);
-        taken = boxes.take_over_moved_stepped(part.boxes, stamp_of, [&](std::size_t number, std::size_t) {
-            if (number != placing_run) {
-                placed.begin_run(number, tops[number]);
-                placing_run = number;
-            }
-            return placed.next_y();
-        });
+        taken = boxes.take_over_moved_stepped(
+            part.boxes, stamp_of,
+            [&](std::size_t number, std::size_t) {
+                if (number != placing_run) {
+                    placed.begin_run(number, tops[number]);
+                    placing_run = number;
+                }
+                return placed.next_y();
+            },
+            *written_over);
     } else {
         std::optional<RunBoxes> placed;
-        taken =
-            boxes.take_over_moved_stepped(part.boxes, stamp_of, [&](std::size_t number, std::size_t member) {
+        taken = boxes.take_over_moved_stepped(
+            part.boxes, stamp_of,
+            [&](std::size_t number, std::size_t member) {
                 if (number != placing_run) {
                     placed.emplace(*kept[number]->run, column, tops[number]);
                     placing_run = number;
                 }
                 return placed->next(member).y;
-            });
+            },
+            *written_over);
     }
     if (!taken)
         return std::nullopt;
@@ -216,7 +256,11 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
             return false;
         part.top = y;
         part.bottom = *bottom;
-    } else if (pass.in_band(part.top, part.bottom) || !pass.out->boxes.take_over_stepped(part.boxes)) {
+    } else if (pass.in_band(part.top, part.bottom)) {
+        return false;
+    } else if (const std::optional<std::vector<LayoutBox>> written_over =
+                   boxes_written_over(pass, part, ids, begin, column);
+               !written_over || !pass.out->boxes.take_over_stepped(part.boxes, *written_over)) {
         return false;
     }
     if (!pass.first_inside)
