@@ -18,6 +18,7 @@
 #include "app/hypertext/quote_marks.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
+#include "app/views/central_area.h"
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
@@ -604,6 +605,70 @@ TEST_F(CompareRepaint, TheLanesShowAfterEveryLetterWhatAWholeRepaintShows)
     drag_window_edge(0, -40);
     settle();
     compare(0, ++step, "a change of size");
+}
+
+using SplitRepaint = RepaintWalk;
+
+/// The chrome of a split, which tells where it draws so that a frame sends only what changed: its divider,
+/// hot under the pointer, the button on it, the track of compare mode with the frames of the tiles on it,
+/// and the line that joins two carets in one block, over a document shown in both tiles side by side and
+/// one above the other, and over two documents compared. After letters, lines added and taken away, the
+/// pointer over each part and scrolls, the screen shows what a whole repaint shows.
+TEST_F(SplitRepaint, TheSplitsChromeShowsAfterEveryStepWhatAWholeRepaintShows)
+{
+    clock_.emplace();
+    start(dirs.write("first.md", version_of_a_text(0)), {});
+    command(UiCommand::IndependentTiles);
+    settle();
+    ASSERT_TRUE(app().split);
+    ASSERT_TRUE(shared_doc(app()));
+    frames_sent_in_part_ = 0;
+    int step = 0;
+    const auto at_middle_of = [&](const Rect& rect) {
+        move_mouse(static_cast<float>(rect.x + rect.w / 2), static_cast<float>(rect.y + rect.h / 2));
+    };
+    const auto in_both_tiles = [&](const std::string& arrangement) {
+        // The same place in both tiles, so that the line joins the carets.
+        for (const int tile : {kMainView, kSplitView}) {
+            focus_view(app(), tile);
+            click(view_x(40), view_y(35));
+            settle();
+        }
+        compare(0, ++step, arrangement + ", the carets in one block");
+        const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+            {"a letter", [&] { type("q"); }},
+            {"Enter", [&] { press(SDLK_RETURN); }},
+            {"Backspace", [&] { press(SDLK_BACKSPACE); }},
+            {"the pointer over the divider", [&] { at_middle_of(tile_divider_rect(app())); }},
+            {"a letter beside it", [&] { type("r"); }},
+            {"the pointer over the button", [&] { at_middle_of(tile_mode_button_rect(app())); }},
+            {"the pointer over the track", [&] { at_middle_of(tile_diff_track_rect(app())); }},
+            {"the pointer over the text", [&] { move_mouse(view_x(60), view_y(60)); }},
+            {"the other tile", [&] { focus_view(app(), app().focus == kMainView ? kSplitView : kMainView); }},
+            {"a letter there", [&] { type("s"); }},
+            {"a line down", [&] { press(SDLK_DOWN); }},
+            {"a page down", [&] { press(SDLK_PAGEDOWN); }},
+            {"a letter after it", [&] { type("t"); }},
+        };
+        for (const auto& [name, act] : steps) {
+            act();
+            settle();
+            compare(0, ++step, arrangement + ", " + name);
+        }
+    };
+    in_both_tiles("side by side");
+    command(UiCommand::Stacked);
+    settle();
+    compare(0, ++step, "one above the other");
+    in_both_tiles("one above the other");
+    start(dirs.write("first.md", version_of_a_text(0)), dirs.write("second.md", version_of_a_text(1)));
+    press(SDLK_D, static_cast<SDL_Keymod>(SDL_KMOD_CTRL | SDL_KMOD_SHIFT));
+    settle();
+    ASSERT_TRUE(app().tile_compare);
+    compare(0, ++step, "compare mode on");
+    in_both_tiles("compared");
+    // Else the walk would not have tried the frames that it is to hold to a whole repaint.
+    EXPECT_GT(frames_sent_in_part_, 40);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "app/drawing/diff_lane.h"
 #include "app/drawing/lane_painting.h"
@@ -11,6 +12,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_hit_test.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/core/theme_drawing.h"
 #include "ui/ui.h"
 
@@ -26,10 +28,22 @@ Rgba gutter_color(const App& app)
     return app.tile_mode == TileMode::Trail ? theme::palette().accent_light : theme::palette().face_dark;
 }
 
-void draw_centered(App& app, const Rect& rect, int baseline, std::string_view text, Rgba color)
+/// Answers where the text went, from the top of its line to the bottom.
+Rect draw_centered(App& app, const Rect& rect, int baseline, std::string_view text, Rgba color)
 {
-    const int x = rect.x + (rect.w - app.ui_font.measure(text)) / 2;
+    const int width = app.ui_font.measure(text);
+    const int x = rect.x + (rect.w - width) / 2;
     app.renderer.draw_text(app.ui_font, static_cast<double>(x), static_cast<double>(baseline), text, color);
+    return {x, baseline - app.ui_font.ascender(), width, app.ui_font.height()};
+}
+
+/// The smallest rectangle that holds both.
+Rect around(const Rect& one, const Rect& other)
+{
+    const int left = std::min(one.x, other.x);
+    const int top = std::min(one.y, other.y);
+    return {left, top, std::max(one.right(), other.right()) - left,
+            std::max(one.bottom(), other.bottom()) - top};
 }
 
 void draw_divider(App& app, bool hot)
@@ -145,14 +159,16 @@ void draw_view_frame(App& app, const Rect& track, int tile)
                   {47, 104, 158, 180});
 }
 
-void draw_mode_button(App& app, bool hot)
+/// Answers where it drew, its label with it, which a large scale may widen past it.
+Rect draw_mode_button(App& app, bool hot)
 {
     const Rect rect = tile_mode_button_rect(app);
     paint(app.sdl_renderer, rect, hot ? theme::palette().gutter_hover : gutter_color(app));
     theme::bevel(app.sdl_renderer, sdl_rect(rect), theme::Bevel::Raised);
     const char* label = app.tile_compare ? "DIFF" : app.tile_mode == TileMode::Trail ? "TRAIL" : "TILES";
-    draw_centered(app, rect, rect.y + app.ui_font.ascender() + (rect.h - app.ui_font.height()) / 2, label,
-                  theme::palette().text);
+    return around(rect, draw_centered(app, rect,
+                                      rect.y + app.ui_font.ascender() + (rect.h - app.ui_font.height()) / 2,
+                                      label, theme::palette().text));
 }
 
 std::optional<SDL_Point> caret_in_window(const Pane& pane)
@@ -163,18 +179,19 @@ std::optional<SDL_Point> caret_in_window(const Pane& pane)
     return SDL_Point{pane.view_x + static_cast<int>(pos.x), pane.view_y + static_cast<int>(pos.y)};
 }
 
-/// Joins the two carets while they are in the same block.
-void draw_caret_link(App& app)
+/// Joins the two carets while they are in the same block, and answers where it drew.
+std::optional<Rect> draw_caret_link(App& app)
 {
     constexpr Rgba kColor{25, 90, 170, 160};
+    constexpr int kEndReach = 3;
     const Pane& left = app.panes[kMainView];
     const Pane& right = app.panes[kSplitView];
     if (left.sel.active.node == kNoNode || left.sel.active.node != right.sel.active.node)
-        return;
+        return std::nullopt;
     const std::optional<SDL_Point> from = caret_in_window(left);
     const std::optional<SDL_Point> to = caret_in_window(right);
     if (!from || !to)
-        return;
+        return std::nullopt;
     SDL_Renderer* sdl = app.sdl_renderer;
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl, kColor.r, kColor.g, kColor.b, kColor.a);
@@ -182,7 +199,10 @@ void draw_caret_link(App& app)
         SDL_RenderLine(sdl, static_cast<double>(from->x), static_cast<double>(from->y + row),
                        static_cast<double>(to->x), static_cast<double>(to->y + row));
     for (const SDL_Point& end : {*from, *to})
-        paint(sdl, {end.x - 3, end.y - 3, 7, 7}, kColor);
+        paint(sdl, {end.x - kEndReach, end.y - kEndReach, 2 * kEndReach + 1, 2 * kEndReach + 1}, kColor);
+    const Rect ends = around({from->x, from->y, 1, 1}, {to->x, to->y, 1, 1});
+    // A line's pixels may fall a pixel either side of its ends, as the renderer rounds them.
+    return ends.grown(kEndReach + 1, kEndReach + 1);
 }
 
 }  // namespace
@@ -192,19 +212,24 @@ void draw_split_chrome(App& app)
     clear_clip(app.sdl_renderer);
     if (!app.split)
         return;
+    WindowCopies& copies = app.window_copies;
     const GutterPart hot =
         !app.divider_drag && canvas_hover(app, nullptr)
             ? gutter_part_at(app, static_cast<int>(app.pointer_x), static_cast<int>(app.pointer_y))
             : GutterPart::None;
     draw_divider(app, hot == GutterPart::Divider);
+    note_drawn(copies, tile_divider_rect(app));
+    // The track, its lanes and the frames on them lie within it.
     if (const Rect track = tile_diff_track_rect(app); track.w >= 2 && track.h >= 2) {
         draw_track_and_lanes(app, track);
         draw_view_frame(app, track, kMainView);
         draw_view_frame(app, track, kSplitView);
+        note_drawn(copies, track);
     }
-    draw_mode_button(app, hot == GutterPart::ModeButton);
+    note_drawn(copies, draw_mode_button(app, hot == GutterPart::ModeButton));
     if (app.tile_axis == TileAxis::Columns && shared_doc(app))
-        draw_caret_link(app);
+        if (const std::optional<Rect> link = draw_caret_link(app))
+            note_drawn(copies, *link);
 }
 
 void draw_dock_preview(App& app)

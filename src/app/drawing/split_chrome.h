@@ -5,7 +5,7 @@ namespace quorvel::app {
 struct App;
 struct FloatWindow;
 
-/// Draws the gutter between the tiles, if there is one.
+/// Draws the gutter between the tiles, if there is one, and tells the window's copies where it drew.
 void draw_split_chrome(App& app);
 /// Shows where the window being dragged would land.
 void draw_dock_preview(App& app);

@@ -352,12 +352,12 @@ constexpr int kFloatShadowReach = 5;
 /// tiles, and draw there as they please, are drawn.
 void note_frame_parts(App& app)
 {
-    // The gutters of docked windows go with the windows, and the split's chrome with the split.
+    // The gutters of docked windows go with the windows; the split's chrome tells where it drew.
     const std::vector<FloatWindow*> windows = float_stack(app, false);
     const bool docked = std::ranges::any_of(
         windows, [](const FloatWindow* window) { return window->dock != Dock::Floating; });
     const bool docking = app.tab_drop || app.dock_zone != Dock::Floating;
-    if (app.split || docked || docking || app.media_fullscreen) {
+    if (docked || docking || app.media_fullscreen) {
         note_drawn_anywhere(app.window_copies);
         return;
     }
