@@ -178,6 +178,14 @@ void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset, Rg
     fill_rects(Canvas(sdl_, 0, x_offset, tiles_.get()), rects, color);
 }
 
+void Renderer::fill(const Rect& area, Rgba color)
+{
+    Canvas(sdl_, 0, 0, tiles_.get())
+        .fill({static_cast<float>(area.x), static_cast<float>(area.y), static_cast<float>(area.w),
+               static_cast<float>(area.h)},
+              color);
+}
+
 void Renderer::draw_selection(std::span<const SelRect> rects, float x_offset)
 {
     draw_selection(rects, x_offset, selection_color());

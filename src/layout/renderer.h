@@ -88,6 +88,9 @@ public:
 
     void draw_selection(std::span<const SelRect> rects, float x_offset, Rgba color);
     void draw_selection(std::span<const SelRect> rects, float x_offset);
+    /// Fills an area of the target, blending a translucent colour as the washes are, and leaves blending
+    /// switched off.
+    void fill(const Rect& area, Rgba color);
 
     /// Answers the pixels it painted, which reach a little below the baseline; none for an invalid caret.
     Rect draw_caret(const CaretScreenPos& caret, float x_offset);

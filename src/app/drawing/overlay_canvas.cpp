@@ -95,8 +95,10 @@ OverlayCanvas::OverlayCanvas(App& owner, int slot)
 
 void OverlayCanvas::fill(const Rect& rect, Rgba color) const
 {
-    if (in_sight(rect)) {
-        paint(app.sdl_renderer, rect, color);
+    // A wash over a changed paragraph spans the view, which the renderer's tiles blend many pixels at a
+    // time where a blended fill goes one pixel at a time.
+    if (in_sight(rect) && rect.w > 0 && rect.h > 0) {
+        app.renderer.fill(rect, color);
         note_drawn(app.window_copies, rect);
     }
 }
