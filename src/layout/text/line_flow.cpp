@@ -131,7 +131,7 @@ std::optional<MeasureResumes::Key> resume_key(const Pass& pass, const Paragraph&
 }
 
 }  // namespace
-inline FlowedLines LineFlow::run(LineTable* table, Tail tail)
+[[gnu::always_inline]] inline FlowedLines LineFlow::run(LineTable* table, Tail tail)
 {
     SetParagraph* const record = stack_.record();
     const std::optional<MeasureResumes::Key> resumes =
@@ -198,14 +198,14 @@ inline void LineFlow::break_ahead(LineTable& table, TableFrontier& frontier, std
     frontier.lines = stack_.lines();
     frontier.depth = stack_.depth();
 }
-inline FlowedLines LineFlow::flowed(double bottom, bool guessed) const
+[[gnu::always_inline]] inline FlowedLines LineFlow::flowed(double bottom, bool guessed) const
 {
     return {.bottom = bottom,
             .left_lines_out = stack_.left_lines_out(),
             .guessed = guessed,
             .may_mark_addresses = marks_addresses_.value_or(true)};
 }
-inline bool LineFlow::start_reading(const std::optional<MeasureResumes::Key>& resumes)
+[[gnu::always_inline]] inline bool LineFlow::start_reading(const std::optional<MeasureResumes::Key>& resumes)
 {
     // The narrowest forms asked for beside the lines are read from the same characters, window by window.
     scans_.ask(pass_, paragraph_, column());
@@ -222,7 +222,7 @@ inline bool LineFlow::start_reading(const std::optional<MeasureResumes::Key>& re
     }
     return false;
 }
-inline void LineFlow::answer_words_asked(bool resumed)
+[[gnu::always_inline]] inline void LineFlow::answer_words_asked(bool resumed)
 {
     LineWordsAsked* const asked = pass_.scope.line_words;
     if (!asked)
@@ -233,7 +233,7 @@ inline void LineFlow::answer_words_asked(bool resumed)
             : std::nullopt;
     asked->read = true;
 }
-inline bool LineFlow::answer_narrowest_asked()
+[[gnu::always_inline]] inline bool LineFlow::answer_narrowest_asked()
 {
     NarrowestAsked* const asked = pass_.scope.narrowest;
     if (!asked || asked->read)
@@ -243,8 +243,8 @@ inline bool LineFlow::answer_narrowest_asked()
         asked->right = narrowest_of_text(asked->uncut);
     return asked->right.has_value();
 }
-inline bool LineFlow::break_lines(LineSetter& setter, BreakRooms* rooms, LineTable* table, Tail tail,
-                                  bool finds_cuts)
+[[gnu::always_inline]] inline bool LineFlow::break_lines(LineSetter& setter, BreakRooms* rooms,
+                                                         LineTable* table, Tail tail, bool finds_cuts)
 {
     for (std::size_t first = 0;;) {
         first = read_ahead_of(first);
@@ -266,7 +266,7 @@ inline bool LineFlow::break_lines(LineSetter& setter, BreakRooms* rooms, LineTab
         first = *next;
     }
 }
-inline std::size_t LineFlow::read_ahead_of(std::size_t first)
+[[gnu::always_inline]] inline std::size_t LineFlow::read_ahead_of(std::size_t first)
 {
     // Lines found from the bytes, with nothing else reading the characters, read none ahead.
     const bool from_bytes_alone = cut_words_.finding() && !scanning();
@@ -277,9 +277,9 @@ inline std::size_t LineFlow::read_ahead_of(std::size_t first)
     read_more();
     return first;
 }
-inline std::optional<std::size_t> LineFlow::add_broken_line(LineSetter& setter, std::size_t first,
-                                                            BreakRooms* rooms, LineTable* table, Tail tail,
-                                                            bool finds_cuts)
+[[gnu::always_inline]] inline std::optional<std::size_t>
+LineFlow::add_broken_line(LineSetter& setter, std::size_t first, BreakRooms* rooms, LineTable* table,
+                          Tail tail, bool finds_cuts)
 {
     // A line that is not found from the bytes reads the characters ahead of it as before.
     if (text_.unread() && (cut_words_.next_start() != CutWordRun::NextStart::Read ||
@@ -321,7 +321,7 @@ inline std::optional<std::size_t> LineFlow::add_broken_line(LineSetter& setter, 
     }
     return first;
 }
-inline void LineFlow::add_line(LineSetter& setter, const Line& line)
+[[gnu::always_inline]] inline void LineFlow::add_line(LineSetter& setter, const Line& line)
 {
     // A broken line leaves the lines since the place uneven, whatever they were.
     even_since_place_ = EvenCuts::uneven();

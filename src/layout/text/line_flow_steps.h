@@ -22,11 +22,12 @@
 /// - the lines of a word cut across many, found from the bytes rather than read (`cut_word_flow.cpp`);
 /// - the measure that keeps its places: taking up the measure before an edit, noting places, meeting the
 ///   earlier lines, and how it ends (`kept_measure.cpp`).
-/// The steps that `run` takes for every paragraph, or every line, are declared inline and defined beside it
-/// in `line_flow.cpp`, so that they fold into it: a cell's measure is short, and a table has a million. It is
-/// not the caller's to choose between a view's pass and a measure's: the sinks tell what is noted, and the
-/// pass's scope what a measure asks, so one procedure serves both, and the states below say which of its ways
-/// it is on.
+/// The steps that `run` takes for every paragraph, or every line, are defined beside it in `line_flow.cpp`
+/// and marked to be inlined, so that they fold into it as one loop: a cell's measure is a few lines, a table
+/// has a million, and the build, with no link-time optimisation, would otherwise call each step as another
+/// function, at a cost like the step's own. It is not the caller's to choose between a view's pass and a
+/// measure's: the sinks tell what is noted, and the pass's scope what a measure asks, so one procedure serves
+/// both, and the states below say which of its ways it is on.
 
 namespace quorvel::flow {
 

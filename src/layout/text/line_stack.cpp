@@ -42,39 +42,6 @@ private:
 
 }  // namespace
 
-LineStack::LineStack(Pass& pass, const Paragraph& paragraph, Column column, double top, SetParagraph* record)
-    : pass_(pass), paragraph_(paragraph), font_(base_font(pass, paragraph)), column_(column), top_(top),
-      pitch_(font_.height() * pass.settings.line_spacing), record_(record)
-{
-}
-
-void LineStack::add_line(LineSetter& setter, Line line, const std::vector<InlineObject>& objects)
-{
-    const TextChar& first = line.chars.front();
-    const Overhang overhang = overhang_of(line.chars, objects, font_);
-    depth_ += overhang.above;
-    last_line_lines_ = lines_;
-    last_line_depth_ = depth_;
-    line.baseline = baseline();
-    if (in_band(overhang)) {
-        LinePlacing placing;
-        setter.set(line, &placing);
-        if (record_)
-            record_->lines.push_back({.depth = depth_, .placing = placing, .glyphs_end = glyphs_end()});
-    } else {
-        const TextPlace place{first.span, first.offset};
-        add_line_start(place, line.column);
-        if (record_)
-            record_->lines.push_back(
-                {.depth = depth_, .glyphs_end = glyphs_end(), .left_out = {{place.span, place.offset}}});
-    }
-    // Outside code, line breaks in a row make no empty lines.
-    if (paragraph_.is_code() || !ends_line(first.code_point)) {
-        depth_ += overhang.below + pitch_;
-        ++lines_;
-    }
-}
-
 void LineStack::keep_line_starts(const std::shared_ptr<const LineTable::Lines>& lines, std::size_t first,
                                  std::size_t end)
 {
@@ -98,28 +65,6 @@ void LineStack::mark_place_of_empty_text()
 {
     if (paragraph_.node != kNoNode)
         pass_.out->line_starts.push_back({.node = paragraph_.node, .x = column_.x, .y = baseline()});
-}
-
-double LineStack::finish()
-{
-    if (record_)
-        record_->end = depth_;
-    if (!paragraph_.is_code())
-        mark_place_after_closing_break();
-    return closing_at(top_, depth_, font_);
-}
-
-/// After a line break that ends the text, the caret stands on a line that has no glyph yet.
-void LineStack::mark_place_after_closing_break()
-{
-    const SpanText& text = paragraph_.spans.back().text;
-    if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
-        return;
-    pass_.out->line_starts.push_back({.node = paragraph_.node,
-                                      .span = static_cast<std::uint32_t>(paragraph_.spans.size() - 1),
-                                      .offset = static_cast<std::uint32_t>(text.length()),
-                                      .x = column_.x,
-                                      .y = baseline()});
 }
 
 }  // namespace quorvel::flow

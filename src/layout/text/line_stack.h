@@ -28,7 +28,11 @@ class LineStack {
 public:
     /// Where `record` is given, it takes the depth of every line set.
     LineStack(Pass& pass, const Paragraph& paragraph, Column column, double top,
-              SetParagraph* record = nullptr);
+              SetParagraph* record = nullptr)
+        : pass_(pass), paragraph_(paragraph), font_(base_font(pass, paragraph)), column_(column), top_(top),
+          pitch_(font_.height() * pass.settings.line_spacing), record_(record)
+    {
+    }
 
     LineStack(const LineStack&) = delete;
     LineStack& operator=(const LineStack&) = delete;
@@ -132,7 +136,8 @@ private:
     bool left_lines_out_ = false;
 };
 
-// Asked for every line, so kept where the line flow can inline it.
+// Taken for every line, so kept where the line flow inlines them: a table's cells have a million lines of
+// a few words, and a call for each costs as much as the step.
 inline Column LineStack::room_beside_floats()
 {
     const Floats& floats = pass_.floats;
@@ -146,6 +151,56 @@ inline Column LineStack::room_beside_floats()
         depth_ = static_cast<double>(top) - top_;
     }
     return column_;
+}
+
+[[gnu::always_inline]] inline void LineStack::add_line(LineSetter& setter, Line line,
+                                                       const std::vector<InlineObject>& objects)
+{
+    const TextChar& first = line.chars.front();
+    const Overhang overhang = overhang_of(line.chars, objects, font_);
+    depth_ += overhang.above;
+    last_line_lines_ = lines_;
+    last_line_depth_ = depth_;
+    line.baseline = baseline();
+    if (in_band(overhang)) {
+        LinePlacing placing;
+        setter.set(line, &placing);
+        if (record_)
+            record_->lines.push_back({.depth = depth_, .placing = placing, .glyphs_end = glyphs_end()});
+    } else {
+        const TextPlace place{first.span, first.offset};
+        add_line_start(place, line.column);
+        if (record_)
+            record_->lines.push_back(
+                {.depth = depth_, .glyphs_end = glyphs_end(), .left_out = {{place.span, place.offset}}});
+    }
+    // Outside code, line breaks in a row make no empty lines.
+    if (paragraph_.is_code() || !ends_line(first.code_point)) {
+        depth_ += overhang.below + pitch_;
+        ++lines_;
+    }
+}
+
+inline double LineStack::finish()
+{
+    if (record_)
+        record_->end = depth_;
+    if (!paragraph_.is_code())
+        mark_place_after_closing_break();
+    return closing_at(top_, depth_, font_);
+}
+
+/// After a line break that ends the text, the caret stands on a line that has no glyph yet.
+inline void LineStack::mark_place_after_closing_break()
+{
+    const SpanText& text = paragraph_.spans.back().text;
+    if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
+        return;
+    pass_.out->line_starts.push_back({.node = paragraph_.node,
+                                      .span = static_cast<std::uint32_t>(paragraph_.spans.size() - 1),
+                                      .offset = static_cast<std::uint32_t>(text.length()),
+                                      .x = column_.x,
+                                      .y = baseline()});
 }
 
 }  // namespace quorvel::flow

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "layout/engine/block_dispatch.h"
@@ -73,18 +74,28 @@ bool leaves_cell_lines_below_band(const Pass& pass, const Paragraph& paragraph)
     return false;
 }
 
-bool is_cacheable(Pass& pass, const Paragraph& paragraph)
+/// Whether the paragraph's runs hold at least `least` bytes of source, read a row of runs at a time: a
+/// paragraph of a million runs is long after its first few, and a table's cell of one run is read as a span.
+bool holds_bytes(const Paragraph& paragraph, std::size_t least)
 {
-    if (paragraph.stamp == 0 || holds_pictures_or_notes(pass, paragraph))
-        return false;
-    // A paragraph of a million runs is long after its first few.
     std::size_t bytes = 0;
-    for (const InlineSpan& span : paragraph.spans) {
-        bytes += span.kind == InlineKind::Math ? span.src().size() : span.text.size();
-        if (bytes >= kMinCachedBytes)
-            return true;
+    for (std::size_t at = 0; at < paragraph.spans.size();) {
+        const std::span<const InlineSpan> row = paragraph.spans.row_from(at);
+        for (const InlineSpan& span : row) {
+            bytes += span.kind == InlineKind::Math ? span.src().size() : span.text.size();
+            if (bytes >= least)
+                return true;
+        }
+        at += row.size();
     }
     return false;
+}
+
+/// A short paragraph is told by its bytes, before its runs are searched for pictures.
+bool is_cacheable(Pass& pass, const Paragraph& paragraph)
+{
+    return paragraph.stamp != 0 && holds_bytes(paragraph, kMinCachedBytes) &&
+           !holds_pictures_or_notes(pass, paragraph);
 }
 
 /// Where the lines of a paragraph end, and whether its text may write the address of a picture to show.

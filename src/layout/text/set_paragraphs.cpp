@@ -74,10 +74,18 @@ std::size_t SetParagraphs::glyphs() const
 
 bool has_objects(const Paragraph& paragraph)
 {
-    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
+    const auto is_object = [](const InlineSpan& span) {
         return span.kind == InlineKind::FootnoteRef || span.kind == InlineKind::Image ||
                span.kind == InlineKind::Math;
-    });
+    };
+    // A row of runs at a time, as a span: most paragraphs hold fewer runs than a chunk.
+    for (std::size_t at = 0; at < paragraph.spans.size();) {
+        const std::span<const InlineSpan> row = paragraph.spans.row_from(at);
+        if (std::ranges::any_of(row, is_object))
+            return true;
+        at += row.size();
+    }
+    return false;
 }
 
 OutputMarks::OutputMarks(const Pass& pass)
