@@ -194,7 +194,9 @@ inline double LineStack::finish()
 inline void LineStack::mark_place_after_closing_break()
 {
     const SpanText& text = paragraph_.spans.back().text;
-    if (text.empty() || (text.back() != '\n' && text.back() != '\r'))
+    if (text.empty())
+        return;
+    if (const char last = text.back(); last != '\n' && last != '\r')
         return;
     pass_.out->line_starts.push_back({.node = paragraph_.node,
                                       .span = static_cast<std::uint32_t>(paragraph_.spans.size() - 1),

@@ -78,7 +78,10 @@ bool has_objects(const Paragraph& paragraph)
         return span.kind == InlineKind::FootnoteRef || span.kind == InlineKind::Image ||
                span.kind == InlineKind::Math;
     };
-    // A row of runs at a time, as a span: most paragraphs hold fewer runs than a chunk.
+    // A row of runs at a time, as a span: most paragraphs hold fewer runs than a chunk, and a table's cell
+    // one.
+    if (paragraph.spans.size() == 1)
+        return is_object(paragraph.spans.front());
     for (std::size_t at = 0; at < paragraph.spans.size();) {
         const std::span<const InlineSpan> row = paragraph.spans.row_from(at);
         if (std::ranges::any_of(row, is_object))
