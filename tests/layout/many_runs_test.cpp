@@ -11,23 +11,33 @@ namespace {
 
 using enum NodeKind;
 
+/// The runs of the long paragraph: links and emphases by turns, with now and then a link whose text is the
+/// address of a picture; or links alone, or emphases alone, whose numbers all have as many digits, so that
+/// nearly every word is as wide as the others of its kind and a word pushed down pushes one off every line
+/// after it.
+enum class Runs { LinksEmphasesAndPictures, Links, Emphases };
+
 /// One long paragraph of many links and emphasised words among words, edited among them by letters,
 /// Backspace, undo and redo: the layout that keeps its lines from one letter to the next must set the lines,
 /// links and pictures that a layout made afresh sets.
-class ManyRunsInOneParagraph : public SeededSteps {
+class ManyRunsInOneParagraph : public SeededSteps, public testing::WithParamInterface<Runs> {
 protected:
     static constexpr int kRuns = 1'500;
 
     ManyRunsInOneParagraph()
     {
         prose = add(root, Paragraph, "Before the runs ");
+        const Runs runs = GetParam();
         for (int run = 0; run < kRuns; ++run) {
-            const std::string number = std::to_string(run);
-            // Links and emphases by turns, and now and then a link whose text is the address of a picture,
-            // which the paragraph then shows below its lines.
-            if (run % 2 == 0) {
+            std::string number = std::to_string(runs == Runs::LinksEmphasesAndPictures ? run : 1000 + run);
+            // Now and then a word of as many letters is narrower, which runs alike in their bytes' places
+            // alone would not tell.
+            if (runs != Runs::LinksEmphasesAndPictures && run % 100 == 50)
+                number.back() = 'i';
+            const bool link = runs == Runs::Links || (runs == Runs::LinksEmphasesAndPictures && run % 2 == 0);
+            if (link) {
                 const std::string address = "https://example.org/p" + number + ".png";
-                const bool picture = run % 97 == 0;
+                const bool picture = runs == Runs::LinksEmphasesAndPictures && run % 97 == 0;
                 doc.edit(prose).spans.push_back({.kind = InlineKind::Link,
                                                  .text = picture ? address : "l" + number,
                                                  .attributes = SpanAttributes{.href = address}});
@@ -68,11 +78,13 @@ protected:
             before_edit();
             redone.clear();
             SpanText& text = doc.edit(prose).spans[random_run()].text;
-            // Mostly letters; now and then a space, which moves the breaks, or a bare address, pasted or
-            // made by a letter that joins its halves.
-            const std::array<const char*, 7> typed{"x",   "x",    "m", " ", " https://example.org/t.png ",
-                                                   "://", "https"};
-            text.insert(pick(text.size() + 1), typed[pick(typed.size())]);
+            // Mostly letters; now and then a space, which moves the breaks, a digit, which keeps a word's
+            // letters as wide, or a bare address, pasted or made by a letter that joins its halves: rarely
+            // among runs alike, where the breaking after one is whole.
+            const std::array<const char*, 8> typed{
+                "x", "x", "m", " ", "7", " https://example.org/t.png ", "://", "https"};
+            const bool alike = GetParam() != Runs::LinksEmphasesAndPictures;
+            text.insert(pick(text.size() + 1), typed[pick(alike && pick(8) > 0 ? 5 : typed.size())]);
             break;
         }
         case 4:
@@ -97,7 +109,7 @@ protected:
                 redone.pop_back();
             }
             break;
-        default: top = std::array{0.0, 900.0, 4000.0}[pick(3)]; break;
+        default: top = std::array{0.0, 900.0, 4000.0, std::max(0.0, last.height - 500)}[pick(4)]; break;
         }
     }
 
@@ -142,13 +154,29 @@ protected:
     LayoutResult last;
 };
 
-TEST_F(ManyRunsInOneParagraph, SetTheLinesLinksAndPicturesOfAFreshLayoutAfterEveryEdit)
+TEST_P(ManyRunsInOneParagraph, SetTheLinesLinksAndPicturesOfAFreshLayoutAfterEveryEdit)
 {
     run_seeds(60);
     // The walk went through the lines kept and broken again around the edit, among pictures shown.
     EXPECT_GT(engine.work().table_lines_broken_again, 0u);
-    EXPECT_GT(pictures_seen, 0u);
+    if (GetParam() == Runs::LinksEmphasesAndPictures) {
+        EXPECT_GT(pictures_seen, 0u);
+    } else {
+        // Among runs alike in width, the lines that a letter pushes a word off are taken as the earlier
+        // lines a period of runs on, not broken again to the paragraph's end.
+        EXPECT_GT(engine.work().lines_taken_as_runs_repeat, 0u);
+    }
 }
+
+std::string runs_name(const testing::TestParamInfo<Runs>& info)
+{
+    constexpr std::array<const char*, 3> kNames{"LinksEmphasesAndPictures", "Links", "Emphases"};
+    return kNames[static_cast<std::size_t>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, ManyRunsInOneParagraph,
+                         testing::Values(Runs::LinksEmphasesAndPictures, Runs::Links, Runs::Emphases),
+                         runs_name);
 
 }  // namespace
 }  // namespace quorvel

@@ -201,6 +201,13 @@ struct LineTable {
     double end = 0;  ///< The top of a line after the last.
     /// Whether a run of the paragraph may hold a bare address, or a picture's written one.
     bool marks_addresses = true;
+    /// Whether its running text may hold a bare address, which only a whole breaking links: a paragraph of
+    /// many links whose text between them holds no "://" is broken again around an edit as any other.
+    bool marks_bare_addresses = true;
+    /// The runs that the search for the addresses of pictures written in the text reads, rising (those that
+    /// `reads_for_written_addresses` tells), where a paragraph that marks addresses is long: found with the
+    /// first breaking and kept past each edit, the runs it wrote looked at again; nothing where not known.
+    std::optional<std::vector<std::uint32_t>> address_runs{};
     /// Bytes of the text of a paragraph of one run that read as they do `period` bytes later, from `from` to
     /// `end`, as the breaking after the last edit found them; so that the next need not read them again.
     struct Repeats {

@@ -18,6 +18,7 @@
 #include "layout/text/periodic_lines.h"
 #include "layout/text/repeated_runs.h"
 #include "layout/text/run_repeats.h"
+#include "layout/text/text_images.h"
 
 namespace quorvel::flow {
 namespace {
@@ -74,16 +75,18 @@ bool holds_scheme_mark_between(const SpanText& text, std::size_t from, std::size
 }
 
 /// Whether an edit leaves a paragraph that held no link and no "://" in its running text without either
-/// still. What the edit kept of a run set alike held none, and a mark may begin up to two bytes before the
-/// edit and end two after it.
-bool stays_without_address_mark(const LineTable& earlier, InlineSpansView spans, const RunsEdit& edit)
+/// still, or, asked of `bare` marks alone, one that held no "://" in its running text without one, whatever
+/// its links. What the edit kept of a run set alike held none, and a mark may begin up to two bytes before
+/// the edit and end two after it.
+bool stays_without_address_mark(const LineTable& earlier, InlineSpansView spans, const RunsEdit& edit,
+                                bool bare = false)
 {
-    if (earlier.marks_addresses)
+    if (bare ? earlier.marks_bare_addresses : earlier.marks_addresses)
         return false;
     const std::size_t last = std::min<std::size_t>(spans.size(), edit.end.span + (edit.end.byte > 0 ? 1 : 0));
     for (std::size_t index = edit.start.span; index < last; ++index) {
         const InlineSpan& span = spans[index];
-        if (span.kind == InlineKind::Link)
+        if (span.kind == InlineKind::Link && !bare)
             return false;
         if (!is_running_text(span.kind))
             continue;
@@ -94,6 +97,36 @@ bool stays_without_address_mark(const LineTable& earlier, InlineSpansView spans,
             return false;
     }
     return true;
+}
+
+/// The runs that the search for pictures' written addresses reads after an edit, from those it read before:
+/// those before the run the edit began in are those they were, those after the one it ended in are moved on
+/// among the runs, and those it wrote are looked at again.
+std::optional<std::vector<std::uint32_t>> address_runs_after(const LineTable& earlier, InlineSpansView spans,
+                                                             const RunsEdit& edit)
+{
+    if (!earlier.address_runs)
+        return std::nullopt;
+    const std::vector<std::uint32_t>& before = *earlier.address_runs;
+    const std::size_t unchanged = edit.end_before.span + (edit.end_before.byte > 0 ? 1 : 0);
+    const std::size_t written_end = std::min<std::size_t>(
+        spans.size(), edit.end.span + (edit.end.byte > 0 || edit.end_before.byte > 0 ? 1 : 0));
+    const std::ptrdiff_t moved =
+        static_cast<std::ptrdiff_t>(edit.end.span) - static_cast<std::ptrdiff_t>(edit.end_before.span);
+    std::vector<std::uint32_t> after;
+    after.reserve(before.size() + 1);
+    auto run = before.begin();
+    for (; run != before.end() && *run < edit.start.span; ++run)
+        after.push_back(*run);
+    for (std::size_t index = edit.start.span; index < written_end; ++index)
+        if (reads_for_written_addresses(spans[index]))
+            after.push_back(static_cast<std::uint32_t>(index));
+    for (; run != before.end(); ++run) {
+        const std::ptrdiff_t now = static_cast<std::ptrdiff_t>(*run) + moved;
+        if (*run >= unchanged && now >= static_cast<std::ptrdiff_t>(written_end))
+            after.push_back(static_cast<std::uint32_t>(now));
+    }
+    return after;
 }
 
 /// Where the lines of an earlier table began, by their characters, for the lines after an edit to meet.
@@ -317,6 +350,7 @@ private:
     const Font& font_;
     const double pitch_;
     const bool marks_addresses_;
+    const bool marks_bare_addresses_;
     const bool finds_links_;
     LineTable table_;
 
@@ -366,7 +400,8 @@ TableRebreak::TableRebreak(Pass& pass, const Paragraph& paragraph, double width,
       edit_end_(resume_.first + chars_between(spans_, resume_.place, edit_.end)),
       font_(base_font(pass, paragraph)), pitch_(font_.height() * pass.settings.line_spacing),
       marks_addresses_(!stays_without_address_mark(earlier_, spans_, edit_)),
-      finds_links_(marks_addresses_ && pass.settings.auto_links && !is_mono_role(paragraph.font)),
+      marks_bare_addresses_(marks_addresses_ && !stays_without_address_mark(earlier_, spans_, edit_, true)),
+      finds_links_(marks_bare_addresses_ && pass.settings.auto_links && !is_mono_role(paragraph.font)),
       table_{key}, chars_(pass), unread_(resume_.place), window_start_(resume_.first), depth_(resume_.top),
       known_(resume_.place), earlier_starts_{earlier_.lines},
       meeting_(earlier_starts_, {.settled_from = edit_end_, .added = edit_.chars_added}),
@@ -377,6 +412,9 @@ TableRebreak::TableRebreak(Pass& pass, const Paragraph& paragraph, double width,
     // The lines before the edit are kept as they were.
     table_.lines.append_moved(earlier_.lines, 0, start_, {});
     table_.marks_addresses = marks_addresses_;
+    table_.marks_bare_addresses = marks_bare_addresses_;
+    if (marks_addresses_)
+        table_.address_runs = address_runs_after(earlier_, spans_, edit_);
     carry_run_repeats(earlier_, edit_, table_);
     if (!table_.run_repeats.empty() && !finds_links_ && !paragraph.is_code())
         repeated_.emplace(earlier_, table_, edit_);

@@ -20,8 +20,8 @@ namespace quorvel::flow {
 ///   cut word (`EvenLines`), bytes that repeat a short period (`PeriodicLines`), runs that do
 ///   (`RepeatedRuns`).
 /// At the end of the text the table is as broken. Nothing where the lines broken again hold a bare address,
-/// whose link only a whole breaking finds; an edit that brings no "://" into a paragraph that held none is
-/// known to leave it without one (`stays_without_address_mark`).
+/// whose link only a whole breaking finds; an edit that brings no "://" into a paragraph's running text that
+/// held none is known to leave it without one (`stays_without_address_mark`), whatever its links hold.
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key);
 

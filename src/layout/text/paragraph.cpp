@@ -102,6 +102,8 @@ bool is_cacheable(Pass& pass, const Paragraph& paragraph)
 struct SetLines {
     double bottom = 0;
     bool marks_addresses = true;
+    /// The runs that the search for pictures' written addresses reads, where the table of lines knows them.
+    std::optional<std::vector<std::uint32_t>> address_runs{};
     /// Whether the paragraph keeps a table of lines, where setting it had to learn so.
     std::optional<bool> cacheable;
 };
@@ -207,9 +209,17 @@ void break_cell_lines_ahead(Pass& pass, const Paragraph& paragraph, Column colum
     LineTable table = std::move(ahead->table);
     cells.pop_back();
     table.marks_addresses = false;
+    table.marks_bare_addresses = false;
     table.repeats = repeats_from(paragraph.spans.front().text, 0);
     ++pass.caches.work.tables_broken_ahead;
     pass.caches.line_tables.store_filled(std::move(table), pass.doc);
+}
+
+/// The runs that the search for pictures' written addresses reads, where a table of lines that marks
+/// addresses knows them.
+std::optional<std::vector<std::uint32_t>> address_runs_of(const LineTable& table)
+{
+    return table.marks_addresses ? table.address_runs : std::nullopt;
 }
 
 SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
@@ -219,7 +229,8 @@ SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, d
     if (const LineTable* known = cache.find(table.key)) {
         pass.caches.address_marks.note(pass.doc, paragraph.node, paragraph.stamp, known->marks_addresses);
         LineStack stack(pass, paragraph, column, y);
-        return {replay_lines(pass, paragraph, stack, *known), known->marks_addresses};
+        return {replay_lines(pass, paragraph, stack, *known), known->marks_addresses,
+                address_runs_of(*known)};
     }
     // After a letter typed into a long paragraph, only the lines around it are broken again.
     if (const std::optional<EditedLines> edited = cache.find_edited(table.key, paragraph)) {
@@ -229,7 +240,8 @@ SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, d
             pass.caches.address_marks.note(pass.doc, paragraph.node, paragraph.stamp,
                                            carried->marks_addresses);
             LineStack stack(pass, paragraph, column, y);
-            const SetLines set{replay_lines(pass, paragraph, stack, *carried), carried->marks_addresses};
+            const SetLines set{replay_lines(pass, paragraph, stack, *carried), carried->marks_addresses,
+                               address_runs_of(*carried)};
             if (stack.left_lines_out())
                 cache.store_filled(std::move(*carried), pass.doc);
             return set;
@@ -239,7 +251,7 @@ SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, d
                       : leaves_cell_lines_below_band(pass, paragraph)          ? Tail::LeftBelowBand
                                                                                : Tail::Whole;
     const FlowedLines lines = flow_lines(pass, paragraph, column, y, {.table = &table, .tail = tail});
-    const SetLines set{lines.bottom, table.marks_addresses};
+    SetLines set{lines.bottom, table.marks_addresses};
     if (tail == Tail::LeftBelowBand && lines.guessed)
         break_cell_lines_ahead(pass, paragraph, column, y, table);
     if (lines.left_lines_out && !lines.guessed) {
@@ -248,9 +260,14 @@ SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, d
         if (paragraph.spans.size() == 1 && is_running_text(paragraph.spans.front().kind) &&
             !paragraph.is_code())
             table.repeats = repeats_from(paragraph.spans.front().text, 0);
-        // So are the stretches of the runs of a paragraph of many that repeat a short period.
+        // So are the stretches of the runs of a paragraph of many that repeat a short period, and whether
+        // any of its runs of running text may hold a bare address.
         if (paragraph.spans.size() > 1 && !paragraph.is_code())
-            find_run_repeats(pass, paragraph.spans, table);
+            find_run_repeats(pass, paragraph, table);
+        table.marks_bare_addresses = table.marks_addresses && marks_bare_addresses(paragraph);
+        if (table.marks_addresses)
+            table.address_runs = runs_read_for_written_addresses(paragraph.spans);
+        set.address_runs = address_runs_of(table);
         cache.store(std::move(table), paragraph, pass.doc);
     }
     return set;
@@ -278,9 +295,11 @@ double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y
     // A text without an address names no picture, and a long one is not read through again to learn so.
     if (lines.marks_addresses && pass.settings.auto_images && !paragraph.is_code() &&
         !is_mono_role(paragraph.font)) {
-        if (lines.cacheable ? *lines.cacheable : is_cacheable(pass, paragraph))
+        // A long one whose table of lines knows the runs that may name a picture reads those alone.
+        if (!lines.address_runs && (lines.cacheable ? *lines.cacheable : is_cacheable(pass, paragraph)))
             ++pass.caches.work.long_texts_searched_for_addresses;
-        y = layout_text_images(pass, paragraph, column, y);
+        y = layout_text_images(pass, paragraph, column, y,
+                               lines.address_runs ? &*lines.address_runs : nullptr);
     }
     return y;
 }

@@ -303,6 +303,13 @@ bool marks_addresses(const Paragraph& paragraph)
     });
 }
 
+bool marks_bare_addresses(const Paragraph& paragraph)
+{
+    return std::ranges::any_of(paragraph.spans, [](const InlineSpan& span) {
+        return is_running_text(span.kind) && holds_scheme_mark(span.text);
+    });
+}
+
 bool marks_addresses(Pass& pass, const Paragraph& paragraph)
 {
     // Shorter than a table of lines is kept for, a paragraph is read through sooner than looked up.

@@ -103,6 +103,9 @@ bool marks_addresses(const Paragraph& paragraph);
 /// again at each letter typed beside it, as a long cell is, is not searched through each time.
 bool marks_addresses(Pass& pass, const Paragraph& paragraph);
 
+/// Whether a run of the paragraph's running text may hold a bare address; its links' runs hold none.
+bool marks_bare_addresses(const Paragraph& paragraph);
+
 /// Appends the bare addresses in the runs of running text that begin among `chars`, which are the
 /// paragraph's characters from number `first` on.
 void add_text_links(const Paragraph& paragraph, std::span<const TextChar> chars, std::size_t first,

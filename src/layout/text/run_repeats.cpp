@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/text.h"
+#include "layout/text/font_roles.h"
 #include "layout/text/inline_objects.h"
 
 namespace quorvel::flow {
@@ -40,22 +41,30 @@ bool breaks_within(const InlineSpan& span)
 }
 
 /// Tells whether two runs break lines alike: equal runs do, and so do two formulas of one width that differ
-/// in their sources alone, as each is read as one character of its box's width; and how far each formula
-/// reaches above and below, which the depth of its line reads.
+/// in their sources alone, as each is read as one character of its box's width, and two short runs of text
+/// that differ only in letters of one width, as "w12" and "w47" do where the font's digits are all as wide;
+/// and how far each formula reaches above and below, which the depth of its line reads.
 class RunsAlike {
 public:
     /// A shape's or a reach's number among those told apart: a paragraph of millions of runs holds one each.
     using Number = std::uint8_t;
 
-    RunsAlike(Pass& pass, InlineSpansView spans)
-        : spans_(spans), shapes_(spans.size(), kNone), reaches_(spans.size(), kNoReach)
+    RunsAlike(Pass& pass, InlineSpansView spans, FontRole base)
+        : spans_(spans), shapes_(spans.size(), kNone), reaches_(spans.size(), kNoReach),
+          text_fonts_(spans.size(), kNotByWidths)
     {
         std::vector<Shape> known;
         for (std::size_t index = 0; index < spans.size(); ++index) {
-            const std::optional<FormulaSize> size = size_of(pass, spans[index]);
+            const InlineSpan& span = spans[index];
+            if (set_by_widths(span)) {
+                const FontRole font = span_font(pass.style(), base, span);
+                text_fonts_[index] = static_cast<Number>(font);
+                keep_letters_of(pass, font);
+                continue;
+            }
+            const std::optional<FormulaSize> size = size_of(pass, span);
             if (!size)
                 continue;
-            const InlineSpan& span = spans[index];
             // A paragraph holds formulas of a few shapes, and of a few reaches.
             shapes_[index] = number_of(
                 known,
@@ -69,7 +78,11 @@ public:
     {
         if (shapes_[left] != shapes_[right])
             return false;
-        return shapes_[left] != kNone || spans_[left] == spans_[right];
+        if (shapes_[left] != kNone)
+            return true;
+        if (text_fonts_[left] != kNotByWidths)
+            return texts_alike(left, right);
+        return spans_[left] == spans_[right];
     }
     /// Whether they do and their formulas reach as far.
     bool alike_in_reach(std::size_t left, std::size_t right) const
@@ -126,8 +139,66 @@ private:
         return span.text.empty() || span.text == kObjectReplacement;
     }
 
+    /// Whether a run is read as its characters alone, each as wide as its glyph: a short one of running
+    /// text, a link's, code's or a citation's text, in one piece. A footnote mark, a picture and a formula
+    /// are read otherwise.
+    static bool set_by_widths(const InlineSpan& span)
+    {
+        constexpr std::size_t kLongestCompared = 256;
+        return (is_running_text(span.kind) || span.kind == InlineKind::Link ||
+                span.kind == InlineKind::Code || span.kind == InlineKind::Cite) &&
+               !span.text.in_pieces() && span.text.size() <= kLongestCompared;
+    }
+
+    /// Notes for each visible character of ASCII in `font` the first that is as wide, which stands for it.
+    void keep_letters_of(Pass& pass, FontRole font)
+    {
+        std::array<char, 0x80>& letters = letters_[static_cast<std::size_t>(font)];
+        if (letters_known_[static_cast<std::size_t>(font)])
+            return;
+        letters_known_[static_cast<std::size_t>(font)] = true;
+        const Font& face = pass.font(font);
+        std::array<double, 0x80> widths{};
+        for (std::size_t byte = 0; byte < letters.size(); ++byte) {
+            letters[byte] = static_cast<char>(byte);
+            if (byte <= ' ' || byte == 0x7F)
+                continue;
+            widths[byte] = char_width(face, static_cast<char32_t>(byte));
+            for (std::size_t earlier = '!'; earlier < byte; ++earlier)
+                if (widths[earlier] == widths[byte]) {
+                    letters[byte] = static_cast<char>(earlier);
+                    break;
+                }
+        }
+    }
+
+    /// Whether two runs read as their characters alone are of one kind and font and stand alike byte by
+    /// byte: each byte is the other's, or both are visible ASCII of one width. Their characters are then as
+    /// many, as wide, as many bytes long and break lines at the same places, and cut a word alike.
+    bool texts_alike(std::size_t left, std::size_t right) const
+    {
+        if (text_fonts_[left] != text_fonts_[right])
+            return false;
+        const InlineSpan& a = spans_[left];
+        const InlineSpan& b = spans_[right];
+        if (a.kind != b.kind || a.text.size() != b.text.size())
+            return false;
+        const std::string_view x = a.text.view();
+        const std::string_view y = b.text.view();
+        const std::array<char, 0x80>& letters = letters_[text_fonts_[left]];
+        for (std::size_t at = 0; at < x.size(); ++at) {
+            const auto p = static_cast<unsigned char>(x[at]);
+            const auto q = static_cast<unsigned char>(y[at]);
+            if (p != q && (p >= 0x80 || q >= 0x80 || letters[p] != letters[q]))
+                return false;
+        }
+        return true;
+    }
+
     /// The shape of a run that has none, or of a formula of one of too many to tell apart.
     static constexpr Number kNone = std::numeric_limits<Number>::max();
+    /// The font of a run that is not read as its characters alone.
+    static constexpr Number kNotByWidths = std::numeric_limits<Number>::max();
     /// The most shapes and reaches told apart; formulas of others are alike only where they are equal.
     static constexpr std::size_t kMostShapes = 64;
 
@@ -135,6 +206,10 @@ private:
     std::vector<Number> shapes_;   ///< Of each run, by its number among the shapes found.
     std::vector<Number> reaches_;  ///< Of each formula, by its number among the reaches found.
     std::vector<RunReach> reaches_known_;
+    std::vector<Number> text_fonts_;  ///< Of each run read as its characters alone, its font.
+    /// For each font met, the visible characters of ASCII that stand for those as wide.
+    std::array<std::array<char, 0x80>, kFontRoleCount> letters_{};
+    std::array<bool, kFontRoleCount> letters_known_{};
 };
 
 /// The stretches from `first` to `end`, rising, in which each run is alike the one `period` after it, with
@@ -222,13 +297,14 @@ bool note_reaches(const RunsAlike& alike, RunRepeats& runs, std::vector<UnusualR
 
 }  // namespace
 
-void find_run_repeats(Pass& pass, InlineSpansView spans, LineTable& table)
+void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table)
 {
     table.run_repeats.clear();
     table.unusual_reaches.clear();
+    const InlineSpansView spans = paragraph.spans;
     if (spans.size() < kFewestRuns)
         return;
-    const RunsAlike alike(pass, spans);
+    const RunsAlike alike(pass, spans, paragraph.font);
     // Each run is taken by the shortest period that repeats across it; a multiple of a period found repeats
     // where it does, and is not read through again.
     std::vector<RunRepeats> found;

@@ -22,11 +22,12 @@ using UnusualReach = LineTable::UnusualReach;
 /// The stretches of the runs of a paragraph of many that repeat a short period of at most a few runs, rising
 /// and apart, each as long as it repeats the shortest period it does, and the formulas in them that reach
 /// otherwise than most at their place; none where too few runs repeat. Runs repeat where their lines break
-/// alike: formulas whose sources differ but whose boxes are of one width, as x_{10} to x_{99} are, are alike,
-/// and the others alike where they are equal. A line's depth reads how far its formulas reach: where a few
-/// reach otherwise, as x_{12} reaches less far below than x_{13}, they are noted; where many do, a stretch
-/// holds formulas of one reach alone.
-void find_run_repeats(Pass& pass, InlineSpansView spans, LineTable& table);
+/// alike: formulas whose sources differ but whose boxes are of one width, as x_{10} to x_{99} are, are alike;
+/// so are short texts of one kind and font that differ only in letters of one width, as the words w10 to
+/// w99 of a font whose digits are as wide are; and the others where they are equal. A line's depth reads how
+/// far its formulas reach: where a few reach otherwise, as x_{12} reaches less far below than x_{13}, they
+/// are noted; where many do, a stretch holds formulas of one reach alone.
+void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table);
 
 /// What is left, in the runs after an edit, of the stretches of runs that repeated before it, `before`'s,
 /// with the formulas that reach otherwise: all but the runs it wrote, of those long enough to be worth it.

@@ -41,36 +41,34 @@ bool link_text_names_web_address(const SpanText& text)
     return starts_with_ci(head, kScheme);
 }
 
-std::vector<TextImageUrl> written_addresses(InlineSpansView spans)
+/// The addresses that the run `index`, `span`, writes, added to `found`.
+void add_written_addresses(const InlineSpan& span, std::uint32_t index, std::vector<TextImageUrl>& found)
 {
-    std::vector<TextImageUrl> found;
-    // Read in order, so that each chunk of runs is found once and not again for each run in it.
-    std::uint32_t index = 0;
-    for (const InlineSpan& span : spans) {
-        if (span.kind == InlineKind::Link && link_text_names_web_address(span.text)) {
-            found.push_back({span.href(), index, true});
-        } else if (may_hold_address(span)) {
-            const std::u32string text = utf8_code_points(span.text);
-            for (const auto [start, end] : find_urls(text))
-                found.push_back({utf8_encode(text.substr(start, end - start)), index, false});
-        }
-        ++index;
+    if (span.kind == InlineKind::Link && link_text_names_web_address(span.text)) {
+        found.push_back({span.href(), index, true});
+    } else if (may_hold_address(span)) {
+        const std::u32string text = utf8_code_points(span.text);
+        for (const auto [start, end] : find_urls(text))
+            found.push_back({utf8_encode(text.substr(start, end - start)), index, false});
     }
-    return found;
 }
 
-}  // namespace
-
-std::vector<TextImageUrl> text_image_urls(InlineSpansView spans)
+/// The pictures that the runs that `each_run` visits name but do not show, each once: `each_run(visit)`
+/// calls `visit(span, index)` for each run in order.
+template <typename EachRun>
+std::vector<TextImageUrl> pictures_named(const EachRun& each_run)
 {
-    std::vector<TextImageUrl> written = written_addresses(spans);
+    std::vector<TextImageUrl> written;
+    each_run([&written](const InlineSpan& span, std::uint32_t index) {
+        add_written_addresses(span, index, written);
+    });
     if (written.empty())
         return written;
     StringSet shown;
-    for (const InlineSpan& span : spans) {
+    each_run([&shown](const InlineSpan& span, std::uint32_t) {
         if (span.kind == InlineKind::Image)
             shown.insert({span.src().str(), span.href().str()});
-    }
+    });
     std::vector<TextImageUrl> pictures;
     for (TextImageUrl& address : written) {
         if (is_image_url(address.url) && shown.insert(address.url).second)
@@ -79,12 +77,49 @@ std::vector<TextImageUrl> text_image_urls(InlineSpansView spans)
     return pictures;
 }
 
-double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, double y)
+}  // namespace
+
+bool reads_for_written_addresses(const InlineSpan& span)
+{
+    return span.kind == InlineKind::Image ||
+           (span.kind == InlineKind::Link && link_text_names_web_address(span.text)) ||
+           may_hold_address(span);
+}
+
+std::vector<std::uint32_t> runs_read_for_written_addresses(InlineSpansView spans)
+{
+    std::vector<std::uint32_t> read;
+    std::uint32_t index = 0;
+    for (const InlineSpan& span : spans) {
+        if (reads_for_written_addresses(span))
+            read.push_back(index);
+        ++index;
+    }
+    return read;
+}
+
+std::vector<TextImageUrl> text_image_urls(InlineSpansView spans, const std::vector<std::uint32_t>* read)
+{
+    if (read)
+        return pictures_named([&](const auto& visit) {
+            for (const std::uint32_t index : *read)
+                visit(spans[index], index);
+        });
+    // Read in order, so that each chunk of runs is found once and not again for each run in it.
+    return pictures_named([&](const auto& visit) {
+        std::uint32_t index = 0;
+        for (const InlineSpan& span : spans)
+            visit(span, index++);
+    });
+}
+
+double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, double y,
+                          const std::vector<std::uint32_t>* read)
 {
     const double gap = pass.scaled(kGap);
     double x = column.x;
     double row_top = y + gap;
-    for (const TextImageUrl& address : text_image_urls(paragraph.spans)) {
+    for (const TextImageUrl& address : text_image_urls(paragraph.spans, read)) {
         const auto size =
             fit_remote_picture(pass, address.url, kInlineThumbSize, {column.width, pass.scaled(kMaxHeight)});
         if (!size)

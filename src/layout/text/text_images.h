@@ -16,10 +16,20 @@ struct TextImageUrl {
     bool from_link = false;  ///< It is the target of a link whose text is an address.
 };
 
-/// The pictures that the runs name but do not show, each once.
-std::vector<TextImageUrl> text_image_urls(InlineSpansView spans);
+/// Whether the search for the pictures that a paragraph's runs name reads a run: a link whose text is a web
+/// address, running text that may hold one, or a picture, which it then need not show again.
+bool reads_for_written_addresses(const InlineSpan& span);
+
+/// The runs of `spans` that the search reads, rising.
+std::vector<std::uint32_t> runs_read_for_written_addresses(InlineSpansView spans);
+
+/// The pictures that the runs name but do not show, each once; reading only the runs `read`, where they are
+/// known, as `runs_read_for_written_addresses` tells them.
+std::vector<TextImageUrl> text_image_urls(InlineSpansView spans,
+                                          const std::vector<std::uint32_t>* read = nullptr);
 
 /// Shows those pictures in rows.
-double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, double y);
+double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, double y,
+                          const std::vector<std::uint32_t>* read = nullptr);
 
 }  // namespace quorvel::flow
