@@ -8,8 +8,10 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
+#include "foundation/string_map.h"
 #include "foundation/text.h"
 #include "layout/text/font_roles.h"
 #include "layout/text/inline_objects.h"
@@ -51,25 +53,26 @@ public:
 
     RunsAlike(Pass& pass, InlineSpansView spans, FontRole base)
         : spans_(spans), shapes_(spans.size(), kNone), reaches_(spans.size(), kNoReach),
-          text_fonts_(spans.size(), kNotByWidths)
+          texts_(spans.size(), kNoText)
     {
         std::vector<Shape> known;
-        for (std::size_t index = 0; index < spans.size(); ++index) {
-            const InlineSpan& span = spans[index];
+        // The runs are read in order, so that each chunk of them is found once.
+        TextShapes texts(pass);
+        std::size_t index = 0;
+        for (const InlineSpan& span : spans) {
+            const std::size_t at = index++;
             if (set_by_widths(span)) {
-                const FontRole font = span_font(pass.style(), base, span);
-                text_fonts_[index] = static_cast<Number>(font);
-                keep_letters_of(pass, font);
+                texts_[at] = texts.number_of(span, span_font(pass.style(), base, span));
                 continue;
             }
             const std::optional<FormulaSize> size = size_of(pass, span);
             if (!size)
                 continue;
             // A paragraph holds formulas of a few shapes, and of a few reaches.
-            shapes_[index] = number_of(
+            shapes_[at] = number_of(
                 known,
                 Shape{.width = size->width, .role = span.role, .marks = span.marks, .display = span.display});
-            reaches_[index] = number_of(reaches_known_, RunReach{size->height, size->depth, true});
+            reaches_[at] = number_of(reaches_known_, RunReach{size->height, size->depth, true});
         }
     }
 
@@ -80,8 +83,8 @@ public:
             return false;
         if (shapes_[left] != kNone)
             return true;
-        if (text_fonts_[left] != kNotByWidths)
-            return texts_alike(left, right);
+        if (texts_[left] != kNoText || texts_[right] != kNoText)
+            return texts_[left] == texts_[right];
         return spans_[left] == spans_[right];
     }
     /// Whether they do and their formulas reach as far.
@@ -150,55 +153,61 @@ private:
                !span.text.in_pieces() && span.text.size() <= kLongestCompared;
     }
 
-    /// Notes for each visible character of ASCII in `font` the first that is as wide, which stands for it.
-    void keep_letters_of(Pass& pass, FontRole font)
-    {
-        std::array<char, 0x80>& letters = letters_[static_cast<std::size_t>(font)];
-        if (letters_known_[static_cast<std::size_t>(font)])
-            return;
-        letters_known_[static_cast<std::size_t>(font)] = true;
-        const Font& face = pass.font(font);
-        std::array<double, 0x80> widths{};
-        for (std::size_t byte = 0; byte < letters.size(); ++byte) {
-            letters[byte] = static_cast<char>(byte);
-            if (byte <= ' ' || byte == 0x7F)
-                continue;
-            widths[byte] = char_width(face, static_cast<char32_t>(byte));
-            for (std::size_t earlier = '!'; earlier < byte; ++earlier)
-                if (widths[earlier] == widths[byte]) {
-                    letters[byte] = static_cast<char>(earlier);
-                    break;
-                }
-        }
-    }
+    /// Numbers the runs read as their characters alone by what their lines read of them: two have one
+    /// number where they are of one kind and font and stand alike byte by byte, each byte the other's or
+    /// both visible characters of ASCII of one width. Their characters are then as many, as wide and as
+    /// many bytes long, and lines break among them at the same places and cut a word alike.
+    class TextShapes {
+    public:
+        explicit TextShapes(Pass& pass) : pass_(pass) {}
 
-    /// Whether two runs read as their characters alone are of one kind and font and stand alike byte by
-    /// byte: each byte is the other's, or both are visible ASCII of one width. Their characters are then as
-    /// many, as wide, as many bytes long and break lines at the same places, and cut a word alike.
-    bool texts_alike(std::size_t left, std::size_t right) const
-    {
-        if (text_fonts_[left] != text_fonts_[right])
-            return false;
-        const InlineSpan& a = spans_[left];
-        const InlineSpan& b = spans_[right];
-        if (a.kind != b.kind || a.text.size() != b.text.size())
-            return false;
-        const std::string_view x = a.text.view();
-        const std::string_view y = b.text.view();
-        const std::array<char, 0x80>& letters = letters_[text_fonts_[left]];
-        for (std::size_t at = 0; at < x.size(); ++at) {
-            const auto p = static_cast<unsigned char>(x[at]);
-            const auto q = static_cast<unsigned char>(y[at]);
-            if (p != q && (p >= 0x80 || q >= 0x80 || letters[p] != letters[q]))
-                return false;
+        std::uint32_t number_of(const InlineSpan& span, FontRole font)
+        {
+            const std::array<char, 0x80>& letters = letters_of(font);
+            key_.assign({static_cast<char>(span.kind), static_cast<char>(font)});
+            for (const char byte : span.text.view())
+                key_ += static_cast<unsigned char>(byte) < 0x80 ? letters[static_cast<unsigned char>(byte)]
+                                                                : byte;
+            if (const auto found = numbers_.find(key_); found != numbers_.end())
+                return found->second;
+            return numbers_.emplace(key_, static_cast<std::uint32_t>(numbers_.size())).first->second;
         }
-        return true;
-    }
+
+    private:
+        /// For each character of ASCII in `font`, the first visible one as wide where it is visible, which
+        /// stands for it; itself where it is not.
+        const std::array<char, 0x80>& letters_of(FontRole font)
+        {
+            std::optional<std::array<char, 0x80>>& kept = letters_[static_cast<std::size_t>(font)];
+            if (kept)
+                return *kept;
+            std::array<char, 0x80>& letters = kept.emplace();
+            const Font& face = pass_.font(font);
+            std::array<double, 0x80> widths{};
+            for (std::size_t byte = 0; byte < letters.size(); ++byte) {
+                letters[byte] = static_cast<char>(byte);
+                if (byte <= ' ' || byte == 0x7F)
+                    continue;
+                widths[byte] = char_width(face, static_cast<char32_t>(byte));
+                for (std::size_t earlier = '!'; earlier < byte; ++earlier)
+                    if (widths[earlier] == widths[byte]) {
+                        letters[byte] = static_cast<char>(earlier);
+                        break;
+                    }
+            }
+            return letters;
+        }
+
+        Pass& pass_;
+        std::array<std::optional<std::array<char, 0x80>>, kFontRoleCount> letters_{};
+        StringMap<std::uint32_t> numbers_;
+        std::string key_;
+    };
 
     /// The shape of a run that has none, or of a formula of one of too many to tell apart.
     static constexpr Number kNone = std::numeric_limits<Number>::max();
-    /// The font of a run that is not read as its characters alone.
-    static constexpr Number kNotByWidths = std::numeric_limits<Number>::max();
+    /// The number of a run that is not read as its characters alone.
+    static constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
     /// The most shapes and reaches told apart; formulas of others are alike only where they are equal.
     static constexpr std::size_t kMostShapes = 64;
 
@@ -206,10 +215,7 @@ private:
     std::vector<Number> shapes_;   ///< Of each run, by its number among the shapes found.
     std::vector<Number> reaches_;  ///< Of each formula, by its number among the reaches found.
     std::vector<RunReach> reaches_known_;
-    std::vector<Number> text_fonts_;  ///< Of each run read as its characters alone, its font.
-    /// For each font met, the visible characters of ASCII that stand for those as wide.
-    std::array<std::array<char, 0x80>, kFontRoleCount> letters_{};
-    std::array<bool, kFontRoleCount> letters_known_{};
+    std::vector<std::uint32_t> texts_;  ///< Of each run read as its characters alone, by `TextShapes`.
 };
 
 /// The stretches from `first` to `end`, rising, in which each run is alike the one `period` after it, with
