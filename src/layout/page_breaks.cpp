@@ -168,6 +168,42 @@ std::vector<Atom> raw_atoms(const LayoutResult& layout, const PageSpec& spec)
     return atoms;
 }
 
+/// Calls `atom` on each atom of a piece and `mark` on each of its marks, each where the piece stands, as the
+/// lists of the whole column make them of its summary.
+template <typename OnAtom, typename OnMark>
+void for_each_band(const PieceLines& piece, const PageSpec& spec, OnAtom atom, OnMark mark)
+{
+    const PieceSummary& summary = piece.summary;
+    if (!summary)
+        return;
+    for (const BaselineRun& run : summary.runs()) {
+        const auto [ascent, descent] = paging_extent(spec, run.role);
+        const double y = piece.top + run.y;
+        atom(Atom{.top = y - ascent, .bottom = y + descent, .heading = run.role == FontRole::heading});
+    }
+    const auto [ascent, descent] = paging_extent(spec, FontRole::regular);
+    for (const double rel : summary.line_starts()) {
+        const double y = piece.top + rel;
+        atom(Atom{.top = y - ascent, .bottom = y + descent});
+    }
+    for (const PieceSummary::Picture& image : summary.pictures()) {
+        const double y = piece.top + image.y;
+        atom(Atom{.top = y,
+                  .bottom = y + to_ticks(fitted_height(image.h, image.in_link, spec)),
+                  .picture = true,
+                  .break_before = image.breaks_before});
+    }
+    for (const PieceSummary::Formula& math : summary.formulas()) {
+        const double y = piece.top + math.y;
+        atom(Atom{.top = y - math.ascent, .bottom = y + math.descent});
+    }
+    for (std::size_t kind = 0; kind < 3; ++kind)
+        for (const PieceSummary::Across& box : summary.across(kind)) {
+            const double y = piece.top + box.y;
+            mark(Mark{y, y + box.h});
+        }
+}
+
 /// The marks from the top down.
 std::vector<Mark> collect_marks(const LayoutResult& layout)
 {
@@ -243,6 +279,74 @@ AtomSource::AtomSource(const LayoutResult& layout, const PageSpec& spec)
 {
 }
 
+AtomSource::AtomSource(std::span<const PieceLines* const> pieces, const PageSpec& spec, double from,
+                       double to, double tallest_atom, double tallest_of_marks)
+    : tallest(tallest_atom), tallest_mark(tallest_of_marks), from_first(!std::isfinite(from)),
+      to_last(!std::isfinite(to))
+{
+    for (const PieceLines* piece : pieces)
+        for_each_band(
+            *piece, spec,
+            [&](const Atom& atom) {
+                if (atom.top >= from && atom.top < to)
+                    atoms.push_back(atom);
+            },
+            [&](const Mark& mark) {
+                if (mark.top >= from && mark.top < to)
+                    marks.push_back(mark);
+            });
+    sort_atoms(atoms);
+    const auto band = [](const Mark& mark) { return std::pair(mark.top, mark.bottom); };
+    std::ranges::sort(marks, {}, band);
+    // The atoms of the column above `from` are not here: the stretch begins at the first atom that no atom
+    // above it, here or not, would be made one with, and ends half a pixel above `to`, where the next atom
+    // of the column, here or not, begins half a pixel or more below the last.
+    std::size_t first = 0;
+    if (!from_first) {
+        first = 1;
+        while (first < atoms.size() && atoms[first].top - atoms[first - 1].top < kHalfPixel)
+            ++first;
+    }
+    std::size_t last = atoms.size();
+    if (!to_last)
+        while (last > first && atoms[last - 1].top >= to - kHalfPixel)
+            --last;
+    if (first >= last) {
+        atoms.clear();
+        marks.clear();
+        top = from_first ? -std::numeric_limits<double>::infinity() : to;
+        return;
+    }
+    atoms.erase(atoms.begin() + static_cast<std::ptrdiff_t>(last), atoms.end());
+    atoms.erase(atoms.begin(), atoms.begin() + static_cast<std::ptrdiff_t>(first));
+    if (!from_first) {
+        top = atoms.front().top;
+        std::erase_if(marks, [&](const Mark& mark) { return mark.top < top; });
+    }
+    if (!to_last) {
+        const double end = atoms.back().top + kHalfPixel;
+        std::erase_if(marks, [&](const Mark& mark) { return mark.top >= end; });
+    }
+}
+
+PieceBands piece_bands(const PieceLines& piece, const PageSpec& spec)
+{
+    PieceBands bands;
+    for_each_band(
+        piece, spec,
+        [&](const Atom& atom) {
+            bands.top = std::min(bands.top, atom.top);
+            bands.bottom = std::max(bands.bottom, atom.bottom);
+            bands.tallest = std::max(bands.tallest, atom.bottom - atom.top);
+        },
+        [&](const Mark& mark) {
+            bands.top = std::min(bands.top, mark.top);
+            bands.bottom = std::max(bands.bottom, mark.bottom);
+            bands.tallest_mark = std::max(bands.tallest_mark, mark.bottom - mark.top);
+        });
+    return bands;
+}
+
 AtomWindow::AtomWindow(const LayoutResult& layout, const PageSpec& spec)
     : atoms_(merged(raw_atoms(layout, spec))), marks_(collect_marks(layout)), tallest_(tallest_of(atoms_)),
       tallest_mark_(tallest_of(marks_)), top_(-std::numeric_limits<double>::infinity())
@@ -283,7 +387,7 @@ void AtomWindow::take(std::size_t first, std::size_t last)
     last_ = last;
     atoms_ = merged(all.subspan(first, last - first));
     constexpr double kBeyond = std::numeric_limits<double>::infinity();
-    top_ = first == 0 ? -kBeyond : all[first].top;
+    top_ = first == 0 ? source_->top : all[first].top;
     const double end = last == all.size() ? kBeyond : all[last].top;
     const std::span<const Mark> marks = source_->marks;
     const auto from = std::ranges::lower_bound(marks, top_, {}, &Mark::top);

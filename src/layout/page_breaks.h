@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -53,12 +54,35 @@ constexpr bool reaches(WindowEdges edges, WindowEdges edge)
 /// marks from the top down: what windows are cut from.
 struct AtomSource {
     AtomSource(const LayoutResult& layout, const PageSpec& spec);
+    /// Those of the pieces of a long column that begin in [from, to), where `pieces` are every piece whose
+    /// bands may reach into it and no glyph or record of the column stands outside a piece: from the first
+    /// atom above which none of the stretch would be made one with an atom outside it, to the last below
+    /// which none would be. `tallest` and `tallest_mark` bound those of the whole column.
+    AtomSource(std::span<const PieceLines* const> pieces, const PageSpec& spec, double from, double to,
+               double tallest, double tallest_mark);
 
     std::vector<Atom> atoms;
     std::vector<Mark> marks;
     double tallest = 0;       ///< No atom is taller.
     double tallest_mark = 0;  ///< No mark is taller.
+    bool from_first = true;   ///< Nothing of the column lies above the atoms.
+    bool to_last = true;      ///< Nothing of it lies below them.
+    /// Every atom and mark above the first atom begins above this, the atoms half a pixel or more.
+    double top = -std::numeric_limits<double>::infinity();
 };
+
+/// How far the atoms and marks of one piece of a long column reach, and the tallest of each.
+struct PieceBands {
+    double top = std::numeric_limits<double>::infinity();
+    double bottom = -std::numeric_limits<double>::infinity();
+    double tallest = 0;
+    double tallest_mark = 0;
+
+    bool empty() const { return !(top <= bottom); }
+};
+
+/// The bands of a piece where it stands, as the page breaks read them from its summary.
+PieceBands piece_bands(const PieceLines& piece, const PageSpec& spec);
 
 /// The atoms and marks of a stretch of the long column, with those that cover one band made one, as the
 /// whole column makes them. A stretch begins and ends at a merge reset, an atom whose top lies half a pixel
@@ -80,8 +104,8 @@ public:
     double tallest_mark() const { return tallest_mark_; }
 
     /// Whether nothing of the column lies above the window, and below it.
-    bool from_first() const { return !source_ || first_ == 0; }
-    bool to_last() const { return !source_ || last_ == source_->atoms.size(); }
+    bool from_first() const { return !source_ || (first_ == 0 && source_->from_first); }
+    bool to_last() const { return !source_ || (last_ == source_->atoms.size() && source_->to_last); }
     /// The top of the window's first atom: every atom and mark above the window begins above it, the
     /// atoms half a pixel or more.
     double top() const { return top_; }

@@ -71,6 +71,39 @@ std::uint32_t column_glyph_count(const LayoutResult& column);
 /// placing anything on them: the spreads are then placed a few at a time, by `place_window`.
 PageMap cut_pages(const LayoutResult& column, const PageSpec& spec);
 
+/// The pages cut from a long column, and what the next cut of the column after an edit needs of them to cut
+/// again only the pages that the edit can reach.
+struct PageCut {
+    /// How far the bands of one piece reach from its top, rounded outwards: what the page breaks read of it
+    /// lies in [top + above, top + below]; `above` > `below` for a piece that they read nothing of.
+    struct Reach {
+        float above = 0;
+        float below = 0;
+    };
+
+    PageMap map;
+    /// By the column's pieces, where every glyph and record of the column stands in a piece; else empty,
+    /// and the next cut cuts every page.
+    std::vector<Reach> reach;
+    bool patchable = false;
+    double tallest = 0;         ///< No atom of the column is taller.
+    double tallest_mark = 0;    ///< No mark of it is taller.
+    std::size_t pages_cut = 0;  ///< The pages that this cut chose anew rather than kept or moved.
+};
+
+/// The column that the pages before an edit were cut from, their geometry and the cut.
+struct CutBefore {
+    const LayoutResult& column;
+    const PageSpec& spec;
+    const PageCut& cut;
+};
+
+/// The same pages as `cut_pages`, with what the next cut needs. After an edit, given the cut `before` it,
+/// the pages above the first piece that the edit changed are kept, the breaks are chosen again from there
+/// until a page begins where one did before, moved by as much as the edit moved the column below it, and
+/// the pages after that are those before, moved.
+PageCut cut_pages(const LayoutResult& column, const PageSpec& spec, const CutBefore* before);
+
 /// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
 /// The glyphs keep their numbers, and `map` is replaced.
 LayoutResult paginate(const LayoutResult& layout, const PageSpec& spec, PageMap& map);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -79,16 +80,28 @@ protected:
         check_lines_of_pieces(column, now);
         check_windows(column, now);
         LayoutResult pages = paginate(LayoutResult(column), now, map, &last);
-        const PageMap cut = cut_pages(column, now);
-        EXPECT_EQ(cut.glyph_count, map.glyph_count);
-        EXPECT_EQ(cut.columns, map.columns);
-        EXPECT_EQ(cut.pages.size(), map.pages.size());
+        expect_same_pages(cut_pages(column, now), map, "whole");
+        // The pages cut again from the cut before, as the view cuts them after an edit.
+        const std::optional<CutBefore> before =
+            last_cut ? std::optional<CutBefore>(CutBefore{last_column, last_spec, *last_cut}) : std::nullopt;
+        PageCut cut = cut_pages(column, now, before ? &*before : nullptr);
+        expect_same_pages(cut.map, map, "cut again");
+        pages_cut_again += cut.pages_cut;
+        last_cut = std::move(cut);
+        last_spec = now;
+        last_column = std::move(column);
+        return pages;
+    }
+
+    static void expect_same_pages(const PageMap& cut, const PageMap& map, std::string_view how)
+    {
+        EXPECT_EQ(cut.glyph_count, map.glyph_count) << how;
+        EXPECT_EQ(cut.columns, map.columns) << how;
+        EXPECT_EQ(cut.pages.size(), map.pages.size()) << how;
         for (std::size_t page = 0; page < std::min(cut.pages.size(), map.pages.size()); ++page)
             EXPECT_EQ(std::tie(cut.pages[page].top, cut.pages[page].bottom, cut.pages[page].first_glyph),
                       std::tie(map.pages[page].top, map.pages[page].bottom, map.pages[page].first_glyph))
-                << "page " << page;
-        last_column = std::move(column);
-        return pages;
+                << how << ", page " << page;
     }
 
     /// Windows of whole spreads placed from a column, the first, the last and a few at random, show what
@@ -295,6 +308,10 @@ protected:
     double page_height = 311;
     LayoutResult last;  ///< The pages last cut, whose glyph index the next take over.
     LayoutResult last_column;
+    std::optional<PageCut> last_cut;  ///< The pages cut from `last_column`.
+    PageSpec last_spec;
+    /// Of the pages cut from the kept columns, those chosen anew.
+    std::size_t pages_cut_again = 0;
     /// Of the kept columns laid out: their glyphs, and those whose lines the page breaks read from pieces.
     std::size_t column_glyphs = 0;
     std::size_t glyphs_in_piece_lines = 0;

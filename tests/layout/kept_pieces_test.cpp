@@ -66,6 +66,7 @@ protected:
         history.clear();
         last = {};
         last_column = {};
+        last_cut.reset();
     }
 
     /// An address written out in the text of each part's first paragraph: a link that the layout numbers
@@ -171,6 +172,7 @@ protected:
             PageMap map;
             LayoutResult pages = paginate(LayoutResult(column), spec(), map, &last);
             last_column = std::move(column);
+            last_cut.reset();
             keep(std::move(pages), std::move(map), spec());
             type_into_text("y");
         }

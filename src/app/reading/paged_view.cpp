@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -209,12 +210,13 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
         .extents = app.renderer.glyph_extents(pane.layout),
         .ui_scale = app.ui_scale,
     };
+    // The pages cut before the edit, from the column `earlier`, which the new cut keeps what it can of.
+    const std::shared_ptr<PagedColumn> before = std::move(pane.pages.column);
     pane.pages.page_spec = spec;
     pane.paged_live = true;
     pane.pages.spread_columns = columns;
     pane.pages.column_pitch = column_pitch;
     pane.pages.spread_height = spec.page_height;
-    pane.pages.column.reset();
     if (!app.pages_in_windows) {
         pane.layout = paginate(std::move(pane.layout), spec, pane.pages.page_map, earlier);
         pane.pages.window = {0, pane.pages.page_map.pages.size(), 0};
@@ -222,8 +224,14 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
     }
     // The pages are cut from the column and only the spreads around the one in sight are placed: the column
     // keeps the glyphs, in its pieces, and the rest of the pages are placed from it as they are asked for.
-    pane.pages.page_map = cut_pages(pane.layout, spec);
-    pane.pages.column = std::make_shared<ColumnPages>(std::move(pane.layout), pane.pages.page_map, spec);
+    const auto* const cut_before = dynamic_cast<const ColumnPages*>(before.get());
+    const std::optional<CutBefore> from =
+        cut_before && earlier
+            ? std::optional<CutBefore>(CutBefore{*earlier, cut_before->spec(), cut_before->cut()})
+            : std::nullopt;
+    PageCut cut = cut_pages(pane.layout, spec, from ? &*from : nullptr);
+    pane.pages.page_map = cut.map;
+    pane.pages.column = std::make_shared<ColumnPages>(std::move(pane.layout), std::move(cut), spec);
     const auto [first, end] = spreads_around(pane, nearest_spread(pane));
     pane.pages.window = window_of_spreads(pane, first, end);
     pane.layout = pane.pages.column->place_window(pane.pages, pane.pages.window);

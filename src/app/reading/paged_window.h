@@ -64,14 +64,17 @@ private:
 /// asked about.
 class ColumnPages final : public PagedColumn {
 public:
-    ColumnPages(LayoutResult column, const PageMap& map, const PageSpec& spec)
-        : column_(std::move(column)), map_(map), spec_(spec)
+    ColumnPages(LayoutResult column, PageCut cut, const PageSpec& spec)
+        : column_(std::move(column)), cut_(std::move(cut)), map_(cut_.map), spec_(spec)
     {
     }
 
     /// The column that the next layout of the view takes its pieces over from.
     LayoutResult& column() { return column_; }
     const LayoutResult& column() const { return column_; }
+    /// The cut that the pages came of, which the next cut after an edit begins from.
+    const PageCut& cut() const { return cut_; }
+    const PageSpec& spec() const { return spec_; }
 
     LayoutResult place_window(const PagedView& view, PagedWindow& window) const override;
     std::optional<double> caret_y(const Document& doc, const Caret& caret, double height) const override;
@@ -85,7 +88,8 @@ private:
     LayoutResult spreads_showing(double top, double bottom) const;
 
     LayoutResult column_;
-    PageMap map_;
+    PageCut cut_;
+    const PageMap& map_;
     PageSpec spec_;
 };
 

@@ -1,0 +1,140 @@
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kept_pages_fixture.h"
+
+namespace quorvel {
+namespace {
+
+/// Paragraphs of one to nine lines, and among them quotes, lists and a table, each block a piece of its own.
+std::string short_blocks(std::size_t count, bool one_line)
+{
+    std::string text;
+    for (std::size_t block = 0; block < count; ++block) {
+        const std::size_t words = one_line ? 4 : 6 + (block * 37) % 90;
+        std::string line;
+        for (std::size_t word = 0; word < words; ++word)
+            line += word == 0 ? "Block " + std::to_string(block) : " word" + std::to_string(word % 7);
+        if (!one_line && block % 23 == 5)
+            text += "> " + line + "\n\n";
+        else if (!one_line && block % 31 == 9)
+            text += "- " + line + "\n- another item\n\n";
+        else if (!one_line && block % 47 == 20)
+            text += "| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\n";
+        else
+            text += line + "\n\n";
+    }
+    return text;
+}
+
+/// A view in pages cut again after one edit: the pages cut again from the cut before the edit are those of
+/// the whole column (which `lay_out_kept` checks), and only those that the edit reaches are chosen anew.
+class PagesCutAgain : public KeptPagesFixture {
+protected:
+    PagesCutAgain() : KeptPagesFixture(short_blocks(400, false)) {}
+
+    void step() override {}
+    void check(int /*number*/) override {}
+
+    /// The pages chosen anew by the cut after `edit`, and how many pages there are then.
+    std::pair<std::size_t, std::size_t> cut_after(const std::function<void()>& edit)
+    {
+        PageMap map;
+        keep(lay_out_kept(spec(), map), std::move(map), spec());
+        edit();
+        const std::size_t before = pages_cut_again;
+        PageMap after;
+        keep(lay_out_kept(spec(), after), PageMap(after), spec());
+        return {pages_cut_again - before, after.pages.size()};
+    }
+
+    NodeId block(std::size_t number) const { return doc.get(doc.root).children[number]; }
+
+    NodeId new_paragraph(const std::string& words)
+    {
+        const NodeId id = doc.create(NodeKind::Paragraph);
+        doc.edit(id).spans.push_back({.text = words});
+        return id;
+    }
+
+    void type_at_start_of(std::size_t number, const std::string& letters)
+    {
+        NodeId id = block(number);
+        while (doc.get(id).spans.empty() && !doc.get(id).children.empty())
+            id = doc.get(id).children.front();
+        doc.edit(id).spans.front().text.insert(0, letters);
+    }
+};
+
+TEST_F(PagesCutAgain, ChooseAnewOnlyThePagesThatAnEditReaches)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        int columns;
+        /// Of the pages chosen anew; 0 where the edit moves what follows it, which may cut on until a page
+        /// begins where one did, moved, or to the end, but keeps the pages above (every such edit here is
+        /// below the first fifth of the blocks).
+        std::size_t most_cut;
+    };
+    const std::vector<Case> cases = {
+        {"a letter that keeps the lines", [this] { type_at_start_of(200, "x"); }, 1, 3},
+        {"a letter at the top", [this] { type_at_start_of(0, "x"); }, 1, 3},
+        {"a letter in the last block", [this] { type_at_start_of(399, "x"); }, 1, 3},
+        {"words that add lines", [this] { type_at_start_of(150, std::string(400, 'w') + " and more words"); },
+         1, 0},
+        {"a new paragraph", [this] { doc.insert_after(block(120), new_paragraph("A new paragraph.")); }, 1,
+         0},
+        {"a block taken away", [this] { doc.detach(block(250)); }, 1, 0},
+        {"a heading at the foot of a page",
+         [this] {
+             const NodeId heading = doc.create(NodeKind::Heading);
+             doc.edit(heading).level = 3;
+             doc.edit(heading).spans.push_back({.text = "A heading"});
+             doc.insert_after(block(180), heading);
+         },
+         1, 0},
+        {"the last blocks taken away",
+         [this] {
+             for (int i = 0; i < 12; ++i)
+                 doc.detach(block(doc.get(doc.root).children.size() - 1));
+         },
+         1, 3},
+        {"a letter in two columns", [this] { type_at_start_of(200, "x"); }, 2, 3},
+        {"a new paragraph in two columns",
+         [this] { doc.insert_after(block(77), new_paragraph("A new paragraph.")); }, 2, 0},
+        {"many blocks changed",
+         [this] {
+             for (std::size_t number = 100; number < 300; number += 3)
+                 type_at_start_of(number, "replaced ");
+         },
+         1, 0},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.name);
+        doc = parse_markup(short_blocks(400, false));
+        last_column = {};
+        last_cut.reset();
+        columns = one.columns;
+        const auto [cut, pages] = cut_after([&] { one.edit(); });
+        ASSERT_GT(pages, 40U);
+        if (one.most_cut > 0)
+            EXPECT_LE(cut, one.most_cut);
+        else
+            EXPECT_LE(cut, pages - pages / 8);
+    }
+}
+
+TEST_F(PagesCutAgain, ALineAddedAmongOneLineParagraphsCutsOnToTheEnd)
+{
+    // Every page is one more line further on, and no page begins where one did: the breaks go on to the end,
+    // and stay those of the whole column.
+    doc = parse_markup(short_blocks(600, true));
+    const auto [cut, pages] = cut_after([&] { doc.insert_after(block(10), new_paragraph("One more.")); });
+    EXPECT_GT(cut, pages / 2);
+}
+
+}  // namespace
+}  // namespace quorvel
