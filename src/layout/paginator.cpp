@@ -722,7 +722,8 @@ bool read_alike(const PieceLines& a, const PieceLines& b)
     const PieceSummary& y = b.summary;
     if (static_cast<bool>(x) != static_cast<bool>(y))
         return false;
-    if (!x)
+    // A piece taken over shares its summary with the piece it was.
+    if (!x || &x.counts() == &y.counts())
         return true;
     const auto pictures_alike = [](const PieceSummary::Picture& p, const PieceSummary::Picture& q) {
         return p.y == q.y && p.h == q.h && p.in_link == q.in_link && p.breaks_before == q.breaks_before;

@@ -262,7 +262,8 @@ std::optional<double> paged_caret_y(const Document& doc, const Pane& pane, const
             return box->y;
         return std::nullopt;
     }
-    if (const std::optional<double> y = caret_y_in_window(pane.layout, caret, height))
+    if (const std::optional<double> y = caret_y_in_window(
+            pane.layout, caret, height, pane.pages.window.first_glyph, pane.pages.page_map.glyph_count))
         return y;
     return pane.pages.column->caret_y(doc, caret, height);
 }

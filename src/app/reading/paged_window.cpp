@@ -114,7 +114,8 @@ LayoutResult pages_of(const LayoutResult& whole, const PagedView& view, PagedWin
     return cut;
 }
 
-std::optional<double> caret_y_in_window(const LayoutResult& window, const Caret& caret, double height)
+std::optional<double> caret_y_in_window(const LayoutResult& window, const Caret& caret, double height,
+                                        std::uint32_t first_glyph, std::uint32_t glyph_count)
 {
     if (caret.node == kNoNode)
         return std::nullopt;
@@ -128,8 +129,10 @@ std::optional<double> caret_y_in_window(const LayoutResult& window, const Caret&
     // Beside its own glyph's place the caret takes that of the glyph before it, or of its block, which are
     // those of the whole pages only where the whole block stands within the window; a block without glyphs
     // has a line of its own, which stands in one place.
-    const bool whole_within =
-        !runs.empty() && runs.front().first > 0 && runs.back().end < window.glyphs.size();
+    const bool from_first = first_glyph == 0;
+    const bool to_last = first_glyph + window.glyphs.size() == glyph_count;
+    const bool whole_within = !runs.empty() && (runs.front().first > 0 || from_first) &&
+                              (runs.back().end < window.glyphs.size() || to_last);
     const bool own_line = runs.empty() && line_start_at_or_before(window, caret).has_value();
     if (!own_glyph && !whole_within && !own_line)
         return std::nullopt;

@@ -98,7 +98,10 @@ private:
 LayoutResult pages_of(const LayoutResult& whole, const PagedView& view, PagedWindow& window);
 
 /// Where the window places a caret's line, where that is where the whole pages place it: its own glyph, the
-/// line of a block without text, or the end of a block whose glyphs end within the window.
-std::optional<double> caret_y_in_window(const LayoutResult& window, const Caret& caret, double height);
+/// line of a block without text, or the end of a block whose glyphs end within the window. `first_glyph` is
+/// the number of the window's first glyph among all `glyph_count` of the pages: a block whose glyphs begin
+/// with the window's, or end with them, stands whole within it where those are the first or the last of all.
+std::optional<double> caret_y_in_window(const LayoutResult& window, const Caret& caret, double height,
+                                        std::uint32_t first_glyph, std::uint32_t glyph_count);
 
 }  // namespace quorvel::app
