@@ -34,6 +34,10 @@
 //                                       "run:SHARE" is that share into the longest run of any block;
 //                                       "link:HREF" follows a link within the page and types where it
 //                                       lands
+//   app_large_bench --resizing SMALL-FILE FILE ordinary|paged|ordinary-split|paged-split
+//                                       (steps of 8 pixels of the window's width, half narrower and half
+//                                       back, 0.4 s apart: the median and the slowest to the pixels, in
+//                                       ms, the memory after F8 and the peak of the steps above the base)
 //   app_large_bench --lines-moved-after-pauses SMALL-FILE FILE PLACE
 //                                       (as the letters after pauses, at PLACE as they take it, but each a
 //                                       line more or a line fewer: letters are typed there until one adds
@@ -1080,6 +1084,55 @@ LettersAfterPauses lines_moved_after_pauses(const std::string& base_document, co
                 throw std::runtime_error("an input moved none of the blocks below it");
             return shown;
         });
+}
+
+/// What steps of the window's width cost a view.
+struct ResizeSteps {
+    double median = 0;   ///< To the pixels, in milliseconds.
+    double slowest = 0;
+    double at_rest = 0;  ///< Megabytes above the base before the first step.
+    double peak = 0;     ///< Of the process while stepping, above the base.
+};
+
+constexpr int kResizeSteps = 8;
+constexpr int kResizeStepPixels = 8;
+
+/// Steps of the window's width, as a person dragging its edge makes them: narrower for the first half, then
+/// back, a pause after each; in pages (`paged`) or not, beside a split (`-split`) or alone.
+ResizeSteps resizes_after_pauses(const std::string& base_document, const std::string& document,
+                                 std::string_view mode)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
+    program.open(document);
+    program.run_frames(2);
+    if (mode.ends_with("-split")) {
+        program.press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
+        program.run_frames(2);
+    }
+    if (mode.starts_with("paged")) {
+        program.press(SDLK_F8);
+        program.run_frames(2);
+        if (!program.pane().paged_live)
+            throw std::runtime_error("F8 did not turn the view to pages");
+    }
+    rest_as_the_loop_does(program, kPauseBetweenLetters);
+    ResizeSteps steps{.at_rest = own_megabytes("VmRSS") - base};
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(program.app().window, &width, &height);
+    std::vector<double> samples;
+    for (int step = 0; step < kResizeSteps; ++step) {
+        width += step < kResizeSteps / 2 ? -kResizeStepPixels : kResizeStepPixels;
+        samples.push_back(timed_resize(program, width, height).to_pixels);
+        rest_as_the_loop_does(program, kPauseBetweenLetters);
+    }
+    steps.median = median(samples);
+    steps.slowest = *std::ranges::max_element(samples);
+    steps.peak = own_megabytes("VmHWM") - base;
+    return steps;
 }
 
 /// Letters 0.4 s apart in compare mode, the first half in the main tile's document and the rest in the
@@ -2203,6 +2256,12 @@ int main(int argc, char** argv)
             [](const SettledRows& settled) {
                 std::printf("%zu %f %f %f %f %f\n", settled.frames, settled.to_settle, settled.slowest_frame,
                             settled.median_frame, settled.frame_95, settled.typed_peak);
+            });
+    if (argc == 5 && mode == "--resizing")
+        return measure_then_print(
+            "app_large_bench", [&] { return resizes_after_pauses(argv[2], argv[3], argv[4]); },
+            [](const ResizeSteps& steps) {
+                std::printf("%f %f %f %f\n", steps.median, steps.slowest, steps.at_rest, steps.peak);
             });
     if (argc == 5 && mode == "--lines-moved-after-pauses")
         return measure_then_print(

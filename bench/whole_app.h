@@ -177,6 +177,13 @@ public:
 
     void release_page_down() { send(page_down_key(false)); }
 
+    /// The window's size changed, as a person dragging its edge changes it, timed to the first frame that
+    /// shows the view laid out again.
+    Shown resize(int width, int height)
+    {
+        return until_shown([&] { SDL_SetWindowSize(app().window, width, height); });
+    }
+
     /// A key with modifiers, pressed and released, timed to the first frame that shows its effect, which is
     /// the press's; the release's frame runs after it.
     Shown press_shown(SDL_Keycode key, SDL_Keymod modifiers = SDL_KMOD_NONE)
@@ -253,6 +260,12 @@ private:
 [[gnu::noinline]] inline Shown timed_key(WholeApp& program, const std::string& key)
 {
     return program.type(key);
+}
+
+/// One step of the window's size shown, out of line for a profiler as a key is.
+[[gnu::noinline]] inline Shown timed_resize(WholeApp& program, int width, int height)
+{
+    return program.resize(width, height);
 }
 
 }  // namespace quorvel::app
