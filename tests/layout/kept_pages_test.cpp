@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -138,6 +139,44 @@ TEST_F(KeptPages, CutWhatANewEngineCutsAfterEveryChange)
     run_seeds(60);
     // Most paragraphs are read back from the pages before rather than set again.
     EXPECT_GT(engine.work().paragraphs_read_from_pages, 4 * engine.work().paragraphs_set);
+}
+
+/// A view in pages whose window is dragged a few pixels at a time, narrower and wider, with its margins a
+/// share of its width, so that its column moves as it narrows: most paragraphs break their lines as they
+/// did and are moved to the new column as they stand in the pages before. Its pages must be those that a
+/// new engine cuts at each width, one page a spread or two, and with letters typed between the steps.
+class WidthStepsInPages : public KeptPages {
+protected:
+    void begin_seed(std::uint32_t seed) override
+    {
+        engine.settings.margin_fraction = 0.06;
+        // A measure of so many letters centres the column where the view is wider.
+        engine.settings.measure_chars = seed % 2 == 0 ? 0 : 70;
+        request.width = 700;
+        columns = 1 + static_cast<int>(seed % 2);
+    }
+
+    void step() override
+    {
+        switch (pick(12)) {
+        case 0: type_into_text("x"); break;
+        case 1: columns = 3 - columns; break;
+        case 2: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
+        case 3: request.width += 0.5; break;
+        default: {
+            // As a pane's width shared between its page columns gives it.
+            const double steps = static_cast<double>(pick(25)) - 12;
+            request.width = std::clamp(request.width + steps, 300.0, 1100.0);
+        }
+        }
+    }
+};
+
+TEST_F(WidthStepsInPages, CutWhatANewEngineCutsAtEachWidth)
+{
+    run_seeds(40);
+    // Most paragraphs are moved to the new column rather than set again.
+    EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns, engine.work().paragraphs_set / 2);
 }
 
 /// Many small tables, some of numbers or with a header row, a cell that spans two columns, one with a picture

@@ -125,15 +125,19 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
             return {*bottom};
         }
     }
-    // A column that a letter elsewhere moved most often leaves its lines where they were. One kept in pages
-    // keeps no offsets to move its glyphs by.
-    if (SetParagraph* const moved = known ? nullptr : kept.find_moved(*key);
-        moved && !moved->in_pages && lies_in_band(pass, paragraph, *moved, y) &&
-        numbers_its_links(pass, *moved) && move_to_column(*moved, column)) {
-        ++pass.caches.work.paragraphs_placed_in_moved_columns;
-        if (is_cut(*moved))
-            ++pass.caches.work.cut_paragraphs_placed_again;
-        return {*place_again(pass, paragraph, *moved, y)};
+    // A column that a letter elsewhere moved, or a view's new width, most often leaves its lines where they
+    // were.
+    SetParagraph* const moved = known ? nullptr : kept.find_moved(*key);
+    const std::optional<Column> kept_in =
+        moved ? std::optional(Column{moved->key.x, moved->key.breaks.width}) : std::nullopt;
+    if (moved && lies_in_band(pass, paragraph, *moved, y) && numbers_its_links(pass, *moved) &&
+        move_to_column(*moved, column)) {
+        if (const std::optional<double> bottom = place_again(pass, paragraph, *moved, y, kept_in)) {
+            ++pass.caches.work.paragraphs_placed_in_moved_columns;
+            if (is_cut(*moved))
+                ++pass.caches.work.cut_paragraphs_placed_again;
+            return {*bottom};
+        }
     }
 
     const OutputMarks before(pass);

@@ -1,6 +1,8 @@
 #include "layout/text/set_paragraphs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "layout/text/paragraph.h"
 #include "layout/ticks.h"
 #include "layout/views_kept.h"
+#include "typeset/fonts/font.h"
 
 namespace quorvel::flow {
 
@@ -163,6 +166,17 @@ bool lies_out_of_band(const SetParagraph& set)
 
 namespace {
 
+/// The offset from its line's start of a glyph placed at `x` from `start`, as its place tells it where its
+/// offset is a whole number of the fonts' advance units, as `offsets_from_places` checks.
+double offset_from_place(float x, double start)
+{
+    // Rounded half away from zero, as a whole number of units, which the columns' widths keep far below
+    // the reach of a 64-bit count.
+    const double units = (static_cast<double>(x) - start) * kAdvanceUnitsPerPixel;
+    const auto whole = static_cast<std::int64_t>(units + (units < 0 ? -0.5 : 0.5));
+    return static_cast<double>(whole) / kAdvanceUnitsPerPixel;
+}
+
 /// Whether every line set of a paragraph of more than one line holds a single character, as in a column
 /// squeezed below its narrowest, where a space goes with the character before it. Setting such a paragraph
 /// again reads a character a line, and keeping it would keep a line's record beside every glyph of a table
@@ -184,17 +198,36 @@ bool stands_a_character_a_line(const SetParagraph& record, std::span<const Posit
     return true;
 }
 
+/// Whether every glyph of a paragraph set in `column`, from `first` on, gives back the offset that it was
+/// set at from where it stands.
+bool offsets_from_places(const SetParagraph& record, std::span<const PositionedGlyph> glyphs, Column column)
+{
+    std::size_t from = 0;
+    for (const SetParagraph::Line& line : record.lines) {
+        const double start = line_start(line.placing, column);
+        for (std::size_t i = from; i < line.glyphs_end; ++i) {
+            if (offset_from_place(glyphs[i].x, start) != record.offsets[i])
+                return false;
+        }
+        from = line.glyphs_end;
+    }
+    return true;
+}
+
 /// Keeps a paragraph of a long column laid out for pages without its glyphs, which the column's piece that
 /// holds it keeps.
 void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size_t first,
                    std::uint32_t link_base)
 {
     const LayoutResult& out = *pass.out;
+    const Column column{record.key.x, record.key.breaks.width};
+    const bool offsets_known = offsets_from_places(record, std::span(out.glyphs).subspan(first), column);
     pass.caches.set_paragraphs.store({
         .key = record.key,
         .rooms = record.rooms,
         .top = top,
         .link_base = link_base,
+        .offsets_from_places = offsets_known,
         .lines = {record.lines.begin(), record.lines.end()},
         .links = {out.links.begin() + link_base, out.links.end()},
         .closing_start = record.closing_start,
@@ -325,7 +358,7 @@ const PieceLines* piece_holding(const Pass& pass, const Paragraph& paragraph,
 /// the line of the paragraph that it stood on, so that a column that holds anything else there has the
 /// paragraph set afresh.
 bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top,
-                          std::uint32_t link_base)
+                          std::uint32_t link_base, Column placed)
 {
     SetParagraph::InPages& in_pages = *set.in_pages;
     const PieceLines* piece = piece_holding(pass, paragraph, in_pages);
@@ -337,17 +370,24 @@ bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& 
     const auto from_glyph = piece->glyphs->begin() + (in_pages.first - piece->first_glyph);
     out.glyphs.insert(out.glyphs.end(), from_glyph, from_glyph + in_pages.count);
     const std::span<PositionedGlyph> copied = std::span(out.glyphs).subspan(first);
+    const Column column{set.key.x, set.key.breaks.width};
+    const bool moved = placed.x != column.x || placed.width != column.width;
     std::size_t from = 0;
     for (const SetParagraph::Line& line : set.lines) {
         // The piece holds each y from its top, to which it rounded it.
         const double stood = to_ticks(baseline_at(set.top, line.depth, font));
         const double stands = baseline_at(top, line.depth, font);
+        const double was_start = line_start(line.placing, placed);
+        const double start = line_start(line.placing, column);
         for (PositionedGlyph& glyph : copied.subspan(from, line.glyphs_end - from)) {
             if (glyph.node != paragraph.node || glyph.y != stood) {
                 out.glyphs.resize(first);
                 return false;
             }
             glyph.y = stands;
+            // As a kept paragraph's offsets move it.
+            if (moved)
+                glyph.x = static_cast<float>(start + offset_from_place(glyph.x, was_start));
             if (glyph.link != 0)
                 glyph.link = glyph.link + piece->link_base - set.link_base + link_base;
         }
@@ -374,6 +414,13 @@ bool move_to_column(SetParagraph& set, Column column)
     const bool same_width = column.width == was.width;
     if (!same_width && !set.rooms.hold(column.width))
         return false;
+    // One kept in pages keeps no offsets, and is moved where its glyphs' places tell them, which a float
+    // does to far less than an advance unit within this; its glyphs are moved as they are read back from
+    // the piece that holds them.
+    constexpr double kPlacesTellOffsetsWithin = 65536;
+    if (set.in_pages && (!set.offsets_from_places || std::abs(column.x) >= kPlacesTellOffsetsWithin ||
+                         column.right() >= kPlacesTellOffsetsWithin))
+        return false;
     for (const SetParagraph::Line& line : set.lines) {
         const LinePlacing& placing = line.placing;
         // Gaps widened to the column would widen otherwise in another width.
@@ -386,6 +433,8 @@ bool move_to_column(SetParagraph& set, Column column)
     }
     std::size_t from = 0;
     for (const SetParagraph::Line& line : set.lines) {
+        if (set.in_pages)
+            break;
         const double start = line_start(line.placing, column);
         for (std::size_t i = from; i < line.glyphs_end; ++i)
             set.glyphs[i].x = static_cast<float>(start + set.offsets[i]);
@@ -398,14 +447,16 @@ bool move_to_column(SetParagraph& set, Column column)
     return true;
 }
 
-std::optional<double> place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top)
+std::optional<double> place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top,
+                                  std::optional<Column> kept_in)
 {
     LayoutResult& out = *pass.out;
     const Font& font = base_font(pass, paragraph);
     // Most paragraphs of a band stand where they stood, after the same links, from one layout to the next.
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
     if (set.in_pages) {
-        if (!read_back_from_pages(pass, paragraph, set, top, link_base))
+        if (!read_back_from_pages(pass, paragraph, set, top, link_base,
+                                  kept_in.value_or(Column{set.key.x, set.key.breaks.width})))
             return std::nullopt;
     } else {
         if (top != set.top || link_base != set.link_base)

@@ -62,6 +62,9 @@ struct SetParagraph {
     std::vector<PositionedGlyph> glyphs{};
     double top = 0;
     std::uint32_t link_base = 0;
+    /// Of one kept in pages, which keeps no offsets: whether each glyph's offset from its line's start is
+    /// told by where it stands, so that it may be moved to another column as the offsets would move it.
+    bool offsets_from_places = false;
     std::vector<Line> lines{};
     std::vector<std::string> links{};
     std::optional<LineStart> closing_start{};  ///< Of the line after a closing line break.
@@ -200,6 +203,8 @@ bool move_to_column(SetParagraph& set, Column column);
 /// Adds a kept paragraph with its top at `top`, and answers where the next block begins. Its glyphs are
 /// moved only when it does not stand where it was last placed. Nothing where they are read back from pages
 /// that no longer hold them as they were set, and the paragraph is then to be set afresh.
-std::optional<double> place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top);
+/// Where it is moved from the column it was kept in, `kept_in` is that column.
+std::optional<double> place_again(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top,
+                                  std::optional<Column> kept_in = std::nullopt);
 
 }  // namespace quorvel::flow
