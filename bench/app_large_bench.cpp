@@ -1088,7 +1088,7 @@ LettersAfterPauses lines_moved_after_pauses(const std::string& base_document, co
 
 /// What steps of the window's width cost a view.
 struct ResizeSteps {
-    double median = 0;   ///< To the pixels, in milliseconds.
+    double median = 0;  ///< To the pixels, in milliseconds.
     double slowest = 0;
     double at_rest = 0;  ///< Megabytes above the base before the first step.
     double peak = 0;     ///< Of the process while stepping, above the base.
