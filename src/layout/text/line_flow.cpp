@@ -366,6 +366,40 @@ inline std::optional<double> LineFlow::narrowest_of_text(double uncut)
     }
     return right;
 }
+void LineFlow::read_more(std::size_t count)
+{
+    text_.read_more(count);
+    // A measure that keeps its places gives its scans the characters up to each place as it comes to it.
+    if (!keeps_places_)
+        feed_scans(text_.size());
+}
+std::size_t LineFlow::drop_lines_before(std::size_t first)
+{
+    feed_scans(first);
+    scans_.dropped(first);
+    return text_.drop_before(first);
+}
+void LineFlow::feed_scans(std::size_t end)
+{
+    if (end <= scans_.scanned())
+        return;
+    if (scans_.whole() && scans_.cut() && !text_.unread() && text_.start() + scans_.scanned() == 0) {
+        scans_.read_whole_text(text_.chars(), end);
+        return;
+    }
+    while (scanning() && keeps_places_ && take_up_.earlier()) {
+        const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scans_.scanned());
+        if (!target || *target > text_.start() + end)
+            break;
+        scans_.read_to(text_.chars(), *target - text_.start());
+        take_up_.scans_meet_earlier(*target, scans_.whole(), scans_.cut(), end_.scans);
+    }
+    if (scanning())
+        scans_.read_to(text_.chars(), end);
+    else
+        scans_.skip_to(end);
+}
+
 FlowedLines flow_lines(Pass& pass, const Paragraph& paragraph, Column column, double top, LineSinks sinks)
 {
     LineFlow lines(pass, paragraph, column, top, sinks.record);

@@ -88,12 +88,12 @@ private:
     /// is read at a time is read through for it, and then read again from its start for its lines.
     inline std::optional<double> narrowest_of_text(double uncut);
     /// Reads at least `count` characters more, unless the paragraph ends before.
-    inline void read_more(std::size_t count = TextWindow::kWindow);
+    void read_more(std::size_t count = TextWindow::kWindow);
     /// Forgets the characters of the lines already set; answers where `first` now is.
-    inline std::size_t drop_lines_before(std::size_t first);
+    std::size_t drop_lines_before(std::size_t first);
     /// Gives the characters read so far, up to `end`, to the scans of the narrowest forms; in a measure after
     /// an edit, until they meet those of the measure before it.
-    inline void feed_scans(std::size_t end);
+    void feed_scans(std::size_t end);
     Column column() const { return stack_.column(); }
 
     // The lines of a word cut across many, found from the bytes.
@@ -190,43 +190,5 @@ private:
     std::size_t lines_before_ = 0;
     bool stopped_ = false;
 };
-
-// Reading the characters is a step of every paragraph, and of every window of a long one, taken in the files
-// of each of the procedure's ways: it is defined here, where each of them can inline it.
-[[gnu::always_inline]] inline void LineFlow::read_more(std::size_t count)
-{
-    text_.read_more(count);
-    // A measure that keeps its places gives its scans the characters up to each place as it comes to it.
-    if (!keeps_places_)
-        feed_scans(text_.size());
-}
-
-inline std::size_t LineFlow::drop_lines_before(std::size_t first)
-{
-    feed_scans(first);
-    scans_.dropped(first);
-    return text_.drop_before(first);
-}
-
-[[gnu::always_inline]] inline void LineFlow::feed_scans(std::size_t end)
-{
-    if (end <= scans_.scanned())
-        return;
-    if (scans_.whole() && scans_.cut() && !text_.unread() && text_.start() + scans_.scanned() == 0) {
-        scans_.read_whole_text(text_.chars(), end);
-        return;
-    }
-    while (scanning() && keeps_places_ && take_up_.earlier()) {
-        const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scans_.scanned());
-        if (!target || *target > text_.start() + end)
-            break;
-        scans_.read_to(text_.chars(), *target - text_.start());
-        take_up_.scans_meet_earlier(*target, scans_.whole(), scans_.cut(), end_.scans);
-    }
-    if (scanning())
-        scans_.read_to(text_.chars(), end);
-    else
-        scans_.skip_to(end);
-}
 
 }  // namespace quorvel::flow
