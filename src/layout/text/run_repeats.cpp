@@ -161,7 +161,9 @@ private:
     public:
         explicit TextShapes(Pass& pass) : pass_(pass) {}
 
-        std::uint32_t number_of(const InlineSpan& span, FontRole font)
+        /// The number of the run's shape; `kNoText` once too many are known, as in a paragraph of words all
+        /// apart, whose runs are then alike only where they are equal.
+        std::uint16_t number_of(const InlineSpan& span, FontRole font)
         {
             const std::array<char, 0x80>& letters = letters_of(font);
             key_.assign({static_cast<char>(span.kind), static_cast<char>(font)});
@@ -170,7 +172,9 @@ private:
                                                                 : byte;
             if (const auto found = numbers_.find(key_); found != numbers_.end())
                 return found->second;
-            return numbers_.emplace(key_, static_cast<std::uint32_t>(numbers_.size())).first->second;
+            if (numbers_.size() >= kMostTexts)
+                return kNoText;
+            return numbers_.emplace(key_, static_cast<std::uint16_t>(numbers_.size())).first->second;
         }
 
     private:
@@ -200,14 +204,16 @@ private:
 
         Pass& pass_;
         std::array<std::optional<std::array<char, 0x80>>, kFontRoleCount> letters_{};
-        StringMap<std::uint32_t> numbers_;
+        StringMap<std::uint16_t> numbers_;
         std::string key_;
     };
 
     /// The shape of a run that has none, or of a formula of one of too many to tell apart.
     static constexpr Number kNone = std::numeric_limits<Number>::max();
     /// The number of a run that is not read as its characters alone.
-    static constexpr std::uint32_t kNoText = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint16_t kNoText = std::numeric_limits<std::uint16_t>::max();
+    /// The most shapes of text told apart.
+    static constexpr std::size_t kMostTexts = 4096;
     /// The most shapes and reaches told apart; formulas of others are alike only where they are equal.
     static constexpr std::size_t kMostShapes = 64;
 
@@ -215,7 +221,7 @@ private:
     std::vector<Number> shapes_;   ///< Of each run, by its number among the shapes found.
     std::vector<Number> reaches_;  ///< Of each formula, by its number among the reaches found.
     std::vector<RunReach> reaches_known_;
-    std::vector<std::uint32_t> texts_;  ///< Of each run read as its characters alone, by `TextShapes`.
+    std::vector<std::uint16_t> texts_;  ///< Of each run read as its characters alone, by `TextShapes`.
 };
 
 /// The stretches from `first` to `end`, rising, in which each run is alike the one `period` after it, with
