@@ -118,9 +118,8 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part, std::span<const LayoutBo
         if (!meet_stepped(part, written_over))
             return false;
         // Moved, the boxes no longer fill the stretches that the layout before measured, so their reach is
-        // measured anew.
-        for (std::size_t index = part.first; index < part.end; ++index)
-            widen_reach(index, stored_[index]);
+        // measured anew; they follow one another down the page, as where they were placed.
+        reach_over_rows(part.first, part.end);
         hold_stepped(part, std::span(runs_).subspan(part.first_run, part.runs), false);
         return true;
     }
@@ -136,12 +135,10 @@ void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken
 {
     // The runs before it in the room are gone, as this layout has passed their boxes.
     std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
-    if (as_earlier) {
+    if (as_earlier)
         widen_nodes_as_earlier(part.first, part.end);
-    } else {
-        for (std::size_t index = part.first; index < part.end; ++index)
-            widen_nodes_by(index);
-    }
+    else
+        widen_nodes_over(part.first, part.end);
     part.first_run = static_cast<std::uint32_t>(run_count_);
     part.layout = layout_;
     run_count_ += part.runs;
@@ -219,12 +216,26 @@ void LayoutBoxes::widen_nodes_as_earlier(std::size_t first, std::size_t end)
 {
     for (std::size_t stretch = first / kStretch; first < end; ++stretch) {
         const std::size_t last = std::min(end, (stretch + 1) * kStretch);
-        if (stretch < earlier_reach_.size()) {
+        if (stretch < earlier_reach_.size())
             reach_[stretch].widen_nodes(earlier_reach_[stretch]);
-        } else {
-            for (std::size_t index = first; index < last; ++index)
-                widen_nodes_by(index);
+        else
+            widen_nodes_over(first, last);
+        first = last;
+    }
+}
+
+void LayoutBoxes::widen_nodes_over(std::size_t first, std::size_t end)
+{
+    while (first < end) {
+        const std::size_t last = std::min(end, (first / kStretch + 1) * kStretch);
+        // Found in a copy of their own, which the boxes read cannot alias.
+        std::uint32_t least = UINT32_MAX;
+        std::uint32_t most = 0;
+        for (const Kept& box : std::span(stored_).subspan(first, last - first)) {
+            least = std::min(least, box.node);
+            most = std::max(most, box.node);
         }
+        reach_[first / kStretch].widen_nodes(least, most);
         first = last;
     }
 }

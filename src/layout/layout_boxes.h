@@ -532,6 +532,9 @@ private:
     /// Widens the ids of the stretches of the boxes from `first` up to `end`, which are as the layout before
     /// left them, by what those stretches held there.
     void widen_nodes_as_earlier(std::size_t first, std::size_t end);
+    /// Widens the ids of the stretches of the boxes from `first` up to `end` by those boxes, as they are
+    /// kept.
+    void widen_nodes_over(std::size_t first, std::size_t end);
     void widen_reach(std::size_t index, double top, double bottom)
     {
         const std::size_t stretch = index / kStretch;

@@ -1,5 +1,6 @@
 #include "layout/engine/flow_parts.h"
 
+#include <limits>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -67,6 +68,9 @@ public:
         at_ = stepped_bottom(hint, at_);
         return y;
     }
+
+    /// Where the blocks of the run given so far end.
+    double at() const { return at_; }
 
     /// Where the blocks of the run from where it began end.
     double run_bottom()
@@ -162,26 +166,35 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
         part.placing = placing_of(kept);
         placing = part.placing.get();
     }
-    // Where each run now begins.
+    // Where each run now begins. A part that begins below the band lies out of it wherever it ends, and
+    // each run's top is found as its boxes are placed; else they are all found first, as each run lies out
+    // of the band where all of them together do.
     std::vector<double> tops;
     tops.reserve(runs.size());
     double bottom = y;
-    if (placing) {
-        PartBoxes placed(*placing);
-        for (std::size_t number = 0; number < runs.size(); ++number) {
-            tops.push_back(bottom);
-            placed.begin_run(number, bottom);
-            bottom = placed.run_bottom();
+    if (pass.in_band(y, std::numeric_limits<double>::infinity())) {
+        if (placing) {
+            PartBoxes placed(*placing);
+            for (std::size_t number = 0; number < runs.size(); ++number) {
+                tops.push_back(bottom);
+                placed.begin_run(number, bottom);
+                bottom = placed.run_bottom();
+            }
+        } else {
+            for (const HeightHints::KeptRun* each : kept) {
+                tops.push_back(bottom);
+                bottom = run_bottom(*each->run, bottom);
+            }
         }
-    } else {
-        for (const HeightHints::KeptRun* each : kept) {
-            tops.push_back(bottom);
-            bottom = run_bottom(*each->run, bottom);
-        }
+        if (pass.in_band(y, bottom))
+            return std::nullopt;
     }
-    // Each run lies out of the band where all of them together do.
-    if (pass.in_band(y, bottom))
-        return std::nullopt;
+    // The top of the run numbered `number`, the next to be placed, where the one before ended at `at`.
+    const auto top_of = [&](std::size_t number, double at) {
+        if (number == tops.size())
+            tops.push_back(number == 0 ? y : at);
+        return tops[number];
+    };
     const auto stamp_of = [&](std::size_t number) {
         const std::uint64_t stamp = new_stamp();
         kept[number]->boxes = stamp;
@@ -195,24 +208,28 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
             part.boxes, stamp_of,
             [&](std::size_t number, std::size_t) {
                 if (number != placing_run) {
-                    placed.begin_run(number, tops[number]);
+                    placed.begin_run(number, top_of(number, placed.at()));
                     placing_run = number;
                 }
                 return placed.next_y();
             },
             *written_over);
+        if (taken)
+            bottom = placed.run_bottom();
     } else {
         std::optional<RunBoxes> placed;
         taken = boxes.take_over_moved_stepped(
             part.boxes, stamp_of,
             [&](std::size_t number, std::size_t member) {
                 if (number != placing_run) {
-                    placed.emplace(*kept[number]->run, column, tops[number]);
+                    placed.emplace(*kept[number]->run, column, top_of(number, placed ? placed->at() : y));
                     placing_run = number;
                 }
                 return placed->next(member).y;
             },
             *written_over);
+        if (taken)
+            bottom = placed->at();
     }
     if (!taken)
         return std::nullopt;

@@ -49,6 +49,9 @@ public:
         return box;
     }
 
+    /// Where the blocks given so far end.
+    double at() const { return at_; }
+
 private:
     const HeightHints::Run& run_;
     Column column_;
