@@ -239,6 +239,16 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     return result;
 }
 
+namespace {
+
+/// Gives back the room of boxes beyond what a flow of as many makes.
+void give_back_unfilled_room(LayoutBoxes& boxes)
+{
+    boxes.give_back_room_beyond(boxes.size() + boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes);
+}
+
+}  // namespace
+
 LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier, bool band)
 {
     LayoutBoxes room = std::exchange(spare_boxes_, {});
@@ -248,16 +258,28 @@ LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier, bool band)
     if (!earlier || earlier->boxes.capacity() <= room.capacity() ||
         caches_->row_runs.any_among(earlier->boxes))
         return room;
-    LayoutBoxes& boxes = earlier->boxes;
+    const BoxRoom kept = band ? box_room_of(*earlier) : BoxRoom::AsItIs;
+    if (kept == BoxRoom::NotHandedOn)
+        return room;
+    if (kept == BoxRoom::Fitted)
+        give_back_unfilled_room(earlier->boxes);
+    return std::move(earlier->boxes);
+}
+
+LayoutEngine::BoxRoom LayoutEngine::box_room_of(const LayoutResult& earlier) const
+{
     // Room that a first look filled with the blocks it measured below its band is not handed on from view to
     // view once its layouts write a few of them. Boxes of blocks stepped over in runs are, for the new
     // layout to take over where they lie as they did, in room no larger than a flow of them makes.
-    if (band && too_roomy_for_boxes(boxes.capacity(), 0)) {
-        if (boxes.runs().empty())
-            return room;
-        boxes.give_back_room_beyond(boxes.size() + boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes);
-    }
-    return std::move(boxes);
+    if (!too_roomy_for_boxes(earlier.boxes.capacity(), 0))
+        return BoxRoom::AsItIs;
+    return earlier.boxes.runs().empty() ? BoxRoom::NotHandedOn : BoxRoom::Fitted;
+}
+
+void LayoutEngine::fit_room_for_boxes(LayoutResult& layout) const
+{
+    if (box_room_of(layout) == BoxRoom::Fitted)
+        give_back_unfilled_room(layout.boxes);
 }
 
 const LayoutWork& LayoutEngine::work() const

@@ -152,6 +152,11 @@ public:
     /// Lets that room go, as once typing pauses, so that a document at rest holds its glyphs once.
     void let_go_of_whole_room() { std::vector<PositionedGlyph>().swap(spare_whole_); }
 
+    /// Gives back the room of a view's layout's boxes beyond what a flow of them makes, where the latest
+    /// layouts of a band left it mostly empty, as the next layout written in it would first: so that a view
+    /// whose input pauses does it then, not at the next key.
+    void fit_room_for_boxes(LayoutResult& layout) const;
+
     const LayoutWork& work() const;
 
 private:
@@ -160,6 +165,10 @@ private:
     /// The room into which a new layout writes its boxes; of a band, none that its latest layouts leave
     /// mostly empty.
     LayoutBoxes room_for_boxes(LayoutResult* earlier, bool band);
+    /// Whether the room of the boxes of a view's last layout is handed on to its next layout of a band as
+    /// it is, after it gives back what the latest layouts left empty, or not at all.
+    enum class BoxRoom { AsItIs, Fitted, NotHandedOn };
+    BoxRoom box_room_of(const LayoutResult& earlier) const;
 
     /// What a spent layout of a band leaves for the next to write its glyphs, lines and index into, which it
     /// would otherwise grow afresh, from memory given back to the system and asked for again.

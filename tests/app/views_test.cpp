@@ -686,6 +686,34 @@ TEST_F(Views, KeepTheReadingPlaceWhenReaderModeHidesOrShowsThePageChrome)
     }
 }
 
+TEST_F(Views, GiveBackTheRoomOfALongThreadsFirstLookInThePauseBeforeTheFirstLetter)
+{
+    // A long thread's first look measures every message and leaves room for all their boxes, which the
+    // layouts made once input pauses leave mostly empty. That room is given back in the pause: the first
+    // letter copies no box into smaller room, and takes over the messages below the band as every later
+    // letter does.
+    test::HeldClock clock;
+    // Messages of a few paragraphs each, which a first look measures in a box apiece and a layout of the
+    // band steps over in one.
+    std::string text = ":::thread\n\n";
+    for (int message = 0; message < 8'000; ++message)
+        text += ":::message id=\"m" + std::to_string(message) +
+                "\" from=\"p\"\nOne line.\n\nAnother line.\n\nA third line.\n\nA fourth.\n:::\n\n";
+    start_with(text + ":::\n");
+    run_frames(2);
+    clock.advance(kCalmBeforePageAheadMs * 3);
+    run_frames(3);
+    ASSERT_FALSE(hands_on_little(app()));
+    const LayoutBoxes& boxes = pane().layout.boxes;
+    ASSERT_GT(boxes.runs().size(), 100u);
+    EXPECT_LE(boxes.capacity(), boxes.size() + boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes);
+    const LayoutBoxes::Kept* room = boxes.whole(0, 1).data();
+    const std::size_t stepped = app().layout.work().runs_stepped;
+    type("x");
+    EXPECT_EQ(pane().layout.boxes.whole(0, 1).data(), room);
+    EXPECT_LT(app().layout.work().runs_stepped - stepped, 16u);
+}
+
 TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)
 {
     // The caret blinks by the clock: a blink between the two drawings would make them differ.

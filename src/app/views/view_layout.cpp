@@ -493,9 +493,12 @@ bool lay_out_again_to_hand_on(App& app)
         relayout_if_needed(app);
     }
     // The layouts just made hand on what the next can take over, though the first of them stepped over runs
-    // one at a time: the layout it took over from held none.
-    for (int view : live_views(app))
+    // one at a time: the layout it took over from held none. Room that they leave mostly empty, as the
+    // first look's, is given back now, not at the next key.
+    for (int view : live_views(app)) {
         app.panes[view].lays_out_again = false;
+        app.layout.fit_room_for_boxes(app.panes[view].layout);
+    }
     return true;
 }
 
