@@ -1,6 +1,7 @@
 #include "app/drawing/pane_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
+#include "app/windows/window_stack.h"
 #include "layout/drawing/window_copies.h"
 #include "layout/glyph_index.h"
 
@@ -343,26 +345,6 @@ bool repaints_most(const Repaint& repaint, const PaneRaster& raster)
     return 2 * painted >= static_cast<std::int64_t>(raster.w) * raster.h;
 }
 
-/// Paints the window where the view's picture goes, as the picture will show it, and keeps for the picture
-/// the print of what it will show, where that was told.
-void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key,
-                       std::optional<BandPrint> print = std::nullopt)
-{
-    Pane& pane = app.panes[view];
-    PaneRaster& raster = pane.raster;
-    draw_pane_layer(app, view, key, area, static_cast<float>(area.x),
-                    pane.scroll_y - static_cast<float>(area.y));
-    // The window now holds the picture as if it had been copied there whole. Nothing reads the picture's
-    // print while the picture is not valid.
-    rows_to_copy(app.window_copies, view, raster.texture.get(), area, std::nullopt);
-    painted_prints().keep(raster.texture.get(), std::move(print));
-    raster.valid = false;
-    raster.late = LatePicture{.stamp = {key, pane.scroll_y},
-                              .area = area,
-                              .frame = app.window_copies.frame,
-                              .drawn_from = app.window_copies.drawn.size()};
-}
-
 /// The window's own pixels, where the renderer draws on it as a copy of `picture` would put the picture's:
 /// from the window's corner, at a scale of one, in the picture's format. Only the software renderer draws on
 /// the window's surface; asking for it beside any other would give the window a second way to the screen.
@@ -389,19 +371,90 @@ SDL_Surface* window_pixels_like(SDL_Renderer* sdl, const SDL_Texture* picture)
     return surface;
 }
 
-/// The rows of a late picture, in its own place and from top to bottom, over which the frame drew anything
-/// after it painted the picture in the window.
-std::vector<Rect> rows_drawn_over(const WindowCopies& copies, const LatePicture& late)
+/// The window's pixels at a place in it, as a picture of its format takes them.
+const void* window_pixels_at(const SDL_Surface* window, int x, int y)
 {
-    std::vector<Rect> rows = rows_drawn_since(copies, late.drawn_from, late.area);
-    for (Rect& row : rows)
-        row = {0, row.y - late.area.y, row.w, row.h};
-    return rows;
+    return static_cast<const std::byte*>(window->pixels) + static_cast<std::ptrdiff_t>(y) * window->pitch +
+           static_cast<std::ptrdiff_t>(x) * SDL_BYTESPERPIXEL(window->format);
 }
 
-/// Gives a late picture the window's pixels where the window still shows what was painted there for it,
-/// and answers the rows that are left to paint, over which the frame drew since; nothing where the
-/// window's pixels cannot be had, and all is to be painted.
+/// Gives the view's picture, which the window holds whole in `area` as it was just painted there, the
+/// window's pixels where the windows that float over the view are to draw, shadows and all, before they
+/// do: a window over a long thread then leaves nothing under it to paint again once the frame is on the
+/// screen. Answers the part taken, in the picture's own place; none where the window's pixels cannot be had.
+Rect take_pixels_under_floats(App& app, int view, const Rect& area)
+{
+    Rect under{};
+    for (const FloatWindow* window : float_stack(app, false)) {
+        if (window->dock != Dock::Floating)
+            continue;
+        const Rect& geom = window->geom;
+        const int left = std::max(geom.x, area.x);
+        const int top = std::max(geom.y, area.y);
+        const int right = std::min(geom.right() + kFloatShadowReach, area.right());
+        const int bottom = std::min(geom.bottom() + kFloatShadowReach, area.bottom());
+        if (left >= right || top >= bottom)
+            continue;
+        const Rect part{left, top, right - left, bottom - top};
+        if (under.w == 0)
+            under = part;
+        else {
+            const int x = std::min(under.x, part.x);
+            const int y = std::min(under.y, part.y);
+            under = {x, y, std::max(under.right(), part.right()) - x,
+                     std::max(under.bottom(), part.bottom()) - y};
+        }
+    }
+    const PaneRaster& raster = app.panes[view].raster;
+    SDL_Renderer* sdl = app.sdl_renderer;
+    SDL_Surface* const window = under.w > 0 ? window_pixels_like(sdl, raster.texture.get()) : nullptr;
+    if (!window || area.w != raster.w || area.h != raster.h || area.x < 0 || area.y < 0 ||
+        area.right() > window->w || area.bottom() > window->h)
+        return {};
+    SDL_FlushRenderer(sdl);
+    const Rect taken{under.x - area.x, under.y - area.y, under.w, under.h};
+    const SDL_Rect place{taken.x, taken.y, taken.w, taken.h};
+    if (!SDL_UpdateTexture(raster.texture.get(), &place, window_pixels_at(window, under.x, under.y),
+                           window->pitch))
+        return {};
+    return taken;
+}
+
+/// Paints the window where the view's picture goes, as the picture will show it, and keeps for the picture
+/// the print of what it will show, where that was told.
+void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key,
+                       std::optional<BandPrint> print = std::nullopt)
+{
+    Pane& pane = app.panes[view];
+    PaneRaster& raster = pane.raster;
+    draw_pane_layer(app, view, key, area, static_cast<float>(area.x),
+                    pane.scroll_y - static_cast<float>(area.y));
+    const Rect taken = take_pixels_under_floats(app, view, area);
+    // The window now holds the picture as if it had been copied there whole. Nothing reads the picture's
+    // print while the picture is not valid.
+    rows_to_copy(app.window_copies, view, raster.texture.get(), area, std::nullopt);
+    painted_prints().keep(raster.texture.get(), std::move(print));
+    raster.valid = false;
+    raster.late = LatePicture{.stamp = {key, pane.scroll_y},
+                              .area = area,
+                              .frame = app.window_copies.frame,
+                              .drawn_from = app.window_copies.drawn.size(),
+                              .taken = taken};
+}
+
+/// The parts of a late picture, in its own place and from top to bottom, over which the frame drew anything
+/// after it painted the picture in the window.
+std::vector<Rect> parts_drawn_over(const WindowCopies& copies, const LatePicture& late)
+{
+    std::vector<Rect> parts = parts_drawn_since(copies, late.drawn_from, late.area);
+    for (Rect& part : parts)
+        part = {part.x - late.area.x, part.y - late.area.y, part.w, part.h};
+    return parts;
+}
+
+/// Gives a late picture the window's pixels, and answers the parts of it that are left to paint, over which
+/// the frame drew since it painted the picture there: a floating window's, not the rows across the view
+/// that it spans. Nothing where the window's pixels cannot be had, and all is to be painted.
 std::optional<std::vector<Rect>> take_window_pixels(App& app, int view, const LatePicture& late)
 {
     const PaneRaster& raster = app.panes[view].raster;
@@ -415,25 +468,20 @@ std::optional<std::vector<Rect>> take_window_pixels(App& app, int view, const La
     if (!window || area.right() > window->w || area.bottom() > window->h)
         return std::nullopt;
     SDL_FlushRenderer(sdl);
-    std::vector<Rect> drawn_over = rows_drawn_over(copies, late);
-    const auto take = [&](int top, int bottom) {
-        if (top >= bottom)
-            return true;
-        const SDL_Rect rows{0, top, area.w, bottom - top};
-        const auto* pixels = static_cast<const std::byte*>(window->pixels) +
-                             static_cast<std::ptrdiff_t>(area.y + top) * window->pitch +
-                             static_cast<std::ptrdiff_t>(area.x) * SDL_BYTESPERPIXEL(window->format);
-        return SDL_UpdateTexture(raster.texture.get(), &rows, pixels, window->pitch);
-    };
-    int top = 0;
-    for (const Rect& rows : drawn_over) {
-        if (!take(top, rows.y))
+    // The parts drawn over are taken too, and painted over after; the part taken before the floating
+    // windows drew is the picture's already.
+    const std::array<Rect, 1> taken{late.taken};
+    for (const Rect& part : uncovered({0, 0, area.w, area.h}, taken)) {
+        const SDL_Rect place{part.x, part.y, part.w, part.h};
+        if (!SDL_UpdateTexture(raster.texture.get(), &place,
+                               window_pixels_at(window, area.x + part.x, area.y + part.y), window->pitch))
             return std::nullopt;
-        top = rows.bottom();
     }
-    if (!take(top, area.h))
-        return std::nullopt;
-    return drawn_over;
+    std::vector<Rect> left;
+    for (const Rect& drawn : parts_drawn_over(copies, late))
+        for (const Rect& part : uncovered(drawn, taken))
+            left.push_back(part);
+    return left;
 }
 
 /// A page painted ahead as it becomes the view's picture: the parts of it that differ from the picture

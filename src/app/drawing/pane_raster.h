@@ -49,6 +49,9 @@ struct LatePicture {
     Rect area;                   ///< Where the window holds it.
     std::uint64_t frame = 0;     ///< The frame of the window's copies that painted it there.
     std::size_t drawn_from = 0;  ///< How much that frame had drawn by then.
+    /// What the picture took from the window as soon as it was painted there, where the windows that float
+    /// over the view were then to draw; in the picture's own place.
+    Rect taken;
 };
 
 /// Where the page painted ahead differs from the picture whose place it would take, as that picture was

@@ -345,9 +345,6 @@ void draw_tile_bars(App& app)
         app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::FindBar, &app.window_copies);
 }
 
-/// How far a floating window's shadow reaches past its right and lower edges.
-constexpr int kFloatShadowReach = 5;
-
 /// Tells the window's copies of the tiles' pictures where the parts of the frame that may lie over the
 /// tiles, and draw there as they please, are drawn.
 void note_frame_parts(App& app)

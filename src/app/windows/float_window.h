@@ -73,6 +73,9 @@ struct WindowTraits {
 
 const WindowTraits& window_traits(WindowKind kind);
 
+/// How far a floating window's shadow reaches past its right and lower edges.
+inline constexpr int kFloatShadowReach = 5;
+
 /// A window inside the main window.
 struct FloatWindow {
     WindowKind kind = WindowKind::Document;

@@ -47,15 +47,6 @@ public:
                     add(rect.y, rect.bottom());
     }
 
-    void add_drawn_since(const WindowCopies& copies, std::size_t first)
-    {
-        for (std::size_t index = first; index < copies.drawn.size(); ++index) {
-            const Rect& rect = copies.drawn[index].rect;
-            if (rect.x < area_.right() && rect.right() > area_.x)
-                add(rect.y, rect.bottom());
-        }
-    }
-
     std::vector<Rect> merged() && { return merged_rows(std::move(spans_), area_); }
 
 private:
@@ -271,11 +262,12 @@ std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t pictu
     return copied;
 }
 
-std::vector<Rect> rows_drawn_since(const WindowCopies& copies, std::size_t first, const Rect& area)
+std::vector<Rect> parts_drawn_since(const WindowCopies& copies, std::size_t first, const Rect& area)
 {
-    Rows rows(area);
-    rows.add_drawn_since(copies, first);
-    return std::move(rows).merged();
+    std::vector<Rect> drawn;
+    for (std::size_t index = first; index < copies.drawn.size(); ++index)
+        drawn.push_back(copies.drawn[index].rect);
+    return covered(drawn, area);
 }
 
 }  // namespace quorvel

@@ -100,8 +100,8 @@ std::vector<Rect> rows_to_copy(WindowCopies& copies, int tile, const void* pictu
 std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t picture, const Rect& area,
                                        std::uint64_t answered_for = 0);
 
-/// The rows of `area`, from top to bottom and across its width, over which this frame drew anything from its
-/// `first` drawing on.
-std::vector<Rect> rows_drawn_since(const WindowCopies& copies, std::size_t first, const Rect& area);
+/// The parts of `area` over which this frame drew anything from its `first` drawing on, as rectangles from
+/// top to bottom that cover them and nothing else.
+std::vector<Rect> parts_drawn_since(const WindowCopies& copies, std::size_t first, const Rect& area);
 
 }  // namespace quorvel
