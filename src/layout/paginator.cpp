@@ -78,11 +78,12 @@ public:
     {
     }
 
-    /// One that places what the pages from `first` up to but not including `end` show, and nothing else.
+    /// One that places what the pages from `first` up to but not including `end` show, and nothing else,
+    /// given how far the bands of each piece of the column reach where the cut of the pages tells it.
     PageStacker(const PageSpec& spec, const PageMap& map, std::size_t first, std::size_t end,
-                const LayoutResult* earlier)
+                const LayoutResult* earlier, std::span<const PageCut::Reach> reach = {})
         : spec_(spec), map_(map), earlier_(earlier), first_shown_(first), end_shown_(end),
-          half_ascents_(half_ascents_of_roles())
+          half_ascents_(half_ascents_of_roles()), reach_(reach)
     {
     }
 
@@ -141,6 +142,13 @@ public:
                 look_at(own, base);
                 return;
             }
+            // The reach of its bands, where the cut of the pages gives it, passes over most such pieces
+            // without reading their lines: every glyph finds its page by a point within a band.
+            if (const auto at = static_cast<std::size_t>(piece - column.piece_lines.data());
+                reach_.size() == column.piece_lines.size() && reach_[at].above <= reach_[at].below &&
+                (page_at(piece->top + reach_[at].below) < first_shown_ ||
+                 page_at(piece->top + reach_[at].above) >= end_shown_))
+                return;
             if (const auto [highest, lowest] = paging_reach(*piece);
                 page_at(lowest) < first_shown_ || page_at(highest) >= end_shown_)
                 return;
@@ -585,6 +593,7 @@ private:
     std::size_t first_shown_ = 0;
     std::size_t end_shown_ = 0;
     RoleHalfAscents half_ascents_;
+    std::span<const PageCut::Reach> reach_;
 };
 
 }  // namespace
@@ -1012,11 +1021,12 @@ PageCut cut_pages(const LayoutResult& column, const PageSpec& spec, const CutBef
 }
 
 LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
-                          std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph)
+                          std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph,
+                          std::span<const PageCut::Reach> reach)
 {
     end_page = std::min(end_page, map.pages.size());
     first_page = std::min(first_page, end_page);
-    return PageStacker(spec, map, first_page, end_page, nullptr).window(column, first_glyph);
+    return PageStacker(spec, map, first_page, end_page, nullptr, reach).window(column, first_glyph);
 }
 
 }  // namespace quorvel

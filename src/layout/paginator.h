@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "layout/glyph_geometry.h"
@@ -53,13 +54,6 @@ PagePlacing page_placing(const PageMap& map, const PageSpec& spec, std::size_t p
 /// Where the pages place a glyph whose baseline stands at `y` in the long column, as `paginate` places it.
 PagePlacing glyph_placing(const PageMap& map, const PageSpec& spec, double y, FontRole role);
 
-/// Places what stands on the spreads of the pages from `first_page` up to `end_page` of `map`, cut from
-/// `column`, where the whole pages place it, and nothing that stands a spread or more away from them: the
-/// glyphs from the first that stands there to the last, whose number among all the pages' glyphs
-/// `first_glyph` is set to, and the lines, pictures, formulas and pieces of boxes that reach into them.
-LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
-                          std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph);
-
 /// The glyphs of a long column in their order, each where it stands in the column: those that its pieces
 /// hold, and its own between them.
 std::vector<PositionedGlyph> glyphs_in_order(const LayoutResult& column);
@@ -103,6 +97,15 @@ struct CutBefore {
 /// until a page begins where one did before, moved by as much as the edit moved the column below it, and
 /// the pages after that are those before, moved.
 PageCut cut_pages(const LayoutResult& column, const PageSpec& spec, const CutBefore* before);
+
+/// Places what stands on the spreads of the pages from `first_page` up to `end_page` of `map`, cut from
+/// `column`, where the whole pages place it, and nothing that stands a spread or more away from them: the
+/// glyphs from the first that stands there to the last, whose number among all the pages' glyphs
+/// `first_glyph` is set to, and the lines, pictures, formulas and pieces of boxes that reach into them.
+/// `reach`, the cut's reach of the column's pieces where it has one, lets most pieces far away go unread.
+LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
+                          std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph,
+                          std::span<const PageCut::Reach> reach = {});
 
 /// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
 /// The glyphs keep their numbers, and `map` is replaced.

@@ -111,6 +111,8 @@ protected:
     {
         PageMap map;
         const LayoutResult whole = paginate(column, now, map);
+        // Placed as the view places them, passing over the pieces whose bands the cut finds far away.
+        const PageCut cut = cut_pages(column, now, nullptr);
         const std::size_t spreads = (map.pages.size() + now.columns - 1) / now.columns;
         const std::size_t some = pick(spreads);
         for (const auto& [first, count] :
@@ -118,7 +120,8 @@ protected:
             const std::size_t first_page = first * now.columns;
             const std::size_t end_page = std::min((first + count) * now.columns, map.pages.size());
             std::uint32_t first_glyph = 0;
-            const LayoutResult window = place_window(column, map, now, first_page, end_page, first_glyph);
+            const LayoutResult window =
+                place_window(column, map, now, first_page, end_page, first_glyph, cut.reach);
             check_window(window, first_glyph, whole, static_cast<double>(first) * now.page_height,
                          static_cast<double>(first + count) * now.page_height);
         }
