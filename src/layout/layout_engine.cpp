@@ -203,7 +203,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     refresh_height_hints(pass);
     lay_paper(pass);
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
-    caches_->set_paragraphs.end_pass();
+    caches_->set_paragraphs.end_pass(request.pages.has_value());
     caches_->formulas.end_pass();
     // Only the next layout of the view may take over the cells placed, and only from this one.
     if (caches_->placed_cells && caches_->placed_cells->generation != result.generation)

@@ -151,6 +151,8 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         pass.out->piece_lines.push_back(piece_lines_of(*pass.out, began, top));
         const std::uint32_t first_number = held + static_cast<std::uint32_t>(began.glyphs);
         share_own_glyphs(*pass.out, began.glyphs, static_cast<std::uint32_t>(began.links));
+        pass.caches.set_paragraphs.hand_to_piece(pass.out->piece_lines.back().glyphs, first_number,
+                                                 static_cast<std::uint32_t>(began.links));
         ++pass.caches.work.pieces_laid_out;
         const double height = to_ticks(within);
         // A piece that is kept holds its summary for the pages among its records, and any other one apart.

@@ -24,6 +24,7 @@ bool SetParagraphs::begin_pass(const DocStyle& style, const LayoutSettings& sett
     if (of_view.look && *of_view.look == look)
         return true;
     of_view.kept.clear();
+    of_view.glyphs = 0;
     of_view.look = std::move(look);
     return false;
 }
@@ -55,24 +56,47 @@ SetParagraph* SetParagraphs::find_moved(const SetParagraph::Key& key)
 void SetParagraphs::store(SetParagraph paragraph)
 {
     const NodeId node = paragraph.key.breaks.node;
-    kept().insert_or_assign(node, Kept{std::move(paragraph)});
+    std::size_t& glyphs = views_.back().glyphs;
+    const auto [at, added] = kept().try_emplace(node);
+    if (!added)
+        glyphs -= at->second.paragraph.glyphs.size();
+    glyphs += paragraph.glyphs.size();
+    at->second = Kept{std::move(paragraph)};
 }
 
-void SetParagraphs::end_pass()
+void SetParagraphs::hand_to_piece(const std::shared_ptr<const std::vector<PositionedGlyph>>& glyphs,
+                                  std::uint32_t first_glyph, std::uint32_t link_base)
 {
-    std::erase_if(kept(), [](const auto& entry) { return !entry.second.used; });
+    for (const NodeId node : in_piece_) {
+        const auto found = kept().find(node);
+        if (found == kept().end() || !found->second.paragraph.in_pages)
+            continue;
+        SetParagraph::InPages& in_pages = *found->second.paragraph.in_pages;
+        in_pages.piece_glyphs = glyphs;
+        in_pages.first -= first_glyph;
+        in_pages.links_before -= link_base;
+    }
+    in_piece_.clear();
+}
+
+void SetParagraphs::end_pass(bool of_pages)
+{
+    in_piece_.clear();
+    // A letter in pages visits a few paragraphs of a document of many thousands.
+    OfView& of_view = views_.back();
+    if (of_pages && of_view.kept.size() <= 2 * of_view.looked_through)
+        return;
+    // A paragraph of a piece that a pass took over was not visited, and is kept while the piece is held.
+    std::erase_if(kept(), [&](const auto& entry) {
+        const std::optional<SetParagraph::InPages>& in_pages = entry.second.paragraph.in_pages;
+        const bool forgotten = !entry.second.used && !(in_pages && !in_pages->piece_glyphs.expired());
+        if (forgotten)
+            of_view.glyphs -= entry.second.paragraph.glyphs.size();
+        return forgotten;
+    });
+    of_view.looked_through = of_view.kept.size();
     for (auto& [node, kept] : kept())
         kept.used = false;
-}
-
-std::size_t SetParagraphs::glyphs() const
-{
-    std::size_t glyphs = 0;
-    if (!views_.empty()) {
-        for (const auto& [node, kept] : views_.back().kept)
-            glyphs += kept.paragraph.glyphs.size();
-    }
-    return glyphs;
 }
 
 bool has_objects(const Paragraph& paragraph)
@@ -222,6 +246,8 @@ void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size
     const LayoutResult& out = *pass.out;
     const Column column{record.key.x, record.key.breaks.width};
     const bool offsets_known = offsets_from_places(record, std::span(out.glyphs).subspan(first), column);
+    if (pass.piece_top)
+        pass.caches.set_paragraphs.note_in_piece(record.key.breaks.node);
     pass.caches.set_paragraphs.store({
         .key = record.key,
         .rooms = record.rooms,
@@ -232,10 +258,9 @@ void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size
         .links = {out.links.begin() + link_base, out.links.end()},
         .closing_start = record.closing_start,
         .end = record.end,
-        .in_pages = SetParagraph::InPages{.generation = out.generation,
-                                          .first = pass.glyphs_held + static_cast<std::uint32_t>(first),
+        .in_pages = SetParagraph::InPages{.first = pass.glyphs_held + static_cast<std::uint32_t>(first),
                                           .count = static_cast<std::uint32_t>(out.glyphs.size() - first),
-                                          .piece_top = pass.piece_top},
+                                          .links_before = link_base},
     });
 }
 
@@ -329,28 +354,20 @@ void move_set_paragraph(SetParagraph& set, const Font& font, double top, std::ui
     set.link_base = link_base;
 }
 
-/// The piece of the view's last long column that holds a kept paragraph's glyphs, where it holds them as the
-/// paragraph was set: the glyphs of that paragraph, at the piece's top that the paragraph was set under.
-const PieceLines* piece_holding(const Pass& pass, const Paragraph& paragraph,
-                                const SetParagraph::InPages& kept)
+/// The glyphs of a kept paragraph, as the piece that holds them has them, where it still holds them.
+std::span<const PositionedGlyph> held_glyphs(const Pass& pass, const Paragraph& paragraph,
+                                             const SetParagraph::InPages& kept,
+                                             std::shared_ptr<const std::vector<PositionedGlyph>>& held)
 {
-    const LayoutResult* earlier = pass.earlier;
-    if (!pass.request.pages || !earlier || pass.out != pass.whole || earlier->generation != kept.generation ||
-        !kept.piece_top || kept.count == 0)
-        return nullptr;
-    const std::vector<PieceLines>& pieces = earlier->piece_lines;
-    const auto after = std::ranges::upper_bound(pieces, kept.first, {}, &PieceLines::first_glyph);
-    if (after == pieces.begin())
-        return nullptr;
-    const PieceLines& piece = *std::prev(after);
-    if (!piece.glyphs || piece.top != *kept.piece_top || kept.first - piece.first_glyph > piece.glyph_count ||
-        kept.count > piece.glyph_count - (kept.first - piece.first_glyph))
-        return nullptr;
-    const std::span<const PositionedGlyph> glyphs =
-        std::span(*piece.glyphs).subspan(kept.first - piece.first_glyph, kept.count);
+    if (!pass.request.pages || pass.out != pass.whole || kept.count == 0)
+        return {};
+    held = kept.piece_glyphs.lock();
+    if (!held || kept.first > held->size() || kept.count > held->size() - kept.first)
+        return {};
+    const std::span<const PositionedGlyph> glyphs = std::span(*held).subspan(kept.first, kept.count);
     if (glyphs.front().node != paragraph.node || glyphs.back().node != paragraph.node)
-        return nullptr;
-    return &piece;
+        return {};
+    return glyphs;
 }
 
 /// Adds the glyphs of a kept paragraph as the piece of the view's last long column that holds them has them,
@@ -361,14 +378,14 @@ bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& 
                           std::uint32_t link_base, Column placed)
 {
     SetParagraph::InPages& in_pages = *set.in_pages;
-    const PieceLines* piece = piece_holding(pass, paragraph, in_pages);
-    if (!piece)
+    std::shared_ptr<const std::vector<PositionedGlyph>> held;
+    const std::span<const PositionedGlyph> glyphs = held_glyphs(pass, paragraph, in_pages, held);
+    if (glyphs.empty())
         return false;
     LayoutResult& out = *pass.out;
     const Font& font = base_font(pass, paragraph);
     const std::size_t first = out.glyphs.size();
-    const auto from_glyph = piece->glyphs->begin() + (in_pages.first - piece->first_glyph);
-    out.glyphs.insert(out.glyphs.end(), from_glyph, from_glyph + in_pages.count);
+    out.glyphs.insert(out.glyphs.end(), glyphs.begin(), glyphs.end());
     const std::span<PositionedGlyph> copied = std::span(out.glyphs).subspan(first);
     const Column column{set.key.x, set.key.breaks.width};
     const bool moved = placed.x != column.x || placed.width != column.width;
@@ -389,7 +406,7 @@ bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& 
             if (moved)
                 glyph.x = static_cast<float>(start + offset_from_place(glyph.x, was_start));
             if (glyph.link != 0)
-                glyph.link = glyph.link + piece->link_base - set.link_base + link_base;
+                glyph.link = glyph.link - in_pages.links_before + link_base;
         }
         from = line.glyphs_end;
     }
@@ -398,9 +415,12 @@ bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& 
         return false;
     }
     ++pass.caches.work.paragraphs_read_from_pages;
-    in_pages.generation = out.generation;
+    // Until the piece at work holds them, in the column's numbers.
+    in_pages.piece_glyphs.reset();
     in_pages.first = pass.glyphs_held + static_cast<std::uint32_t>(first);
-    in_pages.piece_top = pass.piece_top;
+    in_pages.links_before = link_base;
+    if (pass.piece_top)
+        pass.caches.set_paragraphs.note_in_piece(paragraph.node);
     set.top = top;
     set.link_base = link_base;
     return true;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -71,14 +72,16 @@ struct SetParagraph {
     double end = 0;                            ///< The depth of the closing gap.
 
     /// Of a paragraph of a long column laid out for pages, whose glyphs are read back from the piece of the
-    /// view's last column that holds them instead of kept in `glyphs`.
+    /// column that holds them instead of kept in `glyphs`, however often the piece has been taken over since.
     struct InPages {
-        std::uint64_t generation = 0;  ///< Of the column that holds them.
-        std::uint32_t first = 0;       ///< Among the column's glyphs.
+        /// The glyphs of the piece that the paragraph was set or read back in, from whose top `top` counts,
+        /// once the piece holds them; they are the paragraph's as long as they are held.
+        std::weak_ptr<const std::vector<PositionedGlyph>> piece_glyphs{};
+        std::uint32_t first =
+            0;  ///< Among the piece's glyphs; among the column's until the piece holds them.
         std::uint32_t count = 0;
-        /// Where the piece of the column stood that the paragraph was set in, from whose top `top` counts;
-        /// none where it was set in none.
-        std::optional<double> piece_top{};
+        /// The piece's links before the paragraph's first; until the piece holds them, the column's.
+        std::uint32_t links_before = 0;
     };
     std::optional<InPages> in_pages{};
 };
@@ -109,12 +112,22 @@ public:
 
     void store(SetParagraph paragraph);
 
-    /// Forgets the paragraphs of the pass's view that the pass neither found nor stored.
-    void end_pass();
+    /// Notes that a paragraph kept in pages stands in the piece at work, whose glyphs it will be read from.
+    void note_in_piece(NodeId node) { in_piece_.push_back(node); }
+
+    /// Hands the paragraphs noted since the piece at work began the glyphs it holds, its first glyph being
+    /// `first_glyph` among the column's and its first link after `link_base` of the column's.
+    void hand_to_piece(const std::shared_ptr<const std::vector<PositionedGlyph>>& glyphs,
+                       std::uint32_t first_glyph, std::uint32_t link_base);
+
+    /// Forgets the paragraphs of the pass's view that the pass neither found nor stored. Those of a long
+    /// column of pages (`of_pages`) are kept while the pieces that hold them are, as a pass that takes a
+    /// piece over visits none of its paragraphs, and are looked through only once they have doubled since.
+    void end_pass(bool of_pages = false);
 
     /// Of the view of the latest pass.
     std::size_t size() const { return views_.empty() ? 0 : views_.back().kept.size(); }
-    std::size_t glyphs() const;
+    std::size_t glyphs() const { return views_.empty() ? 0 : views_.back().glyphs; }
 
 private:
     struct Kept {
@@ -126,6 +139,8 @@ private:
         std::uint32_t view = 0;
         std::optional<SetLook> look;
         std::unordered_map<NodeId, Kept> kept;
+        std::size_t looked_through = 0;  ///< How many were kept when they were last looked through.
+        std::size_t glyphs = 0;          ///< That they keep, all told.
     };
 
     /// As many as the tiles and a window or two beside them; the paragraphs of the view laid out longest ago
@@ -135,6 +150,7 @@ private:
     std::unordered_map<NodeId, Kept>& kept() { return views_.back().kept; }
 
     std::vector<OfView> views_;  ///< That of the latest pass at the end.
+    std::vector<NodeId> in_piece_;
 };
 
 /// The room of the lines and offsets that a paragraph set whole records, lent to each in turn: most are not
