@@ -111,6 +111,7 @@
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/navigation/follow_link.h"
+#include "app/prompts/find_bar.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
@@ -620,9 +621,16 @@ void measure_block_edits()
     return milliseconds_since(start);
 }
 
-/// The milliseconds of each key of a word typed into the find bar over a page, from the key to the frame
-/// that shows its match; the slowest and the median.
-std::pair<double, double> finding(const std::string& base_document, const std::string& page)
+/// A word typed into the find bar over a page: the slowest key and the median, in milliseconds from the key to
+/// the frame that takes it, and the first key to the frame that shows its match and the count, which over a
+/// long page waits for its text to be read.
+struct FindKeys {
+    double slowest = 0;
+    double median = 0;
+    double first_to_match = 0;
+};
+
+FindKeys finding(const std::string& base_document, const std::string& page)
 {
     WholeApp program;
     program.open(base_document);
@@ -630,11 +638,20 @@ std::pair<double, double> finding(const std::string& base_document, const std::s
     program.press(SDLK_F, SDL_KMOD_CTRL);
     program.run_frames(2);
     std::vector<double> samples;
+    double first_to_match = 0;
     for (const char key : kFindWord) {
+        const auto start = BenchClock::now();
         samples.push_back(timed_find_key(program, key));
+        for (int frame = 0; samples.size() == 1 && !find_settled(program.app()); ++frame) {
+            if (frame == 100'000)
+                throw std::runtime_error("the find bar did not search");
+            program.run_frames();
+        }
+        if (samples.size() == 1)
+            first_to_match = milliseconds_since(start);
         program.run_frames(2);
     }
-    return {*std::ranges::max_element(samples), median(samples)};
+    return {*std::ranges::max_element(samples), median(samples), first_to_match};
 }
 
 /// The find bar opened, and a word typed into it a key at a time.
@@ -1228,7 +1245,7 @@ struct PausedLettersRow {
 
 struct FindingRow {
     std::string name;
-    std::optional<std::pair<double, double>> milliseconds;  ///< The slowest key and the median.
+    std::optional<FindKeys> milliseconds;
 };
 
 struct SelectionRow {
@@ -2083,10 +2100,10 @@ LargeFigures measure_large(bool openings_only)
     }
     measure_paused_letters(scratch, base, figures);
     const std::string page = scratch.write("documents/reference.html", reference_page(5'800'000));
-    std::optional<std::pair<double, double>> find_keys;
+    std::optional<FindKeys> find_keys;
     if (const auto answer = output_of_own_process({"--finding", base, page})) {
-        std::pair<double, double> read;
-        if (std::sscanf(answer->c_str(), "%lf %lf", &read.first, &read.second) == 2)
+        FindKeys read;
+        if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.slowest, &read.median, &read.first_to_match) == 3)
             find_keys = read;
     }
     figures.finding.push_back({"reference page, 5.8 MB, HTML", find_keys});
@@ -2156,12 +2173,13 @@ void print_large_table(const LargeFigures& figures)
         "At most is 3 times the first row's median. Frame end is from the key to the end of its frame,\n"
         "which goes on after the frame's pixels are sent. The slowest rest frame is the slowest frame of\n"
         "the pauses, such as one that settles what the letters left: a letter typed then waits for it.\n");
-    std::printf("\n%-34s  %s\n", "Find as you type, \"callback\"", "slowest key ms   at most  median ms");
+    std::printf("\n%-34s  %s\n", "Find as you type, \"callback\"",
+                "slowest key ms   at most  median ms  first key to its match ms");
     for (const FindingRow& row : figures.finding) {
         if (row.milliseconds)
-            std::printf("%-34s  %s  %9.2f\n", row.name.c_str(),
-                        against(row.milliseconds->first, kFindKeyMilliseconds).c_str(),
-                        row.milliseconds->second);
+            std::printf("%-34s  %s  %9.2f  %9.2f\n", row.name.c_str(),
+                        against(row.milliseconds->slowest, kFindKeyMilliseconds).c_str(),
+                        row.milliseconds->median, row.milliseconds->first_to_match);
         else
             std::printf("%-34s  failed\n", row.name.c_str());
     }
@@ -2232,7 +2250,9 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string_view(argv[1]) == "--finding")
         return measure_then_print(
             "app_large_bench", [&] { return finding(argv[2], argv[3]); },
-            [](std::pair<double, double> keys) { std::printf("%f %f\n", keys.first, keys.second); });
+            [](const FindKeys& keys) {
+                std::printf("%f %f %f\n", keys.slowest, keys.median, keys.first_to_match);
+            });
     if (argc == 4 && std::string_view(argv[1]) == "--first-key-past-room")
         return measure_then_print(
             "app_large_bench", [&] { return first_key_past_room(argv[2], argv[3]); }, print_milliseconds);

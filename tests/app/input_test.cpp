@@ -28,6 +28,7 @@
 #include "app/prompts/file_dialog.h"
 #include "app/prompts/find_bar.h"
 #include "app/prompts/prompt.h"
+#include "app/prompts/search_text_job.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
@@ -1616,6 +1617,8 @@ TEST_F(FindBar, FindsInAParagraphHeldInPiecesThatIsEditedWhileTheBarReadsIt)
         return true;
     });
     enter("needle");
+    // A text this long is read apart, and the key's search waits for it in the frames after.
+    ASSERT_TRUE(run_frames_until([&] { return find_settled(app()); }));
     EXPECT_EQ(selected(), "needle");
     EXPECT_EQ(find_status(app()).count, 2u);
 }
@@ -1658,6 +1661,152 @@ TEST_F(FindBar, CountsAThousandMatchesAtMost)
     // Those past the count are still marked where a band shows them.
     const std::vector<NodeId> last{pane().sel.anchor.node};
     EXPECT_EQ(find_hits_among(app(), pane(), last).size(), 2u);
+}
+
+/// Documents whose text the bar reads apart, each of a kind of block: short paragraphs, one long paragraph,
+/// inline formulas, whose source is searched, and the cells of a table.
+std::vector<std::pair<const char*, std::string>> long_documents()
+{
+    std::string paragraphs;
+    std::string paragraph;
+    std::string formulas;
+    std::string table = "| a | b |\n|---|---|\n";
+    for (int each = 0; paragraphs.size() < 200'000; ++each) {
+        const std::string words = each % 9 == 4 ? "a cat and a Cat, " : "plain words here, ";
+        paragraphs += words + "\n\n";
+        paragraph += words;
+        formulas += each % 9 == 4 ? "$c_{" + std::to_string(each) + "}$ cat " : "$x_{" + std::to_string(each) + "}$ ";
+        table += "| " + words + " | " + std::to_string(each) + " |\n";
+    }
+    return {{"paragraphs", paragraphs}, {"paragraph", paragraph + "\n"}, {"formulas", formulas + "\n"},
+            {"table", table}};
+}
+
+/// What the bar shows, and where its selection is.
+struct BarPicture {
+    std::string text;
+    Selection selection;
+    FindStatus status;
+    std::vector<Selection> hits;
+};
+
+TEST_F(FindBar, AnswersKeysAtOnceOverALongTextAndShowsWhatAWholeSearchFindsOnceItIsRead)
+{
+    constexpr std::string_view kWord = "cat";
+    const auto picture = [&] {
+        const FindStatus status = find_status(app());
+        return BarPicture{app().prompt.text, pane().sel, status, find_hits(app(), pane(), 0, 1001)};
+    };
+    for (const auto& [kind, text] : long_documents()) {
+        for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+            // The even seeds edit the document too, before the odd ones' selection is compared with that
+            // of the same keys each answered at once.
+            const bool edits = seed % 2 == 0;
+            std::optional<BarPicture> answered_at_once;
+            for (const bool held : {false, true}) {
+                const std::string what = std::string(kind) + " seed " + std::to_string(seed) +
+                                         (held ? " while read" : " as read");
+                start_with(text);
+                ASSERT_TRUE(reads_apart(buffer().doc)) << what;
+                std::optional<SearchTextReadingHeld> holding;
+                if (held)
+                    holding.emplace();
+                open_search(app(), PromptKind::Find, SearchFocus::Take);
+                std::mt19937 random(seed);
+                std::string typed;
+                for (int step = 0; step < 14; ++step) {
+                    const unsigned action = random() % (edits ? 6 : 4);
+                    if (action <= 1 && typed.size() < kWord.size()) {
+                        typed += kWord[typed.size()];
+                        find_set_texts(app(), typed + "\n");
+                    } else if (action <= 1) {
+                        typed.pop_back();
+                        find_set_texts(app(), typed + "\n");
+                    } else if (action <= 3) {
+                        find_step(app(), action == 3);
+                    } else {
+                        edit_focused(app(), [&](Document& doc, Selection& selection) {
+                            const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+                            Caret caret{blocks[random() % blocks.size()], 0, 0};
+                            if (action == 4)
+                                insert_text(doc, caret, "Cat ");
+                            else
+                                split_block(doc, caret);
+                            selection = selection_at(caret);
+                            return true;
+                        });
+                    }
+                    run_frames();
+                    ASSERT_EQ(app().prompt.text, typed) << what << " at step " << step;
+                    if (held) {
+                        ASSERT_EQ(find_status(app()).searching, !typed.empty()) << what << " at step " << step;
+                        ASSERT_TRUE(find_hits_among(app(), pane(), text_nodes(buffer().doc, buffer().doc.root))
+                                        .empty());
+                    } else {
+                        ASSERT_TRUE(run_frames_until([&] { return find_settled(app()); })) << what;
+                    }
+                }
+                holding.reset();
+                ASSERT_TRUE(run_frames_until([&] { return find_settled(app()); })) << what;
+                run_frames();
+
+                const BarPicture shown = picture();
+                const SearchText fresh(buffer().doc, {});
+                const SearchText::Matches whole = fresh.matches(typed);
+                const std::size_t marked = std::min<std::size_t>(whole.size(), 1001);
+                EXPECT_FALSE(shown.status.searching) << what;
+                EXPECT_EQ(shown.status.count, std::min<std::size_t>(whole.size(), 1000)) << what;
+                EXPECT_EQ(shown.status.capped, whole.size() > 1000) << what;
+                EXPECT_EQ(shown.hits, fresh.select(whole, 0, marked)) << what;
+                const std::optional<std::size_t> current =
+                    shown.selection.empty()
+                        ? std::nullopt
+                        : fresh.index_of(whole, find_origin(buffer().doc, shown.selection,
+                                                            SearchDirection::Backward));
+                EXPECT_EQ(shown.status.current, current && *current < 1000 ? *current + 1 : 0) << what;
+                if (!shown.selection.empty()) {
+                    EXPECT_TRUE(is_match(buffer().doc, typed, shown.selection)) << what;
+                }
+                if (!edits && !held)
+                    answered_at_once = shown;
+                if (!edits && held) {
+                    EXPECT_EQ(shown.selection, answered_at_once->selection) << what;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(FindBar, ClosingTheBarDoesTheStepAskedForWhileItsTextWasRead)
+{
+    start_with(long_documents().front().second);
+    const Caret origin = find_origin(buffer().doc, pane().sel, SearchDirection::Backward);
+    std::optional<SearchTextReadingHeld> holding(std::in_place);
+    open_search(app(), PromptKind::Find, SearchFocus::Take);
+    find_set_texts(app(), "cat\n");
+    find_step(app(), false);
+    ASSERT_TRUE(find_status(app()).searching);
+    holding.reset();
+    hit({SDLK_ESCAPE});
+
+    const SearchText fresh(buffer().doc, {});
+    const std::optional<Selection> first = fresh.next("cat", origin);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(pane().sel, fresh.next("cat", first->active));
+    EXPECT_EQ(app().last_search, "cat");
+}
+
+TEST_F(FindBar, ReadsTheTextOfAShortDocumentAtOnce)
+{
+    start_with(std::string(60'000, 'x') + "\n");
+    EXPECT_FALSE(reads_apart(buffer().doc));
+    start_with(std::string(70'000, 'x') + "\n");
+    EXPECT_TRUE(reads_apart(buffer().doc));
+    std::string empty_cells;
+    for (int row = 0; row < 3000; ++row)
+        empty_cells += "|  |  |  |  |  |\n" + std::string(row == 0 ? "|--|--|--|--|--|\n" : "");
+    start_with(empty_cells);
+    EXPECT_TRUE(reads_apart(buffer().doc)) << "many blocks cost their reading whatever they hold";
 }
 
 using FilePrompts = Input;

@@ -16,6 +16,7 @@
 #include "app/drawing/pane_scrollbar.h"
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/quote_marks.h"
+#include "app/prompts/find_bar.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
@@ -110,7 +111,8 @@ protected:
             return std::ranges::none_of(app().panes,
                                         [](const Pane& pane) { return pane.status_counts.made_apart(); }) &&
                    std::ranges::none_of(
-                       app().buffers, [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; });
+                       app().buffers, [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; }) &&
+                   find_settled(app());
         });
         // A tip falls due a frame or two after the moment that it waits for.
         constexpr int kFramesAlike = 3;

@@ -73,7 +73,7 @@ protected:
         run_frames(2);
         clock.advance(kCalmBeforePageAheadMs * 3);
         run_frames(3);
-        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
+        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr && find_settled(app()); }));
         run_frames(2);
     }
 
@@ -513,8 +513,8 @@ TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
             start_with(documents[document]);
             settle();
             open_find();
-            // The first frame after the bar opens marks the matches already.
-            run_frames();
+            // The frame that takes in the text read, at once for a short document, marks the matches already.
+            ASSERT_TRUE(run_frames_until([&] { return find_settled(app()); }));
             std::string taken = "opened; ";
             const auto marks_of_the_first_matches = [&] {
                 const std::string rows = track_rows(app(), app().focus);

@@ -175,6 +175,7 @@ void fill_find_state(App& app, UiFindState& state)
     state.find_match_count = status.count;
     state.find_count_capped = status.capped;
     state.find_match_index = status.current;
+    state.find_searching = status.searching;
 }
 
 }  // namespace quorvel::app

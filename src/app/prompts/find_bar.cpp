@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL3/SDL_rect.h>
@@ -84,62 +85,85 @@ ChromeShown chrome_of(const App& app, const Pane& pane)
 /// Past this many changed nodes, the text is read again whole.
 constexpr std::size_t kMostRetextedNodes = 4096;
 
-/// What the bar passes over, which reads the whole document, kept while the document, its folds and the
-/// view's reader mode stay as they are; an edit of the text alone is taken into the text read.
-const BarSkips& searched_skips(App& app, Pane& pane)
+/// Takes over a reading that has finished, of whichever state of the document it read.
+void take_reading(SearchTextCache& cache, FindCache& found)
 {
+    const std::shared_ptr<SearchTextJob> job = std::move(cache.reading);
+    cache = {.buffer = job->buffer,
+             .stamp = job->doc.stamp(),
+             .folds = std::move(job->folds),
+             .chrome = job->chrome,
+             .skips = std::move(job->skips),
+             .text = std::move(job->text),
+             .read = std::move(job->doc)};
+    // The matches were found among other blocks.
+    found.stamp = 0;
+}
+
+/// Takes into the text read an edit of the text of its blocks alone, and the matches found in it.
+void take_text_changes(SearchTextCache& cache, FindCache& found, const Document& doc)
+{
+    const std::optional<std::vector<NodeId>> changed = text_changes(doc, cache.read, kMostRetextedNodes);
+    if (!changed)
+        return;
+    const bool keep_matches = found.stamp == cache.stamp;
+    cache.text->retext(doc, *changed, keep_matches ? &found.matches : nullptr);
+    found.stamp = keep_matches ? doc.stamp() : 0;
+    if (keep_matches)
+        ++found.generation;
+    cache.stamp = doc.stamp();
+    cache.read = doc;
+}
+
+/// Takes over a reading made here, or one made apart that has finished, as only the start of a frame does:
+/// what the frame shows is then either all before the text was read or all after.
+bool take_finished_reading(Pane& pane, bool made_apart_too)
+{
+    SearchTextCache& cache = pane.find_text;
+    if (!cache.reading || !cache.reading->finished() || (cache.reading->apart && !made_apart_too))
+        return false;
+    take_reading(cache, pane.find_cache);
+    return true;
+}
+
+/// What the bar passes over in a view and the text that it searches there, as the document, its folds and the
+/// view's reader mode stand; none while a long document is read for them, which no frame waits for. An edit of
+/// the text alone is taken into the text read; any other change reads it again. A reading that a later
+/// change has overtaken is let finish before the next begins, so that a view has one at most.
+SearchTextCache* searched(App& app, Pane& pane)
+{
+    SearchTextCache& cache = pane.find_text;
+    take_finished_reading(pane, false);
+    if (cache.reading)
+        return nullptr;
     const Document& doc = doc_of(app, pane);
     const FoldMap& folds = folds_of(app, pane);
     const ChromeShown chrome = chrome_of(app, pane);
-    SearchTextCache& cache = pane.find_text;
-    const bool same_reading = cache.buffer == pane.buffer && cache.folds == folds && cache.chrome == chrome;
-    if (same_reading && cache.stamp != doc.stamp() && !cache.reading) {
-        if (const std::optional<std::vector<NodeId>> changed =
-                text_changes(doc, cache.read, kMostRetextedNodes)) {
-            // The matches of the text read are kept with it, searched again in the blocks that changed.
-            FindCache& found = pane.find_cache;
-            const bool keep_matches = cache.text && found.stamp == cache.stamp;
-            if (cache.text)
-                cache.text->retext(doc, *changed, keep_matches ? &found.matches : nullptr);
-            found.stamp = keep_matches ? doc.stamp() : 0;
-            if (keep_matches)
-                ++found.generation;
-            cache.stamp = doc.stamp();
-            cache.read = doc;
-        }
-    }
-    if (!same_reading || cache.stamp != doc.stamp()) {
-        const std::shared_ptr<SearchTextJob> job = std::move(cache.reading);
-        cache = {.buffer = pane.buffer, .stamp = doc.stamp(), .folds = folds, .chrome = chrome};
-        if (job && reads(*job, pane.buffer, doc, folds, chrome)) {
-            wait_for(*job);
-            cache.skips = std::move(job->skips);
-            cache.text = std::move(job->text);
-        } else {
-            cache.skips = bar_skips(doc, folds, chrome);
-        }
-        cache.read = doc;
-        // The matches were found among other blocks.
-        pane.find_cache.stamp = 0;
-    }
-    return cache.skips;
+    const bool same_reading =
+        cache.text && cache.buffer == pane.buffer && cache.folds == folds && cache.chrome == chrome;
+    if (same_reading && cache.stamp != doc.stamp())
+        take_text_changes(cache, pane.find_cache, doc);
+    if (same_reading && cache.stamp == doc.stamp())
+        return &cache;
+    cache = {.reading = start_reading_search_text(pane.buffer, doc, folds, chrome)};
+    pane.find_cache.stamp = 0;
+    return take_finished_reading(pane, false) ? searched(app, pane) : nullptr;
 }
 
-const SearchText& searched_text(App& app, Pane& pane)
+const SearchText* searched_text(App& app, Pane& pane)
 {
-    const BarSkips& skips = searched_skips(app, pane);
-    if (!pane.find_text.text)
-        pane.find_text.text.emplace(doc_of(app, pane), skips.hidden);
-    return *pane.find_text.text;
+    SearchTextCache* cache = searched(app, pane);
+    return cache ? &*cache->text : nullptr;
 }
 
 /// The match that `find_next` or `find_prev` answers in what the view shows, looked for in the text read once
 /// where the caret is in a block of it, as it is after the bar's own matches. Where only the chrome that
 /// reader mode hides holds one, it is found there, and showing it shows the chrome.
-std::optional<Selection> search_from(App& app, Pane& pane, Caret from, SearchDirection direction)
+std::optional<Selection> search_from(App& app, Pane& pane, const SearchTextCache& searched, Caret from,
+                                     SearchDirection direction)
 {
-    const SearchText& text = searched_text(app, pane);
-    const BarSkips& skips = searched_skips(app, pane);
+    const SearchText& text = *searched.text;
+    const BarSkips& skips = searched.skips;
     const bool forward = direction == SearchDirection::Forward;
     const auto search = forward ? find_next : find_prev;
     std::optional<Selection> match;
@@ -150,6 +174,16 @@ std::optional<Selection> search_from(App& app, Pane& pane, Caret from, SearchDir
     if (!match && skips.folded < skips.hidden.size())
         match = search(doc_of(app, pane), app.prompt.text, from, skips.folded_only());
     return match;
+}
+
+/// A search that waits for the text being read, done by the first frame that finds it read. Searches owed
+/// one after another, each from where the last left the selection, end as they would have, had the text been
+/// there; a search again as typed is the same however many keys asked for it since.
+void owe(App& app, OwedSearch search)
+{
+    std::vector<OwedSearch>& owed = app.prompt.owed;
+    if (search != OwedSearch::Retype || owed.empty() || owed.back() != OwedSearch::Retype)
+        owed.push_back(search);
 }
 
 bool refuse_replacing(App& app)
@@ -179,11 +213,16 @@ void find_retype(App& app)
     Pane& pane = focused_pane(app);
     const Document& doc = doc_of(app, pane);
     reset_blink(app);
+    const SearchTextCache* text = searched(app, pane);
+    if (!text) {
+        owe(app, OwedSearch::Retype);
+        return;
+    }
 
     const bool own_selection = bar_made_selection(app, pane);
     if (!own_selection)
         app.prompt.origin = find_origin(doc, pane.sel, SearchDirection::Backward);
-    if (const auto match = search_from(app, pane, app.prompt.origin, SearchDirection::Forward))
+    if (const auto match = search_from(app, pane, *text, app.prompt.origin, SearchDirection::Forward))
         show_match(app, pane, *match);
     else if (own_selection && !pane.sel.empty())
         select_for_bar(app, pane, selection_at(app.prompt.origin));
@@ -209,11 +248,16 @@ void find_step(App& app, bool backward)
     Pane& pane = focused_pane(app);
     const Document& doc = doc_of(app, pane);
     const SearchDirection direction = backward ? SearchDirection::Backward : SearchDirection::Forward;
-    if (const auto match = search_from(app, pane, find_origin(doc, pane.sel, direction), direction)) {
+    reset_blink(app);
+    const SearchTextCache* text = searched(app, pane);
+    if (!text) {
+        owe(app, backward ? OwedSearch::Backward : OwedSearch::Forward);
+        return;
+    }
+    if (const auto match = search_from(app, pane, *text, find_origin(doc, pane.sel, direction), direction)) {
         app.prompt.origin = match->anchor;
         show_match(app, pane, *match);
     }
-    reset_blink(app);
 }
 
 void find_replace_one(App& app)
@@ -261,7 +305,13 @@ const SearchText::Matches& find_matches(App& app, Pane& pane)
     const Document& doc = doc_of(app, pane);
     FindCache& cache = pane.find_cache;
     // The text is read first, since reading it again drops the matches found in the text before.
-    const SearchText* text = app.prompt.text.empty() ? nullptr : &searched_text(app, pane);
+    const SearchText* text = app.prompt.text.empty() ? nullptr : searched_text(app, pane);
+    if (!text && !app.prompt.text.empty()) {
+        // Nothing is counted or marked until the text is read; what was, goes.
+        if (cache.stamp != 0 || !cache.key.empty())
+            cache = {.generation = cache.generation + 1};
+        return cache.matches;
+    }
     if (cache.key != app.prompt.text || cache.stamp != doc.stamp()) {
         cache.key = app.prompt.text;
         cache.stamp = doc.stamp();
@@ -277,14 +327,58 @@ std::vector<Selection> find_hits(App& app, Pane& pane, std::size_t first, std::s
     const SearchText::Matches& matches = find_matches(app, pane);
     if (matches.starts.empty())
         return {};
-    return searched_text(app, pane).select(matches, first, last);
+    return searched_text(app, pane)->select(matches, first, last);
 }
 
 std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks)
 {
     if (find_matches(app, pane).starts.empty())
         return {};
-    return searched_text(app, pane).select_among(app.prompt.text, blocks);
+    return searched_text(app, pane)->select_among(app.prompt.text, blocks);
+}
+
+void do_owed_searches(App& app)
+{
+    for (Pane& pane : app.panes)
+        take_finished_reading(pane, true);
+    if (app.prompt.owed.empty())
+        return;
+    if (!find_prompt_open(app)) {
+        app.prompt.owed.clear();
+        return;
+    }
+    if (!searched(app, focused_pane(app)))
+        return;
+    for (const OwedSearch search : std::exchange(app.prompt.owed, {})) {
+        if (search == OwedSearch::Retype)
+            find_retype(app);
+        else
+            find_step(app, search == OwedSearch::Backward);
+    }
+}
+
+void finish_owed_searches(App& app)
+{
+    // A reading of a document edited since it began gives way to one of the document as it stands.
+    while (!app.prompt.owed.empty() && find_prompt_open(app)) {
+        if (const std::shared_ptr<SearchTextJob> reading = focused_pane(app).find_text.reading)
+            reading->wait();
+        do_owed_searches(app);
+    }
+}
+
+bool find_reads_apart(const App& app)
+{
+    return std::ranges::any_of(app.panes, [](const Pane& pane) {
+        return pane.find_text.reading && !pane.find_text.reading->finished();
+    });
+}
+
+bool find_settled(const App& app)
+{
+    // Without a find text, nothing takes in a reading that has finished, nor needs to.
+    const std::shared_ptr<SearchTextJob>& reading = focused_pane(app).find_text.reading;
+    return app.prompt.owed.empty() && !(reading && (!reading->finished() || has_find_text(app)));
 }
 
 bool find_is_current(const App& app, const Pane& pane)
@@ -295,6 +389,8 @@ bool find_is_current(const App& app, const Pane& pane)
 FindStatus find_status(App& app)
 {
     Pane& pane = focused_pane(app);
+    if (has_find_text(app) && !searched(app, pane))
+        return {.searching = true};
     const SearchText::Matches& matches = find_matches(app, pane);
     FindStatus status{.count = static_cast<std::uint32_t>(std::min(matches.size(), kMostCounted)),
                       .capped = matches.size() > kMostCounted};
@@ -302,7 +398,7 @@ FindStatus find_status(App& app)
         return status;
 
     const Caret start = find_origin(doc_of(app, pane), pane.sel, SearchDirection::Backward);
-    if (const auto index = searched_text(app, pane).index_of(matches, start); index && *index < kMostCounted)
+    if (const auto index = searched_text(app, pane)->index_of(matches, start); index && *index < kMostCounted)
         status.current = static_cast<std::uint32_t>(*index) + 1;
     return status;
 }

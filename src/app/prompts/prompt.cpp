@@ -68,6 +68,7 @@ void open_prompt(App& app, PromptKind kind, std::string text)
 
 void close_prompt(App& app)
 {
+    finish_owed_searches(app);
     if (find_prompt_open(app)) {
         app.last_search = std::move(app.prompt.text);
         app.last_replace = std::move(app.prompt.replace);

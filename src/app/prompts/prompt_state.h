@@ -54,6 +54,9 @@ constexpr bool prompt_keeps_history(PromptKind kind)
     return kind >= PromptKind::ExportAs && kind <= PromptKind::Include;
 }
 
+/// A search of the find bar that waits for the text it searches to be read.
+enum class OwedSearch : std::uint8_t { Retype, Forward, Backward };
+
 /// The open prompt; by default, none.
 struct PromptState {
     PromptKind kind = PromptKind::None;
@@ -66,6 +69,7 @@ struct PromptState {
     Caret origin;         ///< Where search-as-you-type starts.
     Selection match;      ///< What the find bar selected last.
     BufferId origin_buffer = kNoBuffer;
+    std::vector<OwedSearch> owed;  ///< Of the find bar, in the order asked.
     Ticks opened = 0;  ///< A message flashed after this answers the prompt, and shows in its line.
 
     /// The stretch whose summary the prompt edits, or the bibliography entry whose key it sets. A link or a

@@ -37,6 +37,7 @@
 #include "app/media/media_panel_drawing.h"
 #include "app/media/player_upkeep.h"
 #include "app/prompts/file_dialog.h"
+#include "app/prompts/find_bar.h"
 #include "app/prompts/prompt.h"
 #include "app/reading/page_tile_hooks.h"
 #include "app/reading/sheet_memory_flush.h"
@@ -184,6 +185,7 @@ void collect_background_work(App& app)
     update_touch(app);
     sync_nav_history(app);
     poll_fetches(app);
+    do_owed_searches(app);
     poll_lsp(app);
     poll_download_folder_picks(app);
     poll_file_dialog(app);

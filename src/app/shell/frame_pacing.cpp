@@ -11,6 +11,7 @@
 
 #include "app/clipboard/x11_selections.h"
 #include "app/input/gamepad.h"
+#include "app/prompts/find_bar.h"
 #include "app/shell/app.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_layout.h"
@@ -68,11 +69,12 @@ bool is_in_motion(const App& app)
            stick_cursor_visible(app);
 }
 
-/// Pictures being loaded, the first counts of a long document, the text of a long primary selection that
+/// Pictures being loaded, the first counts of a long document, the text that the find bar searches in one,
+/// the text of a long primary selection that
 /// other programs may be waiting for, and a system dialog that may answer at any moment.
 bool awaits_other_threads(const App& app)
 {
-    if (app.image_refresh_pending || app.file_dialog || app.primary_job)
+    if (app.image_refresh_pending || app.file_dialog || app.primary_job || find_reads_apart(app))
         return true;
     if (std::ranges::any_of(app.panes, [](const Pane& pane) { return pane.status_counts.made_apart(); }) ||
         std::ranges::any_of(app.buffers,

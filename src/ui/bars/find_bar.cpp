@@ -165,7 +165,7 @@ void find_row(Frame& frame, FindBar& bar, const Columns& columns)
     }
     ImGui::PushTabStop(false);
     step_buttons(frame, bar);
-    if (!columns.narrow && !bar.find.field.text().empty())
+    if (!columns.narrow && !bar.find.field.text().empty() && !frame.state.find_searching)
         draw_status(frame);
     close_button(frame, bar, columns);
     ImGui::PopTabStop();

@@ -90,6 +90,7 @@ struct UiFindState {
     std::size_t find_match_count = 0;
     bool find_count_capped = false;    ///< There are more matches than were counted.
     std::size_t find_match_index = 0;  ///< Of the selected match, from 1; 0 for none.
+    bool find_searching = false;       ///< The search has not yet counted, and the bar shows no count.
 };
 
 }  // namespace quorvel
