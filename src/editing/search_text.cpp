@@ -163,6 +163,32 @@ SearchText::Matches SearchText::matches(std::string_view needle, std::size_t lim
     return found;
 }
 
+SearchText::Matches SearchText::matches(std::string_view needle, std::size_t limit, const Matches& shorter) const
+{
+    Matches found{.limit = limit};
+    append_folded(found.needle, needle);
+    found.length = found.needle.size();
+    if (!whole(shorter) || shorter.needle.empty() || !found.needle.starts_with(shorter.needle)) {
+        search_into(found, 0, text_.size());
+        return found;
+    }
+    // Every place where the shorter needle is found, also one that overlaps a match, lies within a match
+    // that a search from the start finds, as each goes on from the end of the last; so does each place of the
+    // longer needle, which the same search finds first among them.
+    const std::string_view text = text_;
+    std::size_t from = 0;
+    for (const std::size_t start : shorter.starts) {
+        for (std::size_t at = std::max(start, from); at < start + shorter.length && found.size() < limit; ++at) {
+            if (text.substr(at, found.length) == found.needle) {
+                found.starts.push_back(at);
+                from = at + found.length;
+                at = from - 1;
+            }
+        }
+    }
+    return found;
+}
+
 void SearchText::search_into(Matches& found, std::size_t from, std::size_t to) const
 {
     const std::string_view wanted = found.needle;
@@ -268,6 +294,24 @@ std::optional<Selection> SearchText::next(std::string_view needle, Caret from) c
     if (at == std::string::npos)
         at = text_.find(wanted);
     return match_at(at, wanted.size());
+}
+
+std::optional<Selection> SearchText::next(const Matches& all, Caret from) const
+{
+    if (all.starts.empty() || !holds(from.node))
+        return std::nullopt;
+    // Each place of the needle lies within a match of `all`, the first of them being the first of the text.
+    const std::string_view text = text_;
+    const std::size_t caret = byte_at(from);
+    const auto first = std::ranges::lower_bound(all.starts, caret, {}, [&](std::size_t start) {
+        return start + all.length - 1;
+    });
+    for (auto start = first; start != all.starts.end(); ++start) {
+        for (std::size_t at = std::max(*start, caret); at < *start + all.length; ++at)
+            if (text.substr(at, all.length) == all.needle)
+                return match_at(at, all.length);
+    }
+    return match_at(all.starts.front(), all.length);
 }
 
 std::optional<Selection> SearchText::previous(std::string_view needle, Caret from) const

@@ -37,6 +37,14 @@ public:
     Matches matches(std::string_view needle,
                     std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
 
+    /// Whether `matches` holds every match of its needle, none being left past its limit.
+    static bool whole(const Matches& matches) { return matches.size() < matches.limit; }
+
+    /// What `matches(needle, limit)` finds, looked for only where `shorter` lies when it holds every match of
+    /// a needle that `needle` begins with, as a word typed a letter at a time gives: each place where the
+    /// longer needle is found lies within one of those.
+    Matches matches(std::string_view needle, std::size_t limit, const Matches& shorter) const;
+
     /// The selections of the matches from the `first` to before the `last`, in order.
     std::vector<Selection> select(const Matches& matches, std::size_t first, std::size_t last) const;
 
@@ -56,6 +64,9 @@ public:
 
     /// What `find_next` answers from a caret in a block that this holds.
     std::optional<Selection> next(std::string_view needle, Caret from) const;
+
+    /// What `next` answers for the needle of `all`, which holds every match of it: found within those.
+    std::optional<Selection> next(const Matches& all, Caret from) const;
 
     /// What `find_prev` answers from a caret in a block that this holds.
     std::optional<Selection> previous(std::string_view needle, Caret from) const;

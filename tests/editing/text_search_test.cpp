@@ -169,6 +169,51 @@ TEST(TextSearch, TextReadOnceGoesOnFromACaretAsASearchOfTheBlocksDoes)
     });
 }
 
+TEST(TextSearch, ALongerNeedleFoundWhereAShorterOneWasFindsWhatASearchOfTheWholeTextFinds)
+{
+    // Letters of few kinds, so that needles overlap themselves and one another, in blocks of several spans.
+    std::mt19937 random(87);
+    const auto letters = [&] {
+        std::string text;
+        for (std::size_t count = random() % 12; count > 0; --count)
+            text += "aAb"[random() % 3];
+        return text;
+    };
+    std::vector<std::string> needles;
+    for (const std::string_view letters_of_needles : {"a", "b", "aa", "ab", "ba", "aab", "aaa", "abab", "aaab"})
+        needles.emplace_back(letters_of_needles);
+    for (int walk = 0; walk < 40; ++walk) {
+        std::string outline;
+        for (int block = 0; block < 4; ++block)
+            outline += "p(\"" + letters() + "\" strong\"" + letters() + "\" \"" + letters() + "\") ";
+        const auto [doc, selection] = read_outline(outline);
+        const SearchText text(doc, {});
+        for (const std::string& needle : needles) {
+            const SearchText::Matches all = text.matches(needle);
+            for (std::size_t shorter = 1; shorter < needle.size(); ++shorter) {
+                for (const std::size_t limit : {std::size_t{2}, std::size_t{1000}}) {
+                    const SearchText::Matches before = text.matches(needle.substr(0, shorter), limit);
+                    const SearchText::Matches narrowed = text.matches(needle, limit, before);
+                    const SearchText::Matches fresh = text.matches(needle, limit);
+                    EXPECT_EQ(narrowed.starts, fresh.starts) << outline << needle << " after " << shorter;
+                    EXPECT_EQ(narrowed.length, fresh.length);
+                }
+            }
+            for (const NodeId block : text_nodes(doc, doc.root)) {
+                const auto& spans = doc.get(block).spans;
+                for (std::uint32_t span = 0; span <= spans.size(); ++span) {
+                    const std::size_t length = span < spans.size() ? utf8_length(spans[span].text) : 0;
+                    for (std::uint32_t offset = 0; offset <= length; ++offset) {
+                        const Caret from{block, span, offset};
+                        EXPECT_EQ(text.next(all, from), find_next(doc, needle, from, {}))
+                            << outline << needle << " " << block << ":" << span << ":" << offset;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(TextSearch, TextReadOnceFindsItsWayAmongBlocksWhoseIdsDoNotRiseWithTheirPlaces)
 {
     auto [doc, selection] = read_outline(R"(p("ab") p("x" em"Ab" "b") p("ab ab"))");

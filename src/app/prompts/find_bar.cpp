@@ -167,7 +167,10 @@ std::optional<Selection> search_from(App& app, Pane& pane, const SearchTextCache
     const bool forward = direction == SearchDirection::Forward;
     const auto search = forward ? find_next : find_prev;
     std::optional<Selection> match;
-    if (text.holds(from.node))
+    const SearchText::Matches& found = find_matches(app, pane);
+    if (text.holds(from.node) && forward && SearchText::whole(found))
+        match = text.next(found, from);
+    else if (text.holds(from.node))
         match = forward ? text.next(app.prompt.text, from) : text.previous(app.prompt.text, from);
     else
         match = search(doc_of(app, pane), app.prompt.text, from, skips.hidden);
@@ -313,10 +316,17 @@ const SearchText::Matches& find_matches(App& app, Pane& pane)
         return cache.matches;
     }
     if (cache.key != app.prompt.text || cache.stamp != doc.stamp()) {
+        // A letter typed after the text looks only where the text was found, when it was found few times.
+        const bool narrows = cache.stamp == doc.stamp();
         cache.key = app.prompt.text;
         cache.stamp = doc.stamp();
         // Only as many as are counted and one more are kept: a band finds its own in its blocks' text.
-        cache.matches = text ? text->matches(cache.key, kMostCounted + 1) : SearchText::Matches();
+        if (!text)
+            cache.matches = {};
+        else if (narrows)
+            cache.matches = text->matches(cache.key, kMostCounted + 1, cache.matches);
+        else
+            cache.matches = text->matches(cache.key, kMostCounted + 1);
         ++cache.generation;
     }
     return cache.matches;
