@@ -621,9 +621,9 @@ void measure_block_edits()
     return milliseconds_since(start);
 }
 
-/// A word typed into the find bar over a page: the slowest key and the median, in milliseconds from the key to
-/// the frame that takes it, and the first key to the frame that shows its match and the count, which over a
-/// long page waits for its text to be read.
+/// A word typed into the find bar over a page: the slowest key and the median, in milliseconds from the key
+/// to the frame that takes it, and the first key to the frame that shows its match and the count, which over
+/// a long page waits for its text to be read.
 struct FindKeys {
     double slowest = 0;
     double median = 0;
@@ -2103,7 +2103,8 @@ LargeFigures measure_large(bool openings_only)
     std::optional<FindKeys> find_keys;
     if (const auto answer = output_of_own_process({"--finding", base, page})) {
         FindKeys read;
-        if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.slowest, &read.median, &read.first_to_match) == 3)
+        if (std::sscanf(answer->c_str(), "%lf %lf %lf", &read.slowest, &read.median, &read.first_to_match) ==
+            3)
             find_keys = read;
     }
     figures.finding.push_back({"reference page, 5.8 MB, HTML", find_keys});

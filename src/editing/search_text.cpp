@@ -163,7 +163,8 @@ SearchText::Matches SearchText::matches(std::string_view needle, std::size_t lim
     return found;
 }
 
-SearchText::Matches SearchText::matches(std::string_view needle, std::size_t limit, const Matches& shorter) const
+SearchText::Matches SearchText::matches(std::string_view needle, std::size_t limit,
+                                        const Matches& shorter) const
 {
     Matches found{.limit = limit};
     append_folded(found.needle, needle);
@@ -178,7 +179,8 @@ SearchText::Matches SearchText::matches(std::string_view needle, std::size_t lim
     const std::string_view text = text_;
     std::size_t from = 0;
     for (const std::size_t start : shorter.starts) {
-        for (std::size_t at = std::max(start, from); at < start + shorter.length && found.size() < limit; ++at) {
+        for (std::size_t at = std::max(start, from); at < start + shorter.length && found.size() < limit;
+             ++at) {
             if (text.substr(at, found.length) == found.needle) {
                 found.starts.push_back(at);
                 from = at + found.length;
@@ -303,9 +305,8 @@ std::optional<Selection> SearchText::next(const Matches& all, Caret from) const
     // Each place of the needle lies within a match of `all`, the first of them being the first of the text.
     const std::string_view text = text_;
     const std::size_t caret = byte_at(from);
-    const auto first = std::ranges::lower_bound(all.starts, caret, {}, [&](std::size_t start) {
-        return start + all.length - 1;
-    });
+    const auto first = std::ranges::lower_bound(all.starts, caret, {},
+                                                [&](std::size_t start) { return start + all.length - 1; });
     for (auto start = first; start != all.starts.end(); ++start) {
         for (std::size_t at = std::max(*start, caret); at < *start + all.length; ++at)
             if (text.substr(at, all.length) == all.needle)

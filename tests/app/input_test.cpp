@@ -1675,10 +1675,13 @@ std::vector<std::pair<const char*, std::string>> long_documents()
         const std::string words = each % 9 == 4 ? "a cat and a Cat, " : "plain words here, ";
         paragraphs += words + "\n\n";
         paragraph += words;
-        formulas += each % 9 == 4 ? "$c_{" + std::to_string(each) + "}$ cat " : "$x_{" + std::to_string(each) + "}$ ";
+        formulas +=
+            each % 9 == 4 ? "$c_{" + std::to_string(each) + "}$ cat " : "$x_{" + std::to_string(each) + "}$ ";
         table += "| " + words + " | " + std::to_string(each) + " |\n";
     }
-    return {{"paragraphs", paragraphs}, {"paragraph", paragraph + "\n"}, {"formulas", formulas + "\n"},
+    return {{"paragraphs", paragraphs},
+            {"paragraph", paragraph + "\n"},
+            {"formulas", formulas + "\n"},
             {"table", table}};
 }
 
@@ -1704,8 +1707,8 @@ TEST_F(FindBar, AnswersKeysAtOnceOverALongTextAndShowsWhatAWholeSearchFindsOnceI
             const bool edits = seed % 2 == 0;
             std::optional<BarPicture> answered_at_once;
             for (const bool held : {false, true}) {
-                const std::string what = std::string(kind) + " seed " + std::to_string(seed) +
-                                         (held ? " while read" : " as read");
+                const std::string what =
+                    std::string(kind) + " seed " + std::to_string(seed) + (held ? " while read" : " as read");
                 start_with(text);
                 ASSERT_TRUE(reads_apart(buffer().doc)) << what;
                 std::optional<SearchTextReadingHeld> holding;
@@ -1739,9 +1742,11 @@ TEST_F(FindBar, AnswersKeysAtOnceOverALongTextAndShowsWhatAWholeSearchFindsOnceI
                     run_frames();
                     ASSERT_EQ(app().prompt.text, typed) << what << " at step " << step;
                     if (held) {
-                        ASSERT_EQ(find_status(app()).searching, !typed.empty()) << what << " at step " << step;
-                        ASSERT_TRUE(find_hits_among(app(), pane(), text_nodes(buffer().doc, buffer().doc.root))
-                                        .empty());
+                        ASSERT_EQ(find_status(app()).searching, !typed.empty())
+                            << what << " at step " << step;
+                        ASSERT_TRUE(
+                            find_hits_among(app(), pane(), text_nodes(buffer().doc, buffer().doc.root))
+                                .empty());
                     } else {
                         ASSERT_TRUE(run_frames_until([&] { return find_settled(app()); })) << what;
                     }
@@ -1759,10 +1764,9 @@ TEST_F(FindBar, AnswersKeysAtOnceOverALongTextAndShowsWhatAWholeSearchFindsOnceI
                 EXPECT_EQ(shown.status.capped, whole.size() > 1000) << what;
                 EXPECT_EQ(shown.hits, fresh.select(whole, 0, marked)) << what;
                 const std::optional<std::size_t> current =
-                    shown.selection.empty()
-                        ? std::nullopt
-                        : fresh.index_of(whole, find_origin(buffer().doc, shown.selection,
-                                                            SearchDirection::Backward));
+                    shown.selection.empty() ? std::nullopt
+                                            : fresh.index_of(whole, find_origin(buffer().doc, shown.selection,
+                                                                                SearchDirection::Backward));
                 EXPECT_EQ(shown.status.current, current && *current < 1000 ? *current + 1 : 0) << what;
                 if (!shown.selection.empty()) {
                     EXPECT_TRUE(is_match(buffer().doc, typed, shown.selection)) << what;

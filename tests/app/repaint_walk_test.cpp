@@ -111,7 +111,8 @@ protected:
             return std::ranges::none_of(app().panes,
                                         [](const Pane& pane) { return pane.status_counts.made_apart(); }) &&
                    std::ranges::none_of(
-                       app().buffers, [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; }) &&
+                       app().buffers,
+                       [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; }) &&
                    find_settled(app());
         });
         // A tip falls due a frame or two after the moment that it waits for.

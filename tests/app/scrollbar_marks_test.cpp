@@ -73,7 +73,8 @@ protected:
         run_frames(2);
         clock.advance(kCalmBeforePageAheadMs * 3);
         run_frames(3);
-        ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr && find_settled(app()); }));
+        ASSERT_TRUE(
+            run_frames_until([&] { return buffer().first_counts == nullptr && find_settled(app()); }));
         run_frames(2);
     }
 

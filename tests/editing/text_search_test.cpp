@@ -180,7 +180,8 @@ TEST(TextSearch, ALongerNeedleFoundWhereAShorterOneWasFindsWhatASearchOfTheWhole
         return text;
     };
     std::vector<std::string> needles;
-    for (const std::string_view letters_of_needles : {"a", "b", "aa", "ab", "ba", "aab", "aaa", "abab", "aaab"})
+    for (const std::string_view letters_of_needles :
+         {"a", "b", "aa", "ab", "ba", "aab", "aaa", "abab", "aaab"})
         needles.emplace_back(letters_of_needles);
     for (int walk = 0; walk < 40; ++walk) {
         std::string outline;

@@ -127,8 +127,8 @@ bool take_finished_reading(Pane& pane, bool made_apart_too)
 }
 
 /// What the bar passes over in a view and the text that it searches there, as the document, its folds and the
-/// view's reader mode stand; none while a long document is read for them, which no frame waits for. An edit of
-/// the text alone is taken into the text read; any other change reads it again. A reading that a later
+/// view's reader mode stand; none while a long document is read for them, which no frame waits for. An edit
+/// of the text alone is taken into the text read; any other change reads it again. A reading that a later
 /// change has overtaken is let finish before the next begins, so that a view has one at most.
 SearchTextCache* searched(App& app, Pane& pane)
 {

@@ -56,8 +56,9 @@ bool reads_apart(const Document& doc);
 std::shared_ptr<SearchTextJob> start_reading_search_text(BufferId buffer, const Document& doc,
                                                          const FoldMap& folds, ChromeShown chrome);
 
-/// While one lives, a reading apart waits before it reads, so that a test sees what the frames show meanwhile;
-/// for ten seconds at most, so that a frame that waited for it would show as slow rather than hang.
+/// While one lives, a reading apart waits before it reads, so that a test sees what the frames show
+/// meanwhile; for ten seconds at most, so that a frame that waited for it would show as slow rather than
+/// hang.
 class SearchTextReadingHeld {
 public:
     SearchTextReadingHeld();
