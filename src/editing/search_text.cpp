@@ -238,7 +238,48 @@ std::vector<Selection> SearchText::select(const Matches& matches, std::size_t fi
     return selections;
 }
 
-std::vector<Selection> SearchText::select_among(std::string_view needle, std::span<const NodeId> blocks) const
+namespace {
+
+/// Whether the end of `needle` is also a beginning of it, as of "aa" or "abab": a search from the start of
+/// a block may then pass over a place of it that one from further on finds.
+bool overlaps_itself(std::string_view needle)
+{
+    // The longest border of each beginning, as a string matcher finds them.
+    std::vector<std::size_t> border(needle.size() + 1, 0);
+    for (std::size_t at = 1, length = 0; at < needle.size(); ++at) {
+        while (length > 0 && needle[at] != needle[length])
+            length = border[length];
+        if (needle[at] == needle[length])
+            ++length;
+        border[at + 1] = length;
+    }
+    return !needle.empty() && border[needle.size()] > 0;
+}
+
+/// The earliest and the latest of the places in `shown` that lie in `block`.
+std::optional<std::pair<Caret, Caret>> reach_in(NodeId block, std::span<const Caret> shown)
+{
+    const auto before = [](const Caret& a, const Caret& b) {
+        return a.span != b.span ? a.span < b.span : a.offset < b.offset;
+    };
+    std::optional<std::pair<Caret, Caret>> reach;
+    for (const Caret& place : shown) {
+        if (place.node != block)
+            continue;
+        if (!reach)
+            reach.emplace(place, place);
+        else if (before(place, reach->first))
+            reach->first = place;
+        else if (before(reach->second, place))
+            reach->second = place;
+    }
+    return reach;
+}
+
+}  // namespace
+
+std::vector<Selection> SearchText::select_among(std::string_view needle, std::span<const NodeId> blocks,
+                                                std::span<const Caret> shown) const
 {
     std::size_t first = block_count();
     std::size_t last = 0;
@@ -257,9 +298,19 @@ std::vector<Selection> SearchText::select_among(std::string_view needle, std::sp
     if (first > last || wanted.empty())
         return selections;
     // No match runs past the end of a block, so those from the start of one are those of the whole text.
-    const std::string_view text = std::string_view(text_).substr(0, place_of(last).end);
+    std::size_t from = place_of(first).start;
+    std::size_t end = place_of(last).end;
+    // A needle that cannot overlap itself is found alike from anywhere, so a long block is searched only
+    // about what is in sight of it.
+    if (!overlaps_itself(wanted)) {
+        if (const auto reach = reach_in(id_of(first), shown))
+            from = std::max(from, byte_at(reach->first) - std::min(byte_at(reach->first), wanted.size() - 1));
+        if (const auto reach = reach_in(id_of(last), shown))
+            end = std::min(end, byte_at(reach->second) + wanted.size());
+    }
+    const std::string_view text = std::string_view(text_).substr(0, end);
     Placer placer(*this);
-    for (std::size_t at = text.find(wanted, place_of(first).start); at != std::string_view::npos;
+    for (std::size_t at = text.find(wanted, from); at != std::string_view::npos;
          at = text.find(wanted, at + wanted.size()))
         selections.push_back(placer.select(at, wanted.size()));
     return selections;

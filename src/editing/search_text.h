@@ -50,8 +50,10 @@ public:
 
     /// The selections of the matches of `needle` in the blocks from the first to the last of `blocks` that
     /// this holds, in whatever order `blocks` names them: those that a band of a layout may show, found in
-    /// their text alone.
-    std::vector<Selection> select_among(std::string_view needle, std::span<const NodeId> blocks) const;
+    /// their text alone. Where `shown` names the places of the characters in sight, those beyond the first
+    /// and the last of them may be left out, as in a long block of which a band shows a little.
+    std::vector<Selection> select_among(std::string_view needle, std::span<const NodeId> blocks,
+                                        std::span<const Caret> shown = {}) const;
 
     /// Which of the matches begins at `anchor`, if one does.
     std::optional<std::size_t> index_of(const Matches& matches, Caret anchor) const;

@@ -215,6 +215,59 @@ TEST(TextSearch, ALongerNeedleFoundWhereAShorterOneWasFindsWhatASearchOfTheWhole
     }
 }
 
+TEST(TextSearch, TheMatchesOfABandAreThoseOfItsBlocksThatReachWhatItShows)
+{
+    std::mt19937 random(88);
+    const auto letters = [&] {
+        std::string text;
+        const std::string_view kinds[] = {"a", "A", "b", "\xC3\xA9"};
+        for (std::size_t count = random() % 30; count > 0; --count)
+            text += kinds[random() % 4];
+        return text;
+    };
+    const auto before = [](const Caret& a, const Caret& b) {
+        return a.span != b.span ? a.span < b.span : a.offset < b.offset;
+    };
+    for (int walk = 0; walk < 60; ++walk) {
+        std::string outline;
+        for (int block = 0; block < 3; ++block)
+            outline += "p(\"" + letters() + "\" strong\"" + letters() + "\" \"" + letters() + "\") ";
+        const auto [doc, selection] = read_outline(outline);
+        const SearchText text(doc, {});
+        const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+        const auto some_place = [&](NodeId block) {
+            const auto& spans = doc.get(block).spans;
+            const auto span = static_cast<std::uint32_t>(random() % spans.size());
+            const std::size_t length = utf8_length(spans[span].text);
+            return Caret{block, span, static_cast<std::uint32_t>(length == 0 ? 0 : random() % length)};
+        };
+        // A band from a place in one block to a place in the same block or a later one.
+        const std::size_t first_block = random() % blocks.size();
+        const std::size_t last_block = first_block + random() % (blocks.size() - first_block);
+        Caret first = some_place(blocks[first_block]);
+        Caret last = some_place(blocks[last_block]);
+        if (first_block == last_block && before(last, first))
+            std::swap(first, last);
+        const std::vector<NodeId> band(blocks.begin() + static_cast<std::ptrdiff_t>(first_block),
+                                       blocks.begin() + static_cast<std::ptrdiff_t>(last_block) + 1);
+        const std::vector<Caret> shown = {last, first};
+        for (const std::string_view needle : {"a", "ab", "b", "aa", "aba", "\xC3\xA9" "a", "ba"}) {
+            const std::vector<Selection> whole = text.select_among(needle, band);
+            const std::vector<Selection> near = text.select_among(needle, band, shown);
+            for (const Selection& match : near)
+                EXPECT_NE(std::ranges::find(whole, match), whole.end()) << outline << needle;
+            for (const Selection& match : whole) {
+                const bool ends_before = match.anchor.node == first.node && !before(first, match.active);
+                const bool begins_after = match.anchor.node == last.node && before(last, match.anchor);
+                if (!ends_before && !begins_after) {
+                    EXPECT_NE(std::ranges::find(near, match), near.end())
+                        << outline << needle << " " << match.anchor.span << ":" << match.anchor.offset;
+                }
+            }
+        }
+    }
+}
+
 TEST(TextSearch, TextReadOnceFindsItsWayAmongBlocksWhoseIdsDoNotRiseWithTheirPlaces)
 {
     auto [doc, selection] = read_outline(R"(p("ab") p("x" em"Ab" "b") p("ab ab"))");

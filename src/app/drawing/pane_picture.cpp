@@ -38,16 +38,6 @@ bool shows_find_hits(const App& app, const Pane& pane)
     return find_bar_h(app, pane) > 0 && !app.prompt.text.empty();
 }
 
-/// The blocks of the glyphs in a band, as they come, each once where it repeats.
-std::vector<NodeId> nodes_in(const LayoutResult& layout, Band band)
-{
-    std::vector<NodeId> nodes;
-    for (const std::uint32_t number : glyphs_in_band(layout, band))
-        if (const NodeId node = layout.glyphs[number].node; nodes.empty() || nodes.back() != node)
-            nodes.push_back(node);
-    return nodes;
-}
-
 /// What a view's picture shows over its layout, drawn from its key alone and from the caches that the key
 /// names by their generations.
 Highlights highlights_of(App& app, int view, const RasterKey& key, Band band, double scroll)
@@ -68,7 +58,7 @@ Highlights highlights_of(App& app, int view, const RasterKey& key, Band band, do
                                    style.author_mark};
     if (key.find_hits != 0)
         highlights.find_matches = {
-            find_highlight_rects(layout, find_hits_among(app, pane, nodes_in(layout, band)),
+            find_highlight_rects(layout, find_hits_in(app, pane, layout, band),
                                  key.find_current ? key.selection : Selection{}, scroll, extents, band),
             style.find_match};
     highlights.spoken_passage = wash(key.speech.rest, style.find_current);

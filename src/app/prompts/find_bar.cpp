@@ -340,11 +340,25 @@ std::vector<Selection> find_hits(App& app, Pane& pane, std::size_t first, std::s
     return searched_text(app, pane)->select(matches, first, last);
 }
 
-std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks)
+std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks,
+                                       std::span<const Caret> shown)
 {
     if (find_matches(app, pane).starts.empty())
         return {};
-    return searched_text(app, pane)->select_among(app.prompt.text, blocks);
+    return searched_text(app, pane)->select_among(app.prompt.text, blocks, shown);
+}
+
+std::vector<Selection> find_hits_in(App& app, Pane& pane, const LayoutResult& layout, Band band)
+{
+    std::vector<NodeId> blocks;
+    std::vector<Caret> shown;
+    for (const std::uint32_t number : glyphs_in_band(layout, band)) {
+        const PositionedGlyph& glyph = layout.glyphs[number];
+        if (blocks.empty() || blocks.back() != glyph.node)
+            blocks.push_back(glyph.node);
+        shown.push_back({glyph.node, glyph.span, glyph.offset});
+    }
+    return find_hits_among(app, pane, blocks, shown);
 }
 
 void do_owed_searches(App& app)

@@ -8,6 +8,7 @@
 
 #include "document/caret.h"
 #include "editing/search_text.h"
+#include "layout/glyph_index.h"
 
 struct SDL_Rect;
 
@@ -53,8 +54,14 @@ const SearchText::Matches& find_matches(App& app, Pane& pane);
 std::vector<Selection> find_hits(App& app, Pane& pane, std::size_t first, std::size_t last);
 
 /// The selections of the matches in a view that lie among `blocks`, from the first of them to the last:
-/// those that a band of its layout shows.
-std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks);
+/// those that a band of its layout shows. Where `shown` names the places of its characters, those beyond the
+/// first and the last of them may be left out.
+std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks,
+                                       std::span<const Caret> shown = {});
+
+/// The selections of the matches in a view that a band of its layout shows, looked for about the characters
+/// in it, however long their blocks.
+std::vector<Selection> find_hits_in(App& app, Pane& pane, const LayoutResult& layout, Band band);
 
 /// Takes in the texts read apart that have finished, and does the searches that waited for them: at the start
 /// of every frame, so that a frame shows all that it shows of the bar either before a text was read or after.
