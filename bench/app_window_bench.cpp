@@ -18,6 +18,7 @@
 //                    [--display :N]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --resize DOCUMENT [--at start|end] [--steps N]
 //                    [--load] [--display :N]
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --finding DOCUMENT [--gap MS] [--display :N]
 //
 // Two more of the first form leave out the default renderer and the typed letters, for a quicker look
 // at one figure, and the last turns the views to pages first, where Page Down turns a spread. The second
@@ -32,7 +33,9 @@
 // the start to the first screen that shows the table, quiet and, with --load, beside the same busy loops;
 // with --document, the same for that document alone. The fifth steps the width of a window that the window
 // manager leaves at its own size, in the ordinary view and in pages, alone and beside a split, and times each
-// step to the first whole frame at the new size. With --compare, the letters form opens OTHER beside the
+// step to the first whole frame at the new size. The finding form types a word into the find bar, a letter
+// every --gap milliseconds (150 unless told) from Ctrl+F on, and gives each letter's time to the first change
+// of the screen and to the last drawing of its search. With --compare, the letters form opens OTHER beside the
 // document in compare mode and types half the letters in each tile, and tells the first after the change of
 // tile apart. With --pointer, the letters form rests the pointer at that point of the window first, and gives
 // the share of a core that the program takes at rest with it there after the letters. With --gap, every
@@ -273,6 +276,24 @@ public:
         if (!shown)
             return std::nullopt;
         return std::chrono::duration<double, std::milli>(*shown - sent).count();
+    }
+
+    /// Sends a key `gap` after the last one was sent, and answers the milliseconds until the first drawing after
+    /// it and until the last of those that follow it less than `quiet` apart, as a search that follows a key
+    /// draws after it.
+    std::array<std::optional<double>, 2> whole_in_series(milliseconds gap, milliseconds quiet, KeySym key)
+    {
+        std::this_thread::sleep_until(last_key_ + gap);
+        screen_->remember();
+        const WindowClock::time_point sent = screen_->press(key, false);
+        last_key_ = sent;
+        const auto shown = screen_->await_whole_change(kPatience, quiet);
+        if (!shown)
+            return {};
+        const auto since_sent = [sent](WindowClock::time_point at) {
+            return std::optional(std::chrono::duration<double, std::milli>(at - sent).count());
+        };
+        return {since_sent(shown->first), since_sent(shown->second)};
     }
 
     void key(KeySym key, bool control = false)
@@ -568,6 +589,25 @@ int measure_letters(const std::string& program, const std::string& document, std
             std::printf("at rest with the pointer there: %.2f %% of a core\n",
                         100.0 * static_cast<double>(*after - *before) /
                             static_cast<double>(::sysconf(_SC_CLK_TCK) * kRestSeconds));
+    }
+    return 0;
+}
+
+/// A word typed into the find bar over a document, its first letter `gap` after Ctrl+F and each of the others
+/// `gap` after the one before, as a quick typist types: for each letter, the milliseconds until the screen
+/// first changed, and until the last drawing of the search that followed it.
+int measure_finding(const std::string& program, const std::string& document, milliseconds gap,
+                    const std::optional<std::string>& display, const TempDir& scratch)
+{
+    constexpr milliseconds kSearchDrawsWithin{120};
+    Session session(program, document, Renderer::Software, scratch, "finding", display);
+    session.key(XK_Home, true);
+    std::this_thread::sleep_for(kBetweenLetters);
+    session.key(XK_f, true);
+    for (const char letter : std::string_view("callback")) {
+        const auto [first, whole] = session.whole_in_series(gap, kSearchDrawsWithin, static_cast<KeySym>(letter));
+        std::printf("%c %s %s\n", letter, first ? std::to_string(*first).c_str() : "none",
+                    whole ? std::to_string(*whole).c_str() : "none");
     }
     return 0;
 }
@@ -1028,6 +1068,10 @@ int run(std::span<char*> arguments)
                                argument_after(arguments, "--pointer"), argument_after(arguments, "--display"),
                                argument_after(arguments, "--compare"), argument_after(arguments, "--gap"),
                                scratch);
+    if (const std::optional<std::string> document = argument_after(arguments, "--finding"))
+        return measure_finding(*program, *document,
+                               milliseconds(std::stoi(argument_after(arguments, "--gap").value_or("150"))),
+                               argument_after(arguments, "--display"), scratch);
     if (const std::optional<std::string> document = argument_after(arguments, "--resize"))
         return measure_resizes(*program, *document, argument_after(arguments, "--at").value_or("start"),
                                std::max(2, std::stoi(argument_after(arguments, "--steps").value_or("8"))),
