@@ -35,10 +35,10 @@
 // manager leaves at its own size, in the ordinary view and in pages, alone and beside a split, and times each
 // step to the first whole frame at the new size. The finding form types a word into the find bar, a letter
 // every --gap milliseconds (150 unless told) from Ctrl+F on, and gives each letter's time to the first change
-// of the screen and to the last drawing of its search. With --compare, the letters form opens OTHER beside the
-// document in compare mode and types half the letters in each tile, and tells the first after the change of
-// tile apart. With --pointer, the letters form rests the pointer at that point of the window first, and gives
-// the share of a core that the program takes at rest with it there after the letters. With --gap, every
+// of the screen and to the last drawing of its search. With --compare, the letters form opens OTHER beside
+// the document in compare mode and types half the letters in each tile, and tells the first after the change
+// of tile apart. With --pointer, the letters form rests the pointer at that point of the window first, and
+// gives the share of a core that the program takes at rest with it there after the letters. With --gap, every
 // second letter comes that many milliseconds after the one before it, as a person types again while the
 // program settles what the letter before left.
 
@@ -278,9 +278,9 @@ public:
         return std::chrono::duration<double, std::milli>(*shown - sent).count();
     }
 
-    /// Sends a key `gap` after the last one was sent, and answers the milliseconds until the first drawing after
-    /// it and until the last of those that follow it less than `quiet` apart, as a search that follows a key
-    /// draws after it.
+    /// Sends a key `gap` after the last one was sent, and answers the milliseconds until the first drawing
+    /// after it and until the last of those that follow it less than `quiet` apart, as a search that follows
+    /// a key draws after it.
     std::array<std::optional<double>, 2> whole_in_series(milliseconds gap, milliseconds quiet, KeySym key)
     {
         std::this_thread::sleep_until(last_key_ + gap);
@@ -605,7 +605,8 @@ int measure_finding(const std::string& program, const std::string& document, mil
     std::this_thread::sleep_for(kBetweenLetters);
     session.key(XK_f, true);
     for (const char letter : std::string_view("callback")) {
-        const auto [first, whole] = session.whole_in_series(gap, kSearchDrawsWithin, static_cast<KeySym>(letter));
+        const auto [first, whole] =
+            session.whole_in_series(gap, kSearchDrawsWithin, static_cast<KeySym>(letter));
         std::printf("%c %s %s\n", letter, first ? std::to_string(*first).c_str() : "none",
                     whole ? std::to_string(*whole).c_str() : "none");
     }

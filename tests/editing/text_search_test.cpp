@@ -251,7 +251,10 @@ TEST(TextSearch, TheMatchesOfABandAreThoseOfItsBlocksThatReachWhatItShows)
         const std::vector<NodeId> band(blocks.begin() + static_cast<std::ptrdiff_t>(first_block),
                                        blocks.begin() + static_cast<std::ptrdiff_t>(last_block) + 1);
         const std::vector<Caret> shown = {last, first};
-        for (const std::string_view needle : {"a", "ab", "b", "aa", "aba", "\xC3\xA9" "a", "ba"}) {
+        for (const std::string_view needle : {"a", "ab", "b", "aa", "aba",
+                                              "\xC3\xA9"
+                                              "a",
+                                              "ba"}) {
             const std::vector<Selection> whole = text.select_among(needle, band);
             const std::vector<Selection> near = text.select_among(needle, band, shown);
             for (const Selection& match : near)

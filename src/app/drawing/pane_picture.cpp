@@ -57,10 +57,10 @@ Highlights highlights_of(App& app, int view, const RasterKey& key, Band band, do
         highlights.author_marks = {find_highlight_rects(layout, ranges, {}, scroll, extents, band),
                                    style.author_mark};
     if (key.find_hits != 0)
-        highlights.find_matches = {
-            find_highlight_rects(layout, find_hits_in(app, pane, layout, band),
-                                 key.find_current ? key.selection : Selection{}, scroll, extents, band),
-            style.find_match};
+        highlights.find_matches = {find_highlight_rects(layout, find_hits_in(app, pane, layout, band),
+                                                        key.find_current ? key.selection : Selection{},
+                                                        scroll, extents, band),
+                                   style.find_match};
     highlights.spoken_passage = wash(key.speech.rest, style.find_current);
     highlights.spoken_part = wash(key.speech.read, speech_read_color(style.find_current));
     highlights.selection =
