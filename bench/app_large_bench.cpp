@@ -110,6 +110,7 @@
 #include "app/commands/command_steps.h"
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/quote_marks.h"
+#include "app/library/bookmark_commands.h"
 #include "app/navigation/follow_link.h"
 #include "app/prompts/find_bar.h"
 #include "app/shell/document_buffers.h"
@@ -204,7 +205,15 @@ OpeningFigures start_with_bookmarks(const std::string& base_document, const std:
     const double base = own_megabytes("VmRSS");
     const double without = program.open(base_document);
     test::write_test_file(program.dirs.path("state/bookmarks"), test::read_test_file(bookmarks));
+    program.bookmarks_read_beside = true;
+    const auto start = BenchClock::now();
     const double with = program.open(base_document);
+    // The lists are read beside the first screen; the memory is that of the program once they are in.
+    await_read_bookmarks(program.app());
+    program.run_frames();
+    const double whole = milliseconds_since(start);
+    if (program.app().bookmarks.empty())
+        throw std::runtime_error("no bookmarks were read from " + bookmarks);
     if (panel_open) {
         // The frame that opens the panel reads the lists once; what a letter costs is a frame after it.
         toggle_tool_window(program.app(), WindowKind::Bookmarks);
@@ -212,7 +221,8 @@ OpeningFigures start_with_bookmarks(const std::string& base_document, const std:
     }
     return {.seconds = (with - without) / 1000,
             .peak = own_megabytes("VmHWM") - base,
-            .frame = frame_milliseconds(program)};
+            .frame = frame_milliseconds(program),
+            .whole = (whole - without) / 1000};
 }
 
 /// Opens a long table with the caret in a cell in its middle.
@@ -1218,7 +1228,7 @@ OpeningFigures measure_one(std::string_view measure, const std::string& base, co
 
 void print_figures(const OpeningFigures& figures)
 {
-    std::printf("%f %f %f\n", figures.seconds, figures.peak, figures.frame);
+    std::printf("%f %f %f %f\n", figures.seconds, figures.peak, figures.frame, figures.whole);
 }
 
 struct LargeRow {

@@ -594,6 +594,7 @@ struct OpeningFigures {
     double seconds = 0;  ///< From the start to the first frame that shows text.
     double peak = 0;     ///< The highest resident memory above the program's base, in megabytes.
     double frame = 0;    ///< A frame once it is open, in milliseconds.
+    double whole = 0;    ///< From the start until what it reads beside the first screen is in, in seconds.
 };
 
 /// Runs this program again with `arguments` and answers what it prints; nothing when it fails.
@@ -632,8 +633,8 @@ inline std::optional<OpeningFigures> opening_in_own_process(const std::vector<st
 {
     const std::optional<std::string> answer = output_of_own_process(arguments);
     OpeningFigures figures;
-    if (!answer ||
-        std::sscanf(answer->c_str(), "%lf %lf %lf", &figures.seconds, &figures.peak, &figures.frame) != 3)
+    if (!answer || std::sscanf(answer->c_str(), "%lf %lf %lf %lf", &figures.seconds, &figures.peak,
+                               &figures.frame, &figures.whole) < 3)
         return std::nullopt;
     return figures;
 }

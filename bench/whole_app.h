@@ -65,6 +65,7 @@ int measure_then_print(const char* bench, Measure measure, Print print)
 class WholeApp : public AppFixture {
 public:
     using AppFixture::app;
+    using AppFixture::bookmarks_read_beside;
     using AppFixture::buffer;
     using AppFixture::click;
     using AppFixture::command;

@@ -10,7 +10,6 @@
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/user_dirs.h"
-#include "foundation/work_apart.h"
 #include "store/bookmark_folders.h"
 #include "store/overwrite_guard.h"
 #include "store/store_keys.h"
@@ -86,27 +85,58 @@ std::vector<std::string> stored_bookmark_folders()
     return bookmark_folder_list(file.bookmarks, file.folder_lines);
 }
 
+BookmarksReading start_reading_bookmarks()
+{
+    BookmarksReading reading;
+    reading.path_ = bookmarks_file();
+    // Until the lists are taken in, what is in memory lacks the file's bookmarks: a write would lose them,
+    // and a look for changes on disk must not take the file as known.
+    g_guard.missed(reading.path_);
+    g_known_stamp.reset();
+    reading.work_ = WorkApart<BookmarksReading::Read>([path = reading.path_] {
+        BookmarksReading::Read read{.stamp = file_stamp(path)};
+        BookmarksFile file;
+        {
+            // The bytes are let go of once parsed, before the folders are gathered.
+            const FileContents contents = read_file(path);
+            read.status = contents.status;
+            file = parse_bookmarks_file(contents.bytes);
+        }
+        read.lists.folders = bookmark_folder_list(file.bookmarks, file.folder_lines);
+        read.lists.bookmarks = std::move(file.bookmarks);
+        return read;
+    });
+    return reading;
+}
+
+StoredBookmarks BookmarksReading::taken(Read read)
+{
+    g_guard.note_reading(path_, read.status);
+    g_known_stamp = read.stamp;
+    return std::move(read.lists);
+}
+
+std::optional<StoredBookmarks> BookmarksReading::take_if_read()
+{
+    if (!work_.started() || !work_.ready())
+        return std::nullopt;
+    return taken(work_.take());
+}
+
+std::optional<StoredBookmarks> BookmarksReading::wait(const std::function<bool()>& give_up)
+{
+    if (!work_.started())
+        return std::nullopt;
+    if (std::optional<Read> read = answer_within(std::move(work_), kReadingBound, give_up))
+        return taken(std::move(*read));
+    // Given up: the file stays unread, so that nothing replaces it, and a later look for changes on disk
+    // reads it again.
+    return std::nullopt;
+}
+
 StoredBookmarks stored_bookmarks_and_folders(const std::function<bool()>& give_up)
 {
-    g_known_stamp = file_stamp(bookmarks_file());
-    // Held once, however often the work that reads it is handed on, and let go of once it is parsed.
-    auto bytes = std::make_shared<std::string>(g_guard.load(bookmarks_file()));
-    std::optional<StoredBookmarks> stored =
-        answer_within(WorkApart<StoredBookmarks>([bytes = std::move(bytes)]() mutable {
-                          BookmarksFile file = parse_bookmarks_file(*bytes);
-                          bytes.reset();
-                          std::vector<std::string> folders =
-                              bookmark_folder_list(file.bookmarks, file.folder_lines);
-                          return StoredBookmarks{std::move(file.bookmarks), std::move(folders)};
-                      }),
-                      kReadingBound, give_up);
-    if (stored)
-        return std::move(*stored);
-    // What is in memory lacks the file's bookmarks: a write now would lose them, and a later look for changes
-    // on disk reads them again.
-    g_guard.missed(bookmarks_file());
-    g_known_stamp.reset();
-    return {};
+    return start_reading_bookmarks().wait(give_up).value_or(StoredBookmarks{});
 }
 
 bool bookmarks_changed_on_disk()

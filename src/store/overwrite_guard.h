@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "foundation/files.h"
+
 namespace quorvel {
 
 /// Protects a file that is loaded once and then rewritten whole from memory. What could not be loaded is not
@@ -10,6 +12,9 @@ class OverwriteGuard {
 public:
     /// The content of the file; empty when it is missing or unreadable.
     std::string load(const std::string& path);
+
+    /// Notes how a reading of the file that was made elsewhere, as on a thread of its own, went.
+    void note_reading(const std::string& path, ReadStatus status);
 
     /// Notes that what `load` gave of the file was not taken in whole, as though it could not be read.
     void missed(const std::string& path) { unread_path_ = path; }

@@ -6,6 +6,7 @@
 
 #include "app/commands/command_dispatch.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/library/bookmark_commands.h"
 #include "app/library/drafts.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_loop.h"
@@ -83,6 +84,8 @@ void AppFixture::launch(const std::string& path, const std::string& second_path)
     started->options.ui_scale = ui_scale;
     started->pages_in_windows = pages_in_windows;
     require(app_init(*started));
+    if (!bookmarks_read_beside)
+        await_read_bookmarks(*started);
     app_ = std::move(started);
 }
 

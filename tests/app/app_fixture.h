@@ -70,6 +70,9 @@ protected:
     /// Given to the next start: its paged views hold a window of spreads, and ask the rest of their pages of
     /// the column they are cut from, as the program's do; else they hold all their pages.
     bool pages_in_windows = true;
+    /// Given to the next start: the frames go on beside the reading of the bookmarks, as the program's do,
+    /// rather than the start waiting for the lists, as a test that asks about them at once needs.
+    bool bookmarks_read_beside = false;
 
 private:
     void launch(const std::string& path, const std::string& second_path);

@@ -1,16 +1,24 @@
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/app_fixture.h"
+#include "app/commands/command_steps.h"
 #include "app/input/navigation_keys.h"
+#include "app/library/bookmark_commands.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "foundation/atomic_file.h"
+#include "foundation/files.h"
+#include "store/bookmarks_file.h"
+#include "store/store_keys.h"
 #include "support/hanging_files.h"
 #include "support/time_budget.h"
 
@@ -87,6 +95,86 @@ TEST_F(FirstScreen, OfAPageThatNamesFilesThatDoNotAnswerIsShownAndTheProgramEnds
             << path;
     }
     EXPECT_GE(hanging.waits_begun(), 3);
+}
+
+// The bookmarks file is read beside the first screen, however long it takes. Until its lists are in, the
+// first screen stands without them, and whatever changes or shows the whole list waits for them, so that
+// nothing of the file is lost: a change made then is written over all of them, and an end asked for then
+// leaves the file as it was.
+TEST_F(FirstScreen, ComesBeforeTheBookmarksAreReadAndWhatChangesThemWaitsForThem)
+{
+    constexpr int kStored = 2'000;
+    std::string stored = "# bookmarks\n";
+    for (int at = 0; at < kStored; ++at)
+        stored += "https://example.org/" + std::to_string(at) + "\ttitle=Page " + std::to_string(at) +
+                  "\tfolder=Shelf " + std::to_string(at % 7) + "/Row " + std::to_string(at % 3) + "\n";
+    const std::string file = text_file_path("bookmarks");
+    const std::string page = dirs.write("page.md", "# Page\n\nThe last words.\n");
+    bookmarks_read_beside = true;
+
+    const auto first_screen_while_reading = [&](test::HangingFiles& hanging) {
+        write_file_atomic(file, stored);
+        // Released by the test once it has looked; by the thread only where the start itself waited for the
+        // reading, so that such a start fails rather than hangs.
+        std::atomic<bool> looked = false;
+        std::thread releaser([&] {
+            const auto fallback = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!looked && std::chrono::steady_clock::now() < fallback)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            hanging.release();
+        });
+        start_first_frame(page);
+        const bool shown_without = app().bookmarks.empty() && app().bookmarks_reading.pending();
+        NodeId last = buffer().doc.root;
+        while (!buffer().doc.get(last).children.empty())
+            last = buffer().doc.get(last).children.back();
+        EXPECT_TRUE(glyphs_show(last));
+        looked = true;
+        releaser.join();
+        return shown_without;
+    };
+
+    {
+        test::HangingFiles hanging({file});
+        EXPECT_TRUE(first_screen_while_reading(hanging));
+        // A bookmark added meanwhile waits for the list and joins it.
+        add_bookmark(app(), Bookmark{.address = "https://example.org/new", .folder = "Shelf 3/New"});
+        ASSERT_EQ(app().bookmarks.size(), std::size_t{kStored + 1});
+        EXPECT_TRUE(is_bookmarked(app(), "https://example.org/0"));
+        EXPECT_EQ(stored_bookmarks().size(), std::size_t{kStored + 1});
+    }
+    {
+        test::HangingFiles hanging({file});
+        EXPECT_TRUE(first_screen_while_reading(hanging));
+        // The panel shows the whole list from its first frame.
+        toggle_tool_window(app(), WindowKind::Bookmarks);
+        run_frames();
+        EXPECT_EQ(app().bookmarks.size(), std::size_t{kStored});
+        EXPECT_EQ(app().bookmark_folders.size(), std::size_t{7 + 7 * 3});
+    }
+    {
+        // Nothing waited for, the frames take the lists in by themselves.
+        test::HangingFiles hanging({file});
+        EXPECT_TRUE(first_screen_while_reading(hanging));
+        EXPECT_TRUE(run_frames_until([&] { return !app().bookmarks_reading.pending(); }));
+        EXPECT_EQ(app().bookmarks.size(), std::size_t{kStored});
+    }
+    {
+        // Asked to end while the file does not answer, the program ends at once and the file stays whole.
+        test::HangingFiles hanging({file});
+        write_file_atomic(file, stored);
+        start_first_frame(page);
+        ASSERT_TRUE(app().bookmarks_reading.pending());
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_EQ(std::raise(SIGTERM), 0);
+        command(UiCommand::CreateBookmarkFolder, "Made meanwhile");
+        EXPECT_TRUE(run_frames_until([&] { return !app().running; }));
+        stop();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked,
+                  test::time_budget(std::chrono::milliseconds(300)));
+        hanging.release();
+        EXPECT_EQ(read_file(file).bytes, stored);
+    }
 }
 
 // What a text takes to be read as a document depends on what it holds: a megabyte of inline formulas,

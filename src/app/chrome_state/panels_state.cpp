@@ -123,6 +123,9 @@ void fill_bookmarks_state(App& app, const UiAddressState& page, UiBookmarksState
 {
     Pane& pane = focused_pane(app);
     state.show_bookmarks_panel = place_panel(app, WindowKind::Bookmarks, state.bookmarks_panel_rect);
+    // The panel shows the whole list, never the part of it that the start has not read yet.
+    if (state.show_bookmarks_panel)
+        await_read_bookmarks(app);
     state.bookmark_folders = app.bookmark_folders;
     state.bookmark_generation = app.bookmark_generation;
     if (app.bookmarks.empty())

@@ -1,11 +1,16 @@
 #include "app/library/bookmark_commands.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <utility>
 
 #include "app/history/visit_recording.h"
 #include "app/hypertext/view_address.h"
 #include "app/shell/app.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/status_message.h"
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
@@ -23,28 +28,71 @@ namespace {
 
 constexpr Ticks kSharedStateInterval = 1000;
 
-auto bookmark_it(auto& bookmarks, const std::string& address)
+std::size_t address_hash(std::string_view address)
 {
-    const std::string canonical = canonical_address(address);
-    return std::ranges::find_if(bookmarks, [&](const Bookmark& bookmark) {
-        return bookmark.address == address || canonical_address(bookmark.address) == canonical;
-    });
+    return std::hash<std::string_view>{}(address);
 }
 
-void reload_bookmarks(App& app)
+/// The place of the first bookmark whose address is this one, as written or once both are made canonical;
+/// none when there is no such bookmark.
+std::optional<std::size_t> first_bookmark(const App& app, const std::string& address)
 {
-    auto [bookmarks, folders] = stored_bookmarks_and_folders();
-    if (bookmarks == app.bookmarks && folders == app.bookmark_folders)
+    const BookmarkAnswers& answers = bookmark_answers(app);
+    std::optional<std::size_t> first;
+    const auto look = [&](const std::vector<HashedBookmark>& hashed, std::string_view key, const auto& same) {
+        const auto range = std::ranges::equal_range(hashed, address_hash(key), {}, &HashedBookmark::hash);
+        for (const HashedBookmark& candidate : range)
+            if ((!first || candidate.index < *first) && same(app.bookmarks[candidate.index]))
+                first = candidate.index;
+    };
+    look(answers.by_address, address, [&](const Bookmark& bookmark) { return bookmark.address == address; });
+    const std::string canonical = canonical_address(address);
+    look(answers.by_canonical, canonical,
+         [&](const Bookmark& bookmark) { return canonical_address(bookmark.address) == canonical; });
+    return first;
+}
+
+auto bookmark_it(App& app, const std::string& address)
+{
+    const std::optional<std::size_t> at = first_bookmark(app, address);
+    return at ? app.bookmarks.begin() + static_cast<std::ptrdiff_t>(*at) : app.bookmarks.end();
+}
+
+void take_in(App& app, StoredBookmarks stored)
+{
+    if (stored.bookmarks == app.bookmarks && stored.folders == app.bookmark_folders)
         return;
-    app.bookmarks = std::move(bookmarks);
-    app.bookmark_folders = std::move(folders);
+    app.bookmarks = std::move(stored.bookmarks);
+    app.bookmark_folders = std::move(stored.folders);
     ++app.bookmark_generation;
     sync_bookmark_pins(app);
 }
 
-/// Every change rewrites the whole file, and so must begin from what another running copy has put there.
+/// The start's reading tells the snapshot store its pins even when the file holds no bookmarks.
+void take_in_first(App& app, StoredBookmarks stored)
+{
+    const std::uint64_t generation = app.bookmark_generation;
+    take_in(app, std::move(stored));
+    if (app.bookmark_generation == generation)
+        sync_bookmark_pins(app);
+}
+
+void reload_bookmarks(App& app)
+{
+    await_read_bookmarks(app);
+    if (ending_asked())
+        return;
+    // Given up, the lists stay as they are, and the file unread, so that nothing replaces it.
+    BookmarksReading reading = start_reading_bookmarks();
+    if (std::optional<StoredBookmarks> stored = reading.wait(ending_asked))
+        take_in(app, std::move(*stored));
+}
+
+/// Every change rewrites the whole file, and so must begin from what another running copy has put there, and
+/// from the whole list that the start is still reading.
 void begin_change(App& app)
 {
+    await_read_bookmarks(app);
     if (!no_save() && bookmarks_changed_on_disk())
         reload_bookmarks(app);
 }
@@ -77,8 +125,8 @@ std::string snapshot_to_pin(App& app, const std::string& address)
 
 const Bookmark* find_bookmark(const App& app, const std::string& address)
 {
-    const auto found = bookmark_it(app.bookmarks, address);
-    return found == app.bookmarks.end() ? nullptr : &*found;
+    const std::optional<std::size_t> at = first_bookmark(app, address);
+    return at ? &app.bookmarks[*at] : nullptr;
 }
 
 BookmarkAnswers& bookmark_answers(const App& app)
@@ -87,20 +135,21 @@ BookmarkAnswers& bookmark_answers(const App& app)
     if (answers.known && answers.generation == app.bookmark_generation)
         return answers;
     answers = {.generation = app.bookmark_generation, .known = true};
-    for (const Bookmark& bookmark : app.bookmarks) {
-        answers.addresses.insert(bookmark.address);
-        answers.canonical_addresses.insert(canonical_address(bookmark.address));
+    answers.by_address.reserve(app.bookmarks.size());
+    answers.by_canonical.reserve(app.bookmarks.size());
+    for (std::size_t index = 0; index < app.bookmarks.size(); ++index) {
+        const std::string& address = app.bookmarks[index].address;
+        answers.by_address.push_back({address_hash(address), index});
+        answers.by_canonical.push_back({address_hash(canonical_address(address)), index});
     }
+    std::ranges::sort(answers.by_address);
+    std::ranges::sort(answers.by_canonical);
     return answers;
 }
 
 bool is_bookmarked(const App& app, const std::string& address)
 {
-    if (address.empty())
-        return false;
-    const BookmarkAnswers& answers = bookmark_answers(app);
-    return answers.addresses.contains(address) ||
-           answers.canonical_addresses.contains(canonical_address(address));
+    return !address.empty() && first_bookmark(app, address).has_value();
 }
 
 void add_bookmark(App& app, Bookmark bookmark)
@@ -128,7 +177,7 @@ void remove_bookmark(App& app, const std::string& address)
         return;
     const std::string wanted = address;  // May be a bookmark's own, which a reload replaces.
     begin_change(app);
-    const auto found = bookmark_it(app.bookmarks, wanted);
+    const auto found = bookmark_it(app, wanted);
     if (found == app.bookmarks.end())
         return flash_status(app, "Not in bookmarks");
     app.bookmarks.erase(found);
@@ -141,7 +190,7 @@ void remove_bookmark(App& app, const std::string& address)
 void move_bookmark(App& app, const std::string& address, const std::string& folder)
 {
     begin_change(app);
-    const auto found = bookmark_it(app.bookmarks, address);
+    const auto found = bookmark_it(app, address);
     const std::string target = normalize_bookmark_folder(folder);
     if (found == app.bookmarks.end() || found->folder == target)
         return;
@@ -153,7 +202,7 @@ void move_bookmark(App& app, const std::string& address, const std::string& fold
 void retitle_bookmark(App& app, const std::string& address, const std::string& title)
 {
     begin_change(app);
-    const auto found = bookmark_it(app.bookmarks, address);
+    const auto found = bookmark_it(app, address);
     std::string spaced = title;
     std::ranges::replace_if(
         spaced, [](unsigned char byte) { return byte < ' '; }, ' ');
@@ -199,6 +248,20 @@ void remove_bookmark_folder(App& app, const std::string& path)
                          concat({"Removed folder ", path, moved.empty() ? "" : " (its bookmarks moved up)"}));
 }
 
+void take_read_bookmarks(App& app)
+{
+    if (std::optional<StoredBookmarks> stored = app.bookmarks_reading.take_if_read())
+        take_in_first(app, std::move(*stored));
+}
+
+void await_read_bookmarks(App& app)
+{
+    if (!app.bookmarks_reading.pending())
+        return;
+    if (std::optional<StoredBookmarks> stored = app.bookmarks_reading.wait(ending_asked))
+        take_in_first(app, std::move(*stored));
+}
+
 void sync_bookmark_pins(App& app)
 {
     std::vector<std::string> pins;
@@ -216,7 +279,7 @@ void poll_shared_state(App& app)
     if (asking || now - app.shared_state_checked < kSharedStateInterval)
         return;
     app.shared_state_checked = now;
-    if (!database()->statedb_changed_elsewhere())
+    if (app.bookmarks_reading.pending() || !database()->statedb_changed_elsewhere())
         return;
     history_changed(app);
     reload_bookmarks(app);

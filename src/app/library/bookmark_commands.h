@@ -32,6 +32,13 @@ void move_bookmark_folder(App& app, const std::string& from, const std::string& 
 /// Removes a folder, whose contents move up one level.
 void remove_bookmark_folder(App& app, const std::string& path);
 
+/// Takes in the lists of the reading that the start began, once they are read; each frame asks.
+void take_read_bookmarks(App& app);
+
+/// Waits for the lists of the reading that the start began, unless the program is asked to end meanwhile,
+/// as whatever changes the lists or shows them whole must.
+void await_read_bookmarks(App& app);
+
 /// Tells the snapshot store which snapshots the bookmarks keep from being pruned.
 void sync_bookmark_pins(App& app);
 

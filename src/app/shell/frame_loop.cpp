@@ -190,6 +190,7 @@ void collect_background_work(App& app)
     poll_download_folder_picks(app);
     poll_file_dialog(app);
     poll_subscriptions(app);
+    take_read_bookmarks(app);
     update_audio(app);
     update_speech(app);
     expire_selection_transfers();

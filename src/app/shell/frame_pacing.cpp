@@ -70,11 +70,12 @@ bool is_in_motion(const App& app)
 }
 
 /// Pictures being loaded, the first counts of a long document, the text that the find bar searches in one,
-/// the text of a long primary selection that
+/// the bookmarks file that the start reads, the text of a long primary selection that
 /// other programs may be waiting for, and a system dialog that may answer at any moment.
 bool awaits_other_threads(const App& app)
 {
-    if (app.image_refresh_pending || app.file_dialog || app.primary_job || find_reads_apart(app))
+    if (app.image_refresh_pending || app.file_dialog || app.primary_job || find_reads_apart(app) ||
+        app.bookmarks_reading.pending())
         return true;
     if (std::ranges::any_of(app.panes, [](const Pane& pane) { return pane.status_counts.made_apart(); }) ||
         std::ranges::any_of(app.buffers,

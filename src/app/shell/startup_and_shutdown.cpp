@@ -144,15 +144,11 @@ void load_stored_lists(App& app)
 {
     app.path_hist = stored_input_history("path");
     app.url_hist = stored_input_history("url");
-    // A long list is read while the program still answers a request to end.
-    auto [bookmarks, folders] = stored_bookmarks_and_folders(ending_asked);
-    app.bookmarks = std::move(bookmarks);
-    app.bookmark_folders = std::move(folders);
-    ++app.bookmark_generation;
+    // A long list is read beside the first screen, and taken in by the frame that finds it read.
+    app.bookmarks_reading = start_reading_bookmarks();
     app.subscriptions = load_subscriptions();
     load_annotation_layers(app);
     load_download_history(app);
-    sync_bookmark_pins(app);
 }
 
 void start_chrome(App& app)

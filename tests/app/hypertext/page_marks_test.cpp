@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/library/bookmark_commands.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "hypertext/page_address.h"
 
 namespace quorvel::app {
 namespace {
@@ -96,6 +98,49 @@ TEST_F(PageMarksTest, AChangeToThePageReadsOnlyTheBookmarksIntoIt)
         if (bookmarks[index].address.starts_with(buffer().path + "#"))
             left.push_back(index);
     EXPECT_EQ(bookmarks_into(app(), pane_page(app(), pane())), left);
+}
+
+// A bookmark is found by its address as written or once made canonical, the first in the list where several
+// match; the look-up by hashes answers as the definition does for every form of the same places.
+TEST_F(PageMarksTest, ABookmarkIsFoundByItsAddressAsWrittenOrMadeCanonical)
+{
+    const std::string page = buffer().path;
+    const std::string folder = page.substr(0, page.rfind('/'));
+    const std::string name = page.substr(page.rfind('/') + 1);
+    const std::vector<std::string> forms = {page,
+                                            page + "#line:3",
+                                            "file://" + page,
+                                            "file://" + page + "#line:3",
+                                            folder + "/./" + name,
+                                            folder + "/../" + folder.substr(folder.rfind('/') + 1) + "/" +
+                                                name + "#line:5",
+                                            "https://example.org/a",
+                                            "https://example.org/a#line:3",
+                                            "gemini://example.org/",
+                                            "about:",
+                                            "/elsewhere/1.md",
+                                            "/elsewhere/../elsewhere/1.md#line:3"};
+    std::uint32_t seed = 88;
+    std::vector<Bookmark>& bookmarks = app().bookmarks;
+    for (int round = 0; round < 4; ++round) {
+        bookmarks.clear();
+        for (std::size_t index = 0; index < 40; ++index) {
+            seed = seed * 1664525u + 1013904223u;
+            if (seed % 3 != 0)
+                bookmarks.push_back(
+                    {.address = forms[(seed >> 8) % forms.size()], .title = std::to_string(index)});
+        }
+        ++app().bookmark_generation;
+        for (const std::string& asked : forms) {
+            const auto defined = std::ranges::find_if(bookmarks, [&](const Bookmark& bookmark) {
+                return bookmark.address == asked ||
+                       canonical_address(bookmark.address) == canonical_address(asked);
+            });
+            const Bookmark* found = find_bookmark(app(), asked);
+            EXPECT_EQ(found, defined == bookmarks.end() ? nullptr : &*defined) << asked;
+            EXPECT_EQ(is_bookmarked(app(), asked), defined != bookmarks.end()) << asked;
+        }
+    }
 }
 
 TEST_F(PageMarksTest, SelectsAnAnnotationEvenRightAfterARelayout)
