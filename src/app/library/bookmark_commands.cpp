@@ -262,6 +262,21 @@ void await_read_bookmarks(App& app)
         take_in_first(app, std::move(*stored));
 }
 
+void leave_bookmarks_to_the_end(App& app)
+{
+    struct Left {
+        std::vector<Bookmark> bookmarks;
+        std::vector<std::string> folders;
+        BookmarkAnswers answers;
+    };
+    // Never destroyed, and so still reachable as the process ends: hundreds of thousands of strings freed
+    // one by one would hold an end up for a large part of a second.
+    static Left& left = *new Left;
+    left = {std::exchange(app.bookmarks, {}), std::exchange(app.bookmark_folders, {}),
+            std::exchange(app.bookmark_answers, {})};
+    ++app.bookmark_generation;
+}
+
 void sync_bookmark_pins(App& app)
 {
     std::vector<std::string> pins;

@@ -39,6 +39,10 @@ void take_read_bookmarks(App& app);
 /// as whatever changes the lists or shows them whole must.
 void await_read_bookmarks(App& app);
 
+/// Hands the lists, which their file holds as they are, to the end of the process, which gives their memory
+/// back whole rather than string by string; a later end in the same process lets go of them.
+void leave_bookmarks_to_the_end(App& app);
+
 /// Tells the snapshot store which snapshots the bookmarks keep from being pruned.
 void sync_bookmark_pins(App& app);
 

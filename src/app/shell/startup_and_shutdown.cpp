@@ -266,6 +266,8 @@ void app_shutdown(App& app)
     app.gamepad.reset();
     destroy_cursors(app);
     end_background_work(app);
+    // Each change of the bookmarks was written as it was made: nothing of them is left to save.
+    leave_bookmarks_to_the_end(app);
 }
 
 }  // namespace quorvel::app

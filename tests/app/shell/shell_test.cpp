@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -25,6 +27,7 @@
 #include "foundation/utf8.h"
 #include "import/shown_part.h"
 #include "support/ended_process.h"
+#include "support/time_budget.h"
 #include "support/temp_dir.h"
 #include "ui/ui.h"
 
@@ -266,6 +269,43 @@ TEST_F(Shell, TheSessionBringsBackTabsAndBothScrollOffsets)
     EXPECT_NEAR(after.panes[kMainView].scroll_y, 300, 1);
     EXPECT_NEAR(after.panes[kSplitView].scroll_y, 500, 1);
     EXPECT_TRUE(after.tool(WindowKind::Downloads).open);
+}
+
+// Asked to end at rest with many bookmarks, the program saves what it must and leaves the lists, which their
+// file already holds, to the end of the process: the file stays byte for byte, and the session brings back
+// what was shown, beside every bookmark.
+TEST_F(Shell, AnEndAtRestWithManyBookmarksIsPromptAndLeavesTheirFileAndTheSessionWhole)
+{
+    constexpr std::size_t kStored = 20'000;
+    std::string stored = "# bookmarks\n";
+    for (std::size_t at = 0; at < kStored; ++at) {
+        std::string folder;
+        for (std::size_t level = 0; level < 12; ++level)
+            folder += (level == 0 ? "Shelf " : "/Shelf ") + std::to_string((at / 20) >> (11 - level));
+        stored += "https://example.org/page/" + std::to_string(at) + "\ttitle=Page " + std::to_string(at) +
+                  "\tfolder=" + folder + "\n";
+    }
+    dirs.write("state/bookmarks", stored);
+    App& before = start(long_file("a.md"), long_file("b.md"));
+    open_tab(long_file("c.md"), before.tabs.back());
+    before.panes[kMainView].scroll_y = 300;
+    before.tool(WindowKind::Bookmarks).open = true;
+    run_frames(3);
+    ASSERT_EQ(before.bookmarks.size(), kStored);
+
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_TRUE(run_frames_until([&] { return !app().running; }));
+    stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, test::time_budget(std::chrono::milliseconds(300)));
+    EXPECT_EQ(dirs.read("state/bookmarks"), stored);
+
+    App& after = start();
+    ASSERT_THAT(labels(), ElementsAre("a.md", "b.md", "c.md"));
+    EXPECT_NEAR(after.panes[kMainView].scroll_y, 300, 1);
+    EXPECT_TRUE(after.tool(WindowKind::Bookmarks).open);
+    ASSERT_EQ(after.bookmarks.size(), kStored);
+    EXPECT_EQ(after.bookmarks.back().address, "https://example.org/page/" + std::to_string(kStored - 1));
 }
 
 TEST_F(Shell, TheSessionIsWrittenInTheFrameAfterAKeyOrTheWheelNotInTheOneThatAnswersIt)
