@@ -27,8 +27,8 @@
 #include "foundation/utf8.h"
 #include "import/shown_part.h"
 #include "support/ended_process.h"
-#include "support/time_budget.h"
 #include "support/temp_dir.h"
+#include "support/time_budget.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
