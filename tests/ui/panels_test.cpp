@@ -1,8 +1,15 @@
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <imgui_internal.h>
 
 #include "chrome_fixture.h"
+#include "foundation/text.h"
 #include "services/search/catalog_credentials.h"
+#include "store/bookmark_folders.h"
 #include "support/scoped_user_dirs.h"
 
 namespace quorvel::test {
@@ -193,6 +200,61 @@ TEST_F(PanelsTest, AnOpenedFolderShowsItsContentsBelowItAmongManyRows)
     EXPECT_EQ(push("Deep"), (Choices{{GoToAddress, "deep"}}));
     EXPECT_EQ(push("Page 0"), (Choices{{GoToAddress, "p0"}}));
     EXPECT_GT(locate("Page 0").y, locate("Deep").y);
+}
+
+// "Move To" lists every folder that can take what is moved, in tree order, though it makes only the rows in
+// sight: the menu scrolls through all of them, and a folder's own subtree is left out wherever it stands.
+TEST_F(PanelsTest, MoveToScrollsThroughEveryFolderThatCanTakeWhatIsMoved)
+{
+    state.show_bookmarks_panel = true;
+    state.bookmarks_panel_rect = kPanel;
+    std::vector<std::string> named = {"a"};
+    for (int shelf = 0; shelf < 750; ++shelf) {
+        const std::string number = std::to_string(10'000 + shelf).substr(1);
+        named.push_back(concat({"m/p", number, "/q", number}));
+        named.push_back(concat({"n/r", number, "/t", number}));
+    }
+    const std::vector<std::string> folders = bookmark_folder_list({}, named);
+    ASSERT_EQ(folders.size(), std::size_t{3003});
+    const std::vector<Bookmark> bookmarks = {{.address = "x", .title = "Loose"}};
+    state.bookmarks = bookmarks;
+    state.bookmark_folders = folders;
+    ++state.bookmark_generation;
+
+    const auto open_move_to = [&](const std::string& row) {
+        click(locate(row), SDL_BUTTON_RIGHT);
+        pick("Move To");
+        settle();
+        return ImGui::GetCurrentContext()->OpenPopupStack.back().Window;
+    };
+    const auto pick_at_end = [&](const std::string& row, std::string_view label) {
+        ImGui::SetScrollY(open_move_to(row), 1e9f);
+        settle();
+        return pick(label);
+    };
+
+    EXPECT_GE(open_move_to("Loose")->ContentSize.y, 3004 * ImGui::GetTextLineHeight());
+    EXPECT_EQ(pick("Top Level"), Choices{});
+    open_move_to("Loose");
+    EXPECT_EQ(pick("a"), (Choices{{MoveBookmark, "x\na"}}));
+    EXPECT_EQ(pick_at_end("Loose", "      t0749"), (Choices{{MoveBookmark, "x\nn/r0749/t0749"}}));
+
+    // A folder cannot go into itself or below it; the rows after its subtree follow on from those before.
+    const struct {
+        std::string moved, other, last;
+    } moves[] = {{"a", "m", "n/r0749/t0749"}, {"m", "a", "n/r0749/t0749"}, {"n", "a", "m/p0749/q0749"}};
+    for (const auto& [moved, other, last] : moves) {
+        const std::string row = moved + "  (0)";
+        open_move_to(row);
+        EXPECT_THROW(pick(moved), std::runtime_error) << moved;
+        key(SDLK_ESCAPE);
+        key(SDLK_ESCAPE);
+        open_move_to(row);
+        EXPECT_EQ(pick(other), (Choices{{MoveBookmarkFolder, concat({moved, "\n", other, "/", moved})}}));
+        EXPECT_EQ(pick_at_end(row, "      " + last.substr(last.rfind('/') + 1)),
+                  (Choices{{MoveBookmarkFolder, concat({moved, "\n", last, "/", moved})}}))
+            << moved;
+    }
 }
 
 TEST_F(PanelsTest, AKeyIsDeletedInTwoStepsAndASwitchedTabIsNotReported)

@@ -73,6 +73,7 @@ void move_bookmark_item(Frame& frame, const MovedBookmarkItem& item, std::string
 
 void bookmark_move_items(Frame& frame, const MovedBookmarkItem& item)
 {
+    const std::span<const std::string> folders = frame.state.bookmark_folders;
     const bool is_folder = item.address.empty();
     const std::string place = is_folder ? bookmark_folder_parent(item.folder) : std::string(item.folder);
     const auto destination = [&](const std::string& label, std::string_view target) {
@@ -81,10 +82,33 @@ void bookmark_move_items(Frame& frame, const MovedBookmarkItem& item)
             move_bookmark_item(frame, item, target);
     };
     destination("Top Level", "");
-    for (const std::string& folder : frame.state.bookmark_folders) {
-        if (!is_folder || !bookmark_folder_within(folder, item.folder))
-            destination(indented_leaf(folder), folder);
+    // A moved folder and all within it, which cannot take it, are one run of the list in its tree order.
+    std::size_t skipped_from = folders.size();
+    std::size_t skipped = 0;
+    if (is_folder) {
+        const auto own = std::ranges::lower_bound(folders, item.folder, bookmark_folder_less);
+        if (own == folders.end() || *own != item.folder) {
+            // Not a list in tree order, or not a folder of it: each folder is asked on its own.
+            for (const std::string& folder : folders)
+                if (!bookmark_folder_within(folder, item.folder))
+                    destination(indented_leaf(folder), folder);
+            return;
+        }
+        const auto beyond = std::partition_point(own, folders.end(), [&](const std::string& folder) {
+            return bookmark_folder_within(folder, item.folder);
+        });
+        skipped_from = static_cast<std::size_t>(own - folders.begin());
+        skipped = static_cast<std::size_t>(beyond - own);
     }
+    // Only the rows in sight are made, however many folders the menu scrolls through.
+    ImGuiListClipper rows;
+    rows.Begin(static_cast<int>(folders.size() - skipped));
+    while (rows.Step())
+        for (int row = rows.DisplayStart; row < rows.DisplayEnd; ++row) {
+            const auto at = static_cast<std::size_t>(row);
+            const std::string& folder = folders[at < skipped_from ? at : at + skipped];
+            destination(indented_leaf(folder), folder);
+        }
 }
 
 void bookmark_move_menu(Frame& frame, const MovedBookmarkItem& item)
