@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/text.h"
 #include "store/bookmark_folders.h"
 #include "ui/panels/bookmark_tree.h"
 
@@ -85,6 +87,38 @@ TEST(BookmarkTree, AFilterListsTheBookmarksThatHoldItInAnyField)
         shown.push_back(row.index);
     EXPECT_EQ(shown, (std::vector<std::size_t>{1, 2}));
     EXPECT_TRUE(bookmark_filter_rows(bookmarks, "nowhere").empty());
+}
+
+// Typed letter by letter, each filter asks only the rows of the one before, and lists what a filter over the
+// whole list lists, also where neighbours share their folder and only some of them match elsewhere.
+TEST(BookmarkTree, AFilterTypedLetterByLetterListsWhatTheWholeListHolds)
+{
+    std::vector<Bookmark> bookmarks;
+    std::uint32_t seed = 87;
+    const char* const folders[] = {"Shelf A/Row b", "Shelf a/Row B/Box", "Attic", ""};
+    for (int index = 0; index < 400; ++index) {
+        seed = seed * 1664525u + 1013904223u;
+        bookmarks.push_back({.address = "https://example.org/" + std::to_string(seed % 97),
+                             .title = (seed >> 8) % 3 == 0 ? "Row of boxes" : "",
+                             .quote = (seed >> 12) % 5 == 0 ? "shelves" : "",
+                             .folder = folders[(index / 7 + (seed >> 20) % 2) % 4]});
+    }
+    for (const std::string_view typed : {"shelf a/row b", "row of", "example.org/4", "attic", "zz"}) {
+        std::vector<BookmarkRow> rows = bookmark_filter_rows(bookmarks, typed.substr(0, 1));
+        for (std::size_t length = 2; length <= typed.size(); ++length) {
+            const std::string_view filter = typed.substr(0, length);
+            rows = bookmark_filter_rows(bookmarks, filter, &rows);
+            std::vector<BookmarkRow> holding;
+            for (std::size_t index = 0; index < bookmarks.size(); ++index) {
+                const Bookmark& bookmark = bookmarks[index];
+                if (contains_ci(bookmark.address, filter) || contains_ci(bookmark.title, filter) ||
+                    contains_ci(bookmark.quote, filter) || contains_ci(bookmark.folder, filter))
+                    holding.push_back({BookmarkRow::Kind::Bookmark, index, 0});
+            }
+            EXPECT_EQ(rows, holding) << filter;
+            EXPECT_EQ(bookmark_filter_rows(bookmarks, filter), holding) << filter;
+        }
+    }
 }
 
 }  // namespace

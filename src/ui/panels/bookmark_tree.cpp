@@ -132,15 +132,33 @@ std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
     return rows;
 }
 
-std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter)
+std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter,
+                                              const std::vector<BookmarkRow>* among)
 {
     std::vector<BookmarkRow> rows;
     const auto holds_filter = [&](std::string_view field) { return contains_ci(field, filter); };
-    for (std::size_t index = 0; index < bookmarks.size(); ++index) {
+    // The bookmarks of one folder mostly stand together, and their long paths are asked once.
+    const std::string* last_folder = nullptr;
+    bool last_folder_holds = false;
+    const auto folder_holds = [&](const std::string& folder) {
+        if (!last_folder || folder != *last_folder) {
+            last_folder = &folder;
+            last_folder_holds = holds_filter(folder);
+        }
+        return last_folder_holds;
+    };
+    const auto ask = [&](std::size_t index) {
         const Bookmark& bookmark = bookmarks[index];
         if (holds_filter(bookmark.address) || holds_filter(bookmark.title) || holds_filter(bookmark.quote) ||
-            holds_filter(bookmark.folder))
+            folder_holds(bookmark.folder))
             rows.push_back({BookmarkRow::Kind::Bookmark, index, 0});
+    };
+    if (among) {
+        for (const BookmarkRow& row : *among)
+            ask(row.index);
+    } else {
+        for (std::size_t index = 0; index < bookmarks.size(); ++index)
+            ask(index);
     }
     return rows;
 }

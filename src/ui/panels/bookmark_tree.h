@@ -63,7 +63,9 @@ std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
                                             const std::unordered_set<std::string>& open,
                                             std::string_view hidden);
 
-/// The bookmarks whose address, title, quote or folder holds `filter`, ignoring ASCII case.
-std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter);
+/// The bookmarks whose address, title, quote or folder holds `filter`, ignoring ASCII case; only those of
+/// `among` when given, the rows of a filter that this one holds, as when a letter is typed after it.
+std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter,
+                                              const std::vector<BookmarkRow>* among = nullptr);
 
 }  // namespace quorvel::chrome

@@ -250,11 +250,14 @@ void update_rows(BookmarksPanel& panel, const UiState& state)
     if (!rows_stale && list.width == width && list.font_size == ImGui::GetFontSize())
         return;
     if (rows_stale) {
+        // A filter that holds the last one, as a letter typed after it makes, asks only the last one's rows.
+        const bool narrows =
+            list.rows_current && !list.filter.empty() && contains_ci(panel.filter.text(), list.filter);
         list.filter = panel.filter.text();
         list.hidden = renamed_folder(panel.edit);
         list.rows = list.filter.empty()
                         ? bookmark_tree_rows(list.index, state.bookmark_folders, list.open, list.hidden)
-                        : bookmark_filter_rows(state.bookmarks, list.filter);
+                        : bookmark_filter_rows(state.bookmarks, list.filter, narrows ? &list.rows : nullptr);
         list.rows_current = true;
     }
     list.width = width;
