@@ -163,8 +163,15 @@ TEST_F(FirstScreen, ComesBeforeTheBookmarksAreReadAndWhatChangesThemWaitsForThem
         // Asked to end while the file does not answer, the program ends at once and the file stays whole.
         test::HangingFiles hanging({file});
         write_file_atomic(file, stored);
+        std::atomic<bool> ended = false;
+        std::thread releaser([&] {
+            const auto fallback = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!ended && std::chrono::steady_clock::now() < fallback)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            hanging.release();
+        });
         start_first_frame(page);
-        ASSERT_TRUE(app().bookmarks_reading.pending());
+        EXPECT_TRUE(app().bookmarks_reading.pending());
         const auto asked = std::chrono::steady_clock::now();
         ASSERT_EQ(std::raise(SIGTERM), 0);
         command(UiCommand::CreateBookmarkFolder, "Made meanwhile");
@@ -172,7 +179,8 @@ TEST_F(FirstScreen, ComesBeforeTheBookmarksAreReadAndWhatChangesThemWaitsForThem
         stop();
         EXPECT_LT(std::chrono::steady_clock::now() - asked,
                   test::time_budget(std::chrono::milliseconds(300)));
-        hanging.release();
+        ended = true;
+        releaser.join();
         EXPECT_EQ(read_file(file).bytes, stored);
     }
 }
