@@ -468,6 +468,12 @@ public:
         const size_type count = size();
         if (count != other.size())
             return false;
+        // Elements held in place or in one chunk lie in one row, read without a walk of the rows.
+        if (held_ != Held::Spine && other.held_ != Held::Spine) {
+            const T* const row = rows().row;
+            const T* const other_row = other.rows().row;
+            return row == other_row || std::equal(row, row + count, other_row);
+        }
         const View mine = *this;
         const View others = other;
         for (size_type index = shared_at_start(other); index < count;) {

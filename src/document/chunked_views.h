@@ -102,7 +102,12 @@ private:
     friend class View<T, kChunk>;
     template <class, std::size_t>
     friend class Iterator;
-    ConstIterator(Rows<T, kChunk> rows, std::size_t index) noexcept : Steps(index), rows_(rows) {}
+    // Elements held in one row are read from it with no look for their chunk.
+    ConstIterator(Rows<T, kChunk> rows, std::size_t index) noexcept
+        : Steps(index), rows_(rows),
+          window_(rows.chunks ? Window<T>{} : Window<T>{rows.row, 0, std::numeric_limits<std::size_t>::max()})
+    {
+    }
     const T& read(std::size_t index) const noexcept
     {
         if (!window_.holds(index))

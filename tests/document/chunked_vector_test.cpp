@@ -47,6 +47,19 @@ void expect_reads_as(const Words& words, const std::vector<std::string>& expecte
     }
 }
 
+/// The vector equals one that holds its elements in rooms of its own, and not one that differs in its last.
+void expect_compares_as(const Words& words, const std::vector<std::string>& expected, int step)
+{
+    Words apart;
+    for (const std::string& each : expected)
+        apart.push_back(each);
+    ASSERT_TRUE(words == apart) << "step " << step;
+    if (expected.empty())
+        return;
+    apart.back() += ".";
+    ASSERT_FALSE(words == apart) << "step " << step;
+}
+
 TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
 {
     // A seeded walk of writes to one vector, with copies kept as undo keeps them and written in turn:
@@ -162,8 +175,11 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
             break;
         }
         expect_reads_as(words, expected, step);
-        for (const auto& [copy, copy_expected] : kept)
+        expect_compares_as(words, expected, step);
+        for (const auto& [copy, copy_expected] : kept) {
             expect_reads_as(copy, copy_expected, step);
+            ASSERT_EQ(words == copy, expected == copy_expected) << "step " << step;
+        }
         if (HasFatalFailure())
             return;
     }
