@@ -92,16 +92,16 @@ public:
         row_starts_.emplace_back(row, static_cast<std::uint32_t>(first_cell));
     }
 
-    /// Notes the column of the cell `index` of the row begun last.
-    void add(const GridCell& place, std::size_t index, std::vector<std::uint32_t>& slots) const
+    /// Notes the column of the cell `index` of the row begun last. It is asked of every cell a table reads,
+    /// and of most answers at once, so it is taken in where it is asked.
+    [[gnu::always_inline]] void add(const GridCell& place, std::size_t index,
+                                    std::vector<std::uint32_t>& slots) const
     {
         const bool in_place =
             place.col == index - row_starts_.back().second && place.colspan == 1 && place.rowspan == 1;
         if (slots.empty() && in_place)
             return;
-        if (slots.empty())
-            write_places(index, slots);
-        slots.push_back(place.col);
+        add_column(place, index, slots);
     }
 
     /// Gives the `cells` read their first slots in a grid of that many columns: none where each is the
@@ -133,6 +133,15 @@ private:
                 return false;
         }
         return true;
+    }
+
+    /// Notes the column of a cell, from the first one that stands apart from its place or spans on.
+    [[gnu::noinline]] void add_column(const GridCell& place, std::size_t index,
+                                      std::vector<std::uint32_t>& slots) const
+    {
+        if (slots.empty())
+            write_places(index, slots);
+        slots.push_back(place.col);
     }
 
     /// The columns of the first `cells`, each at its place in its row.
