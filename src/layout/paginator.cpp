@@ -344,7 +344,7 @@ private:
                 if (const PositionedMath placed_formula = moved(formula, page_at(y)); keep(placed_formula))
                     paged.math.push_back(placed_formula);
 
-        for (const LayoutBox& piece : split(column.boxes, keep))
+        for (const LayoutBox& piece : split_boxes(column.boxes, keep))
             paged.boxes.push_back(piece);
         for (const auto list : kPagedBoxLists)
             paged.*list = split(column.*list, keep);
@@ -521,14 +521,42 @@ private:
         // A list of boxes reads down the pages but where a block's box follows those inside it: each box
         // is looked for first on the page of the one before.
         std::size_t near = 0;
-        for (const Box& box : boxes) {
-            if (box.h > 0)
-                append_pieces(box, pieces, keep, near);
-            else if (std::is_same_v<Keep, Everything> || shows_page_at(box.y))
-                if (const Box piece = moved(box, near = page_at(box.y, near)); keep(piece))
-                    pieces.push_back(piece);
-        }
+        for (const Box& box : boxes)
+            split_one(box, pieces, keep, near);
         return pieces;
+    }
+
+    /// `split` of the block boxes, which for a window reads only the stretches of boxes that may reach the
+    /// pages read: a box of a stretch that reaches no nearer than a pixel from them would be passed over.
+    template <typename Keep>
+    std::vector<LayoutBox> split_boxes(const LayoutBoxes& boxes, Keep keep) const
+    {
+        if constexpr (std::is_same_v<Keep, Everything>)
+            return split(boxes, keep);
+        std::vector<LayoutBox> pieces;
+        const std::vector<PageBand>& pages = map_.pages;
+        const std::size_t end = std::min(end_shown_, pages.size());
+        if (end <= first_shown_)
+            return pieces;
+        constexpr double kFar = std::numeric_limits<double>::infinity();
+        const double top = first_shown_ > 0 ? pages[first_shown_].top - 1 : -kFar;
+        const double bottom = end < pages.size() ? std::max(pages[end].top, pages[end - 1].bottom) + 1 : kFar;
+        std::size_t near = first_shown_;
+        for (std::size_t index = boxes.next_that_may_reach(0, boxes.size(), top, bottom);
+             index < boxes.size(); index = boxes.next_that_may_reach(index, boxes.size(), top, bottom))
+            for (const std::size_t stretch_end = boxes.end_of_stretch(index); index < stretch_end; ++index)
+                split_one(boxes[index], pieces, keep, near);
+        return pieces;
+    }
+
+    template <typename Box, typename Keep>
+    void split_one(const Box& box, std::vector<Box>& pieces, Keep keep, std::size_t& near) const
+    {
+        if (box.h > 0)
+            append_pieces(box, pieces, keep, near);
+        else if (std::is_same_v<Keep, Everything> || shows_page_at(box.y))
+            if (const Box piece = moved(box, near = page_at(box.y, near)); keep(piece))
+                pieces.push_back(piece);
     }
 
     /// The first piece of a box, on whichever page.

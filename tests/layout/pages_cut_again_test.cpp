@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -134,6 +136,37 @@ TEST_F(PagesCutAgain, ALineAddedAmongOneLineParagraphsCutsOnToTheEnd)
     doc = parse_markup(short_blocks(600, true));
     const auto [cut, pages] = cut_after([&] { doc.insert_after(block(10), new_paragraph("One more.")); });
     EXPECT_GT(cut, pages / 2);
+}
+
+TEST_F(PagesCutAgain, EveryWindowOfALongColumnShowsWhatItsSpreadsOfTheWholePagesShow)
+{
+    // Enough blocks that the column's boxes fill many stretches, each passed over by a window that they do
+    // not reach: every spread's window, and those of two and three spreads, hold what the whole pages do.
+    doc = parse_markup(short_blocks(900, false));
+    for (const int count : {1, 2}) {
+        SCOPED_TRACE(count);
+        columns = count;
+        const PageSpec now = spec();
+        const LayoutResult column = lay_out_column();
+        ASSERT_GT(column.boxes.size(), 1000U);
+        PageMap map;
+        const LayoutResult whole = paginate(LayoutResult(column), now, map);
+        const PageCut cut = cut_pages(column, now, nullptr);
+        const std::size_t spreads = (map.pages.size() + now.columns - 1) / now.columns;
+        for (std::size_t first = 0; first < spreads; ++first)
+            for (const std::size_t shown : {1U, 3U}) {
+                SCOPED_TRACE(first);
+                const std::size_t end = std::min(first + shown, spreads);
+                std::uint32_t first_glyph = 0;
+                const LayoutResult window =
+                    place_window(column, map, now, first * now.columns,
+                                 std::min(end * now.columns, map.pages.size()), first_glyph, cut.reach);
+                check_window(window, first_glyph, whole, static_cast<double>(first) * now.page_height,
+                             static_cast<double>(end) * now.page_height);
+                if (HasFatalFailure())
+                    return;
+            }
+    }
 }
 
 }  // namespace
