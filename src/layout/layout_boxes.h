@@ -357,6 +357,34 @@ public:
         for (const LayoutBox& box : boxes)
             push_back(box);
     }
+    /// Adds boxes after these, in their order, each moved down by `dy`: what `push_back` of each moved box
+    /// would leave, each stretch measured once.
+    void append_moved(std::span<const LayoutBox> boxes, double dy)
+    {
+        const std::size_t end = size_ + boxes.size();
+        if (stored_.size() < end)
+            stored_.resize(end);
+        const LayoutBox* from = boxes.data() - size_;
+        for (std::size_t first = size_; first < end;) {
+            const std::size_t stretch_end = std::min(end, (first / kStretch + 1) * kStretch);
+            stored_[first] = from[first];
+            stored_[first].y += dy;
+            widen_reach(first, stored_[first]);
+            // The stretch is widened in a copy of its own, which the boxes written meanwhile cannot alias.
+            Reach reach = reach_[first / kStretch];
+            for (std::size_t index = first + 1; index < stretch_end; ++index) {
+                Kept& box = stored_[index] = from[index];
+                box.y += dy;
+                reach.top = std::min(reach.top, box.y);
+                reach.bottom = std::max(reach.bottom, box.y + box.h);
+                reach.widen_nodes(box.node, box.node);
+            }
+            reach_[first / kStretch] = reach;
+            first = stretch_end;
+        }
+        size_ = end;
+        written_ = std::max(written_, size_);
+    }
     /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
     void set(std::size_t index, const LayoutBox& box)
     {

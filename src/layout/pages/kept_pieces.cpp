@@ -340,8 +340,7 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     const PieceRecords& records = piece.records;
     const PieceRecords::Counts& counts = records.counts();
     const std::span<const LayoutBox> boxes = records.boxes();
-    for (const LayoutBox& box : boxes.first(counts.box_ends.front()))
-        out.boxes.push_back({box.node, box.x, box.y + top, box.w, box.h});
+    out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
     for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
         add_moved(out.*kBoxLists[list],
                   boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),
