@@ -44,11 +44,22 @@ std::size_t line_ends_between(const SpanText& text, std::size_t from, std::size_
     return ends;
 }
 
+/// How many bytes of a formula's source stand for what it shows: its letters, digits and signs, not the
+/// braces, scripts' marks and spaces that only group and place them, which set nothing of their own.
+std::size_t shown_bytes_of_formula(std::string_view source)
+{
+    return static_cast<std::size_t>(std::ranges::count_if(source, [](char byte) {
+        return byte != '{' && byte != '}' && byte != '_' && byte != '^' && byte != ' ' && byte != '\\';
+    }));
+}
+
 /// The depth that the lines from `next` on would reach if they went as the `lines` before them, which
 /// reach `depth`. A text most of whose lines end at line ends of its own, as a source file's, goes by how
-/// many line ends the rest holds; any other by how much of its source: a formula's width goes more with
-/// its source than a character's. The rest is read for its line ends only where the guess goes by them, so
-/// that a long text that holds few is not read through at every letter; `bytes_read` counts what is read.
+/// many line ends the rest holds; any other by how much of its source shows: a formula's width goes with
+/// the bytes of its source that show, as a text's goes with its bytes, and not with the markup that only
+/// groups them, of which a formula of few letters holds more than one of many. The rest is read for its
+/// line ends only where the guess goes by them, so that a long text that holds few is not read through at
+/// every letter; `bytes_read` counts what is read.
 double guessed_depth_of_rest(const Paragraph& paragraph, TextPlace next, std::size_t lines, double depth,
                              std::size_t& bytes_read)
 {
@@ -58,7 +69,7 @@ double guessed_depth_of_rest(const Paragraph& paragraph, TextPlace next, std::si
     for (std::size_t index = 0; index < paragraph.spans.size(); ++index) {
         const InlineSpan& span = paragraph.spans[index];
         const bool formula = span.kind == InlineKind::Math;
-        const std::size_t bytes = formula ? span.src().size() : span.text.size();
+        const std::size_t bytes = formula ? shown_bytes_of_formula(span.src().view()) : span.text.size();
         if (index < next.span) {
             read += {bytes, formula ? 0 : line_ends_between(span.text, 0, bytes)};
         } else if (index == next.span && !formula) {
