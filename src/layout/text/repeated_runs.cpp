@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <span>
 #include <optional>
 #include <vector>
 
@@ -174,23 +175,48 @@ std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size
         static_cast<std::size_t>(span_of(lines[past - 1]) + std::max(moved, spans) + 1);
     const auto first = std::ranges::lower_bound(unusual_, first_run, {}, &UnusualReach::span);
     const auto end = std::ranges::lower_bound(first, unusual_.end(), end_run, {}, &UnusualReach::span);
-    if (static_cast<std::size_t>(end - first) * kLinesBesideUnusual > past - model) {
+    // A formula that reaches no further than most at its place leaves a line reaching as they do wherever
+    // the line holds one of those too: only the others are counted against the lines.
+    const std::span<const UnusualReach> found(first, end);
+    const auto reaches_within = [&](const UnusualReach& formula) {
+        const RunReach& usual = runs.usual[(formula.span - runs.from) % runs.period];
+        return usual.formula && formula.reach.height <= usual.height && formula.reach.depth <= usual.depth;
+    };
+    const auto beyond = static_cast<std::size_t>(std::ranges::count_if(
+        found, [&](const UnusualReach& formula) { return !reaches_within(formula); }));
+    if (beyond * kLinesBesideUnusual > past - model || found.size() > kLinesBesideUnusual * (past - model)) {
         for (std::size_t line = model; line + 1 < past; ++line)
             if (!line_reaches_alike(line))
                 return line - model;
         return past - 1 - model;
     }
+    // Whether the earlier line, its runs moved on by `by`, holds a formula that reaches as most do at the
+    // place of the period of run `run`: one of the runs at that place that is not noted as reaching otherwise.
+    const auto holds_usual_at = [&](std::size_t line, std::ptrdiff_t by, std::size_t run) {
+        const LineTable::Entry& next = lines[line + 1];
+        const auto from = static_cast<std::size_t>(span_of(lines[line]) + by);
+        const auto to = static_cast<std::size_t>(span_of(next) + by) + (next.place.offset > 0 ? 1 : 0);
+        const std::size_t period = runs.period;
+        const std::size_t first_there = from + (run % period + period - from % period) % period;
+        const std::size_t there = first_there < to ? (to - first_there + period - 1) / period : 0;
+        std::size_t otherwise = 0;
+        for (auto formula = std::ranges::lower_bound(found, from, {}, &UnusualReach::span);
+             formula != found.end() && formula->span < to; ++formula)
+            otherwise += formula->span % period == run % period ? 1 : 0;
+        return there > otherwise;
+    };
     // A line holds the runs from the one it begins in to the one the next begins in, that one too where the
     // next begins past its start: those that may hold a run are the lines that begin in it and the last that
     // begins before it.
     std::vector<std::size_t> holders;
-    for (auto formula = first; formula != end; ++formula) {
+    for (const UnusualReach& formula : found) {
+        const bool within = reaches_within(formula);
         for (const std::ptrdiff_t by : {spans, moved}) {
-            const std::ptrdiff_t run = static_cast<std::ptrdiff_t>(formula->span) - by;
+            const std::ptrdiff_t run = static_cast<std::ptrdiff_t>(formula.span) - by;
             const std::size_t after =
                 lines.partition_point([&](const LineTable::Entry& line) { return span_of(line) > run; });
             for (std::size_t line = after; line-- > 0;) {
-                if (line >= model && line + 1 < past)
+                if (line >= model && line + 1 < past && !(within && holds_usual_at(line, by, formula.span)))
                     holders.push_back(line);
                 if (line <= model || span_of(lines[line]) < run)
                     break;
