@@ -260,13 +260,21 @@ void LineSetter::restyle(const TextChar& ch, std::uint32_t link)
     const InlineSpan& span = ch.span < paragraph_.spans.size() ? paragraph_.spans[ch.span] : no_span;
     const InlineKind kind = link != 0 ? InlineKind::Link : span.kind;
     font_ = &pass_.font(ch.role);
+    std::optional<Rgba> color;
+    if (span.rel().empty()) {
+        std::optional<Rgba>& known =
+            colors_[static_cast<std::size_t>(kind) * 2 + (span.role == InlineRole::Metadata ? 1 : 0)];
+        if (!known)
+            known = color_of(span, kind);
+        color = known;
+    }
     pattern_ = {.marks = span.marks,
                 .role = ch.role,
                 .node = static_cast<std::uint32_t>(paragraph_.node),
                 .span = ch.span,
                 .link = link,
                 .kind = kind,
-                .color = color_of(span, kind)};
+                .color = color ? *color : color_of(span, kind)};
 }
 
 Rgba LineSetter::color_of(const InlineSpan& span, InlineKind kind) const

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -104,6 +106,9 @@ private:
     double last_y_ = 0;        ///< Of the glyph set last, on whose baseline a line's mark stands.
     Mark mark_;
     std::vector<double>* offsets_ = nullptr;
+    /// The colours of runs without a relation, by their kind and role, as each was first found: a paragraph
+    /// of many runs, as of words between formulas, asks the style for each only once.
+    std::array<std::optional<Rgba>, 2 * kInlineKindCount> colors_{};
 };
 
 /// The font whose height and space the lines of a paragraph have, whatever its runs are set in.

@@ -72,8 +72,7 @@ public:
     std::optional<TextPlace> read(TextPlace from, std::size_t limit)
     {
         const InlineSpan& span = paragraph_.spans[from.span];
-        const FontRole role = span_font(pass_.style(), paragraph_.font, span);
-        next_ = {.span = from.span, .offset = from.offset, .role = role};
+        next_ = {.span = from.span, .offset = from.offset, .role = font_of(span)};
         if (span.kind == InlineKind::Math) {
             read_formula(span);
             return std::nullopt;
@@ -94,6 +93,20 @@ public:
     void end_code() { add(kEndOfCode, 0); }
 
 private:
+    /// The font of a run, which a run without a relation takes from its kind, marks and role alone: a
+    /// paragraph of many short runs, as of words between formulas, asks the style for each of those once.
+    FontRole font_of(const InlineSpan& span)
+    {
+        if (!span.rel().empty() || span.marks >= kMarkings)
+            return span_font(pass_.style(), paragraph_.font, span);
+        std::optional<FontRole>& known =
+            fonts_[(static_cast<std::size_t>(span.kind) * kMarkings + span.marks) * 2 +
+                   (span.role == InlineRole::Metadata ? 1 : 0)];
+        if (!known)
+            known = span_font(pass_.style(), paragraph_.font, span);
+        return *known;
+    }
+
     TextChar& add(char32_t code_point, double width)
     {
         TextChar& added = text_.chars.emplace_back(next_);
@@ -233,6 +246,9 @@ private:
     double width_;
     ParagraphText& text_;
     TextChar next_{.role = paragraph_.font};
+    /// Every set of the marks of strong, em and strike.
+    static constexpr std::size_t kMarkings = 8;
+    std::array<std::optional<FontRole>, 2 * kMarkings * kInlineKindCount> fonts_{};
 };
 
 }  // namespace
