@@ -1263,6 +1263,29 @@ TEST_P(ViewportOfNumberedFormulas, BreaksTheLinesAgainAroundEachEditAsAWholeBrea
     EXPECT_LE(read * 4, repeating) << repeating << " lines taken";
 }
 
+// A formula that reaches less far than most at its place, here a superscript that only takes room among
+// written ones, leaves a line that holds one of those too reaching as the others do: such lines are taken
+// without being read, whatever the math font.
+class ViewportOfFormulasReachingLess : public ViewportOfNumberedFormulas {};
+
+TEST_F(ViewportOfFormulasReachingLess, TakesTheLinesThatHoldThemWithoutReadingThem)
+{
+    request.height_hints = nullptr;
+    random.seed(11);
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> first{InlineSpan{.text = "Words "}};
+    for (int number = 0; number < 30'000; ++number) {
+        first.push_back(inline_math(number % 9 == 5 ? "x^{\\hphantom{1}}" : "x^{1}", false));
+        first.push_back(InlineSpan{.text = " "});
+    }
+    constexpr int kEdits = 16;
+    const auto [taken, broken, repeating, copied, read] = edit_undo_and_redo(
+        id, first, 700, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
+    EXPECT_GE(taken, std::size_t{kEdits * 2 / 3});
+    EXPECT_GT(repeating, 1000u) << taken << " take-ups";
+    EXPECT_LE(read * 4, repeating) << repeating << " lines taken";
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfNumberedFormulas, testing::Values(90.0, 700.0));
 
 // A long paragraph of display formulas, each between two words, as "$$a $$a $$a " reads: at some widths a
