@@ -47,6 +47,9 @@
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
+//   app_large_bench --letters-in-bookmarks-filter SMALL-FILE BOOKMARKS-FILE
+//                                       (the letters typed into the bookmarks panel's filter instead, on
+//                                       the small document beside those bookmarks)
 //   app_large_bench --letters-beside-annotations SMALL-FILE FILE COUNT start|end|middle|at:TEXT
 //                                       (the same, with COUNT highlights kept in the annotation store,
 //                                       each quoting a paragraph of FILE, spread evenly through it)
@@ -107,6 +110,9 @@
 #include <utility>
 #include <vector>
 
+#include <imgui.h>
+
+#include "app/chrome_state/state_areas.h"
 #include "app/commands/command_steps.h"
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/quote_marks.h"
@@ -1032,6 +1038,46 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     if (highlights > 0 && program.pane().annotation_marks.marks.size() != highlights)
         throw std::runtime_error("the highlights were not all marked after the letters");
     return letters;
+}
+
+/// The letters of "page/12345" typed 0.4 s apart into the bookmarks panel's filter, on a small document
+/// beside the bookmarks of that file: the first letter lists nearly every bookmark, and each after it fewer.
+LettersAfterPauses letters_in_bookmarks_filter(const std::string& base_document, const std::string& bookmarks)
+{
+    WholeApp program;
+    program.open(base_document);
+    program.run_frames(10);
+    const double base = own_megabytes("VmRSS");
+    test::write_test_file(program.dirs.path("state/bookmarks"), test::read_test_file(bookmarks));
+    program.open(base_document);
+    program.run_frames(2);
+    if (!toggle_tool_window(program.app(), WindowKind::Bookmarks))
+        throw std::runtime_error("the bookmarks panel did not open");
+    program.run_frames(4);
+    // The filter stands at the right of the panel's first rows: the first row down whose click takes the
+    // keys into a field is it.
+    Rect panel;
+    place_panel(program.app(), WindowKind::Bookmarks, panel);
+    bool focused = false;
+    for (int y = panel.y + 4; y < panel.y + 160 && !focused; y += 4) {
+        program.click(static_cast<float>(panel.x + panel.w - 24), static_cast<float>(y));
+        program.run_frames(3);
+        focused = ImGui::GetIO().WantTextInput;
+    }
+    if (!focused)
+        throw std::runtime_error("the bookmarks panel's filter took no keys");
+    if (program.app().bookmarks.empty())
+        throw std::runtime_error("no bookmarks were read from " + bookmarks);
+    rest_as_the_loop_does(program, kPauseBetweenLetters);
+    static constexpr std::string_view kFilter = "page/12345";
+    return typed_after_pauses(program, base, [] {}, [&](int letter) {
+        // The field takes the letter in the frame that the key comes in, and the list below it is drawn in
+        // that frame, the view left as it was.
+        const auto start = BenchClock::now();
+        program.type_into_chrome(std::string(1, kFilter[static_cast<std::size_t>(letter) % kFilter.size()]));
+        const double took = milliseconds_since(start);
+        return Shown{.to_pixels = took, .to_frame_end = took};
+    });
 }
 
 /// The frames after letters that leave rows of a long table out, until those rows are settled.
@@ -2281,6 +2327,9 @@ int main(int argc, char** argv)
                 return letters_after_pauses(argv[2], argv[3], argv[4], argc == 6 ? argv[5] : "");
             },
             print_letters);
+    if (argc == 4 && mode == "--letters-in-bookmarks-filter")
+        return measure_then_print(
+            "app_large_bench", [&] { return letters_in_bookmarks_filter(argv[2], argv[3]); }, print_letters);
     if (argc == 5 && mode == "--settling")
         return measure_then_print(
             "app_large_bench", [&] { return settled_after_letters(argv[2], argv[3], argv[4]); },

@@ -263,9 +263,14 @@ void update_rows(BookmarksPanel& panel, const UiState& state)
     list.width = width;
     list.font_size = ImGui::GetFontSize();
     list.tops.assign(1, 0.0f);
-    list.tops.reserve(list.rows.size() + 1);
-    for (const BookmarkRow& row : list.rows)
-        list.tops.push_back(list.tops.back() + row_height(panel, state, row));
+}
+
+/// Measures the rows until the measured ones reach `bottom` or hold `row`, whichever comes later.
+void measure_rows(BookmarksPanel& panel, const UiState& state, float bottom, std::size_t row = 0)
+{
+    BookmarkListRows& list = panel.list;
+    while (list.tops.size() <= list.rows.size() && (list.tops.back() < bottom || list.tops.size() <= row))
+        list.tops.push_back(list.tops.back() + row_height(panel, state, list.rows[list.tops.size() - 1]));
 }
 
 void draw_row(Frame& frame, BookmarksPanel& panel, const BookmarkRow& row)
@@ -291,16 +296,20 @@ void visible_rows(Frame& frame, BookmarksPanel& panel)
     const float start = ImGui::GetCursorPosY();
     const float view_top = ImGui::GetScrollY() - start;
     const float view_bottom = view_top + ImGui::GetWindowHeight();
+    measure_rows(panel, frame.state, view_top);
     const auto first = std::ranges::upper_bound(list.tops, view_top);
     std::size_t row =
         first == list.tops.begin() ? 0 : static_cast<std::size_t>(first - list.tops.begin() - 1);
     ImGui::SetCursorPosY(start + list.tops[row]);
-    for (; row < list.rows.size() && list.tops[row] < view_bottom; ++row) {
+    for (; row < list.rows.size(); ++row) {
+        measure_rows(panel, frame.state, 0, row);
+        if (list.tops[row] >= view_bottom)
+            break;
         draw_row(frame, panel, list.rows[row]);
         // A folder opened or closed changes only the rows after it.
         update_rows(panel, frame.state);
     }
-    ImGui::SetCursorPosY(start + list.tops.back() - ImGui::GetStyle().ItemSpacing.y);
+    ImGui::SetCursorPosY(start + bookmark_row_top(list, list.rows.size()) - ImGui::GetStyle().ItemSpacing.y);
     ImGui::Dummy({0, 0});
 }
 
@@ -352,6 +361,18 @@ void controls(Frame& frame, BookmarksPanel& panel)
 }
 
 }  // namespace
+
+float bookmark_row_top(const BookmarkListRows& list, std::size_t row)
+{
+    if (list.tops.empty())
+        return 0;
+    if (row < list.tops.size())
+        return list.tops[row];
+    const std::size_t measured = list.tops.size() - 1;
+    const float mean = measured > 0 ? list.tops.back() / static_cast<float>(measured)
+                                    : ImGui::GetTextLineHeightWithSpacing();
+    return list.tops.back() + static_cast<float>(row - measured) * mean;
+}
 
 void bookmarks_panel(Frame& frame, BookmarksPanel& panel)
 {

@@ -40,8 +40,15 @@ struct BookmarkListRows {
 
     float width = -1;  ///< Of the list, which wraps the second lines.
     float font_size = 0;
-    std::vector<float> tops;  ///< Of every row, and the end of the last.
+    /// Of the rows measured so far, which are always the first ones, and the end of the last of them: a
+    /// frame measures the rows down to the bottom of the view, so the rows in view stand where a list
+    /// measured whole puts them, and the rows below are reckoned at the measured ones' mean height until
+    /// the view reaches them.
+    std::vector<float> tops;
 };
+
+/// Where the list's row begins, measured or, below the measured rows, reckoned.
+float bookmark_row_top(const BookmarkListRows& list, std::size_t row);
 
 struct BookmarksPanel {
     FieldText<256> filter;
