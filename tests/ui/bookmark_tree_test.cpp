@@ -95,19 +95,26 @@ TEST(BookmarkTree, AFilterTypedLetterByLetterListsWhatTheWholeListHolds)
 {
     std::vector<Bookmark> bookmarks;
     std::uint32_t seed = 87;
-    const char* const folders[] = {"Shelf A/Row b", "Shelf a/Row B/Box", "Attic", ""};
+    // "Cellar" is not listed, so its bookmarks are asked about their path one by one.
+    const char* const folders[] = {"Shelf A/Row b", "Shelf a/Row B/Box", "Attic", "", "Cellar"};
+    const std::vector<std::string> listed = {"Attic", "Shelf A", "Shelf A/Row b", "Shelf a", "Shelf a/Row B",
+                                             "Shelf a/Row B/Box"};
     for (int index = 0; index < 400; ++index) {
         seed = seed * 1664525u + 1013904223u;
         bookmarks.push_back({.address = "https://example.org/" + std::to_string(seed % 97),
                              .title = (seed >> 8) % 3 == 0 ? "Row of boxes" : "",
                              .quote = (seed >> 12) % 5 == 0 ? "shelves" : "",
-                             .folder = folders[(index / 7 + (seed >> 20) % 2) % 4]});
+                             .folder = folders[(index / 7 + (seed >> 20) % 2) % 5]});
     }
-    for (const std::string_view typed : {"shelf a/row b", "row of", "example.org/4", "attic", "zz"}) {
+    const BookmarkTreeIndex tree = index_bookmark_tree(bookmarks, listed);
+    for (const std::string_view typed :
+         {"shelf a/row b", "row of", "example.org/4", "attic", "cellar", "zz"}) {
         std::vector<BookmarkRow> rows = bookmark_filter_rows(bookmarks, typed.substr(0, 1));
+        std::vector<BookmarkRow> indexed = bookmark_filter_rows(bookmarks, typed.substr(0, 1), nullptr, &tree);
         for (std::size_t length = 2; length <= typed.size(); ++length) {
             const std::string_view filter = typed.substr(0, length);
             rows = bookmark_filter_rows(bookmarks, filter, &rows);
+            indexed = bookmark_filter_rows(bookmarks, filter, &indexed, &tree);
             std::vector<BookmarkRow> holding;
             for (std::size_t index = 0; index < bookmarks.size(); ++index) {
                 const Bookmark& bookmark = bookmarks[index];
@@ -116,7 +123,9 @@ TEST(BookmarkTree, AFilterTypedLetterByLetterListsWhatTheWholeListHolds)
                     holding.push_back({BookmarkRow::Kind::Bookmark, index, 0});
             }
             EXPECT_EQ(rows, holding) << filter;
+            EXPECT_EQ(indexed, holding) << filter;
             EXPECT_EQ(bookmark_filter_rows(bookmarks, filter), holding) << filter;
+            EXPECT_EQ(bookmark_filter_rows(bookmarks, filter, nullptr, &tree), holding) << filter;
         }
     }
 }

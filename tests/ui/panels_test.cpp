@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -200,6 +201,107 @@ TEST_F(PanelsTest, AnOpenedFolderShowsItsContentsBelowItAmongManyRows)
     EXPECT_EQ(push("Deep"), (Choices{{GoToAddress, "deep"}}));
     EXPECT_EQ(push("Page 0"), (Choices{{GoToAddress, "p0"}}));
     EXPECT_GT(locate("Page 0").y, locate("Deep").y);
+}
+
+// The list measures its rows only down to the view and reckons the rest; what it draws is what a list
+// made afresh and measured whole draws at the same scroll, through letters typed and erased in the filter, scrolls, widths
+// and a folder opened, with second lines that wrap to different heights.
+TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListMeasuredWholeDraws)
+{
+    state.show_bookmarks_panel = true;
+    state.bookmarks_panel_rect = kPanel;
+    const std::vector<std::string> folders = {"a", "a/b"};
+    std::vector<Bookmark> bookmarks;
+    std::uint32_t seed = 87;
+    const auto next = [&](std::uint32_t below) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 16) % below;
+    };
+    for (int page = 0; page < 3000; ++page) {
+        std::string quote;
+        for (std::uint32_t word = next(40); word > 0; --word)
+            quote += "quoted ";
+        const char* const in[] = {"", "a", "a/b"};
+        bookmarks.push_back({.address = "p" + std::to_string(page),
+                             .title = "Page " + std::to_string(page),
+                             .quote = quote,
+                             .folder = in[next(3)]});
+    }
+    state.bookmarks = bookmarks;
+    state.bookmark_folders = folders;
+    ++state.bookmark_generation;
+    settle();
+
+    const auto list_window = [] {
+        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+            if (std::string_view(window->Name).find("##bookmarks_list") != std::string_view::npos &&
+                window->Active)
+                return window;
+        throw std::runtime_error("no bookmarks list");
+    };
+    // The panel's pixels but for its scroll bar, whose length is reckoned until the list is measured.
+    const auto drawn = [&] {
+        const SoftwareCanvas& canvas = paint();
+        std::vector<Rgba> pixels;
+        const Rect& panel = state.bookmarks_panel_rect;
+        for (int y = panel.y; y < panel.y + panel.h; ++y)
+            for (int x = panel.x; x < panel.x + panel.w - 24; ++x)
+                pixels.push_back(canvas.pixel(x, y));
+        return pixels;
+    };
+    const auto focus_filter = [&] {
+        for (float y = static_cast<float>(kPanel.y) + 4; y < static_cast<float>(kPanel.y) + 120; y += 4) {
+            click({static_cast<float>(state.bookmarks_panel_rect.w) - 30, y});
+            settle();
+            if (ImGui::GetIO().WantTextInput)
+                return;
+        }
+        throw std::runtime_error("the filter took no keys");
+    };
+
+    // A folder opened in the tree first, as its arrow opens it.
+    const SDL_FPoint folder = find("a  (", {0, locate("a  (").y}, {2, 0});
+    click({folder.x + 6, folder.y});
+    settle();
+    focus_filter();
+    int typed = 0;
+    for (int step = 0; step < 24; ++step) {
+        switch (next(4)) {
+        case 0:
+            if (typed < 4) {
+                type(std::string(1, "page"[typed++]));
+                break;
+            }
+            [[fallthrough]];
+        case 1:
+            if (typed > 0) {
+                key(SDLK_BACKSPACE);
+                --typed;
+            }
+            break;
+        case 2:
+            ImGui::SetScrollY(list_window(), static_cast<float>(next(20'000)));
+            break;
+        default:
+            state.bookmarks_panel_rect.w = 300 + static_cast<int>(next(200));
+            break;
+        }
+        settle();
+        const float scroll = list_window()->Scroll.y;
+        const std::vector<Rgba> reckoned = drawn();
+        // The lists given anew make the panel list its rows afresh; they are then measured to the end.
+        ++state.bookmark_generation;
+        ImGui::SetScrollY(list_window(), 1e9f);
+        settle();
+        if (scroll > list_window()->ScrollMax.y)
+            continue;
+        ImGui::SetScrollY(list_window(), scroll);
+        settle();
+        ASSERT_EQ(list_window()->Scroll.y, scroll) << step;
+        EXPECT_TRUE(drawn() == reckoned) << "step " << step << " filter " << typed << " scroll " << scroll;
+        if (!ImGui::GetIO().WantTextInput)
+            focus_filter();
+    }
 }
 
 // "Move To" lists every folder that can take what is moved, in tree order, though it makes only the rows in

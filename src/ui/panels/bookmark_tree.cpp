@@ -92,9 +92,11 @@ BookmarkTreeIndex index_bookmark_tree(std::span<const Bookmark> bookmarks,
             holders[folder] = nearest_listed(index, parent);
     }
     std::vector<int> counts(folders.size() + 1, 0);
+    index.folder_of.resize(bookmarks.size());
     for (std::size_t bookmark = 0; bookmark < bookmarks.size(); ++bookmark) {
         const std::string& folder = bookmarks[bookmark].folder;
         const std::size_t slot = slot_of(index, folder);
+        index.folder_of[bookmark] = slot;
         if (slot != SIZE_MAX)
             index.bookmarks[slot].push_back(bookmark);
         ++counts[slot != SIZE_MAX ? slot : nearest_listed(index, folder)];
@@ -133,14 +135,28 @@ std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
 }
 
 std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter,
-                                              const std::vector<BookmarkRow>* among)
+                                              const std::vector<BookmarkRow>* among,
+                                              const BookmarkTreeIndex* tree)
 {
     std::vector<BookmarkRow> rows;
     const auto holds_filter = [&](std::string_view field) { return contains_ci(field, filter); };
-    // The bookmarks of one folder mostly stand together, and their long paths are asked once.
+    // A listed folder's path is asked once, and its answer kept by the folder's index: comparing the long
+    // paths of neighbouring bookmarks would cost as much as asking them.
+    enum class Answer : std::uint8_t { Unasked, Holds, Lacks };
+    std::vector<Answer> answers(tree ? tree->subfolders.size() : 0, Answer::Unasked);
+    // Without the index, the bookmarks of one folder mostly stand together, and their long paths are asked
+    // once for each run of them.
     const std::string* last_folder = nullptr;
     bool last_folder_holds = false;
-    const auto folder_holds = [&](const std::string& folder) {
+    const auto folder_holds = [&](std::size_t bookmark) {
+        const std::string& folder = bookmarks[bookmark].folder;
+        const std::size_t slot =
+            tree && bookmark < tree->folder_of.size() ? tree->folder_of[bookmark] : SIZE_MAX;
+        if (slot < answers.size()) {
+            if (answers[slot] == Answer::Unasked)
+                answers[slot] = holds_filter(folder) ? Answer::Holds : Answer::Lacks;
+            return answers[slot] == Answer::Holds;
+        }
         if (!last_folder || folder != *last_folder) {
             last_folder = &folder;
             last_folder_holds = holds_filter(folder);
@@ -150,7 +166,7 @@ std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmark
     const auto ask = [&](std::size_t index) {
         const Bookmark& bookmark = bookmarks[index];
         if (holds_filter(bookmark.address) || holds_filter(bookmark.title) || holds_filter(bookmark.quote) ||
-            folder_holds(bookmark.folder))
+            folder_holds(index))
             rows.push_back({BookmarkRow::Kind::Bookmark, index, 0});
     };
     if (among) {

@@ -20,6 +20,7 @@ struct BookmarkTreeIndex {
     std::vector<std::vector<std::size_t>> subfolders;
     std::vector<std::vector<std::size_t>> bookmarks;
     std::vector<int> counts;  ///< By folder index: the bookmarks in its whole subtree.
+    std::vector<std::size_t> folder_of;  ///< By bookmark: its folder's index, or SIZE_MAX for one not listed.
     std::unordered_map<std::string_view, std::size_t> folder_at;
 
     std::size_t top() const { return subfolders.size() - 1; }
@@ -64,8 +65,10 @@ std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
                                             std::string_view hidden);
 
 /// The bookmarks whose address, title, quote or folder holds `filter`, ignoring ASCII case; only those of
-/// `among` when given, the rows of a filter that this one holds, as when a letter is typed after it.
+/// `among` when given, the rows of a filter that this one holds, as when a letter is typed after it. With
+/// the lists' `tree`, each listed folder's path is asked once, wherever its bookmarks stand.
 std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter,
-                                              const std::vector<BookmarkRow>* among = nullptr);
+                                              const std::vector<BookmarkRow>* among = nullptr,
+                                              const BookmarkTreeIndex* tree = nullptr);
 
 }  // namespace quorvel::chrome

@@ -257,7 +257,8 @@ void update_rows(BookmarksPanel& panel, const UiState& state)
         list.hidden = renamed_folder(panel.edit);
         list.rows = list.filter.empty()
                         ? bookmark_tree_rows(list.index, state.bookmark_folders, list.open, list.hidden)
-                        : bookmark_filter_rows(state.bookmarks, list.filter, narrows ? &list.rows : nullptr);
+                        : bookmark_filter_rows(state.bookmarks, list.filter, narrows ? &list.rows : nullptr,
+                                                               &list.index);
         list.rows_current = true;
     }
     list.width = width;
