@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "app/held_clock.h"
 #include "app/navigation/open_address.h"
 #include "app/prompts/prompt.h"
+#include "app/reading/paged_window.h"
 #include "app/shell/command_line.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
@@ -1285,6 +1287,45 @@ TEST_F(Views, SetFormulasAtTheSizeOfTheTextAroundThemAtAnyScale)
         ASSERT_EQ(pane().layout.math.size(), 2u);
         for (const PositionedMath& formula : pane().layout.math)
             EXPECT_EQ(formula.size, static_cast<float>(scaled(17, 2 * user_factor))) << user_factor;
+    }
+}
+
+TEST_F(Views, LayOutAgainToHandOnOnlyTheTilesThatHandOnLittle)
+{
+    // Steps of the window's width beside a split, one tile in pages and the other not: the view that hands
+    // its next layout too little is laid out again once the keys pause, and the pages beside it, laid out at
+    // the step's width already, are not, whichever tile holds them.
+    std::string text;
+    for (int paragraph = 0; paragraph < 6000; ++paragraph)
+        text += "Paragraph " + std::to_string(paragraph) + " of words that wrap at the width of a tile.\n\n";
+    const CliOptions window;
+    for (const int paged : {kMainView, kSplitView}) {
+        start_with(text);
+        run_frames(2);
+        press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
+        run_frames(2);
+        ASSERT_TRUE(app().split);
+        focus_view(app(), paged);
+        press(SDLK_F8);
+        run_frames(2);
+        Pane& pages = app().panes[paged];
+        ASSERT_TRUE(pages.paged_live);
+        std::mt19937 random(static_cast<unsigned>(paged) + 86);
+        int laid_out_again = 0;
+        for (int step = 0; step < 6; ++step) {
+            const int width = window.width - static_cast<int>(random() % 40);
+            SDL_SetWindowSize(app().window, width, window.height);
+            run_frames(2);
+            ASSERT_TRUE(pages.paged_live);
+            const std::shared_ptr<const PagedColumn> column = pages.pages.column;
+            const std::vector<PositionedGlyph> shown = pages.layout.glyphs;
+            laid_out_again += lay_out_again_to_hand_on(app()) ? 1 : 0;
+            const std::string what = "tile " + std::to_string(paged) + ", step " + std::to_string(step);
+            EXPECT_EQ(pages.pages.column.get(), column.get()) << what;
+            EXPECT_EQ(pages.layout.glyphs.size(), shown.size()) << what;
+            EXPECT_FALSE(app().panes[paged == kMainView ? kSplitView : kMainView].lays_out_again) << what;
+        }
+        EXPECT_GT(laid_out_again, 0) << "no step left a view that hands on little, tile " << paged;
     }
 }
 

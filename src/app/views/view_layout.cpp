@@ -5,6 +5,7 @@
 #include <iostream>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "app/discovery/page_panel.h"
 #include "app/drawing/pane_drawing.h"
@@ -485,20 +486,26 @@ bool lay_out_again_to_hand_on(App& app)
 {
     if (!hands_on_little(app))
         return false;
+    // Only the views that hand on little are laid out again: the others' layouts, as those beside a split in
+    // pages are, already hand on all they hold, and would be made again alike.
+    std::vector<int> views;
+    for (int view : live_views(app))
+        if (app.panes[view].lays_out_again)
+            views.push_back(view);
     // Twice, as a view's layouts take turns in two rooms: the first steps over what the one before measured,
     // a run at a time, and the second takes that over and leaves the first's room, as large as a layout of
     // the view now fills, for the letter's layout to write in.
-    for (int turn = 0; turn < 2; ++turn) {
-        app.relayout = true;
-        relayout_if_needed(app);
-    }
+    for (int turn = 0; turn < 2; ++turn)
+        for (int view : views)
+            layout_in_place(app, app.panes[view]);
     // The layouts just made hand on what the next can take over, though the first of them stepped over runs
     // one at a time: the layout it took over from held none. Room that they leave mostly empty, as the
     // first look's, is given back now, not at the next key.
-    for (int view : live_views(app)) {
+    for (int view : views) {
         app.panes[view].lays_out_again = false;
         app.layout.fit_room_for_boxes(app.panes[view].layout);
     }
+    refresh_diff(app);
     return true;
 }
 
