@@ -37,7 +37,8 @@
 //   app_large_bench --resizing SMALL-FILE FILE ordinary|paged|ordinary-split|paged-split
 //                                       (steps of 8 pixels of the window's width, half narrower and half
 //                                       back, 0.4 s apart: the median and the slowest to the pixels, in
-//                                       ms, the memory after F8 and the peak of the steps above the base)
+//                                       ms, the memory after F8 and the peak of the steps above the base,
+//                                       and the slowest frame of the pauses after the steps)
 //   app_large_bench --lines-moved-after-pauses SMALL-FILE FILE PLACE
 //                                       (as the letters after pauses, at PLACE as they take it, but each a
 //                                       line more or a line fewer: letters are typed there until one adds
@@ -1165,6 +1166,9 @@ struct ResizeSteps {
     double slowest = 0;
     double at_rest = 0;  ///< Megabytes above the base before the first step.
     double peak = 0;     ///< Of the process while stepping, above the base.
+    /// The slowest frame of the pauses after the steps, in milliseconds: the work the program does once the
+    /// edge rests, which a step made then waits behind.
+    double slowest_rest = 0;
 };
 
 constexpr int kResizeSteps = 8;
@@ -1200,7 +1204,8 @@ ResizeSteps resizes_after_pauses(const std::string& base_document, const std::st
     for (int step = 0; step < kResizeSteps; ++step) {
         width += step < kResizeSteps / 2 ? -kResizeStepPixels : kResizeStepPixels;
         samples.push_back(timed_resize(program, width, height).to_pixels);
-        rest_as_the_loop_does(program, kPauseBetweenLetters);
+        steps.slowest_rest =
+            std::max(steps.slowest_rest, rest_as_the_loop_does(program, kPauseBetweenLetters));
     }
     steps.median = median(samples);
     steps.slowest = *std::ranges::max_element(samples);
@@ -2341,7 +2346,8 @@ int main(int argc, char** argv)
         return measure_then_print(
             "app_large_bench", [&] { return resizes_after_pauses(argv[2], argv[3], argv[4]); },
             [](const ResizeSteps& steps) {
-                std::printf("%f %f %f %f\n", steps.median, steps.slowest, steps.at_rest, steps.peak);
+                std::printf("%f %f %f %f %f\n", steps.median, steps.slowest, steps.at_rest, steps.peak,
+                            steps.slowest_rest);
             });
     if (argc == 5 && mode == "--lines-moved-after-pauses")
         return measure_then_print(
