@@ -1071,14 +1071,17 @@ LettersAfterPauses letters_in_bookmarks_filter(const std::string& base_document,
         throw std::runtime_error("no bookmarks were read from " + bookmarks);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
     static constexpr std::string_view kFilter = "page/12345";
-    return typed_after_pauses(program, base, [] {}, [&](int letter) {
-        // The field takes the letter in the frame that the key comes in, and the list below it is drawn in
-        // that frame, the view left as it was.
-        const auto start = BenchClock::now();
-        program.type_into_chrome(std::string(1, kFilter[static_cast<std::size_t>(letter) % kFilter.size()]));
-        const double took = milliseconds_since(start);
-        return Shown{.to_pixels = took, .to_frame_end = took};
-    });
+    return typed_after_pauses(
+        program, base, [] {},
+        [&](int letter) {
+            // The field takes the letter in the frame that the key comes in, and the list below it is drawn
+            // in that frame, the view left as it was.
+            const auto start = BenchClock::now();
+            program.type_into_chrome(
+                std::string(1, kFilter[static_cast<std::size_t>(letter) % kFilter.size()]));
+            const double took = milliseconds_since(start);
+            return Shown{.to_pixels = took, .to_frame_end = took};
+        });
 }
 
 /// The frames after letters that leave rows of a long table out, until those rows are settled.

@@ -97,8 +97,8 @@ TEST(BookmarkTree, AFilterTypedLetterByLetterListsWhatTheWholeListHolds)
     std::uint32_t seed = 87;
     // "Cellar" is not listed, so its bookmarks are asked about their path one by one.
     const char* const folders[] = {"Shelf A/Row b", "Shelf a/Row B/Box", "Attic", "", "Cellar"};
-    const std::vector<std::string> listed = {"Attic", "Shelf A", "Shelf A/Row b", "Shelf a", "Shelf a/Row B",
-                                             "Shelf a/Row B/Box"};
+    const std::vector<std::string> listed = {"Attic",   "Shelf A",       "Shelf A/Row b",
+                                             "Shelf a", "Shelf a/Row B", "Shelf a/Row B/Box"};
     for (int index = 0; index < 400; ++index) {
         seed = seed * 1664525u + 1013904223u;
         bookmarks.push_back({.address = "https://example.org/" + std::to_string(seed % 97),
@@ -110,7 +110,8 @@ TEST(BookmarkTree, AFilterTypedLetterByLetterListsWhatTheWholeListHolds)
     for (const std::string_view typed :
          {"shelf a/row b", "row of", "example.org/4", "attic", "cellar", "zz"}) {
         std::vector<BookmarkRow> rows = bookmark_filter_rows(bookmarks, typed.substr(0, 1));
-        std::vector<BookmarkRow> indexed = bookmark_filter_rows(bookmarks, typed.substr(0, 1), nullptr, &tree);
+        std::vector<BookmarkRow> indexed =
+            bookmark_filter_rows(bookmarks, typed.substr(0, 1), nullptr, &tree);
         for (std::size_t length = 2; length <= typed.size(); ++length) {
             const std::string_view filter = typed.substr(0, length);
             rows = bookmark_filter_rows(bookmarks, filter, &rows);

@@ -204,8 +204,8 @@ TEST_F(PanelsTest, AnOpenedFolderShowsItsContentsBelowItAmongManyRows)
 }
 
 // The list measures its rows only down to the view and reckons the rest; what it draws is what a list
-// made afresh and measured whole draws at the same scroll, through letters typed and erased in the filter, scrolls, widths
-// and a folder opened, with second lines that wrap to different heights.
+// made afresh and measured whole draws at the same scroll, through letters typed and erased in the filter,
+// scrolls, widths and a folder opened, with second lines that wrap to different heights.
 TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListMeasuredWholeDraws)
 {
     state.show_bookmarks_panel = true;
@@ -279,12 +279,8 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListMeasuredWholeDraws)
                 --typed;
             }
             break;
-        case 2:
-            ImGui::SetScrollY(list_window(), static_cast<float>(next(20'000)));
-            break;
-        default:
-            state.bookmarks_panel_rect.w = 300 + static_cast<int>(next(200));
-            break;
+        case 2: ImGui::SetScrollY(list_window(), static_cast<float>(next(20'000))); break;
+        default: state.bookmarks_panel_rect.w = 300 + static_cast<int>(next(200)); break;
         }
         settle();
         const float scroll = list_window()->Scroll.y;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
-#include <span>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "layout/text/taken_lines.h"
@@ -182,8 +182,8 @@ std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size
         const RunReach& usual = runs.usual[(formula.span - runs.from) % runs.period];
         return usual.formula && formula.reach.height <= usual.height && formula.reach.depth <= usual.depth;
     };
-    const auto beyond = static_cast<std::size_t>(std::ranges::count_if(
-        found, [&](const UnusualReach& formula) { return !reaches_within(formula); }));
+    const auto beyond = static_cast<std::size_t>(
+        std::ranges::count_if(found, [&](const UnusualReach& formula) { return !reaches_within(formula); }));
     if (beyond * kLinesBesideUnusual > past - model || found.size() > kLinesBesideUnusual * (past - model)) {
         for (std::size_t line = model; line + 1 < past; ++line)
             if (!line_reaches_alike(line))
@@ -191,7 +191,8 @@ std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size
         return past - 1 - model;
     }
     // Whether the earlier line, its runs moved on by `by`, holds a formula that reaches as most do at the
-    // place of the period of run `run`: one of the runs at that place that is not noted as reaching otherwise.
+    // place of the period of run `run`: one of the runs at that place that is not noted as reaching
+    // otherwise.
     const auto holds_usual_at = [&](std::size_t line, std::ptrdiff_t by, std::size_t run) {
         const LineTable::Entry& next = lines[line + 1];
         const auto from = static_cast<std::size_t>(span_of(lines[line]) + by);

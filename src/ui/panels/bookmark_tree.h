@@ -19,7 +19,7 @@ struct BookmarkTreeIndex {
     /// By folder index, with the top level at the end: the folders and the bookmarks directly in it.
     std::vector<std::vector<std::size_t>> subfolders;
     std::vector<std::vector<std::size_t>> bookmarks;
-    std::vector<int> counts;  ///< By folder index: the bookmarks in its whole subtree.
+    std::vector<int> counts;             ///< By folder index: the bookmarks in its whole subtree.
     std::vector<std::size_t> folder_of;  ///< By bookmark: its folder's index, or SIZE_MAX for one not listed.
     std::unordered_map<std::string_view, std::size_t> folder_at;
 

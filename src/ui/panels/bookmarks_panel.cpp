@@ -258,7 +258,7 @@ void update_rows(BookmarksPanel& panel, const UiState& state)
         list.rows = list.filter.empty()
                         ? bookmark_tree_rows(list.index, state.bookmark_folders, list.open, list.hidden)
                         : bookmark_filter_rows(state.bookmarks, list.filter, narrows ? &list.rows : nullptr,
-                                                               &list.index);
+                                               &list.index);
         list.rows_current = true;
     }
     list.width = width;
