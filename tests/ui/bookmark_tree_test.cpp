@@ -106,7 +106,10 @@ TEST(BookmarkTree, AFilterTypedLetterByLetterListsWhatTheWholeListHolds)
                              .quote = (seed >> 12) % 5 == 0 ? "shelves" : "",
                              .folder = folders[(index / 7 + (seed >> 20) % 2) % 5]});
     }
-    const BookmarkTreeIndex tree = index_bookmark_tree(bookmarks, listed);
+    // One index reads the folded fields, the other the bookmarks.
+    BookmarkTreeIndex tree = index_bookmark_tree(bookmarks, listed);
+    const BookmarkTreeIndex unfolded = tree;
+    fold_bookmark_fields(tree, bookmarks);
     for (const std::string_view typed :
          {"shelf a/row b", "row of", "example.org/4", "attic", "cellar", "zz"}) {
         std::vector<BookmarkRow> rows = bookmark_filter_rows(bookmarks, typed.substr(0, 1));
@@ -127,6 +130,7 @@ TEST(BookmarkTree, AFilterTypedLetterByLetterListsWhatTheWholeListHolds)
             EXPECT_EQ(indexed, holding) << filter;
             EXPECT_EQ(bookmark_filter_rows(bookmarks, filter), holding) << filter;
             EXPECT_EQ(bookmark_filter_rows(bookmarks, filter, nullptr, &tree), holding) << filter;
+            EXPECT_EQ(bookmark_filter_rows(bookmarks, filter, &holding, &unfolded), holding) << filter;
         }
     }
 }

@@ -105,6 +105,27 @@ BookmarkTreeIndex index_bookmark_tree(std::span<const Bookmark> bookmarks,
     return index;
 }
 
+void fold_bookmark_fields(BookmarkTreeIndex& index, std::span<const Bookmark> bookmarks)
+{
+    std::size_t size = 0;
+    for (const Bookmark& bookmark : bookmarks)
+        size += bookmark.address.size() + bookmark.title.size() + bookmark.quote.size() + 2;
+    index.folded_fields.clear();
+    index.folded_fields.reserve(size);
+    index.field_starts.clear();
+    index.field_starts.reserve(bookmarks.size() + 1);
+    for (const Bookmark& bookmark : bookmarks) {
+        index.field_starts.push_back(index.folded_fields.size());
+        for (const std::string* field : {&bookmark.address, &bookmark.title, &bookmark.quote}) {
+            if (field != &bookmark.address)
+                index.folded_fields += '\0';
+            for (const char c : *field)
+                index.folded_fields += ascii_lower(c);
+        }
+    }
+    index.field_starts.push_back(index.folded_fields.size());
+}
+
 std::size_t bookmark_tree_slot(const BookmarkTreeIndex& index, std::string_view folder)
 {
     return slot_of(index, folder);
@@ -163,10 +184,23 @@ std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmark
         }
         return last_folder_holds;
     };
-    const auto ask = [&](std::size_t index) {
+    // Folding is byte by byte, so the folded filter is found in the folded fields where the filter is found
+    // in the fields; without a NUL of its own, it cannot be found across two of them.
+    const std::string folded_filter = ascii_lower(filter);
+    const bool folded = tree && tree->field_starts.size() == bookmarks.size() + 1 &&
+                        folded_filter.find('\0') == std::string::npos;
+    const auto fields_hold = [&](std::size_t index) {
+        if (folded) {
+            const std::size_t start = tree->field_starts[index];
+            return std::string_view(tree->folded_fields)
+                       .substr(start, tree->field_starts[index + 1] - start)
+                       .find(folded_filter) != std::string_view::npos;
+        }
         const Bookmark& bookmark = bookmarks[index];
-        if (holds_filter(bookmark.address) || holds_filter(bookmark.title) || holds_filter(bookmark.quote) ||
-            folder_holds(index))
+        return holds_filter(bookmark.address) || holds_filter(bookmark.title) || holds_filter(bookmark.quote);
+    };
+    const auto ask = [&](std::size_t index) {
+        if (fields_hold(index) || folder_holds(index))
             rows.push_back({BookmarkRow::Kind::Bookmark, index, 0});
     };
     if (among) {

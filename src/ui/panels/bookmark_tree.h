@@ -21,6 +21,10 @@ struct BookmarkTreeIndex {
     std::vector<std::vector<std::size_t>> bookmarks;
     std::vector<int> counts;             ///< By folder index: the bookmarks in its whole subtree.
     std::vector<std::size_t> folder_of;  ///< By bookmark: its folder's index, or SIZE_MAX for one not listed.
+    /// Where a filter looks, when `fold_bookmark_fields` has filled it: each bookmark's address, title and
+    /// quote in ASCII lower case, apart by NUL bytes, one bookmark after another from `field_starts`.
+    std::string folded_fields;
+    std::vector<std::size_t> field_starts;
     std::unordered_map<std::string_view, std::size_t> folder_at;
 
     std::size_t top() const { return subfolders.size() - 1; }
@@ -29,6 +33,9 @@ struct BookmarkTreeIndex {
 /// The index of these lists, which must outlive it.
 BookmarkTreeIndex index_bookmark_tree(std::span<const Bookmark> bookmarks,
                                       std::span<const std::string> folders);
+
+/// Fills the index's folded fields of these bookmarks, of which it was made.
+void fold_bookmark_fields(BookmarkTreeIndex& index, std::span<const Bookmark> bookmarks);
 
 /// The folder index of a listed path, the top level for the empty one, or SIZE_MAX for one not listed.
 std::size_t bookmark_tree_slot(const BookmarkTreeIndex& index, std::string_view folder);
@@ -66,7 +73,8 @@ std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
 
 /// The bookmarks whose address, title, quote or folder holds `filter`, ignoring ASCII case; only those of
 /// `among` when given, the rows of a filter that this one holds, as when a letter is typed after it. With
-/// the lists' `tree`, each listed folder's path is asked once, wherever its bookmarks stand.
+/// the lists' `tree`, each listed folder's path is asked once, wherever its bookmarks stand, and the other
+/// fields are read from its folded fields where it has them.
 std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter,
                                               const std::vector<BookmarkRow>* among = nullptr,
                                               const BookmarkTreeIndex* tree = nullptr);

@@ -217,6 +217,7 @@ void index_lists(BookmarkListRows& list, const UiState& state)
     list.folders = state.bookmark_folders.data();
     list.folder_count = state.bookmark_folders.size();
     list.index = index_bookmark_tree(state.bookmarks, state.bookmark_folders);
+    fold_bookmark_fields(list.index, state.bookmarks);
     list.indexed = true;
     list.rows_current = false;
 }
