@@ -565,7 +565,7 @@ using CompareRepaint = RepaintWalk;
 /// stand, and the bars above the tiles, which a letter after a change of tile paints again in part: after
 /// letters in either tile, which change the marks or leave them, the tile changed and undo, which change
 /// the tabs' names and the address's mark, a scroll and a change of size, the screen shows what a whole
-/// repaint shows.
+/// repaint shows; the tile typed into is sent before the chrome's frame.
 TEST_F(CompareRepaint, TheLanesShowAfterEveryLetterWhatAWholeRepaintShows)
 {
     clock_.emplace();
@@ -585,6 +585,9 @@ TEST_F(CompareRepaint, TheLanesShowAfterEveryLetterWhatAWholeRepaintShows)
         settle();
         compare(0, ++step, "tile " + std::to_string(tile) + " taken");
         type("q");
+        // The tile typed into goes to the screen before the chrome's frame, as a view alone does, so
+        // that the bars painted again in part do not hold the letter back.
+        EXPECT_GT(app().window_copies.sent, 0U) << "the letter in tile " << tile;
         settle();
         ASSERT_TRUE(buffer().dirty);
         compare(0, ++step, "a letter in tile " + std::to_string(tile) + " after it was taken");

@@ -233,12 +233,12 @@ void draw_pane(App& app, int view)
 void draw_panes(App& app)
 {
     clear_around_rasters(app);
-    // A view shown first stays in the window as it was drawn then, unless the chrome's frame changed it.
+    // A view shown first stays in the window as it was drawn then, unless the chrome's frame changed it. The
+    // tiles lie apart, so that only the one shown first is drawn from what it was shown from.
     const std::optional<ViewShownFirst> shown = std::exchange(app.view_shown_first, std::nullopt);
-    if (!shown || *shown != view_as_drawn(app, kMainView))
-        draw_pane(app, kMainView);
-    if (app.split)
-        draw_pane(app, kSplitView);
+    for (const int view : {kMainView, kSplitView})
+        if ((view == kMainView || app.split) && (!shown || *shown != view_as_drawn(app, view)))
+            draw_pane(app, view);
 }
 
 void repaint_whole_window(App& app)

@@ -296,7 +296,8 @@ void begin_window_frame(App& app)
 /// A view that the input only scrolled, or typed into, is sent to the screen before the chrome's frame runs,
 /// which takes as long again, where the window keeps what the frame before showed and nothing of the chrome
 /// lies over the view: no menu, popup, tip or window, as the frame before drew them, nor one that is open
-/// now.
+/// now. In a split it is the focused tile, unless the line that joins two carets in one document may cross
+/// it; the divider and the compare track lie beside the tiles.
 void show_keyed_view_first(App& app)
 {
     const WindowCopies& copies = app.window_copies;
@@ -305,14 +306,17 @@ void show_keyed_view_first(App& app)
     SDL_GetCurrentRenderOutputSize(app.sdl_renderer, &window_w, &window_h);
     const bool window_kept = keeps_window_pixels(app) && !copies.screen_lost && window_w == copies.window_w &&
                              window_h == copies.window_h;
-    const bool view_alone = app.focus == kMainView && !app.split && float_stack(app, false).empty() &&
-                            !app.tab_drop && app.dock_zone == Dock::Floating && !app.media_fullscreen;
-    if (!window_kept || !view_alone || app.ui->popup_open() || !may_show_first(app, kMainView))
+    const bool tile_alone = app.split ? (app.focus == kMainView || app.focus == kSplitView) &&
+                                            !(app.tile_axis == TileAxis::Columns && shared_doc(app))
+                                      : app.focus == kMainView;
+    const bool view_alone = tile_alone && float_stack(app, false).empty() && !app.tab_drop &&
+                            app.dock_zone == Dock::Floating && !app.media_fullscreen;
+    if (!window_kept || !view_alone || app.ui->popup_open() || !may_show_first(app, app.focus))
         return;
     // The pointer now lies over another part of the page.
     refresh_hover(app, app.ui->want_capture_mouse());
     begin_window_frame(app);
-    show_view_first(app, kMainView);
+    show_view_first(app, app.focus);
 }
 
 void lay_out_and_run_chrome(App& app, bool view_keyed)
