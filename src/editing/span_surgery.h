@@ -40,4 +40,9 @@ void compact_spans(Node& node);
 /// swept only where it changed since `swept` was kept, which is then kept again: its document's own.
 void compact_spans(Node& node, Caret& caret, SweptRuns& swept);
 
+/// Keeps the runs of the document's longest block as swept where that block is long and holds no run with
+/// neither text nor target, as a block just read does, so that the first edit in it reads only the chunks
+/// it writes, not a million runs.
+void note_swept_runs(Document& doc);
+
 }  // namespace quorvel

@@ -124,5 +124,46 @@ TEST(SpanCompaction, LeavesWhatReadingEveryRunWouldThroughEditsUndoAndRedo)
     }
 }
 
+TEST(SpanCompaction, ALongBlockNotedAsReadIsSweptAsReadingEveryRunWould)
+{
+    // A block just read is noted as swept only where it holds no void run, so that its first letter reads
+    // only the chunk it writes; a void run anywhere, near the caret or chunks away, still goes at that
+    // letter.
+    constexpr std::size_t kRuns = 6 * kRunsChunk;
+    struct Case {
+        std::vector<std::size_t> voids;
+        std::size_t caret;
+        bool noted;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0, true},
+        {{}, kRuns - 1, true},
+        {{kRuns - 1}, 0, false},
+        {{0}, kRuns - 1, false},
+        {{3 * kRunsChunk + 7, 5 * kRunsChunk}, kRunsChunk, false},
+    };
+    for (const Case& each : cases) {
+        Document doc;
+        doc.root = doc.create(NodeKind::Article);
+        const NodeId shorter = doc.create(NodeKind::Paragraph, doc.root);
+        doc.append_span(shorter, {.text = "a few words"});
+        const NodeId block = doc.create(NodeKind::Paragraph, doc.root);
+        for (std::size_t run = 0; run < kRuns; ++run) {
+            if (std::ranges::find(each.voids, run) != each.voids.end())
+                doc.append_span(block, {.kind = InlineKind::Em, .text = ""});
+            else
+                doc.append_span(block, {.kind = InlineKind::Math, .text = "x_{" + std::to_string(run) + "}"});
+        }
+        note_swept_runs(doc);
+        EXPECT_EQ(doc.swept_runs.runs.size() == kRuns, each.noted) << "caret " << each.caret;
+
+        Caret caret{block, static_cast<std::uint32_t>(each.caret), 0};
+        const auto [runs, expected_caret] = compacted_by_reading_all(doc.get(block), caret);
+        compact_spans(doc.edit(block), caret, doc.swept_runs);
+        EXPECT_TRUE(std::ranges::equal(std::as_const(doc.get(block).spans), runs)) << "caret " << each.caret;
+        EXPECT_EQ(caret, expected_caret);
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

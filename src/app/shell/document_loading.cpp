@@ -19,6 +19,7 @@
 #include "app/shell/start_paths.h"
 #include "app/shell/tabs_and_titles.h"
 #include "document/gallery_items.h"
+#include "editing/span_surgery.h"
 #include "foundation/charset.h"
 #include "foundation/files.h"
 #include "foundation/numbers.h"
@@ -135,6 +136,7 @@ ParsedText parse_text(const std::string& path, std::string_view text)
     parsed.jats = format_for_reading(text, path) == DocumentFormat::Jats;
     try {
         parsed.doc = parse_document(text, path);
+        note_swept_runs(parsed.doc);
         if (!is_valid_utf8(text))
             if (const std::size_t stray = stray_utf8_bytes(text, detect_charset("", text)))
                 parsed.doc.notices.push_back(stray_bytes_notice(stray));
