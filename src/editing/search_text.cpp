@@ -163,15 +163,14 @@ SearchText::Matches SearchText::matches(std::string_view needle, std::size_t lim
     return found;
 }
 
-SearchText::Matches SearchText::matches(std::string_view needle, std::size_t limit, const Matches& shorter,
-                                        std::size_t bytes) const
+SearchText::Matches SearchText::matches(std::string_view needle, std::size_t limit,
+                                        const Matches& shorter) const
 {
     Matches found{.limit = limit};
     append_folded(found.needle, needle);
     found.length = found.needle.size();
     if (!whole(shorter) || shorter.needle.empty() || !found.needle.starts_with(shorter.needle)) {
-        found.resume = 0;
-        search_on(found, bytes);
+        search_into(found, 0, text_.size());
         return found;
     }
     // Every place where the shorter needle is found, also one that overlaps a match, lies within a match
@@ -190,36 +189,6 @@ SearchText::Matches SearchText::matches(std::string_view needle, std::size_t lim
         }
     }
     return found;
-}
-
-SearchText::Matches SearchText::begin_matches(std::string_view needle, std::size_t limit,
-                                              std::size_t bytes) const
-{
-    Matches found{.limit = limit, .resume = 0};
-    append_folded(found.needle, needle);
-    found.length = found.needle.size();
-    search_on(found, bytes);
-    return found;
-}
-
-void SearchText::search_on(Matches& found, std::size_t bytes) const
-{
-    if (!found.searching())
-        return;
-    const std::size_t from = found.resume;
-    // A slice is at least as long as the needle, so that each goes on past the one before.
-    bytes = std::max<std::size_t>(bytes, found.length);
-    const std::size_t to = text_.size() - from <= bytes ? text_.size() : from + bytes;
-    search_into(found, from, to);
-    if (to == text_.size() || found.size() >= found.limit || found.needle.empty()) {
-        found.resume = Matches{}.resume;
-        return;
-    }
-    // A match that runs past the slice begins within its last bytes, and none begins before the end of the
-    // last one found.
-    const std::size_t reach =
-        found.starts.empty() ? from : std::max(from, found.starts.back() + found.length);
-    found.resume = std::max(reach, to - std::min(to, found.length - 1));
 }
 
 void SearchText::search_into(Matches& found, std::size_t from, std::size_t to) const

@@ -29,13 +29,8 @@ public:
         std::string needle;      ///< As the text is folded.
         /// The most that were looked for.
         std::size_t limit = std::numeric_limits<std::size_t>::max();
-        /// Where a search that looks through the text a slice at a time goes on; none once it has reached
-        /// the end of the text or its limit.
-        std::size_t resume = std::numeric_limits<std::size_t>::max();
 
         std::size_t size() const { return starts.size(); }
-        /// Whether more of the text is still to be looked through.
-        bool searching() const { return resume != std::numeric_limits<std::size_t>::max(); }
     };
 
     /// Every match of `needle`, or the first `limit`.
@@ -43,24 +38,12 @@ public:
                     std::size_t limit = std::numeric_limits<std::size_t>::max()) const;
 
     /// Whether `matches` holds every match of its needle, none being left past its limit.
-    static bool whole(const Matches& matches)
-    {
-        return matches.size() < matches.limit && !matches.searching();
-    }
-
-    /// What `matches(needle, limit)` finds in the first `bytes` of the text, to be gone on with by
-    /// `search_on` until it is no longer `searching`: a long text looked through over several frames.
-    Matches begin_matches(std::string_view needle, std::size_t limit, std::size_t bytes) const;
-
-    /// Looks through about `bytes` more of the text for a search begun with `begin_matches`.
-    void search_on(Matches& found, std::size_t bytes) const;
+    static bool whole(const Matches& matches) { return matches.size() < matches.limit; }
 
     /// What `matches(needle, limit)` finds, looked for only where `shorter` lies when it holds every match of
     /// a needle that `needle` begins with, as a word typed a letter at a time gives: each place where the
-    /// longer needle is found lies within one of those. Otherwise it begins as `begin_matches` does, looking
-    /// through the first `bytes` of the text.
-    Matches matches(std::string_view needle, std::size_t limit, const Matches& shorter,
-                    std::size_t bytes = std::numeric_limits<std::size_t>::max()) const;
+    /// longer needle is found lies within one of those.
+    Matches matches(std::string_view needle, std::size_t limit, const Matches& shorter) const;
 
     /// The selections of the matches from the `first` to before the `last`, in order.
     std::vector<Selection> select(const Matches& matches, std::size_t first, std::size_t last) const;

@@ -1700,9 +1700,6 @@ TEST_F(FindBar, AnswersKeysAtOnceOverALongTextAndShowsWhatAWholeSearchFindsOnceI
         const FindStatus status = find_status(app());
         return BarPicture{app().prompt.text, pane().sel, status, find_hits(app(), pane(), 0, 1001)};
     };
-    // The text is searched in slices over several frames, as a long one is, so that no key looks through the
-    // whole of it where the word is found more often than is counted.
-    const SearchSliceHeld slicing(16 << 10);
     for (const auto& [kind, text] : long_documents()) {
         for (const unsigned seed : {1u, 2u, 3u, 4u}) {
             // The even seeds edit the document too, before the odd ones' selection is compared with that
@@ -1725,7 +1722,6 @@ TEST_F(FindBar, AnswersKeysAtOnceOverALongTextAndShowsWhatAWholeSearchFindsOnceI
                     if (action <= 1 && typed.size() < kWord.size()) {
                         typed += kWord[typed.size()];
                         find_set_texts(app(), typed + "\n");
-                        ASSERT_TRUE(find_status(app()).searching) << what << " at step " << step;
                     } else if (action <= 1) {
                         typed.pop_back();
                         find_set_texts(app(), typed + "\n");

@@ -191,18 +191,6 @@ TEST(TextSearch, ALongerNeedleFoundWhereAShorterOneWasFindsWhatASearchOfTheWhole
         const SearchText text(doc, {});
         for (const std::string& needle : needles) {
             const SearchText::Matches all = text.matches(needle);
-            // Looked through a slice at a time, of any length, down to less than the needle.
-            for (const std::size_t slice : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}})
-                for (const std::size_t limit : {std::size_t{2}, std::size_t{1000}}) {
-                    SearchText::Matches sliced = text.begin_matches(needle, limit, slice);
-                    for (std::size_t steps = 0; sliced.searching() && steps <= text.size(); ++steps) {
-                        EXPECT_FALSE(SearchText::whole(sliced));
-                        text.search_on(sliced, slice);
-                    }
-                    EXPECT_FALSE(sliced.searching()) << outline << needle;
-                    EXPECT_EQ(sliced.starts, text.matches(needle, limit).starts)
-                        << outline << needle << " by " << slice;
-                }
             for (std::size_t shorter = 1; shorter < needle.size(); ++shorter) {
                 for (const std::size_t limit : {std::size_t{2}, std::size_t{1000}}) {
                     const SearchText::Matches before = text.matches(needle.substr(0, shorter), limit);

@@ -34,10 +34,6 @@ namespace quorvel::app {
 namespace {
 
 constexpr std::size_t kMostCounted = 1000;
-/// The bytes of the text that a key or a frame looks through for the bar's matches: a long text is searched
-/// over several frames rather than by one key.
-constexpr std::size_t kSearchSlice = std::size_t{2} << 20;
-std::size_t search_slice = kSearchSlice;
 constexpr float kFindBarHeight = 34;
 constexpr float kReplaceBarHeight = 64;
 constexpr int kLeastBarHeight = 20;
@@ -110,8 +106,7 @@ void take_text_changes(SearchTextCache& cache, FindCache& found, const Document&
     const std::optional<std::vector<NodeId>> changed = text_changes(doc, cache.read, kMostRetextedNodes);
     if (!changed)
         return;
-    // A search part way through the text begins again, over the text as it now stands.
-    const bool keep_matches = found.stamp == cache.stamp && !found.matches.searching();
+    const bool keep_matches = found.stamp == cache.stamp;
     cache.text->retext(doc, *changed, keep_matches ? &found.matches : nullptr);
     found.stamp = keep_matches ? doc.stamp() : 0;
     if (keep_matches)
@@ -184,17 +179,6 @@ std::optional<Selection> search_from(App& app, Pane& pane, const SearchTextCache
     return match;
 }
 
-/// Looks through the next slice of the text for the view's matches, where a search has not yet reached its
-/// end: only the start of a frame does, so that a frame counts and marks what one list holds.
-void go_on_searching(Pane& pane)
-{
-    FindCache& found = pane.find_cache;
-    if (!found.matches.searching() || !pane.find_text.text || found.stamp != pane.find_text.stamp)
-        return;
-    pane.find_text.text->search_on(found.matches, search_slice);
-    ++found.generation;
-}
-
 /// A search that waits for the text being read, done by the first frame that finds it read. Searches owed
 /// one after another, each from where the last left the selection, end as they would have, had the text been
 /// there; a search again as typed is the same however many keys asked for it since.
@@ -214,16 +198,6 @@ bool refuse_replacing(App& app)
 }
 
 }  // namespace
-
-SearchSliceHeld::SearchSliceHeld(std::size_t bytes)
-{
-    search_slice = bytes;
-}
-
-SearchSliceHeld::~SearchSliceHeld()
-{
-    search_slice = kSearchSlice;
-}
 
 void start_reading_searched_text(App& app)
 {
@@ -349,11 +323,10 @@ const SearchText::Matches& find_matches(App& app, Pane& pane)
         // Only as many as are counted and one more are kept: a band finds its own in its blocks' text.
         if (!text)
             cache.matches = {};
-        // Otherwise a long text is looked through a slice a frame, the count and marks following as it goes.
         else if (narrows)
-            cache.matches = text->matches(cache.key, kMostCounted + 1, cache.matches, search_slice);
+            cache.matches = text->matches(cache.key, kMostCounted + 1, cache.matches);
         else
-            cache.matches = text->begin_matches(cache.key, kMostCounted + 1, search_slice);
+            cache.matches = text->matches(cache.key, kMostCounted + 1);
         ++cache.generation;
     }
     return cache.matches;
@@ -370,9 +343,7 @@ std::vector<Selection> find_hits(App& app, Pane& pane, std::size_t first, std::s
 std::vector<Selection> find_hits_among(App& app, Pane& pane, std::span<const NodeId> blocks,
                                        std::span<const Caret> shown)
 {
-    // A band looks in its own blocks, and so marks what it shows before the search of the text reaches it.
-    const SearchText::Matches& matches = find_matches(app, pane);
-    if (matches.starts.empty() && !matches.searching())
+    if (find_matches(app, pane).starts.empty())
         return {};
     return searched_text(app, pane)->select_among(app.prompt.text, blocks, shown);
 }
@@ -392,10 +363,8 @@ std::vector<Selection> find_hits_in(App& app, Pane& pane, const LayoutResult& la
 
 void do_owed_searches(App& app)
 {
-    for (Pane& pane : app.panes) {
+    for (Pane& pane : app.panes)
         take_finished_reading(pane, true);
-        go_on_searching(pane);
-    }
     if (app.prompt.owed.empty())
         return;
     if (!find_prompt_open(app)) {
@@ -425,8 +394,7 @@ void finish_owed_searches(App& app)
 bool find_reads_apart(const App& app)
 {
     return std::ranges::any_of(app.panes, [](const Pane& pane) {
-        return (pane.find_text.reading && !pane.find_text.reading->finished()) ||
-               pane.find_cache.matches.searching();
+        return pane.find_text.reading && !pane.find_text.reading->finished();
     });
 }
 
@@ -434,8 +402,7 @@ bool find_settled(const App& app)
 {
     // Without a find text, nothing takes in a reading that has finished, nor needs to.
     const std::shared_ptr<SearchTextJob>& reading = focused_pane(app).find_text.reading;
-    return app.prompt.owed.empty() && !(reading && (!reading->finished() || has_find_text(app))) &&
-           !focused_pane(app).find_cache.matches.searching();
+    return app.prompt.owed.empty() && !(reading && (!reading->finished() || has_find_text(app)));
 }
 
 bool find_is_current(const App& app, const Pane& pane)
@@ -449,8 +416,6 @@ FindStatus find_status(App& app)
     if (has_find_text(app) && !searched(app, pane))
         return {.searching = true};
     const SearchText::Matches& matches = find_matches(app, pane);
-    if (matches.searching())
-        return {.searching = true};
     FindStatus status{.count = static_cast<std::uint32_t>(std::min(matches.size(), kMostCounted)),
                       .capped = matches.size() > kMostCounted};
     if (pane.sel.empty() || matches.starts.empty())

@@ -71,18 +71,8 @@ void do_owed_searches(App& app);
 /// before the bar closed is still asked for.
 void finish_owed_searches(App& app);
 
-/// Whether a view's text is being read on a thread, or searched a slice a frame, which the frames poll for.
+/// Whether a view's text is being read on a thread, which the frames poll for.
 bool find_reads_apart(const App& app);
-
-/// While it lives, the bar's matches are looked for `bytes` of the text a key or a frame: how a test follows
-/// a search over several frames in a short document.
-class SearchSliceHeld {
-public:
-    explicit SearchSliceHeld(std::size_t bytes);
-    ~SearchSliceHeld();
-    SearchSliceHeld(const SearchSliceHeld&) = delete;
-    SearchSliceHeld& operator=(const SearchSliceHeld&) = delete;
-};
 
 /// Whether the searches asked for are done and the text read is taken in, so that the frame shows what the
 /// bar counts: what a test or a bench waits for.
