@@ -97,6 +97,35 @@ TEST_F(FirstScreen, OfAPageThatNamesFilesThatDoNotAnswerIsShownAndTheProgramEnds
     EXPECT_GE(hanging.waits_begun(), 3);
 }
 
+// Releases hanging files once the test is done with them, or after a fallback where the program under test
+// itself waited for them, so that such a program fails rather than hangs.
+class ReleaseOnceDone {
+public:
+    explicit ReleaseOnceDone(test::HangingFiles& hanging)
+        : thread_([this, &hanging] {
+              const auto fallback = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+              while (!done_ && std::chrono::steady_clock::now() < fallback)
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              hanging.release();
+          })
+    {
+    }
+    ReleaseOnceDone(const ReleaseOnceDone&) = delete;
+    ReleaseOnceDone& operator=(const ReleaseOnceDone&) = delete;
+    ~ReleaseOnceDone() { done(); }
+
+    void done()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_ = false;
+    std::thread thread_;
+};
+
 // The bookmarks file is read beside the first screen, however long it takes. Until its lists are in, the
 // first screen stands without them, and whatever changes or shows the whole list waits for them, so that
 // nothing of the file is lost: a change made then is written over all of them, and an end asked for then
@@ -114,23 +143,14 @@ TEST_F(FirstScreen, ComesBeforeTheBookmarksAreReadAndWhatChangesThemWaitsForThem
 
     const auto first_screen_while_reading = [&](test::HangingFiles& hanging) {
         write_file_atomic(file, stored);
-        // Released by the test once it has looked; by the thread only where the start itself waited for the
-        // reading, so that such a start fails rather than hangs.
-        std::atomic<bool> looked = false;
-        std::thread releaser([&] {
-            const auto fallback = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!looked && std::chrono::steady_clock::now() < fallback)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            hanging.release();
-        });
+        ReleaseOnceDone releaser(hanging);
         start_first_frame(page);
         const bool shown_without = app().bookmarks.empty() && app().bookmarks_reading.pending();
         NodeId last = buffer().doc.root;
         while (!buffer().doc.get(last).children.empty())
             last = buffer().doc.get(last).children.back();
         EXPECT_TRUE(glyphs_show(last));
-        looked = true;
-        releaser.join();
+        releaser.done();
         return shown_without;
     };
 
@@ -163,13 +183,7 @@ TEST_F(FirstScreen, ComesBeforeTheBookmarksAreReadAndWhatChangesThemWaitsForThem
         // Asked to end while the file does not answer, the program ends at once and the file stays whole.
         test::HangingFiles hanging({file});
         write_file_atomic(file, stored);
-        std::atomic<bool> ended = false;
-        std::thread releaser([&] {
-            const auto fallback = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!ended && std::chrono::steady_clock::now() < fallback)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            hanging.release();
-        });
+        ReleaseOnceDone releaser(hanging);
         start_first_frame(page);
         EXPECT_TRUE(app().bookmarks_reading.pending());
         const auto asked = std::chrono::steady_clock::now();
@@ -179,8 +193,7 @@ TEST_F(FirstScreen, ComesBeforeTheBookmarksAreReadAndWhatChangesThemWaitsForThem
         stop();
         EXPECT_LT(std::chrono::steady_clock::now() - asked,
                   test::time_budget(std::chrono::milliseconds(300)));
-        ended = true;
-        releaser.join();
+        releaser.done();
         EXPECT_EQ(read_file(file).bytes, stored);
     }
 }

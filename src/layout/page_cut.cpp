@@ -1,0 +1,367 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <ranges>
+#include <span>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "layout/layout_engine.h"
+#include "layout/page_breaks.h"
+#include "layout/page_stacking.h"
+#include "layout/paginator.h"
+#include "layout/ticks.h"
+
+// The pages cut again after an edit, only as far as the edit reaches: the pages above it kept, the breaks
+// chosen again until a page begins where one did, and the pages after it those before, moved.
+
+namespace quorvel {
+namespace {
+
+/// Whether every glyph and every record that the page breaks read of a column stands in one of its pieces,
+/// each piece's in the order of the pieces, so that the breaks read the pieces' summaries alone.
+bool all_in_pieces(const LayoutResult& column)
+{
+    if (!column.glyphs.empty())
+        return false;
+    const std::array<std::size_t, kPagedLists> sizes{column.line_starts.size(), column.images.size(),
+                                                     column.math.size(),        column.rules.size(),
+                                                     column.table_rules.size(), column.role_rules.size()};
+    std::array<std::size_t, kPagedLists> read{};
+    for (const PieceLines& piece : column.piece_lines) {
+        const bool holds = piece.glyph_count > 0 ||
+                           std::ranges::any_of(piece.stretches, [](ListStretch s) { return s.count > 0; });
+        if (holds && (!piece.summary || !piece.glyphs))
+            return false;
+        for (std::size_t list = 0; list < kPagedLists; ++list) {
+            const ListStretch stretch = piece.stretches[list];
+            if (stretch.count == 0)
+                continue;
+            if (stretch.first != read[list])
+                return false;
+            read[list] += stretch.count;
+        }
+    }
+    return read == sizes;
+}
+
+/// Two spans of records alike: of doubles alone, byte for byte, or else by `alike`.
+template <typename Record, typename Alike>
+bool same_records(std::span<const Record> a, std::span<const Record> b, Alike alike)
+{
+    if (a.size() != b.size())
+        return false;
+    if (a.data() == b.data() || a.empty())
+        return true;
+    if constexpr (std::is_same_v<Alike, std::nullptr_t>) {
+        static_assert(sizeof(Record) % sizeof(double) == 0 && std::is_trivially_copyable_v<Record>);
+        return std::memcmp(a.data(), b.data(), a.size_bytes()) == 0;
+    } else {
+        return std::ranges::equal(a, b, alike);
+    }
+}
+
+/// Whether the page breaks read two pieces alike, and number their glyphs alike, from their tops.
+bool read_alike(const PieceLines& a, const PieceLines& b)
+{
+    if (a.glyph_count != b.glyph_count)
+        return false;
+    const PieceSummary& x = a.summary;
+    const PieceSummary& y = b.summary;
+    if (static_cast<bool>(x) != static_cast<bool>(y))
+        return false;
+    // A piece taken over shares its summary with the piece it was.
+    if (!x || &x.counts() == &y.counts())
+        return true;
+    const auto pictures_alike = [](const PieceSummary::Picture& p, const PieceSummary::Picture& q) {
+        return p.y == q.y && p.h == q.h && p.in_link == q.in_link && p.breaks_before == q.breaks_before;
+    };
+    return same_records(x.runs(), y.runs(), std::ranges::equal_to{}) &&
+           same_records(x.line_starts(), y.line_starts(), nullptr) &&
+           same_records(x.pictures(), y.pictures(), pictures_alike) &&
+           same_records(x.formulas(), y.formulas(), nullptr) &&
+           same_records(x.across(0), y.across(0), nullptr) &&
+           same_records(x.across(1), y.across(1), nullptr) && same_records(x.across(2), y.across(2), nullptr);
+}
+
+/// Whether two page geometries cut a column alike but for where its content ends.
+bool same_geometry(const PageSpec& a, const PageSpec& b)
+{
+    return a.page_height == b.page_height && a.margin_top == b.margin_top &&
+           a.margin_bottom == b.margin_bottom && std::max(a.columns, 1) == std::max(b.columns, 1) &&
+           a.column_pitch == b.column_pitch && a.content_top == b.content_top && a.ui_scale == b.ui_scale &&
+           a.extents.size() == b.extents.size() &&
+           std::ranges::equal(a.extents, b.extents, [](const GlyphExtent& x, const GlyphExtent& y) {
+               return x.ascent == y.ascent && x.descent == y.descent;
+           });
+}
+
+/// Notes the reach and the tallest bands of each piece of `pieces` in `cut`.
+void note_reach(PageCut& cut, std::span<const PieceLines> pieces, const PageSpec& spec)
+{
+    for (const PieceLines& piece : pieces) {
+        const PieceBands bands = piece_bands(piece, spec);
+        cut.tallest = std::max(cut.tallest, bands.tallest);
+        cut.tallest_mark = std::max(cut.tallest_mark, bands.tallest_mark);
+        cut.reach.push_back(
+            bands.empty() ? PageCut::Reach{1, 0}
+                          : PageCut::Reach{static_cast<float>(std::floor(bands.top - piece.top)) - 1,
+                                           static_cast<float>(std::ceil(bands.bottom - piece.top)) + 1});
+    }
+}
+
+/// Where the content of a column ends, as the page breaks reckon it.
+double content_end_of(const PageSpec& spec, double height)
+{
+    return to_ticks(spec.content_bottom > 0 ? spec.content_bottom
+                                            : std::max(height - spec.content_top, spec.content_top + 1));
+}
+
+double body_of(const PageSpec& spec)
+{
+    return to_ticks(std::max(spec.page_height - spec.margin_top - spec.margin_bottom, 40.0));
+}
+
+/// The cut of a whole column, every page chosen.
+PageCut whole_cut(const LayoutResult& column, const PageSpec& spec)
+{
+    PageCut cut;
+    cut.map = cut_pages(column, spec);
+    cut.pages_cut = cut.map.pages.size();
+    cut.patchable = all_in_pieces(column);
+    if (cut.patchable) {
+        cut.reach.reserve(column.piece_lines.size());
+        note_reach(cut, column.piece_lines, spec);
+    }
+    return cut;
+}
+
+/// Cuts a column again after an edit, from what the cut before it kept: see `cut_pages`.
+class CutAgain {
+public:
+    CutAgain(const LayoutResult& column, const PageSpec& spec, const CutBefore& before)
+        : column_(column), spec_(spec), before_(before), pieces_(column.piece_lines),
+          earlier_(before.column.piece_lines), body_(body_of(spec)), lead_(to_ticks(4 * spec.ui_scale))
+    {
+    }
+
+    PageCut cut()
+    {
+        const std::vector<PageBand>& pages = before_.cut.map.pages;
+        align();
+        PageCut cut;
+        cut.patchable = true;
+        cut.tallest = before_.cut.tallest;
+        cut.tallest_mark = before_.cut.tallest_mark;
+        cut.reach.reserve(pieces_.size());
+        const std::span<const PageCut::Reach> reach = before_.cut.reach;
+        cut.reach.insert(cut.reach.end(), reach.begin(),
+                         reach.begin() + static_cast<std::ptrdiff_t>(same_above_));
+        note_reach(cut, pieces_.subspan(same_above_, pieces_.size() - same_above_ - same_below_), spec_);
+        cut.reach.insert(cut.reach.end(), reach.end() - static_cast<std::ptrdiff_t>(same_below_),
+                         reach.end());
+        reach_ = cut.reach;
+        tallest_ = cut.tallest;
+        tallest_mark_ = cut.tallest_mark;
+
+        const double end_before = content_end_of(before_.spec, before_.column.height);
+        const double end_now = content_end_of(spec_, column_.height);
+        // The edit changed nothing that the page breaks read above `unchanged_above`, and below
+        // `changed_to` in the column before and `changed_to_now` now, which stands `moved` lower.
+        const auto [unchanged_above, changed_to, changed_to_now] = changed_bands();
+        // A page is kept where all it reads of the column lies above what changed, and the page after it
+        // begins there too, so that it ends as it did and is not the last.
+        const double reads = tallest_ + tallest_mark_ + lead_ + 2;
+        const double limit =
+            std::min({unchanged_above, end_before - kHalfPixel - 1, end_now - kHalfPixel - 1});
+        const auto keeps = [&](std::size_t page) {
+            return page + 1 < pages.size() && pages[page].top + body_ + reads < limit &&
+                   pages[page + 1].top + lead_ + reads < limit;
+        };
+        // The tops of the pages rise with their numbers.
+        const std::size_t kept =
+            *std::ranges::partition_point(std::views::iota(std::size_t{0}, pages.size()), keeps);
+        cut.map = {std::vector<PageBand>(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(kept)),
+                   std::max(spec_.columns, 1), spec_.page_height, column_glyph_count(column_)};
+        std::vector<PageBand>& bands = cut.map.pages;
+
+        double from = kept == 0 ? -std::numeric_limits<double>::infinity() : bands.back().bottom - 4 * reads;
+        double to = (kept == 0 ? to_ticks(spec_.content_top) : bands.back().bottom) + 4 * body_;
+        std::optional<AtomSource> source;
+        std::optional<AtomWindow> window;
+        const auto read_between = [&] {
+            source.emplace(pieces_in(from, to), spec_, from, to, tallest_, tallest_mark_);
+            window.emplace(*source, -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::infinity());
+        };
+        read_between();
+        PageBreaker breaker(*window, spec_, column_.height);
+        double end = kept == 0 ? breaker.start() : bands.back().bottom;
+        const bool may_meet = same_below_ > 0 && end_now - end_before == moved_;
+        const double meets_below = changed_to + body_ + tallest_ + 1;
+        const double meets_below_now = changed_to_now + body_ + tallest_ + 1;
+        std::optional<std::size_t> met;
+        while (bands.size() < kMostPages) {
+            const PageStep step = breaker.next_page(end);
+            if (step.beyond != WindowEdges::none) {
+                const double span = std::max(to - from, 4 * body_);
+                if (reaches(step.beyond, WindowEdges::above))
+                    from = std::isfinite(from) ? from - span : from;
+                if (reaches(step.beyond, WindowEdges::below))
+                    to += span;
+                if (!std::isfinite(from) || from < to_ticks(spec_.content_top) - 4 * reads)
+                    from = -std::numeric_limits<double>::infinity();
+                if (to > end_now + 4 * body_ + reads)
+                    to = std::numeric_limits<double>::infinity();
+                read_between();
+                continue;
+            }
+            bands.push_back(step.page);
+            ++cut.pages_cut;
+            end = step.page.bottom;
+            if (step.last)
+                break;
+            if (may_meet && step.page.top - moved_ > meets_below && step.page.top > meets_below_now)
+                if (const std::optional<std::size_t> old = page_moved_to(step.page)) {
+                    met = old;
+                    break;
+                }
+        }
+        // The pages after the one met are those before, moved; each glyph finds its page among all of them.
+        const std::size_t chosen_end = bands.size();
+        if (met)
+            for (std::size_t page = *met + 1; page < pages.size(); ++page)
+                bands.push_back({pages[page].top + moved_, pages[page].bottom + moved_, 0});
+        write_first_glyphs(cut.map, bands, kept, chosen_end);
+        if (met) {
+            const std::uint32_t renumbered = pieces_[pieces_.size() - same_below_].first_glyph -
+                                             earlier_[earlier_.size() - same_below_].first_glyph;
+            for (std::size_t page = chosen_end; page < bands.size(); ++page) {
+                const std::size_t then = page - chosen_end + *met + 1;
+                // A page without glyphs names the first glyph of the page before it.
+                bands[page].first_glyph = pages[then].first_glyph == pages[then - 1].first_glyph
+                                              ? bands[page - 1].first_glyph
+                                              : pages[then].first_glyph + renumbered;
+            }
+        }
+        return cut;
+    }
+
+private:
+    static constexpr std::size_t kMostPages = 1'000'000;
+
+    /// How many pieces from the top the edit left as they were, where they were, and from the end as they
+    /// were, all moved alike, by `moved_`.
+    void align()
+    {
+        const std::size_t both = std::min(pieces_.size(), earlier_.size());
+        while (same_above_ < both && pieces_[same_above_].top == earlier_[same_above_].top &&
+               read_alike(pieces_[same_above_], earlier_[same_above_]))
+            ++same_above_;
+        if (both == same_above_)
+            return;
+        moved_ = pieces_.back().top - earlier_.back().top;
+        while (same_below_ < both - same_above_) {
+            const PieceLines& now = pieces_[pieces_.size() - 1 - same_below_];
+            const PieceLines& then = earlier_[earlier_.size() - 1 - same_below_];
+            if (now.top - then.top != moved_ || !read_alike(now, then))
+                break;
+            ++same_below_;
+        }
+    }
+
+    struct ChangedBands {
+        double unchanged_above;
+        double changed_to;
+        double changed_to_now;
+    };
+
+    /// Above which every band of both columns is one of the pieces kept at their places, and below which,
+    /// in each, every band is one of the pieces moved.
+    ChangedBands changed_bands() const
+    {
+        constexpr double kEndless = std::numeric_limits<double>::infinity();
+        ChangedBands bands{kEndless, -kEndless, -kEndless};
+        const std::span<const PageCut::Reach> before = before_.cut.reach;
+        for (std::size_t piece = same_above_; piece < pieces_.size(); ++piece)
+            if (const PageCut::Reach reach = reach_[piece]; reach.above <= reach.below)
+                bands.unchanged_above = std::min(bands.unchanged_above, pieces_[piece].top + reach.above);
+        for (std::size_t piece = same_above_; piece < earlier_.size(); ++piece)
+            if (const PageCut::Reach reach = before[piece]; reach.above <= reach.below)
+                bands.unchanged_above = std::min(bands.unchanged_above, earlier_[piece].top + reach.above);
+        for (std::size_t piece = 0; piece + same_below_ < pieces_.size(); ++piece)
+            if (const PageCut::Reach reach = reach_[piece]; reach.above <= reach.below)
+                bands.changed_to_now = std::max(bands.changed_to_now, pieces_[piece].top + reach.below);
+        for (std::size_t piece = 0; piece + same_below_ < earlier_.size(); ++piece)
+            if (const PageCut::Reach reach = before[piece]; reach.above <= reach.below)
+                bands.changed_to = std::max(bands.changed_to, earlier_[piece].top + reach.below);
+        return bands;
+    }
+
+    /// The pieces whose bands may reach into [from, to), in their order.
+    std::vector<const PieceLines*> pieces_in(double from, double to) const
+    {
+        std::vector<const PieceLines*> found;
+        for (std::size_t piece = 0; piece < pieces_.size(); ++piece)
+            if (const PageCut::Reach reach = reach_[piece]; reach.above <= reach.below &&
+                                                            pieces_[piece].top + reach.above < to &&
+                                                            pieces_[piece].top + reach.below >= from)
+                found.push_back(&pieces_[piece]);
+        return found;
+    }
+
+    /// The page before the edit that `page` is, moved, where there is one and another follows it.
+    std::optional<std::size_t> page_moved_to(const PageBand& page) const
+    {
+        const std::vector<PageBand>& pages = before_.cut.map.pages;
+        const double top = page.top - moved_;
+        const auto at = std::ranges::lower_bound(pages, top, {}, &PageBand::top);
+        if (at == pages.end() || at->top != top || at->bottom != page.bottom - moved_ ||
+            at + 1 == pages.end())
+            return std::nullopt;
+        return static_cast<std::size_t>(at - pages.begin());
+    }
+
+    /// Writes the first glyphs of the pages [from_page, end_page), chosen anew.
+    void write_first_glyphs(const PageMap& map, std::vector<PageBand>& bands, std::size_t from_page,
+                            std::size_t end_page) const
+    {
+        if (from_page >= end_page)
+            return;
+        constexpr double kEndless = std::numeric_limits<double>::infinity();
+        const double top = from_page == 0 ? -kEndless : bands[from_page].top - 1;
+        const double bottom = end_page >= bands.size() ? kEndless : bands[end_page].top + 1;
+        first_glyphs_of_pages(pieces_in(top, bottom), spec_, map, bands, from_page, end_page);
+    }
+
+    const LayoutResult& column_;
+    const PageSpec& spec_;
+    const CutBefore& before_;
+    std::span<const PieceLines> pieces_;
+    std::span<const PieceLines> earlier_;
+    double body_;
+    double lead_;
+    std::span<const PageCut::Reach> reach_;
+    double tallest_ = 0;
+    double tallest_mark_ = 0;
+    std::size_t same_above_ = 0;
+    std::size_t same_below_ = 0;
+    double moved_ = 0;
+};
+
+}  // namespace
+
+PageCut cut_pages(const LayoutResult& column, const PageSpec& spec, const CutBefore* before)
+{
+    if (!before || !before->cut.patchable || before->cut.reach.size() != before->column.piece_lines.size() ||
+        before->cut.map.pages.empty() || !same_geometry(spec, before->spec) || !all_in_pieces(column))
+        return whole_cut(column, spec);
+    return CutAgain(column, spec, *before).cut();
+}
+
+}  // namespace quorvel
