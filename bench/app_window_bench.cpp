@@ -237,13 +237,7 @@ public:
     {
         pause_after_last_key();
         const WindowClock::time_point sent = send(key, false);
-        const auto shown = screen_->await_whole_change(kPatience, kOneAnswer);
-        if (!shown)
-            return {};
-        const auto since_sent = [sent](WindowClock::time_point at) {
-            return std::optional(std::chrono::duration<double, std::milli>(at - sent).count());
-        };
-        return {since_sent(shown->first), since_sent(shown->second)};
+        return whole_change_since(sent, kOneAnswer);
     }
 
     /// Sends a key a moment after the last one showed, as in a run of typing.
@@ -287,6 +281,13 @@ public:
         screen_->remember();
         const WindowClock::time_point sent = screen_->press(key, false);
         last_key_ = sent;
+        return whole_change_since(sent, quiet);
+    }
+
+    /// The milliseconds from `sent` until the first drawing after it and until the last of those that follow
+    /// it less than `quiet` apart; nothing where nothing was drawn.
+    std::array<std::optional<double>, 2> whole_change_since(WindowClock::time_point sent, milliseconds quiet)
+    {
         const auto shown = screen_->await_whole_change(kPatience, quiet);
         if (!shown)
             return {};

@@ -20,6 +20,16 @@
 namespace quorvel {
 namespace {
 
+// An outline of `blocks` paragraphs, each a plain, a strong and a plain run of what `letters` gives.
+template <class Letters>
+std::string paragraphs_of_three_runs(int blocks, Letters& letters)
+{
+    std::string outline;
+    for (int block = 0; block < blocks; ++block)
+        outline += "p(\"" + letters() + "\" strong\"" + letters() + "\" \"" + letters() + "\") ";
+    return outline;
+}
+
 template <class Find>
 auto finding(Find find, std::string_view needle)
 {
@@ -184,9 +194,7 @@ TEST(TextSearch, ALongerNeedleFoundWhereAShorterOneWasFindsWhatASearchOfTheWhole
          {"a", "b", "aa", "ab", "ba", "aab", "aaa", "abab", "aaab"})
         needles.emplace_back(letters_of_needles);
     for (int walk = 0; walk < 40; ++walk) {
-        std::string outline;
-        for (int block = 0; block < 4; ++block)
-            outline += "p(\"" + letters() + "\" strong\"" + letters() + "\" \"" + letters() + "\") ";
+        const std::string outline = paragraphs_of_three_runs(4, letters);
         const auto [doc, selection] = read_outline(outline);
         const SearchText text(doc, {});
         for (const std::string& needle : needles) {
@@ -229,9 +237,7 @@ TEST(TextSearch, TheMatchesOfABandAreThoseOfItsBlocksThatReachWhatItShows)
         return a.span != b.span ? a.span < b.span : a.offset < b.offset;
     };
     for (int walk = 0; walk < 60; ++walk) {
-        std::string outline;
-        for (int block = 0; block < 3; ++block)
-            outline += "p(\"" + letters() + "\" strong\"" + letters() + "\" \"" + letters() + "\") ";
+        const std::string outline = paragraphs_of_three_runs(3, letters);
         const auto [doc, selection] = read_outline(outline);
         const SearchText text(doc, {});
         const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
