@@ -1,9 +1,14 @@
 #include "editing/search_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editing/text_search.h"
 #include "foundation/ascii.h"
@@ -62,6 +67,75 @@ void append_folded(std::string& out, std::string_view text)
         to += folded.size();
     }
     out.resize(to);
+}
+
+/// How often a byte stands in a folded text, roughly, as prose has them: the more, the higher. A search looks
+/// first for the rarest bytes of its needle, so as to stop as seldom as it can where they are not the rest.
+int commonness(unsigned char byte)
+{
+    constexpr std::string_view kLettersByUse = "zqjxkvbpygfwmucldrhsnioate";
+    if (byte == ' ')
+        return 40;
+    if (const std::size_t letter = kLettersByUse.find(static_cast<char>(byte));
+        letter != std::string_view::npos)
+        return 10 + static_cast<int>(letter);
+    if (byte == '\n' || byte == ',' || byte == '.')
+        return 20;
+    return byte >= 0x80 ? 12 : 8;
+}
+
+/// Where `wanted` is first found in `text` from byte `from`, as `std::string_view::find` answers. Each
+/// place is first told by two of its bytes, the rarest, sixteen places at once: a word of common letters
+/// is looked for in a long text some times faster than from each place of its first letter.
+std::size_t find_in(std::string_view text, std::string_view wanted, std::size_t from)
+{
+    const std::size_t length = wanted.size();
+    if (length == 0)
+        return from <= text.size() ? from : std::string_view::npos;
+    if (length > text.size() || from > text.size() - length)
+        return std::string_view::npos;
+    if (length == 1) {
+        const void* found = std::memchr(text.data() + from, wanted[0], text.size() - from);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+                     : std::string_view::npos;
+    }
+    // The rarest byte, and the rarest of the others.
+    const auto rarer = [&](std::size_t a, std::size_t b) {
+        return commonness(static_cast<unsigned char>(wanted[a])) <
+               commonness(static_cast<unsigned char>(wanted[b]));
+    };
+    std::size_t first = 0;
+    for (std::size_t at = 1; at < length; ++at)
+        if (rarer(at, first))
+            first = at;
+    std::size_t second = first == 0 ? 1 : 0;
+    for (std::size_t at = 0; at < length; ++at)
+        if (at != first && rarer(at, second))
+            second = at;
+    const char* const data = text.data();
+    // Places from which the whole needle fits.
+    const std::size_t end = text.size() - length + 1;
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i first_byte = _mm_set1_epi8(wanted[first]);
+    const __m128i second_byte = _mm_set1_epi8(wanted[second]);
+    for (; end - at >= 16; at += 16) {
+        // Each load ends at most `length - 1` bytes past the last place, within the text.
+        const __m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + first));
+        const __m128i at_second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + second));
+        auto places = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(at_first, first_byte), _mm_cmpeq_epi8(at_second, second_byte))));
+        for (; places != 0; places &= places - 1) {
+            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places));
+            if (std::memcmp(data + place, wanted.data(), length) == 0)
+                return place;
+        }
+    }
+#endif
+    for (; at < end; ++at)
+        if (data[at + first] == wanted[first] && std::memcmp(data + at, wanted.data(), length) == 0)
+            return at;
+    return std::string_view::npos;
 }
 
 std::size_t code_points_in(std::string_view text)
@@ -197,8 +271,9 @@ void SearchText::search_into(Matches& found, std::size_t from, std::size_t to) c
     if (wanted.empty())
         return;
     const std::string_view text = std::string_view(text_).substr(0, to);
-    for (std::size_t at = text.find(wanted, from); at != std::string_view::npos && found.size() < found.limit;
-         at = text.find(wanted, at + wanted.size()))
+    for (std::size_t at = find_in(text, wanted, from);
+         at != std::string_view::npos && found.size() < found.limit;
+         at = find_in(text, wanted, at + wanted.size()))
         found.starts.push_back(at);
 }
 
@@ -310,8 +385,8 @@ std::vector<Selection> SearchText::select_among(std::string_view needle, std::sp
     }
     const std::string_view text = std::string_view(text_).substr(0, end);
     Placer placer(*this);
-    for (std::size_t at = text.find(wanted, from); at != std::string_view::npos;
-         at = text.find(wanted, at + wanted.size()))
+    for (std::size_t at = find_in(text, wanted, from); at != std::string_view::npos;
+         at = find_in(text, wanted, at + wanted.size()))
         selections.push_back(placer.select(at, wanted.size()));
     return selections;
 }
@@ -343,9 +418,9 @@ std::optional<Selection> SearchText::next(std::string_view needle, Caret from) c
     if (wanted.empty() || !holds(from.node))
         return std::nullopt;
     // Past the end the search goes round to the start, and so comes to what lies before the caret last.
-    std::size_t at = text_.find(wanted, byte_at(from));
+    std::size_t at = find_in(text_, wanted, byte_at(from));
     if (at == std::string::npos)
-        at = text_.find(wanted);
+        at = find_in(text_, wanted, 0);
     return match_at(at, wanted.size());
 }
 

@@ -223,6 +223,64 @@ TEST(TextSearch, ALongerNeedleFoundWhereAShorterOneWasFindsWhatASearchOfTheWhole
     }
 }
 
+TEST(TextSearch, TextReadOnceFindsANeedleWhereverItLiesInALongBlock)
+{
+    // Mostly common letters and spaces, so that a needle's rarest bytes stand in many places but not all of
+    // it, in blocks long and short, each of several spans: needles cut from them, and the same with one
+    // letter changed, land at every place of the text, its ends and those of its blocks among them.
+    std::mt19937 random(97);
+    std::string written;
+    const std::string_view kinds[] = {"e", "e", "e", " ", " ", "a", "A", "q", "\xC3\xA9", "\xC3\x89"};
+    const auto letters = [&] {
+        std::string text;
+        for (std::size_t count = random() % (random() % 4 == 0 ? 120 : 12); count > 0; --count)
+            text += kinds[random() % std::size(kinds)];
+        written += text;
+        return text;
+    };
+    const auto cut = [&](std::size_t length) {
+        std::size_t from = random() % written.size();
+        while (from > 0 && is_utf8_continuation(written[from]))
+            --from;
+        std::size_t to = std::min(written.size(), from + length);
+        while (to < written.size() && is_utf8_continuation(written[to]))
+            ++to;
+        return written.substr(from, to - from);
+    };
+    for (int walk = 0; walk < 40; ++walk) {
+        written.clear();
+        const std::string outline = paragraphs_of_three_runs(1 + static_cast<int>(random() % 6), letters);
+        if (written.empty())
+            continue;
+        const auto [doc, selection] = read_outline(outline);
+        const SearchText text(doc, {});
+        const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+        for (int each = 0; each < 12; ++each) {
+            std::string needle = cut(1 + random() % 20);
+            if (each % 2 == 1 && !needle.empty())
+                needle[random() % needle.size()] = "eaq "[random() % 4];
+            if (!is_valid_utf8(needle))
+                continue;
+            for (const std::size_t limit : {std::size_t{1000}, std::size_t{2}})
+                EXPECT_EQ(text.find(needle, limit), find_ranges(doc, needle, limit, {}))
+                    << outline << "[" << needle << "] " << limit;
+            EXPECT_EQ(text.select_among(needle, blocks), find_ranges(doc, needle, 1000, {}))
+                << outline << "[" << needle << "]";
+            for (int place = 0; place < 6; ++place) {
+                const NodeId block = blocks[random() % blocks.size()];
+                const auto& spans = doc.get(block).spans;
+                if (spans.empty())
+                    continue;
+                const auto span = static_cast<std::uint32_t>(random() % spans.size());
+                const Caret from{block, span,
+                                 static_cast<std::uint32_t>(random() % (utf8_length(spans[span].text) + 1))};
+                EXPECT_EQ(text.next(needle, from), find_next(doc, needle, from, {}))
+                    << outline << "[" << needle << "] " << block << ":" << span << ":" << from.offset;
+            }
+        }
+    }
+}
+
 TEST(TextSearch, TheMatchesOfABandAreThoseOfItsBlocksThatReachWhatItShows)
 {
     std::mt19937 random(88);
