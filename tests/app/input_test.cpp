@@ -1672,7 +1672,10 @@ std::vector<std::pair<const char*, std::string>> long_documents()
     std::string formulas;
     std::string table = "| a | b |\n|---|---|\n";
     for (int each = 0; paragraphs.size() < 200'000; ++each) {
-        const std::string words = each % 9 == 4 ? "a cat and a Cat, " : "plain words here, ";
+        // "cat" is found more times than the bar counts, and "cats" fewer.
+        const std::string words = each % 97 == 5  ? "three Cats, "
+                                  : each % 9 == 4 ? "a cat and a Cat, "
+                                                  : "plain words here, ";
         paragraphs += words + "\n\n";
         paragraph += words;
         formulas +=
@@ -1695,10 +1698,29 @@ struct BarPicture {
 
 TEST_F(FindBar, AnswersKeysAtOnceOverALongTextAndShowsWhatAWholeSearchFindsOnceItIsRead)
 {
-    constexpr std::string_view kWord = "cat";
+    constexpr std::string_view kWord = "cats";
     const auto picture = [&] {
         const FindStatus status = find_status(app());
         return BarPicture{app().prompt.text, pane().sel, status, find_hits(app(), pane(), 0, 1001)};
+    };
+    // What the bar shows, against a search of the document's blocks one by one.
+    const auto expect_whole_search = [&](const BarPicture& shown, const std::string& what) {
+        const std::vector<Selection> whole = find_ranges(buffer().doc, shown.text, 1001, {});
+        EXPECT_FALSE(shown.status.searching) << what;
+        EXPECT_EQ(shown.status.count, std::min<std::size_t>(whole.size(), 1000)) << what;
+        EXPECT_EQ(shown.status.capped, whole.size() > 1000) << what;
+        EXPECT_EQ(shown.hits, whole) << what;
+        const auto current =
+            shown.selection.empty()
+                ? whole.end()
+                : std::ranges::find(whole,
+                                    find_origin(buffer().doc, shown.selection, SearchDirection::Backward),
+                                    &Selection::anchor);
+        const auto index = static_cast<std::size_t>(current - whole.begin());
+        EXPECT_EQ(shown.status.current, current != whole.end() && index < 1000 ? index + 1 : 0) << what;
+        if (!shown.selection.empty()) {
+            EXPECT_TRUE(is_match(buffer().doc, shown.text, shown.selection)) << what;
+        }
     };
     for (const auto& [kind, text] : long_documents()) {
         for (const unsigned seed : {1u, 2u, 3u, 4u}) {
@@ -1749,6 +1771,7 @@ TEST_F(FindBar, AnswersKeysAtOnceOverALongTextAndShowsWhatAWholeSearchFindsOnceI
                                 .empty());
                     } else {
                         ASSERT_TRUE(run_frames_until([&] { return find_settled(app()); })) << what;
+                        expect_whole_search(picture(), what + " at step " + std::to_string(step));
                     }
                 }
                 holding.reset();
@@ -1756,21 +1779,7 @@ TEST_F(FindBar, AnswersKeysAtOnceOverALongTextAndShowsWhatAWholeSearchFindsOnceI
                 run_frames();
 
                 const BarPicture shown = picture();
-                const SearchText fresh(buffer().doc, {});
-                const SearchText::Matches whole = fresh.matches(typed);
-                const std::size_t marked = std::min<std::size_t>(whole.size(), 1001);
-                EXPECT_FALSE(shown.status.searching) << what;
-                EXPECT_EQ(shown.status.count, std::min<std::size_t>(whole.size(), 1000)) << what;
-                EXPECT_EQ(shown.status.capped, whole.size() > 1000) << what;
-                EXPECT_EQ(shown.hits, fresh.select(whole, 0, marked)) << what;
-                const std::optional<std::size_t> current =
-                    shown.selection.empty() ? std::nullopt
-                                            : fresh.index_of(whole, find_origin(buffer().doc, shown.selection,
-                                                                                SearchDirection::Backward));
-                EXPECT_EQ(shown.status.current, current && *current < 1000 ? *current + 1 : 0) << what;
-                if (!shown.selection.empty()) {
-                    EXPECT_TRUE(is_match(buffer().doc, typed, shown.selection)) << what;
-                }
+                expect_whole_search(shown, what);
                 if (!edits && !held)
                     answered_at_once = shown;
                 if (!edits && held) {

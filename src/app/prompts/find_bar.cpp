@@ -180,13 +180,16 @@ std::optional<Selection> search_from(App& app, Pane& pane, const SearchTextCache
 }
 
 /// A search that waits for the text being read, done by the first frame that finds it read. Searches owed
-/// one after another, each from where the last left the selection, end as they would have, had the text been
-/// there; a search again as typed is the same however many keys asked for it since.
-void owe(App& app, OwedSearch search)
+/// one after another, each for the find text as it was asked for and from where the last left the selection,
+/// end as they would have, had the text been there; a search again as typed is the same however many keys
+/// asked for it since, that of the last.
+void owe(App& app, OwedSearch::Kind kind)
 {
     std::vector<OwedSearch>& owed = app.prompt.owed;
-    if (search != OwedSearch::Retype || owed.empty() || owed.back() != OwedSearch::Retype)
-        owed.push_back(search);
+    if (kind == OwedSearch::Kind::Retype && !owed.empty() && owed.back().kind == kind)
+        owed.back().text = app.prompt.text;
+    else
+        owed.push_back({kind, app.prompt.text});
 }
 
 bool refuse_replacing(App& app)
@@ -218,7 +221,7 @@ void find_retype(App& app)
     reset_blink(app);
     const SearchTextCache* text = searched(app, pane);
     if (!text) {
-        owe(app, OwedSearch::Retype);
+        owe(app, OwedSearch::Kind::Retype);
         return;
     }
 
@@ -254,7 +257,7 @@ void find_step(App& app, bool backward)
     reset_blink(app);
     const SearchTextCache* text = searched(app, pane);
     if (!text) {
-        owe(app, backward ? OwedSearch::Backward : OwedSearch::Forward);
+        owe(app, backward ? OwedSearch::Kind::Backward : OwedSearch::Kind::Forward);
         return;
     }
     if (const auto match = search_from(app, pane, *text, find_origin(doc, pane.sel, direction), direction)) {
@@ -373,12 +376,16 @@ void do_owed_searches(App& app)
     }
     if (!searched(app, focused_pane(app)))
         return;
-    for (const OwedSearch search : std::exchange(app.prompt.owed, {})) {
-        if (search == OwedSearch::Retype)
+    // Each is done for the text it was asked for; the last asked for that which the field holds.
+    std::string typed = app.prompt.text;
+    for (OwedSearch& search : std::exchange(app.prompt.owed, {})) {
+        app.prompt.text = std::move(search.text);
+        if (search.kind == OwedSearch::Kind::Retype)
             find_retype(app);
         else
-            find_step(app, search == OwedSearch::Backward);
+            find_step(app, search.kind == OwedSearch::Kind::Backward);
     }
+    app.prompt.text = std::move(typed);
 }
 
 void finish_owed_searches(App& app)

@@ -54,8 +54,12 @@ constexpr bool prompt_keeps_history(PromptKind kind)
     return kind >= PromptKind::ExportAs && kind <= PromptKind::Include;
 }
 
-/// A search of the find bar that waits for the text it searches to be read.
-enum class OwedSearch : std::uint8_t { Retype, Forward, Backward };
+/// A search of the find bar that waits for the text it searches to be read, for the find text as it was then.
+struct OwedSearch {
+    enum class Kind : std::uint8_t { Retype, Forward, Backward };
+    Kind kind = Kind::Retype;
+    std::string text;
+};
 
 /// The open prompt; by default, none.
 struct PromptState {
