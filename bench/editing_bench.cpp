@@ -8,6 +8,7 @@
 #include "document/text_queries.h"
 #include "editing/block_editing.h"
 #include "editing/diff_marks.h"
+#include "editing/search_text.h"
 #include "editing/section_editing.h"
 #include "editing/text_editing.h"
 #include "editing/text_search.h"
@@ -166,6 +167,23 @@ void search_in_vain(benchmark::State& state)
         benchmark::DoNotOptimize(find_next(doc, "no such words", {}));
 }
 
+/// The text that the find bar reads, of 12 MB of ordinary markup, searched for a word that it does not hold:
+/// counted as a letter after a word found more times than counted is (0), and stepped back to from the end
+/// (1). Each reads the whole text.
+void search_text_in_vain(benchmark::State& state)
+{
+    const Document doc = parse_markup(ordinary_markup(12 * kMegabyte));
+    const SearchText text(doc, {});
+    const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
+    const Caret end = caret_at_end(doc.get(blocks.back()));
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            benchmark::DoNotOptimize(text.matches("cal", 1001));
+        else
+            benchmark::DoNotOptimize(text.previous("cal", end));
+    }
+}
+
 void compare_after_one_edit(benchmark::State& state)
 {
     const Document before = parse_markup(ordinary_markup(kMegabyte));
@@ -214,6 +232,7 @@ BENCHMARK(edit_many_blocks<replace_a_full_stop_everywhere>)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(edit_many_blocks<move_the_first_down>)->Arg(20'000)->Arg(200'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(search_in_vain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(search_text_in_vain)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compare_after_one_edit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(compare_kept_after_letters)->Arg(3'000)->Arg(30'000)->Arg(300'000)->Unit(benchmark::kMicrosecond);
 

@@ -84,57 +84,107 @@ int commonness(unsigned char byte)
     return byte >= 0x80 ? 12 : 8;
 }
 
-/// Where `wanted` is first found in `text` from byte `from`, as `std::string_view::find` answers. Each
-/// place is first told by two of its bytes, the rarest, sixteen places at once: a word of common letters
-/// is looked for in a long text some times faster than from each place of its first letter.
+/// The two rarest bytes of a needle, by which the places where it may stand are told sixteen at a time: a
+/// word of common letters is looked for in a long text some times faster than from each place of its first
+/// letter.
+class Probe {
+public:
+    explicit Probe(std::string_view wanted) : wanted_(wanted)
+    {
+        const auto rarer = [&](std::size_t a, std::size_t b) {
+            return commonness(static_cast<unsigned char>(wanted[a])) <
+                   commonness(static_cast<unsigned char>(wanted[b]));
+        };
+        for (std::size_t at = 1; at < wanted.size(); ++at)
+            if (rarer(at, first_))
+                first_ = at;
+        second_ = wanted.size() == 1 ? first_ : first_ == 0 ? 1 : 0;
+        for (std::size_t at = 0; at < wanted.size(); ++at)
+            if (at != first_ && rarer(at, second_))
+                second_ = at;
+    }
+
+    /// Of the sixteen places from `at` on, those where both bytes stand as in the needle, the first in the
+    /// lowest bit. The text goes on at least `size() - 1` bytes past the last of them.
+    unsigned places(const char* at) const
+    {
+#if defined(__SSE2__)
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + first_));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + second_));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(first, _mm_set1_epi8(wanted_[first_])),
+                                            _mm_cmpeq_epi8(second, _mm_set1_epi8(wanted_[second_])))));
+#else
+        unsigned found = 0;
+        for (unsigned place = 0; place < 16; ++place)
+            if (at[place + first_] == wanted_[first_] && at[place + second_] == wanted_[second_])
+                found |= 1u << place;
+        return found;
+#endif
+    }
+
+    bool found_at(const char* at) const
+    {
+        return std::memcmp(at, wanted_.data(), wanted_.size()) == 0;
+    }
+
+private:
+    std::string_view wanted_;
+    std::size_t first_ = 0;
+    std::size_t second_ = 0;
+};
+
+/// Where `wanted` is first found in `text` from byte `from`, as `std::string_view::find` answers.
 std::size_t find_in(std::string_view text, std::string_view wanted, std::size_t from)
 {
     const std::size_t length = wanted.size();
-    if (length == 0)
-        return from <= text.size() ? from : std::string_view::npos;
     if (length > text.size() || from > text.size() - length)
         return std::string_view::npos;
+    if (length == 0)
+        return from;
+    const char* const data = text.data();
     if (length == 1) {
-        const void* found = std::memchr(text.data() + from, wanted[0], text.size() - from);
-        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
+        const void* found = std::memchr(data + from, wanted[0], text.size() - from);
+        return found ? static_cast<std::size_t>(static_cast<const char*>(found) - data)
                      : std::string_view::npos;
     }
-    // The rarest byte, and the rarest of the others.
-    const auto rarer = [&](std::size_t a, std::size_t b) {
-        return commonness(static_cast<unsigned char>(wanted[a])) <
-               commonness(static_cast<unsigned char>(wanted[b]));
-    };
-    std::size_t first = 0;
-    for (std::size_t at = 1; at < length; ++at)
-        if (rarer(at, first))
-            first = at;
-    std::size_t second = first == 0 ? 1 : 0;
-    for (std::size_t at = 0; at < length; ++at)
-        if (at != first && rarer(at, second))
-            second = at;
-    const char* const data = text.data();
+    const Probe probe(wanted);
     // Places from which the whole needle fits.
     const std::size_t end = text.size() - length + 1;
     std::size_t at = from;
-#if defined(__SSE2__)
-    const __m128i first_byte = _mm_set1_epi8(wanted[first]);
-    const __m128i second_byte = _mm_set1_epi8(wanted[second]);
-    for (; end - at >= 16; at += 16) {
-        // Each load ends at most `length - 1` bytes past the last place, within the text.
-        const __m128i at_first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + first));
-        const __m128i at_second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + second));
-        auto places = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(at_first, first_byte), _mm_cmpeq_epi8(at_second, second_byte))));
-        for (; places != 0; places &= places - 1) {
-            const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places));
-            if (std::memcmp(data + place, wanted.data(), length) == 0)
+    for (; end - at >= 16; at += 16)
+        for (unsigned places = probe.places(data + at); places != 0; places &= places - 1)
+            if (const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(places));
+                probe.found_at(data + place))
                 return place;
-        }
-    }
-#endif
     for (; at < end; ++at)
-        if (data[at + first] == wanted[first] && std::memcmp(data + at, wanted.data(), length) == 0)
+        if (probe.found_at(data + at))
             return at;
+    return std::string_view::npos;
+}
+
+/// Where `wanted` is last found in `text` at or before byte `last`, as `std::string_view::rfind` answers.
+std::size_t find_last_in(std::string_view text, std::string_view wanted, std::size_t last)
+{
+    const std::size_t length = wanted.size();
+    if (length > text.size())
+        return std::string_view::npos;
+    // The places left to look at, from the first of the text.
+    std::size_t count = std::min(last, text.size() - length) + 1;
+    if (length == 0)
+        return count - 1;
+    const char* const data = text.data();
+    const Probe probe(wanted);
+    for (; count >= 16; count -= 16)
+        for (unsigned places = probe.places(data + count - 16); places != 0;) {
+            const auto top = static_cast<unsigned>(std::bit_width(places) - 1);
+            if (probe.found_at(data + count - 16 + top))
+                return count - 16 + top;
+            places &= ~(1u << top);
+        }
+    while (count > 0)
+        if (probe.found_at(data + --count))
+            return count;
     return std::string_view::npos;
 }
 
@@ -417,10 +467,12 @@ std::optional<Selection> SearchText::next(std::string_view needle, Caret from) c
     append_folded(wanted, needle);
     if (wanted.empty() || !holds(from.node))
         return std::nullopt;
-    // Past the end the search goes round to the start, and so comes to what lies before the caret last.
-    std::size_t at = find_in(text_, wanted, byte_at(from));
+    // Past the end the search goes round to the start, and so comes to what lies before the caret last: there
+    // only, as nothing was found from it on.
+    const std::size_t caret = byte_at(from);
+    std::size_t at = find_in(text_, wanted, caret);
     if (at == std::string::npos)
-        at = find_in(text_, wanted, 0);
+        at = find_in(std::string_view(text_).substr(0, caret + wanted.size() - 1), wanted, 0);
     return match_at(at, wanted.size());
 }
 
@@ -447,11 +499,16 @@ std::optional<Selection> SearchText::previous(std::string_view needle, Caret fro
     append_folded(wanted, needle);
     if (wanted.empty() || !holds(from.node))
         return std::nullopt;
-    // A match must end at or before the caret; else the last of the page, which may hold the caret.
+    // A match must end at or before the caret; else the last of the page, which may hold the caret: one that
+    // ends past it, as none ends before.
     const std::size_t end = byte_at(from);
-    std::size_t at = end < wanted.size() ? std::string::npos : text_.rfind(wanted, end - wanted.size());
-    if (at == std::string::npos)
-        at = text_.rfind(wanted);
+    const std::size_t after = end < wanted.size() ? 0 : end - wanted.size() + 1;
+    std::size_t at = after == 0 ? std::string::npos : find_last_in(text_, wanted, after - 1);
+    if (at == std::string::npos) {
+        at = find_last_in(std::string_view(text_).substr(after), wanted, std::string::npos);
+        if (at != std::string::npos)
+            at += after;
+    }
     return match_at(at, wanted.size());
 }
 

@@ -276,6 +276,8 @@ TEST(TextSearch, TextReadOnceFindsANeedleWhereverItLiesInALongBlock)
                                  static_cast<std::uint32_t>(random() % (utf8_length(spans[span].text) + 1))};
                 EXPECT_EQ(text.next(needle, from), find_next(doc, needle, from, {}))
                     << outline << "[" << needle << "] " << block << ":" << span << ":" << from.offset;
+                EXPECT_EQ(text.previous(needle, from), find_prev(doc, needle, from, {}))
+                    << outline << "[" << needle << "] " << block << ":" << span << ":" << from.offset;
             }
         }
     }
