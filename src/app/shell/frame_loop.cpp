@@ -395,6 +395,14 @@ void draw_frame(App& app)
     present_frame(app);
 }
 
+/// Whether input that a person gave waits for a frame: in the queue, or taken by the chrome and held for its
+/// next frame, as it holds a letter that came with its key's press, so that each frame sees one change of
+/// the keys.
+bool input_held(const App& app)
+{
+    return input_waits() || (app.ui && app.ui->input_queued());
+}
+
 /// Keeps to the display's rate where presenting does not wait for it, but not past a person's input,
 /// which starts the next frame at once.
 void wait_out_refresh(const App& app, const LoopWaits& waits, std::uint64_t frame_start_ns)
@@ -406,7 +414,7 @@ void wait_out_refresh(const App& app, const LoopWaits& waits, std::uint64_t fram
     const auto period_ns = static_cast<std::uint64_t>(static_cast<float>(SDL_NS_PER_SECOND) / rate);
     // A millisecond is left over, lest the sleep overshoot a vertical blank that would have paced the frame.
     const std::uint64_t end_ns = frame_start_ns + period_ns - SDL_NS_PER_MS;
-    for (std::uint64_t now = waits.now_ns(); now < end_ns && !input_waits(); now = waits.now_ns()) {
+    for (std::uint64_t now = waits.now_ns(); now < end_ns && !input_held(app); now = waits.now_ns()) {
         // A wait on the queue ends the moment a key comes, where a sleep would hold it to the sleep's end;
         // but an event already queued, which is not input, would end every such wait at once.
         const auto whole_ms = static_cast<std::int32_t>((end_ns - now) / SDL_NS_PER_MS);

@@ -15,10 +15,12 @@
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/prompts/prompt.h"
 #include "app/sent_screen.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
+#include "ui/ui.h"
 
 namespace quorvel::app {
 namespace {
@@ -101,6 +103,25 @@ protected:
         end_ns_ = at + 2000 * kNsPerMs;
     }
 
+    /// The find bar opened, and letters typed into it at random moments of the loop's cycle, each pressed
+    /// and released at once, as a quick typist's keys and XTest's come, or a moment apart.
+    void schedule_finding(std::mt19937& random)
+    {
+        std::uniform_int_distribution<std::uint64_t> gap_ms(20, 400);
+        std::uniform_int_distribution<std::uint64_t> release_ns(0, 3 * kNsPerMs);
+        std::uniform_int_distribution<std::uint64_t> within_ms(0, kNsPerMs - 1);
+        std::uint64_t at = held_ns_ + 500 * kNsPerMs;
+        if (!find_prompt_open(app())) {
+            schedule(at, SDLK_F, SDL_KMOD_CTRL, release_ns(random));
+            at += 1000 * kNsPerMs;
+        }
+        for (int i = 0; i < kLetters; ++i) {
+            at += gap_ms(random) * kNsPerMs + within_ms(random);
+            schedule(at, SDLK_X, SDL_KMOD_NONE, i % 2 == 0 ? 0 : release_ns(random));
+        }
+        end_ns_ = at + 2000 * kNsPerMs;
+    }
+
     /// Runs the loop until every key has come and the loop rests after the last, the clock moving on by
     /// `step_ns` with each look at it.
     void run_loop(std::uint64_t step_ns)
@@ -117,6 +138,7 @@ protected:
                     // A sleep is no wait on the queue: it may hold a key that came in it for a look's
                     // length, no longer, and none that waited before it.
                     const bool waiting = input_queued();
+                    note_chrome_input_held();
                     pass_to(held_ns_ + ns);
                     if (waiting || (ns > kNsPerMs && input_queued()))
                         ++sleeps_with_input_queued;
@@ -132,8 +154,17 @@ protected:
     int keys_shown_late = 0;
     int sleeps_with_input_queued = 0;
     int rests_looked_at = 0;
+    int waits_with_chrome_input = 0;
 
 private:
+    /// The chrome takes one change of the keys a frame, and holds the rest, such as a letter's text that
+    /// came with its key's press, for the next: the loop waits for no display's frame before that one.
+    void note_chrome_input_held()
+    {
+        if (app().ui->input_queued())
+            ++waits_with_chrome_input;
+    }
+
     Ticks look()
     {
         // Other threads read the clock too; only the loop's own looks let time pass.
@@ -182,6 +213,7 @@ private:
     {
         if (queued())
             return true;
+        note_chrome_input_held();
         const bool resting =
             time_to_next_frame(app(), static_cast<Ticks>(held_ns_ / kNsPerMs)) > kShortRestMs;
         if (resting && keys_since_look_)
@@ -256,6 +288,26 @@ TEST_F(FrameLoop, EveryKeyIsOnTheScreenWhenTheLoopRestsWhereverInItsCycleTheKeyC
         EXPECT_GT(rests_looked_at, 20) << "seed " << seed;
         EXPECT_EQ(letters() - letters_before, kLetters) << "seed " << seed;
         keys_shown_late = sleeps_with_input_queued = rests_looked_at = 0;
+    }
+}
+
+// The find bar's field takes a letter a frame after its key's press, as the chrome takes one change of the
+// keys a frame: that frame comes at once, not a display's period later, wherever in the cycle the key came.
+TEST_F(FrameLoop, ALetterTypedIntoTheFindBarIsDrawnWithoutWaitingForTheDisplaysNextFrame)
+{
+    start_with(tall_document());
+    for (const auto& [seed, look_ns] : {std::pair{5U, kQuietLookNs}, std::pair{6U, kBusyLookNs}}) {
+        const std::size_t typed_before = app().prompt.text.size();
+        std::mt19937 random(seed);
+        schedule_finding(random);
+        app().running = true;
+        run_loop(look_ns);
+        ASSERT_TRUE(find_prompt_open(app())) << "seed " << seed;
+        EXPECT_EQ(app().prompt.text, std::string(typed_before + kLetters, 'x')) << "seed " << seed;
+        EXPECT_EQ(waits_with_chrome_input, 0) << "seed " << seed;
+        EXPECT_EQ(sleeps_with_input_queued, 0) << "seed " << seed;
+        EXPECT_EQ(keys_shown_late, 0) << "seed " << seed << ", of " << rests_looked_at << " rests";
+        keys_shown_late = sleeps_with_input_queued = rests_looked_at = waits_with_chrome_input = 0;
     }
 }
 
