@@ -104,8 +104,6 @@ struct SetLines {
     bool marks_addresses = true;
     /// The runs that the search for pictures' written addresses reads, where the table of lines knows them.
     std::optional<std::vector<std::uint32_t>> address_runs{};
-    /// Whether the paragraph keeps a table of lines, where setting it had to learn so.
-    std::optional<bool> cacheable;
 };
 
 /// Sets a paragraph that keeps no table of lines, or places it again as it was last set.
@@ -281,11 +279,8 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
 {
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y))
         return set_whole(pass, paragraph, column, y);
-    const bool cacheable = is_cacheable(pass, paragraph);
-    SetLines set =
-        cacheable ? set_kept_lines(pass, paragraph, column, y) : set_whole(pass, paragraph, column, y);
-    set.cacheable = cacheable;
-    return set;
+    return is_cacheable(pass, paragraph) ? set_kept_lines(pass, paragraph, column, y)
+                                         : set_whole(pass, paragraph, column, y);
 }
 
 }  // namespace
@@ -300,8 +295,6 @@ double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y
     if (lines.marks_addresses && pass.settings.auto_images && !paragraph.is_code() &&
         !is_mono_role(paragraph.font)) {
         // A long one whose table of lines knows the runs that may name a picture reads those alone.
-        if (!lines.address_runs && (lines.cacheable ? *lines.cacheable : is_cacheable(pass, paragraph)))
-            ++pass.caches.work.long_texts_searched_for_addresses;
         y = layout_text_images(pass, paragraph, column, y,
                                lines.address_runs ? &*lines.address_runs : nullptr);
     }

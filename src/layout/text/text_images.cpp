@@ -7,6 +7,7 @@
 #include "foundation/paths.h"
 #include "foundation/string_map.h"
 #include "foundation/text.h"
+#include "layout/engine/caches.h"
 #include "layout/engine/pictures.h"
 #include "layout/text/paragraph_text.h"
 
@@ -15,6 +16,8 @@ namespace {
 
 constexpr double kGap = 6;
 constexpr double kMaxHeight = 360;
+/// The bytes from which a text counts as long, as one whose table of lines is kept.
+constexpr std::size_t kLongText = 1024;
 
 bool may_hold_address(const InlineSpan& span)
 {
@@ -98,7 +101,12 @@ std::vector<std::uint32_t> runs_read_for_written_addresses(InlineSpansView spans
     return read;
 }
 
-std::vector<TextImageUrl> text_image_urls(InlineSpansView spans, const std::vector<std::uint32_t>* read)
+namespace {
+
+/// The pictures that the runs `read` of `spans` name, or all of its runs where `read` is null, adding to
+/// `bytes_read` the bytes of the runs that it then reads.
+std::vector<TextImageUrl> pictures_in_runs(InlineSpansView spans, const std::vector<std::uint32_t>* read,
+                                           std::size_t& bytes_read)
 {
     if (read)
         return pictures_named([&](const auto& visit) {
@@ -106,11 +114,24 @@ std::vector<TextImageUrl> text_image_urls(InlineSpansView spans, const std::vect
                 visit(spans[index], index);
         });
     // Read in order, so that each chunk of runs is found once and not again for each run in it.
+    bool first_reading = true;
     return pictures_named([&](const auto& visit) {
         std::uint32_t index = 0;
-        for (const InlineSpan& span : spans)
+        for (const InlineSpan& span : spans) {
+            if (first_reading)
+                bytes_read += span.text.size();
             visit(span, index++);
+        }
+        first_reading = false;
     });
+}
+
+}  // namespace
+
+std::vector<TextImageUrl> text_image_urls(InlineSpansView spans, const std::vector<std::uint32_t>* read)
+{
+    std::size_t bytes_read = 0;
+    return pictures_in_runs(spans, read, bytes_read);
 }
 
 double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, double y,
@@ -119,7 +140,11 @@ double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column,
     const double gap = pass.scaled(kGap);
     double x = column.x;
     double row_top = y + gap;
-    for (const TextImageUrl& address : text_image_urls(paragraph.spans, read)) {
+    std::size_t bytes_read = 0;
+    const std::vector<TextImageUrl> pictures = pictures_in_runs(paragraph.spans, read, bytes_read);
+    if (bytes_read >= kLongText)
+        ++pass.caches.work.long_texts_searched_for_addresses;
+    for (const TextImageUrl& address : pictures) {
         const auto size =
             fit_remote_picture(pass, address.url, kInlineThumbSize, {column.width, pass.scaled(kMaxHeight)});
         if (!size)

@@ -28,7 +28,7 @@ std::vector<std::uint32_t> runs_read_for_written_addresses(InlineSpansView spans
 std::vector<TextImageUrl> text_image_urls(InlineSpansView spans,
                                           const std::vector<std::uint32_t>* read = nullptr);
 
-/// Shows those pictures in rows.
+/// Shows those pictures in rows; a long text read whole for them counts in the layout's work.
 double layout_text_images(Pass& pass, const Paragraph& paragraph, Column column, double y,
                           const std::vector<std::uint32_t>* read = nullptr);
 
