@@ -115,6 +115,9 @@ public:
         *this = std::move(made);
     }
 
+    /// Whether every field is at its default, told without reading any.
+    bool at_defaults() const { return word() == 0; }
+
     /// The bytes asked for on the heap, also where copies share them; 0 while every field is at its default.
     std::size_t allocated_bytes() const
     {

@@ -150,8 +150,8 @@ CellContent lay_out_content(Pass& pass, NodeId cell, BlockAlign align, Column co
 /// brings in no style variant, and is not the node that the view is narrowed to.
 bool measures_by_its_text(const Pass& pass, const Node& cell)
 {
-    return cell.kind == NodeKind::Cell && cell.children.empty() && cell.style().empty() &&
-           cell.id != pass.request.cut;
+    return cell.kind == NodeKind::Cell && cell.children.empty() &&
+           (cell.attributes.at_defaults() || cell.style().empty()) && cell.id != pass.request.cut;
 }
 
 /// Whether a cell holds nothing but text of its own, as `measures_by_its_text` tells.
@@ -306,10 +306,22 @@ CellMeasure recall_or_try_out(Pass& pass, NodeId cell, double width, CellHolds w
     return measure;
 }
 
-std::size_t text_hash(const Node& cell)
+bool held_in_pieces(const InlineSpan& span)
 {
+    return span.text.in_pieces();
+}
+
+/// The hash of a cell's level and runs, which `reads_alike` compares; nothing where a run's text is held in
+/// pieces, which is long enough to be measured on its own, and which reading whole for its hash would join
+/// into a copy of it at each edit. A cell of one run is read once for both.
+std::optional<std::size_t> text_hash(const Node& cell)
+{
+    if (cell.spans.size() > 1 && std::ranges::any_of(cell.spans, held_in_pieces))
+        return std::nullopt;
     std::size_t hash = std::hash<int>{}(cell.level);
     for (const InlineSpan& span : cell.spans) {
+        if (held_in_pieces(span))
+            return std::nullopt;
         mix_hash(hash, std::hash<std::string_view>{}(span.text));
         mix_hash(hash, static_cast<std::size_t>(span.kind) << 8 | span.marks);
     }
@@ -343,12 +355,11 @@ CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, double width, Wanted wa
         return recall_or_try_out(pass, cell, width, CellHolds::More, wanted);
     if (measured_.size() == kMostAlikeTexts && found_ * kFewestAlikeInEvery < looked_up_)
         return recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
-    // A text held in pieces is long enough to be measured on its own, and reading it whole for its hash
-    // would join its pieces into a copy of it at each edit.
-    if (std::ranges::any_of(node.spans, [](const InlineSpan& span) { return span.text.in_pieces(); }))
+    const std::optional<std::size_t> hash = text_hash(node);
+    if (!hash)
         return recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
     ++looked_up_;
-    const Key key{width, text_hash(node), wanted};
+    const Key key{width, *hash, wanted};
     if (const auto known = measured_.find(key); known != measured_.end()) {
         // Texts that only share a hash are measured each on its own.
         if (reads_alike(node, pass.doc.get(known->second.cell))) {

@@ -42,6 +42,17 @@ std::string first_known(std::string (*canonical)(std::string_view),
     return {};
 }
 
+// Most cells and rows of a long table are given no attribute at all, which is told before any is read.
+bool aligns_by_default(const Node& node)
+{
+    return node.attributes.at_defaults() || node.align().empty();
+}
+
+bool valigns_by_default(const Node& node)
+{
+    return node.attributes.at_defaults() || node.valign().empty();
+}
+
 }  // namespace
 
 std::vector<bool> find_header_rows(const Document& doc, std::span<const NodeId> rows)
@@ -61,10 +72,11 @@ std::vector<bool> find_header_rows(const Document& doc, std::span<const NodeId> 
 
 CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell, const GridCell& place)
 {
-    const std::string_view letter =
-        place.col < table.cols().size() ? table.cols().view().substr(place.col, 1) : "";
+    const std::string_view letter = !table.attributes.at_defaults() && place.col < table.cols().size()
+                                        ? table.cols().view().substr(place.col, 1)
+                                        : "";
     // Most cells of a long table are given no alignment at all.
-    if (cell.align().empty() && row.align().empty() && letter.empty())
+    if (aligns_by_default(cell) && aligns_by_default(row) && letter.empty())
         return CellAlign::Left;
     const std::string align = first_known(canonical_align, {cell.align(), row.align(), letter});
     if (align == "decimal") {
@@ -78,7 +90,7 @@ CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell,
 
 CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
 {
-    if (cell.valign().empty() && row.valign().empty() && table.valign().empty())
+    if (valigns_by_default(cell) && valigns_by_default(row) && valigns_by_default(table))
         return is_header_cell(cell) ? CellVAlign::Bottom : CellVAlign::Top;
     const std::string align = first_known(canonical_valign, {cell.valign(), row.valign(), table.valign()});
     if (align == "middle")
