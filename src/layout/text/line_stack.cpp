@@ -61,6 +61,16 @@ void LineStack::add_line_start(TextPlace place, Column column)
     left_lines_out_ = true;
 }
 
+void LineStack::mark_place_after_closing_break()
+{
+    const SpanText& text = paragraph_.spans.back().text;
+    pass_.out->line_starts.push_back({.node = paragraph_.node,
+                                      .span = static_cast<std::uint32_t>(paragraph_.spans.size() - 1),
+                                      .offset = static_cast<std::uint32_t>(text.length()),
+                                      .x = column_.x,
+                                      .y = baseline()});
+}
+
 void LineStack::mark_place_of_empty_text()
 {
     if (paragraph_.node != kNoNode)

@@ -120,6 +120,8 @@ public:
 private:
     void add_line_start(TextPlace place, Column column);
     std::uint32_t glyphs_end() const { return static_cast<std::uint32_t>(pass_.out->glyphs.size()); }
+    /// Whether the text ends in a line break, after which the caret stands on a line that has no glyph yet.
+    bool ends_in_line_break() const;
     void mark_place_after_closing_break();
 
     Pass& pass_;
@@ -185,24 +187,18 @@ inline double LineStack::finish()
 {
     if (record_)
         record_->end = depth_;
-    if (!paragraph_.is_code())
+    if (!paragraph_.is_code() && ends_in_line_break())
         mark_place_after_closing_break();
     return closing_at(top_, depth_, font_);
 }
 
-/// After a line break that ends the text, the caret stands on a line that has no glyph yet.
-inline void LineStack::mark_place_after_closing_break()
+inline bool LineStack::ends_in_line_break() const
 {
     const SpanText& text = paragraph_.spans.back().text;
     if (text.empty())
-        return;
-    if (const char last = text.back(); last != '\n' && last != '\r')
-        return;
-    pass_.out->line_starts.push_back({.node = paragraph_.node,
-                                      .span = static_cast<std::uint32_t>(paragraph_.spans.size() - 1),
-                                      .offset = static_cast<std::uint32_t>(text.length()),
-                                      .x = column_.x,
-                                      .y = baseline()});
+        return false;
+    const char last = text.back();
+    return last == '\n' || last == '\r';
 }
 
 }  // namespace quorvel::flow
