@@ -106,6 +106,7 @@ bool Ui::init(SDL_Window* window, SDL_Renderer* renderer, float scale)
 void Ui::shutdown()
 {
     backend_.reset();
+    settling_ = false;
 }
 
 void Ui::start_imgui_frame(const UiState& state)
@@ -141,6 +142,7 @@ UiFrameResult Ui::begin_frame(const UiState& state)
     chrome::Frame frame{state, result, backend_->icons, backend_->scale, backend_->enter};
     chrome::draw_chrome(frame, *chrome_);
     chrome::stack_panels(state.panel_order);
+    settling_ = result.settling;
     return result;
 }
 

@@ -80,6 +80,8 @@ public:
 
     /// Whether the chrome has been given input that it will only act on in a later frame.
     bool input_queued() const;
+    /// Whether the last frame left work of the chrome to be carried on in the next frames.
+    bool settling() const { return settling_; }
 
     /// Whether a press here is the chrome's. `layer` is that of the application's window at the point.
     /// An open popup takes every press, unless `ignore_popups`.
@@ -143,6 +145,7 @@ private:
     KeyboardHook request_keyboard_;
     HoveredItem hovered_;
     bool hover_capture_on_ = false;
+    bool settling_ = false;
     bool close_popups_request_ = false;
     bool release_press_request_ = false;
 };

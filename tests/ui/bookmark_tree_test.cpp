@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -131,6 +132,76 @@ TEST(BookmarkTree, AFilterTypedLetterByLetterListsWhatTheWholeListHolds)
             EXPECT_EQ(bookmark_filter_rows(bookmarks, filter), holding) << filter;
             EXPECT_EQ(bookmark_filter_rows(bookmarks, filter, nullptr, &tree), holding) << filter;
             EXPECT_EQ(bookmark_filter_rows(bookmarks, filter, &holding, &unfolded), holding) << filter;
+        }
+    }
+}
+
+// A filter's search carried on in slices of any size, and narrowed or started again by each letter typed or
+// erased between them, has found at every moment the first rows of what a filter over the whole list lists,
+// and once it is done, all of them.
+TEST(BookmarkTree, AFilterSearchedASliceAtATimeFindsTheFirstRowsOfTheWholeListsRows)
+{
+    std::mt19937 random(87);
+    const char* const folders[] = {"Shelf A/Row b", "Shelf a/Row B/Box", "Attic", "", "Cellar"};
+    const std::vector<std::string> listed = {"Attic",   "Shelf A",       "Shelf A/Row b",
+                                             "Shelf a", "Shelf a/Row B", "Shelf a/Row B/Box"};
+    std::vector<Bookmark> bookmarks;
+    for (int index = 0; index < 600; ++index) {
+        const std::uint32_t draw = random();
+        bookmarks.push_back({.address = "https://example.org/" + std::to_string(draw % 97),
+                             .title = (draw >> 8) % 3 == 0 ? "Row of boxes" : "",
+                             .quote = (draw >> 12) % 5 == 0 ? "shelves" : "",
+                             .folder = folders[(index / 7 + (draw >> 20) % 2) % 5]});
+    }
+    BookmarkTreeIndex tree = index_bookmark_tree(bookmarks, listed);
+    fold_bookmark_fields(tree, bookmarks);
+    const auto whole = [&](std::string_view filter) {
+        std::vector<BookmarkRow> holding;
+        for (std::size_t index = 0; index < bookmarks.size(); ++index) {
+            const Bookmark& bookmark = bookmarks[index];
+            if (contains_ci(bookmark.address, filter) || contains_ci(bookmark.title, filter) ||
+                contains_ci(bookmark.quote, filter) || contains_ci(bookmark.folder, filter))
+                holding.push_back({Kind::Bookmark, index, 0});
+        }
+        return holding;
+    };
+    for (const std::string_view typed : {"shelf a/row b", "row of", "example.org/4", "attic", "cellar"}) {
+        for (const BookmarkTreeIndex* index :
+             std::initializer_list<const BookmarkTreeIndex*>{&tree, nullptr}) {
+            BookmarkFilterScan scan;
+            std::vector<BookmarkRow> found;
+            std::size_t length = 0;
+            for (int step = 0; step < 300; ++step) {
+                // Letters come between slices as a person types, faster or slower than the search.
+                const std::uint32_t draw = random() % 8;
+                if (draw == 0 && length < typed.size()) {
+                    const bool narrows = length > 0;
+                    ++length;
+                    if (narrows) {
+                        scan.narrow(typed.substr(0, length), found);
+                    } else {
+                        scan.start(typed.substr(0, length), bookmarks.size(), index);
+                        found.clear();
+                    }
+                } else if (draw == 1 && length > 1) {
+                    --length;
+                    scan.start(typed.substr(0, length), bookmarks.size(), index);
+                    found.clear();
+                }
+                if (length == 0)
+                    continue;
+                scan.advance(bookmarks, found, BookmarkFilterScan::Clock::time_point::max(), random() % 90);
+                const std::vector<BookmarkRow> all = whole(typed.substr(0, length));
+                ASSERT_LE(found.size(), all.size()) << typed.substr(0, length) << " step " << step;
+                ASSERT_TRUE(std::equal(found.begin(), found.end(), all.begin()))
+                    << typed.substr(0, length) << " step " << step;
+                if (scan.done()) {
+                    ASSERT_EQ(found, all) << typed.substr(0, length) << " step " << step;
+                }
+            }
+            scan.advance(bookmarks, found);
+            EXPECT_TRUE(scan.done());
+            EXPECT_EQ(found, whole(typed.substr(0, length))) << typed.substr(0, length);
         }
     }
 }

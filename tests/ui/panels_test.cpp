@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -203,30 +204,36 @@ TEST_F(PanelsTest, AnOpenedFolderShowsItsContentsBelowItAmongManyRows)
     EXPECT_GT(locate("Page 0").y, locate("Deep").y);
 }
 
-// The list measures its rows only down to the view and reckons the rest; what it draws is what a list
-// made afresh and measured whole draws at the same scroll, through letters typed and erased in the filter,
-// scrolls, widths and a folder opened, with second lines that wrap to different heights.
-TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListMeasuredWholeDraws)
+// The list measures its rows only down to the view and reckons the rest, and its filter finds its rows a
+// slice a frame; once they have settled, what it draws is what a list made afresh and measured whole draws at
+// the same scroll, through letters typed and erased in the filter, folders opened, scrolls, drags to the
+// end, widths and bookmarks added and removed, with second lines that wrap to different heights. While it
+// settles it asks for frames, and it asks for none at rest.
+TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
 {
     state.show_bookmarks_panel = true;
     state.bookmarks_panel_rect = kPanel;
-    const std::vector<std::string> folders = {"a", "a/b"};
+    // Paths long enough to wrap, as a filtered row shows its folder on its second line.
+    const std::string shelf = "Shelf of the long and winding list of pages to read";
+    const std::vector<std::string> folders = {
+        shelf, shelf + "/and a second level whose name goes on and on past the width of the panel"};
     std::vector<Bookmark> bookmarks;
-    std::uint32_t seed = 87;
-    const auto next = [&](std::uint32_t below) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 16) % below;
-    };
-    for (int page = 0; page < 3000; ++page) {
+    std::mt19937 random(87);
+    const auto next = [&](std::uint32_t below) { return static_cast<std::uint32_t>(random() % below); };
+    const auto made = [&](int page) {
         std::string quote;
-        for (std::uint32_t word = next(40); word > 0; --word)
+        for (std::uint32_t word = next(2) * next(40); word > 0; --word)
             quote += "quoted ";
-        const char* const in[] = {"", "a", "a/b"};
-        bookmarks.push_back({.address = "p" + std::to_string(page),
-                             .title = "Page " + std::to_string(page),
-                             .quote = quote,
-                             .folder = in[next(3)]});
-    }
+        const std::string in[] = {"", folders[0], folders[1]};
+        return Bookmark{.address = "p" + std::to_string(page),
+                        .title = "Page " + std::to_string(page),
+                        .quote = quote,
+                        .folder = in[next(3)]};
+    };
+    // More than the slice of a letter's frame looks at, for all letters but the first, which every address
+    // holds, so that a filter settles over frames.
+    for (int page = 0; page < 20'000; ++page)
+        bookmarks.push_back(made(page));
     state.bookmarks = bookmarks;
     state.bookmark_folders = folders;
     ++state.bookmark_generation;
@@ -249,6 +256,17 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListMeasuredWholeDraws)
                 pixels.push_back(canvas.pixel(x, y));
         return pixels;
     };
+    int settling_frames = 0;
+    const auto settled = [&] {
+        settle();
+        for (int frame = 0; ui.settling(); ++frame) {
+            ASSERT_LT(frame, 10'000) << "the list does not settle";
+            settle();
+        }
+        // At rest it asks for no frames.
+        settle();
+        ASSERT_FALSE(ui.settling());
+    };
     const auto focus_filter = [&] {
         for (float y = static_cast<float>(kPanel.y) + 4; y < static_cast<float>(kPanel.y) + 120; y += 4) {
             click({static_cast<float>(state.bookmarks_panel_rect.w) - 30, y});
@@ -258,35 +276,72 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListMeasuredWholeDraws)
         }
         throw std::runtime_error("the filter took no keys");
     };
+    const auto open_folder = [&](std::string_view label) {
+        const SDL_FPoint folder = find(label, {0, locate(label).y}, {2, 0});
+        click({folder.x + 6, folder.y});
+        settle();
+    };
 
-    // A folder opened in the tree first, as its arrow opens it.
-    const SDL_FPoint folder = find("a  (", {0, locate("a  (").y}, {2, 0});
-    click({folder.x + 6, folder.y});
-    settle();
+    open_folder("Shelf of");
     focus_filter();
     int typed = 0;
-    for (int step = 0; step < 24; ++step) {
-        switch (next(4)) {
+    for (int step = 0; step < 40; ++step) {
+        switch (next(8)) {
         case 0:
+        case 1:
+        case 7:
             if (typed < 4) {
-                type(std::string(1, "page"[typed++]));
+                // The frame of the letter alone, which leaves the search to the frames it asks for.
+                const std::string letter(1, "page"[typed++]);
+                SDL_Event event{};
+                event.text.type = SDL_EVENT_TEXT_INPUT;
+                event.text.text = letter.c_str();
+                ui.process_event(event);
+                ui.begin_frame(state);
+                ui.prepare_render();
+                settling_frames += ui.settling() ? 1 : 0;
                 break;
             }
             [[fallthrough]];
-        case 1:
+        case 2:
             if (typed > 0) {
                 key(SDLK_BACKSPACE);
                 --typed;
+            } else {
+                // The inner folder opened or closed, from the top of the tree, where it shows.
+                ImGui::SetScrollY(list_window(), 0);
+                settle();
+                open_folder("and a second");
+                focus_filter();
             }
             break;
-        case 2: ImGui::SetScrollY(list_window(), static_cast<float>(next(20'000))); break;
-        default: state.bookmarks_panel_rect.w = 300 + static_cast<int>(next(200)); break;
+        case 3: ImGui::SetScrollY(list_window(), static_cast<float>(next(200'000))); break;
+        case 4:
+            // A drag of the scroll bar to its end.
+            ImGui::SetScrollY(list_window(), 1e9f);
+            break;
+        case 5:
+            // Resized while scrolled down, where the rows above the view place it.
+            state.bookmarks_panel_rect.w = 300 + static_cast<int>(next(200));
+            ImGui::SetScrollY(list_window(), static_cast<float>(next(200'000)));
+            break;
+        case 6: {
+            const auto at = static_cast<std::ptrdiff_t>(next(static_cast<std::uint32_t>(bookmarks.size())));
+            if (next(2) == 0)
+                bookmarks.insert(bookmarks.begin() + at, made(100'000 + step));
+            else
+                bookmarks.erase(bookmarks.begin() + at);
+            state.bookmarks = bookmarks;
+            ++state.bookmark_generation;
+            break;
         }
-        settle();
+        }
+        settled();
         const float scroll = list_window()->Scroll.y;
         const std::vector<Rgba> reckoned = drawn();
         // The lists given anew make the panel list its rows afresh; they are then measured to the end.
         ++state.bookmark_generation;
+        settled();
         ImGui::SetScrollY(list_window(), 1e9f);
         settle();
         if (scroll > list_window()->ScrollMax.y)
@@ -298,6 +353,7 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListMeasuredWholeDraws)
         if (!ImGui::GetIO().WantTextInput)
             focus_filter();
     }
+    EXPECT_GT(settling_frames, 0);
 }
 
 // "Move To" lists every folder that can take what is moved, in tree order, though it makes only the rows in

@@ -64,8 +64,10 @@ bool is_in_motion(const App& app)
     const bool touched = app.touch.count > 0 || app.touch.coasting;
     // The chrome takes a burst of keys a few at a time, and must not wait for another event to take the rest.
     const bool keys_queued = app.ui && app.ui->input_queued();
+    // What the chrome works out a slice a frame, such as a long list's filter, goes on at the display's rate.
+    const bool chrome_settling = app.ui && app.ui->settling();
     return app.relayout || shows_first_screen(app) || leaves_rows_out(app) || hands_on_little(app) ||
-           playing || button_held || touched || keys_queued || !app.fetches.empty() ||
+           playing || button_held || touched || keys_queued || chrome_settling || !app.fetches.empty() ||
            stick_cursor_visible(app);
 }
 

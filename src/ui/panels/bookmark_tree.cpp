@@ -155,61 +155,104 @@ std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
     return rows;
 }
 
+void BookmarkFilterScan::start(std::string_view filter, std::size_t bookmark_count,
+                               const BookmarkTreeIndex* tree, const std::vector<BookmarkRow>* among)
+{
+    filter_ = filter;
+    folded_filter_ = ascii_lower(filter);
+    tree_ = tree;
+    // Folding is byte by byte, so the folded filter is found in the folded fields where the filter is found
+    // in the fields; without a NUL of its own, it cannot be found across two of them.
+    folded_ = tree && tree->field_starts.size() == bookmark_count + 1 &&
+              folded_filter_.find('\0') == std::string::npos;
+    if (among)
+        among_ = *among;
+    else
+        among_.clear();
+    among_next_ = 0;
+    count_ = bookmark_count;
+    next_ = among ? count_ : 0;
+    forget_answers();
+}
+
+void BookmarkFilterScan::narrow(std::string_view filter, std::vector<BookmarkRow>& found)
+{
+    // What the last filter found comes before all that it had yet to look at.
+    found.insert(found.end(), among_.begin() + static_cast<std::ptrdiff_t>(among_next_), among_.end());
+    // The room of what was looked among is kept for what is found, which is no more.
+    std::swap(among_, found);
+    found.clear();
+    among_next_ = 0;
+    filter_ = filter;
+    folded_filter_ = ascii_lower(filter);
+    folded_ = folded_ && folded_filter_.find('\0') == std::string::npos;
+    forget_answers();
+}
+
+void BookmarkFilterScan::forget_answers()
+{
+    // Made again only once a folder is asked, as a filter that every address holds asks none.
+    answers_.clear();
+    last_folder_ = nullptr;
+    last_folder_holds_ = false;
+}
+
+bool BookmarkFilterScan::folder_holds(std::span<const Bookmark> bookmarks, std::size_t bookmark)
+{
+    const std::string& folder = bookmarks[bookmark].folder;
+    const std::size_t slot =
+        tree_ && bookmark < tree_->folder_of.size() ? tree_->folder_of[bookmark] : SIZE_MAX;
+    if (answers_.empty() && slot != SIZE_MAX)
+        answers_.assign(tree_->subfolders.size(), Answer::Unasked);
+    if (slot < answers_.size()) {
+        if (answers_[slot] == Answer::Unasked)
+            answers_[slot] = contains_ci(folder, filter_) ? Answer::Holds : Answer::Lacks;
+        return answers_[slot] == Answer::Holds;
+    }
+    if (!last_folder_ || folder != *last_folder_) {
+        last_folder_ = &folder;
+        last_folder_holds_ = contains_ci(folder, filter_);
+    }
+    return last_folder_holds_;
+}
+
+bool BookmarkFilterScan::fields_hold(std::span<const Bookmark> bookmarks, std::size_t bookmark) const
+{
+    if (folded_) {
+        const std::size_t start = tree_->field_starts[bookmark];
+        return std::string_view(tree_->folded_fields)
+                   .substr(start, tree_->field_starts[bookmark + 1] - start)
+                   .find(folded_filter_) != std::string_view::npos;
+    }
+    const Bookmark& each = bookmarks[bookmark];
+    return contains_ci(each.address, filter_) || contains_ci(each.title, filter_) ||
+           contains_ci(each.quote, filter_);
+}
+
+void BookmarkFilterScan::advance(std::span<const Bookmark> bookmarks, std::vector<BookmarkRow>& found,
+                                 Clock::time_point until, std::size_t most)
+{
+    // The clock is read only now and then, as reading it costs about as much as looking at a bookmark.
+    constexpr std::size_t kBetweenClocks = 64;
+    const bool timed = until != Clock::time_point::max();
+    for (std::size_t looked = 0; !done() && looked < most; ++looked) {
+        if (timed && looked % kBetweenClocks == kBetweenClocks - 1 && Clock::now() >= until)
+            return;
+        const std::size_t bookmark = among_next_ < among_.size() ? among_[among_next_++].index : next_++;
+        if (bookmark < bookmarks.size() &&
+            (fields_hold(bookmarks, bookmark) || folder_holds(bookmarks, bookmark)))
+            found.push_back({BookmarkRow::Kind::Bookmark, bookmark, 0});
+    }
+}
+
 std::vector<BookmarkRow> bookmark_filter_rows(std::span<const Bookmark> bookmarks, std::string_view filter,
                                               const std::vector<BookmarkRow>* among,
                                               const BookmarkTreeIndex* tree)
 {
+    BookmarkFilterScan scan;
+    scan.start(filter, bookmarks.size(), tree, among);
     std::vector<BookmarkRow> rows;
-    const auto holds_filter = [&](std::string_view field) { return contains_ci(field, filter); };
-    // A listed folder's path is asked once, and its answer kept by the folder's index: comparing the long
-    // paths of neighbouring bookmarks would cost as much as asking them.
-    enum class Answer : std::uint8_t { Unasked, Holds, Lacks };
-    std::vector<Answer> answers(tree ? tree->subfolders.size() : 0, Answer::Unasked);
-    // Without the index, the bookmarks of one folder mostly stand together, and their long paths are asked
-    // once for each run of them.
-    const std::string* last_folder = nullptr;
-    bool last_folder_holds = false;
-    const auto folder_holds = [&](std::size_t bookmark) {
-        const std::string& folder = bookmarks[bookmark].folder;
-        const std::size_t slot =
-            tree && bookmark < tree->folder_of.size() ? tree->folder_of[bookmark] : SIZE_MAX;
-        if (slot < answers.size()) {
-            if (answers[slot] == Answer::Unasked)
-                answers[slot] = holds_filter(folder) ? Answer::Holds : Answer::Lacks;
-            return answers[slot] == Answer::Holds;
-        }
-        if (!last_folder || folder != *last_folder) {
-            last_folder = &folder;
-            last_folder_holds = holds_filter(folder);
-        }
-        return last_folder_holds;
-    };
-    // Folding is byte by byte, so the folded filter is found in the folded fields where the filter is found
-    // in the fields; without a NUL of its own, it cannot be found across two of them.
-    const std::string folded_filter = ascii_lower(filter);
-    const bool folded = tree && tree->field_starts.size() == bookmarks.size() + 1 &&
-                        folded_filter.find('\0') == std::string::npos;
-    const auto fields_hold = [&](std::size_t index) {
-        if (folded) {
-            const std::size_t start = tree->field_starts[index];
-            return std::string_view(tree->folded_fields)
-                       .substr(start, tree->field_starts[index + 1] - start)
-                       .find(folded_filter) != std::string_view::npos;
-        }
-        const Bookmark& bookmark = bookmarks[index];
-        return holds_filter(bookmark.address) || holds_filter(bookmark.title) || holds_filter(bookmark.quote);
-    };
-    const auto ask = [&](std::size_t index) {
-        if (fields_hold(index) || folder_holds(index))
-            rows.push_back({BookmarkRow::Kind::Bookmark, index, 0});
-    };
-    if (among) {
-        for (const BookmarkRow& row : *among)
-            ask(row.index);
-    } else {
-        for (std::size_t index = 0; index < bookmarks.size(); ++index)
-            ask(index);
-    }
+    scan.advance(bookmarks, rows);
     return rows;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -70,6 +73,60 @@ std::vector<BookmarkRow> bookmark_tree_rows(const BookmarkTreeIndex& index,
                                             std::span<const std::string> folders,
                                             const std::unordered_set<std::string>& open,
                                             std::string_view hidden);
+
+/// The search for the bookmarks that a filter lists, carried on a slice at a time and always in list order,
+/// so that the rows found so far are the first rows of what the whole search finds.
+class BookmarkFilterScan {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    /// Searches every bookmark for `filter`, or only the rows `among`. With the lists' `tree`, each listed
+    /// folder's path is asked once, wherever its bookmarks stand, and the other fields are read from its
+    /// folded fields where it has them; the tree must outlive the search.
+    void start(std::string_view filter, std::size_t bookmark_count, const BookmarkTreeIndex* tree = nullptr,
+               const std::vector<BookmarkRow>* among = nullptr);
+
+    /// Searches for `filter`, which holds the filter searched for until now, only among what that one
+    /// found, taken from `found`, which is left empty, and what it had yet to look at.
+    void narrow(std::string_view filter, std::vector<BookmarkRow>& found);
+
+    /// Looks at up to `most` more bookmarks, or until `until` has passed, and adds those that hold the
+    /// filter to `found`.
+    void advance(std::span<const Bookmark> bookmarks, std::vector<BookmarkRow>& found,
+                 Clock::time_point until = Clock::time_point::max(),
+                 std::size_t most = std::numeric_limits<std::size_t>::max());
+
+    /// Whether every bookmark that may hold the filter has been looked at.
+    bool done() const { return among_next_ == among_.size() && next_ >= count_; }
+    /// How many bookmarks are yet to be looked at.
+    std::size_t left() const { return among_.size() - among_next_ + (count_ - std::min(next_, count_)); }
+
+    const std::string& filter() const { return filter_; }
+
+private:
+    enum class Answer : std::uint8_t { Unasked, Holds, Lacks };
+
+    bool folder_holds(std::span<const Bookmark> bookmarks, std::size_t bookmark);
+    bool fields_hold(std::span<const Bookmark> bookmarks, std::size_t bookmark) const;
+    void forget_answers();
+
+    std::string filter_;
+    std::string folded_filter_;
+    const BookmarkTreeIndex* tree_ = nullptr;
+    bool folded_ = false;  ///< Whether the tree's folded fields are read.
+    /// What the search looks at: the rows that a filter held by this one found, then every bookmark from
+    /// `next_` on, all of which come after those rows in the list.
+    std::vector<BookmarkRow> among_;
+    std::size_t among_next_ = 0;
+    std::size_t next_ = 0;
+    std::size_t count_ = 0;
+    /// Each listed folder's path asked once, by the folder's index.
+    std::vector<Answer> answers_;
+    /// Without the index, the bookmarks of one folder mostly stand together, and their long paths are
+    /// asked once for each run of them.
+    const std::string* last_folder_ = nullptr;
+    bool last_folder_holds_ = false;
+};
 
 /// The bookmarks whose address, title, quote or folder holds `filter`, ignoring ASCII case; only those of
 /// `among` when given, the rows of a filter that this one holds, as when a letter is typed after it. With

@@ -1,6 +1,7 @@
 #include "ui/panels/bookmarks_panel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "store/snapshot_refs.h"
 #include "ui/core/panel_windows.h"
 #include "ui/core/tool_widgets.h"
+#include "ui/core/ui_frame_result.h"
 #include "ui/core/ui_state.h"
 #include "ui/menus/bookmark_menus.h"
 #include "ui/menus/menu_rows.h"
@@ -220,6 +222,8 @@ void index_lists(BookmarkListRows& list, const UiState& state)
     fold_bookmark_fields(list.index, state.bookmarks);
     list.indexed = true;
     list.rows_current = false;
+    // Its folders' places are those of the lists before.
+    list.folder_row_heights.clear();
 }
 
 std::string_view renamed_folder(const BookmarkEdit& edit)
@@ -227,44 +231,90 @@ std::string_view renamed_folder(const BookmarkEdit& edit)
     return edit.kind == EditKind::FolderName ? std::string_view(edit.subject) : std::string_view{};
 }
 
-float row_height(const BookmarksPanel& panel, const UiState& state, const BookmarkRow& row)
+float row_height(BookmarksPanel& panel, const UiState& state, const BookmarkRow& row)
 {
+    BookmarkListRows& list = panel.list;
     const float line = ImGui::GetTextLineHeightWithSpacing();
     if (row.kind == BookmarkRow::Kind::Folder)
         return line;
-    const std::string details = row_details(panel, state.bookmarks[row.index]);
-    if (details.empty())
-        return line;
-    const float wrap_width = std::max(1.0f, panel.list.width - static_cast<float>(row.depth + 1) *
-                                                                   ImGui::GetStyle().IndentSpacing);
-    return line + ImGui::CalcTextSize(details.c_str(), nullptr, false, wrap_width).y +
-           ImGui::GetStyle().ItemSpacing.y;
+    const Bookmark& bookmark = state.bookmarks[row.index];
+    // The filtered rows of one folder wrap its path alike, as their depth is the same.
+    std::size_t slot = SIZE_MAX;
+    if (!panel.filter.empty() && !quote_below(bookmark) && row.index < list.index.folder_of.size()) {
+        slot = list.index.folder_of[row.index];
+        if (const auto known = list.folder_row_heights.find(slot); known != list.folder_row_heights.end())
+            return known->second;
+    }
+    const std::string details = row_details(panel, bookmark);
+    float height = line;
+    if (!details.empty()) {
+        const float wrap_width =
+            std::max(1.0f, list.width - static_cast<float>(row.depth + 1) * ImGui::GetStyle().IndentSpacing);
+        height += ImGui::CalcTextSize(details.c_str(), nullptr, false, wrap_width).y +
+                  ImGui::GetStyle().ItemSpacing.y;
+    }
+    if (slot != SIZE_MAX)
+        list.folder_row_heights.emplace(slot, height);
+    return height;
 }
 
-/// Makes the rows and their places again where what they show has changed.
-void update_rows(BookmarksPanel& panel, const UiState& state)
+/// Makes the rows and their places again where what they show has changed, and tells whether the rows
+/// are new.
+bool update_rows(BookmarksPanel& panel, const UiState& state)
 {
     BookmarkListRows& list = panel.list;
     const bool rows_stale =
         !list.rows_current || list.filter != panel.filter.text() || list.hidden != renamed_folder(panel.edit);
     const float width = ImGui::GetContentRegionAvail().x;
     if (!rows_stale && list.width == width && list.font_size == ImGui::GetFontSize())
-        return;
+        return false;
     if (rows_stale) {
-        // A filter that holds the last one, as a letter typed after it makes, asks only the last one's rows.
+        // A filter that holds the last one, as a letter typed after it makes, asks only what the last one
+        // found or had yet to look at.
         const bool narrows =
             list.rows_current && !list.filter.empty() && contains_ci(panel.filter.text(), list.filter);
         list.filter = panel.filter.text();
         list.hidden = renamed_folder(panel.edit);
-        list.rows = list.filter.empty()
-                        ? bookmark_tree_rows(list.index, state.bookmark_folders, list.open, list.hidden)
-                        : bookmark_filter_rows(state.bookmarks, list.filter, narrows ? &list.rows : nullptr,
-                                               &list.index);
+        if (list.filter.empty()) {
+            list.rows = bookmark_tree_rows(list.index, state.bookmark_folders, list.open, list.hidden);
+        } else if (narrows) {
+            list.scan.narrow(list.filter, list.rows);
+        } else {
+            list.scan.start(list.filter, state.bookmarks.size(), &list.index);
+            list.rows.clear();
+        }
+        // Room for all that may be found, so that the rows are not copied as they grow.
+        list.rows.reserve(list.rows.size() + list.scan.left());
         list.rows_current = true;
     }
+    if (list.width != width || list.font_size != ImGui::GetFontSize())
+        list.folder_row_heights.clear();
     list.width = width;
     list.font_size = ImGui::GetFontSize();
     list.tops.assign(1, 0.0f);
+    return rows_stale;
+}
+
+bool filter_settling(const BookmarkListRows& list)
+{
+    return !list.filter.empty() && !list.scan.done();
+}
+
+/// Carries the filter's search on for a slice of the frame: the rows found are added below the others, so
+/// those measured and drawn stay as they are.
+void search_on(Frame& frame, BookmarksPanel& panel, bool new_rows)
+{
+    // The frame of the key that changed the filter takes a short slice, enough to fill the view where the
+    // filter is common; those after it, which a key may come during, take one short beside a frame.
+    constexpr auto kKeysSlice = std::chrono::microseconds(300);
+    constexpr auto kLaterSlice = std::chrono::microseconds(1500);
+    BookmarkListRows& list = panel.list;
+    if (!filter_settling(list))
+        return;
+    list.scan.advance(frame.state.bookmarks, list.rows,
+                      BookmarkFilterScan::Clock::now() + (new_rows ? kKeysSlice : kLaterSlice));
+    if (filter_settling(list))
+        frame.result.settling = true;
 }
 
 /// Measures the rows until the measured ones reach `bottom` or hold `row`, whichever comes later.
@@ -292,7 +342,7 @@ void draw_row(Frame& frame, BookmarksPanel& panel, const BookmarkRow& row)
 void visible_rows(Frame& frame, BookmarksPanel& panel)
 {
     BookmarkListRows& list = panel.list;
-    update_rows(panel, frame.state);
+    search_on(frame, panel, update_rows(panel, frame.state));
     if (list.rows.empty())
         return;
     const float start = ImGui::GetCursorPosY();
@@ -327,7 +377,7 @@ void tree(Frame& frame, BookmarksPanel& panel)
 void matches(Frame& frame, BookmarksPanel& panel)
 {
     visible_rows(frame, panel);
-    if (panel.list.rows.empty())
+    if (panel.list.rows.empty() && !filter_settling(panel.list))
         dim_text("No bookmark matches.");
 }
 

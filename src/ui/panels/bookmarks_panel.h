@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -37,6 +38,9 @@ struct BookmarkListRows {
     std::string filter;  ///< Of the rows.
     std::string hidden;  ///< The folder whose contents the rows leave out while it is renamed.
     std::vector<BookmarkRow> rows;
+    /// The filter's search, which finds its rows a slice a frame: until it is done, the rows are the first
+    /// of those it will find, and the list's length is theirs.
+    BookmarkFilterScan scan;
 
     float width = -1;  ///< Of the list, which wraps the second lines.
     float font_size = 0;
@@ -45,6 +49,9 @@ struct BookmarkListRows {
     /// measured whole puts them, and the rows below are reckoned at the measured ones' mean height until
     /// the view reaches them.
     std::vector<float> tops;
+    /// By folder index, at this width and font: the height of a filtered row whose second line is its
+    /// folder alone, as every such row of one folder has, once one has been measured.
+    std::unordered_map<std::size_t, float> folder_row_heights;
 };
 
 /// Where the list's row begins, measured or, below the measured rows, reckoned.
