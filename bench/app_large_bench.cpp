@@ -51,6 +51,10 @@
 //   app_large_bench --letters-in-bookmarks-filter SMALL-FILE BOOKMARKS-FILE
 //                                       (the letters typed into the bookmarks panel's filter instead, on
 //                                       the small document beside those bookmarks)
+//   app_large_bench --bookmarks-list-to-end SMALL-FILE BOOKMARKS-FILE
+//                                       (the panel filtered by "p" and scrolled to its end once settled:
+//                                       the first frame, the time until it settles and its slowest frame
+//                                       in ms, and the frames it took)
 //   app_large_bench --letters-beside-annotations SMALL-FILE FILE COUNT start|end|middle|at:TEXT
 //                                       (the same, with COUNT highlights kept in the annotation store,
 //                                       each quoting a paragraph of FILE, spread evenly through it)
@@ -112,6 +116,7 @@
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "app/chrome_state/state_areas.h"
 #include "app/commands/command_steps.h"
@@ -136,6 +141,7 @@
 #include "support/memory_database.h"
 #include "support/shaped_tables.h"
 #include "support/temp_dir.h"
+#include "ui/ui.h"
 #include "whole_app.h"
 
 namespace quorvel::app {
@@ -1041,11 +1047,11 @@ LettersAfterPauses letters_after_pauses(const std::string& base_document, const 
     return letters;
 }
 
-/// The letters of "page/12345" typed 0.4 s apart into the bookmarks panel's filter, on a small document
-/// beside the bookmarks of that file: the first letter lists nearly every bookmark, and each after it fewer.
-LettersAfterPauses letters_in_bookmarks_filter(const std::string& base_document, const std::string& bookmarks)
+/// Opens the bookmarks of that file in their panel, beside a small document, and gives its filter the keys;
+/// tells the memory taken before the bookmarks were read.
+double focus_bookmarks_filter(WholeApp& program, const std::string& base_document,
+                              const std::string& bookmarks)
 {
-    WholeApp program;
     program.open(base_document);
     program.run_frames(10);
     const double base = own_megabytes("VmRSS");
@@ -1069,6 +1075,15 @@ LettersAfterPauses letters_in_bookmarks_filter(const std::string& base_document,
         throw std::runtime_error("the bookmarks panel's filter took no keys");
     if (program.app().bookmarks.empty())
         throw std::runtime_error("no bookmarks were read from " + bookmarks);
+    return base;
+}
+
+/// The letters of "page/12345" typed 0.4 s apart into the bookmarks panel's filter, on a small document
+/// beside the bookmarks of that file: the first letter lists nearly every bookmark, and each after it fewer.
+LettersAfterPauses letters_in_bookmarks_filter(const std::string& base_document, const std::string& bookmarks)
+{
+    WholeApp program;
+    const double base = focus_bookmarks_filter(program, base_document, bookmarks);
     rest_as_the_loop_does(program, kPauseBetweenLetters);
     static constexpr std::string_view kFilter = "page/12345";
     return typed_after_pauses(
@@ -1082,6 +1097,56 @@ LettersAfterPauses letters_in_bookmarks_filter(const std::string& base_document,
             const double took = milliseconds_since(start);
             return Shown{.to_pixels = took, .to_frame_end = took};
         });
+}
+
+/// The frames after the bookmarks panel's list is scrolled to its end, as a drag of its scroll bar does.
+struct ListJump {
+    double first_frame = 0;  ///< In milliseconds.
+    double to_settle = 0;    ///< Until the list asks for no more frames and shows its end.
+    double slowest_frame = 0;
+    std::size_t frames = 0;
+};
+
+/// The bookmarks panel filtered by "p", which nearly every bookmark holds, and, once it has settled, its list
+/// scrolled to the end, with the frames after it run as the program's loop runs them.
+ListJump bookmarks_list_to_end(const std::string& base_document, const std::string& bookmarks)
+{
+    constexpr auto kDisplayPeriod = std::chrono::microseconds(16'667);
+    constexpr auto kLongest = std::chrono::seconds(20);
+    WholeApp program;
+    focus_bookmarks_filter(program, base_document, bookmarks);
+    program.type_into_chrome("p");
+    const auto settled = [&] {
+        return program.app().ui && !program.app().ui->settling() &&
+               time_to_next_frame(program.app(), now_ticks()) > 0;
+    };
+    const auto typed = BenchClock::now();
+    while (!settled() && BenchClock::now() - typed < kLongest)
+        rest_as_the_loop_does(program, std::chrono::milliseconds(100));
+    ImGuiWindow* list = nullptr;
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(window->Name).find("##bookmarks_list") != std::string_view::npos &&
+            window->Active)
+            list = window;
+    if (!list)
+        throw std::runtime_error("the bookmarks panel shows no list");
+    ImGui::SetScrollY(list, 1e9f);
+    ListJump jump;
+    const auto start = BenchClock::now();
+    do {
+        const auto now = BenchClock::now();
+        program.run_frames();
+        const double took = milliseconds_since(now);
+        jump.first_frame = jump.frames == 0 ? took : jump.first_frame;
+        jump.slowest_frame = std::max(jump.slowest_frame, took);
+        ++jump.frames;
+        jump.to_settle = milliseconds_since(start);
+        if (program.app().ui->settling())
+            std::this_thread::sleep_for(kDisplayPeriod);
+    } while (program.app().ui->settling() && BenchClock::now() - start < kLongest);
+    if (list->Scroll.y < list->ScrollMax.y)
+        throw std::runtime_error("the bookmarks list did not reach its end");
+    return jump;
 }
 
 /// The frames after letters that leave rows of a long table out, until those rows are settled.
@@ -2338,6 +2403,13 @@ int main(int argc, char** argv)
     if (argc == 4 && mode == "--letters-in-bookmarks-filter")
         return measure_then_print(
             "app_large_bench", [&] { return letters_in_bookmarks_filter(argv[2], argv[3]); }, print_letters);
+    if (argc == 4 && mode == "--bookmarks-list-to-end")
+        return measure_then_print(
+            "app_large_bench", [&] { return bookmarks_list_to_end(argv[2], argv[3]); },
+            [](const ListJump& jump) {
+                std::printf("%f %f %f %zu\n", jump.first_frame, jump.to_settle, jump.slowest_frame,
+                            jump.frames);
+            });
     if (argc == 5 && mode == "--settling")
         return measure_then_print(
             "app_large_bench", [&] { return settled_after_letters(argv[2], argv[3], argv[4]); },
