@@ -285,6 +285,7 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
     open_folder("Shelf of");
     focus_filter();
     int typed = 0;
+    bool to_end = false;
     for (int step = 0; step < 40; ++step) {
         switch (next(8)) {
         case 0:
@@ -317,8 +318,11 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
             break;
         case 3: ImGui::SetScrollY(list_window(), static_cast<float>(next(200'000))); break;
         case 4:
-            // A drag of the scroll bar to its end.
+            // A drag of the scroll bar to its end at a new width, where the view stays while the rows
+            // above it are measured again.
+            state.bookmarks_panel_rect.w = 300 + static_cast<int>(next(200));
             ImGui::SetScrollY(list_window(), 1e9f);
+            to_end = true;
             break;
         case 5:
             // Resized while scrolled down, where the rows above the view place it.
@@ -337,17 +341,20 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
         }
         }
         settled();
+        if (std::exchange(to_end, false)) {
+            EXPECT_EQ(list_window()->Scroll.y, list_window()->ScrollMax.y) << "step " << step;
+        }
         const float scroll = list_window()->Scroll.y;
         const std::vector<Rgba> reckoned = drawn();
         // The lists given anew make the panel list its rows afresh; they are then measured to the end.
         ++state.bookmark_generation;
         settled();
         ImGui::SetScrollY(list_window(), 1e9f);
-        settle();
+        settled();
         if (scroll > list_window()->ScrollMax.y)
             continue;
         ImGui::SetScrollY(list_window(), scroll);
-        settle();
+        settled();
         ASSERT_EQ(list_window()->Scroll.y, scroll) << step;
         EXPECT_TRUE(drawn() == reckoned) << "step " << step << " filter " << typed << " scroll " << scroll;
         if (!ImGui::GetIO().WantTextInput)

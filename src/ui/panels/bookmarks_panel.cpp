@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -300,21 +301,32 @@ bool filter_settling(const BookmarkListRows& list)
     return !list.filter.empty() && !list.scan.done();
 }
 
-/// Carries the filter's search on for a slice of the frame: the rows found are added below the others, so
-/// those measured and drawn stay as they are.
-void search_on(Frame& frame, BookmarksPanel& panel, bool new_rows)
+using Clock = BookmarkFilterScan::Clock;
+
+/// When the frame's share of the filter's search and of measuring rows ends. The frame of a key that changed
+/// the rows takes a short slice, enough to fill the view where the filter is common; those after it, which
+/// a key may come during, take one short beside a frame.
+Clock::time_point slice_end(bool new_rows)
 {
-    // The frame of the key that changed the filter takes a short slice, enough to fill the view where the
-    // filter is common; those after it, which a key may come during, take one short beside a frame.
     constexpr auto kKeysSlice = std::chrono::microseconds(300);
     constexpr auto kLaterSlice = std::chrono::microseconds(1500);
-    BookmarkListRows& list = panel.list;
+    return Clock::now() + (new_rows ? kKeysSlice : kLaterSlice);
+}
+
+/// Carries the filter's search on: the rows found are added below the others, so those measured and drawn
+/// stay as they are.
+void search_on(Frame& frame, BookmarkListRows& list, Clock::time_point until)
+{
     if (!filter_settling(list))
         return;
-    list.scan.advance(frame.state.bookmarks, list.rows,
-                      BookmarkFilterScan::Clock::now() + (new_rows ? kKeysSlice : kLaterSlice));
+    list.scan.advance(frame.state.bookmarks, list.rows, until);
     if (filter_settling(list))
         frame.result.settling = true;
+}
+
+bool measured_whole(const BookmarkListRows& list)
+{
+    return list.tops.size() > list.rows.size();
 }
 
 /// Measures the rows until the measured ones reach `bottom` or hold `row`, whichever comes later.
@@ -323,6 +335,21 @@ void measure_rows(BookmarksPanel& panel, const UiState& state, float bottom, std
     BookmarkListRows& list = panel.list;
     while (list.tops.size() <= list.rows.size() && (list.tops.back() < bottom || list.tops.size() <= row))
         list.tops.push_back(list.tops.back() + row_height(panel, state, list.rows[list.tops.size() - 1]));
+}
+
+/// Measures the rows until the measured ones reach `bottom`, or `until` has passed, and tells whether they
+/// reach it.
+bool measure_rows_until(BookmarksPanel& panel, const UiState& state, float bottom, Clock::time_point until)
+{
+    // The clock is read only now and then, as a row of one line costs less than reading it.
+    constexpr std::size_t kBetweenClocks = 32;
+    BookmarkListRows& list = panel.list;
+    for (std::size_t measured = 1; !measured_whole(list) && list.tops.back() < bottom; ++measured) {
+        if (measured % kBetweenClocks == 0 && Clock::now() >= until)
+            return false;
+        list.tops.push_back(list.tops.back() + row_height(panel, state, list.rows[list.tops.size() - 1]));
+    }
+    return true;
 }
 
 void draw_row(Frame& frame, BookmarksPanel& panel, const BookmarkRow& row)
@@ -338,30 +365,96 @@ void draw_row(Frame& frame, BookmarksPanel& panel, const BookmarkRow& row)
         ImGui::Unindent(indent);
 }
 
+struct PlacedRow {
+    std::size_t row = 0;
+    float top = 0;
+};
+
+/// The row drawn first in a view whose top lies below the measured rows, at the place that the measured
+/// rows' mean reckons for it.
+PlacedRow first_reckoned_row(const BookmarkListRows& list, float view_top)
+{
+    const std::size_t measured = list.tops.size() - 1;
+    const float mean = bookmark_row_top(list, measured + 1) - list.tops.back();
+    const auto below = static_cast<std::size_t>((view_top - list.tops.back()) / std::max(mean, 1.0f));
+    const std::size_t row = std::min(measured + below, list.rows.size() - 1);
+    return {row, bookmark_row_top(list, row)};
+}
+
+/// The row from which the last rows, measured from the end up, fill the view down to its bottom, as they
+/// stand at the end of a list measured whole.
+PlacedRow first_row_from_end(BookmarksPanel& panel, const UiState& state, float view_top, float view_bottom)
+{
+    PlacedRow first{panel.list.rows.size(), view_bottom};
+    while (first.row > 0 && first.top > view_top)
+        first.top -= row_height(panel, state, panel.list.rows[--first.row]);
+    return first;
+}
+
 /// Only the rows in view are drawn; the space of the others is kept, so that the scroll bar knows the list.
+/// The rows are measured down to the view a slice a frame, and until they reach it the list asks for
+/// frames: meanwhile the rows in view stand at their reckoned places, or, where the view was brought to the
+/// list's end, at the end, which is held there until every row is measured.
 void visible_rows(Frame& frame, BookmarksPanel& panel)
 {
     BookmarkListRows& list = panel.list;
-    search_on(frame, panel, update_rows(panel, frame.state));
-    if (list.rows.empty())
+    const auto until = slice_end(update_rows(panel, frame.state));
+    search_on(frame, list, until);
+    if (list.rows.empty()) {
+        list.held_at_end = false;
         return;
+    }
     const float start = ImGui::GetCursorPosY();
     const float view_top = ImGui::GetScrollY() - start;
     const float view_bottom = view_top + ImGui::GetWindowHeight();
-    measure_rows(panel, frame.state, view_top);
-    const auto first = std::ranges::upper_bound(list.tops, view_top);
-    std::size_t row =
-        first == list.tops.begin() ? 0 : static_cast<std::size_t>(first - list.tops.begin() - 1);
-    ImGui::SetCursorPosY(start + list.tops[row]);
-    for (; row < list.rows.size(); ++row) {
-        measure_rows(panel, frame.state, 0, row);
-        if (list.tops[row] >= view_bottom)
+    const auto reaches_view = [&] { return list.tops.back() > view_top || measured_whole(list); };
+    const bool at_end = ImGui::GetScrollMaxY() > 0 && ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1;
+    // Held until the person scrolls elsewhere, as the end, far down, may not fall on the very pixel where
+    // the scroll stops.
+    list.held_at_end =
+        (list.held_at_end && ImGui::GetScrollY() == list.held_scroll) || (at_end && !reaches_view());
+    list.held_scroll = ImGui::GetScrollY();
+    const float bottom = list.held_at_end ? std::numeric_limits<float>::infinity() : view_bottom;
+    if (!measure_rows_until(panel, frame.state, bottom, until))
+        frame.result.settling = true;
+
+    PlacedRow first;
+    // Where the view is held, the list ends where it ended in the last frame, which allowed the view
+    // this far down, so that the margins and what follows the rows stay as they were.
+    const float held_end = list.last_end + ImGui::GetScrollY() - ImGui::GetScrollMaxY();
+    if (list.held_at_end) {
+        first = first_row_from_end(panel, frame.state, view_top, held_end);
+    } else if (reaches_view()) {
+        const auto above = std::ranges::upper_bound(list.tops, view_top);
+        first.row = above == list.tops.begin() ? 0 : static_cast<std::size_t>(above - list.tops.begin() - 1);
+        first.top = list.tops[first.row];
+    } else {
+        first = first_reckoned_row(list, view_top);
+    }
+    ImGui::SetCursorPosY(start + first.top);
+    for (std::size_t row = first.row; row < list.rows.size(); ++row) {
+        // The measured rows in view are measured to their end, as they stand where a list measured whole
+        // puts them; below them, the rows follow one another as they are drawn.
+        if (!list.held_at_end && row < list.tops.size())
+            measure_rows(panel, frame.state, 0, row);
+        if (ImGui::GetCursorPosY() - start >= view_bottom)
             break;
         draw_row(frame, panel, list.rows[row]);
         // A folder opened or closed changes only the rows after it.
         update_rows(panel, frame.state);
     }
-    ImGui::SetCursorPosY(start + bookmark_row_top(list, list.rows.size()) - ImGui::GetStyle().ItemSpacing.y);
+    // The list's end, held at the bottom of the view until it is known, and then brought there.
+    float end = bookmark_row_top(list, list.rows.size());
+    if (list.held_at_end && !measured_whole(list)) {
+        end = held_end;
+    } else if (list.held_at_end) {
+        // The next frame brings the view to the end that is now known: past it, where the scroll stops.
+        ImGui::SetScrollY(ImGui::GetScrollMaxY() + end - list.last_end + ImGui::GetWindowHeight());
+        list.held_at_end = false;
+        frame.result.settling = true;
+    }
+    list.last_end = end;
+    ImGui::SetCursorPosY(start + end - ImGui::GetStyle().ItemSpacing.y);
     ImGui::Dummy({0, 0});
 }
 

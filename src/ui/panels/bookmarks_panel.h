@@ -49,6 +49,10 @@ struct BookmarkListRows {
     /// measured whole puts them, and the rows below are reckoned at the measured ones' mean height until
     /// the view reaches them.
     std::vector<float> tops;
+    /// The view was brought to the list's end before the rows above it were measured, and is held there.
+    bool held_at_end = false;
+    float held_scroll = 0;
+    float last_end = 0;  ///< Of the list, as the last frame drew it.
     /// By folder index, at this width and font: the height of a filtered row whose second line is its
     /// folder alone, as every such row of one folder has, once one has been measured.
     std::unordered_map<std::size_t, float> folder_row_heights;
