@@ -131,6 +131,23 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part, std::span<const LayoutBo
     return true;
 }
 
+bool LayoutBoxes::take_over_in_place(std::uint64_t layout, std::size_t count)
+{
+    const std::size_t end = size_ + count;
+    if (layout == 0 || layout != earlier_layout_ || size_ < written_ || end > stored_.size() ||
+        (count > 0 && (end - 1) / kStretch >= earlier_reach_.size()))
+        return false;
+    if (count == 0)
+        return true;
+    for (std::size_t stretch = size_ / kStretch; stretch * kStretch < end; ++stretch)
+        widen_reach(std::max(stretch * kStretch, size_), earlier_reach_[stretch].top,
+                    earlier_reach_[stretch].bottom);
+    widen_nodes_as_earlier(size_, end);
+    size_ = end;
+    written_ = size_;
+    return true;
+}
+
 void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken, bool as_earlier)
 {
     // The runs before it in the room are gone, as this layout has passed their boxes.

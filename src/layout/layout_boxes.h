@@ -385,6 +385,12 @@ public:
         size_ = end;
         written_ = std::max(written_, size_);
     }
+    /// Takes over, as the next boxes, the `count` boxes kept since `begin_again` from the number at which
+    /// these now end, where the layout written here before is `layout` and held them there outside every run,
+    /// as they are to stand: those of a part placed where it stood, written as before. None of them is
+    /// written, and each stretch that they fall in reaches at least as far as it did there. Answers whether
+    /// it did.
+    bool take_over_in_place(std::uint64_t layout, std::size_t count);
     /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
     void set(std::size_t index, const LayoutBox& box)
     {

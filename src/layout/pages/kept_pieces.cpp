@@ -340,7 +340,14 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     const PieceRecords& records = piece.records;
     const PieceRecords::Counts& counts = records.counts();
     const std::span<const LayoutBox> boxes = records.boxes();
-    out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
+    // Where it stands as it stood, its block boxes lie in the room of the column before as they are to.
+    const std::size_t first_box = out.boxes.size();
+    if (piece.placed_top != top || piece.first_box != first_box ||
+        !out.boxes.take_over_in_place(piece.boxes_layout, counts.box_ends.front()))
+        out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
+    piece.boxes_layout = out.boxes.layout();
+    piece.first_box = static_cast<std::uint32_t>(first_box);
+    piece.placed_top = top;
     for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
         add_moved(out.*kBoxLists[list],
                   boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),

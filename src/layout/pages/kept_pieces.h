@@ -114,6 +114,12 @@ struct KeptPiece {
     std::vector<std::string> links;
     /// Its glyphs, each y from its top and each link from its first, which the columns share.
     std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
+    /// Where the column that last took it over holds its block boxes, which the next column, written in the
+    /// room of that one's boxes, takes over where they lie if the piece stands where it stood: the layout of
+    /// those boxes (none where no column took it over), the number of its first box and its top.
+    std::uint64_t boxes_layout = 0;
+    std::uint32_t first_box = 0;
+    double placed_top = 0;
 };
 
 /// What every piece of a view's column was laid out under.
