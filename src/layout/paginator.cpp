@@ -147,11 +147,11 @@ public:
             // without reading their lines: every glyph finds its page by a point within a band.
             if (const auto at = static_cast<std::size_t>(piece - column.piece_lines.data());
                 reach_.size() == column.piece_lines.size() && reach_[at].above <= reach_[at].below &&
-                (page_at(piece->top + reach_[at].below) < first_shown_ ||
-                 page_at(piece->top + reach_[at].above) >= end_shown_))
+                (above_those_read(piece->top + reach_[at].below) ||
+                 below_those_read(piece->top + reach_[at].above)))
                 return;
             if (const auto [highest, lowest] = paging_reach(*piece);
-                page_at(lowest) < first_shown_ || page_at(highest) >= end_shown_)
+                above_those_read(lowest) || below_those_read(highest))
                 return;
             for_each_line_page(*piece,
                                [&](const BaselineRun& run, std::uint32_t end, const PagePlacing& placing) {
@@ -322,6 +322,18 @@ private:
             }
             visit(run, line + 1 < runs.size() ? runs[line + 1].first : piece.glyph_count, placing);
         }
+    }
+
+    /// Whether the page at `y` comes before those read, or after them: `page_at(y) < first_shown_`, and
+    /// `page_at(y) >= end_shown_`, told from the page at that end alone, as `page_at` compares `y` with it.
+    bool above_those_read(double y) const
+    {
+        return first_shown_ > 0 && !(map_.pages[first_shown_].top <= y + kHalfPixel);
+    }
+    bool below_those_read(double y) const
+    {
+        return end_shown_ == 0 ||
+               (end_shown_ < map_.pages.size() && map_.pages[end_shown_].top <= y + kHalfPixel);
     }
 
     /// Whether the page at `y` is shown, told from the pages at the ends of those shown alone, as `page_at`
