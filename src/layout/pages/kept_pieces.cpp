@@ -1,6 +1,7 @@
 #include "layout/pages/kept_pieces.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <iterator>
@@ -20,6 +21,7 @@ namespace quorvel::flow {
 namespace {
 
 constexpr int kMostDepth = 256;
+static_assert(std::size(kBoxLists) + std::size(kRoleBoxLists) <= 32, "a bit for each list a piece adds to");
 
 /// Whether the flow holds any double, which a piece that is taken over neither makes nor lays out beside.
 bool holds_doubles(const Pass& pass)
@@ -348,19 +350,23 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     piece.boxes_layout = out.boxes.layout();
     piece.first_box = static_cast<std::uint32_t>(first_box);
     piece.placed_top = top;
-    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
-        add_moved(out.*kBoxLists[list],
-                  boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),
-                  top);
-    const std::span<const RoleBox> role_boxes = records.role_boxes();
-    std::uint32_t role_from = 0;
-    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
-        add_moved(out.*kRoleBoxLists[list],
-                  role_boxes.subspan(role_from, counts.role_box_ends[list] - role_from), top);
-        role_from = counts.role_box_ends[list];
+    for (std::uint32_t lists = piece.lists_added; lists != 0; lists &= lists - 1) {
+        const auto list = static_cast<std::size_t>(std::countr_zero(lists));
+        if (list < std::size(kBoxLists)) {
+            add_moved(out.*kBoxLists[list],
+                      boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),
+                      top);
+            continue;
+        }
+        const std::size_t role_list = list - std::size(kBoxLists);
+        const std::uint32_t role_from = role_list == 0 ? 0 : counts.role_box_ends[role_list - 1];
+        add_moved(out.*kRoleBoxLists[role_list],
+                  records.role_boxes().subspan(role_from, counts.role_box_ends[role_list] - role_from), top);
     }
-    add_moved(out.line_starts, records.line_starts(), top);
-    add_moved(out.column_handles, records.column_handles(), top);
+    if (counts.line_starts > 0)
+        add_moved(out.line_starts, records.line_starts(), top);
+    if (counts.column_handles > 0)
+        add_moved(out.column_handles, records.column_handles(), top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
     out.piece_lines.push_back({.first_glyph = first_glyph,
                                .glyph_count = piece.glyph_count,
@@ -369,10 +375,11 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
                                .top = top,
                                .glyphs = piece.glyphs,
                                .stretches = paged_stretches(out, began),
-                               .summary = records.summary()});
+                               .summary = piece.summary});
     // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
-    for (const NodeId table : records.tables())
-        pass.caches.plans_in_pages.still_hold(pass, table);
+    if (counts.tables > 0)
+        for (const NodeId table : records.tables())
+            pass.caches.plans_in_pages.still_hold(pass, table);
     piece.used = true;
     ++pass.caches.work.pieces_taken_over;
     pass.caches.work.tables_taken_over += records.tables().size();
@@ -413,10 +420,17 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     }
     // The piece is summed up for the pages as every piece is, as it was laid out, in the block of its
     // records.
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
+        if (counts.box_ends[list + 1] > counts.box_ends[list])
+            piece.lists_added |= 1U << list;
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list)
+        if (counts.role_box_ends[list] > (list == 0 ? 0 : counts.role_box_ends[list - 1]))
+            piece.lists_added |= 1U << (std::size(kBoxLists) + list);
     PieceLines& lines = pass.out->piece_lines.back();
     piece.records = PieceRecords(counts, summary_counts(out, lines));
     lines.summary = piece.records.summary();
     write_summary(lines.summary, out, lines);
+    piece.summary = lines.summary;
     // Read whole: the rows of a table are a run, whose boxes take their place across the page from it. The
     // piece taken over adds them as boxes of their own, which read alike, as the pages cut from it do.
     const std::span<LayoutBox> kept_boxes = piece.records.boxes();

@@ -111,6 +111,11 @@ struct KeptPiece {
     /// With its lines and what the page breaks read of its line starts and rules, from its top, in place of
     /// its glyphs and records.
     PieceRecords records;
+    /// Which shares the block of its records.
+    PieceSummary summary;
+    /// The lists of `kBoxLists` and then of `kRoleBoxLists` that it adds records to, a bit for each in that
+    /// order: most pieces add to a few of them.
+    std::uint32_t lists_added = 0;
     std::vector<std::string> links;
     /// Its glyphs, each y from its top and each link from its first, which the columns share.
     std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
