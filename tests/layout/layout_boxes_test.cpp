@@ -1,14 +1,18 @@
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <ranges>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "found_as_walked.h"
 #include "layout/boxes_level_with.h"
 #include "layout/layout_result.h"
 
@@ -329,5 +333,256 @@ TEST(LayoutBoxes, AreFoundLevelWithRowsAsAWalkOverEveryBoxFindsThemThoughFewAreR
     y += 45;
     check("with some rows taken over and the rest moved");
 }
+
+/// A layout's boxes as a plain list beside `LayoutBoxes` taken through the steps a layout takes: boxes
+/// written outside runs, runs of blocks stepped over, a layout written again in the room of the one before
+/// that takes its runs over where they lie or moved, a cut, and a piece moved where it stands.
+class BoxesAndTheirModel {
+public:
+    explicit BoxesAndTheirModel(std::uint32_t seed) : random_(seed) {}
+
+    /// Lays out a flow of pieces afresh.
+    void lay_out_afresh()
+    {
+        pieces_.clear();
+        boxes_.clear();
+        double y = 0;
+        for (int piece = 0; piece < 40; ++piece) {
+            Piece made{.run = random_() % 3 != 0, .top = y};
+            const std::size_t count = 1 + random_() % (made.run ? 90 : 4);
+            double at = 0;
+            for (std::size_t box = 0; box < count; ++box) {
+                // Offsets of no few bits, as measured text gives them; a height is kept in a float.
+                const double advance = 10 + static_cast<double>(random_() % 1'000) / 37.0;
+                made.from_top.push_back({next_node_++, 3, at + 1.25, 500, static_cast<float>(advance - 2.5)});
+                at += advance;
+            }
+            y += at;
+            write(made);
+            pieces_.push_back(std::move(made));
+        }
+    }
+
+    /// Lays the flow out again in the room of the layout before, after an edit in one of its pieces moved
+    /// all those below it by `dy` or gave it another number of boxes.
+    void lay_out_again()
+    {
+        const std::size_t edited = random_() % pieces_.size();
+        const double dy = random_() % 2 == 0 ? 0 : static_cast<double>(random_() % 400) / 7.0 - 20;
+        const bool recount = random_() % 4 == 0;
+        boxes_.begin_again();
+        for (std::size_t number = 0; number < pieces_.size(); ++number) {
+            Piece& piece = pieces_[number];
+            if (number == edited && recount)
+                piece.from_top.push_back({next_node_++, 3, piece.from_top.back().y + 20, 500, 5});
+            if (number > edited)
+                piece.top += dy;
+            if (piece.run && number != edited && random_() % 8 != 0) {
+                const BoxRun placed = run_of(piece);
+                if (placed.top == boxes_top(piece) && boxes_.take_over_run(placed)) {
+                    ++taken_;
+                    continue;
+                }
+                if (take_over_moved_run(placed)) {
+                    ++moved_;
+                    continue;
+                }
+            }
+            write(piece);
+        }
+        boxes_.settle();
+    }
+
+    /// Cuts the boxes short, as a layout that stops before the end of a flow does.
+    void cut()
+    {
+        const std::size_t count = random_() % (boxes_.size() + 1);
+        boxes_.truncate(count);
+        std::size_t left = count;
+        std::erase_if(pieces_, [&](Piece& piece) {
+            if (left == 0)
+                return true;
+            if (piece.from_top.size() > left) {
+                // What is left of a run cut short is kept as it read, outside any run.
+                for (LayoutBox& box : piece.from_top)
+                    box.y = read_y(piece, box);
+                piece.from_top.resize(left);
+                piece.run = false;
+                piece.top = 0;
+            }
+            left -= std::min(left, piece.from_top.size());
+            return false;
+        });
+    }
+
+    /// Adds a piece of a few outside boxes and a run laid out from 0, and moves it where it stands, as the
+    /// pages' column sets a piece.
+    void add_piece_moved()
+    {
+        const LayoutBoxes::Mark mark = boxes_.mark();
+        const double top = static_cast<double>(random_() % 5'000);
+        const std::size_t first_piece = pieces_.size();
+        Piece outside{.run = false, .top = 0};
+        outside.from_top.push_back({next_node_++, 0, 0, 100, 12.5});
+        Piece run{.run = true, .top = 12.5};
+        for (std::size_t box = 0; box < 5; ++box)
+            run.from_top.push_back({next_node_++, 0, 7.75 * static_cast<double>(box), 100, 7});
+        for (Piece* piece : {&outside, &run}) {
+            write(*piece);
+            pieces_.push_back(std::move(*piece));
+        }
+        boxes_.move_from(mark, [&](double y) { return y + top; });
+        for (std::size_t number = first_piece; number < pieces_.size(); ++number) {
+            Piece& piece = pieces_[number];
+            for (LayoutBox& box : piece.from_top)
+                box.y = read_y(piece, box) + top;
+            piece.run = false;
+            piece.top = 0;
+        }
+    }
+
+    /// Checks every way of reading the boxes against the list.
+    void expect_read_as_the_model(const std::string& what)
+    {
+        std::vector<LayoutBox> model;
+        for (const Piece& piece : pieces_)
+            for (LayoutBox box : piece.from_top) {
+                box.y = read_y(piece, box);
+                model.push_back(box);
+            }
+        ASSERT_EQ(boxes_.size(), model.size()) << what;
+        EXPECT_TRUE(std::ranges::equal(boxes_, model)) << what;
+        for (std::size_t index = 0; index < model.size(); index += 1 + random_() % 7) {
+            ASSERT_EQ(boxes_[index], model[index]) << what << ", box " << index;
+            EXPECT_EQ(*(boxes_.begin() + static_cast<std::ptrdiff_t>(index)), model[index]) << what;
+            // Those read in place are read as they are.
+            const std::span<const LayoutBoxes::Kept> whole = boxes_.whole(index, model.size());
+            for (std::size_t each = 0; each < whole.size(); ++each)
+                ASSERT_EQ(whole[each].box(), model[index + each]) << what << ", box " << index + each;
+        }
+        expect_found_as_walked(boxes_, next_node_, what);
+        LayoutResult layout;
+        layout.boxes = boxes_;
+        const double height = model.empty() ? 0 : model.back().y + model.back().h;
+        for (int look = 0; look < 20; ++look) {
+            const double top = std::fmod(static_cast<double>(random_() % 100'000) / 3.0, height + 50) - 20;
+            const double bottom = top + static_cast<double>(random_() % 40);
+            const auto reaches = [&](const LayoutBox& box) { return box.y <= bottom && top <= box.y + box.h; };
+            std::size_t visited = 0;
+            std::size_t reaching = 0;
+            boxes_.visit_near(top, bottom, [&](const LayoutBox& box) { visited += reaches(box) ? 1 : 0; });
+            for (const LayoutBox& box : model)
+                reaching += reaches(box) ? 1 : 0;
+            EXPECT_EQ(visited, reaching) << what << ", rows from " << top;
+            const auto first = std::ranges::find_if(model, reaches);
+            const std::optional<LayoutBox> found =
+                find_box_level_with(layout, top, bottom, [](const LayoutBox&) { return true; });
+            EXPECT_EQ(found.has_value(), first != model.end()) << what << ", rows from " << top;
+            if (found && first != model.end()) {
+                EXPECT_EQ(*found, *first) << what << ", rows from " << top;
+            }
+        }
+    }
+
+    std::size_t taken() const { return taken_; }
+    std::size_t moved() const { return moved_; }
+
+private:
+    /// Boxes of one kind that follow one another: a run's from its top, or those outside runs as they lie.
+    struct Piece {
+        bool run = false;
+        double top = 0;
+        std::vector<LayoutBox> from_top;
+        std::uint64_t stamp = 0;
+    };
+
+    /// Where a box of a piece reads: a run's from its top, as stepping over the run places it.
+    static double read_y(const Piece& piece, const LayoutBox& box)
+    {
+        return piece.run ? piece.top + box.y : box.y;
+    }
+    /// The top a run's boxes were last written from.
+    double boxes_top(const Piece& piece) const { return written_top_.at(piece.stamp); }
+
+    BoxRun run_of(const Piece& piece) const
+    {
+        const auto first = static_cast<std::uint32_t>(boxes_.size());
+        return {.first = first,
+                .end = first + static_cast<std::uint32_t>(piece.from_top.size()),
+                .stamp = piece.stamp,
+                .across = {.x = 0, .w = 600},
+                .top = piece.top};
+    }
+
+    void write(Piece& piece)
+    {
+        if (!piece.run) {
+            for (const LayoutBox& box : piece.from_top)
+                boxes_.push_back(box);
+            return;
+        }
+        piece.stamp = ++stamps_;
+        written_top_[piece.stamp] = piece.top;
+        const BoxRun run = run_of(piece);
+        for (LayoutBox box : piece.from_top) {
+            box.y = read_y(piece, box);
+            boxes_.push_back(box);
+        }
+        boxes_.add_run(run);
+    }
+
+    bool take_over_moved_run(const BoxRun& placed)
+    {
+        Piece& piece = *std::ranges::find(pieces_, placed.stamp, &Piece::stamp);
+        const std::uint64_t stamp = ++stamps_;
+        if (!boxes_.take_over_moved_run(placed, stamp, [&](std::size_t member) {
+                return read_y(piece, piece.from_top[member]);
+            }))
+            return false;
+        piece.stamp = stamp;
+        written_top_[stamp] = piece.top;
+        return true;
+    }
+
+    std::mt19937 random_;
+    LayoutBoxes boxes_;
+    std::vector<Piece> pieces_;
+    std::map<std::uint64_t, double> written_top_;
+    std::uint64_t stamps_ = 0;
+    NodeId next_node_ = 1;
+    std::size_t taken_ = 0;
+    std::size_t moved_ = 0;
+};
+
+TEST(LayoutBoxes, ReadAsAPlainListThroughSeededLayoutsTakeOversCutsAndMoves)
+{
+    for (const std::uint32_t seed : {86u, 8'601u, 8'602u, 8'603u}) {
+        BoxesAndTheirModel boxes(seed);
+        std::mt19937 random(seed);
+        boxes.lay_out_afresh();
+        boxes.expect_read_as_the_model("afresh");
+        for (int step = 0; step < 60; ++step) {
+            const std::string what = "seed " + std::to_string(seed) + ", step " + std::to_string(step);
+            switch (random() % 8) {
+            case 0:
+                boxes.cut();
+                break;
+            case 1:
+                boxes.add_piece_moved();
+                break;
+            case 2:
+                boxes.lay_out_afresh();
+                break;
+            default:
+                boxes.lay_out_again();
+            }
+            boxes.expect_read_as_the_model(what);
+            ASSERT_FALSE(::testing::Test::HasFatalFailure()) << what;
+        }
+        EXPECT_GT(boxes.taken(), 50u) << seed;
+        EXPECT_GT(boxes.moved(), 50u) << seed;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

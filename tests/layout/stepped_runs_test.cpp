@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/text_queries.h"
+#include "run_placing.h"
 #include "seeded_steps.h"
 
 namespace quorvel {
@@ -387,9 +388,11 @@ protected:
         request.earlier = &shown;
         Laid laid{.next = engine.layout(doc, request)};
         laid.stepped_one_at_a_time = engine.work().runs_stepped - stepped;
+        runs_placed_as_hints += expect_runs_placed_as_their_hints(laid.next.boxes, hints, edit);
         request.earlier = nullptr;
         request.height_hints = &apart;
         laid.afresh = engine.layout(doc, request);
+        runs_placed_as_hints += expect_runs_placed_as_their_hints(laid.afresh.boxes, apart, edit);
         request.height_hints = &hints;
         EXPECT_EQ(laid.next.boxes, laid.afresh.boxes) << edit;
         EXPECT_EQ(laid.next.height, laid.afresh.height) << edit;
@@ -402,6 +405,8 @@ protected:
 
     HeightHints hints;
     LayoutResult shown;
+    /// How many runs the layouts compared held that were checked against their hints.
+    std::size_t runs_placed_as_hints = 0;
 };
 
 /// The same, where the blocks that each layout notes stepped over are compared too.
@@ -730,6 +735,7 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
         }
         EXPECT_GT(lines_moved, 5u) << (thread ? "thread" : "paragraphs");
         EXPECT_GT(engine.work().parts_moved, parts_before);
+        EXPECT_GT(runs_placed_as_hints, 1'000u);
     }
 }
 
