@@ -204,6 +204,14 @@ void HeightHints::reset(NodeId id)
     }
 }
 
+void HeightHints::Run::add_up_span()
+{
+    span = 0;
+    for (std::size_t place = 0; place < ids.size(); ++place)
+        span = static_cast<double>(span + (estimated.empty() ? member(place).advance
+                                                              : static_cast<double>(estimate(place))));
+}
+
 void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines)
 {
     Run run{.width = static_cast<float>(width),
@@ -221,6 +229,7 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
             run.holder_measurements.push_back(hint.measurement);
         }
     }
+    run.add_up_span();
     // Kept for long, and built once, so their room is no larger than they are.
     run.forms.shrink_to_fit();
     run.form_of.shrink_to_fit();

@@ -135,6 +135,12 @@ public:
 
         /// The estimated advance of one of the blocks.
         float estimate(std::size_t member) const { return estimated[estimated.size() == 1 ? 0 : member]; }
+
+        /// How far the blocks move y, all together: their advances added up from nothing, in order, so that
+        /// where they end lies as far below where they begin wherever that is. Set once the run is made.
+        double span = 0;
+        /// Adds up `span` from the members' advances.
+        void add_up_span();
     };
 
     /// What all hints depend on.

@@ -11,8 +11,8 @@
 namespace quorvel {
 
 /// Checks that the boxes of each run of blocks stepped over, read whole, lie where stepping over the run's
-/// hints from the run's top places them: each block's box at its own offset below where the blocks before it
-/// in the run end, their advances added up from the top. However the boxes were kept or moved since they
+/// hints from the run's top places them: each block's box at the sum of the advances before it in the run,
+/// added up from nothing, and its own offset, from the top. However the boxes were kept or moved since they
 /// were written, they read as the hints place them. Runs that the hints no longer keep under the stamp of
 /// their boxes are passed over; answers how many were checked.
 inline std::size_t expect_runs_placed_as_their_hints(const LayoutBoxes& boxes, HeightHints& hints,
@@ -27,7 +27,7 @@ inline std::size_t expect_runs_placed_as_their_hints(const LayoutBoxes& boxes, H
             continue;
         const HeightHints::Run& hint = *kept->run;
         const HeightHints::Run::Member shared = hint.forms[0];
-        double at = run.top;
+        double offset = 0;
         for (std::size_t member = 0; member < hint.ids.size(); ++member) {
             HeightHints::Run::Member form = hint.member(member);
             if (!hint.estimated.empty()) {
@@ -36,7 +36,7 @@ inline std::size_t expect_runs_placed_as_their_hints(const LayoutBoxes& boxes, H
                 form.box_h = static_cast<float>(static_cast<double>(form.advance - (shared.advance - shared.box_h)));
             }
             const LayoutBox expected{hint.ids[member], run.across.x + form.box_x,
-                                     at + form.box_y, form.box_w, form.box_h};
+                                     run.top + (offset + form.box_y), form.box_w, form.box_h};
             const LayoutBox read = boxes[run.first + member];
             if (read != expected) {
                 ADD_FAILURE() << what << ": box " << run.first + member << " of the run from " << run.first
@@ -44,7 +44,7 @@ inline std::size_t expect_runs_placed_as_their_hints(const LayoutBoxes& boxes, H
                               << expected.node << " at y " << expected.y;
                 return checked;
             }
-            at = static_cast<double>(at + form.advance);
+            offset = static_cast<double>(offset + form.advance);
         }
         ++checked;
     }

@@ -57,28 +57,24 @@ public:
     {
         number_ = number;
         place_ = number == 0 ? 0 : placing_.run_ends[number - 1];
-        at_ = top;
+        top_ = top;
+        offset_ = 0;
     }
 
     /// The y of the box of the next block of the run.
     double next_y()
     {
         const HeightHints::Run::Member& hint = form(place_++);
-        const double y = at_ + hint.box_y;
-        at_ = stepped_bottom(hint, at_);
+        const double y = top_ + (offset_ + hint.box_y);
+        offset_ = stepped_bottom(hint, offset_);
         return y;
     }
 
     /// Where the blocks of the run given so far end.
-    double at() const { return at_; }
+    double at() const { return top_ + offset_; }
 
     /// Where the blocks of the run from where it began end.
-    double run_bottom()
-    {
-        for (const std::uint32_t end = placing_.run_ends[number_]; place_ < end; ++place_)
-            at_ = stepped_bottom(form(place_), at_);
-        return at_;
-    }
+    double run_bottom() const { return flow::run_bottom(*placing_.runs[number_], top_); }
 
 private:
     const HeightHints::Run::Member& form(std::size_t place) const
@@ -89,7 +85,8 @@ private:
     const HeightHints::PartPlacing& placing_;
     std::size_t number_ = 0;
     std::size_t place_ = 0;
-    double at_ = 0;
+    double top_ = 0;
+    double offset_ = 0;
 };
 
 /// The boxes of the first blocks of a part from the block `begin` on that this layout wrote over, where more

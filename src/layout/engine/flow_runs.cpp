@@ -180,12 +180,14 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
 }
 
 /// Keeps the hints of the blocks from `begin` to `end` as a run, if each of them stands for its block
-/// where it was just laid out or stepped over, from `top` down to `bottom`.
+/// where it was just laid out or stepped over, from `top` down to `bottom`, and stepping over them from
+/// `top` ends where they did.
 void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end, Column column,
                  double top, double bottom)
 {
     HeightHints& hints = *pass.request.height_hints;
-    double y = top;
+    // Added up from nothing, as stepping over the run adds them up.
+    double span = 0;
     for (std::size_t index = begin; index < end; ++index) {
         const NodeId id = ids[index];
         if (!pass.doc.has(id))
@@ -193,9 +195,9 @@ void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std
         const std::optional<HeightHints::Hint> hint = hints.known(id);
         if (!hint || !fits(*hint, column, neighbours_of(pass.doc, ids, index)))
             return;
-        y = static_cast<double>(y + hint->advance);
+        span = static_cast<double>(span + hint->advance);
     }
-    if (y == bottom)
+    if (top + span == bottom)
         hints.keep_run(pass.doc, ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);
 }
 
@@ -297,7 +299,6 @@ std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates
     const HeightHints& hints = *pass.request.height_hints;
     HeightHints::Run run{.width = kept_width(column), .plain_lines = pass.doc.plain_lines};
     const Model* first = nullptr;
-    double bottom = y;
     for (std::size_t index = begin; index < end; ++index) {
         const NodeId id = ids[index];
         if (!pass.doc.has(id) || measured(hints, id))
@@ -310,9 +311,9 @@ std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates
         const double advance = estimates.advance(*model, node);
         add_estimate(run.estimated, index - begin, static_cast<float>(advance));
         run.ids.push_back(id);
-        bottom += advance;
     }
-    if (!first || pass.in_band(y, bottom))
+    run.add_up_span();
+    if (!first || pass.in_band(y, run_bottom(run, y)))
         return std::nullopt;
     run.first_neighbours = as_bits(neighbours_of(pass.doc, ids, begin));
     run.last_neighbours = as_bits(neighbours_of(pass.doc, ids, end - 1));
