@@ -228,17 +228,6 @@ public:
     /// of the same flow at the same place, between blocks as they were, in the room of those boxes, takes
     /// them all over at once, and with them, from the layout before, the notes of the blocks among them
     /// that hold others.
-    /// What placing the boxes of a part anew, where an edit above moved it, reads of its runs' hints, side by
-    /// side rather than in each run: each run as it is kept, and of each block the form of its hint.
-    struct PartPlacing {
-        std::vector<const Run*> runs;
-        std::vector<std::uint32_t> run_ends;  ///< Of each run, the place after its last block in the part.
-        /// The forms of all the runs, each run's after those before it, and where each run's begin.
-        std::vector<Run::Member> forms;
-        std::vector<std::uint32_t> form_bases;
-        std::vector<std::uint8_t> form_of;  ///< Of each block, by its place in the part, among its run's.
-    };
-
     struct SteppedPart {
         NodeId parent = kNoNode;
         Fit fitted;             ///< In which state of the document, from which block of a flow how long.
@@ -250,9 +239,6 @@ public:
         bool plain_lines = false;
         SteppedBoxes boxes;
         SteppedHolders holders;
-        /// Made by the first layout that moved the part, for those after it; none before, and none for a
-        /// part of estimated blocks.
-        std::shared_ptr<const PartPlacing> placing;
     };
 
     /// The part kept of the flow of a block's children that begins with its child numbered `begin`; null

@@ -119,8 +119,9 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part, std::span<const LayoutBo
             return false;
         // Moved, the boxes no longer fill the stretches that the layout before measured, so their reach is
         // measured anew; they follow one another down the page, as where they were placed.
-        reach_over_rows(part.first, part.end);
-        hold_stepped(part, std::span(runs_).subspan(part.first_run, part.runs), false);
+        const auto runs = std::span(runs_).subspan(part.first_run, part.runs);
+        reach_over_rows(part.first, part.end, runs);
+        hold_stepped(part, runs, false);
         return true;
     }
     // A stretch that the part shares with the boxes around it reaches at least as far as those did there.
@@ -193,17 +194,23 @@ bool LayoutBoxes::earlier_run_alike(BoxRun& run)
 
 void LayoutBoxes::take_over_earlier(const BoxRun& run)
 {
+    // The run is held first, as its boxes are read from its top.
+    ++next_earlier_;
+    add_run(run);
     reach_over_rows(run.first, run.end);
     widen_nodes_as_earlier(run.first, run.end);
     size_ = run.end;
     written_ = size_;
-    ++next_earlier_;
-    add_run(run);
 }
 
 void LayoutBoxes::truncate(std::size_t count)
 {
     size_ = std::min(count, size_);
+    // What is left of a run of blocks stepped over cut short is kept where it lies.
+    for (const BoxRun& run : runs().subspan(run_from(size_)))
+        if (!run.spans && run.first < size_)
+            for (std::size_t index = run.first; index < size_; ++index)
+                stored_[index].y = run.top + stored_[index].y;
     const auto runs = std::span(runs_).first(run_count_);
     run_count_ = static_cast<std::size_t>(
         std::ranges::remove_if(runs, [&](const BoxRun& run) { return past(run, count); }).begin() -
@@ -225,8 +232,31 @@ void LayoutBoxes::reach_again_from(std::size_t first)
 {
     const std::size_t from = first / kStretch * kStretch;
     reach_.resize(from / kStretch);
-    for (std::size_t index = from; index < size_; ++index)
-        widen_reach(index, stored_[index]);
+    std::size_t run = run_from(from);
+    for (std::size_t index = from; index < size_; ++index) {
+        while (run < run_count_ && runs_[run].end <= index)
+            ++run;
+        Kept box = stored_[index];
+        if (run < run_count_ && runs_[run].first <= index && !runs_[run].spans)
+            box.y = runs_[run].top + box.y;
+        widen_reach(index, box);
+    }
+}
+
+void LayoutBoxes::keep_whole_from(std::size_t first)
+{
+    const auto runs = std::span(runs_).first(run_count_);
+    auto from = runs.begin() + static_cast<std::ptrdiff_t>(run_from(first));
+    while (from != runs.end() && from->first < first)
+        ++from;
+    if (std::none_of(from, runs.end(), [](const BoxRun& run) { return !run.spans; }))
+        return;
+    for (auto run = from; run != runs.end(); ++run)
+        if (!run->spans)
+            for (std::size_t index = run->first; index < run->end; ++index)
+                stored_[index].y = run->top + stored_[index].y;
+    run_count_ = static_cast<std::size_t>(
+        std::remove_if(from, runs.end(), [](const BoxRun& run) { return !run.spans; }) - runs.begin());
 }
 
 void LayoutBoxes::widen_nodes_as_earlier(std::size_t first, std::size_t end)
@@ -257,13 +287,18 @@ void LayoutBoxes::widen_nodes_over(std::size_t first, std::size_t end)
     }
 }
 
-void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end)
+void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end, std::span<const BoxRun> runs)
 {
     // The rows follow one another down the page, so the first and the last of each stretch that they reach
     // into tell how far they reach there.
     const std::size_t spanning = spanning_from(first);
+    auto run = std::ranges::upper_bound(runs, static_cast<std::uint32_t>(first), {}, &BoxRun::end);
     const auto widen_by = [&](std::size_t index) {
-        const LayoutBox box = read(index, spanning);
+        LayoutBox box = read(index, spanning);
+        while (run != runs.end() && run->end <= index)
+            ++run;
+        if (run != runs.end() && run->first <= index && !run->spans)
+            box.y = run->top + box.y;
         widen_reach(index, box.y, box.y + box.h);
     };
     while (first < end) {

@@ -47,7 +47,8 @@ struct BoxRun {
     /// Of the rows of a table, where they lie across the page; of blocks stepped over, the column that they
     /// were placed in.
     RunAcross across{};
-    /// Of blocks stepped over, the y from which they were placed; with `across` and the stamp, it tells a
+    /// Of blocks stepped over, the y from which they were placed, which their boxes are kept from, so that a
+    /// run moved down the page or up has this alone written anew; with `across` and the stamp, it tells a
     /// layout made in the room of these boxes that they lie where it would place them. Of rows whose tops
     /// the run reads from their running sum, where the sum begins.
     double top = 0;
@@ -85,8 +86,10 @@ struct RowSource {
 /// The block boxes of a layout, in order. The boxes of a run that spans (`BoxRun::spans`) take their x and
 /// width from the run, so that a table that widens changes one record, not one for each row, and may take
 /// the rest from the rows that they were placed from (`RowSource`), so that a row that grows moves the rows
-/// below it without a record written for any; so a box is only ever read whole, through `operator[]` or an
-/// iterator, which give it with its run's.
+/// below it without a record written for any. Those of a run of blocks stepped over, a run that does not
+/// span, are kept from the run's top, so that an edit above that moves a long flow's runs, as a line more
+/// in a message of a long thread moves all those below it, writes their tops and none of their boxes. So a
+/// box is only ever read whole, through `operator[]` or an iterator, which give it with its run's.
 class LayoutBoxes {
 public:
     /// Walks the boxes in order, each read whole.
@@ -106,11 +109,11 @@ public:
 
         iterator() = default;
         iterator(const LayoutBoxes* boxes, std::size_t index)
-            : boxes_(boxes), index_(index), spanning_(boxes->spanning_from(index))
+            : boxes_(boxes), index_(index), spanning_(boxes->spanning_from(index)), run_(boxes->run_from(index))
         {
         }
 
-        LayoutBox operator*() const { return boxes_->read(index_, spanning_); }
+        LayoutBox operator*() const { return boxes_->read(index_, spanning_, run_); }
         Pointer operator->() const { return {**this}; }
         LayoutBox operator[](difference_type n) const { return *(*this + n); }
 
@@ -120,6 +123,8 @@ public:
             const std::vector<Spanning>& spanning = boxes_->spanning_;
             if (spanning_ < spanning.size() && index_ >= spanning[spanning_].run.end)
                 ++spanning_;
+            while (run_ < boxes_->run_count_ && index_ >= boxes_->runs_[run_].end)
+                ++run_;
             return *this;
         }
         iterator operator++(int)
@@ -139,6 +144,7 @@ public:
         {
             index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
             spanning_ = boxes_->spanning_from(index_);
+            run_ = boxes_->run_from(index_);
             return *this;
         }
         iterator& operator-=(difference_type n) { return *this += -n; }
@@ -159,12 +165,13 @@ public:
         const LayoutBoxes* boxes_ = nullptr;
         std::size_t index_ = 0;
         std::size_t spanning_ = 0;  ///< The first spanning run that ends after it.
+        std::size_t run_ = 0;       ///< The first run that ends after it.
     };
     using const_iterator = iterator;
     using value_type = LayoutBox;
 
     /// A box as it is kept, its node's id in 32 bits: no document holds as many nodes, and a long one keeps
-    /// a box for every block. Its y is a double, for a float holds no more than about sixteen million rows
+    /// a box for every block; in a run of blocks stepped over, its y is from the run's top. Its y is a double, for a float holds no more than about sixteen million rows
     /// exactly, and a long document reaches past that; across the page, and in the height of any block but
     /// one that holds a long run of others, a box stays well within what a float holds.
     struct Kept {
@@ -200,7 +207,10 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    LayoutBox operator[](std::size_t index) const { return read(index, spanning_from(index)); }
+    LayoutBox operator[](std::size_t index) const
+    {
+        return read(index, spanning_from(index), run_from(index));
+    }
     /// The node of the box numbered `index`, which is its own in a run too.
     NodeId node(std::size_t index) const
     {
@@ -223,13 +233,12 @@ public:
     /// In order, each after the boxes before it.
     std::span<const BoxRun> runs() const { return std::span(runs_).first(run_count_); }
 
-    /// The boxes numbered from `first` up to `end`, or up to the first of them in a run that spans: those
-    /// that are kept whole, read where they are, as a walk over the boxes outside the runs may.
+    /// The boxes numbered from `first` up to `end`, or up to the first of them in a run: those that are kept
+    /// whole, read where they are, as a walk over the boxes outside the runs may.
     std::span<const Kept> whole(std::size_t first, std::size_t end) const
     {
-        const std::size_t spanning = spanning_from(first);
-        if (spanning < spanning_.size())
-            end = std::min(end, std::max<std::size_t>(first, spanning_[spanning].run.first));
+        if (const std::size_t run = run_from(first); run < run_count_)
+            end = std::min(end, std::max<std::size_t>(first, runs_[run].first));
         return std::span(stored_).subspan(first, std::min(end, size_) - first);
     }
 
@@ -276,7 +285,8 @@ public:
     /// before recorded them and they begin where these boxes now end, or would but for fewer or more boxes
     /// coming before them now; answers whether it did, and then names them as they are now held. Where more
     /// come before them, `written_over` holds the first of them, those that this layout has written over
-    /// (as many as `written_over(part)` counts), as stepping over their runs writes them.
+    /// (as many as `written_over(part)` counts), as stepping over their runs writes them, each from its
+    /// run's top.
     bool take_over_stepped(SteppedBoxes& part, std::span<const LayoutBox> written_over = {});
     /// The runs of `part` kept since `begin_again`, in order, where `take_over_stepped` would take them over;
     /// none where it would not.
@@ -296,27 +306,23 @@ public:
     }
     /// Takes over, as `take_over_stepped` does, the boxes of `part`, which an edit above moved down the page
     /// or up: `moved` gives each of its runs, by its number in the part, the place it is now placed from and
-    /// the stamp it is held under, as its boxes no longer lie where the earlier stamp said, and each box's y
-    /// is written anew as `y_of` gives it, asked for the boxes by the number of their run and theirs in it,
-    /// in order; `written_over` is as `take_over_stepped` takes it. Answers whether it did.
-    template <typename Moved, typename YOf>
-    bool take_over_moved_stepped(SteppedBoxes& part, Moved moved, YOf y_of,
-                                 std::span<const LayoutBox> written_over = {})
+    /// the stamp it is held under, as its boxes no longer lie where the earlier stamp said; they are kept
+    /// from that place, and none is written. `written_over` is as `take_over_stepped` takes it. Answers
+    /// whether it did.
+    template <typename Moved>
+    bool take_over_moved_stepped(SteppedBoxes& part, Moved moved, std::span<const LayoutBox> written_over = {})
     {
         const bool met = !may_take_over_stepped(part);
         if (met && !meet_stepped(part, written_over))
             return false;
         const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
         for (std::size_t number = 0; number < taken.size(); ++number) {
-            BoxRun& run = taken[number];
-            for (std::size_t index = run.first; index < run.end; ++index)
-                stored_[index].y = y_of(number, index - run.first);
             const auto [top, stamp] = moved(number);
-            run.top = top;
-            run.stamp = stamp;
+            taken[number].top = top;
+            taken[number].stamp = stamp;
         }
         // The boxes follow one another down the page, as where they were placed before.
-        reach_over_rows(part.first, part.end);
+        reach_over_rows(part.first, part.end, taken);
         hold_stepped(part, taken, !met);
         return true;
     }
@@ -325,17 +331,14 @@ public:
     /// it did. A stamp names the boxes of one run placed from one place, so the boxes are those `run` names.
     bool take_over_run(const BoxRun& run);
     /// Takes over, as `take_over_run` does, the boxes of a run kept that is `run` in all but the place it was
-    /// placed from, as an edit above moves a run down the page or up: each box's y is written anew as
-    /// `y_of` gives it, asked for the boxes by their number in the run, in order, and the run is held under
-    /// `stamp`, as its boxes no longer lie where the earlier stamp said. Answers whether it did.
-    template <typename YOf>
-    bool take_over_moved_run(const BoxRun& run, std::uint64_t stamp, YOf y_of)
+    /// placed from, as an edit above moves a run down the page or up: its boxes, kept from its top, are
+    /// placed from `run.top` without one of them written, and the run is held under `stamp`, as its boxes no
+    /// longer lie where the earlier stamp said. Answers whether it did.
+    bool take_over_moved_run(const BoxRun& run, std::uint64_t stamp)
     {
         BoxRun kept = run;
         if (!earlier_run_alike(kept))
             return false;
-        for (std::size_t index = kept.first; index < kept.end; ++index)
-            stored_[index].y = y_of(index - kept.first);
         kept.top = run.top;
         kept.stamp = stamp;
         take_over_earlier(kept);
@@ -356,6 +359,21 @@ public:
     {
         for (const LayoutBox& box : boxes)
             push_back(box);
+    }
+    /// Adds the boxes of a run of blocks stepped over after these, in their order, each y from `top`, the
+    /// top of the run (`add_run`) that they are to make once all of them are added.
+    void append_from_top(std::span<const LayoutBox> boxes, double top)
+    {
+        for (const LayoutBox& box : boxes) {
+            if (size_ < stored_.size())
+                stored_[size_] = box;
+            else
+                stored_.push_back(box);
+            const Kept& kept = stored_[size_];
+            widen_reach(size_, top + kept.y, top + kept.y + kept.h);
+            reach_[size_ / kStretch].widen_nodes(kept.node, kept.node);
+            written_ = std::max(written_, ++size_);
+        }
     }
     /// Adds boxes after these, in their order, each moved down by `dy`: what `push_back` of each moved box
     /// would leave, each stretch measured once.
@@ -409,10 +427,12 @@ public:
         for (std::size_t row = 0; row < count; ++row)
             widen_nodes_by(first + row);
     }
-    /// Leaves the first `count` boxes, and the runs among them.
+    /// Leaves the first `count` boxes, and the runs among them; what is left of a run of blocks stepped over
+    /// cut short is kept where it lies, outside any run.
     void truncate(std::size_t count);
     /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run. The boxes of a
-    /// run that spans and is given `rows` are what those say, whatever was written for them.
+    /// run that spans and is given `rows` are what those say, whatever was written for them; those of a run
+    /// that does not are kept from its top, as `append_from_top` adds them.
     void add_run(const BoxRun& run, RowSource rows = {});
     /// Where the boxes end, to move those that follow it later (`move_from`).
     struct Mark {
@@ -425,10 +445,13 @@ public:
     };
     Mark mark() const;
     /// Moves the boxes added since `mark`, and the runs among them, down the page to where `moved` takes each
-    /// y: a part of a flow laid out from a top of its own, set where it stands.
+    /// y: a part of a flow laid out from a top of its own, set where it stands. The boxes of a run of blocks
+    /// stepped over are moved as they read, and kept where they then lie, outside any run, as `moved` need
+    /// not move every y alike.
     template <typename Moved>
     void move_from(const Mark& mark, Moved moved)
     {
+        keep_whole_from(mark.boxes);
         // The runs and those that span are in the order of their boxes.
         for (std::size_t run = run_count_; run > 0 && runs_[run - 1].first >= mark.boxes; --run)
             runs_[run - 1].top = moved(runs_[run - 1].top);
@@ -483,8 +506,8 @@ public:
     {
         for (std::size_t index = next_that_may_reach(0, size_, top, bottom); index < size_;
              index = next_that_may_reach(index, size_, top, bottom))
-            for (const std::size_t end = end_of_stretch(index); index < end; ++index)
-                visit((*this)[index]);
+            for (iterator at(this, index), end(this, end_of_stretch(index)); at != end; ++at, ++index)
+                visit(*at);
     }
     /// The end of the stretch of boxes that holds the box numbered `index`.
     std::size_t end_of_stretch(std::size_t index) const
@@ -516,6 +539,26 @@ private:
                                                     [](const Spanning& each) { return each.run.end; });
         return static_cast<std::size_t>(after - spanning_.begin());
     }
+    /// The first run that ends after the box numbered `index`, or `run_count_`; most often asked for a box
+    /// past the last run, as a layout reads back the boxes it has just written.
+    std::size_t run_from(std::size_t index) const
+    {
+        if (run_count_ == 0 || index >= runs_[run_count_ - 1].end)
+            return run_count_;
+        const auto runs = std::span(runs_).first(run_count_);
+        return static_cast<std::size_t>(
+            std::ranges::upper_bound(runs, static_cast<std::uint32_t>(index), {}, &BoxRun::end) - runs.begin());
+    }
+    /// The box numbered `index`, where `spanning` is the first spanning run and `run` the first run that end
+    /// after it.
+    LayoutBox read(std::size_t index, std::size_t spanning, std::size_t run) const
+    {
+        LayoutBox box = read(index, spanning);
+        if (run < run_count_ && runs_[run].first <= index && !runs_[run].spans)
+            box.y = runs_[run].top + box.y;
+        return box;
+    }
+    /// The same, as it is kept but for a spanning run's.
     LayoutBox read(std::size_t index, std::size_t spanning) const
     {
         LayoutBox box = stored_[index].box();
@@ -594,8 +637,13 @@ private:
     /// Widens the reach of the stretches of a run's rows, read from their running sum.
     void widen_reach_by_rows(const BoxRun& run, const RowTops& tops);
     /// Widens the reach of the stretches by the boxes from `first` up to `end`, read whole, which follow the
-    /// boxes before them and one another down the page without overlapping, as a table's rows do.
-    void reach_over_rows(std::size_t first, std::size_t end);
+    /// boxes before them and one another down the page without overlapping, as a table's rows do; those
+    /// of the runs of blocks stepped over among `runs`, in order, from their tops.
+    void reach_over_rows(std::size_t first, std::size_t end, std::span<const BoxRun> runs);
+    void reach_over_rows(std::size_t first, std::size_t end) { reach_over_rows(first, end, runs()); }
+    /// Writes the boxes of the runs of blocks stepped over from the box numbered `first` on as they read,
+    /// and lets go of those runs.
+    void keep_whole_from(std::size_t first);
     /// Whether the boxes and runs of `part`, kept since `begin_again`, may be taken over as the next.
     bool may_take_over_stepped(const SteppedBoxes& part) const;
     /// Whether the boxes and runs of `part` may be taken over as the next but for fewer or more boxes coming

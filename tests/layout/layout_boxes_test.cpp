@@ -51,14 +51,14 @@ TEST(LayoutBoxes, ReadTheBoxesOfASpanningRunWithItsPlaceAcrossWhicheverWayTheyAr
     for (const std::vector<Spanning>& pieces : layouts) {
         LayoutBoxes boxes;
         std::vector<LayoutBox> whole;
-        std::vector<bool> in_spanning_run;
+        std::vector<bool> in_run;
         double top = 0;
         for (const Spanning& piece : pieces) {
             const auto first = static_cast<std::uint32_t>(boxes.size());
             for (const LayoutBox& box : stacked(first + 1, piece.count, top)) {
                 boxes.push_back(box);
                 whole.push_back(piece.spans ? LayoutBox{box.node, 20, box.y, 5, box.h} : box);
-                in_spanning_run.push_back(piece.spans);
+                in_run.push_back(piece.spans || piece.count % 2 == 1);
             }
             top += 10 * static_cast<double>(piece.count);
             if (piece.spans || piece.count % 2 == 1)
@@ -77,15 +77,15 @@ TEST(LayoutBoxes, ReadTheBoxesOfASpanningRunWithItsPlaceAcrossWhicheverWayTheyAr
                 << layout;
             const auto found = std::ranges::lower_bound(boxes, whole[index].y, {}, &LayoutBox::y);
             EXPECT_EQ(found->w, whole[index].w) << layout << " " << index;
-            // Read in place, the boxes up to the next in a spanning run are whole.
+            // Read in place, the boxes up to the next in a run are whole.
             const std::span<const LayoutBoxes::Kept> kept = boxes.whole(index, whole.size());
             const std::size_t kept_end = index + kept.size();
             EXPECT_TRUE(std::ranges::equal(kept | std::views::transform(&LayoutBoxes::Kept::box),
                                            std::span(whole).subspan(index, kept.size())))
                 << layout;
-            EXPECT_TRUE(kept_end == whole.size() || in_spanning_run[kept_end]) << layout << " " << index;
+            EXPECT_TRUE(kept_end == whole.size() || in_run[kept_end]) << layout << " " << index;
             EXPECT_TRUE(std::ranges::none_of(std::views::iota(index, kept_end),
-                                             [&](std::size_t each) { return in_spanning_run[each]; }))
+                                             [&](std::size_t each) { return in_run[each]; }))
                 << layout << " " << index;
         }
         std::vector<LayoutBox> backwards;
@@ -203,11 +203,19 @@ TEST(LayoutBoxes, TakeAStampedRunOfTheirLayoutBeforeOverOnlyWhereItLiesAsAskedAn
     const BoxRun seven{.first = 2, .end = 6, .stamp = 7, .across = {.x = 0, .w = 100}, .top = all[2].y};
     const BoxRun eight{.first = 7, .end = 10, .stamp = 8, .across = {.x = 0, .w = 100}, .top = all[7].y};
     // Before: two boxes, the run stamped 7 of four, a box, and the run stamped 8 of three.
+    const auto from_top = [&](const BoxRun& run) {
+        std::vector<LayoutBox> boxes(all.begin() + run.first, all.begin() + run.end);
+        for (LayoutBox& box : boxes)
+            box.y -= run.top;
+        return boxes;
+    };
     const auto before = [&] {
         LayoutBoxes boxes;
-        for (const LayoutBox& box : all)
-            boxes.push_back(box);
+        boxes.append(std::span(all).first(2));
+        boxes.append_from_top(from_top(seven), seven.top);
         boxes.add_run(seven);
+        boxes.append(std::span(all).subspan(6, 1));
+        boxes.append_from_top(from_top(eight), eight.top);
         boxes.add_run(eight);
         return boxes;
     };
@@ -524,10 +532,7 @@ private:
         piece.stamp = ++stamps_;
         written_top_[piece.stamp] = piece.top;
         const BoxRun run = run_of(piece);
-        for (LayoutBox box : piece.from_top) {
-            box.y = read_y(piece, box);
-            boxes_.push_back(box);
-        }
+        boxes_.append_from_top(piece.from_top, piece.top);
         boxes_.add_run(run);
     }
 
@@ -535,9 +540,7 @@ private:
     {
         Piece& piece = *std::ranges::find(pieces_, placed.stamp, &Piece::stamp);
         const std::uint64_t stamp = ++stamps_;
-        if (!boxes_.take_over_moved_run(placed, stamp, [&](std::size_t member) {
-                return read_y(piece, piece.from_top[member]);
-            }))
+        if (!boxes_.take_over_moved_run(placed, stamp))
             return false;
         piece.stamp = stamp;
         written_top_[stamp] = piece.top;

@@ -1,7 +1,5 @@
 #include "layout/engine/flow_parts.h"
 
-#include <limits>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -22,76 +20,9 @@ bool holders_noted(const Pass& pass, const HeightHints::SteppedHolders& holders)
     return earlier && earlier->generation == holders.layout && holders.end <= earlier->stepped_over.size();
 }
 
-/// The placing of a part whose runs, as the hints keep them, are `kept`, read from each run; none where one
-/// of them is of blocks never measured, whose boxes are placed on their estimates.
-std::shared_ptr<const HeightHints::PartPlacing> placing_of(std::span<HeightHints::KeptRun* const> kept)
-{
-    auto placing = std::make_shared<HeightHints::PartPlacing>();
-    placing->runs.reserve(kept.size());
-    placing->run_ends.reserve(kept.size());
-    placing->form_bases.reserve(kept.size());
-    for (const HeightHints::KeptRun* each : kept) {
-        const HeightHints::Run& run = *each->run;
-        if (!run.estimated.empty())
-            return nullptr;
-        placing->runs.push_back(&run);
-        placing->form_bases.push_back(static_cast<std::uint32_t>(placing->forms.size()));
-        placing->forms.insert(placing->forms.end(), run.forms.begin(), run.forms.end());
-        if (run.form_of.empty())
-            placing->form_of.resize(placing->form_of.size() + run.ids.size(), 0);
-        else
-            placing->form_of.insert(placing->form_of.end(), run.form_of.begin(), run.form_of.end());
-        placing->run_ends.push_back(static_cast<std::uint32_t>(placing->form_of.size()));
-    }
-    return placing;
-}
-
-/// The boxes of the blocks of a part stepped over, one after another down the page, as `RunBoxes` gives
-/// them run by run, read from the part's placing.
-class PartBoxes {
-public:
-    explicit PartBoxes(const HeightHints::PartPlacing& placing) : placing_(placing) {}
-
-    /// Begins the run numbered `number` at `top`.
-    void begin_run(std::size_t number, double top)
-    {
-        number_ = number;
-        place_ = number == 0 ? 0 : placing_.run_ends[number - 1];
-        top_ = top;
-        offset_ = 0;
-    }
-
-    /// The y of the box of the next block of the run.
-    double next_y()
-    {
-        const HeightHints::Run::Member& hint = form(place_++);
-        const double y = top_ + (offset_ + hint.box_y);
-        offset_ = stepped_bottom(hint, offset_);
-        return y;
-    }
-
-    /// Where the blocks of the run given so far end.
-    double at() const { return top_ + offset_; }
-
-    /// Where the blocks of the run from where it began end.
-    double run_bottom() const { return flow::run_bottom(*placing_.runs[number_], top_); }
-
-private:
-    const HeightHints::Run::Member& form(std::size_t place) const
-    {
-        return placing_.forms[placing_.form_bases[number_] + placing_.form_of[place]];
-    }
-
-    const HeightHints::PartPlacing& placing_;
-    std::size_t number_ = 0;
-    std::size_t place_ = 0;
-    double top_ = 0;
-    double offset_ = 0;
-};
-
 /// The boxes of the first blocks of a part from the block `begin` on that this layout wrote over, where more
 /// boxes now come before the part than when it was kept, as stepping over its runs from where each was
-/// placed writes them, read from the runs the hints keep for them: none where this layout wrote over none,
+/// placed writes them, each from its run's top, read from the runs the hints keep for them: none where this layout wrote over none,
 /// and nothing where one of those runs is not kept as its boxes were written.
 std::optional<std::vector<LayoutBox>> boxes_written_over(Pass& pass, const HeightHints::SteppedPart& part,
                                                          std::span<const NodeId> ids, std::size_t begin,
@@ -112,7 +43,7 @@ std::optional<std::vector<LayoutBox>> boxes_written_over(Pass& pass, const Heigh
             return std::nullopt;
         RunBoxes placing(*each->run, column, run.top);
         for (std::size_t member = 0; member < blocks && written.size() < count; ++member)
-            written.push_back(placing.next(member));
+            written.push_back(placing.next_from_top(member));
         if (written.size() == count)
             return written;
         index += blocks;
@@ -122,10 +53,9 @@ std::optional<std::vector<LayoutBox>> boxes_written_over(Pass& pass, const Heigh
 
 /// Takes over at once the boxes of a part of a flow from the block `begin` on that an edit above moved to
 /// `y`, as a line more in a block moves every block below it, if all of its runs are kept and would be
-/// stepped over there: each box is placed as stepping over its run from where it now begins places it, and
-/// each run held under a new stamp, as `step_over_run` would move them one by one. What the placing reads
-/// of the runs' hints is read from each run the first time and kept with the part, side by side, for the
-/// next time. Answers where the part now ends, if it did.
+/// stepped over there: each run is placed from where it now begins, as stepping over it there places it,
+/// its boxes kept from its top unwritten, and held under a new stamp, as `step_over_run` would move them one
+/// by one. Answers where the part now ends, if it did.
 std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart& part,
                                            std::span<const NodeId> ids, std::size_t begin, Column column,
                                            double y)
@@ -135,100 +65,35 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
     const std::span<const BoxRun> runs = boxes.stepped_runs(part.boxes);
     if (runs.empty())
         return std::nullopt;
-    // Each run of the part as the hints keep it, with the stamp of its boxes: the runs that the placing was
-    // read from, where the part has one, or as many blocks as boxes.
-    const HeightHints::PartPlacing* placing = part.placing.get();
-    if (placing && placing->runs.size() != runs.size())
-        placing = nullptr;
+    // Each run of the part as the hints keep it, with the stamp of its boxes, and where it now begins.
     std::vector<HeightHints::KeptRun*> kept;
+    std::vector<double> tops;
     kept.reserve(runs.size());
+    tops.reserve(runs.size());
     std::size_t index = begin;
-    for (std::size_t number = 0; number < runs.size(); ++number) {
-        const BoxRun& run = runs[number];
+    double bottom = y;
+    for (const BoxRun& run : runs) {
         HeightHints::KeptRun* each = index < part.end ? hints.kept_run(ids[index]) : nullptr;
-        if (!each || each->boxes != run.stamp ||
-            (placing ? each->run.get() != placing->runs[number]
-                     : each->run->ids.size() != run.end - run.first))
+        if (!each || each->boxes != run.stamp || each->run->ids.size() != run.end - run.first)
             return std::nullopt;
         kept.push_back(each);
+        tops.push_back(bottom);
+        bottom = run_bottom(*each->run, bottom);
         index += run.end - run.first;
     }
-    if (index != part.end)
+    // Each run lies out of the band where all of them together do.
+    if (index != part.end || pass.in_band(y, bottom))
         return std::nullopt;
     const std::optional<std::vector<LayoutBox>> written_over =
         boxes_written_over(pass, part, ids, begin, column);
     if (!written_over)
         return std::nullopt;
-    if (!placing) {
-        part.placing = placing_of(kept);
-        placing = part.placing.get();
-    }
-    // Where each run now begins. A part that begins below the band lies out of it wherever it ends, and
-    // each run's top is found as its boxes are placed; else they are all found first, as each run lies out
-    // of the band where all of them together do.
-    std::vector<double> tops;
-    tops.reserve(runs.size());
-    double bottom = y;
-    if (pass.in_band(y, std::numeric_limits<double>::infinity())) {
-        if (placing) {
-            PartBoxes placed(*placing);
-            for (std::size_t number = 0; number < runs.size(); ++number) {
-                tops.push_back(bottom);
-                placed.begin_run(number, bottom);
-                bottom = placed.run_bottom();
-            }
-        } else {
-            for (const HeightHints::KeptRun* each : kept) {
-                tops.push_back(bottom);
-                bottom = run_bottom(*each->run, bottom);
-            }
-        }
-        if (pass.in_band(y, bottom))
-            return std::nullopt;
-    }
-    // The top of the run numbered `number`, the next to be placed, where the one before ended at `at`.
-    const auto top_of = [&](std::size_t number, double at) {
-        if (number == tops.size())
-            tops.push_back(number == 0 ? y : at);
-        return tops[number];
-    };
     const auto stamp_of = [&](std::size_t number) {
         const std::uint64_t stamp = new_stamp();
         kept[number]->boxes = stamp;
         return std::pair{tops[number], stamp};
     };
-    bool taken = false;
-    std::size_t placing_run = runs.size();
-    if (placing) {
-        PartBoxes placed(*placing);
-        taken = boxes.take_over_moved_stepped(
-            part.boxes, stamp_of,
-            [&](std::size_t number, std::size_t) {
-                if (number != placing_run) {
-                    placed.begin_run(number, top_of(number, placed.at()));
-                    placing_run = number;
-                }
-                return placed.next_y();
-            },
-            *written_over);
-        if (taken)
-            bottom = placed.run_bottom();
-    } else {
-        std::optional<RunBoxes> placed;
-        taken = boxes.take_over_moved_stepped(
-            part.boxes, stamp_of,
-            [&](std::size_t number, std::size_t member) {
-                if (number != placing_run) {
-                    placed.emplace(*kept[number]->run, column, top_of(number, placed ? placed->at() : y));
-                    placing_run = number;
-                }
-                return placed->next(member).y;
-            },
-            *written_over);
-        if (taken)
-            bottom = placed->at();
-    }
-    if (!taken)
+    if (!boxes.take_over_moved_stepped(part.boxes, stamp_of, *written_over))
         return std::nullopt;
     pass.caches.work.runs_moved += runs.size();
     ++pass.caches.work.parts_moved;

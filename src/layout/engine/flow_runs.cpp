@@ -150,26 +150,25 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
     if (boxes != 0 && out.boxes.take_over_run(placed))
         return bottom;
     // Where an edit above moved the run, as a line more in a block does every block below it, the boxes
-    // kept for it are placed again where they now lie rather than made anew.
+    // kept for it from its top are placed from where it now begins rather than made anew.
     if (boxes != 0) {
         const std::uint64_t moved = new_stamp();
-        RunBoxes placing(run, column, top);
-        if (out.boxes.take_over_moved_run(placed, moved,
-                                          [&](std::size_t member) { return placing.next(member).y; })) {
+        if (out.boxes.take_over_moved_run(placed, moved)) {
             boxes = moved;
             ++pass.caches.work.runs_moved;
             return bottom;
         }
     }
     grow_for(out.boxes, run.ids.size());
-    // The boxes are made a batch at a time and added together, which spares a check of the room for each.
+    // The boxes are made a batch at a time and added together, which spares a check of the room for each;
+    // they are kept from the run's top.
     RunBoxes placing(run, column, top);
     std::array<LayoutBox, kLongestRun> batch;
     for (std::size_t from = 0; from < run.ids.size(); from += batch.size()) {
         const std::size_t count = std::min(batch.size(), run.ids.size() - from);
         for (std::size_t made = 0; made < count; ++made)
-            batch[made] = placing.next(from + made);
-        out.boxes.append(std::span(batch).first(count));
+            batch[made] = placing.next_from_top(from + made);
+        out.boxes.append_from_top(std::span(batch).first(count), top);
     }
     if (boxes == 0 || !recorded_alike(pass, placed)) {
         boxes = new_stamp();
