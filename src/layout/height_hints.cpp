@@ -208,8 +208,8 @@ void HeightHints::Run::add_up_span()
 {
     span = 0;
     for (std::size_t place = 0; place < ids.size(); ++place)
-        span = static_cast<double>(span + (estimated.empty() ? member(place).advance
-                                                              : static_cast<double>(estimate(place))));
+        span = static_cast<double>(
+            span + (estimated.empty() ? member(place).advance : static_cast<double>(estimate(place))));
 }
 
 void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines)

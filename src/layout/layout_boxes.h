@@ -109,7 +109,8 @@ public:
 
         iterator() = default;
         iterator(const LayoutBoxes* boxes, std::size_t index)
-            : boxes_(boxes), index_(index), spanning_(boxes->spanning_from(index)), run_(boxes->run_from(index))
+            : boxes_(boxes), index_(index), spanning_(boxes->spanning_from(index)),
+              run_(boxes->run_from(index))
         {
         }
 
@@ -171,9 +172,10 @@ public:
     using value_type = LayoutBox;
 
     /// A box as it is kept, its node's id in 32 bits: no document holds as many nodes, and a long one keeps
-    /// a box for every block; in a run of blocks stepped over, its y is from the run's top. Its y is a double, for a float holds no more than about sixteen million rows
-    /// exactly, and a long document reaches past that; across the page, and in the height of any block but
-    /// one that holds a long run of others, a box stays well within what a float holds.
+    /// a box for every block; in a run of blocks stepped over, its y is from the run's top. Its y is a
+    /// double, for a float holds no more than about sixteen million rows exactly, and a long document reaches
+    /// past that; across the page, and in the height of any block but one that holds a long run of others, a
+    /// box stays well within what a float holds.
     struct Kept {
         std::uint32_t node = 0;
         float x = 0;
@@ -310,7 +312,8 @@ public:
     /// from that place, and none is written. `written_over` is as `take_over_stepped` takes it. Answers
     /// whether it did.
     template <typename Moved>
-    bool take_over_moved_stepped(SteppedBoxes& part, Moved moved, std::span<const LayoutBox> written_over = {})
+    bool take_over_moved_stepped(SteppedBoxes& part, Moved moved,
+                                 std::span<const LayoutBox> written_over = {})
     {
         const bool met = !may_take_over_stepped(part);
         if (met && !meet_stepped(part, written_over))
@@ -547,7 +550,8 @@ private:
             return run_count_;
         const auto runs = std::span(runs_).first(run_count_);
         return static_cast<std::size_t>(
-            std::ranges::upper_bound(runs, static_cast<std::uint32_t>(index), {}, &BoxRun::end) - runs.begin());
+            std::ranges::upper_bound(runs, static_cast<std::uint32_t>(index), {}, &BoxRun::end) -
+            runs.begin());
     }
     /// The box numbered `index`, where `spanning` is the first spanning run and `run` the first run that end
     /// after it.

@@ -475,7 +475,9 @@ public:
         for (int look = 0; look < 20; ++look) {
             const double top = std::fmod(static_cast<double>(random_() % 100'000) / 3.0, height + 50) - 20;
             const double bottom = top + static_cast<double>(random_() % 40);
-            const auto reaches = [&](const LayoutBox& box) { return box.y <= bottom && top <= box.y + box.h; };
+            const auto reaches = [&](const LayoutBox& box) {
+                return box.y <= bottom && top <= box.y + box.h;
+            };
             std::size_t visited = 0;
             std::size_t reaching = 0;
             boxes_.visit_near(top, bottom, [&](const LayoutBox& box) { visited += reaches(box) ? 1 : 0; });
@@ -567,17 +569,10 @@ TEST(LayoutBoxes, ReadAsAPlainListThroughSeededLayoutsTakeOversCutsAndMoves)
         for (int step = 0; step < 60; ++step) {
             const std::string what = "seed " + std::to_string(seed) + ", step " + std::to_string(step);
             switch (random() % 8) {
-            case 0:
-                boxes.cut();
-                break;
-            case 1:
-                boxes.add_piece_moved();
-                break;
-            case 2:
-                boxes.lay_out_afresh();
-                break;
-            default:
-                boxes.lay_out_again();
+            case 0: boxes.cut(); break;
+            case 1: boxes.add_piece_moved(); break;
+            case 2: boxes.lay_out_afresh(); break;
+            default: boxes.lay_out_again();
             }
             boxes.expect_read_as_the_model(what);
             ASSERT_FALSE(::testing::Test::HasFatalFailure()) << what;

@@ -33,15 +33,16 @@ inline std::size_t expect_runs_placed_as_their_hints(const LayoutBoxes& boxes, H
             if (!hint.estimated.empty()) {
                 form = shared;
                 form.advance = hint.estimate(member);
-                form.box_h = static_cast<float>(static_cast<double>(form.advance - (shared.advance - shared.box_h)));
+                form.box_h =
+                    static_cast<float>(static_cast<double>(form.advance - (shared.advance - shared.box_h)));
             }
             const LayoutBox expected{hint.ids[member], run.across.x + form.box_x,
                                      run.top + (offset + form.box_y), form.box_w, form.box_h};
             const LayoutBox read = boxes[run.first + member];
             if (read != expected) {
                 ADD_FAILURE() << what << ": box " << run.first + member << " of the run from " << run.first
-                              << " reads node " << read.node << " at y " << read.y << ", its hints place node "
-                              << expected.node << " at y " << expected.y;
+                              << " reads node " << read.node << " at y " << read.y
+                              << ", its hints place node " << expected.node << " at y " << expected.y;
                 return checked;
             }
             offset = static_cast<double>(offset + form.advance);

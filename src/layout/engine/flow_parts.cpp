@@ -22,8 +22,8 @@ bool holders_noted(const Pass& pass, const HeightHints::SteppedHolders& holders)
 
 /// The boxes of the first blocks of a part from the block `begin` on that this layout wrote over, where more
 /// boxes now come before the part than when it was kept, as stepping over its runs from where each was
-/// placed writes them, each from its run's top, read from the runs the hints keep for them: none where this layout wrote over none,
-/// and nothing where one of those runs is not kept as its boxes were written.
+/// placed writes them, each from its run's top, read from the runs the hints keep for them: none where this
+/// layout wrote over none, and nothing where one of those runs is not kept as its boxes were written.
 std::optional<std::vector<LayoutBox>> boxes_written_over(Pass& pass, const HeightHints::SteppedPart& part,
                                                          std::span<const NodeId> ids, std::size_t begin,
                                                          Column column)
