@@ -222,7 +222,7 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
     const auto next = [&](std::uint32_t below) { return static_cast<std::uint32_t>(random() % below); };
     const auto made = [&](int page) {
         std::string quote;
-        for (std::uint32_t word = next(2) * next(40); word > 0; --word)
+        for (std::uint32_t word = next(2) * next(160); word > 0; --word)
             quote += "quoted ";
         const std::string in[] = {"", folders[0], folders[1]};
         return Bookmark{.address = "p" + std::to_string(page),
@@ -276,6 +276,10 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
         }
         throw std::runtime_error("the filter took no keys");
     };
+    // Anywhere down the list, as a part of a thousand of its length.
+    const auto scroll_to_part = [&](std::uint32_t part) {
+        ImGui::SetScrollY(list_window(), list_window()->ScrollMax.y * static_cast<float>(part) / 1000);
+    };
     const auto open_folder = [&](std::string_view label) {
         const SDL_FPoint folder = find(label, {0, locate(label).y}, {2, 0});
         click({folder.x + 6, folder.y});
@@ -286,6 +290,7 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
     focus_filter();
     int typed = 0;
     bool to_end = false;
+    bool kept_still = false;
     for (int step = 0; step < 40; ++step) {
         switch (next(8)) {
         case 0:
@@ -316,7 +321,10 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
                 focus_filter();
             }
             break;
-        case 3: ImGui::SetScrollY(list_window(), static_cast<float>(next(200'000))); break;
+        case 3:
+            scroll_to_part(next(1000));
+            kept_still = true;
+            break;
         case 4:
             // A drag of the scroll bar to its end at a new width, where the view stays while the rows
             // above it are measured again.
@@ -327,7 +335,8 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
         case 5:
             // Resized while scrolled down, where the rows above the view place it.
             state.bookmarks_panel_rect.w = 300 + static_cast<int>(next(200));
-            ImGui::SetScrollY(list_window(), static_cast<float>(next(200'000)));
+            scroll_to_part(next(1000));
+            kept_still = true;
             break;
         case 6: {
             const auto at = static_cast<std::ptrdiff_t>(next(static_cast<std::uint32_t>(bookmarks.size())));
@@ -340,7 +349,12 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
             break;
         }
         }
+        // A view left still shows the same rows in the same places while the heights above it settle.
+        const std::vector<Rgba> meanwhile = kept_still ? drawn() : std::vector<Rgba>{};
         settled();
+        if (std::exchange(kept_still, false)) {
+            EXPECT_TRUE(drawn() == meanwhile) << "step " << step;
+        }
         if (std::exchange(to_end, false)) {
             EXPECT_EQ(list_window()->Scroll.y, list_window()->ScrollMax.y) << "step " << step;
         }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
 #include <utility>
 
 #include <fmt/format.h>
+#include <imgui_internal.h>
 
 #include "foundation/text.h"
 #include "hypertext/locator.h"
@@ -365,20 +367,28 @@ void draw_row(Frame& frame, BookmarksPanel& panel, const BookmarkRow& row)
         ImGui::Unindent(indent);
 }
 
+/// The height that each row below the measured ones is reckoned at: their mean.
+float reckoned_row_height(const BookmarkListRows& list)
+{
+    const std::size_t measured = list.tops.size() - 1;
+    return measured > 0 ? list.tops.back() / static_cast<float>(measured)
+                        : ImGui::GetTextLineHeightWithSpacing();
+}
+
 struct PlacedRow {
     std::size_t row = 0;
     float top = 0;
 };
 
 /// The row drawn first in a view whose top lies below the measured rows, at the place that the measured
-/// rows' mean reckons for it.
+/// rows' mean reckons for it, in whole pixels as the measured rows stand.
 PlacedRow first_reckoned_row(const BookmarkListRows& list, float view_top)
 {
     const std::size_t measured = list.tops.size() - 1;
-    const float mean = bookmark_row_top(list, measured + 1) - list.tops.back();
+    const float mean = reckoned_row_height(list);
     const auto below = static_cast<std::size_t>((view_top - list.tops.back()) / std::max(mean, 1.0f));
     const std::size_t row = std::min(measured + below, list.rows.size() - 1);
-    return {row, bookmark_row_top(list, row)};
+    return {row, std::round(bookmark_row_top(list, row))};
 }
 
 /// The row from which the last rows, measured from the end up, fill the view down to its bottom, as they
@@ -398,15 +408,18 @@ PlacedRow first_row_from_end(BookmarksPanel& panel, const UiState& state, float 
 void visible_rows(Frame& frame, BookmarksPanel& panel)
 {
     BookmarkListRows& list = panel.list;
-    const auto until = slice_end(update_rows(panel, frame.state));
+    const bool new_rows = update_rows(panel, frame.state);
+    const auto until = slice_end(new_rows);
     search_on(frame, list, until);
+    if (new_rows)
+        list.anchor_row = SIZE_MAX;
     if (list.rows.empty()) {
         list.held_at_end = false;
         return;
     }
     const float start = ImGui::GetCursorPosY();
-    const float view_top = ImGui::GetScrollY() - start;
-    const float view_bottom = view_top + ImGui::GetWindowHeight();
+    float view_top = ImGui::GetScrollY() - start;
+    float view_bottom = view_top + ImGui::GetWindowHeight();
     const auto reaches_view = [&] { return list.tops.back() > view_top || measured_whole(list); };
     const bool at_end = ImGui::GetScrollMaxY() > 0 && ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 1;
     // Held until the person scrolls elsewhere, as the end, far down, may not fall on the very pixel where
@@ -417,6 +430,16 @@ void visible_rows(Frame& frame, BookmarksPanel& panel)
     const float bottom = list.held_at_end ? std::numeric_limits<float>::infinity() : view_bottom;
     if (!measure_rows_until(panel, frame.state, bottom, until))
         frame.result.settling = true;
+    // A view left still while the heights above it settle keeps its first row where it stood: the scroll is
+    // moved under it, by whole pixels as the window keeps its scroll, before anything of the list is placed.
+    const bool anchored =
+        !list.held_at_end && list.anchor_row < list.rows.size() && ImGui::GetScrollY() == list.anchor_scroll;
+    if (anchored) {
+        ImGui::GetCurrentWindow()->Scroll.y =
+            std::max(0.0f, start + std::round(bookmark_row_top(list, list.anchor_row)) + list.anchor_offset);
+        view_top = ImGui::GetScrollY() - start;
+        view_bottom = view_top + ImGui::GetWindowHeight();
+    }
 
     PlacedRow first;
     // Where the view is held, the list ends where it ended in the last frame, which allowed the view
@@ -428,6 +451,8 @@ void visible_rows(Frame& frame, BookmarksPanel& panel)
         const auto above = std::ranges::upper_bound(list.tops, view_top);
         first.row = above == list.tops.begin() ? 0 : static_cast<std::size_t>(above - list.tops.begin() - 1);
         first.top = list.tops[first.row];
+    } else if (anchored) {
+        first = {list.anchor_row, std::round(bookmark_row_top(list, list.anchor_row))};
     } else {
         first = first_reckoned_row(list, view_top);
     }
@@ -454,6 +479,9 @@ void visible_rows(Frame& frame, BookmarksPanel& panel)
         frame.result.settling = true;
     }
     list.last_end = end;
+    list.anchor_row = list.held_at_end || measured_whole(list) ? SIZE_MAX : first.row;
+    list.anchor_offset = view_top - first.top;
+    list.anchor_scroll = ImGui::GetScrollY();
     ImGui::SetCursorPosY(start + end - ImGui::GetStyle().ItemSpacing.y);
     ImGui::Dummy({0, 0});
 }
@@ -514,9 +542,7 @@ float bookmark_row_top(const BookmarkListRows& list, std::size_t row)
     if (row < list.tops.size())
         return list.tops[row];
     const std::size_t measured = list.tops.size() - 1;
-    const float mean = measured > 0 ? list.tops.back() / static_cast<float>(measured)
-                                    : ImGui::GetTextLineHeightWithSpacing();
-    return list.tops.back() + static_cast<float>(row - measured) * mean;
+    return list.tops.back() + static_cast<float>(row - measured) * reckoned_row_height(list);
 }
 
 void bookmarks_panel(Frame& frame, BookmarksPanel& panel)

@@ -53,6 +53,11 @@ struct BookmarkListRows {
     bool held_at_end = false;
     float held_scroll = 0;
     float last_end = 0;  ///< Of the list, as the last frame drew it.
+    /// The first row of a view that stood below the measured rows, how far the view's top lay below it, and
+    /// the scroll then, which tells whether the person has scrolled since.
+    std::size_t anchor_row = SIZE_MAX;
+    float anchor_offset = 0;
+    float anchor_scroll = 0;
     /// By folder index, at this width and font: the height of a filtered row whose second line is its
     /// folder alone, as every such row of one folder has, once one has been measured.
     std::unordered_map<std::size_t, float> folder_row_heights;
