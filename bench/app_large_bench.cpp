@@ -1562,7 +1562,9 @@ void add_paused_letters(const test::TempDir& scratch, const std::string& base, L
     std::optional<LettersAfterPauses> letters;
     const std::string path = scratch.path() + "/documents/" + file_name;
     std::vector<std::string> arguments = {"--letters-after-pauses", base, path, place};
-    if (!bookmarks.empty())
+    if (other == "bookmarks filter")
+        arguments = {"--letters-in-bookmarks-filter", base, bookmarks};
+    else if (!bookmarks.empty())
         arguments = {"--letters-beside-bookmarks", base, path, bookmarks, place};
     else if (other.starts_with("annotations:"))
         arguments = {"--letters-beside-annotations", base, path, other.substr(12), place};
@@ -1765,6 +1767,8 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
             scratch.write("panel-" + std::to_string(count) + ".bookmarks", deep_bookmarks(count, 50));
         letters_in(std::string(label) + " bookmarks, the panel open, ordinary markup at the end",
                    "ordinary.md", "bookmarks:end", {}, bookmarks);
+        letters_in(std::string(label) + " bookmarks, typed into the panel's filter", "ordinary.md", "end",
+                   "bookmarks filter", bookmarks);
     }
     // Highlights in the annotation store that quote passages spread through the page, found again as it
     // changes.
