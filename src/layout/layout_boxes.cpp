@@ -153,10 +153,24 @@ void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken
 {
     // The runs before it in the room are gone, as this layout has passed their boxes.
     std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
-    if (as_earlier)
+    if (as_earlier) {
         widen_nodes_as_earlier(part.first, part.end);
-    else
-        widen_nodes_over(part.first, part.end);
+    } else {
+        // Each stretch may hold the ids of every run that reaches into it, which its boxes there hold some
+        // of, and those of the boxes between the runs.
+        std::size_t from = part.first;
+        for (const BoxRun& run : taken) {
+            widen_nodes_over(from, run.first);
+            from = run.end;
+            if (run.least_node > run.most_node || run.spans) {
+                widen_nodes_over(run.first, run.end);
+                continue;
+            }
+            for (std::size_t stretch = run.first / kStretch; stretch * kStretch < run.end; ++stretch)
+                reach_[stretch].widen_nodes(run.least_node, run.most_node);
+        }
+        widen_nodes_over(from, part.end);
+    }
     part.first_run = static_cast<std::uint32_t>(run_count_);
     part.layout = layout_;
     run_count_ += part.runs;
@@ -443,8 +457,15 @@ void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
     else
         runs_.push_back(run);
     ++run_count_;
-    if (!run.spans)
+    if (!run.spans) {
+        BoxRun& held = runs_[run_count_ - 1];
+        if (held.least_node > held.most_node)
+            for (const Kept& box : std::span(stored_).subspan(held.first, held.end - held.first)) {
+                held.least_node = std::min(held.least_node, box.node);
+                held.most_node = std::max(held.most_node, box.node);
+            }
         return;
+    }
     if (!rows.nodes) {
         spanning_.push_back({run, {}});
         return;

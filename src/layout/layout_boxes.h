@@ -44,6 +44,10 @@ struct BoxRun {
     std::uint64_t stamp = 0;
     /// Whether all its boxes span the same, as the rows of a table do: they are read with `across`.
     bool spans = false;
+    /// Of blocks stepped over, between which ids their nodes lie, as kept in a box, once the run is held;
+    /// none where `least_node` is past `most_node`.
+    std::uint32_t least_node = UINT32_MAX;
+    std::uint32_t most_node = 0;
     /// Of the rows of a table, where they lie across the page; of blocks stepped over, the column that they
     /// were placed in.
     RunAcross across{};
@@ -435,7 +439,8 @@ public:
     void truncate(std::size_t count);
     /// Makes the boxes from `run.first` up to `run.end`, all of them there already, a run. The boxes of a
     /// run that spans and is given `rows` are what those say, whatever was written for them; those of a run
-    /// that does not are kept from its top, as `append_from_top` adds them.
+    /// that does not are kept from its top, as `append_from_top` adds them, and it notes between which ids
+    /// their nodes lie where it does not say.
     void add_run(const BoxRun& run, RowSource rows = {});
     /// Where the boxes end, to move those that follow it later (`move_from`).
     struct Mark {
@@ -661,8 +666,8 @@ private:
     /// whether it did.
     bool meet_stepped(SteppedBoxes& part, std::span<const LayoutBox> written_over);
     /// Holds the runs `taken` of `part`, whose boxes are written and whose reach is widened, as the next;
-    /// the ids of its stretches widened by those the layout before held there, `as_earlier`, else box by
-    /// box.
+    /// the ids of its stretches widened by those the layout before held there, `as_earlier`, else by those of
+    /// each run that reaches into them.
     void hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken, bool as_earlier = true);
     /// Finds the run kept since `begin_again` that is `run` in all but its `spans` and `top`, if it begins
     /// where these boxes now end and none of it has been written over, and gives it in `run`.
