@@ -133,6 +133,7 @@ PageCut whole_cut(const LayoutResult& column, const PageSpec& spec)
     PageCut cut;
     cut.map = cut_pages(column, spec);
     cut.pages_cut = cut.map.pages.size();
+    cut.pieces_read = column.piece_lines.size();
     cut.patchable = all_in_pieces(column);
     if (cut.patchable) {
         cut.reach.reserve(column.piece_lines.size());
@@ -195,7 +196,9 @@ public:
         std::optional<AtomSource> source;
         std::optional<AtomWindow> window;
         const auto read_between = [&] {
-            source.emplace(pieces_in(from, to), spec_, from, to, tallest_, tallest_mark_);
+            const std::vector<const PieceLines*> pieces = pieces_in(from, to);
+            cut.pieces_read = std::max(cut.pieces_read, pieces.size());
+            source.emplace(pieces, spec_, from, to, tallest_, tallest_mark_);
             window.emplace(*source, -std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::infinity());
         };
@@ -209,7 +212,10 @@ public:
         while (bands.size() < kMostPages) {
             const PageStep step = breaker.next_page(end);
             if (step.beyond != WindowEdges::none) {
-                const double span = std::max(to - from, 4 * body_);
+                // A stretch that reaches up without end, as where no page is kept, is widened by as much as
+                // it reaches below the content's top, not without end.
+                const double span =
+                    std::max(to - (std::isfinite(from) ? from : to_ticks(spec_.content_top)), 4 * body_);
                 if (reaches(step.beyond, WindowEdges::above))
                     from = std::isfinite(from) ? from - span : from;
                 if (reaches(step.beyond, WindowEdges::below))

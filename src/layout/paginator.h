@@ -83,6 +83,8 @@ struct PageCut {
     double tallest = 0;         ///< No atom of the column is taller.
     double tallest_mark = 0;    ///< No mark of it is taller.
     std::size_t pages_cut = 0;  ///< The pages that this cut chose anew rather than kept or moved.
+    /// The most pieces whose atoms this cut read at once to choose those pages; all of them for a whole cut.
+    std::size_t pieces_read = 0;
 };
 
 /// The column that the pages before an edit were cut from, their geometry and the cut.

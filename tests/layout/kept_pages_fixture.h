@@ -87,6 +87,7 @@ protected:
         PageCut cut = cut_pages(column, now, before ? &*before : nullptr);
         expect_same_pages(cut.map, map, "cut again");
         pages_cut_again += cut.pages_cut;
+        pieces_read_again = cut.pieces_read;
         last_cut = std::move(cut);
         last_spec = now;
         last_column = std::move(column);
@@ -315,6 +316,7 @@ protected:
     PageSpec last_spec;
     /// Of the pages cut from the kept columns, those chosen anew.
     std::size_t pages_cut_again = 0;
+    std::size_t pieces_read_again = 0;  ///< By the last cut again.
     /// Of the kept columns laid out: their glyphs, and those whose lines the page breaks read from pieces.
     std::size_t column_glyphs = 0;
     std::size_t glyphs_in_piece_lines = 0;

@@ -77,8 +77,8 @@ TEST_F(PagesCutAgain, ChooseAnewOnlyThePagesThatAnEditReaches)
         std::function<void()> edit;
         int columns;
         /// Of the pages chosen anew; 0 where the edit moves what follows it, which may cut on until a page
-        /// begins where one did, moved, or to the end, but keeps the pages above (every such edit here is
-        /// below the first fifth of the blocks).
+        /// begins where one did, moved, or to the end, but keeps the pages above (every such edit here but
+        /// the one at the top is below the first fifth of the blocks).
         std::size_t most_cut;
     };
     const std::vector<Case> cases = {
@@ -87,6 +87,8 @@ TEST_F(PagesCutAgain, ChooseAnewOnlyThePagesThatAnEditReaches)
         {"a letter in the last block", [this] { type_at_start_of(399, "x"); }, 1, 3},
         {"words that add lines", [this] { type_at_start_of(150, std::string(400, 'w') + " and more words"); },
          1, 0},
+        {"words that add lines at the top",
+         [this] { type_at_start_of(0, std::string(400, 'w') + " and more words"); }, 1, 0},
         {"a new paragraph", [this] { doc.insert_after(block(120), new_paragraph("A new paragraph.")); }, 1,
          0},
         {"a block taken away", [this] { doc.detach(block(250)); }, 1, 0},
@@ -126,6 +128,9 @@ TEST_F(PagesCutAgain, ChooseAnewOnlyThePagesThatAnEditReaches)
             EXPECT_LE(cut, one.most_cut);
         else
             EXPECT_LE(cut, pages - pages / 8);
+        // The atoms read are those of about the pieces that stand on the pages chosen anew, wherever they
+        // are, at the top too, where no page above is kept.
+        EXPECT_LE(pieces_read_again, 2 * (cut + 4) * last_column.piece_lines.size() / pages);
     }
 }
 
