@@ -109,6 +109,8 @@ public:
 
         float width = 0;  ///< Of the column that they stood in.
         bool plain_lines = false;
+        /// Of estimates that only a layout asking for them makes (`LayoutRequest::estimate_holders`).
+        bool settles_later = false;
         std::uint8_t first_neighbours =
             0;  ///< Of the first block and the last, which have neighbours outside.
         std::uint8_t last_neighbours = 0;
@@ -263,6 +265,14 @@ public:
         const NodeId first = run.ids.front();
         drop_run(first);
         runs_.insert(first) = {std::make_shared<const Run>(std::move(run)), {}, boxes};
+    }
+
+    /// Forgets the run of estimates that begins with a block, where one is kept: its blocks were laid out
+    /// since, and what they took is no longer its estimate.
+    void forget_estimated_run(NodeId first)
+    {
+        if (const KeptRun* kept = runs_.find(first); kept && !kept->run->estimated.empty())
+            drop_run(first);
     }
 
     /// What is known of a block, without making room for it; none for a node out of the hints' reach.

@@ -57,6 +57,11 @@ struct LayoutRequest {
     /// estimate, taken from a block of their kind that was, until they come into it; so the first layout of
     /// a long document measures the band alone, and what lies beyond it stands where it only may.
     bool estimate_unmeasured = false;
+    /// Beside those, the blocks out of the viewport that hold others, such as sections, lists and quotes, and
+    /// were measured only at another width, are stepped over on estimates too, in any flow, so that a layout
+    /// at a new width lays out the band and not every chapter of a document of chapters; the result then
+    /// says so (`LayoutResult::settles_later`), and a layout that does not ask this measures them.
+    bool estimate_holders = false;
     /// A first look at a document whose height hints know nothing of it yet: the blocks of a long flow below
     /// the viewport are stepped over all at once, at the height of those above them, and get no boxes, so
     /// that the first screen need not wait for them. The result is then `rough`.

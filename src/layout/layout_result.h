@@ -352,6 +352,10 @@ struct LayoutResult {
     /// below the band it went on breaking ahead but did not end: the cell keeps its height, and the next
     /// layout that settles the rows goes on from where this one stopped.
     bool cells_unsettled = false;
+    /// Blocks out of the band were stepped over on estimates that a layout which does not ask for them
+    /// (`LayoutRequest::estimate_holders`) measures: the layout serves a view while it changes, and one
+    /// that measures them is to follow once it rests.
+    bool settles_later = false;
     /// The layout gave up, as the program was asked to end, and holds nothing.
     bool stopped = false;
     /// The blocks that hold others and were stepped over on their height hints, whose insides have no

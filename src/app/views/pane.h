@@ -136,6 +136,9 @@ struct Pane {
     /// none of them over where they lie, as the first after a document is measured or after a jump does: the
     /// next frame without input lays it out once more, so that a letter finds a layout it can take over.
     bool lays_out_again = false;
+    /// Its layouts measure the blocks that the view's layouts while it changes estimate: set for those made
+    /// once input pauses after a layout that estimated them (`LayoutResult::settles_later`).
+    bool settles_estimates = false;
 
     Locator locator;  ///< The address shown.
     BufferId locator_buf = kNoBuffer;

@@ -144,6 +144,9 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     request.earlier = &earlier;
     request.view = static_cast<std::uint32_t>(&pane - app.panes.data());
     request.rough_tail = reach == Reach::FirstScreen;
+    // While the view changes, as its width steps, it lays out the band alone; once input pauses, all that it
+    // estimated so is measured.
+    request.estimate_holders = !pane.paged_live && !pane.settles_estimates;
     request.held_row = std::move(held);
     const bool settles = std::exchange(pane.settles_rows, false);
     request.band_rows_first = !settles;
@@ -168,7 +171,8 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
         pane.layout = std::move(earlier);
     pane.layout_buf = pane.buffer;
     pane.lays_out_again =
-        !pane.paged_live && hands_on_little(pane.layout, app.layout.work().runs_stepped - runs_stepped);
+        !pane.paged_live && (pane.layout.settles_later ||
+                             hands_on_little(pane.layout, app.layout.work().runs_stepped - runs_stepped));
     note_page_facts(app, pane, doc);
     if (pane.paged_live)
         paginate_pane(app, pane, columns, request.width, cut_anew ? nullptr : &spent);
@@ -495,9 +499,17 @@ bool lay_out_again_to_hand_on(App& app)
     // Twice, as a view's layouts take turns in two rooms: the first steps over what the one before measured,
     // a run at a time, and the second takes that over and leaves the first's room, as large as a layout of
     // the view now fills, for the letter's layout to write in.
+    // A view whose layout estimated what it would measure at rest measures it now, keeping the text at its
+    // top where it stands.
     for (int turn = 0; turn < 2; ++turn)
-        for (int view : views)
-            layout_in_place(app, app.panes[view]);
+        for (int view : views) {
+            Pane& pane = app.panes[view];
+            pane.settles_estimates = true;
+            if (turn == 0 && pane.layout.settles_later)
+                keep_view(app, pane);
+            layout_in_place(app, pane);
+            pane.settles_estimates = false;
+        }
     // The layouts just made hand on what the next can take over, though the first of them stepped over runs
     // one at a time: the layout it took over from held none. Room that they leave mostly empty, as the
     // first look's, is given back now, not at the next key.

@@ -172,18 +172,47 @@ HeightHints::Hint measured_hint(const Pass& pass, NodeId id, Column column, doub
             .measurement = HeightHints::next_measurement()};
 }
 
-/// Steps over a block if its hint says that it is out of sight; else lays it out and renews the hint.
+/// The estimate of a block of a flow that holds others and was measured at another width than the column's,
+/// where the view asks for such blocks to be estimated and the pass can; none otherwise. Those of cells,
+/// figures and the margin are left out, which their holder measures.
+std::optional<Estimates::Estimate> estimate_of(const Pass& pass, const HeightHints::Hint& hint,
+                                               const Node& node, Column column, double y)
+{
+    const Scope& scope = pass.scope;
+    if (!pass.request.estimate_unmeasured || !pass.request.estimate_holders || !hint.measured() ||
+        node.children.empty() || scope.table_depth > 0 || scope.in_figure || scope.in_margin ||
+        scope.container)
+        return std::nullopt;
+    return pass.estimates.estimate(pass, node, column, y);
+}
+
+/// Steps over a block if its hint says that it is out of sight, or, where it was not measured at this width,
+/// if an estimate of it does; else lays it out and renews the hint.
 double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbours neighbours)
 {
     HeightHints& hints = *pass.request.height_hints;
     const HeightHints::Hint hint = hints.known(id).value_or(HeightHints::Hint{});
+    const Node& node = pass.doc.get(id);
     if (!pass.first_inside)
         pass.first_inside = y;
-    if (fits(hint, column, neighbours) && !pass.in_band(y, static_cast<double>(y + hint.advance))) {
+    if (fits(hint, column, neighbours)) {
+        if (!pass.in_band(y, static_cast<double>(y + hint.advance))) {
+            pass.estimates.learn(pass, node, kept_width(column),
+                                 {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h});
+            pass.out->partial = true;
+            if (!node.children.empty())
+                note_stepped_over(pass, id, hint.measurement);
+            return step_over(pass, id, hint, column, y);
+        }
+    } else if (const std::optional<Estimates::Estimate> estimate = estimate_of(pass, hint, node, column, y);
+               estimate && !pass.in_band(y, static_cast<double>(y + estimate->advance))) {
+        // It keeps no hint, and what holds it none either: an estimate is no measure.
         pass.out->partial = true;
-        if (!pass.doc.get(id).children.empty())
-            note_stepped_over(pass, id, hint.measurement);
-        return step_over(pass, id, hint, column, y);
+        pass.out->settles_later = true;
+        ++pass.unsettled;
+        if (!node.children.empty())
+            note_stepped_over(pass, id, 0);
+        return step_over(pass, id, *estimate, column, y);
     }
 
     const LayoutBoxes& boxes = pass.out->boxes;
@@ -197,11 +226,20 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
     if (const std::optional<HeightHints::Hint> before = hints.known(id))
         hints.drop_run_of(*before);
     HeightHints::Hint written;
-    if (pass.unsettled == unsettled && !pass.floats.any_below(bottom)) {
-        written = measured_hint(pass, id, column, y, bottom, first_box);
-        written.neighbours = as_bits(neighbours);
-        written.inner_y = static_cast<float>(inner_y);
-        written.rides_row = pass.memo.rides_row == id && bottom == y;
+    if (!pass.floats.any_below(bottom)) {
+        const HeightHints::Hint measured = measured_hint(pass, id, column, y, bottom, first_box);
+        // A block that holds others stands for its kind also where some of them were estimated.
+        const bool settled = pass.unsettled == unsettled;
+        if (settled || !node.children.empty())
+            pass.estimates.learn(
+                pass, node, kept_width(column),
+                {measured.advance, measured.box_x, measured.box_y, measured.box_w, measured.box_h});
+        if (settled) {
+            written = measured;
+            written.neighbours = as_bits(neighbours);
+            written.inner_y = static_cast<float>(inner_y);
+            written.rides_row = pass.memo.rides_row == id && bottom == y;
+        }
     }
     hints.write(id, written);
     return bottom;

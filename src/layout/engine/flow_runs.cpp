@@ -22,6 +22,13 @@ bool measured(const HeightHints& hints, NodeId id)
     return hint && hint->measured();
 }
 
+/// Whether the hints tell how far a block moved y in a column as wide.
+bool measured_at(const HeightHints& hints, NodeId id, float width)
+{
+    const std::optional<HeightHints::Hint> hint = hints.known(id);
+    return hint && hint->measured() && hint->width == width;
+}
+
 /// The most blocks that a run holds.
 constexpr std::size_t kLongestRun = 128;
 
@@ -51,8 +58,11 @@ bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, NodeId parent, std::
     const std::size_t end = begin + run.ids.size();
     if (end > ids.size() || run.width != kept_width(column) || run.plain_lines != pass.doc.plain_lines)
         return false;
-    // Estimates give way once their blocks have been laid out, though no run could be kept of them.
-    if (!run.estimated.empty() && pass.request.height_hints->height(ids[begin]) > 0)
+    // Estimates give way once their blocks have been laid out, though no run could be kept of them, and
+    // those that only a layout asking for them makes, to one that measures.
+    if (run.settles_later && !pass.request.estimate_holders)
+        return false;
+    if (!run.estimated.empty() && measured_at(*pass.request.height_hints, ids[begin], run.width))
         return false;
     // In the state of the document in which the run last fitted here, its blocks and their neighbours are
     // those it was found to fit; a stamp of 0 names no state.
@@ -131,6 +141,7 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
 {
     ++pass.caches.work.runs_stepped;
     LayoutResult& out = *pass.out;
+    out.settles_later |= run.settles_later;
     const double top = y;
     if (!pass.first_inside)
         pass.first_inside = top;
@@ -200,82 +211,6 @@ void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std
         hints.keep_run(pass.doc, ids.subspan(begin, end - begin), column.width, pass.doc.plain_lines);
 }
 
-/// A block of one kind and level that was measured in a flow, from which those of its kind that were not
-/// are estimated: each as many lines more or fewer as its text would take at a rough width of a letter.
-struct Model {
-    NodeKind kind = NodeKind::Paragraph;
-    int level = 0;
-    HeightHints::Run::Member measured;
-    double lines = 1;
-};
-
-/// The models of one flow, the latest of each kind.
-class Estimates {
-public:
-    explicit Estimates(const Pass& pass, Column column) : letters_per_line_(letters_per_line(pass, column)) {}
-
-    /// Learns from the blocks just laid out, from `begin` to `end`, that hold no others and were measured.
-    void learn(const Pass& pass, std::span<const NodeId> ids, std::size_t begin, std::size_t end)
-    {
-        const HeightHints& hints = *pass.request.height_hints;
-        for (std::size_t index = begin; index < end; ++index) {
-            const Node& node = pass.doc.get(ids[index]);
-            const std::optional<HeightHints::Hint> hint = hints.known(node.id);
-            if (!node.children.empty() || !hint || hint->advance < 1 || hint->box_h <= 0)
-                continue;
-            Model& model = model_for(node);
-            model.measured = {hint->advance, hint->box_x, hint->box_y, hint->box_w, hint->box_h};
-            model.lines = lines_of(node);
-        }
-    }
-
-    /// The model for a block never measured; null where none of its kind has been, or the block holds
-    /// others, whose insides are laid out as they are.
-    const Model* model(const Node& node) const
-    {
-        if (!node.children.empty())
-            return nullptr;
-        const auto found = std::ranges::find_if(models_, [&](const Model& model) {
-            return model.kind == node.kind && model.level == node.level;
-        });
-        return found != models_.end() ? &*found : nullptr;
-    }
-
-    /// How far a block never measured is taken to move y.
-    double advance(const Model& model, const Node& node) const
-    {
-        const double line = model.measured.box_h / model.lines;
-        return std::max(1.0,
-                        static_cast<double>(model.measured.advance) + (lines_of(node) - model.lines) * line);
-    }
-
-private:
-    static double letters_per_line(const Pass& pass, Column column)
-    {
-        // Half an em is about the width of a letter of running text.
-        return std::max(1.0, column.width / (0.5 * pass.em()));
-    }
-
-    double lines_of(const Node& node) const
-    {
-        std::size_t letters = 0;
-        for (const InlineSpan& span : node.spans)
-            letters += span.text.size();
-        return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line_));
-    }
-
-    Model& model_for(const Node& node)
-    {
-        for (Model& model : models_)
-            if (model.kind == node.kind && model.level == node.level)
-                return model;
-        return models_.emplace_back(Model{.kind = node.kind, .level = node.level});
-    }
-
-    double letters_per_line_;
-    std::vector<Model> models_;
-};
-
 /// Adds the estimated advance of the block at `member` of a run, keeping one alone while every block so far
 /// shares it: a long document's blocks of a kind and length, estimated alike, take no room each.
 void add_estimate(CompactVector<float>& estimated, std::size_t member, float advance)
@@ -290,34 +225,51 @@ void add_estimate(CompactVector<float>& estimated, std::size_t member, float adv
     estimated.push_back(advance);
 }
 
-/// Steps over the blocks from `begin` to `end` on their estimates, if none of them was measured, all have
-/// a model, and they lie out of the band at those estimates, and keeps them as a run; else records nothing.
-std::optional<double> step_over_estimated(Pass& pass, const Estimates& estimates, std::span<const NodeId> ids,
-                                          std::size_t begin, std::size_t end, Column column, double y)
+/// Steps over the blocks from `begin` to `end` on their estimates, if none of them was measured at the
+/// column's width, the pass can estimate all of them, and they lie out of the band at those estimates, and
+/// keeps them as a run; else records nothing.
+std::optional<double> step_over_estimated(Pass& pass, std::span<const NodeId> ids, std::size_t begin,
+                                          std::size_t end, Column column, double y)
 {
     const HeightHints& hints = *pass.request.height_hints;
     HeightHints::Run run{.width = kept_width(column), .plain_lines = pass.doc.plain_lines};
-    const Model* first = nullptr;
+    std::optional<Estimates::Estimate> first;
+    // Where the next block begins at the estimates so far.
+    double next = y;
     for (std::size_t index = begin; index < end; ++index) {
         const NodeId id = ids[index];
-        if (!pass.doc.has(id) || measured(hints, id))
+        if (!pass.doc.has(id) || measured_at(hints, id, run.width))
             return std::nullopt;
+        // A block that holds others is estimated only where a layout asks for it, and only where it was
+        // measured at another width: one never measured is laid out, as its insides may be what no estimate
+        // stands for. One that holds none is estimated only where it was never measured.
+        const bool measured_elsewhere = measured(hints, id);
         const Node& node = pass.doc.get(id);
-        const Model* model = estimates.model(node);
-        if (!model)
+        if (node.children.empty() ? measured_elsewhere
+                                  : !(measured_elsewhere && pass.request.estimate_holders))
             return std::nullopt;
-        first = first ? first : model;
-        const double advance = estimates.advance(*model, node);
-        add_estimate(run.estimated, index - begin, static_cast<float>(advance));
+        const std::optional<Estimates::Estimate> estimate = pass.estimates.estimate(pass, node, column, next);
+        if (!estimate)
+            return std::nullopt;
+        first = first ? first : estimate;
+        add_estimate(run.estimated, index - begin, static_cast<float>(estimate->advance));
+        // A block that holds others is noted stepped over as one stepped over on its hint is, with no
+        // measurement behind it.
+        if (!node.children.empty()) {
+            run.holders.push_back(static_cast<std::uint32_t>(index - begin));
+            run.holder_measurements.push_back(0);
+        }
+        run.settles_later |= !node.children.empty();
         run.ids.push_back(id);
+        next += estimate->advance;
     }
     run.add_up_span();
     if (!first || pass.in_band(y, run_bottom(run, y)))
         return std::nullopt;
     run.first_neighbours = as_bits(neighbours_of(pass.doc, ids, begin));
     run.last_neighbours = as_bits(neighbours_of(pass.doc, ids, end - 1));
-    // The blocks of a run share the spacing about their boxes, so the first block's model stands for all.
-    run.forms.push_back(first->measured);
+    // The blocks of a run share the spacing about their boxes, so the first block's estimate stands for all.
+    run.forms.push_back(*first);
     std::uint64_t boxes = 0;
     const std::optional<double> stepped = step_over_run(pass, run, column, y, boxes);
     if (stepped)
@@ -351,7 +303,6 @@ double guess_rest(Pass& pass, std::size_t begin, std::size_t size, double top, d
 double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, double y)
 {
     HeightHints& hints = *pass.request.height_hints;
-    Estimates estimates(pass, column);
     const NodeId parent = pass.doc.has(ids.front()) ? pass.doc.get(ids.front()).parent : kNoNode;
     const double flow_top = y;
     SteppedParts parts(pass, parent, ids.size(), column);
@@ -389,8 +340,7 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         const bool settled = !pass.floats.any_below(y);
         if (settled && pass.request.estimate_unmeasured) {
             const PartSoFar from = part_from(pass, begin, y);
-            if (const std::optional<double> bottom =
-                    step_over_estimated(pass, estimates, ids, begin, end, column, y)) {
+            if (const std::optional<double> bottom = step_over_estimated(pass, ids, begin, end, column, y)) {
                 parts.stepped(from);
                 y = *bottom;
                 begin = end;
@@ -400,10 +350,10 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         parts.ends(pass, begin, y);
         const double top = y;
         y = lay_out_each(pass, ids, begin, end, column, y);
-        if (settled && !pass.floats.any_below(y)) {
+        if (settled && !pass.floats.any_below(y))
             keep_as_run(pass, ids, begin, end, column, top, y);
-            estimates.learn(pass, ids, begin, end);
-        }
+        // Estimates kept for these blocks, which they now stand for no longer, give way.
+        hints.forget_estimated_run(ids[begin]);
         begin = end;
     }
     parts.ends(pass, ids.size(), y);

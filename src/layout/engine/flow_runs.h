@@ -13,8 +13,9 @@
 // - stepping over a run (`step_over_run`): the boxes it records, taken over from the last layout where they
 //   lie as they did, placed again where an edit above moved them, else written;
 // - keeping the hints of blocks just laid out as a run (`keep_as_run`);
-// - estimates of blocks never measured, from a model of their kind (`Estimates`, `step_over_estimated`),
-//   and the rough guess at the rest of a first look (`may_guess_rest`, `guess_rest`);
+// - stepping over blocks not measured at the column's width on the pass's estimates of them
+//   (`step_over_estimated`; the estimates are in `estimates.h`), and the rough guess at the rest of a first
+//   look (`may_guess_rest`, `guess_rest`);
 // - `lay_out_in_runs`, which walks the flow through all of these.
 // Where a run's blocks end and the boxes they get are in `run_steps.h`; the parts of runs taken over at once
 // from the layout before, and those kept for the next, in `flow_parts.h`.

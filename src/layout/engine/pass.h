@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "layout/engine/estimates.h"
 #include "layout/engine/floats.h"
 #include "layout/layout_engine.h"
 #include "layout/picture_rows.h"
@@ -281,6 +282,9 @@ struct Pass {
     double band_moved = 0;
     /// Of the measures that settle a long table's rows, as the request bounds them.
     MeasureBound measure_bound{};
+    /// Of the blocks that the pass measured, or stepped over on hints of the width it lays them out at, for
+    /// those that were not measured there.
+    Estimates estimates{};
 
     double em() const { return static_cast<double>(fonts.body_size()); }
     double scaled(double pixels) const { return pixels * settings.ui_scale; }

@@ -1,0 +1,129 @@
+#include "layout/engine/estimates.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "document/folds.h"
+#include "layout/engine/pass.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// How many lines the text of a block, and of all the blocks inside it, takes at `letters_per_line`.
+double lines_of(const Document& doc, const Node& block, double letters_per_line)
+{
+    const auto lines_of_own = [&](const Node& node) {
+        std::size_t letters = 0;
+        for (const InlineSpan& span : node.spans)
+            letters += span.text.size();
+        return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line));
+    };
+    if (block.children.empty())
+        return lines_of_own(block);
+    double lines = 0;
+    std::vector<NodeId> left(block.children.rbegin(), block.children.rend());
+    while (!left.empty()) {
+        const NodeId id = left.back();
+        left.pop_back();
+        if (!doc.has(id))
+            continue;
+        const Node& node = doc.get(id);
+        if (node.children.empty())
+            lines += lines_of_own(node);
+        else
+            left.insert(left.end(), node.children.rbegin(), node.children.rend());
+    }
+    return std::max(1.0, lines);
+}
+
+double letters_per_line(const Pass& pass, double width)
+{
+    // Half an em is about the width of a letter of running text.
+    return std::max(1.0, width / (0.5 * pass.em()));
+}
+
+}  // namespace
+
+/// How many blocks of a kind a pass learns from: enough for the height of a line on the whole, and few
+/// enough that a pass which steps over many of them on their hints does not read all their text.
+constexpr std::uint32_t kMostLearnt = 16;
+
+std::size_t Estimates::find(const Node& node, float width) const
+{
+    const auto found = std::ranges::find_if(models_, [&](const Model& model) {
+        return model.kind == node.kind && model.level == node.level && model.width == width;
+    });
+    return static_cast<std::size_t>(found - models_.begin());
+}
+
+void Estimates::learn(const Pass& pass, const Node& node, float width, const Estimate& measured)
+{
+    if (measured.advance < 1 || measured.box_h <= 0)
+        return;
+    const std::size_t found = find(node, width);
+    if (found < models_.size() && models_[found].learnt >= kMostLearnt)
+        return;
+    Model& model = found < models_.size()
+                       ? models_[found]
+                       : models_.emplace_back(
+                             Model{.kind = node.kind, .level = node.level, .width = width, .form = measured});
+    ++model.learnt;
+    model.lines += lines_of(pass.doc, node, letters_per_line(pass, width));
+    model.height += measured.box_h;
+}
+
+std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const Node& node, Column column,
+                                                       double y) const
+{
+    if (!estimable(pass, node, y))
+        return std::nullopt;
+    const float width = static_cast<float>(column.width);
+    const std::size_t found = find(node, width);
+    if (found == models_.size())
+        return std::nullopt;
+    const Model& model = models_[found];
+    const double per_line = model.height / model.lines;
+    const double spacing = model.form.advance - model.form.box_h;
+    const double lines = lines_of(pass.doc, node, letters_per_line(pass, width));
+    return estimated_form(model.form, std::max(1.0, spacing + lines * per_line));
+}
+
+bool estimable(const Pass& pass, const Node& node, double y)
+{
+    if (node.children.empty())
+        return true;
+    const LayoutViewport band = pass.band();
+    if (!pass.request.estimate_holders || !band.limited() || y <= band.band_bottom())
+        return false;
+    // On the way to the block that a view is narrowed to, a section lays out that path alone.
+    if (pass.request.cut != kNoNode && !pass.scope.in_cut)
+        return false;
+    // A cell's blocks are measured with its table, and an aside's with the margin.
+    if (pass.scope.table_depth > 0 || pass.scope.in_margin || pass.scope.container)
+        return false;
+    using enum NodeKind;
+    switch (node.kind) {
+    case Section:
+    case Article: return !pass.request.folded_sections || !pass.request.folded_sections->contains(node.id);
+    case ListItem: return !list_item_folded(pass.doc, node.id, pass.request.folds);
+    case List:
+    case Quote:
+    case DefList:
+    case Def:
+    case Biblio: return true;
+    default: return false;
+    }
+}
+
+Estimates::Estimate estimated_form(const Estimates::Estimate& model, double advance)
+{
+    // The block keeps the spacing about its box that the model had.
+    Estimates::Estimate form = model;
+    form.advance = advance;
+    form.box_h = static_cast<float>(std::max(0.0, advance - (model.advance - model.box_h)));
+    return form;
+}
+
+}  // namespace quorvel::flow

@@ -1,0 +1,269 @@
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "document/node_building.h"
+#include "engine_fixture.h"
+#include "every_block.h"
+#include "layout/glyph_index.h"
+
+// A view whose width steps, alone or beside another, in a long document of chapters: what it shows after each
+// step is what a whole layout at that width shows there, though the blocks out of its band are estimated
+// rather than laid out at the new width; and once it is laid out as at rest, nothing estimated is left.
+
+namespace quorvel {
+namespace {
+
+using enum NodeKind;
+
+/// One view of the document: its hints, its band's top and its width.
+struct View {
+    HeightHints hints;
+    double top = 0;
+    double width = 700;
+    LayoutResult layout;
+};
+
+class WidthSteps : public EngineFixture, public testing::WithParamInterface<std::uint32_t> {
+protected:
+    static constexpr double kViewHeight = 600;
+    static constexpr double kMargin = 800;
+
+    WidthSteps()
+    {
+        engine.settings = {.margin_fraction = 0.05, .justify = true, .auto_links = true};
+        // As a view asks while its width steps.
+        request.estimate_unmeasured = true;
+        request.estimate_holders = true;
+    }
+
+    /// Chapters of sections as a reader makes them of headings, with prose, lists within lists, quotes,
+    /// code, formulas, tables and pictures, and now and then a chapter of every kind of block.
+    void write_chapters(std::uint32_t seed, int count)
+    {
+        std::mt19937 random(seed);
+        const auto words = [&](int least, int most) {
+            return repeated("word ",
+                            least + static_cast<int>(random() % static_cast<unsigned>(most - least + 1)));
+        };
+        for (int number = 0; number < count; ++number) {
+            if (number % 25 == 7) {
+                add_every_block(doc, root);
+                continue;
+            }
+            const NodeId chapter = add(root, Section);
+            doc.edit(add(chapter, Heading, "Chapter " + std::to_string(number))).level = 1;
+            for (int part = 0; part < 3; ++part) {
+                const NodeId section = add(chapter, Section);
+                doc.edit(add(section, Heading, "On " + words(1, 3))).level = 2;
+                for (int block = 0; block < 6; ++block) {
+                    switch (random() % 9) {
+                    case 0: {
+                        const NodeId list = add(section, List);
+                        for (unsigned item = 0; item < 2 + random() % 3; ++item)
+                            add(list, ListItem, words(3, 20));
+                        add(add(add(list, ListItem, words(2, 6)), List), ListItem, words(3, 12));
+                        break;
+                    }
+                    case 1: add(add(section, Quote), Paragraph, words(5, 60)); break;
+                    case 2:
+                        add(section, CodeBlock, "int sum = 0;\nfor (int i = 0; i < n; ++i)\n    sum += i;");
+                        break;
+                    case 3: {
+                        const NodeId text = add(section, Paragraph, words(4, 30));
+                        doc.append_span(text, inline_math("\\frac{1}{1+x^2}", false));
+                        doc.append_text(text, words(4, 30));
+                        break;
+                    }
+                    case 4: {
+                        const NodeId table = add(section, Table);
+                        for (int row = 0; row < 2; ++row) {
+                            const NodeId cells = add(table, Row);
+                            add(cells, Cell, words(1, 8));
+                            add(cells, Cell, words(1, 8));
+                        }
+                        break;
+                    }
+                    case 5: {
+                        const NodeId picture = add(add(section, Figure), Image);
+                        doc.edit(picture).set_alt("A picture");
+                        doc.edit(picture).set_src("missing.png");
+                        break;
+                    }
+                    default: add(section, Paragraph, words(10, 90)); break;
+                    }
+                }
+            }
+        }
+    }
+
+    void lay_out_view(View& view, std::uint32_t number)
+    {
+        request.width = view.width;
+        request.height_hints = &view.hints;
+        request.view = number;
+        request.viewport = {view.top, view.top + kViewHeight, kMargin};
+        engine.recycle(std::exchange(view.layout, engine.layout(doc, request)));
+    }
+
+    /// How many lines a layout broke: those set in glyphs, told by their blocks and baselines, and those
+    /// whose starts it noted out of the band.
+    static std::size_t lines_broken(const LayoutResult& layout)
+    {
+        std::set<std::pair<NodeId, double>> set;
+        for (const PositionedGlyph& glyph : layout.glyphs)
+            set.emplace(glyph.node, glyph.y);
+        return layout.line_starts.size() + set.size();
+    }
+
+    /// The whole layout at a width, which measures every block.
+    LayoutResult whole_at(double width)
+    {
+        LayoutRequest everything = request;
+        everything.width = width;
+        everything.viewport = {};
+        everything.height_hints = nullptr;
+        everything.view = 7;
+        return engine.layout(doc, everything);
+    }
+
+    /// Checks that the view shows what the whole layout shows, from where the text at its top stands there:
+    /// what lies above may be estimated, so the two may stand apart by a distance, but by one alone.
+    void expect_shown_as_in(const View& view, const LayoutResult& whole)
+    {
+        const LayoutResult& layout = view.layout;
+        const std::vector<std::uint32_t> seen = glyphs_in_band(layout, {view.top, view.top + kViewHeight});
+        // The first glyph of the text in view, which a marker or a rule of no block of its own is not.
+        const auto of_text = std::ranges::find_if(
+            seen, [&](std::uint32_t number) { return layout.glyphs[number].node != kNoNode; });
+        ASSERT_NE(of_text, seen.end());
+        const PositionedGlyph& first = layout.glyphs[*of_text];
+        const auto found = std::ranges::find_if(whole.glyphs, [&](const PositionedGlyph& glyph) {
+            return std::tie(glyph.node, glyph.span, glyph.offset, glyph.code_point) ==
+                   std::tie(first.node, first.span, first.offset, first.code_point);
+        });
+        ASSERT_NE(found, whole.glyphs.end());
+        const double apart = found->y - first.y;
+        const std::vector<std::uint32_t> expected =
+            glyphs_in_band(whole, {view.top + apart, view.top + apart + kViewHeight});
+        ASSERT_EQ(seen.size(), expected.size()) << "at " << view.top << ", " << view.width << " wide";
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const PositionedGlyph& a = layout.glyphs[seen[i]];
+            const PositionedGlyph& b = whole.glyphs[expected[i]];
+            ASSERT_EQ(std::tie(a.code_point, a.node, a.span, a.offset, a.x, a.color),
+                      std::tie(b.code_point, b.node, b.span, b.offset, b.x, b.color))
+                << i << " at " << view.top << ", " << view.width << " wide";
+            ASSERT_NEAR(a.y + apart, b.y, 0.05) << i << " at " << view.top;
+            ASSERT_EQ(a.link ? layout.links[a.link - 1] : "", b.link ? whole.links[b.link - 1] : "");
+        }
+    }
+
+    /// Checks that the text in view stands where it stood as the band moves down and up again: what is
+    /// estimated lies below it, and the view's place holds on what it shows.
+    void expect_held_as_the_band_moves(View& view, std::uint32_t number)
+    {
+        const std::vector<std::uint32_t> seen =
+            glyphs_in_band(view.layout, {view.top, view.top + kViewHeight});
+        ASSERT_FALSE(seen.empty());
+        const PositionedGlyph held = view.layout.glyphs[seen[seen.size() / 2]];
+        for (const double shift : {700.0, -1400.0, 700.0}) {
+            view.top += shift;
+            lay_out_view(view, number);
+            const auto again = std::ranges::find_if(view.layout.glyphs, [&](const PositionedGlyph& glyph) {
+                return std::tie(glyph.node, glyph.span, glyph.offset) ==
+                       std::tie(held.node, held.span, held.offset);
+            });
+            ASSERT_NE(again, view.layout.glyphs.end());
+            EXPECT_EQ(again->y, held.y) << "the band moved by " << shift;
+        }
+    }
+
+    /// Lays the view out as it is once input pauses, measuring what its layouts while it changed estimated,
+    /// and checks that it then lays out as the whole does, and so do the layouts after that one.
+    void expect_settled(View& view, std::uint32_t number)
+    {
+        request.estimate_holders = false;
+        lay_out_view(view, number);
+        EXPECT_FALSE(view.layout.settles_later);
+        request.estimate_holders = true;
+        const LayoutResult whole = whole_at(view.width);
+        for (const double top : {view.top, 0.0, view.layout.height / 3, view.layout.height - kViewHeight}) {
+            view.top = top;
+            lay_out_view(view, number);
+            EXPECT_FALSE(view.layout.settles_later);
+            ASSERT_NEAR(view.layout.height, whole.height, 0.05) << view.width << " wide";
+            expect_shown_as_in(view, whole);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+};
+
+// The width of one view, or of two side by side, steps by a few pixels either way, with a letter typed in
+// sight now and then; after each step the views show what the whole layouts show, and the steps lay out few
+// of the lines of the document; at rest, each view lays out as the whole does.
+TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
+{
+    {
+        const std::uint32_t seed = GetParam();
+        write_chapters(seed, 120);
+        std::mt19937 random(seed);
+        const bool split = seed % 2 == 0;
+        std::vector<View> views(split ? 2 : 1);
+        for (std::size_t number = 0; number < views.size(); ++number) {
+            View& view = views[number];
+            view.width = split ? 520 : 760;
+            lay_out_view(view, static_cast<std::uint32_t>(number));
+            // Near the top, as the blocks above the band are laid out at a new width: only those below it are
+            // estimated.
+            view.top = std::floor(view.layout.height * (0.02 + 0.1 * static_cast<double>(number)));
+            // The view settles at its first width, as one that has been read for a while has.
+            lay_out_view(view, static_cast<std::uint32_t>(number));
+            lay_out_view(view, static_cast<std::uint32_t>(number));
+        }
+        const std::size_t whole_lines = lines_broken(whole_at(views[0].width));
+        for (int step = 0; step < 12; ++step) {
+            for (std::size_t number = 0; number < views.size(); ++number) {
+                View& view = views[number];
+                view.width += static_cast<double>(static_cast<int>(random() % 41) - 20);
+                lay_out_view(view, static_cast<std::uint32_t>(number));
+                // The band's blocks and those above are laid out at the new width, and those below it are
+                // not.
+                EXPECT_LT(lines_broken(view.layout), whole_lines / 4) << "step " << step;
+                EXPECT_TRUE(view.layout.settles_later);
+                if (step % 4 == 3) {
+                    // A letter in the paragraph at the view's top.
+                    const std::vector<std::uint32_t> seen =
+                        glyphs_in_band(view.layout, {view.top, view.top + kViewHeight});
+                    ASSERT_FALSE(seen.empty());
+                    const NodeId typed_in = view.layout.glyphs[seen.front()].node;
+                    if (!doc.get(typed_in).spans.empty()) {
+                        doc.edit(typed_in).spans.back().text += " more";
+                        lay_out_view(view, static_cast<std::uint32_t>(number));
+                    }
+                }
+                expect_shown_as_in(view, whole_at(view.width));
+                if (HasFatalFailure())
+                    return;
+                expect_held_as_the_band_moves(view, static_cast<std::uint32_t>(number));
+            }
+        }
+        for (std::size_t number = 0; number < views.size(); ++number) {
+            expect_settled(views[number], static_cast<std::uint32_t>(number));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// Odd seeds step one view, even ones two side by side.
+INSTANTIATE_TEST_SUITE_P(Seeds, WidthSteps, testing::Values(1u, 2u, 3u, 4u));
+
+}  // namespace
+}  // namespace quorvel
