@@ -19,6 +19,8 @@
 #include "app/drawing/text_count_job.h"
 #include "app/drawing/ui_scale.h"
 #include "app/held_clock.h"
+#include "app/hypertext/context_panel.h"
+#include "app/hypertext/quote_marks.h"
 #include "app/navigation/open_address.h"
 #include "app/prompts/prompt.h"
 #include "app/reading/paged_window.h"
@@ -46,6 +48,7 @@
 #include "layout/caret_geometry.h"
 #include "layout/drawing/window_copies.h"
 #include "layout/glyph_runs.h"
+#include "support/quoting_thread.h"
 #include "ui/bars/edit_bar.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/core/theme_drawing.h"
@@ -714,6 +717,32 @@ TEST_F(Views, GiveBackTheRoomOfALongThreadsFirstLookInThePauseBeforeTheFirstLett
     type("x");
     EXPECT_EQ(pane().layout.boxes.whole(0, 1).data(), room);
     EXPECT_LT(app().layout.work().runs_stepped - stepped, 16u);
+}
+
+TEST_F(Views, GiveBackTheRoomOfTheContextWindowsLayoutsInThePauseAsAViewsIs)
+{
+    // The Context window open on a quote of a long thread lays out the thread in a room of its own, which
+    // its first layouts leave mostly empty. That room is given back once input pauses, as a view's is, not
+    // copied at the next letter.
+    test::HeldClock clock;
+    start_with(quoting_thread(20'000));
+    run_frames(2);
+    Pane& pane = focused_pane(app());
+    ASSERT_FALSE(view_quote_links(app(), pane).empty());
+    const Caret quoted = view_quote_links(app(), pane).front().quote_start;
+    show_quote_in_context(app(), app().focus, 0);
+    run_frames(2);
+    place_caret(pane, buffer().doc, quoted);
+    ASSERT_TRUE(app().context.quote_shown);
+    const LayoutBoxes& boxes = app().context.layout.boxes;
+    for (int letter = 0; letter < 3; ++letter) {
+        type("x");
+        clock.advance(kCalmBeforePageAheadMs * 3);
+        run_frames(3);
+        ASSERT_GT(boxes.size(), 10'000u) << letter;
+        EXPECT_LE(boxes.capacity(), boxes.size() + boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes)
+            << "after letter " << letter << ", " << boxes.size() << " boxes";
+    }
 }
 
 TEST_F(Views, ShowTheSamePixelsAfterAShiftAsAfterAFullDrawing)

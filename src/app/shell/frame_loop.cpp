@@ -46,6 +46,7 @@
 #include "app/shell/doc_buffer.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
+#include "app/shell/panel_documents.h"
 #include "app/shell/session.h"
 #include "app/shell/status_message.h"
 #include "app/speech/speech_page_tracking.h"
@@ -458,9 +459,11 @@ void run_frame(App& app)
     // Input that waits goes first: its layouts leave out no more than the band's rows need.
     if (!input_waits())
         settle_rows_left_out(app);
-    if (now_ticks() - app.last_event >= kPauseBeforeHandingOnMs && !input_waits() &&
-        lay_out_again_to_hand_on(app))
-        app.free_pages_kept = true;
+    if (now_ticks() - app.last_event >= kPauseBeforeHandingOnMs && !input_waits()) {
+        if (lay_out_again_to_hand_on(app))
+            app.free_pages_kept = true;
+        fit_context_room(app);
+    }
     const bool view_keyed = dispatch_events(app);
     collect_background_work(app);
     hold_off_screen_saver_for_video(app);

@@ -184,6 +184,12 @@ void layout_context(App& app)
                                 static_cast<double>(fonts.pick(FontRole::regular).height()));
 }
 
+void fit_context_room(App& app)
+{
+    if (app.context.has_doc)
+        app.layout.fit_room_for_boxes(app.context.layout);
+}
+
 void ensure_context_layout(App& app)
 {
     ContextPanel& panel = app.context;

@@ -25,4 +25,9 @@ void scroll_context_caret_to(App& app, const Caret& caret, double lead, double l
 /// come near the edge of the band laid out, keeping the line at the top where it is.
 void ensure_context_layout(App& app);
 
+/// Gives back, once input pauses, the room of boxes that the Context window's layouts leave mostly empty, as
+/// a view's is (`LayoutEngine::fit_room_for_boxes`), so that no letter after it copies them into smaller
+/// room.
+void fit_context_room(App& app);
+
 }  // namespace quorvel::app
