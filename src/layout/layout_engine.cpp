@@ -196,10 +196,12 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
                     .earlier = request.earlier,
                     .scope = {.style = style_, .viewport = request.viewport},
                     .measure_bound = {.lines = request.measure_lines}};
-    // The glyphs of the cells placed last were set in the look of the view's last pass, which a style changed
-    // in place may have left without a column moving.
-    if (!caches_->set_paragraphs.begin_pass(*style_, settings, request.view))
+    // The glyphs of the cells placed last, and of the lines replayed last, were set in the look of the view's
+    // last pass, which a style changed in place may have left without a column moving.
+    if (!caches_->set_paragraphs.begin_pass(*style_, settings, request.view)) {
         caches_->placed_cells.reset();
+        caches_->replayed_band.reset();
+    }
     refresh_height_hints(pass);
     lay_paper(pass);
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);

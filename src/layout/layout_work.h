@@ -37,6 +37,9 @@ struct LayoutWork {
     /// and the lines that were broken again for them.
     std::size_t tables_taken_up = 0;
     std::size_t table_lines_broken_again = 0;
+    /// The lines of long paragraphs in view put out again as the replay before set them, rather than set
+    /// anew.
+    std::size_t lines_put_again = 0;
     /// The lines of such tables taken from the line at a line's depth where the runs past the edit repeat.
     std::size_t lines_taken_as_runs_repeat = 0;
     /// Of those, the lines copied one by one rather than shared with the earlier table's stretches, moved.

@@ -60,6 +60,53 @@ protected:
         }
     }
 
+    /// Every glyph and formula that the layout put out in the band from `top` is the one that a fresh
+    /// engine's layout of the same band, which sets each line anew, puts out, in the same order: glyphs as
+    /// they stand, run and offset, colour, kind and link, and formulas with their boxes, within `apart`
+    /// pixels down.
+    void expect_band_as_set_anew(const LayoutResult& anew, double top, double apart)
+    {
+        const auto seen = glyphs_in_band(result, {top, top + 600});
+        const auto expected = glyphs_in_band(anew, {top, top + 600});
+        ASSERT_EQ(seen.size(), expected.size()) << "at " << top;
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            const PositionedGlyph& a = result.glyphs[seen[i]];
+            const PositionedGlyph& b = anew.glyphs[expected[i]];
+            const auto fields = [](const PositionedGlyph& glyph) {
+                return std::make_tuple(
+                    static_cast<char32_t>(glyph.code_point), static_cast<int>(glyph.marks), glyph.role,
+                    glyph.x, glyph.advance, glyph.node, static_cast<std::uint32_t>(glyph.span),
+                    static_cast<bool>(glyph.line_end), glyph.offset, glyph.kind, glyph.color);
+            };
+            ASSERT_EQ(fields(a), fields(b)) << "glyph " << i << " at " << top;
+            ASSERT_NEAR(a.y, b.y, apart) << "glyph " << i << " at " << top;
+            ASSERT_EQ(a.link ? result.links[a.link - 1] : "", b.link ? anew.links[b.link - 1] : "");
+        }
+        const auto in_band = [&](const LayoutResult& laid) {
+            std::vector<const PositionedMath*> found;
+            for (const PositionedMath& formula : laid.math)
+                if (formula.y >= top && formula.y < top + 600)
+                    found.push_back(&formula);
+            return found;
+        };
+        const std::vector<const PositionedMath*> formulas = in_band(result);
+        const std::vector<const PositionedMath*> set = in_band(anew);
+        ASSERT_EQ(formulas.size(), set.size()) << "at " << top;
+        for (std::size_t i = 0; i < formulas.size(); ++i) {
+            const PositionedMath& a = *formulas[i];
+            const PositionedMath& b = *set[i];
+            ASSERT_EQ(std::tie(a.node, a.span, a.x, a.size, a.display, a.color),
+                      std::tie(b.node, b.span, b.x, b.size, b.display, b.color))
+                << "formula " << i << " at " << top;
+            ASSERT_NEAR(a.y, b.y, apart) << "formula " << i << " at " << top;
+            ASSERT_EQ(std::make_tuple(a.box->width, a.box->height, a.box->depth, a.box->items.size()),
+                      std::make_tuple(b.box->width, b.box->height, b.box->depth, b.box->items.size()))
+                << "formula " << i;
+            for (std::size_t item = 0; item < a.box->items.size(); ++item)
+                ASSERT_EQ(a.box->items[item], b.box->items[item]);
+        }
+    }
+
     /// The same, and the lines out of sight stand where a fresh engine, which breaks them all, puts them,
     /// within `apart` pixels.
     void expect_as_broken_whole(double top, double width = 700, double apart = 1e-6)
@@ -70,6 +117,7 @@ protected:
         if (shown_style)
             fresh.set_style(shown_style);
         const LayoutResult broken = fresh.layout(doc, request);
+        expect_band_as_set_anew(broken, top, apart);
         const std::vector<LineStart> seen = every_line_start(result);
         const std::vector<LineStart> expected = every_line_start(broken);
         ASSERT_EQ(seen.size(), expected.size());
@@ -1287,6 +1335,79 @@ TEST_F(ViewportOfFormulasReachingLess, TakesTheLinesThatHoldThemWithoutReadingTh
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfNumberedFormulas, testing::Values(90.0, 700.0));
+
+// A long paragraph of numbered formulas among words, links and code: after a
+// letter typed before them, in a formula in view or between two, and runs put in or taken out above the band,
+// the lines an edit left as they were are put out again from the replay before, moved to their new baselines
+// and their runs' new numbers, and every glyph and formula in the band is the one a fresh engine sets; the
+// lines that hold a link, which the layout numbers in its order, are set anew.
+TEST_F(Viewport, PutsOutAgainTheLinesOfFormulasThatAnEditLeftAsTheyWere)
+{
+    request.height_hints = nullptr;
+    std::mt19937 random(29);
+    const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> runs{InlineSpan{.text = "Words "}};
+    for (int number = 0; number < 6000; ++number) {
+        runs.push_back(inline_math("x_{" + std::to_string(number) + "}", false));
+        if (number % 97 == 13) {
+            runs.push_back(InlineSpan{.kind = InlineKind::Link, .text = " a link "});
+            runs.back().set_href("https://example.org/a");
+        } else if (number % 89 == 7)
+            runs.push_back(InlineSpan{.kind = InlineKind::Code, .text = " code "});
+        else if (number % 83 == 5)
+            runs.push_back(InlineSpan{.kind = InlineKind::Em, .text = " so "});
+        else
+            runs.push_back(InlineSpan{.text = " "});
+    }
+    doc.edit(id).spans.assign(runs.begin(), runs.end());
+    expect_as_broken_whole(2400, 500);
+    expect_as_broken_whole(0, 500);
+    struct Edit {
+        const char* what;
+        std::function<void(std::vector<InlineSpan>&)> edit;
+    };
+    const std::vector<Edit> edits{
+        {"a letter before the formulas",
+         [](std::vector<InlineSpan>& spans) { spans.front().text.insert(0, "b"); }},
+        {"a run put in before the formulas",
+         [](std::vector<InlineSpan>& spans) { spans.insert(spans.begin(), InlineSpan{.text = "New "}); }},
+        {"a run taken out before the formulas",
+         [](std::vector<InlineSpan>& spans) { spans.erase(spans.begin() + 1, spans.begin() + 3); }},
+        {"a letter in a formula in view",
+         [&](std::vector<InlineSpan>& spans) {
+             for (std::size_t at = 40 + pick(200);; ++at)
+                 if (spans[at].kind == InlineKind::Math) {
+                     spans[at].set_src(spans[at].src().str() + "y");
+                     return;
+                 }
+         }},
+        {"a letter between formulas in view",
+         [&](std::vector<InlineSpan>& spans) {
+             for (std::size_t at = 40 + pick(200);; ++at)
+                 if (spans[at].kind == InlineKind::Text) {
+                     spans[at].text.insert(0, "c");
+                     return;
+                 }
+         }},
+        {"a formula put in in view",
+         [&](std::vector<InlineSpan>& spans) {
+             const auto at = spans.begin() + static_cast<std::ptrdiff_t>(40 + 2 * pick(100));
+             spans.insert(at, {inline_math("x^{2}", false), InlineSpan{.text = " "}});
+         }},
+    };
+    const std::size_t put_before = engine.work().lines_put_again;
+    for (int step = 0; step < 24; ++step) {
+        const Edit& edit = edits[step < 6 ? static_cast<std::size_t>(step) : pick(edits.size())];
+        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+        edit.edit(spans);
+        doc.edit(id).spans.assign(spans.begin(), spans.end());
+        SCOPED_TRACE(std::string(edit.what) + ", edit " + std::to_string(step));
+        expect_as_broken_whole(0, 500);
+    }
+    // Most lines of the band were left as they were by each edit.
+    EXPECT_GT(engine.work().lines_put_again - put_before, 24u * 8);
+}
 
 // A long paragraph of display formulas, each between two words, as "$$a $$a $$a " reads: at some widths a
 // letter before them puts every line after out of phase with the earlier line at its depth, beginning at a

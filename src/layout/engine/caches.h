@@ -24,6 +24,7 @@
 #include "layout/text/line_table_cache.h"
 #include "layout/text/measure_resumes.h"
 #include "layout/text/paragraph_text.h"
+#include "layout/text/replayed_band.h"
 #include "layout/text/set_paragraphs.h"
 
 namespace quorvel::flow {
@@ -71,6 +72,8 @@ struct Caches {
     RowRuns row_runs;
     std::optional<PlacedCells> placed_cells;  ///< Of the table whose cells the last layout placed.
     FormulaCache formulas;
+    /// The lines of the long paragraph replayed last, as they were set in the band.
+    std::optional<ReplayedBand> replayed_band;
     std::unordered_map<NodeId, CodeClasses> code_classes;
     SpareChars spare_chars;
     std::unordered_map<NodeId, KeptKeyWidth> footnote_key_widths;  ///< By the block that holds the notes.

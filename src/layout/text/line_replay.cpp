@@ -6,6 +6,153 @@
 #include "layout/text/paragraph_lines.h"
 
 namespace quorvel::flow {
+namespace {
+
+/// Whether a replay of the pass may keep the lines it sets for the next, and take those the last kept: not
+/// where it only measures, nor in a text that may hold a bare address, which a letter in a run before a line
+/// may make reach into it.
+bool keeps_lines(const Pass& pass, const LineTable& table)
+{
+    return !pass.scope.text_size && !pass.scope.glyph_reach && !table.marks_bare_addresses;
+}
+
+ReplayedBand::Key band_key(const Pass& pass, const LineTable& table, Column column)
+{
+    LineTable::Key breaks = table.key;
+    breaks.stamp = 0;
+    return {.breaks = breaks,
+            .x = column.x,
+            .line_align = pass.scope.line_align,
+            .container = pass.scope.container,
+            .table_depth = pass.scope.table_depth,
+            .view = pass.request.view,
+            .of_pages = pass.request.pages.has_value(),
+            .math_font = pass.fonts.math_font()};
+}
+
+/// The first run whose text a line beginning in `span` reads: a note mark reads the run before its own.
+std::uint32_t runs_read_from(std::uint32_t span)
+{
+    return span == 0 ? 0 : span - 1;
+}
+
+/// The line that the last replay kept and that puts out what `entry` would, its runs `shift` on from where
+/// they were then; null if there is none.
+const ReplayedBand::Line* kept_line(const ReplayedBand& kept, const Paragraph& paragraph,
+                                    const LineTable::Entry& entry, std::ptrdiff_t shift)
+{
+    const std::ptrdiff_t span = static_cast<std::ptrdiff_t>(entry.place.span) - shift;
+    if (span < 0 || (span == 0) != (entry.place.span == 0))
+        return nullptr;
+    const auto found = std::ranges::lower_bound(
+        kept.lines, std::pair(static_cast<std::uint32_t>(span), entry.place.offset), {},
+        [](const ReplayedBand::Line& line) { return std::pair(line.span, line.offset); });
+    if (found == kept.lines.end() || found->span != static_cast<std::uint32_t>(span) ||
+        found->offset != entry.place.offset || found->extent.length != entry.extent.length ||
+        found->extent.ending != entry.extent.ending || found->extent.even != entry.extent.even)
+        return nullptr;
+    const std::size_t from = runs_read_from(entry.place.span);
+    const std::size_t count = found->runs_end - found->runs_begin;
+    if (from + count > paragraph.spans.size())
+        return nullptr;
+    for (std::size_t run = 0; run < count; ++run) {
+        if (!(paragraph.spans[from + run] == kept.runs[found->runs_begin + run]))
+            return nullptr;
+    }
+    return &*found;
+}
+
+/// Keeps a line just put out, as the glyphs and formulas from `glyphs` and `math` on in the pass's output,
+/// where all it put out is its own and stands on its baseline.
+void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
+               const LineTable::Entry& entry, double baseline, std::span<const TextChar> chars,
+               std::size_t glyphs, std::size_t math)
+{
+    if (chars.empty())
+        return;
+    // Its runs are compared whole with the next replay's, so a line of a long run is set anew, as cheaply.
+    constexpr std::size_t kLongestRunKept = 256;
+    for (std::size_t run = runs_read_from(entry.place.span);
+         run <= chars.back().span && run < paragraph.spans.size(); ++run) {
+        const InlineSpan& span = paragraph.spans[run];
+        if (span.text.size() > kLongestRunKept || span.src().size() > kLongestRunKept)
+            return;
+    }
+    const auto own = [&](const TextChar& ch) {
+        return ch.raise == 0 && ch.span < paragraph.spans.size() &&
+               !is_picture_or_note(paragraph.spans[ch.span]);
+    };
+    if (!std::ranges::all_of(chars, own))
+        return;
+    const std::span<const PositionedGlyph> put{pass.out->glyphs.begin() + static_cast<std::ptrdiff_t>(glyphs),
+                                               pass.out->glyphs.end()};
+    const std::span<const PositionedMath> set{pass.out->math.begin() + static_cast<std::ptrdiff_t>(math),
+                                              pass.out->math.end()};
+    // A link is numbered in the layout's order, and is not the line's own.
+    if (!std::ranges::all_of(
+            put, [&](const PositionedGlyph& glyph) { return glyph.y == baseline && glyph.link == 0; }) ||
+        !std::ranges::all_of(set, [&](const PositionedMath& formula) { return formula.y == baseline; }))
+        return;
+    ReplayedBand::Line line{.span = entry.place.span,
+                            .offset = entry.place.offset,
+                            .extent = entry.extent,
+                            .baseline = baseline,
+                            .runs_begin = static_cast<std::uint32_t>(band.runs.size()),
+                            .glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size()),
+                            .math_begin = static_cast<std::uint32_t>(band.math.size())};
+    for (std::size_t run = runs_read_from(entry.place.span); run <= chars.back().span; ++run)
+        band.runs.push_back(paragraph.spans[run]);
+    band.glyphs.insert(band.glyphs.end(), put.begin(), put.end());
+    band.math.insert(band.math.end(), set.begin(), set.end());
+    line.runs_end = static_cast<std::uint32_t>(band.runs.size());
+    line.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
+    line.math_end = static_cast<std::uint32_t>(band.math.size());
+    band.lines.push_back(line);
+}
+
+/// Puts out again what a kept line put out, on `baseline`, its runs `shift` on from where they were.
+void put_again(Pass& pass, ReplayedBand& band, const ReplayedBand& kept, const ReplayedBand::Line& line,
+               double baseline, std::ptrdiff_t shift)
+{
+    const auto moved_span = [&](std::uint32_t span) {
+        return static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(span) + shift);
+    };
+    ReplayedBand::Line again = line;
+    again.span = moved_span(line.span);
+    again.baseline = baseline;
+    again.runs_begin = static_cast<std::uint32_t>(band.runs.size());
+    again.glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size());
+    again.math_begin = static_cast<std::uint32_t>(band.math.size());
+    band.runs.insert(band.runs.end(), kept.runs.begin() + line.runs_begin, kept.runs.begin() + line.runs_end);
+    std::vector<PositionedGlyph>& glyphs = pass.out->glyphs;
+    const std::size_t first_glyph = glyphs.size();
+    glyphs.insert(glyphs.end(), kept.glyphs.begin() + line.glyphs_begin,
+                  kept.glyphs.begin() + line.glyphs_end);
+    for (auto glyph = glyphs.begin() + static_cast<std::ptrdiff_t>(first_glyph); glyph != glyphs.end();
+         ++glyph) {
+        glyph->y = baseline;
+        // A mark at a cut line's end stands for no run.
+        if (glyph->node != 0)
+            glyph->span = moved_span(glyph->span);
+    }
+    band.glyphs.insert(band.glyphs.end(), glyphs.begin() + static_cast<std::ptrdiff_t>(first_glyph),
+                       glyphs.end());
+    std::vector<PositionedMath>& math = pass.out->math;
+    const std::size_t first_formula = math.size();
+    math.insert(math.end(), kept.math.begin() + line.math_begin, kept.math.begin() + line.math_end);
+    for (auto formula = math.begin() + static_cast<std::ptrdiff_t>(first_formula); formula != math.end();
+         ++formula) {
+        formula->y = baseline;
+        formula->span = moved_span(formula->span);
+    }
+    band.math.insert(band.math.end(), math.begin() + static_cast<std::ptrdiff_t>(first_formula), math.end());
+    again.runs_end = static_cast<std::uint32_t>(band.runs.size());
+    again.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
+    again.math_end = static_cast<std::uint32_t>(band.math.size());
+    band.lines.push_back(again);
+}
+
+}  // namespace
 
 double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, const LineTable& table)
 {
@@ -26,12 +173,54 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
     stack.keep_line_starts(lent, 0, first_in);
     LentText text(pass);
     LineSetter setter(pass, paragraph, text.objects, table.links);
+    // The lines that the replay before kept, where it was of this paragraph as set in the same look and
+    // place: a line that an edit left as it was is put out again from them rather than read and set anew.
+    // An edit that took runs out or put them in before a line moves its runs on by as many, which is tried
+    // after the shift of the line before.
+    const bool keeps = keeps_lines(pass, table);
+    std::optional<ReplayedBand>& kept_band = pass.caches.replayed_band;
+    ReplayedBand::Key key = keeps ? band_key(pass, table, stack.column()) : ReplayedBand::Key{};
+    const ReplayedBand* kept =
+        keeps && kept_band && kept_band->key == key && kept_band->key.breaks.node == paragraph.node
+            ? &*kept_band
+            : nullptr;
+    ReplayedBand replayed{.key = key, .paragraph_runs = paragraph.spans.size()};
+    if (kept_band && keeps) {
+        // The band holds about as much from one letter to the next.
+        replayed.lines.reserve(kept_band->lines.size());
+        replayed.runs.reserve(kept_band->runs.size());
+        replayed.glyphs.reserve(kept_band->glyphs.size());
+        replayed.math.reserve(kept_band->math.size());
+    }
+    const std::ptrdiff_t runs_moved = kept ? static_cast<std::ptrdiff_t>(paragraph.spans.size()) -
+                                                 static_cast<std::ptrdiff_t>(kept->paragraph_runs)
+                                           : 0;
+    std::ptrdiff_t shift = 0;
     lines.each(first_in, first_below, [&](const LineTable::Entry& entry) {
         stack.move_to(0, entry.top + entry.above);
+        const double baseline = stack.baseline();
+        if (kept) {
+            for (const std::ptrdiff_t tried : {shift, runs_moved}) {
+                if (const ReplayedBand::Line* line = kept_line(*kept, paragraph, entry, tried)) {
+                    put_again(pass, replayed, *kept, *line, baseline, tried);
+                    shift = tried;
+                    ++pass.caches.work.lines_put_again;
+                    return;
+                }
+            }
+        }
+        const std::size_t glyphs = pass.out->glyphs.size();
+        const std::size_t math = pass.out->math.size();
+        const std::size_t images = pass.out->images.size();
+        const std::size_t links = pass.out->links.size();
         text.chars.clear();
         read_text(pass, paragraph, stack.column().width, text, entry.place, entry.extent.length);
-        setter.set({text.chars, entry.first, entry.extent.ending, stack.column(), stack.baseline()});
+        setter.set({text.chars, entry.first, entry.extent.ending, stack.column(), baseline});
+        if (keeps && pass.out->images.size() == images && pass.out->links.size() == links)
+            keep_line(replayed, pass, paragraph, entry, baseline, text.chars, glyphs, math);
     });
+    if (keeps)
+        kept_band = std::move(replayed);
     stack.keep_line_starts(lent, first_below, lines.size());
     stack.move_to(0, table.end);
     return stack.finish();

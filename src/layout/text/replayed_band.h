@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "document/node.h"
+#include "layout/layout_result.h"
+#include "layout/text/line_table_cache.h"
+#include "style/doc_style.h"
+
+namespace quorvel::flow {
+
+/// The lines of a long paragraph that its last replay set in the band, with what each put out, so that the
+/// next replay sets again only the lines whose text an edit changed: a line of the same runs, from the same
+/// place in its first and as long, puts out what it did, moved down to its new baseline and on to the
+/// numbers its runs now have. Only lines of glyphs on their baselines and of formulas are kept: a link, a
+/// picture, a note mark or a raised glyph takes what is not the line's own, and is set again.
+struct ReplayedBand {
+    /// Everything of the pass, beyond the runs of each line and the look that every kept line is given up
+    /// with, that decides how a line's glyphs and formulas stand.
+    struct Key {
+        LineTable::Key breaks;  ///< With no stamp: the runs themselves are compared.
+        double x = 0;
+        BlockAlign line_align = BlockAlign::Start;
+        std::optional<BlockRole> container;
+        int table_depth = 0;
+        std::uint32_t view = 0;
+        bool of_pages = false;
+        const void* math_font = nullptr;
+
+        bool operator==(const Key&) const = default;
+    };
+
+    struct Line {
+        std::uint32_t span = 0;    ///< Of the line's first character.
+        std::uint32_t offset = 0;  ///< In that run.
+        LineBreak extent{};
+        double baseline = 0;
+        /// Among `runs`: the run before the line's first, where there is one, as a note mark reads it,
+        /// through its last.
+        std::uint32_t runs_begin = 0;
+        std::uint32_t runs_end = 0;
+        std::uint32_t glyphs_begin = 0;
+        std::uint32_t glyphs_end = 0;
+        std::uint32_t math_begin = 0;
+        std::uint32_t math_end = 0;
+    };
+
+    Key key;
+    std::vector<Line> lines;  ///< In the order of the paragraph.
+    std::vector<InlineSpan> runs;
+    std::vector<PositionedGlyph> glyphs;
+    std::vector<PositionedMath> math;
+    std::size_t paragraph_runs = 0;  ///< How many runs the paragraph had.
+};
+
+}  // namespace quorvel::flow
