@@ -69,17 +69,17 @@ std::size_t LineFlow::stand_in_for_next_start(std::size_t first)
 
 void LineFlow::add_quiet_cut_lines(LineSetter& setter, BreakRooms* rooms)
 {
-    if (kept_.waiting() || !cut_words_.finding() || !setter.reads_width_alone(column()))
+    if ((keeps_places_ && kept().waiting()) || !cut_words_.finding() || !setter.reads_width_alone(column()))
         return;
     std::size_t stop_number = std::numeric_limits<std::size_t>::max();
     std::size_t stop_byte = std::numeric_limits<std::size_t>::max();
     std::size_t stop_lines = std::numeric_limits<std::size_t>::max();
     if (keeps_places_) {
-        stop_number = kept_.last() + KeptPlaces::kPlaceChars;
-        stop_byte = take_up_.next_meet_byte();
+        stop_number = kept().last() + KeptPlaces::kPlaceChars;
+        stop_byte = take_up().next_meet_byte();
         // Even lines may be taken from where the lines stand as deep as an earlier place.
         if (cut_words_.last_line_even())
-            stop_lines = take_up_.next_even_lines(stack_.lines());
+            stop_lines = take_up().next_even_lines(stack_.lines());
     }
     const SpanText& text = paragraph_.spans.front().text;
     bool added = false;

@@ -55,18 +55,18 @@ void put_finds(const Scope& scope, const MeasureFinds& all)
 
 }  // namespace
 
-bool LineFlow::take_up_earlier(const MeasureResumes::Key& key)
+bool LineFlow::take_up_earlier(const MeasureResumes::Kept& earlier)
 {
-    const std::optional<std::size_t> place = take_up_.find(key, uniform_, marks_addresses_);
+    const std::optional<std::size_t> place = take_up().find(earlier, uniform(), marks_addresses_);
     if (!place)
         return false;
-    const MeasurePlaces& places = take_up_.earlier()->places;
+    const MeasurePlaces& places = take_up().earlier()->places;
     const MeasurePlace& found = places.found(*place);
     const TextPlace at = places.at(*place);
-    if (scans_.any() && !take_up_.take_up_scans(at, scans_.whole(), scans_.cut()))
+    if (scans_.any() && !take_up().take_up_scans(at, scans_.whole(), scans_.cut()))
         return false;
-    bottoms_from_last_ = places.lines_moved_to(*place + 1);
-    kept_.go_on_from(places, *place);
+    keeping_->bottoms_from_last = places.lines_moved_to(*place + 1);
+    kept().go_on_from(places, *place);
     const std::size_t lines = places.lines(*place);
     stack_.move_to(lines, places.shift(*place).lines == 0 ? found.depth : stack_.depth_after(0, 0, lines));
     text_.go_on_from(at);
@@ -80,14 +80,14 @@ bool LineFlow::take_up_earlier(const MeasureResumes::Key& key)
 bool LineFlow::at_line_start(std::size_t& first)
 {
     const std::size_t number = text_.start() + first;
-    if (number == last_line_)
+    if (number == keeping_->last_line)
         return false;
-    last_line_ = number;
+    keeping_->last_line = number;
     // The scans go on to where they may meet those of the measure before the edit, which the lines meet
     // only once the scans have.
-    if (scanning() && keeps_places_ && take_up_.earlier()) {
+    if (scanning() && keeps_places_ && take_up().earlier()) {
         if (const std::optional<std::size_t> target =
-                take_up_.next_scan_target(text_.start() + scans_.scanned());
+                take_up().next_scan_target(text_.start() + scans_.scanned());
             target && *target <= number)
             feed_scans(first);
     }
@@ -95,52 +95,52 @@ bool LineFlow::at_line_start(std::size_t& first)
         return true;
     if (takes_even_lines(first))
         return at_line_start(first);
-    if (kept_.waiting()) {
-        if (!kept_.line_read())
+    if (kept().waiting()) {
+        if (!kept().line_read())
             return false;
-        kept_.keep_waiting(text_.byte_of(number));
+        kept().keep_waiting(text_.byte_of(number));
         // A measure bounded by its layout stops where a measure of the same text will go on.
-        stopped_ = bound_reached(lines_before_);
-        return stopped_;
+        keeping_->stopped = bound_reached(lines_before_);
+        return keeping_->stopped;
     }
     const GlyphReach* reach = pass_.scope.glyph_reach;
-    if (!kept_.due_at(number) || (reach && reach->one_line))
+    if (!kept().due_at(number) || (reach && reach->one_line))
         return false;
     feed_scans(first);
     const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
     const TextPlace at{
         .span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
-    kept_.open(at, stack_.lines(), stack_.depth(), before);
+    kept().open(at, stack_.lines(), stack_.depth(), before);
     if (scanning())
-        take_up_.add_scan_place(at, scans_.whole(), scans_.cut());
+        take_up().add_scan_place(at, scans_.whole(), scans_.cut());
     return false;
 }
 
 bool LineFlow::takes_even_lines(std::size_t& first)
 {
-    if (!cut_words_.last_line_even() || scanning() || !take_up_.earlier())
+    if (!cut_words_.last_line_even() || scanning() || !take_up().earlier())
         return false;
     const std::size_t number = text_.start() + first;
     const TextPlace at{
         .span = 0, .offset = static_cast<std::uint32_t>(number), .byte = text_.byte_of(number)};
     const auto least = static_cast<std::size_t>(KeptPlaces::kLinesReadAhead);
     const std::optional<MeasureTakeUp::EvenLines> even =
-        take_up_.even_lines_at(at, stack_.lines(), stack_.depth(), least);
-    if (!even || (even->lines_moved && !uniform_))
+        take_up().even_lines_at(at, stack_.lines(), stack_.depth(), least);
+    if (!even || (even->lines_moved && !uniform()))
         return false;
     // The lines before a place read no further than a few lines after it, of these at most.
     const std::size_t read_to = at.byte + least * even->line_bytes;
-    kept_.keep_waiting(read_to);
-    kept_.add({.at = at,
-               .read_to = read_to,
-               .lines = stack_.lines(),
-               .depth = stack_.depth(),
-               .before = take_finds(pass_.scope, even_since_place_)});
-    take_up_.take_even_places(*even, kept_.places(), kept_.found());
+    kept().keep_waiting(read_to);
+    kept().add({.at = at,
+                .read_to = read_to,
+                .lines = stack_.lines(),
+                .depth = stack_.depth(),
+                .before = take_finds(pass_.scope, even_since_place_)});
+    take_up().take_even_places(*even, kept().places(), kept().found());
     stack_.take_lines(even->lines);
-    lines_taken_ += even->lines;
-    bottoms_from_last_ = bottoms_from_last_ || even->lines_moved;
-    kept_.moved_on_to(even->next.offset);
+    keeping_->lines_taken += even->lines;
+    keeping_->bottoms_from_last = keeping_->bottoms_from_last || even->lines_moved;
+    kept().moved_on_to(even->next.offset);
     text_.know(even->next);
     first = stand_in_for_next_start(first);
     return true;
@@ -148,26 +148,26 @@ bool LineFlow::takes_even_lines(std::size_t& first)
 
 bool LineFlow::meets_earlier(std::size_t first)
 {
-    const std::optional<MeasureTakeUp::Meeting> met = take_up_.meets(
+    const std::optional<MeasureTakeUp::Meeting> met = take_up().meets(
         text_.start() + first, [this](std::size_t number) { return text_.byte_of(number); }, stack_.lines(),
-        stack_.depth(), bottoms_from_last_, uniform_);
+        stack_.depth(), keeping_->bottoms_from_last, uniform());
     if (!met)
         return false;
-    const MeasureEnd& end = take_up_.earlier()->end;
+    const MeasureEnd& end = take_up().earlier()->end;
     const MeasureFinds before = take_finds(pass_.scope, even_since_place_);
-    kept_.keep_waiting(met->read_to);
-    kept_.add({.at = met->at,
-               .read_to = met->read_to,
-               .lines = stack_.lines(),
-               .depth = stack_.depth(),
-               .before = before});
-    kept_.places().append(take_up_.earlier()->places, met->place + 1, met->shift);
+    kept().keep_waiting(met->read_to);
+    kept().add({.at = met->at,
+                .read_to = met->read_to,
+                .lines = stack_.lines(),
+                .depth = stack_.depth(),
+                .before = before});
+    kept().places().append(take_up().earlier()->places, met->place + 1, met->shift);
     // The scans met those before the edit where they could, and found what those did after.
-    const ScansEnd scans = end_.scans;
-    end_ = end;
-    end_.scans = scans;
-    end_.shift.add(met->shift);
-    MeasureFinds all = kept_.found();
+    const ScansEnd scans = keeping_->end.scans;
+    keeping_->end = end;
+    keeping_->end.scans = scans;
+    keeping_->end.shift.add(met->shift);
+    MeasureFinds all = kept().found();
     all.add(met->after);
     if (met->lines_moved) {
         const auto count = [&](std::size_t lines) {
@@ -179,7 +179,7 @@ bool LineFlow::meets_earlier(std::size_t first)
         stack_.set_last_line(stack_.last_line_lines(), last_line_depth);
         stack_.move_to(stack_.lines(),
                        stack_.depth_after(count(end.last_line), last_line_depth, count(end.lines)));
-        end_.depth = stack_.depth();
+        keeping_->end.depth = stack_.depth();
         take_bottoms_from_last_line(all);
     } else {
         stack_.move_to(stack_.lines(), end.depth);
@@ -191,7 +191,7 @@ bool LineFlow::meets_earlier(std::size_t first)
 std::size_t LineFlow::byte_before(std::size_t number)
 {
     if (number < text_.known().offset)
-        text_.know(kept_.latest_at_or_before(number));
+        text_.know(kept().latest_at_or_before(number));
     return text_.byte_of(number);
 }
 
@@ -202,20 +202,21 @@ void LineFlow::end_kept_measure()
     if (scanning()) {
         const std::size_t count = text_.start() + text_.size();
         const std::size_t tail = count - std::min(count, MeasureTakeUp::kTailChars);
-        take_up_.end_scans(scans_.whole(), scans_.cut(),
-                           {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)},
-                           end_.scans);
+        take_up().end_scans(
+            scans_.whole(), scans_.cut(),
+            {.span = 0, .offset = static_cast<std::uint32_t>(tail), .byte = byte_before(tail)},
+            keeping_->end.scans);
     }
-    end_.lines = stack_.lines();
-    end_.depth = stack_.depth();
-    end_.last_line = stack_.last_line_lines();
-    end_.shift = {};
+    keeping_->end.lines = stack_.lines();
+    keeping_->end.depth = stack_.depth();
+    keeping_->end.last_line = stack_.last_line_lines();
+    keeping_->end.shift = {};
     const MeasureFinds last = take_finds(pass_.scope, even_since_place_);
-    end_.last = last;
-    kept_.keep_waiting(paragraph_.spans.front().text.size());
-    MeasureFinds all = kept_.found();
+    keeping_->end.last = last;
+    kept().keep_waiting(paragraph_.spans.front().text.size());
+    MeasureFinds all = kept().found();
     all.add(last);
-    if (bottoms_from_last_)
+    if (keeping_->bottoms_from_last)
         take_bottoms_from_last_line(all);
     put_finds(pass_.scope, all);
 }
@@ -240,9 +241,9 @@ bool LineFlow::bound_reached(std::size_t lines_before) const
 
 void LineFlow::keep_measure(const MeasureResumes::Key& key, std::size_t lines_before)
 {
-    if (take_up_.earlier())
-        pass_.caches.work.lines_broken_after_edits += stack_.lines() - lines_before - lines_taken_;
-    if (stopped_) {
+    if (take_up().earlier())
+        pass_.caches.work.lines_broken_after_edits += stack_.lines() - lines_before - keeping_->lines_taken;
+    if (keeping_->stopped) {
         MeasureBound& bound = *pass_.scope.measure_bound;
         bound.stopped = true;
         bound.any_stopped = true;
@@ -251,21 +252,21 @@ void LineFlow::keep_measure(const MeasureResumes::Key& key, std::size_t lines_be
             marks_addresses_ = marks_addresses(paragraph_);
         pass_.caches.measure_resumes.store({.key = key,
                                             .text = paragraph_.spans.front().text,
-                                            .places = kept_.take(),
+                                            .places = kept().take(),
                                             .marks_addresses = *marks_addresses_,
                                             .unfinished = true});
         return;
     }
-    if (!take_up_.met())
+    if (!take_up().met())
         end_kept_measure();
-    scans_.settle_kept(take_up_.scans_all(), end_.scans);
+    scans_.settle_kept(take_up().scans_all(), keeping_->end.scans);
     if (!marks_addresses_)
         marks_addresses_ = marks_addresses(paragraph_);
     pass_.caches.measure_resumes.store({.key = key,
                                         .text = paragraph_.spans.front().text,
-                                        .places = kept_.take(),
-                                        .scans = std::move(take_up_.scan_places()),
-                                        .end = std::move(end_),
+                                        .places = kept().take(),
+                                        .scans = std::move(take_up().scan_places()),
+                                        .end = std::move(keeping_->end),
                                         .marks_addresses = *marks_addresses_});
 }
 

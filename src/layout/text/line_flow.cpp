@@ -221,15 +221,23 @@ inline void LineFlow::break_ahead(LineTable& table, TableFrontier& frontier, std
     // The narrowest forms asked for beside the lines are read from the same characters, window by window.
     scans_.ask(pass_, paragraph_, column());
     // A measure of a long text that was measured before an edit goes on from the last of its places
-    // before the edit, and meets the lines broken then after it.
-    if (resumes && take_up_earlier(*resumes))
-        return true;
+    // before the edit, and meets the lines broken then after it. The part that keeps places is made only
+    // for such a measure, and for one whose text is not read whole at once.
+    const MeasureResumes::Kept* const earlier =
+        resumes ? pass_.caches.measure_resumes.find(*resumes) : nullptr;
+    if (earlier) {
+        keeping_.emplace(pass_, paragraph_, column().width);
+        if (take_up_earlier(*earlier))
+            return true;
+    }
     keeps_places_ = resumes.has_value();
     read_more();
     // A text read whole at once keeps no places, and its scans read it as it was read.
     if (keeps_places_ && !text_.unread()) {
         keeps_places_ = false;
         feed_scans(text_.size());
+    } else if (keeps_places_ && !keeping_) {
+        keeping_.emplace(pass_, paragraph_, column().width);
     }
     return false;
 }
@@ -398,12 +406,13 @@ void LineFlow::feed_scans(std::size_t end)
         scans_.read_whole_text(text_.chars(), end);
         return;
     }
-    while (scanning() && keeps_places_ && take_up_.earlier()) {
-        const std::optional<std::size_t> target = take_up_.next_scan_target(text_.start() + scans_.scanned());
+    while (scanning() && keeps_places_ && take_up().earlier()) {
+        const std::optional<std::size_t> target =
+            take_up().next_scan_target(text_.start() + scans_.scanned());
         if (!target || *target > text_.start() + end)
             break;
         scans_.read_to(text_.chars(), *target - text_.start());
-        take_up_.scans_meet_earlier(*target, scans_.whole(), scans_.cut(), end_.scans);
+        take_up().scans_meet_earlier(*target, scans_.whole(), scans_.cut(), keeping_->end.scans);
     }
     if (scanning())
         scans_.read_to(text_.chars(), end);

@@ -119,11 +119,11 @@ private:
     void add_quiet_cut_lines(LineSetter& setter, BreakRooms* rooms);
 
     // The measure that keeps its places.
-    /// Takes up the measure kept of the text before an edit: goes on from its last place that the edit
-    /// leaves as it was, and looks for its places after the edit to meet. False where it goes on from none;
-    /// the measure kept stays found then, and the measure from the text's start meets its places after the
-    /// edit as this one would, as a letter at the start does.
-    bool take_up_earlier(const MeasureResumes::Key& key);
+    /// Takes up `earlier`, the measure kept of the text before an edit: goes on from its last place that the
+    /// edit leaves as it was, and looks for its places after the edit to meet. False where it goes on from
+    /// none; the measure kept stays found then, and the measure from the text's start meets its places after
+    /// the edit as this one would, as a letter at the start does.
+    bool take_up_earlier(const MeasureResumes::Kept& earlier);
     /// At the start of a line of a measure that keeps its places: notes a place every few thousand
     /// characters, and meets the lines of the measure before an edit where one begins where one of those
     /// began, or takes its even lines after a place at this depth and goes on after them, from `first` on
@@ -138,7 +138,7 @@ private:
     bool meets_earlier(std::size_t first);
     /// Whether scans of the narrowest forms are read beside the lines, and have not yet met those of the
     /// measure before an edit.
-    bool scanning() const { return scans_.any() && !take_up_.scans_met(); }
+    bool scanning() const { return scans_.any() && !(keeping_ && take_up().scans_met()); }
     /// Where a character that may come before the last one told its byte begins: counted from the latest
     /// place before it.
     std::size_t byte_before(std::size_t number);
@@ -162,33 +162,46 @@ private:
 
     // A measure of a long text keeps its places for the next measure after an edit. That is a state of the
     // procedure, not a mode its caller picks: it keeps them where `resume_key` tells it may, or where it
-    // took up the measure before an edit, and stops where its text is read whole at once. The fields below
-    // are this state: the places, what it found up to the last of them, how it ended, and the measure kept
-    // of the text before the edit.
+    // took up the measure before an edit, and stops where its text is read whole at once. Its part below is
+    // made only where there is a measure before an edit to take up, or the text is not read whole at once,
+    // as a cell's few lines, which most paragraphs are, keep none: the places, what it found up to the last
+    // of them, how it ended, and the measure kept of the text before the edit.
+    struct Keeping {
+        Keeping(Pass& pass, const Paragraph& paragraph, double width) : take_up(pass, paragraph, width) {}
+
+        KeptPlaces kept;
+        MeasureEnd end;
+        std::size_t last_line = std::numeric_limits<std::size_t>::max();
+        /// Of the measure kept of the text before an edit, and the scans' places of this one.
+        MeasureTakeUp take_up;
+        /// What was found of how deep lines reach came in part from lines that moved since: the last line
+        /// tells.
+        bool bottoms_from_last = false;
+        /// The lines taken from the measure before an edit, which were not broken.
+        std::size_t lines_taken = 0;
+        /// Whether it stopped at a place within its layout's bound before its text ended.
+        bool stopped = false;
+    };
+    /// Made where the measure may keep its places; `keeps_places_` tells whether it still does.
+    std::optional<Keeping> keeping_;
     bool keeps_places_ = false;
-    KeptPlaces kept_;
-    MeasureEnd end_;
-    std::size_t last_line_ = std::numeric_limits<std::size_t>::max();
-    /// Of the measure kept of the text before an edit, and the scans' places of this one.
-    MeasureTakeUp take_up_{pass_, paragraph_, stack_.column().width};
+    KeptPlaces& kept() { return keeping_->kept; }
+    MeasureTakeUp& take_up() { return keeping_->take_up; }
+    const MeasureTakeUp& take_up() const { return keeping_->take_up; }
     /// Whether the text may hold a bare address, or a link that a picture may be shown for; a measure of a
     /// long text tells it from the measure before an edit, as a text without "://" gets none but from the
     /// edit, rather than read it through. Unknown until a measure keeps its places or takes them up.
     std::optional<bool> marks_addresses_;
     /// The glyphs of the text stand on their lines' baselines, in the font of its one run: a fact of the
     /// paragraph, which the measure before an edit must share for its lines to be met or taken.
-    const bool uniform_ =
-        paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
-    /// What was found of how deep lines reach came in part from lines that moved since: the last line tells.
-    bool bottoms_from_last_ = false;
-    /// Whether the lines since the last place cut a word evenly; and the lines taken from the measure before
-    /// an edit so, which were not broken.
+    bool uniform() const
+    {
+        return paragraph_.spans.size() == 1 && paragraph_.spans.front().kind != InlineKind::FootnoteRef;
+    }
+    /// Whether the lines since the last place cut a word evenly.
     EvenCuts even_since_place_;
-    std::size_t lines_taken_ = 0;
-    /// The lines above where this measure began to break, and whether it stopped at a place within its
-    /// layout's bound before its text ended.
+    /// The lines above where this measure began to break.
     std::size_t lines_before_ = 0;
-    bool stopped_ = false;
 };
 
 }  // namespace quorvel::flow

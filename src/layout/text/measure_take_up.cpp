@@ -66,12 +66,10 @@ std::optional<NarrowestScan> kept_scan(const std::optional<NarrowestScan>& scan)
 
 }  // namespace
 
-std::optional<std::size_t> MeasureTakeUp::find(const MeasureResumes::Key& key, bool uniform,
+std::optional<std::size_t> MeasureTakeUp::find(const MeasureResumes::Kept& earlier, bool uniform,
                                                std::optional<bool>& marks_addresses)
 {
-    earlier_ = pass_.caches.measure_resumes.find(key);
-    if (!earlier_)
-        return std::nullopt;
+    earlier_ = &earlier;
     const MeasurePlaces& places = earlier_->places;
     const SpanText& text = paragraph_.spans.front().text;
     const SpanText& was = earlier_->text;

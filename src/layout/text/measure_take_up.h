@@ -62,10 +62,10 @@ public:
     MeasureTakeUp(const MeasureTakeUp&) = delete;
     MeasureTakeUp& operator=(const MeasureTakeUp&) = delete;
 
-    /// Finds the measure kept for `key` of the text before the edit, and the last of its places that the
-    /// edit leaves as it was, to go on from; nothing where it goes on from none. Where the earlier measure
-    /// held no "://" and the edit brings none, sets `marks_addresses` false.
-    std::optional<std::size_t> find(const MeasureResumes::Key& key, bool uniform,
+    /// Takes up `earlier`, the measure kept of the text before the edit, and finds the last of its places
+    /// that the edit leaves as it was, to go on from; nothing where it goes on from none. Where the earlier
+    /// measure held no "://" and the edit brings none, sets `marks_addresses` false.
+    std::optional<std::size_t> find(const MeasureResumes::Kept& earlier, bool uniform,
                                     std::optional<bool>& marks_addresses);
 
     /// Takes up the scans of the narrowest forms kept before the edit where they stood last at or before the
