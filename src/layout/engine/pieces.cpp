@@ -30,11 +30,11 @@ void move_down(std::vector<Record>& records, std::size_t& first, double top)
     first = end;
 }
 
-/// Sets what a piece laid out from 0 put out where the piece stands, and leaves `start` where the next
-/// piece begins.
+/// Sets what a piece laid out from 0 put out where the piece stands, but for its glyphs, which it holds
+/// itself (`share_own_glyphs`), and leaves `start` where the next piece begins.
 void set_piece_at(LayoutResult& out, PieceStart& start, double top)
 {
-    move_down(out.glyphs, start.glyphs, top);
+    start.glyphs = out.glyphs.size();
     move_down(out.line_starts, start.line_starts, top);
     move_down(out.images, start.images, top);
     move_down(out.math, start.math, top);
@@ -47,19 +47,26 @@ void set_piece_at(LayoutResult& out, PieceStart& start, double top)
     start.boxes = out.boxes.mark();
 }
 
-/// Gives the piece last put out a copy of the glyphs that it put out from the column's `first` on, each y
-/// from its top and each link from its first, which it is summed up from while the column still holds them
-/// too.
-void share_own_glyphs(LayoutResult& out, std::size_t first, std::uint32_t link_base)
+/// Gives the piece last put out a copy of the glyphs that it put out, laid out from 0, from the column's
+/// `first` on, each y rounded to ticks from its top and each link from its first, and leaves in `runs` the
+/// lines of them as the page breaks cut them, found in the same walk.
+void share_own_glyphs(LayoutResult& out, std::size_t first, std::uint32_t link_base,
+                      std::vector<BaselineRun>& runs)
 {
     PieceLines& piece = out.piece_lines.back();
     const auto from = out.glyphs.begin() + static_cast<std::ptrdiff_t>(first);
     auto glyphs = std::make_shared<std::vector<PositionedGlyph>>(from, out.glyphs.end());
-    // Both are whole numbers of ticks, so the glyphs stand from the top exactly as the piece set them.
+    runs.clear();
+    // The top is a whole number of ticks as each y is, so that a glyph stands in the column exactly at its y
+    // from the top plus the top.
+    const PositionedGlyph* previous = nullptr;
     for (PositionedGlyph& glyph : *glyphs) {
-        glyph.y -= piece.top;
+        glyph.y = to_ticks(glyph.y);
         if (glyph.link != 0)
             glyph.link = glyph.link - link_base;
+        if (begins_run(previous, glyph))
+            runs.push_back({glyph.y, glyph.role, static_cast<std::uint32_t>(&glyph - glyphs->data())});
+        previous = &glyph;
     }
     piece.glyphs = std::move(glyphs);
     piece.loose_before = static_cast<std::uint32_t>(first);
@@ -130,6 +137,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     const auto number = [&] { return held + static_cast<std::uint32_t>(pass.out->glyphs.size()); };
     pass.piece_top = top;
     pass.glyphs_held = held;
+    std::vector<BaselineRun> runs;
     for (std::size_t index = 0; index < ids.size(); ++index) {
         if (index == first) {
             if (const std::optional<double> height = kept.take_over(pass, ids, index, top, number())) {
@@ -150,14 +158,14 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         set_piece_at(*pass.out, start, top);
         pass.out->piece_lines.push_back(piece_lines_of(*pass.out, began, top));
         const std::uint32_t first_number = held + static_cast<std::uint32_t>(began.glyphs);
-        share_own_glyphs(*pass.out, began.glyphs, static_cast<std::uint32_t>(began.links));
+        share_own_glyphs(*pass.out, began.glyphs, static_cast<std::uint32_t>(began.links), runs);
         pass.caches.set_paragraphs.hand_to_piece(pass.out->piece_lines.back().glyphs, first_number,
                                                  static_cast<std::uint32_t>(began.links));
         ++pass.caches.work.pieces_laid_out;
         const double height = to_ticks(within);
         // A piece that is kept holds its summary for the pages among its records, and any other one apart.
-        if (index != first || !kept.keep(pass, ids, index, began, top, height))
-            pass.out->piece_lines.back().summary = summary_of(*pass.out, pass.out->piece_lines.back());
+        if (index != first || !kept.keep(pass, ids, index, began, top, height, runs))
+            pass.out->piece_lines.back().summary = summary_of(*pass.out, pass.out->piece_lines.back(), runs);
         hold_own_glyphs(*pass.out, first_number);
         held += pass.out->piece_lines.back().glyph_count;
         pass.glyphs_held = held;

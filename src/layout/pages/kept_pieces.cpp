@@ -161,17 +161,6 @@ std::span<const Record> added(const std::vector<Record>& records, const PieceLin
     return std::span(records).subspan(stretch.first, stretch.count);
 }
 
-std::span<const PositionedGlyph> glyphs_of(const LayoutResult& out, const PieceLines& lines)
-{
-    return std::span(out.glyphs).subspan(lines.first_glyph, lines.glyph_count);
-}
-
-/// The lines as the page breaks cut them: a run on one baseline in one role.
-bool begins_run(const PositionedGlyph* previous, const PositionedGlyph& glyph)
-{
-    return !previous || previous->y != glyph.y || previous->role != glyph.role;
-}
-
 bool across(const auto& box)
 {
     return box.w > box.h;
@@ -179,38 +168,27 @@ bool across(const auto& box)
 
 }  // namespace
 
-PieceSummary::Counts summary_counts(const LayoutResult& out, const PieceLines& lines)
+PieceSummary::Counts summary_counts(const LayoutResult& out, const PieceLines& lines,
+                                    std::span<const BaselineRun> runs)
 {
     const auto count_across = [](const auto& boxes) {
         return static_cast<std::uint32_t>(
             std::ranges::count_if(boxes, [](const auto& box) { return across(box); }));
     };
-    PieceSummary::Counts counts{
-        .line_starts = lines.stretches[static_cast<std::size_t>(PagedList::line_starts)].count,
-        .pictures = lines.stretches[static_cast<std::size_t>(PagedList::images)].count,
-        .formulas = lines.stretches[static_cast<std::size_t>(PagedList::math)].count,
-        .across = {count_across(added(out.rules, lines, PagedList::rules)),
-                   count_across(added(out.table_rules, lines, PagedList::table_rules)),
-                   count_across(added(out.role_rules, lines, PagedList::role_rules))}};
-    const PositionedGlyph* previous = nullptr;
-    for (const PositionedGlyph& glyph : glyphs_of(out, lines)) {
-        counts.runs += begins_run(previous, glyph) ? 1 : 0;
-        previous = &glyph;
-    }
-    return counts;
+    return {.runs = static_cast<std::uint32_t>(runs.size()),
+            .line_starts = lines.stretches[static_cast<std::size_t>(PagedList::line_starts)].count,
+            .pictures = lines.stretches[static_cast<std::size_t>(PagedList::images)].count,
+            .formulas = lines.stretches[static_cast<std::size_t>(PagedList::math)].count,
+            .across = {count_across(added(out.rules, lines, PagedList::rules)),
+                       count_across(added(out.table_rules, lines, PagedList::table_rules)),
+                       count_across(added(out.role_rules, lines, PagedList::role_rules))}};
 }
 
-void write_summary(PieceSummary& summary, const LayoutResult& out, const PieceLines& lines)
+void write_summary(PieceSummary& summary, const LayoutResult& out, const PieceLines& lines,
+                   std::span<const BaselineRun> runs)
 {
     const double top = lines.top;
-    std::size_t run = 0;
-    const PositionedGlyph* previous = nullptr;
-    for (const PositionedGlyph& glyph : glyphs_of(out, lines)) {
-        if (begins_run(previous, glyph))
-            summary.runs()[run++] = {glyph.y - top, glyph.role,
-                                     static_cast<std::uint32_t>(&glyph - glyphs_of(out, lines).data())};
-        previous = &glyph;
-    }
+    std::ranges::copy(runs, summary.runs().begin());
     std::ranges::transform(added(out.line_starts, lines, PagedList::line_starts),
                            summary.line_starts().begin(),
                            [&](const LineStart& line) { return line.y - top; });
@@ -243,11 +221,11 @@ void write_summary(PieceSummary& summary, const LayoutResult& out, const PieceLi
     keep_across(added(out.role_rules, lines, PagedList::role_rules), summary.across(2));
 }
 
-PieceSummary summary_of(const LayoutResult& out, const PieceLines& lines)
+PieceSummary summary_of(const LayoutResult& out, const PieceLines& lines, std::span<const BaselineRun> runs)
 {
-    const PieceSummary::Counts counts = summary_counts(out, lines);
+    const PieceSummary::Counts counts = summary_counts(out, lines, runs);
     PieceSummary summary(shared_bytes(PieceSummary::size_for(counts)), counts);
-    write_summary(summary, out, lines);
+    write_summary(summary, out, lines, runs);
     return summary;
 }
 
@@ -387,7 +365,7 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
 }
 
 bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index,
-                      const PieceStart& start, double top, double height)
+                      const PieceStart& start, double top, double height, std::span<const BaselineRun> runs)
 {
     OfView& of_view = views_.back();
     const LayoutResult& out = *pass.out;
@@ -427,9 +405,9 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
         if (counts.role_box_ends[list] > (list == 0 ? 0 : counts.role_box_ends[list - 1]))
             piece.lists_added |= 1U << (std::size(kBoxLists) + list);
     PieceLines& lines = pass.out->piece_lines.back();
-    piece.records = PieceRecords(counts, summary_counts(out, lines));
+    piece.records = PieceRecords(counts, summary_counts(out, lines, runs));
     lines.summary = piece.records.summary();
-    write_summary(lines.summary, out, lines);
+    write_summary(lines.summary, out, lines, runs);
     piece.summary = lines.summary;
     // Read whole: the rows of a table are a run, whose boxes take their place across the page from it. The
     // piece taken over adds them as boxes of their own, which read alike, as the pages cut from it do.

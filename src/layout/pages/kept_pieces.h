@@ -155,9 +155,10 @@ public:
 
     /// Keeps the piece of the block `ids[index]` just set at `top`, which put out what follows `start` and
     /// whose lines for the pages are the last, with the glyphs it holds, where it may be taken over, and
-    /// writes its summary for the pages into its records. False where it is not kept, and has no summary yet.
+    /// writes its summary for the pages, with `runs`, the lines of its glyphs, into its records. False where
+    /// it is not kept, and has no summary yet.
     bool keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
-              double top, double height);
+              double top, double height, std::span<const BaselineRun> runs);
 
     /// Lets the pieces of the pass's view that it neither took over nor kept go.
     void end_pass();

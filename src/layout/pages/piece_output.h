@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "layout/layout_result.h"
@@ -78,14 +79,24 @@ std::shared_ptr<std::byte> shared_bytes(std::size_t size);
 /// without its summary.
 PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, double top);
 
-/// How many lines and records of each kind the summary of a piece's glyphs and records holds.
-PieceSummary::Counts summary_counts(const LayoutResult& out, const PieceLines& lines);
+/// Whether a glyph after `previous` (none for the first) begins a line as the page breaks cut them: a run
+/// on one baseline in one role.
+inline bool begins_run(const PositionedGlyph* previous, const PositionedGlyph& glyph)
+{
+    return !previous || previous->y != glyph.y || previous->role != glyph.role;
+}
 
-/// Writes the summary of a piece's glyphs and records, each y from its top, into room for `summary_counts`.
-void write_summary(PieceSummary& summary, const LayoutResult& out, const PieceLines& lines);
+/// How many lines and records of each kind the summary of a piece's records and `runs`, the lines of its
+/// glyphs, holds.
+PieceSummary::Counts summary_counts(const LayoutResult& out, const PieceLines& lines,
+                                    std::span<const BaselineRun> runs);
 
-/// The summary of a piece's glyphs and records in a block of its own.
-PieceSummary summary_of(const LayoutResult& out, const PieceLines& lines);
+/// Writes the summary of a piece's records and `runs`, each y from its top, into room for `summary_counts`.
+void write_summary(PieceSummary& summary, const LayoutResult& out, const PieceLines& lines,
+                   std::span<const BaselineRun> runs);
+
+/// The summary of a piece's records and `runs` in a block of its own.
+PieceSummary summary_of(const LayoutResult& out, const PieceLines& lines, std::span<const BaselineRun> runs);
 
 /// Where the records that a piece added to each list of `PagedList` stand, from how long the lists were
 /// before it.
