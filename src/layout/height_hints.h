@@ -239,6 +239,8 @@ public:
         float x = 0;  ///< Of the column that they stood in.
         float width = 0;
         bool plain_lines = false;
+        /// It holds runs of estimates that only a layout asking for them makes (`Run::settles_later`).
+        bool settles_later = false;
         SteppedBoxes boxes;
         SteppedHolders holders;
     };

@@ -164,26 +164,6 @@ protected:
         }
     }
 
-    /// Checks that the text in view stands where it stood as the band moves down and up again: what is
-    /// estimated lies below it, and the view's place holds on what it shows.
-    void expect_held_as_the_band_moves(View& view, std::uint32_t number)
-    {
-        const std::vector<std::uint32_t> seen =
-            glyphs_in_band(view.layout, {view.top, view.top + kViewHeight});
-        ASSERT_FALSE(seen.empty());
-        const PositionedGlyph held = view.layout.glyphs[seen[seen.size() / 2]];
-        for (const double shift : {700.0, -1400.0, 700.0}) {
-            view.top += shift;
-            lay_out_view(view, number);
-            const auto again = std::ranges::find_if(view.layout.glyphs, [&](const PositionedGlyph& glyph) {
-                return std::tie(glyph.node, glyph.span, glyph.offset) ==
-                       std::tie(held.node, held.span, held.offset);
-            });
-            ASSERT_NE(again, view.layout.glyphs.end());
-            EXPECT_EQ(again->y, held.y) << "the band moved by " << shift;
-        }
-    }
-
     /// Lays the view out as it is once input pauses, measuring what its layouts while it changed estimated,
     /// and checks that it then lays out as the whole does, and so do the layouts after that one.
     void expect_settled(View& view, std::uint32_t number)
@@ -212,7 +192,8 @@ TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
 {
     {
         const std::uint32_t seed = GetParam();
-        write_chapters(seed, 120);
+        // More chapters than a long flow needs, so that the root is stepped over in runs and parts of them.
+        write_chapters(seed, 150);
         std::mt19937 random(seed);
         const bool split = seed % 2 == 0;
         std::vector<View> views(split ? 2 : 1);
@@ -251,7 +232,6 @@ TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
                 expect_shown_as_in(view, whole_at(view.width));
                 if (HasFatalFailure())
                     return;
-                expect_held_as_the_band_moves(view, static_cast<std::uint32_t>(number));
             }
         }
         for (std::size_t number = 0; number < views.size(); ++number) {

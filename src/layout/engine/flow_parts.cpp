@@ -125,6 +125,11 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     const bool same_flow = part.fitted.flow_size == here.flow_size &&
                            (before == here.document || (hints.unchanged_since(before, part.parent) &&
                                                         unchanged(begin - 1) && unchanged(part.end)));
+    // One that holds estimates which only a layout asking for them makes gives way to one that measures, and
+    // above the band to the blocks laid out, as the text in view stands on them.
+    if (part.settles_later &&
+        (!pass.request.estimate_holders || !pass.band().limited() || y <= pass.band().band_bottom()))
+        return false;
     if (!same_flow || here.document == 0 || part.end > ids.size() || part.x != static_cast<float>(column.x) ||
         part.width != kept_width(column) || part.plain_lines != pass.doc.plain_lines ||
         pass.floats.any_below(y) || !holders_noted(pass, part.holders))
@@ -153,6 +158,8 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
                     .end = static_cast<std::uint32_t>(out.stepped_over.size()),
                     .layout = out.generation};
     part.fitted = here;
+    pass.out->settles_later |= part.settles_later;
+    pass.settling_steps += part.settles_later ? 1 : 0;
     return true;
 }
 
@@ -176,6 +183,7 @@ void SteppedParts::ends(const Pass& pass, std::size_t begin, double y)
                           .x = static_cast<float>(column_.x),
                           .width = kept_width(column_),
                           .plain_lines = plain_lines_,
+                          .settles_later = pass.settling_steps != so_far_.settling_steps,
                           .boxes = boxes,
                           .holders = {.first = so_far_.first_holder,
                                       .end = static_cast<std::uint32_t>(pass.out->stepped_over.size()),

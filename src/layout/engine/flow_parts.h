@@ -30,7 +30,8 @@ struct PartSoFar {
     std::size_t begin = 0;
     double top = 0;
     SteppedBoxes boxes;
-    std::uint32_t first_holder = 0;  ///< The first note of a block that holds others from here on.
+    std::uint32_t first_holder = 0;    ///< The first note of a block that holds others from here on.
+    std::uint32_t settling_steps = 0;  ///< Of the pass, where it begins.
 };
 
 /// A part that would begin with the block `begin`, at `y`.
@@ -42,7 +43,8 @@ inline PartSoFar part_from(const Pass& pass, std::size_t begin, double y)
             .top = y,
             .boxes = {.first = static_cast<std::uint32_t>(boxes.size()),
                       .first_run = static_cast<std::uint32_t>(boxes.runs().size())},
-            .first_holder = static_cast<std::uint32_t>(pass.out->stepped_over.size())};
+            .first_holder = static_cast<std::uint32_t>(pass.out->stepped_over.size()),
+            .settling_steps = pass.settling_steps};
 }
 
 /// The parts of one flow that a layout stepped over, to keep for the next one.

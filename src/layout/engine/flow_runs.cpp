@@ -29,6 +29,13 @@ bool measured_at(const HeightHints& hints, NodeId id, float width)
     return hint && hint->measured() && hint->width == width;
 }
 
+/// Whether a block from `y` lies below the band.
+bool below_band(const Pass& pass, double y)
+{
+    const LayoutViewport band = pass.band();
+    return band.limited() && y > band.band_bottom();
+}
+
 /// The most blocks that a run holds.
 constexpr std::size_t kLongestRun = 128;
 
@@ -142,12 +149,14 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
     ++pass.caches.work.runs_stepped;
     LayoutResult& out = *pass.out;
     out.settles_later |= run.settles_later;
+    pass.settling_steps += run.settles_later ? 1 : 0;
     const double top = y;
     if (!pass.first_inside)
         pass.first_inside = top;
     const double bottom = run_bottom(run, top);
-    // Most runs lie far out of the band, and the few that reach into it are laid out block by block.
-    if (pass.in_band(top, bottom))
+    // Most runs lie far out of the band, and the few that reach into it are laid out block by block; so are
+    // those of estimates of blocks that hold others above it, as the text in view stands on them.
+    if (pass.in_band(top, bottom) || (run.settles_later && !below_band(pass, top)))
         return std::nullopt;
     note_holders(out.stepped_over, run);
     out.partial = true;

@@ -285,6 +285,9 @@ struct Pass {
     /// Of the blocks that the pass measured, or stepped over on hints of the width it lays them out at, for
     /// those that were not measured there.
     Estimates estimates{};
+    /// How many runs, or parts of them, of estimates that only a layout asking for them makes it stepped
+    /// over, so that a part that holds any says so.
+    std::uint32_t settling_steps = 0;
 
     double em() const { return static_cast<double>(fonts.body_size()); }
     double scaled(double pixels) const { return pixels * settings.ui_scale; }
