@@ -50,6 +50,8 @@ struct LayoutWork {
     /// The times a paragraph in the band that could be kept as it was set was set anew, rather than placed
     /// again.
     std::size_t paragraphs_set = 0;
+    /// The blocks whose text was read to learn how high a line of their kind stands, for estimates.
+    std::size_t blocks_read_for_estimates = 0;
     /// The pieces of a long column cut into pages that were laid out, each from a top of its own.
     std::size_t pieces_laid_out = 0;
     /// The pieces of such a column that no edit reached, taken over from the pages before where they stand.

@@ -242,6 +242,31 @@ TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
     }
 }
 
+// A layout that estimates the blocks it has not measured but not those that hold others, as a floating
+// window's of a long thread does, reads the text of a few blocks of each kind to learn from, not the whole
+// text of the quotes and sections that hold its band, at each letter.
+TEST_F(WidthSteps, ALayoutThatStepsOverNoHoldersReadsFewBlocksToLearnFrom)
+{
+    request.estimate_holders = false;
+    // The messages of a thread, in a section within a quote.
+    const NodeId holder = add(add(root, Quote), Section);
+    for (int message = 0; message < 20'000; ++message)
+        add(holder, Paragraph, "A reply of a few words, number " + std::to_string(message) + ".");
+    View view;
+    lay_out_view(view, 0);
+    view.top = std::floor(view.layout.height / 2);
+    lay_out_view(view, 0);
+    for (int letter = 0; letter < 3; ++letter) {
+        const std::vector<std::uint32_t> seen =
+            glyphs_in_band(view.layout, {view.top, view.top + kViewHeight});
+        ASSERT_FALSE(seen.empty());
+        doc.edit(view.layout.glyphs[seen.front()].node).spans.back().text += "a";
+        const std::size_t read = engine.work().blocks_read_for_estimates;
+        lay_out_view(view, 0);
+        EXPECT_LT(engine.work().blocks_read_for_estimates - read, 200u) << "letter " << letter;
+    }
+}
+
 // Odd seeds step one view, even ones two side by side.
 INSTANTIATE_TEST_SUITE_P(Seeds, WidthSteps, testing::Values(1u, 2u, 3u, 4u));
 

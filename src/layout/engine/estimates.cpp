@@ -6,15 +6,17 @@
 #include <vector>
 
 #include "document/folds.h"
+#include "layout/engine/caches.h"
 #include "layout/engine/pass.h"
 
 namespace quorvel::flow {
 namespace {
 
 /// How many lines the text of a block, and of all the blocks inside it, takes at `letters_per_line`.
-double lines_of(const Document& doc, const Node& block, double letters_per_line)
+double lines_of(const Document& doc, const Node& block, double letters_per_line, std::size_t& read)
 {
     const auto lines_of_own = [&](const Node& node) {
+        ++read;
         std::size_t letters = 0;
         for (const InlineSpan& span : node.spans)
             letters += span.text.size();
@@ -62,6 +64,11 @@ void Estimates::learn(const Pass& pass, const Node& node, float width, const Est
 {
     if (measured.advance < 1 || measured.box_h <= 0)
         return;
+    // Only a pass that may step over a block that holds others on an estimate learns from one, for its
+    // lines are all the text inside it: the block that holds the band, such as a long thread's, would be
+    // read whole at every letter.
+    if (!node.children.empty() && !pass.request.estimate_holders)
+        return;
     const std::size_t found = find(node, width);
     if (found < models_.size() && models_[found].learnt >= kMostLearnt)
         return;
@@ -70,7 +77,8 @@ void Estimates::learn(const Pass& pass, const Node& node, float width, const Est
                        : models_.emplace_back(
                              Model{.kind = node.kind, .level = node.level, .width = width, .form = measured});
     ++model.learnt;
-    model.lines += lines_of(pass.doc, node, letters_per_line(pass, width));
+    model.lines +=
+        lines_of(pass.doc, node, letters_per_line(pass, width), pass.caches.work.blocks_read_for_estimates);
     model.height += measured.box_h;
 }
 
@@ -86,7 +94,8 @@ std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const N
     const Model& model = models_[found];
     const double per_line = model.height / model.lines;
     const double spacing = model.form.advance - model.form.box_h;
-    const double lines = lines_of(pass.doc, node, letters_per_line(pass, width));
+    const double lines =
+        lines_of(pass.doc, node, letters_per_line(pass, width), pass.caches.work.blocks_read_for_estimates);
     return estimated_form(model.form, std::max(1.0, spacing + lines * per_line));
 }
 
