@@ -62,7 +62,10 @@ std::size_t Estimates::find(const Node& node, float width) const
 
 void Estimates::learn(const Pass& pass, const Node& node, float width, const Estimate& measured)
 {
-    if (measured.advance < 1 || measured.box_h <= 0)
+    // A pass that takes no estimate, or a measure of a cell or an aside, whose flows are never stepped over
+    // on one, has nothing to learn for: a table of many columns would look for a model of each cell's width.
+    if (measured.advance < 1 || measured.box_h <= 0 || !pass.request.estimate_unmeasured ||
+        pass.scope.measuring)
         return;
     // Only a pass that may step over a block that holds others on an estimate learns from one, for its
     // lines are all the text inside it: the block that holds the band, such as a long thread's, would be
