@@ -26,6 +26,16 @@
 namespace quorvel {
 namespace {
 
+/// The formulas of a layout that stand in the band of 600 pixels from `top`, in the layout's order.
+std::vector<const PositionedMath*> formulas_in_band(const LayoutResult& laid, double top)
+{
+    std::vector<const PositionedMath*> found;
+    for (const PositionedMath& formula : laid.math)
+        if (formula.y >= top && formula.y < top + 600)
+            found.push_back(&formula);
+    return found;
+}
+
 using enum NodeKind;
 
 class Viewport : public EngineFixture {
@@ -82,15 +92,8 @@ protected:
             ASSERT_NEAR(a.y, b.y, apart) << "glyph " << i << " at " << top;
             ASSERT_EQ(a.link ? result.links[a.link - 1] : "", b.link ? anew.links[b.link - 1] : "");
         }
-        const auto in_band = [&](const LayoutResult& laid) {
-            std::vector<const PositionedMath*> found;
-            for (const PositionedMath& formula : laid.math)
-                if (formula.y >= top && formula.y < top + 600)
-                    found.push_back(&formula);
-            return found;
-        };
-        const std::vector<const PositionedMath*> formulas = in_band(result);
-        const std::vector<const PositionedMath*> set = in_band(anew);
+        const std::vector<const PositionedMath*> formulas = formulas_in_band(result, top);
+        const std::vector<const PositionedMath*> set = formulas_in_band(anew, top);
         ASSERT_EQ(formulas.size(), set.size()) << "at " << top;
         for (std::size_t i = 0; i < formulas.size(); ++i) {
             const PositionedMath& a = *formulas[i];
@@ -1036,15 +1039,8 @@ protected:
         LayoutRequest everything = request;
         everything.viewport = {};
         const LayoutResult full = fresh.layout(doc, everything);
-        const auto in_band = [&](const LayoutResult& laid) {
-            std::vector<const PositionedMath*> found;
-            for (const PositionedMath& formula : laid.math)
-                if (formula.y >= top && formula.y < top + 600)
-                    found.push_back(&formula);
-            return found;
-        };
-        const std::vector<const PositionedMath*> seen = in_band(result);
-        const std::vector<const PositionedMath*> expected = in_band(full);
+        const std::vector<const PositionedMath*> seen = formulas_in_band(result, top);
+        const std::vector<const PositionedMath*> expected = formulas_in_band(full, top);
         ASSERT_EQ(seen.size(), expected.size()) << "at " << top;
         for (std::size_t i = 0; i < seen.size(); ++i) {
             const PositionedMath& a = *seen[i];
