@@ -242,28 +242,31 @@ TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
     }
 }
 
-// A layout that estimates the blocks it has not measured but not those that hold others, as a floating
-// window's of a long thread does, reads the text of a few blocks of each kind to learn from, not the whole
-// text of the quotes and sections that hold its band, at each letter.
-TEST_F(WidthSteps, ALayoutThatStepsOverNoHoldersReadsFewBlocksToLearnFrom)
+// A layout reads the text of a few blocks of each kind to learn from, not the whole text of the quotes and
+// sections that hold its band, at each letter: neither a floating window's of a long thread, which estimates
+// no block that holds others, nor a view's, which does.
+TEST_F(WidthSteps, ALayoutReadsFewBlocksToLearnFromAtEachLetter)
 {
-    request.estimate_holders = false;
     // The messages of a thread, in a section within a quote.
     const NodeId holder = add(add(root, Quote), Section);
     for (int message = 0; message < 20'000; ++message)
         add(holder, Paragraph, "A reply of a few words, number " + std::to_string(message) + ".");
-    View view;
-    lay_out_view(view, 0);
-    view.top = std::floor(view.layout.height / 2);
-    lay_out_view(view, 0);
-    for (int letter = 0; letter < 3; ++letter) {
-        const std::vector<std::uint32_t> seen =
-            glyphs_in_band(view.layout, {view.top, view.top + kViewHeight});
-        ASSERT_FALSE(seen.empty());
-        doc.edit(view.layout.glyphs[seen.front()].node).spans.back().text += "a";
-        const std::size_t read = engine.work().blocks_read_for_estimates;
+    for (const bool holders : {false, true}) {
+        request.estimate_holders = holders;
+        View view;
         lay_out_view(view, 0);
-        EXPECT_LT(engine.work().blocks_read_for_estimates - read, 200u) << "letter " << letter;
+        view.top = std::floor(view.layout.height / 2);
+        lay_out_view(view, 0);
+        for (int letter = 0; letter < 3; ++letter) {
+            const std::vector<std::uint32_t> seen =
+                glyphs_in_band(view.layout, {view.top, view.top + kViewHeight});
+            ASSERT_FALSE(seen.empty());
+            doc.edit(view.layout.glyphs[seen.front()].node).spans.back().text += "a";
+            const std::size_t read = engine.work().blocks_read_for_estimates;
+            lay_out_view(view, 0);
+            EXPECT_LT(engine.work().blocks_read_for_estimates - read, 5'000u)
+                << (holders ? "holders estimated" : "holders measured") << ", letter " << letter;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "document/folds.h"
@@ -12,8 +14,10 @@
 namespace quorvel::flow {
 namespace {
 
-/// How many lines the text of a block, and of all the blocks inside it, takes at `letters_per_line`.
-double lines_of(const Document& doc, const Node& block, double letters_per_line, std::size_t& read)
+/// How many lines the text of a block, and of all the blocks inside it, takes at `letters_per_line`; none
+/// where that is more than `most` blocks.
+std::optional<double> lines_of(const Document& doc, const Node& block, double letters_per_line,
+                               std::size_t& read, std::size_t most = SIZE_MAX)
 {
     const auto lines_of_own = [&](const Node& node) {
         ++read;
@@ -24,9 +28,14 @@ double lines_of(const Document& doc, const Node& block, double letters_per_line,
     };
     if (block.children.empty())
         return lines_of_own(block);
+    if (block.children.size() > most)
+        return std::nullopt;
     double lines = 0;
+    std::size_t blocks = 0;
     std::vector<NodeId> left(block.children.rbegin(), block.children.rend());
     while (!left.empty()) {
+        if (++blocks > most)
+            return std::nullopt;
         const NodeId id = left.back();
         left.pop_back();
         if (!doc.has(id))
@@ -51,6 +60,8 @@ double letters_per_line(const Pass& pass, double width)
 /// How many blocks of a kind a pass learns from: enough for the height of a line on the whole, and few
 /// enough that a pass which steps over many of them on their hints does not read all their text.
 constexpr std::uint32_t kMostLearnt = 16;
+/// How many blocks inside a block that holds others a pass reads at most to learn from it.
+constexpr std::size_t kMostReadToLearn = 1'000;
 
 std::size_t Estimates::find(const Node& node, float width) const
 {
@@ -75,13 +86,19 @@ void Estimates::learn(const Pass& pass, const Node& node, float width, const Est
     const std::size_t found = find(node, width);
     if (found < models_.size() && models_[found].learnt >= kMostLearnt)
         return;
+    // A block that holds more than a few chapters' blocks, as the one that holds a whole document or the
+    // band does, is not learnt from: it would be read whole at every layout.
+    const std::optional<double> lines =
+        lines_of(pass.doc, node, letters_per_line(pass, width), pass.caches.work.blocks_read_for_estimates,
+                 kMostReadToLearn);
+    if (!lines)
+        return;
     Model& model = found < models_.size()
                        ? models_[found]
                        : models_.emplace_back(
                              Model{.kind = node.kind, .level = node.level, .width = width, .form = measured});
     ++model.learnt;
-    model.lines +=
-        lines_of(pass.doc, node, letters_per_line(pass, width), pass.caches.work.blocks_read_for_estimates);
+    model.lines += *lines;
     model.height += measured.box_h;
 }
 
@@ -98,7 +115,7 @@ std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const N
     const double per_line = model.height / model.lines;
     const double spacing = model.form.advance - model.form.box_h;
     const double lines =
-        lines_of(pass.doc, node, letters_per_line(pass, width), pass.caches.work.blocks_read_for_estimates);
+        *lines_of(pass.doc, node, letters_per_line(pass, width), pass.caches.work.blocks_read_for_estimates);
     return estimated_form(model.form, std::max(1.0, spacing + lines * per_line));
 }
 
