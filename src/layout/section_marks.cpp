@@ -500,7 +500,8 @@ bool same_stamped_runs(std::span<const BoxRun> kept, const LayoutResult& layout)
 }
 
 /// Calls `each` with the stretches of boxes that lie outside the runs, in order, and answers whether it
-/// was true of all of them.
+/// was true of all of them. Most runs follow one another with no box between, and a place among the boxes
+/// is found by halving over the runs, so only the stretches that hold boxes are made.
 template <typename Each>
 bool all_beside_runs(const LayoutResult& layout, std::span<const BoxRun> runs, Each each)
 {
@@ -509,7 +510,7 @@ bool all_beside_runs(const LayoutResult& layout, std::span<const BoxRun> runs, E
     };
     std::size_t next = 0;
     for (const BoxRun& run : runs) {
-        if (!each(std::ranges::subrange(at(next), at(run.first))))
+        if (run.first > next && !each(std::ranges::subrange(at(next), at(run.first))))
             return false;
         next = run.end;
     }
