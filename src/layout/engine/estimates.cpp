@@ -57,9 +57,6 @@ double letters_per_line(const Pass& pass, double width)
 
 }  // namespace
 
-/// How many blocks of a kind a pass learns from: enough for the height of a line on the whole, and few
-/// enough that a pass which steps over many of them on their hints does not read all their text.
-constexpr std::uint32_t kMostLearnt = 16;
 /// How many blocks inside a block that holds others a pass reads at most to learn from it.
 constexpr std::size_t kMostReadToLearn = 1'000;
 
@@ -86,20 +83,32 @@ void Estimates::learn(const Pass& pass, const Node& node, float width, const Est
     const std::size_t found = find(node, width);
     if (found < models_.size() && models_[found].learnt >= kMostLearnt)
         return;
-    // A block that holds more than a few chapters' blocks, as the one that holds a whole document or the
-    // band does, is not learnt from: it would be read whole at every layout.
-    const std::optional<double> lines =
-        lines_of(pass.doc, node, letters_per_line(pass, width), pass.caches.work.blocks_read_for_estimates,
-                 kMostReadToLearn);
-    if (!lines)
-        return;
     Model& model = found < models_.size()
                        ? models_[found]
                        : models_.emplace_back(
                              Model{.kind = node.kind, .level = node.level, .width = width, .form = measured});
     ++model.learnt;
-    model.lines += *lines;
-    model.height += measured.box_h;
+    model.unread[model.unread_count] = node.id;
+    model.unread_height[model.unread_count++] = measured.box_h;
+}
+
+double Estimates::lines_of_model(const Pass& pass, const Model& model)
+{
+    for (std::uint32_t each = 0; each < model.unread_count; ++each) {
+        const NodeId id = model.unread[each];
+        // A block that holds more than a few chapters' blocks, as the one that holds a whole document or the
+        // band does, is not learnt from: it would be read whole.
+        const std::optional<double> lines =
+            pass.doc.has(id) ? lines_of(pass.doc, pass.doc.get(id), letters_per_line(pass, model.width),
+                                        pass.caches.work.blocks_read_for_estimates, kMostReadToLearn)
+                             : std::nullopt;
+        if (!lines)
+            continue;
+        model.lines += *lines;
+        model.height += model.unread_height[each];
+    }
+    model.unread_count = 0;
+    return model.lines;
 }
 
 std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const Node& node, Column column,
@@ -112,7 +121,10 @@ std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const N
     if (found == models_.size())
         return std::nullopt;
     const Model& model = models_[found];
-    const double per_line = model.height / model.lines;
+    const double lines_learnt = lines_of_model(pass, model);
+    if (lines_learnt <= 0)
+        return std::nullopt;
+    const double per_line = model.height / lines_learnt;
     const double spacing = model.form.advance - model.form.box_h;
     const double lines =
         *lines_of(pass.doc, node, letters_per_line(pass, width), pass.caches.work.blocks_read_for_estimates);

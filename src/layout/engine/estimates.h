@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,6 +35,10 @@ public:
     std::optional<Estimate> estimate(const Pass& pass, const Node& node, Column column, double y) const;
 
 private:
+    /// How many blocks of a kind a pass learns from: enough for the height of a line on the whole, and few
+    /// enough that a pass which steps over many of them on their hints does not read all their text.
+    static constexpr std::uint32_t kMostLearnt = 16;
+
     /// What the blocks of a kind and level took in a column of a width.
     struct Model {
         NodeKind kind = NodeKind::Paragraph;
@@ -42,12 +47,20 @@ private:
         /// The first block learnt from: its box about it, and the spacing about that.
         Estimate form;
         std::uint32_t learnt = 0;
-        double lines = 0;   ///< Of all of them, at a rough width of a letter.
-        double height = 0;  ///< Of all their boxes.
+        /// Of all of them, at a rough width of a letter, and of all their boxes, but for the blocks whose
+        /// text is read only once an estimate asks for it (`unread`): most passes, as a letter's, estimate
+        /// nothing.
+        mutable double lines = 0;
+        mutable double height = 0;
+        mutable std::array<NodeId, kMostLearnt> unread{};
+        mutable std::array<float, kMostLearnt> unread_height{};  ///< Of each of those blocks' box.
+        mutable std::uint32_t unread_count = 0;
     };
 
     /// The model of a block's kind in a column of a width; the number of models where there is none.
     std::size_t find(const Node& node, float width) const;
+    /// The lines of a model, with those of the blocks it learnt from and has not read yet.
+    static double lines_of_model(const Pass& pass, const Model& model);
 
     std::vector<Model> models_;
 };
