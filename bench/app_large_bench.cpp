@@ -813,7 +813,7 @@ void go_to_place(WholeApp& program, std::string_view place)
         Caret longest;
         std::size_t most = 0;
         for (NodeId id = 1; id < doc.next_id(); ++id) {
-            const Node& node = doc.get(id);
+            const NodeView node = doc.get(id);
             for (std::uint32_t span = 0; node.id == id && span < node.spans.size(); ++span)
                 if (const std::size_t bytes = node.spans[span].text.size(); bytes > most) {
                     most = bytes;
@@ -834,7 +834,7 @@ void go_to_place(WholeApp& program, std::string_view place)
         const double share = std::stod(std::string(place.substr(5)));
         Document& doc = program.buffer().doc;
         for (NodeId id = doc.next_id(); id-- > 1;) {
-            const Node& node = doc.get(id);
+            const NodeView node = doc.get(id);
             if (node.id != id || node.spans.size() != 1)
                 continue;
             const auto length = static_cast<double>(utf8_length(node.spans.front().text.view()));
@@ -850,7 +850,7 @@ void go_to_place(WholeApp& program, std::string_view place)
     const std::string_view text = place.substr(3);
     Document& doc = program.buffer().doc;
     for (NodeId id = 1; id < doc.next_id(); ++id) {
-        const Node& node = doc.get(id);
+        const NodeView node = doc.get(id);
         if (node.id != id || node.spans.size() != 1 || node.spans.front().text.view() != text)
             continue;
         place_caret(program.pane(), doc, {id, 0, static_cast<std::uint32_t>(utf8_length(text))});

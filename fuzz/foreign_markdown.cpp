@@ -23,7 +23,7 @@ bool stays_off_this_machine(const quorvel::Document& doc)
 {
     using quorvel::InlineKind;
     using quorvel::NodeKind;
-    for (const quorvel::Node& node : quorvel::TreeWalk(doc, doc.root)) {
+    for (const quorvel::NodeView node : quorvel::TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Include)
             return false;
         if ((node.kind == NodeKind::Image || node.kind == NodeKind::Page) && leads_here(node.src()))

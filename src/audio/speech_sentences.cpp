@@ -63,7 +63,7 @@ void append_span_chars(std::vector<SpeechChar>& chars, NodeId node, std::uint32_
 }
 
 /// The characters of a block; a record reads its fields alone, each after its separator.
-std::vector<SpeechChar> block_chars(const Node& node)
+std::vector<SpeechChar> block_chars(NodeView node)
 {
     std::vector<SpeechChar> chars;
     const RecordGlue glue = record_glue(node);
@@ -168,7 +168,7 @@ bool speech_node_visible(const SpeechView& view, NodeId node)
     const Document& doc = *view.doc;
     NodeId from = kNoNode;
     for (NodeId at = node; at != kNoNode;) {
-        const Node& walked = doc.get(at);
+        const NodeView walked = doc.get(at);
         if (walked.kind == NodeKind::Footnote || (walked.kind == NodeKind::Chrome && view.reader))
             return false;
         const bool section = walked.kind == NodeKind::Article || walked.kind == NodeKind::Section;

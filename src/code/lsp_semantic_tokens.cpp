@@ -145,7 +145,7 @@ CodeOverlays semantic_overlays(const Document& doc, const std::vector<SemanticTo
 {
     CodeOverlays overlays;
     TokenCursor cursor(tokens, legend);
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         const std::string text = record_text(node);
         const std::string_view as_sent = trimmed_right(text, "\n");
         if (as_sent.empty())

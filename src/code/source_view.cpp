@@ -34,7 +34,7 @@ std::string no_raw_source_text(const NoRawSource& missing)
 constexpr std::size_t kMaxListedNodes = 5;
 constexpr std::size_t kMaxSampleSize = 60;
 
-std::string text_sample(const Node& node)
+std::string text_sample(NodeView node)
 {
     std::string sample;
     for (const InlineSpan& span : node.spans) {

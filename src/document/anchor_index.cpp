@@ -35,7 +35,7 @@ std::uint32_t hash_of(std::string_view text)
     return hasher.done();
 }
 
-std::uint32_t head_hash(const Node& node)
+std::uint32_t head_hash(NodeView node)
 {
     Hasher hasher;
     std::size_t left = kHeadBytes;
@@ -70,7 +70,7 @@ private:
     bool any_ = false;
 };
 
-std::uint32_t byte_pairs(const Node& node)
+std::uint32_t byte_pairs(NodeView node)
 {
     BytePairs pairs;
     for (const InlineSpan& span : node.spans)
@@ -79,7 +79,7 @@ std::uint32_t byte_pairs(const Node& node)
 }
 
 /// Whether a block's text is `name`, ASCII case aside, read no further than `name` is long.
-bool text_is(const Node& node, std::string_view name)
+bool text_is(NodeView node, std::string_view name)
 {
     for (const InlineSpan& span : node.spans) {
         const std::string_view text = span.text;
@@ -194,7 +194,7 @@ void AnchorIndex::catch_up(const Document& doc)
     nodes.differences(seen_.table, [&](std::size_t index) {
         if (index >= nodes.size())
             return true;
-        const Node& node = nodes[index];
+        const NodeView node = nodes[index];
         const auto place = static_cast<Place>(index);
         const Hash label = node.label().empty() ? 0 : hash_of(node.label());
         if (label != label_of_[index]) {
@@ -236,7 +236,7 @@ NodeId AnchorIndex::by_label(const Document& doc, std::string_view name, bool no
     // The first made of the nodes so labelled, in the tree or not, as a walk through the table finds it.
     std::optional<Place> first;
     labels_by_hash_.visit(hash_of(name), label_of_, [&](Place place) {
-        const Node& node = doc.nodes[place];
+        const NodeView node = doc.nodes[place];
         if ((!first || place < *first) && (!notes_only || node.kind == NodeKind::Footnote) &&
             equals_ci(node.label(), name))
             first = place;

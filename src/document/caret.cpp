@@ -95,7 +95,7 @@ std::uint32_t span_length(const InlineSpan& span)
     return static_cast<std::uint32_t>(span.text.length());
 }
 
-Caret caret_at_end(const Node& node)
+Caret caret_at_end(NodeView node)
 {
     if (node.spans.empty())
         return {.node = node.id};
@@ -118,7 +118,7 @@ void ensure_valid_caret(Document& doc, Caret& caret)
         caret = {.node = first != kNoNode ? first : append_paragraph(doc)};
         return;
     }
-    const Node& node = doc.get(caret.node);
+    const NodeView node = doc.get(caret.node);
     // Counting stops at the caret, which is most often near the start of a long paragraph.
     if (caret.span < node.spans.size())
         caret.offset = static_cast<std::uint32_t>(node.spans[caret.span].text.length_up_to(caret.offset));
@@ -128,7 +128,7 @@ void ensure_valid_caret(Document& doc, Caret& caret)
 
 bool advance_caret(const Document& doc, Caret& caret, std::size_t steps)
 {
-    const InlineSpans& spans = doc.get(caret.node).spans;
+    const InlineSpansView spans = doc.get(caret.node).spans;
     while (steps > 0 && caret.span < spans.size()) {
         const std::uint32_t length = span_length(spans[caret.span]);
         if (caret.offset < length) {
@@ -157,16 +157,16 @@ Selection subtree_selection(const Document& doc, NodeId id)
 std::vector<NodeId> text_nodes_except(const Document& doc, std::span<const NodeId> skip)
 {
     std::vector<NodeId> blocks;
-    visit_text_nodes_except(doc, skip, [&](const Node& node) { blocks.push_back(node.id); });
+    visit_text_nodes_except(doc, skip, [&](NodeView node) { blocks.push_back(node.id); });
     return blocks;
 }
 
 void visit_text_nodes_except(const Document& doc, std::span<const NodeId> skip,
-                             const std::function<void(const Node&)>& visit)
+                             const std::function<void(NodeView)>& visit)
 {
     const std::unordered_set<NodeId> skipped(skip.begin(), skip.end());
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         if (skipped.contains(node.id))
             walk.skip_children();
         else if (is_text_node_kind(node.kind))
@@ -174,7 +174,7 @@ void visit_text_nodes_except(const Document& doc, std::span<const NodeId> skip,
     }
 }
 
-char32_t char_at(const Node& node, std::uint32_t span, std::uint32_t offset)
+char32_t char_at(NodeView node, std::uint32_t span, std::uint32_t offset)
 {
     if (span >= node.spans.size())
         return 0;
@@ -182,7 +182,7 @@ char32_t char_at(const Node& node, std::uint32_t span, std::uint32_t offset)
     return character.empty() ? 0 : utf8_decode(character).code_point;
 }
 
-std::string slice_node_text(const Node& node, Caret from, Caret to)
+std::string slice_node_text(NodeView node, Caret from, Caret to)
 {
     std::string text;
     for (std::size_t index = from.span; index <= to.span && index < node.spans.size(); ++index) {
@@ -193,7 +193,7 @@ std::string slice_node_text(const Node& node, Caret from, Caret to)
     return text;
 }
 
-void append_node_text(std::string& out, const Node& node)
+void append_node_text(std::string& out, NodeView node)
 {
     for (const InlineSpan& span : node.spans) {
         // An empty run is an empty slice, whatever its kind.

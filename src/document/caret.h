@@ -56,7 +56,7 @@ CaretRange ordered_range(const Document& doc, const Selection& selection);
 std::uint32_t span_length(const InlineSpan& span);
 
 /// The caret after the last character of a block.
-Caret caret_at_end(const Node& node);
+Caret caret_at_end(NodeView node);
 
 /// Whether the caret's block is a text block that is still in the tree; its offsets may still be too large.
 bool is_caret_in_tree(const Document& doc, Caret caret);
@@ -76,15 +76,15 @@ std::vector<NodeId> text_nodes_except(const Document& doc, std::span<const NodeI
 
 /// Calls `visit` with each of the blocks that `text_nodes_except` answers, in order, without listing them.
 void visit_text_nodes_except(const Document& doc, std::span<const NodeId> skip,
-                             const std::function<void(const Node&)>& visit);
+                             const std::function<void(NodeView)>& visit);
 
 /// The code point after a place in a block; 0 at the end of the span or if there is no such span.
-char32_t char_at(const Node& node, std::uint32_t span, std::uint32_t offset);
+char32_t char_at(NodeView node, std::uint32_t span, std::uint32_t offset);
 
 /// The text between two places in one block, `from` first. A formula is given as TeX between dollar signs.
-std::string slice_node_text(const Node& node, Caret from, Caret to);
+std::string slice_node_text(NodeView node, Caret from, Caret to);
 /// Appends the whole text of a node to `out`, as its slice from its start to its end reads.
-void append_node_text(std::string& out, const Node& node);
+void append_node_text(std::string& out, NodeView node);
 
 /// What a character is to selection by words.
 enum class CharClass : std::uint8_t { Word, Space, Punctuation };

@@ -165,6 +165,9 @@ public:
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
     const T& operator[](std::size_t index) const noexcept { return rows_(first_ + index); }
+
+    /// Whether the two hold equal elements in the same order.
+    friend bool operator==(const View& a, const View& b) { return std::ranges::equal(a, b); }
     const T& front() const noexcept { return rows_(first_); }
     const T& back() const noexcept { return rows_(first_ + size_ - 1); }
     iterator begin() const noexcept { return {rows_, first_}; }

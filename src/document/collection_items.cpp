@@ -24,7 +24,7 @@ bool is_generated_label(std::string_view label)
 std::string_view first_link(const Document& doc, NodeId item)
 {
     TreeWalk walk(doc, item);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         for (const InlineSpan& span : node.spans)
             if (span.kind == InlineKind::Link && !span.href().empty())
                 return span.href();
@@ -35,7 +35,7 @@ std::string_view first_link(const Document& doc, NodeId item)
 }
 
 /// The beginning of the first child that has any text. It is only ever compared, so the cut is by bytes.
-std::string opening_text(const Document& doc, const Node& item)
+std::string opening_text(const Document& doc, NodeView item)
 {
     std::string text;
     for (const NodeId child : item.children) {
@@ -48,7 +48,7 @@ std::string opening_text(const Document& doc, const Node& item)
 }
 
 /// Empty when nothing identifies the item.
-std::string item_key(const Document& doc, const Node& item)
+std::string item_key(const Document& doc, NodeView item)
 {
     const bool generated = is_generated_label(item.label());
     if (!item.label().empty() && !generated)
@@ -65,7 +65,7 @@ std::vector<ItemKey> collection_item_keys(const Document& doc, std::size_t limit
 {
     std::vector<ItemKey> items;
     StringSet seen;
-    for (const Node& node : doc.nodes) {
+    for (const NodeView node : doc.nodes) {
         if (node.kind != NodeKind::Message && node.kind != NodeKind::Article)
             continue;
         std::string key = item_key(doc, node);

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -86,6 +87,7 @@ public:
         assign(std::move(first), std::move(last));
     }
     CompactVector(const std::vector<T>& values) { assign(values.begin(), values.end()); }
+    explicit CompactVector(std::span<const T> values) { assign(values.begin(), values.end()); }
     CompactVector(std::vector<T>&& values)
     {
         assign(std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));

@@ -94,7 +94,7 @@ bool Document::insert_children(NodeId parent, std::size_t index, std::span<const
 bool Document::insert_after(NodeId sibling, NodeId node)
 {
     const NodeId parent = get(sibling).parent;
-    const NodeIds& siblings = get(parent).children;
+    const NodeIdsView siblings = get(parent).children;
     const auto found = std::ranges::find(siblings, sibling);
     if (found == siblings.end())
         return false;

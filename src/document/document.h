@@ -46,12 +46,11 @@ struct SweptRuns {
 /// written to it is lost.
 ///
 /// A copy is independent, may go to another thread, and costs next to nothing, because it shares every
-/// node that neither side has changed, in pieces of a few neighbours. References to nodes survive the
-/// creation of other nodes, but sharing sets two rules for them:
+/// node that neither side has changed, in pieces of a few neighbours. Sharing sets two rules for what
+/// reads and writes nodes:
 /// - Do not write through a reference from `edit` after the document has been copied or a stamp read.
-/// - A reference from `get` need not follow later writes to the document, be they to that node, to a
-///   neighbour or the creation of a node: get it again. Until then it reads the node as it was, for as long
-///   as the document or a copy made before the write lives.
+/// - A view from `get` lives until the next write to the document, be it to that node, to a neighbour, the
+///   creation of a node or a link: get it again after one. Debug builds check this at each read through it.
 struct Document {
     /// Every node ever created, also those since taken out of the tree; node `id` is at `id - 1`.
     NodeTable nodes;
@@ -66,10 +65,14 @@ struct Document {
     NodeId next_id() const { return static_cast<NodeId>(nodes.size() + 1); }
 
     /// Whether `id` names a node, be it in the tree or not.
-    bool has(NodeId id) const { return in_range(id) && nodes[id - 1].id == id; }
+    bool has(NodeId id) const { return in_range(id) && nodes.record(id - 1).id == id; }
 
     /// A node for reading; for a bad id, an empty paragraph whose id is `kNoNode`.
-    const Node& get(NodeId id) const { return in_range(id) ? nodes[id - 1] : no_node(); }
+    NodeView get(NodeId id) const { return in_range(id) ? nodes[id - 1] : NodeView(); }
+
+    /// The record that `get` views, for the model's own code that copies or measures a node whole; for a bad
+    /// id, an empty paragraph whose id is `kNoNode`.
+    const Node& record(NodeId id) const { return in_range(id) ? nodes.record(id - 1) : no_node(); }
 
     /// A node for writing, which counts as changing it.
     Node& edit(NodeId id);

@@ -31,7 +31,7 @@ bool reaches_root(const Document& doc, NodeId id)
 
 /// Whether two nodes are alike, as `==` tells, their runs compared first by their bytes, which tells a
 /// block of millions of runs from its copy in the time of a copy.
-bool same_node(const Node& a, const Node& b)
+bool same_node(NodeView a, NodeView b)
 {
     const std::size_t runs = a.spans.size();
     if (runs != b.spans.size())
@@ -64,7 +64,7 @@ bool same_tree_walked(const Document& a, const Document& b)
         seen[id] = true;
         if (a.stamp(id) != b.stamp(id) && !same_node(a.get(id), b.get(id)))
             return false;
-        const NodeIds& children = b.get(id).children;
+        const NodeIdsView children = b.get(id).children;
         pending.insert(pending.end(), children.begin(), children.end());
     }
     return true;
@@ -158,12 +158,12 @@ bool same_tree(const Document& a, const Document& b)
 namespace {
 
 /// Whether a node is as it was but for the text of its runs.
-bool same_but_text(const Node& now, const Node& then)
+bool same_but_text(NodeView now, NodeView then)
 {
     if (now.spans.size() != then.spans.size())
         return false;
-    Node now_bare = now;
-    Node then_bare = then;
+    Node now_bare(now);
+    Node then_bare(then);
     for (std::size_t span = 0; span < now.spans.size(); ++span) {
         now_bare.spans[span].text = {};
         then_bare.spans[span].text = {};

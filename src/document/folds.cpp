@@ -15,7 +15,7 @@ using NodeTest = bool (*)(const Document&, NodeId);
 std::vector<NodeId> nodes_where(const Document& doc, NodeId top, NodeTest passes)
 {
     std::vector<NodeId> found;
-    for (const Node& node : TreeWalk(doc, top))
+    for (const NodeView node : TreeWalk(doc, top))
         if (passes(doc, node.id))
             found.push_back(node.id);
     return found;
@@ -23,7 +23,7 @@ std::vector<NodeId> nodes_where(const Document& doc, NodeId top, NodeTest passes
 
 bool any_node_where(const Document& doc, NodeId top, NodeTest passes)
 {
-    return std::ranges::any_of(TreeWalk(doc, top), [&](const Node& node) { return passes(doc, node.id); });
+    return std::ranges::any_of(TreeWalk(doc, top), [&](NodeView node) { return passes(doc, node.id); });
 }
 
 bool is_stretch(const Document& doc, NodeId id)
@@ -36,7 +36,7 @@ bool is_two_body_stretch(const Document& doc, NodeId id)
     return stretch_summary(doc, id) != kNoNode;
 }
 
-bool marked_folded(const Node& node, const FoldMap* folds)
+bool marked_folded(NodeView node, const FoldMap* folds)
 {
     if (folds)
         if (const auto entry = folds->find(node.id); entry != folds->end())
@@ -44,7 +44,7 @@ bool marked_folded(const Node& node, const FoldMap* folds)
     return !node.expanded;
 }
 
-bool hides_child(const Document& doc, const Node& parent, NodeId child, const FoldMap* folds)
+bool hides_child(const Document& doc, NodeView parent, NodeId child, const FoldMap* folds)
 {
     if (parent.kind != NodeKind::Stretch)
         return list_item_folded(doc, parent.id, folds);
@@ -56,9 +56,9 @@ bool hides_child(const Document& doc, const Node& parent, NodeId child, const Fo
 
 bool list_item_foldable(const Document& doc, NodeId id)
 {
-    const Node& item = doc.get(id);
+    const NodeView item = doc.get(id);
     return item.kind == NodeKind::ListItem && std::ranges::any_of(item.children, [&](NodeId child) {
-               const Node& list = doc.get(child);
+               const NodeView list = doc.get(child);
                return list.kind == NodeKind::List && !list.children.empty();
            });
 }
@@ -71,7 +71,7 @@ bool list_item_folded(const Document& doc, NodeId id, const FoldMap* folds)
 std::uint32_t list_item_descendants(const Document& doc, NodeId id)
 {
     std::uint32_t count = 0;
-    for (const Node& node : TreeWalk(doc, id))
+    for (const NodeView node : TreeWalk(doc, id))
         if (node.kind == NodeKind::ListItem && node.id != id)
             ++count;
     return count;
@@ -157,7 +157,7 @@ std::vector<NodeId> hidden_stretch_blocks(const Document& doc, const FoldMap* fo
     // A stretch without a summary shows only its label while folded, so all its children are hidden then.
     std::vector<NodeId> hidden;
     for (const NodeId stretch : stretches(doc, doc.root, StretchFilter::All)) {
-        const Node& node = doc.get(stretch);
+        const NodeView node = doc.get(stretch);
         const NodeId summary = stretch_summary(doc, stretch);
         for (const NodeId child : node.children)
             if (hides_child(doc, node, child, folds) && (which == HiddenForms::All || child == summary))
@@ -183,7 +183,7 @@ std::vector<NodeId> blocks_out_of_sight(const Document& doc, ViewFolds view)
 namespace {
 
 /// Whether the folds of a view keep one of a block's children out of sight, as `blocks_out_of_sight` says.
-bool child_out_of_sight(const Document& doc, const Node& parent, const Node& child, ViewFolds view)
+bool child_out_of_sight(const Document& doc, NodeView parent, NodeView child, ViewFolds view)
 {
     return hides_child(doc, parent, child.id, view.folds) ||
            (view.sections && view.sections->contains(parent.id) && !is_heading_kind(child.kind));
@@ -200,9 +200,9 @@ NodeId last_text_block_in_sight(const Document& doc, ViewFolds view)
     std::vector<Step> path = {{doc.root, doc.get(doc.root).children.size()}};
     while (!path.empty()) {
         Step& step = path.back();
-        const Node& node = doc.get(step.id);
+        const NodeView node = doc.get(step.id);
         if (step.children_left > 0) {
-            const Node& child = doc.get(node.children[--step.children_left]);
+            const NodeView child = doc.get(node.children[--step.children_left]);
             if (child.id == node.children[step.children_left] && !child_out_of_sight(doc, node, child, view))
                 path.push_back({child.id, child.children.size()});
             continue;
@@ -223,7 +223,7 @@ NodeId text_block_in_sight(const Document& doc, ViewFolds view, DocumentEnd end)
     if (end == DocumentEnd::Last)
         return last_text_block_in_sight(doc, view);
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         if (node.id != doc.root && child_out_of_sight(doc, doc.get(node.parent), node, view))
             walk.skip_children();
         else if (is_text_node_kind(node.kind))
@@ -235,7 +235,7 @@ NodeId text_block_in_sight(const Document& doc, ViewFolds view, DocumentEnd end)
 NodeId fold_hiding(const Document& doc, NodeId id, const FoldMap* folds)
 {
     while (doc.has(id)) {
-        const Node& parent = doc.get(doc.get(id).parent);
+        const NodeView parent = doc.get(doc.get(id).parent);
         if (hides_child(doc, parent, id, folds))
             return parent.id;
         id = parent.id;

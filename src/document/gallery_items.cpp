@@ -23,12 +23,12 @@ std::string link_caption(std::string_view text)
     return text.starts_with("[image") ? std::string() : std::string(text);
 }
 
-std::string image_caption(const Document& doc, const Node& image)
+std::string image_caption(const Document& doc, NodeView image)
 {
-    const Node& figure = doc.get(image.parent);
+    const NodeView figure = doc.get(image.parent);
     if (figure.kind == NodeKind::Figure)
         for (const NodeId id : figure.children)
-            if (const Node& child = doc.get(id); child.kind == NodeKind::Caption)
+            if (const NodeView child = doc.get(id); child.kind == NodeKind::Caption)
                 if (std::string text = plain_text(child); !text.empty())
                     return text;
     return image.alt();
@@ -53,14 +53,14 @@ bool links_to_image(const InlineSpan& span)
 
 class Collector {
 public:
-    void add_image_block(const Document& doc, const Node& image)
+    void add_image_block(const Document& doc, NodeView image)
     {
         const auto link = std::ranges::find_if(image.spans, links_to_image);
         add({link != image.spans.end() ? link->href() : image.src(), image.src(), image_caption(doc, image),
              image.id});
     }
 
-    void add_span(const Node& node, const InlineSpan& span)
+    void add_span(NodeView node, const InlineSpan& span)
     {
         if (span.kind == InlineKind::Image) {
             if (!span.src().empty())
@@ -107,7 +107,7 @@ NodeId add_image(Document& doc, NodeId parent, std::string_view src, std::string
 std::vector<GalleryItem> gallery_items(const Document& doc, NodeId root)
 {
     Collector collector;
-    for (const Node& node : TreeWalk(doc, root == kNoNode ? doc.root : root)) {
+    for (const NodeView node : TreeWalk(doc, root == kNoNode ? doc.root : root)) {
         if (node.kind == NodeKind::Image && !node.src().empty())
             collector.add_image_block(doc, node);
         for (const InlineSpan& span : node.spans)

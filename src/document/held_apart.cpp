@@ -28,8 +28,8 @@ public:
     /// noted, and its texts in pieces beside them, with the runs whose text is to be counted.
     void note_node(std::size_t index)
     {
-        const Node& node = mine_.nodes[index];
-        const Node* other = index < theirs_.nodes.size() ? &theirs_.nodes[index] : nullptr;
+        const Node& node = mine_.nodes.record(index);
+        const Node* other = index < theirs_.nodes.size() ? &theirs_.nodes.record(index) : nullptr;
         bytes_ += sizeof(Node);
         if (node.children.allocated_bytes() != 0 &&
             !(other && node.children.shares_room_with(other->children)))
@@ -131,7 +131,7 @@ std::size_t bytes_held_apart(const Document& held, const Document& other)
     for (const std::size_t piece : pieces) {
         const std::size_t first = piece * kNodesTogether;
         if (first < held.nodes.size() && first < other.nodes.size() &&
-            &held.nodes[first] == &other.nodes[first])
+            &held.nodes.record(first) == &other.nodes.record(first))
             continue;
         for (std::size_t index = first; index < first + kNodesTogether; ++index) {
             if (index < held.nodes.size())

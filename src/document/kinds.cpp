@@ -103,7 +103,7 @@ std::string_view block_tag(NodeKind kind, int level)
     return row ? row->tag : std::string_view();
 }
 
-std::string_view block_tag(const Node& node)
+std::string_view block_tag(NodeView node)
 {
     return block_tag(node.kind, node.level);
 }

@@ -32,7 +32,7 @@ struct BlockKind {
 
 /// The element word of a kind at a level, such as "p", "h2" or "th"; empty for a value that is no kind.
 std::string_view block_tag(NodeKind kind, int level = 0);
-std::string_view block_tag(const Node& node);
+std::string_view block_tag(NodeView node);
 
 /// The kind and level that an element word stands for.
 std::optional<BlockKind> block_kind(std::string_view tag);

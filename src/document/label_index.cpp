@@ -19,7 +19,7 @@ LabelIndex::Hash LabelIndex::hash_of(std::string_view label) const
     return hash;
 }
 
-bool LabelIndex::holds(const Node& node) const
+bool LabelIndex::holds(NodeView node) const
 {
     return node.kind == rule_.kind && !(rule_.skips_empty && node.label().empty());
 }
@@ -75,7 +75,7 @@ NodeId LabelIndex::find(const Document& doc, std::string_view label) const
          at != entries_.end() && at->first == hash; ++at) {
         if (at->second >= doc.nodes.size())
             continue;
-        const Node& node = doc.nodes[at->second];
+        const NodeView node = doc.nodes[at->second];
         if (rule_.ignores_case ? equals_ci(node.label(), label) : node.label().view() == label)
             return node.id;
     }

@@ -49,7 +49,7 @@ private:
     using Entry = std::pair<Hash, Place>;
 
     Hash hash_of(std::string_view label) const;
-    bool holds(const Node& node) const;
+    bool holds(NodeView node) const;
     void forget(Place place);
 
     LabelRule rule_;

@@ -13,14 +13,14 @@ namespace {
 /// From the last line of a block, over the empty line, to the first of the next.
 constexpr std::uint32_t kBlockStride = 2;
 
-std::uint32_t stride_of(const Node& block)
+std::uint32_t stride_of(NodeView block)
 {
     return line_feeds(block) + kBlockStride;
 }
 
 }  // namespace
 
-std::uint32_t line_feeds(const Node& block)
+std::uint32_t line_feeds(NodeView block)
 {
     std::uint32_t count = 0;
     for (const InlineSpan& span : block.spans)
@@ -47,7 +47,7 @@ void LineIndex::find_blocks(const Document& doc)
     strides_.clear();
     holds_others_.clear();
     place_.assign(doc.nodes.size(), kNotABlock);
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         if (!is_text_node_kind(node.kind))
             continue;
         std::uint32_t& place = place_[node.id - 1];
@@ -74,7 +74,7 @@ bool LineIndex::recount_blocks(const Document& doc, const std::vector<std::size_
     // a block that does now. Only the text of childless blocks that stayed blocks is counted again.
     for (const std::size_t index : changed) {
         const std::uint32_t place = place_[index];
-        const Node& node = doc.nodes[index];
+        const NodeView node = doc.nodes[index];
         if (place == kNotABlock || holds_others_[place] || !node.children.empty() ||
             !is_text_node_kind(node.kind))
             return false;

@@ -61,6 +61,6 @@ private:
 };
 
 /// The line feeds in a block's own text.
-std::uint32_t line_feeds(const Node& block);
+std::uint32_t line_feeds(NodeView block);
 
 }  // namespace quorvel

@@ -25,7 +25,7 @@ std::string excerpt(std::string_view text, std::size_t max_bytes)
     return line.empty() ? "(empty)" : elide_bytes(line, max_bytes);
 }
 
-void append_edges(std::vector<LinkEdge>& edges, const Node& node)
+void append_edges(std::vector<LinkEdge>& edges, NodeView node)
 {
     const auto add = [&](LinkEdgeKind kind, std::string_view target, std::string_view rel = {}) {
         edges.push_back(
@@ -69,14 +69,14 @@ std::string_view target_label(std::string_view target)
     return halves ? halves->after : target;
 }
 
-std::string backlink_context(const Node& node)
+std::string backlink_context(NodeView node)
 {
     const std::string text = plain_text(node);
     const bool bare_include = text.empty() && node.kind == NodeKind::Include;
     return excerpt(bare_include ? node.src().str() : text, kBacklinkContextBytes);
 }
 
-std::string own_label(const Node& node)
+std::string own_label(NodeView node)
 {
     if (node.label().empty() && is_heading_kind(node.kind))
         return collapse_whitespace(plain_text(node), kXmlSpaces);
@@ -99,7 +99,7 @@ std::string_view link_edge_kind_name(LinkEdgeKind kind)
 std::vector<LinkEdge> collect_link_edges(const Document& doc)
 {
     std::vector<LinkEdge> edges;
-    for (const Node& node : doc.nodes)
+    for (const NodeView node : doc.nodes)
         if (node.id != kNoNode)
             append_edges(edges, node);
     return edges;
@@ -108,7 +108,7 @@ std::vector<LinkEdge> collect_link_edges(const Document& doc)
 namespace {
 
 /// Appends the references of one node to a label without its "#".
-void append_backlinks(std::vector<BacklinkEntry>& backlinks, const Node& node, std::string_view label)
+void append_backlinks(std::vector<BacklinkEntry>& backlinks, NodeView node, std::string_view label)
 {
     std::vector<LinkEdge> edges;
     append_edges(edges, node);
@@ -129,7 +129,7 @@ std::vector<BacklinkEntry> collect_backlinks(const Document& doc, std::string_vi
     consume_prefix(label, "#");
 
     std::vector<BacklinkEntry> backlinks;
-    for (const Node& node : doc.nodes)
+    for (const NodeView node : doc.nodes)
         if (node.id != kNoNode)
             append_backlinks(backlinks, node, label);
     return backlinks;
@@ -164,7 +164,7 @@ bool KeptBacklinks::follow_edit(const Document& doc, bool& touched)
     for (const NodeId id : changed) {
         const auto [first, last] = std::ranges::equal_range(entries_, id, {}, &BacklinkEntry::node);
         std::vector<BacklinkEntry> now;
-        if (const Node& node = doc.get(id); node.id != kNoNode)
+        if (const NodeView node = doc.get(id); node.id != kNoNode)
             append_backlinks(now, node, label);
         touched = touched || first != last || !now.empty();
         const auto at = entries_.erase(first, last);
@@ -205,7 +205,7 @@ std::optional<std::string> link_preview_text(const Document& doc, std::string_vi
         return std::nullopt;
     // A section or a list holds its text in the blocks below it; the walk stops once a line is full.
     std::string text;
-    for (const Node& block : TreeWalk(doc, node)) {
+    for (const NodeView block : TreeWalk(doc, node)) {
         if (text.size() > kPreviewBytes)
             break;
         if (!is_text_node_kind(block.kind))

@@ -50,13 +50,13 @@ bool is_metadata_field(const InlineSpan& span)
     return span.kind == InlineKind::Text && span.role == InlineRole::Metadata && !span.rel().empty();
 }
 
-bool metadata_is_record(const Node& node)
+bool metadata_is_record(NodeView node)
 {
     return node.kind == NodeKind::Metadata && std::ranges::all_of(node.spans, fits_in_record) &&
            std::ranges::any_of(node.spans, is_metadata_field);
 }
 
-RecordGlue record_glue(const Node& node)
+RecordGlue record_glue(NodeView node)
 {
     RecordGlue record;
     if (!metadata_is_record(node))
@@ -76,7 +76,7 @@ RecordGlue record_glue(const Node& node)
     return record;
 }
 
-std::string record_text(const Node& node)
+std::string record_text(NodeView node)
 {
     const RecordGlue record = record_glue(node);
     if (record.is_field.empty())

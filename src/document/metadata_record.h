@@ -18,7 +18,7 @@ bool is_date_field_span(const InlineSpan& span);
 bool is_metadata_field(const InlineSpan& span);
 
 /// Whether the node is a record: a metadata block of fields with nothing but white space between them.
-bool metadata_is_record(const Node& node);
+bool metadata_is_record(NodeView node);
 
 /// How a record is shown. Each vector has an entry for every span, or none if the node is not a record.
 struct RecordGlue {
@@ -27,9 +27,9 @@ struct RecordGlue {
 };
 
 /// Chooses the words and separators that join the fields of a record.
-RecordGlue record_glue(const Node& node);
+RecordGlue record_glue(NodeView node);
 
 /// A record as one line, such as "by Ada, Mary · 1843"; any other node as its plain text.
-std::string record_text(const Node& node);
+std::string record_text(NodeView node);
 
 }  // namespace quorvel

@@ -41,7 +41,7 @@ void anchor_relative_sources(Document& doc, const std::string& folder)
         return is_relative_file_address(address) ? from_folder(address, folder) : std::string(address);
     };
     for (NodeId id = 1; id < doc.next_id(); ++id) {
-        const Node& node = doc.get(id);
+        const NodeView node = doc.get(id);
         const bool own_source = node.kind == NodeKind::Image || node.kind == NodeKind::Page;
         const bool included = node.kind == NodeKind::Include;
         const bool spans_name_files = std::ranges::any_of(node.spans, [](const InlineSpan& span) {

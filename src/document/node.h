@@ -1,9 +1,15 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <memory>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -224,6 +230,14 @@ using NodeIds = CompactVector<NodeId, 1, kSharedChildrenFrom>;
 /// for undo, copies the chunk of the run it changes rather than every run.
 inline constexpr std::size_t kRunsChunk = 512;
 using InlineSpans = ChunkedVector<InlineSpan, kRunsChunk>;
+/// The children of a block as a view of them reads them.
+class NodeIdsView : public std::span<const NodeId> {
+public:
+    using std::span<const NodeId>::span;
+    NodeIdsView(std::span<const NodeId> ids) noexcept : std::span<const NodeId>(ids) {}
+
+    friend bool operator==(NodeIdsView a, NodeIdsView b) { return std::ranges::equal(a, b); }
+};
 /// A stretch of a block's runs, or of runs made apart, read as a span of them is.
 using InlineSpansView = InlineSpans::View;
 
@@ -287,4 +301,286 @@ struct Node {
 };
 static_assert(sizeof(Node) == 64, "a long table holds a node for each cell, a long page one for each block");
 
+#ifndef NDEBUG
+/// Debug builds keep in each view the count of writes its document had made when it was read, and check it
+/// at each read through the view, so that a view held across a write is found where it is used.
+#define QUORVEL_CHECKED_VIEWS 1
+#endif
+
+/// Counts the writes to one table of nodes in debug builds, where views check it; nothing in others.
+/// A copy counts afresh; the table moved from counts afresh too, and its views follow its nodes to the new
+/// one.
+struct WriteCount {
+#ifdef QUORVEL_CHECKED_VIEWS
+    WriteCount() = default;
+    WriteCount(const WriteCount&) {}
+    WriteCount(WriteCount&& other) noexcept : count(std::exchange(other.count, fresh())) {}
+    WriteCount& operator=(const WriteCount&)
+    {
+        ++*count;
+        return *this;
+    }
+    WriteCount& operator=(WriteCount&&) noexcept
+    {
+        ++*count;
+        return *this;
+    }
+    ~WriteCount() = default;
+
+    static std::unique_ptr<std::uint64_t> fresh()
+    {
+        return std::make_unique<std::uint64_t>(0);
+    }
+
+    std::unique_ptr<std::uint64_t> count = fresh();
+#endif
+};
+
+/// What a view of a node checks at each read in debug builds: that no write to its document has come since
+/// it was read. Empty in other builds.
+class ViewCheck {
+public:
+    ViewCheck() = default;
+    explicit ViewCheck([[maybe_unused]] const WriteCount& writes) noexcept
+#ifdef QUORVEL_CHECKED_VIEWS
+        : writes_(writes.count.get()), seen_(*writes.count)
+#endif
+    {
+    }
+
+    /// Always true of a view of a `Node` and in release builds.
+    bool current() const noexcept
+    {
+#ifdef QUORVEL_CHECKED_VIEWS
+        return !writes_ || *writes_ == seen_;
+#else
+        return true;
+#endif
+    }
+
+    void operator()() const noexcept
+    {
+#ifdef QUORVEL_CHECKED_VIEWS
+        if (!current()) {
+            std::fputs("a view of a node was read after a write to its document\n", stderr);
+            std::abort();
+        }
+#endif
+    }
+
+private:
+#ifdef QUORVEL_CHECKED_VIEWS
+    const std::uint64_t* writes_ = nullptr;
+    std::uint64_t seen_ = 0;
+#endif
+};
+
+/// The children or the runs of a view of a node: a view of them that checks its document at each read.
+template <class Base>
+class CheckedView : public Base {
+public:
+    CheckedView() = default;
+
+    std::size_t size() const noexcept
+    {
+        check_();
+        return Base::size();
+    }
+    bool empty() const noexcept
+    {
+        check_();
+        return Base::empty();
+    }
+    decltype(auto) operator[](std::size_t index) const noexcept
+    {
+        check_();
+        return Base::operator[](index);
+    }
+    decltype(auto) front() const noexcept
+    {
+        check_();
+        return Base::front();
+    }
+    decltype(auto) back() const noexcept
+    {
+        check_();
+        return Base::back();
+    }
+    auto begin() const noexcept
+    {
+        check_();
+        return Base::begin();
+    }
+    auto end() const noexcept
+    {
+        check_();
+        return Base::end();
+    }
+    decltype(auto) at(std::size_t index) const
+    {
+        check_();
+        if (index >= Base::size())
+            throw std::out_of_range("no element at that index");
+        return Base::operator[](index);
+    }
+
+private:
+    friend struct NodeView;
+    CheckedView(const Base& base, ViewCheck check) noexcept : Base(base), check_(check) {}
+
+    [[no_unique_address]] ViewCheck check_;
+};
+
+/// The attributes of a node, as a view of it reads them.
+class NodeAttributesView {
+public:
+    NodeAttributes get() const
+    {
+        check_();
+        return fields_->get();
+    }
+    template <auto Field>
+    decltype(auto) get() const
+    {
+        check_();
+        return fields_->template get<Field>();
+    }
+    bool at_defaults() const
+    {
+        check_();
+        return fields_->at_defaults();
+    }
+    std::size_t allocated_bytes() const
+    {
+        check_();
+        return fields_->allocated_bytes();
+    }
+    operator const RareFields<NodeAttributes>&() const noexcept
+    {
+        check_();
+        return *fields_;
+    }
+
+    friend bool operator==(const NodeAttributesView& a, const NodeAttributesView& b)
+    {
+        a.check_();
+        b.check_();
+        return *a.fields_ == *b.fields_;
+    }
+
+private:
+    friend struct NodeView;
+    NodeAttributesView(const RareFields<NodeAttributes>& fields, ViewCheck check) noexcept
+        : fields_(&fields), check_(check)
+    {
+    }
+
+    const RareFields<NodeAttributes>* fields_;
+    [[no_unique_address]] ViewCheck check_;
+};
+
+/// A node for reading, as `Document::get` answers it: its fields as values and its children, runs and
+/// attributes as views of them.
+///
+/// It lives until the next write to its document (`edit`, `create`, any link or unlink), and so do the
+/// views of its members: read the node again after one. A `Node` converts to a view of itself, which lives
+/// as long as it does.
+struct NodeView {
+    NodeId id = kNoNode;
+    NodeId parent = kNoNode;
+    CheckedView<NodeIdsView> children{};
+    CheckedView<InlineSpansView> spans{};
+    NodeKind kind = NodeKind::Paragraph;
+    bool expanded = true;
+    int level = 0;
+    NodeAttributesView attributes;
+
+    /// An empty paragraph whose id is `kNoNode`, as a bad id reads.
+    NodeView() : NodeView(none()) {}
+    NodeView(const Node& node) noexcept : NodeView(node, ViewCheck()) {}
+
+    template <auto Field>
+    decltype(auto) field() const
+    {
+        return attributes.get<Field>();
+    }
+
+    int colspan() const { return field<&NodeAttributes::colspan>(); }
+    int rowspan() const { return field<&NodeAttributes::rowspan>(); }
+    float scale() const { return field<&NodeAttributes::scale>(); }
+    int width() const { return field<&NodeAttributes::width>(); }
+    int height() const { return field<&NodeAttributes::height>(); }
+    const SharedString& alt() const { return field<&NodeAttributes::alt>(); }
+    const SharedString& src() const { return field<&NodeAttributes::src>(); }
+    const SharedString& summary() const { return field<&NodeAttributes::summary>(); }
+    const SharedString& float_side() const { return field<&NodeAttributes::float_side>(); }
+    const SharedString& align() const { return field<&NodeAttributes::align>(); }
+    const SharedString& valign() const { return field<&NodeAttributes::valign>(); }
+    const SharedString& cols() const { return field<&NodeAttributes::cols>(); }
+    const SharedString& frame() const { return field<&NodeAttributes::frame>(); }
+    const SharedString& rules() const { return field<&NodeAttributes::rules>(); }
+    const SharedString& label() const { return field<&NodeAttributes::label>(); }
+    const SharedString& tags() const { return field<&NodeAttributes::tags>(); }
+    const SharedString& style() const { return field<&NodeAttributes::style>(); }
+
+    /// The vector that holds the runs, whose chunks copies share, for a reader that keeps them to tell
+    /// later runs from these.
+    const InlineSpans& runs_kept() const
+    {
+        check_();
+        return record_->spans;
+    }
+
+    /// The bytes of its record and of the lists of children and runs it holds apart.
+    std::size_t record_bytes() const
+    {
+        check_();
+        return sizeof(Node) + record_->children.allocated_bytes() + record_->spans.allocated_bytes();
+    }
+
+    /// The node as a value of its own, which lives apart from the document.
+    explicit operator Node() const
+    {
+        check_();
+        return *record_;
+    }
+
+    /// Whether the two hold the same fields, children and runs.
+    friend bool operator==(const NodeView& a, const NodeView& b)
+    {
+        a.check_();
+        b.check_();
+        return a.record_ == b.record_ || *a.record_ == *b.record_;
+    }
+
+    /// Whether no write to its document has come since the view was read; always true of a view of a
+    /// `Node` and in release builds.
+    bool current() const { return check_.current(); }
+
+private:
+    friend class NodeTable;
+
+    static const Node& none()
+    {
+        static const Node empty;
+        return empty;
+    }
+
+    NodeView(const Node& node, ViewCheck check) noexcept
+        : id(node.id), parent(node.parent),
+          children(NodeIdsView(node.children.data(), node.children.size()), check),
+          spans(InlineSpansView(node.spans), check), kind(node.kind), expanded(node.expanded),
+          level(node.level), attributes(node.attributes, check), record_(&node), check_(check)
+    {
+    }
+
+    const Node* record_ = nullptr;
+    [[no_unique_address]] ViewCheck check_;
+};
+
 }  // namespace quorvel
+
+template <>
+inline constexpr bool std::ranges::enable_borrowed_range<quorvel::NodeIdsView> = true;
+template <>
+inline constexpr bool std::ranges::enable_borrowed_range<quorvel::CheckedView<quorvel::NodeIdsView>> = true;

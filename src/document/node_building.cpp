@@ -102,7 +102,7 @@ bool rel_has(std::string_view rel, std::string_view token)
     return false;
 }
 
-const SharedString* image_link_href(const Node& node)
+const SharedString* image_link_href(NodeView node)
 {
     if (node.kind != NodeKind::Image || node.spans.size() != 1)
         return nullptr;
@@ -113,10 +113,10 @@ const SharedString* image_link_href(const Node& node)
 
 NodeId thread_title(const Document& doc, NodeId thread)
 {
-    const Node& node = doc.get(thread);
+    const NodeView node = doc.get(thread);
     if (node.kind != NodeKind::Thread || node.children.empty())
         return kNoNode;
-    const Node& first = doc.get(node.children.front());
+    const NodeView first = doc.get(node.children.front());
     return first.kind == NodeKind::Heading ? first.id : kNoNode;
 }
 
@@ -138,9 +138,9 @@ NodeId set_thread_title(Document& doc, NodeId thread, std::string_view title)
     return heading;
 }
 
-void collect_unwritten_spans(const Document& doc, bool (*writes_spans)(const Node&), std::vector<NodeId>& out)
+void collect_unwritten_spans(const Document& doc, bool (*writes_spans)(NodeView), std::vector<NodeId>& out)
 {
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         if (!node.spans.empty() && !writes_spans(node))
             out.push_back(node.id);
 }

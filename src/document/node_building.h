@@ -24,7 +24,7 @@ InlineSpan inline_link(std::string_view text, SharedString href);
 bool rel_has(std::string_view rel, std::string_view token);
 
 /// The address that an image node links to, or null unless its one span is a bare link.
-const SharedString* image_link_href(const Node& node);
+const SharedString* image_link_href(NodeView node);
 
 /// The heading that is a thread's first child, or `kNoNode`.
 NodeId thread_title(const Document& doc, NodeId thread);
@@ -33,8 +33,7 @@ NodeId thread_title(const Document& doc, NodeId thread);
 NodeId set_thread_title(Document& doc, NodeId thread, std::string_view title);
 
 /// Appends, in document order, the nodes of the tree that hold spans which a writer would drop.
-void collect_unwritten_spans(const Document& doc, bool (*writes_spans)(const Node&),
-                             std::vector<NodeId>& out);
+void collect_unwritten_spans(const Document& doc, bool (*writes_spans)(NodeView), std::vector<NodeId>& out);
 
 /// One of the letters l, c, r and d for each column, from words ("left, right") or TeX letters ("|l|r|").
 std::string canonical_cols(std::string_view columns);

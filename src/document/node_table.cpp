@@ -74,7 +74,7 @@ void NodeTable::Leaf::stamp_write(std::size_t slot, std::size_t live, Stamp writ
 
 NodeTable::NodeTable(NodeTable&& other) noexcept
     : branches_(std::move(other.branches_)), size_(std::exchange(other.size_, 0)),
-      latest_stamp_(std::exchange(other.latest_stamp_, 0))
+      latest_stamp_(std::exchange(other.latest_stamp_, 0)), writes_(std::move(other.writes_))
 {
 }
 
@@ -83,11 +83,13 @@ NodeTable& NodeTable::operator=(NodeTable other) noexcept
     branches_ = std::move(other.branches_);
     size_ = other.size_;
     latest_stamp_ = other.latest_stamp_;
+    count_write();
     return *this;
 }
 
 Node& NodeTable::edit(std::size_t index)
 {
+    count_write();
     Branch& branch = branches_[index / kNodesPerBranch].write();
     Leaf& leaf = branch.leaves[index / kNodesPerLeaf % kLeavesPerBranch].write();
     const std::size_t first = index - index % kNodesPerLeaf;

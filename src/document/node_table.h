@@ -38,7 +38,10 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
-    const Node& operator[](std::size_t index) const { return leaf(index).nodes[index % kNodesPerLeaf]; }
+    /// The node at `index`, for reading until the next write to the table.
+    NodeView operator[](std::size_t index) const { return {record(index), ViewCheck(writes_)}; }
+    /// The record that a view of the node reads, for the document's own code that copies it whole.
+    const Node& record(std::size_t index) const { return leaf(index).nodes[index % kNodesPerLeaf]; }
     Iterator begin() const;
     Iterator end() const;
 
@@ -108,9 +111,18 @@ private:
         return *branch.leaves[index / kNodesPerLeaf % kLeavesPerBranch];
     }
 
+    /// Counts every write, so that debug builds find a view read after one.
+    void count_write()
+    {
+#ifdef QUORVEL_CHECKED_VIEWS
+        ++*writes_.count;
+#endif
+    }
+
     std::vector<CopyOnWrite<Branch>> branches_;
     std::size_t size_ = 0;
     Stamp latest_stamp_ = 0;
+    [[no_unique_address]] WriteCount writes_;
 };
 
 /// The stamps of a table as a reader last saw them, so that finding what has changed since takes time in
@@ -122,20 +134,28 @@ struct SeenStamps {
     void clear() { table = {}; }
 };
 
-/// Reads the nodes in order, and stays valid while nodes are edited or appended.
+/// Reads the nodes in order, and stays valid while nodes are edited or appended; the views it answers do
+/// not.
 class NodeTable::Iterator {
 public:
-    using iterator_category = std::forward_iterator_tag;
-    using value_type = Node;
+    /// What `->` reads through: the view it holds.
+    struct Arrow {
+        NodeView view;
+        const NodeView* operator->() const { return &view; }
+    };
+
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+    using value_type = NodeView;
     using difference_type = std::ptrdiff_t;
-    using pointer = const Node*;
-    using reference = const Node&;
+    using pointer = Arrow;
+    using reference = NodeView;
 
     Iterator() = default;
     Iterator(const NodeTable& table, std::size_t index) : table_(&table), index_(index) {}
 
-    const Node& operator*() const { return (*table_)[index_]; }
-    const Node* operator->() const { return &**this; }
+    NodeView operator*() const { return (*table_)[index_]; }
+    Arrow operator->() const { return {**this}; }
     Iterator& operator++()
     {
         ++index_;

@@ -25,17 +25,17 @@ struct OpenSection {
     NodeId heading = kNoNode;
 };
 
-bool is_section(const Node& node)
+bool is_section(NodeView node)
 {
     return node.kind == NodeKind::Article || node.kind == NodeKind::Section;
 }
 
-bool is_heading(const Node& node)
+bool is_heading(NodeView node)
 {
     return is_heading_kind(node.kind);
 }
 
-bool has_section_row(const Document& doc, const Node& node)
+bool has_section_row(const Document& doc, NodeView node)
 {
     return is_section(node) || thread_title(doc, node.id) != kNoNode;
 }
@@ -46,7 +46,7 @@ std::string text_or(std::string text, std::string_view fallback)
 }
 
 /// A heading's own level wins over the depth at which it is nested.
-int row_level(const Node& heading, std::size_t enclosing_sections)
+int row_level(NodeView heading, std::size_t enclosing_sections)
 {
     const int level = heading.level > 0 ? heading.level : static_cast<int>(enclosing_sections) + 1;
     return std::min(level, kMaxOutlineLevel);
@@ -55,10 +55,10 @@ int row_level(const Node& heading, std::size_t enclosing_sections)
 /// Gives the text before the first heading a row, so that the outline can lead back to it.
 void add_top_row(std::vector<OutlineEntry>& rows, const Document& doc, std::string_view fallback_title)
 {
-    const NodeIds& blocks = doc.get(doc.root).children;
+    const NodeIdsView blocks = doc.get(doc.root).children;
     if (blocks.empty() || !doc.has(blocks.front()))
         return;
-    const Node& first = doc.get(blocks.front());
+    const NodeView first = doc.get(blocks.front());
     if (is_heading(first) || has_section_row(doc, first))
         return;
     rows.push_back({
@@ -68,7 +68,7 @@ void add_top_row(std::vector<OutlineEntry>& rows, const Document& doc, std::stri
     });
 }
 
-OutlineEntry heading_row(const Node& heading, std::size_t enclosing_sections)
+OutlineEntry heading_row(NodeView heading, std::size_t enclosing_sections)
 {
     return {
         .node = heading.id,
@@ -77,7 +77,7 @@ OutlineEntry heading_row(const Node& heading, std::size_t enclosing_sections)
     };
 }
 
-OutlineEntry section_row(const Document& doc, const Node& section, std::size_t enclosing_sections,
+OutlineEntry section_row(const Document& doc, NodeView section, std::size_t enclosing_sections,
                          const OutlineOptions& options)
 {
     const NodeId heading =
@@ -95,7 +95,7 @@ OutlineEntry section_row(const Document& doc, const Node& section, std::size_t e
 }
 
 /// A word may run across spans, but not across blocks.
-void count_block(DocumentStats& stats, const Node& block)
+void count_block(DocumentStats& stats, NodeView block)
 {
     ++stats.blocks;
     if (is_heading(block))
@@ -159,7 +159,7 @@ NodeId section_heading(const Document& doc, NodeId section)
     return is_section(doc.get(section)) ? first_heading_child(doc, section) : kNoNode;
 }
 
-int heading_rank(const Document& doc, const Node& heading)
+int heading_rank(const Document& doc, NodeView heading)
 {
     if (heading.level > 0)
         return heading.level;
@@ -176,7 +176,7 @@ std::vector<OutlineEntry> collect_outline(const Document& doc, const OutlineOpti
 
     std::vector<OpenSection> open;
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         while (!open.empty() && open.back().tree_depth >= walk.depth())
             open.pop_back();
 
@@ -204,13 +204,13 @@ bool document_has_headings(const Document& doc)
 DocumentStats document_stats(const Document& doc)
 {
     DocumentStats stats;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         if (is_text_node_kind(node.kind))
             count_block(stats, node);
     return stats;
 }
 
-DocumentStats node_text_stats(const Node& node)
+DocumentStats node_text_stats(NodeView node)
 {
     DocumentStats stats;
     if (is_text_node_kind(node.kind))
@@ -218,7 +218,7 @@ DocumentStats node_text_stats(const Node& node)
     return stats;
 }
 
-DocumentStats RunsTextCount::count(const Node& node)
+DocumentStats RunsTextCount::count(NodeView node)
 {
     // Runs that fill a chunk or two are read faster than any edit is found among them.
     constexpr std::size_t kLongRuns = 4 * kRunsChunk;
@@ -230,15 +230,16 @@ DocumentStats RunsTextCount::count(const Node& node)
     // counted again in both states.
     const InlineSpansView now = node.spans;
     const InlineSpansView before = runs_;
-    const std::size_t leading = node.spans.shared_at_start(runs_);
+    const InlineSpans& runs = node.runs_kept();
+    const std::size_t leading = runs.shared_at_start(runs_);
     const std::size_t trailing =
-        std::min(node.spans.shared_at_end(runs_), std::min(now.size(), before.size()) - leading);
+        std::min(runs.shared_at_end(runs_), std::min(now.size(), before.size()) - leading);
     const bool after_space = space_before(now, leading);
     const Stretch was = count_stretch(before, leading, before.size() - trailing, after_space);
     const Stretch is = count_stretch(now, leading, now.size() - trailing, after_space);
     words_ = words_ - was.words + is.words;
     chars_ = chars_ - was.chars + is.chars;
-    runs_ = node.spans;
+    runs_ = runs;
 
     DocumentStats stats{.words = words_, .chars = chars_, .blocks = 1};
     if (is_heading(node))

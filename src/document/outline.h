@@ -18,7 +18,7 @@ NodeId section_heading(const Document& doc, NodeId section);
 
 /// The rank of a heading: its own level, or for one without, the number of sections and articles that hold
 /// it, and at least 1.
-int heading_rank(const Document& doc, const Node& heading);
+int heading_rank(const Document& doc, NodeView heading);
 
 /// The deepest indentation of an outline row.
 inline constexpr int kMaxOutlineLevel = 8;
@@ -62,14 +62,14 @@ struct DocumentStats {
 DocumentStats document_stats(const Document& doc);
 
 /// Counts one node's own text, not that of its children: nothing for a node that holds no text.
-DocumentStats node_text_stats(const Node& node);
+DocumentStats node_text_stats(NodeView node);
 
 /// Counts one node's own text as `node_text_stats` does, keeping the runs of the last long block it counted
 /// with their counts, so that the block counted again after an edit reads only the runs in the chunks that
 /// the edit wrote, and the few beside them.
 class RunsTextCount {
 public:
-    DocumentStats count(const Node& node);
+    DocumentStats count(NodeView node);
 
 private:
     InlineSpans runs_;

@@ -10,13 +10,13 @@ NodeId copy_subtree(const Document& source, NodeId id, Document& target, NodeId 
 {
     std::vector<NodeId> path;  // The copies from the top down to the latest.
     TreeWalk walk(source, id);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         path.resize(walk.depth());
         const NodeId above = path.empty() ? parent : path.back();
         // Made as a paragraph, because making a `Doc` node would replace the target's root.
         path.push_back(target.create(NodeKind::Paragraph, above));
         Node& copy = target.edit(path.back());
-        copy = node;
+        copy = Node(node);
         copy.id = path.back();
         copy.parent = above;
         copy.children.clear();

@@ -143,11 +143,11 @@ struct RowCell {
 };
 
 /// The cells among a row's children, read once: a long table's nodes are too many to stay at hand.
-void read_row_cells(const Document& doc, const Node& row, std::vector<RowCell>& cells)
+void read_row_cells(const Document& doc, NodeView row, std::vector<RowCell>& cells)
 {
     cells.clear();
     for (const NodeId id : row.children)
-        if (const Node& node = doc.get(id); node.kind == NodeKind::Cell)
+        if (const NodeView node = doc.get(id); node.kind == NodeKind::Cell)
             cells.push_back({id, node.rowspan(), node.colspan()});
 }
 
@@ -284,7 +284,7 @@ TableGridBuilder::TableGridBuilder(const Document& doc, NodeId table)
     std::vector<NodeId> rows;
     rows.reserve(doc.get(table).children.size());
     for (const NodeId id : doc.get(table).children) {
-        if (const Node& row = doc.get(id); row.kind == NodeKind::Row) {
+        if (const NodeView row = doc.get(id); row.kind == NodeKind::Row) {
             rows.push_back(id);
             state_->most_cells += row.children.size();
         }

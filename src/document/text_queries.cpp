@@ -20,7 +20,7 @@ NodeId first_created(const Document& doc, Test test)
 template <class Test>
 NodeId first_text_node(const Document& doc, NodeId top, Test test)
 {
-    for (const Node& node : TreeWalk(doc, top))
+    for (const NodeView node : TreeWalk(doc, top))
         if (is_text_node_kind(node.kind) && test(node))
             return node.id;
     return kNoNode;
@@ -34,9 +34,9 @@ bool consume_qualifier(std::string_view& anchor, std::string_view qualifier)
 
 NodeId find_by_label_or_text(const Document& doc, std::string_view name)
 {
-    const auto has_label = [&](const Node& node) { return equals_ci(node.label(), name); };
-    const auto has_text = [&](const Node& node) { return equals_ci(plain_text(node), name); };
-    const auto is_heading_with_it = [&](const Node& node) {
+    const auto has_label = [&](NodeView node) { return equals_ci(node.label(), name); };
+    const auto has_text = [&](NodeView node) { return equals_ci(plain_text(node), name); };
+    const auto is_heading_with_it = [&](NodeView node) {
         return is_heading_kind(node.kind) && contains_ci(plain_text(node), name);
     };
 
@@ -54,7 +54,7 @@ NodeId next_in_document(const Document& doc, NodeId id)
         return doc.get(id).children.front();
     for (; id != doc.root; id = doc.get(id).parent) {
         const std::optional<std::size_t> index = child_index(doc, id);
-        const NodeIds& siblings = doc.get(doc.get(id).parent).children;
+        const NodeIdsView siblings = doc.get(doc.get(id).parent).children;
         if (!index)
             return kNoNode;
         if (*index + 1 < siblings.size())
@@ -100,7 +100,7 @@ NodeId next_text_node(const Document& doc, NodeId id)
     return neighbouring_text_node(doc, id, next_in_document);
 }
 
-bool has_no_text(const Node& node)
+bool has_no_text(NodeView node)
 {
     return std::ranges::all_of(node.spans, [](const InlineSpan& span) { return span.text.empty(); });
 }
@@ -112,7 +112,7 @@ bool is_text_node_kind(NodeKind kind)
 
 void collect_text_nodes(const Document& doc, NodeId id, std::vector<NodeId>& out)
 {
-    for (const Node& node : TreeWalk(doc, id))
+    for (const NodeView node : TreeWalk(doc, id))
         if (is_text_node_kind(node.kind))
             out.push_back(node.id);
 }
@@ -126,7 +126,7 @@ std::vector<NodeId> text_nodes(const Document& doc, NodeId id)
 
 NodeId first_text_node(const Document& doc, NodeId id)
 {
-    return first_text_node(doc, id, [](const Node&) { return true; });
+    return first_text_node(doc, id, [](NodeView) { return true; });
 }
 
 NodeId last_text_node(const Document& doc, NodeId id)
@@ -154,7 +154,7 @@ NodeId last_text_node(const Document& doc, NodeId id)
     return kNoNode;
 }
 
-std::string plain_text(const Node& node)
+std::string plain_text(NodeView node)
 {
     std::string text;
     for (const InlineSpan& span : node.spans)
@@ -169,7 +169,7 @@ std::string plain_text(const Document& doc, NodeId id)
 
 NodeId find_footnote(const Document& doc, std::string_view label)
 {
-    return first_created(doc, [&](const Node& node) {
+    return first_created(doc, [&](NodeView node) {
         return node.kind == NodeKind::Footnote && equals_ci(node.label(), label);
     });
 }
@@ -190,8 +190,8 @@ NodeId transclude_text_node(const Document& doc, NodeId id)
 {
     if (!doc.get(id).spans.empty())
         return id;
-    return first_text_node(
-        doc, id, [](const Node& node) { return !is_heading_kind(node.kind) && !node.spans.empty(); });
+    return first_text_node(doc, id,
+                           [](NodeView node) { return !is_heading_kind(node.kind) && !node.spans.empty(); });
 }
 
 }  // namespace quorvel

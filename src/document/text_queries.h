@@ -30,10 +30,10 @@ NodeId previous_text_node(const Document& doc, NodeId id);
 NodeId next_text_node(const Document& doc, NodeId id);
 
 /// Whether a node's own spans hold no text at all.
-bool has_no_text(const Node& node);
+bool has_no_text(NodeView node);
 
 /// The text of a node's own spans, without that of its children.
-std::string plain_text(const Node& node);
+std::string plain_text(NodeView node);
 std::string plain_text(const Document& doc, NodeId id);
 
 /// The first footnote created with this label in any ASCII case, in the tree or not; else `kNoNode`.

@@ -14,7 +14,7 @@ void TreeWalk::advance()
 
     while (!ancestors_.empty()) {
         Ancestor& ancestor = ancestors_.back();
-        const NodeIds& children = doc_->get(ancestor.id).children;
+        const NodeIdsView children = doc_->get(ancestor.id).children;
         while (ancestor.next_child < children.size()) {
             current_ = children[ancestor.next_child++];
             if (doc_->has(current_))

@@ -13,7 +13,7 @@ namespace quorvel {
 /// One pass over a node and all below it in document order, without recursion. Bad ids are passed over.
 ///
 ///     TreeWalk walk(doc, doc.root);
-///     for (const Node& node : walk)
+///     for (const NodeView node : walk)
 ///         if (!node.expanded)
 ///             walk.skip_children();
 ///
@@ -22,13 +22,13 @@ class TreeWalk {
 public:
     class Iterator {
     public:
-        using value_type = Node;
+        using value_type = NodeView;
         using difference_type = std::ptrdiff_t;
 
         explicit Iterator(TreeWalk& walk) : walk_(&walk) {}
 
-        const Node& operator*() const { return walk_->doc_->get(walk_->current_); }
-        const Node* operator->() const { return &**this; }
+        NodeView operator*() const { return walk_->doc_->get(walk_->current_); }
+        NodeTable::Iterator::Arrow operator->() const { return {**this}; }
         Iterator& operator++()
         {
             walk_->advance();

@@ -22,8 +22,8 @@ bool can_relocate(const Document& doc, NodeId id, NodeId target)
 {
     if (!is_flow_block(doc, id) || !is_linked(doc, target) || is_at_or_under(doc, target, id))
         return false;
-    const Node& block = doc.get(id);
-    const Node& place = doc.get(target);
+    const NodeView block = doc.get(id);
+    const NodeView place = doc.get(target);
     if (is_grid_kind(block.kind) || is_grid_kind(place.kind))
         return block.parent == place.parent;
     return place.kind != NodeKind::Doc && place.kind != NodeKind::Columns;
@@ -32,7 +32,7 @@ bool can_relocate(const Document& doc, NodeId id, NodeId target)
 /// The whole that a block is duplicated with: the figure of a caption, the table of a cell.
 NodeId duplicated_unit(const Document& doc, NodeId id)
 {
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     if (node.kind == NodeKind::Image || node.kind == NodeKind::Caption)
         return is_kind(doc, node.parent, NodeKind::Figure) ? node.parent : id;
     while (is_grid_kind(doc.get(id).kind))

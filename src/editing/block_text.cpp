@@ -9,7 +9,7 @@
 
 namespace quorvel {
 
-BlockText::BlockText(const Node& block, char32_t (*convert)(char32_t)) : block_(block.id), span_starts_{0}
+BlockText::BlockText(NodeView block, char32_t (*convert)(char32_t)) : block_(block.id), span_starts_{0}
 {
     for (const InlineSpan& span : block.spans) {
         text_ += utf8_code_points(span.text);
@@ -50,7 +50,7 @@ std::vector<CaretRange> ranges_by_block(const Document& doc, CaretRange range)
         return doc.has(range.start.node) ? std::vector{range} : std::vector<CaretRange>{};
 
     std::vector<CaretRange> ranges;
-    for (const Node& node : TreeWalk(doc, common_ancestor(doc, range.start.node, range.end.node))) {
+    for (const NodeView node : TreeWalk(doc, common_ancestor(doc, range.start.node, range.end.node))) {
         if (!is_text_node_kind(node.kind))
             continue;
         if (node.id == range.start.node) {

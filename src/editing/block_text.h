@@ -14,7 +14,7 @@ namespace quorvel {
 class BlockText {
 public:
     /// Reads a block, passing every code point through `convert` if that is given.
-    explicit BlockText(const Node& block, char32_t (*convert)(char32_t) = nullptr);
+    explicit BlockText(NodeView block, char32_t (*convert)(char32_t) = nullptr);
 
     const std::u32string& text() const { return text_; }
 

@@ -76,7 +76,7 @@ TextStream stream_of(const Document& doc, const std::vector<NodeId>& run)
 /// How far into its block's text a caret stands.
 std::size_t offset_in_block(const Document& doc, Caret caret)
 {
-    const InlineSpans& spans = doc.get(caret.node).spans;
+    const InlineSpansView spans = doc.get(caret.node).spans;
     std::size_t offset = 0;
     for (std::uint32_t span = 0; span < spans.size() && span < caret.span; ++span)
         offset += span_length(spans[span]);
@@ -98,7 +98,7 @@ std::optional<std::size_t> place_in(const TextStream& stream, const Document& do
 Caret caret_at(const TextStream& stream, const Document& doc, std::size_t place, bool enter_next_span)
 {
     const auto block = std::ranges::upper_bound(stream.blocks, place, {}, &TextStream::Block::start) - 1;
-    const Node& node = doc.get(block->node);
+    const NodeView node = doc.get(block->node);
     std::size_t offset = place - block->start;
     for (std::uint32_t span = 0; span < node.spans.size(); ++span) {
         const std::size_t length = span_length(node.spans[span]);

@@ -39,7 +39,7 @@ bool move_left(const Document& doc, Caret& caret)
         --caret.offset;
         return true;
     }
-    const InlineSpans& spans = doc.get(caret.node).spans;
+    const InlineSpansView spans = doc.get(caret.node).spans;
     if (caret.span == 0 || spans.empty())
         return false;
     caret.span = std::min(caret.span, static_cast<std::uint32_t>(spans.size())) - 1;

@@ -79,7 +79,7 @@ std::vector<float> KeptOverview::positions(const Document& doc, std::span<const 
         line_.assign(doc.next_id(), 0);
         lines_ = 0;
         std::uint32_t met = 0;
-        for (const Node& node : TreeWalk(doc, doc.root)) {
+        for (const NodeView node : TreeWalk(doc, doc.root)) {
             if (node.id >= order_.size())
                 continue;
             order_[node.id] = ++met;
@@ -108,7 +108,7 @@ std::vector<float> diff_overview_positions(const Document& doc, std::span<const 
     const std::unordered_set<NodeId> wanted(changed.begin(), changed.end());
     std::vector<float> positions;
     std::size_t lines = 0;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         if (wanted.contains(node.id))
             positions.push_back(static_cast<float>(lines));
         // A mere container shares the line of its first block.

@@ -98,8 +98,8 @@ bool SideTokens::follow_text_edits(const Document& doc, SharedVocabulary& vocabu
         return changed.size() <= kMostFollowedNodes;
     });
     const auto same_shape = [&](NodeId id) {
-        const Node& now = doc.get(id);
-        const Node& then = before_.get(id);
+        const NodeView now = doc.get(id);
+        const NodeView then = before_.get(id);
         return now.id == id && then.id == id && now.children == then.children &&
                now.spans.empty() == then.spans.empty() &&
                is_text_node_kind(now.kind) == is_text_node_kind(then.kind);

@@ -25,7 +25,7 @@ constexpr std::size_t kFilterSimilarity = 34;
 
 }  // namespace
 
-BlockWords tokenize_words(const Node& block, Vocabulary& vocabulary)
+BlockWords tokenize_words(NodeView block, Vocabulary& vocabulary)
 {
     const std::string text = plain_text(block);
     BlockWords words;

@@ -44,7 +44,7 @@ struct BlockWords {
 };
 
 /// The words of `block`, as tokens of `vocabulary` for their lowered forms.
-BlockWords tokenize_words(const Node& block, Vocabulary& vocabulary);
+BlockWords tokenize_words(NodeView block, Vocabulary& vocabulary);
 
 /// One occurrence of a word in a block: the word's token and how many of the same came before it there.
 /// Two blocks have as many words in common as they have such occurrences in common.

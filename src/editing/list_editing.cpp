@@ -52,14 +52,14 @@ bool leave_list(Document& doc, NodeId item)
 /// Whether the block is an empty paragraph that ends an item which holds more than it.
 bool closes_item(const Document& doc, NodeId block)
 {
-    const Node& node = doc.get(block);
-    const Node& item = doc.get(node.parent);
+    const NodeView node = doc.get(block);
+    const NodeView item = doc.get(node.parent);
     return node.kind == NodeKind::Paragraph && plain_text(node).empty() && list_of(doc, item.id) != kNoNode &&
            !item.children.empty() && item.children.back() == block &&
            (item.children.size() > 1 || !plain_text(item).empty());
 }
 
-ListType type_of_list(const Node& list)
+ListType type_of_list(NodeView list)
 {
     return list.level == kOrderedList ? ListType::Numbered : ListType::Bulleted;
 }

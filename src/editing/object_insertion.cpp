@@ -27,13 +27,13 @@ bool names_another_file(std::string_view source)
 
 NodeId last_top_level_block(const Document& doc)
 {
-    const NodeIds& blocks = doc.get(doc.root).children;
+    const NodeIdsView blocks = doc.get(doc.root).children;
     return blocks.empty() ? kNoNode : blocks.back();
 }
 
 std::optional<NodeId> find_bibliography(const Document& doc)
 {
-    const auto found = std::ranges::find_if(doc.nodes, [&](const Node& node) {
+    const auto found = std::ranges::find_if(doc.nodes, [&](NodeView node) {
         return node.kind == NodeKind::Biblio && is_at_or_under(doc, node.id, doc.root);
     });
     return found == doc.nodes.end() ? std::nullopt : std::optional(found->id);
@@ -93,7 +93,7 @@ std::optional<NodeId> insert_biblio_entry(Document& doc, Caret& caret, std::stri
 
 bool redirect_transclude_caret(const Document& doc, Caret& caret, AnchorIndex* anchors)
 {
-    const Node& include = doc.get(caret.node);
+    const NodeView include = doc.get(caret.node);
     if (include.kind != NodeKind::Include || names_another_file(include.src()))
         return false;
     const NodeId source = resolve_transclude_local(doc, include.src(), anchors);

@@ -248,7 +248,7 @@ SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
     // Counted first, so that the text and the starts are asked for once, at their sizes.
     std::size_t bytes = 0;
     std::size_t blocks = 0;
-    visit_text_nodes_except(doc, skip, [&](const Node& node) {
+    visit_text_nodes_except(doc, skip, [&](NodeView node) {
         ++blocks;
         bytes += 1;
         for (const InlineSpan& span : node.spans)
@@ -257,7 +257,7 @@ SearchText::SearchText(const Document& doc, std::span<const NodeId> skip)
     // With a little room to spare, so that the first letters that an edit brings in do not copy it whole.
     text_.reserve(bytes + bytes / 64);
     NodeId last = kNoNode;
-    visit_text_nodes_except(doc, skip, [&](const Node& node) {
+    visit_text_nodes_except(doc, skip, [&](NodeView node) {
         const std::size_t block = block_count();
         if (id_runs_.empty() || node.id != last + 1) {
             ids_ascend_ = ids_ascend_ && (id_runs_.empty() || node.id > last);
@@ -604,7 +604,7 @@ void SearchText::retext(const Document& doc, std::span<const NodeId> changed, Ma
         if (block == block_count())
             continue;
         const BlockPlace place = place_of(block);
-        const Node& node = doc.get(id);
+        const NodeView node = doc.get(id);
         std::string folded;
         std::vector<std::size_t> starts;
         for (std::size_t span = 0; span < node.spans.size(); ++span) {

@@ -47,7 +47,7 @@ bool make_heading(Document& doc, NodeId id, int level)
 /// Whether a block is the heading that opens the section around it, which is a section of its own already.
 bool titles_its_section(const Document& doc, NodeId id)
 {
-    const Node& parent = doc.get(doc.get(id).parent);
+    const NodeView parent = doc.get(doc.get(id).parent);
     return is_heading_kind(doc.get(id).kind) && is_sectioning(parent.kind) && parent.children.front() == id;
 }
 
@@ -57,7 +57,8 @@ bool wrap_in_sectioning(Document& doc, NodeId first, NodeKind kind)
     // with them.
     if (!can_wrap(doc, first) || is_sectioning(doc.get(first).kind) || titles_its_section(doc, first))
         return false;
-    const NodeIds siblings = doc.get(doc.get(first).parent).children;
+    const NodeIdsView listed = doc.get(doc.get(first).parent).children;
+    const NodeIds siblings(listed.begin(), listed.end());
     const auto start = std::ranges::find(siblings, first);
     const auto end = std::find_if(start + 1, siblings.end(), [&](NodeId id) {
         return starts_new_topic(doc.get(id).kind) || !can_wrap(doc, id);
@@ -87,7 +88,7 @@ void shift_heading_level(Document& doc, NodeId section, int step)
     }
 }
 
-std::string summary_of(const Node& block)
+std::string summary_of(NodeView block)
 {
     const std::string text = plain_text(block);
     return text.empty() ? std::string(kEllipsis) : elide_bytes(text, kSummaryBytes);
@@ -191,11 +192,12 @@ std::optional<NodeId> unwrap_stretch(Document& doc, NodeId id)
     const NodeId stretch = enclosing_stretch(doc, id);
     if (!is_linked(doc, stretch))
         return std::nullopt;
-    for (const NodeId child : NodeIds(doc.get(stretch).children))
+    const NodeIdsView children = doc.get(stretch).children;
+    for (const NodeId child : NodeIds(children.begin(), children.end()))
         if (is_kind(doc, child, NodeKind::Summary))
             unwrap_node(doc, child);
 
-    const NodeIds& content = doc.get(stretch).children;
+    const NodeIdsView content = doc.get(stretch).children;
     const std::optional<NodeId> first = content.empty() ? std::nullopt : std::optional(content.front());
     unwrap_node(doc, stretch);
     return first;

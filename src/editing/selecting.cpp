@@ -91,7 +91,7 @@ std::string selected_text(const Document& doc, const Selection& selection, std::
     // The blocks between the two ends are copied whole, as they are read, without a look at their lengths.
     std::string text;
     bool begun = false;
-    for (const Node& node : TreeWalk(doc, common_ancestor(doc, range.start.node, range.end.node))) {
+    for (const NodeView node : TreeWalk(doc, common_ancestor(doc, range.start.node, range.end.node))) {
         if (!is_text_node_kind(node.kind))
             continue;
         const bool first = node.id == range.start.node;

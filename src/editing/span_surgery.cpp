@@ -194,9 +194,9 @@ void compact_spans(Node& node, Caret& caret, SweptRuns& swept)
 void note_swept_runs(Document& doc)
 {
     const InlineSpans* longest = nullptr;
-    for (const Node& node : doc.nodes)
+    for (const NodeView node : doc.nodes)
         if (node.spans.size() >= kLongRuns && (!longest || node.spans.size() > longest->size()))
-            longest = &node.spans;
+            longest = &node.runs_kept();
     if (longest && std::ranges::none_of(*longest, is_void))
         doc.swept_runs = {.runs = *longest, .void_run = std::nullopt};
 }

@@ -47,7 +47,7 @@ void lengthen_cells_across(Document& doc, const TableGrid& grid, std::uint32_t r
             doc.edit(cell.node).set_rowspan(static_cast<int>(std::min(cell.rowspan + 1, kMaxRowspan)));
 }
 
-bool is_header_row(const Document& doc, const Node& row)
+bool is_header_row(const Document& doc, NodeView row)
 {
     return !row.children.empty() && std::ranges::all_of(row.children, [&](NodeId cell) {
         return is_kind(doc, cell, NodeKind::Cell) && doc.get(cell).level == kHeaderCell;
@@ -64,8 +64,8 @@ bool spans_rows(const Document& doc, NodeId table)
 
 bool rows_can_swap(const Document& doc, NodeId row, NodeId neighbour)
 {
-    const Node& one = doc.get(row);
-    const Node& other = doc.get(neighbour);
+    const NodeView one = doc.get(row);
+    const NodeView other = doc.get(neighbour);
     const bool same_part = other.kind == NodeKind::Row && one.level == other.level &&
                            is_header_row(doc, one) == is_header_row(doc, other);
     return same_part && one.parent == other.parent && !spans_rows(doc, one.parent);

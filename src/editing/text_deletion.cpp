@@ -24,7 +24,7 @@ void erase_character(Node& node, Caret& caret, SweptRuns& swept)
         compact_spans(node, caret, swept);
 }
 
-bool can_join(const Document& doc, const Node& block, const Node& previous)
+bool can_join(const Document& doc, NodeView block, NodeView previous)
 {
     const bool crosses_summary = self_or_ancestor(doc, block.id, NodeKind::Summary) !=
                                  self_or_ancestor(doc, previous.id, NodeKind::Summary);
@@ -100,7 +100,7 @@ bool keeps_its_place(NodeKind kind)
 /// but for the parts that keep their place, which are emptied instead.
 void remove_children(Document& doc, NodeId parent, std::size_t first, std::size_t end)
 {
-    const NodeIds children = doc.get(parent).children;
+    const NodeIds children(doc.get(parent).children);
     for (std::size_t at = first; at < std::min(end, children.size()); ++at) {
         const NodeId child = children[at];
         if (!keeps_its_place(doc.get(child).kind))
@@ -156,7 +156,7 @@ void delete_forward(Document& doc, Caret& caret)
 {
     if (!enter_editable_text(doc, caret))
         return;
-    const Node& node = doc.get(caret.node);
+    const NodeView node = doc.get(caret.node);
     while (caret.span < node.spans.size()) {
         if (caret.offset < span_length(node.spans[caret.span]))
             return erase_character(doc.edit(caret.node), caret, doc.swept_runs);
@@ -172,7 +172,7 @@ void delete_backward(Document& doc, Caret& caret)
     if (caret.offset == 0 && !move_left(doc, caret))
         return join_with_previous(doc, caret);
 
-    const Node& node = doc.get(caret.node);
+    const NodeView node = doc.get(caret.node);
     if (caret.span >= node.spans.size() || node.spans[caret.span].text.empty())
         return;
     caret.offset = std::min(caret.offset, span_length(node.spans[caret.span])) - 1;

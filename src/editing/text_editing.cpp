@@ -126,7 +126,7 @@ void paste_plain_text(Document& doc, Caret& caret, std::string_view text)
 
 bool split_block(Document& doc, Caret& caret)
 {
-    const Node& node = doc.get(caret.node);
+    const NodeView node = doc.get(caret.node);
     if (!doc.has(caret.node) || !is_text_node_kind(node.kind))
         return false;
     if (node.kind == NodeKind::CodeBlock) {

@@ -97,7 +97,7 @@ void collect_matches(const BlockText& block, std::u32string_view needle, std::si
         matches.push_back(block.select(at, needle.size()));
 }
 
-bool is_replaceable(const Node& node, const Selection& match)
+bool is_replaceable(NodeView node, const Selection& match)
 {
     const InlineSpansView spans =
         InlineSpansView(node.spans).subspan(match.anchor.span, match.active.span - match.anchor.span + 1);

@@ -140,7 +140,7 @@ void move_after(Document& doc, NodeId id, NodeId sibling)
 void move_children(Document& doc, NodeId from, std::size_t first, std::size_t end, NodeId to,
                    std::size_t index)
 {
-    const NodeIds& listed = doc.get(from).children;
+    const NodeIdsView listed = doc.get(from).children;
     end = std::min(end, listed.size());
     if (first >= end || !doc.has(to))
         return;

@@ -32,7 +32,7 @@ void add_agent(Attribution& attribution, Agent agent)
 }
 
 /// A message's first spans carry its profile link and its time, unless they are metadata on show.
-const InlineSpan* header_span(const Node& message, std::size_t index)
+const InlineSpan* header_span(NodeView message, std::size_t index)
 {
     if (index >= message.spans.size())
         return nullptr;
@@ -46,7 +46,7 @@ bool looks_like_time(std::string_view text)
     return text.size() >= 4 && is_ascii_digit(text[0]) && is_ascii_digit(text[3]);
 }
 
-void read_message_header(const Node& message, Attribution& attribution)
+void read_message_header(NodeView message, Attribution& attribution)
 {
     Agent author = agent_from_mail_name(message.src());
     if (const InlineSpan* profile = header_span(message, 0); profile && profile->kind == InlineKind::Link)
@@ -59,7 +59,7 @@ void read_message_header(const Node& message, Attribution& attribution)
         attribution.published = message.summary().str();
 }
 
-void read_metadata(const Node& metadata, Attribution& attribution)
+void read_metadata(NodeView metadata, Attribution& attribution)
 {
     for (const InlineSpan& span : metadata.spans) {
         if (is_author_span(span))
@@ -99,7 +99,7 @@ Attribution nearest_attribution(const Document& doc, NodeId id)
     return found;
 }
 
-Attribution foreign_attribution(const Node& include, const DocumentLookup& lookup)
+Attribution foreign_attribution(NodeView include, const DocumentLookup& lookup)
 {
     const std::string_view page = without_fragment(include.src());
     const std::string_view fragment = include.src().view().substr(page.size());
@@ -138,7 +138,7 @@ const QuoteLink* innermost_link_at(const Document& doc, Caret caret, std::span<c
 
 Attribution own_attribution(const Document& doc, NodeId id)
 {
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     Attribution attribution;
     if (node.kind == NodeKind::Message)
         read_message_header(node, attribution);
@@ -158,7 +158,7 @@ Attribution own_attribution(const Document& doc, NodeId id)
 Attribution attribution_of(const Document& doc, NodeId id, const DocumentLookup& lookup, AnchorIndex* anchors)
 {
     for (int hop = 0; hop < kMaxTransclusionHops && doc.get(id).kind == NodeKind::Include; ++hop) {
-        const Node& include = doc.get(id);
+        const NodeView include = doc.get(id);
         if (const NodeId shown = resolve_transclude_local(doc, include.src(), anchors))
             id = shown;
         else if (without_fragment(include.src()).empty())
@@ -200,7 +200,7 @@ Attribution speaker_attribution(const Document& doc, NodeId id, Attribution attr
 std::vector<NodeId> nodes_by_agent(const Document& doc, std::string_view key)
 {
     std::vector<NodeId> nodes;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         if (names_agent(own_attribution(doc, node.id), key))
             nodes.push_back(node.id);
     return nodes;
@@ -211,7 +211,7 @@ std::vector<NodeId> text_nodes_by_agent(const Document& doc, std::string_view ke
     std::vector<NodeId> blocks;
     std::vector<bool> by_agent;  // For the current node and those above it.
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         by_agent.resize(walk.depth());
         const Attribution own = own_attribution(doc, node.id);
         const bool inherits = !by_agent.empty() && by_agent.back() && !has_own_voice(node.kind);
@@ -286,8 +286,8 @@ bool AgentPassages::stands(const Document& doc, NodeId id) const
         return false;
     if (!doc.has(id))
         return true;
-    const Node& now = doc.get(id);
-    const Node& then = before_.get(id);
+    const NodeView now = doc.get(id);
+    const NodeView then = before_.get(id);
     return now.kind == then.kind && now.parent == then.parent && now.children == then.children &&
            own_attribution(doc, id).agents == own_attribution(before_, id).agents;
 }

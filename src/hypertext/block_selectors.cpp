@@ -77,7 +77,7 @@ std::string path_from_root(const Document& doc, NodeId id)
     return join(steps, ".");
 }
 
-bool is_worth_a_cut(const Document& doc, const Node& node)
+bool is_worth_a_cut(const Document& doc, NodeView node)
 {
     const bool titles_thread = is_heading_kind(node.kind) && doc.get(node.parent).kind == NodeKind::Thread;
     return find_kind_name(node.kind) && !titles_thread && !is_section_heading(doc, node.id);
@@ -117,7 +117,7 @@ std::string block_title(const Document& doc, NodeId id, std::size_t max_chars)
 {
     const NodeId heading = first_heading_child(doc, id);
     std::string title;
-    for (const Node& node : TreeWalk(doc, heading != kNoNode ? heading : id)) {
+    for (const NodeView node : TreeWalk(doc, heading != kNoNode ? heading : id)) {
         append_separated(title, " ", collapse_whitespace(plain_text(node), kXmlSpaces));
         if (const std::string_view kept = utf8_substr(title, 0, max_chars); kept.size() < title.size())
             return concat({trimmed_right(kept, " "), kEllipsis});

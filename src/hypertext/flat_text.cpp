@@ -61,7 +61,7 @@ Word word_at(std::string_view text, std::size_t at)
 }
 
 /// Appends the text of a block and a space after it, and answers the place at its end.
-Caret append_block(FlatBuilder& builder, const Node& block)
+Caret append_block(FlatBuilder& builder, NodeView block)
 {
     Caret end{block.id};
     for (Caret place{block.id}; place.span < block.spans.size(); ++place.span) {
@@ -276,7 +276,7 @@ FlatText flatten_blocks(const Document& doc, std::span<const NodeId> blocks)
     FlatBuilder builder;
     FlatText& flat = builder.flat;
     for (const NodeId id : blocks) {
-        const Node& block = doc.get(id);
+        const NodeView block = doc.get(id);
         const Caret end = append_block(builder, block);
         if (!block.spans.empty())
             flat.end = end;

@@ -122,7 +122,7 @@ struct Message {
 Message read_message(const Document& doc, NodeId id, std::uint32_t reading);
 
 /// Whether a message stands where it stood, named and answering as it did, when it was read.
-bool placed_as_read(const Message& message, const Node& node);
+bool placed_as_read(const Message& message, NodeView node);
 
 struct Source {
     MessageIndex message = 0;
@@ -250,7 +250,7 @@ private:
     };
 
     Changes changes_since(const Document& doc);
-    void note_children_changed(const Document& doc, const NodeTable& before, const Node& was, const Node& now,
+    void note_children_changed(const Document& doc, const NodeTable& before, NodeView was, NodeView now,
                                Changes& changes);
 
     void read_thread(const Document& doc, std::span<const NodeId> changed);

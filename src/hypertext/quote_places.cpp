@@ -66,7 +66,7 @@ private:
             return doc_.get(node_).children.front();
         }
         for (NodeId id = node_; !path_.empty(); id = doc_.get(id).parent) {
-            const NodeIds& siblings = doc_.get(doc_.get(id).parent).children;
+            const NodeIdsView siblings = doc_.get(doc_.get(id).parent).children;
             if (path_.back() + 1 < siblings.size())
                 return siblings[++path_.back()];
             path_.pop_back();
@@ -176,9 +176,8 @@ std::vector<Place> passages_in(const FlatText& flat, const TextQuote& quote,
 /// that differs, and those on either side of them.
 void add_changed_children(const Document& doc, const Document& before, NodeId id, BlockSet& centres)
 {
-    static const NodeIds kNone;
-    const NodeIds& now = doc.get(id).children;
-    const NodeIds& then = before.has(id) ? before.get(id).children : kNone;
+    const NodeIdsView now = doc.get(id).children;
+    const NodeIdsView then = before.has(id) ? before.get(id).children : NodeIdsView();
     const auto [front_now, front_then] = std::ranges::mismatch(now, then);
     if (front_now == now.end() && front_then == then.end())
         return;

@@ -38,7 +38,7 @@ NodeId find_anchor(const Document& doc, NodeId scope, const std::string& anchor,
 NodeId follow_path(const Document& doc, NodeId id, std::string_view path)
 {
     while (!path.empty()) {
-        const NodeIds& children = doc.get(id).children;
+        const NodeIdsView children = doc.get(id).children;
         const auto index = parse_digits<std::uint32_t>(take_until(path, '.'));
         if (!index || *index >= children.size())
             return kNoNode;
@@ -62,7 +62,7 @@ std::uint32_t count_line_feeds(std::string_view text)
     return static_cast<std::uint32_t>(std::ranges::count(text, '\n'));
 }
 
-std::uint32_t line_feeds_before(const Node& block, Caret caret)
+std::uint32_t line_feeds_before(NodeView block, Caret caret)
 {
     std::uint32_t count = 0;
     for (std::size_t index = 0; index < block.spans.size() && index <= caret.span; ++index) {
@@ -73,7 +73,7 @@ std::uint32_t line_feeds_before(const Node& block, Caret caret)
 }
 
 /// One line of a block, counted from 0, without its line feed.
-CaretRange line_in_block(const Node& block, std::uint32_t index)
+CaretRange line_in_block(NodeView block, std::uint32_t index)
 {
     Caret start{block.id};
     for (Caret place{block.id}; place.span < block.spans.size(); ++place.span) {
@@ -151,7 +151,7 @@ std::optional<NodeId> resolve_node(const Document& doc, NodeId scope, const Sele
 
 bool is_section_heading(const Document& doc, NodeId id)
 {
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     return is_heading_kind(node.kind) && node.parent != kNoNode && enclosing_section(doc, id) == node.parent;
 }
 

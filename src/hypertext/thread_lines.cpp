@@ -36,7 +36,7 @@ Line read_line(Cps text, NodeId block, int block_depth)
     return {{content, text.end()}, block_depth + static_cast<int>(quote_signs), block};
 }
 
-void append_lines(const Node& block, int depth, std::vector<Line>& lines)
+void append_lines(NodeView block, int depth, std::vector<Line>& lines)
 {
     std::vector<Cp> cps;
     for (std::uint32_t span = 0; span < block.spans.size(); ++span)
@@ -104,7 +104,7 @@ bool quotes_words(const Line& line)
 std::vector<NodeId> collect_messages(const Document& doc, NodeId id)
 {
     std::vector<NodeId> messages;
-    for (const Node& node : TreeWalk(doc, id))
+    for (const NodeView node : TreeWalk(doc, id))
         if (node.kind == NodeKind::Message)
             messages.push_back(node.id);
     return messages;
@@ -114,7 +114,7 @@ std::vector<Line> collect_lines(const Document& doc, NodeId message)
 {
     std::vector<Line> lines;
     TreeWalk walk(doc, message);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         if (node.id == message)
             continue;
         if (node.kind == NodeKind::Message)

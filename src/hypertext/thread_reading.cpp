@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
@@ -35,7 +36,7 @@ std::vector<Key> distinct(std::vector<Key> keys)
 
 Message read_message(const Document& doc, NodeId id, std::uint32_t reading)
 {
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     const std::vector<Line> lines = collect_lines(doc, id);
     Message message{.node = id,
                     .parent = node.parent,
@@ -53,7 +54,7 @@ Message read_message(const Document& doc, NodeId id, std::uint32_t reading)
     return message;
 }
 
-bool placed_as_read(const Message& message, const Node& node)
+bool placed_as_read(const Message& message, NodeView node)
 {
     return message.parent == node.parent && message.label.view() == node.label().view() &&
            message.answers.view() == node.alt().view();
@@ -72,9 +73,10 @@ Linker::Changes Linker::changes_since(const Document& doc)
             changed.push_back(index);
     });
     for (const std::size_t index : changed) {
-        const Node& node = doc.nodes[index];
-        const Node* const was =
-            index < before.size() && before[index].id == node.id ? &before[index] : nullptr;
+        const NodeView node = doc.nodes[index];
+        const std::optional<NodeView> was = index < before.size() && before[index].id == node.id
+                                                ? std::optional(before[index])
+                                                : std::nullopt;
         if (was && !(was->children == node.children))
             note_children_changed(doc, before, *was, node, changes);
         const auto kept = messages_.find(node.id);
@@ -106,8 +108,8 @@ Linker::Changes Linker::changes_since(const Document& doc)
     return changes;
 }
 
-void Linker::note_children_changed(const Document& doc, const NodeTable& before, const Node& was,
-                                   const Node& now, Changes& changes)
+void Linker::note_children_changed(const Document& doc, const NodeTable& before, NodeView was, NodeView now,
+                                   Changes& changes)
 {
     // Only the children between the first and the last that differ can have come or gone.
     const std::span<const NodeId> old_children(was.children.data(), was.children.size());
@@ -171,7 +173,7 @@ void Linker::note_children_changed(const Document& doc, const NodeTable& before,
         return;
     std::vector<NodeId> came;
     for (std::size_t at = came_from; at < came_end; ++at)
-        for (const Node& node : TreeWalk(doc, new_children[at]))
+        for (const NodeView node : TreeWalk(doc, new_children[at]))
             if (node.kind == NodeKind::Message)
                 came.push_back(node.id);
     if (!came.empty())

@@ -313,7 +313,7 @@ bool Linker::follow_shape(const Document& doc, const Changes& changes)
         if (!message.label.view().empty())
             each_answering(message.label.view(), take_if_answering);
         TreeWalk walk(doc, message.node);
-        for (const Node& node : walk)
+        for (const NodeView node : walk)
             if (node.kind == NodeKind::Message && node.id != message.node) {
                 take_if_answering(node.id);
                 walk.skip_children();

@@ -26,8 +26,8 @@ bool path_uses_markup(std::string_view path)
 /// The text in which a script that was opened as source code has its interpreter line.
 std::string_view leading_code(const Document& doc)
 {
-    const Node& root = doc.get(doc.root);
-    const Node& first = doc.get(root.children.empty() ? kNoNode : root.children.front());
+    const NodeView root = doc.get(doc.root);
+    const NodeView first = doc.get(root.children.empty() ? kNoNode : root.children.front());
     if (first.kind != NodeKind::CodeBlock || first.src().empty() || first.spans.empty())
         return {};
     return first.spans.front().text;

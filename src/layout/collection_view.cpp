@@ -9,11 +9,11 @@
 namespace quorvel {
 namespace {
 
-CollectionItem figure_item(const Document& doc, const Node& figure)
+CollectionItem figure_item(const Document& doc, NodeView figure)
 {
     CollectionItem item{.node = figure.id};
     for (NodeId id : figure.children) {
-        const Node& child = doc.get(id);
+        const NodeView child = doc.get(id);
         if (child.kind == NodeKind::Caption) {
             item.label = plain_text(child);
         } else if (child.kind == NodeKind::Image && item.image == kNoNode) {
@@ -33,7 +33,7 @@ std::string_view file_name(const CollectionItem& item)
 
 }  // namespace
 
-CollectionView default_collection_view(const Node& collection)
+CollectionView default_collection_view(NodeView collection)
 {
     if (equals_ci(collection.summary(), "list"))
         return {.mode = CollectionMode::List};
@@ -46,7 +46,7 @@ std::vector<CollectionItem> collection_items(const Document& doc, NodeId collect
 {
     std::vector<CollectionItem> items;
     for (NodeId id : doc.get(collection).children) {
-        const Node& child = doc.get(id);
+        const NodeView child = doc.get(id);
         if (child.kind == NodeKind::Image)
             items.push_back({id, id, child.src(), child.alt()});
         else if (child.kind == NodeKind::Figure)

@@ -47,7 +47,7 @@ void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const std::stri
 
 void measure_notes(FootnoteColumns& strip, const FontSet& fonts)
 {
-    const NodeIds& blocks = strip.doc.get(strip.doc.root).children;
+    const NodeIdsView blocks = strip.doc.get(strip.doc.root).children;
     for (const LayoutBox& box : strip.layout.boxes) {
         if (const auto block = std::ranges::find(blocks, box.node); block != blocks.end()) {
             OverlayNote& note = strip.notes[static_cast<std::size_t>(block - blocks.begin())];

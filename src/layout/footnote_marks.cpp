@@ -29,7 +29,7 @@ std::string_view referenced_key(const Document& doc, const PositionedGlyph& glyp
 {
     if (glyph.kind != InlineKind::FootnoteRef)
         return {};
-    const Node& node = doc.get(glyph.node);
+    const NodeView node = doc.get(glyph.node);
     return glyph.span < node.spans.size() ? node.spans[glyph.span].href().view() : std::string_view();
 }
 

@@ -61,7 +61,7 @@ std::optional<LayoutBox> nearest_shown_block(const Document& doc, const LayoutRe
     std::optional<LayoutBox> before;
     bool passed = false;
     TreeWalk walk(doc, doc.root);
-    for (const Node& each : walk) {
+    for (const NodeView each : walk) {
         if (each.id == node) {
             walk.skip_children();
             passed = true;

@@ -345,7 +345,7 @@ void HeightHints::forget_changed(const Document& doc, NodeId id)
 {
     forget(doc, id);
     // The items of a list share the width of their markers.
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     if (node.kind != NodeKind::List)
         return;
     for (NodeId item : node.children) {

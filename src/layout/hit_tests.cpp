@@ -58,7 +58,7 @@ CaretCandidate caret_beside(const LayoutResult& layout, std::uint32_t number, do
 
 const InlineSpan* find_span(const Document& doc, NodeId id, std::uint32_t index)
 {
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     return index < node.spans.size() ? &node.spans[index] : nullptr;
 }
 

@@ -49,7 +49,7 @@ void reserve_whole_document(LayoutResult& result, const Document& doc, std::vect
 {
     constexpr std::size_t kMarkerGlyphs = 4;
     std::size_t glyphs = 0;
-    for (const Node& node : doc.nodes) {
+    for (const NodeView node : doc.nodes) {
         if (node.parent == kNoNode)
             continue;
         glyphs += kMarkerGlyphs;

@@ -42,7 +42,7 @@ std::vector<NodeId> chrome_regions(const Document& doc)
 {
     std::vector<NodeId> regions;
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         if (node.kind == NodeKind::Chrome) {
             regions.push_back(node.id);
             walk.skip_children();
@@ -51,7 +51,7 @@ std::vector<NodeId> chrome_regions(const Document& doc)
     return regions;
 }
 
-PageKinds PageKindCounting::own(const Node& node)
+PageKinds PageKindCounting::own(NodeView node)
 {
     return {.chrome_regions = node.kind == NodeKind::Chrome ? 1 : 0,
             .headings = is_heading_kind(node.kind),
@@ -59,7 +59,7 @@ PageKinds PageKindCounting::own(const Node& node)
             .summary = node.kind == NodeKind::Summary};
 }
 
-void PageKindCounting::add(PageKinds& sum, const Node& parent, const PageKinds& child)
+void PageKindCounting::add(PageKinds& sum, NodeView parent, const PageKinds& child)
 {
     // Only the outermost chrome counts as a region.
     if (parent.kind != NodeKind::Chrome)
@@ -69,11 +69,11 @@ void PageKindCounting::add(PageKinds& sum, const Node& parent, const PageKinds& 
     sum.two_body_stretches |= child.two_body_stretches || (parent.kind == NodeKind::Stretch && child.summary);
 }
 
-bool margin_chrome(const Document& doc, const Node& node)
+bool margin_chrome(const Document& doc, NodeView node)
 {
     if (node.kind != NodeKind::Chrome || !is_one_of(node.summary(), {"navigation", "sidebar", "related"}))
         return false;
-    for (const Node& inner : TreeWalk(doc, node.id)) {
+    for (const NodeView inner : TreeWalk(doc, node.id)) {
         if (needs_the_page(inner.kind))
             return false;
     }

@@ -30,7 +30,7 @@ NodeId root_child_holding(const Document& doc, NodeId id)
 
 /// Puts the pieces, and their marks, in the order of the root's children now; a child new under the root
 /// gets an empty piece, which is read. Answers false where a child is there twice.
-bool reorder_pieces(SectionMarkMemo& memo, std::vector<SectionMark>& marks, const NodeIds& children,
+bool reorder_pieces(SectionMarkMemo& memo, std::vector<SectionMark>& marks, NodeIdsView children,
                     std::vector<std::uint8_t>& state, std::uint8_t unknown)
 {
     std::vector<std::uint32_t>& piece_of = memo.piece_of;
@@ -357,7 +357,7 @@ private:
     const Document& earlier_;
     const Document& doc_;
     const LayoutResult& layout_;
-    const NodeIds& children_;                              ///< Of the root now.
+    const NodeIdsView children_;                           ///< Of the root now.
     std::vector<NodeId> changed_nodes_;                    ///< But for the root.
     bool children_changed_ = false;                        ///< Those of the root.
     std::vector<std::uint8_t> state_;                      ///< Of each piece.

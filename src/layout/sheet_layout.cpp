@@ -172,7 +172,7 @@ void add_heading_boxes(SheetLayout& out, const Document& doc, std::span<const Sh
 {
     std::size_t next_page = 0;
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         const bool pages_left = next_page < pages.size();
         if (node.kind == NodeKind::Heading || node.kind == NodeKind::Section)
             out.boxes.push_back(

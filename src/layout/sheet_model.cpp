@@ -28,7 +28,7 @@ std::optional<Enum> value_named(std::string_view name, std::span<const std::stri
 }
 
 /// Whether a block may stand between the pages without being shown.
-bool accompanies_pages(const Node& node)
+bool accompanies_pages(NodeView node)
 {
     if (node.kind != NodeKind::Paragraph)
         return node.kind == NodeKind::Heading;
@@ -72,7 +72,7 @@ std::vector<SheetPage> sheet_pages(const Document& doc)
 {
     std::vector<SheetPage> pages;
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         if (node.kind == NodeKind::Doc || node.kind == NodeKind::Section)
             continue;
         walk.skip_children();

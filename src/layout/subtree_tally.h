@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -28,7 +29,7 @@ namespace quorvel {
 template <typename Rule>
 class SubtreeTally {
 public:
-    using Sum = decltype(std::declval<Rule&>().own(std::declval<const Node&>()));
+    using Sum = decltype(std::declval<Rule&>().own(std::declval<NodeView>()));
 
     /// The sum of the whole tree.
     const Sum& count(const Document& doc);
@@ -42,7 +43,7 @@ public:
     /// The sum of the subtree of a node in the tree, as of the last `count`, which was of `doc`.
     Sum of(const Document& doc, NodeId id) const
     {
-        const Node* node = id <= counted_nodes_ ? node_of(doc, id) : nullptr;
+        const std::optional<NodeView> node = id <= counted_nodes_ ? node_of(doc, id) : std::nullopt;
         return node ? sum_of(*node) : Sum{};
     }
 
@@ -83,15 +84,15 @@ private:
     void mark_with_ancestors(const Document& doc, NodeId id);
     void recount_marked(const Document& doc);
     void find_marked_slots(const Document& doc);
-    std::size_t slot_of(const Runs& runs, const NodeIds& children, std::size_t index) const;
+    std::size_t slot_of(const Runs& runs, NodeIdsView children, std::size_t index) const;
     Open open_node(const Document& doc, NodeId id);
     void finish_node(const Document& doc, Open& done);
-    void sum_runs(const Document& doc, const Node& node, Open& done);
+    void sum_runs(const Document& doc, NodeView node, Open& done);
     void settle(const Document& doc);
-    static bool kept(const Node& node, const Sum& own);
-    static const Node* node_of(const Document& doc, NodeId id);
-    Sum sum_of(const Node& node) const;
-    void keep(const Node& node, const Sum& sum);
+    static bool kept(NodeView node, const Sum& own);
+    static std::optional<NodeView> node_of(const Document& doc, NodeId id);
+    Sum sum_of(NodeView node) const;
+    void keep(NodeView node, const Sum& sum);
 
     /// The kept sums of nodes' subtrees, by node id - 1. They hold for every node but those that changed
     /// since the last count, which `seen_` tells, and those in `unsettled_`.
@@ -165,21 +166,21 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
     // Here a mark says that the walk has not reached the node yet.
     marked_.assign(marked_.size(), true);
     struct Summing {
-        const Node* node;
+        NodeView node;
         std::size_t next_child;
         Sum sum;
     };
     std::vector<Summing> open;
-    const auto enter = [&](const Node& node) {
+    const auto enter = [&](NodeView node) {
         marked_[node.id - 1] = false;
-        open.push_back({&node, 0, rule_.own(node)});
+        open.push_back({node, 0, rule_.own(node)});
     };
     enter(doc.get(doc.root));
     while (!open.empty()) {
         Summing& top = open.back();
-        const Node& node = *top.node;
+        const NodeView node = top.node;
         if (top.next_child < node.children.size()) {
-            const Node* child = node_of(doc, node.children[top.next_child++]);
+            const std::optional<NodeView> child = node_of(doc, node.children[top.next_child++]);
             if (!child)
                 continue;
             // A node reached again, round a loop or from a second parent, adds what it holds so far.
@@ -201,7 +202,7 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
         Sum sum = std::move(top.sum);
         open.pop_back();
         if (!open.empty())
-            Rule::add(open.back().sum, *open.back().node, sum);
+            Rule::add(open.back().sum, open.back().node, sum);
     }
     for (std::size_t index = 0; index < marked_.size(); ++index) {
         if (!marked_[index])
@@ -255,12 +256,12 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
         open.push_back(open_node(doc, doc.root));
     while (!open.empty()) {
         Open& top = open.back();
-        const Node& node = doc.get(top.id);
+        const NodeView node = doc.get(top.id);
         const bool by_runs = !top.marked_slots.empty();
         if (top.next_child < (by_runs ? top.marked_slots.size() : node.children.size())) {
             const std::size_t slot = by_runs ? top.marked_slots[top.next_child] : top.next_child;
             ++top.next_child;
-            const Node* child = node_of(doc, node.children[slot]);
+            const std::optional<NodeView> child = node_of(doc, node.children[slot]);
             if (!child)
                 continue;
             if (marked_[child->id - 1])
@@ -290,7 +291,7 @@ void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
         const auto runs = doc.has(parent) ? runs_.find(parent - 1) : runs_.end();
         if (runs == runs_.end() || runs->second.stamp != doc.stamp(parent))
             continue;
-        const NodeIds& children = doc.get(parent).children;
+        const NodeIdsView children = doc.get(parent).children;
         const std::size_t slot = slot_of(runs->second, children, index);
         if (slot < children.size() && children[slot] == static_cast<NodeId>(index + 1)) {
             marked_slots_[parent - 1].push_back(static_cast<std::uint32_t>(slot));
@@ -305,7 +306,7 @@ void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
 
 /// Where the node at `index` stood among `children` when the runs were summed; past the end if nowhere.
 template <typename Rule>
-std::size_t SubtreeTally<Rule>::slot_of(const Runs& runs, const NodeIds& children, std::size_t index) const
+std::size_t SubtreeTally<Rule>::slot_of(const Runs& runs, NodeIdsView children, std::size_t index) const
 {
     if (runs.ascending)
         return static_cast<std::size_t>(std::ranges::lower_bound(children, static_cast<NodeId>(index + 1)) -
@@ -326,7 +327,7 @@ typename SubtreeTally<Rule>::Open SubtreeTally<Rule>::open_node(const Document& 
 template <typename Rule>
 void SubtreeTally<Rule>::finish_node(const Document& doc, Open& done)
 {
-    const Node& node = doc.get(done.id);
+    const NodeView node = doc.get(done.id);
     if (node.children.size() > kManyChildren || !done.marked_slots.empty())
         sum_runs(doc, node, done);
     else
@@ -337,7 +338,7 @@ void SubtreeTally<Rule>::finish_node(const Document& doc, Open& done)
 /// Adds up again the runs that hold a marked child, or all of them when the node was summed child by
 /// child, and makes the node's sum its own count and the runs'.
 template <typename Rule>
-void SubtreeTally<Rule>::sum_runs(const Document& doc, const Node& node, Open& done)
+void SubtreeTally<Rule>::sum_runs(const Document& doc, NodeView node, Open& done)
 {
     Runs& runs = runs_[done.id - 1];
     const bool afresh = done.marked_slots.empty();
@@ -356,7 +357,7 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const Node& node, Open& d
         Sum sum{};
         const std::size_t end = std::min(node.children.size(), (run + 1) * length);
         for (std::size_t slot = run * length; slot < end; ++slot) {
-            const Node* child = node_of(doc, node.children[slot]);
+            const std::optional<NodeView> child = node_of(doc, node.children[slot]);
             if (!child)
                 continue;
             if (keep_slots)
@@ -394,7 +395,7 @@ void SubtreeTally<Rule>::settle(const Document& doc)
 }
 
 template <typename Rule>
-bool SubtreeTally<Rule>::kept(const Node& node, const Sum& own)
+bool SubtreeTally<Rule>::kept(NodeView node, const Sum& own)
 {
     if (!node.children.empty())
         return true;
@@ -405,16 +406,16 @@ bool SubtreeTally<Rule>::kept(const Node& node, const Sum& own)
 
 /// The node of an id in the tree, in one look-up where `has` and `get` would make one each; null for none.
 template <typename Rule>
-const Node* SubtreeTally<Rule>::node_of(const Document& doc, NodeId id)
+std::optional<NodeView> SubtreeTally<Rule>::node_of(const Document& doc, NodeId id)
 {
-    const Node& node = doc.get(id);
-    return id != kNoNode && node.id == id ? &node : nullptr;
+    const NodeView node = doc.get(id);
+    return id != kNoNode && node.id == id ? std::optional(node) : std::nullopt;
 }
 
 /// The sum of a node as of the last count: kept, or else its own count, a node without a kept sum holding
 /// no other.
 template <typename Rule>
-typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Node& node) const
+typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(NodeView node) const
 {
     if (const Sum* sum = sums_.find(node.id - 1))
         return *sum;
@@ -424,7 +425,7 @@ typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Node& node) co
 /// Keeps the new sum of a node that was counted again. A sum once kept is kept on, also when the node
 /// comes to hold nothing.
 template <typename Rule>
-void SubtreeTally<Rule>::keep(const Node& node, const Sum& sum)
+void SubtreeTally<Rule>::keep(NodeView node, const Sum& sum)
 {
     if (Sum* held = sums_.find(node.id - 1))
         *held = sum;

@@ -56,15 +56,15 @@ void end_block(std::string& out)
         out += '\n';
 }
 
-FootnoteContent footnote_content(const Document& doc, const Node& footnote)
+FootnoteContent footnote_content(const Document& doc, NodeView footnote)
 {
     FootnoteContent content;
     if (has_text(footnote))
-        content.running_text.push_back(&footnote);
+        content.running_text.push_back(footnote);
     for (const NodeId id : footnote.children) {
-        const Node& child = doc.get(id);
+        const NodeView child = doc.get(id);
         if (doc.has(id) && accepts_inline(child.kind) && child.kind != NodeKind::CodeBlock) {
-            content.running_text.push_back(&child);
+            content.running_text.push_back(child);
             content.blocks.insert(content.blocks.end(), child.children.begin(), child.children.end());
         } else {
             content.blocks.push_back(id);
@@ -73,7 +73,7 @@ FootnoteContent footnote_content(const Document& doc, const Node& footnote)
     return content;
 }
 
-bool has_text(const Node& node)
+bool has_text(NodeView node)
 {
     return !node.spans.empty() && !image_link_href(node);
 }

@@ -53,13 +53,13 @@ void end_block(std::string& out);
 
 /// A footnote divided into what its definition can hold and what must follow it.
 struct FootnoteContent {
-    std::vector<const Node*> running_text;  ///< The nodes whose own spans make up the definition.
+    std::vector<NodeView> running_text;  ///< The nodes whose own spans make up the definition.
     std::vector<NodeId> blocks;
 };
 
-FootnoteContent footnote_content(const Document& doc, const Node& footnote);
+FootnoteContent footnote_content(const Document& doc, NodeView footnote);
 
 /// Whether the node has spans to write, which the bare link of an image is not.
-bool has_text(const Node& node);
+bool has_text(NodeView node);
 
 }  // namespace quorvel

@@ -13,7 +13,7 @@
 namespace quorvel {
 namespace {
 
-std::string gemtext_plain(const Node& node)
+std::string gemtext_plain(NodeView node)
 {
     if (metadata_is_record(node))
         return record_text(node);
@@ -47,7 +47,7 @@ public:
     {
         if (!doc_.has(id))
             return;
-        const Node& node = doc_.get(id);
+        const NodeView node = doc_.get(id);
         if (node.kind == NodeKind::Footnote)
             return write_footnote(node);
 
@@ -60,14 +60,14 @@ public:
     }
 
 private:
-    void write_children(const Node& node)
+    void write_children(NodeView node)
     {
         for (const NodeId child : node.children)
             write_block(child);
     }
 
     /// Writes what gemtext has a line for, and tells whether the node's text was in it.
-    bool write_own_lines(const Node& node)
+    bool write_own_lines(NodeView node)
     {
         switch (node.kind) {
         case NodeKind::NumberedHeading:
@@ -100,13 +100,13 @@ private:
         write_line("=> ", address);
     }
 
-    void write_heading(const Node& heading)
+    void write_heading(NodeView heading)
     {
         const auto level = static_cast<std::size_t>(std::clamp(heading.level, 1, kMaxGemtextHeadingLevel));
         write_line(std::string(level, '#') + ' ', gemtext_plain(heading));
     }
 
-    void write_paragraph(const Node& paragraph)
+    void write_paragraph(NodeView paragraph)
     {
         if (paragraph.spans.size() == 1) {
             const InlineSpan& span = paragraph.spans.front();
@@ -116,7 +116,7 @@ private:
         write_text_line(gemtext_plain(paragraph));
     }
 
-    void write_image(const Node& image)
+    void write_image(NodeView image)
     {
         if (image.src().empty())
             return;
@@ -125,7 +125,7 @@ private:
             write_link(*href, {});
     }
 
-    void write_preformatted(const Node& code)
+    void write_preformatted(NodeView code)
     {
         write_line(kGemtextFence, code.label());
         out_ += guard_lines(gemtext_plain(code), kGemtextFenceGuard, fence_after_blanks);
@@ -133,12 +133,12 @@ private:
         write_line(kGemtextFence, {});
     }
 
-    void write_footnote(const Node& footnote)
+    void write_footnote(NodeView footnote)
     {
         const FootnoteContent content = footnote_content(doc_, footnote);
         std::string line = concat({"[", footnote.label(), "]"});
-        for (const Node* node : content.running_text)
-            line.append(" ").append(gemtext_plain(*node));
+        for (const NodeView& node : content.running_text)
+            line.append(" ").append(gemtext_plain(node));
         write_text_line(line);
         for (const NodeId id : content.blocks)
             write_block(id);

@@ -42,7 +42,7 @@ Document plain_text_document(std::string_view text)
 std::string serialize_plain_text(const Document& doc)
 {
     std::string out;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         append_separated(out, "\n\n", trimmed_right(record_text(node), "\n"));
     if (!out.empty())
         out += '\n';

@@ -112,7 +112,14 @@ private:
             put(item);
     }
 
-    void put(const InlineSpans& spans)
+    void put(NodeIdsView ids)
+    {
+        put(ids.size());
+        for (const NodeId id : ids)
+            put(id);
+    }
+
+    void put(InlineSpansView spans)
     {
         put(spans.size());
         for (const InlineSpan& span : spans)
@@ -230,12 +237,12 @@ private:
     std::size_t node_count_ = 0;
 };
 
-std::span<const NodeId> child_links(const Node& node)
+std::span<const NodeId> child_links(NodeView node)
 {
     return node.children;
 }
 
-std::array<NodeId, 1> parent_link(const Node& node)
+std::array<NodeId, 1> parent_link(NodeView node)
 {
     return {node.parent};
 }
@@ -244,7 +251,7 @@ std::array<NodeId, 1> parent_link(const Node& node)
 bool has_cycle(const Document& doc, auto links)
 {
     std::vector<std::size_t> incoming(doc.next_id());
-    for (const Node& node : doc.nodes)
+    for (const NodeView node : doc.nodes)
         for (const NodeId target : links(node))
             ++incoming[target];
 
@@ -286,7 +293,7 @@ std::string encode_document(const Document& doc)
     Writer writer;
     meta_fields(writer, doc.meta);
     writer(doc.root, doc.next_id(), doc.nodes.size());
-    for (const Node& node : doc.nodes)
+    for (const NodeView node : doc.nodes)
         node_fields(writer, node, node.attributes.get());
     return writer.take_bytes();
 }

@@ -11,7 +11,7 @@ namespace quorvel {
 
 namespace {
 
-std::string_view section_label(const Document& doc, const Node& section)
+std::string_view section_label(const Document& doc, NodeView section)
 {
     if (!section.label().empty())
         return section.label();
@@ -25,7 +25,7 @@ std::string position_path(const Document& doc, NodeId id)
 {
     std::vector<std::string> positions;
     for (; id != doc.root; id = doc.get(id).parent) {
-        const NodeIds& siblings = doc.get(doc.get(id).parent).children;
+        const NodeIdsView siblings = doc.get(doc.get(id).parent).children;
         const auto place = std::ranges::find(siblings, id);
         if (place == siblings.end())
             break;
@@ -50,7 +50,7 @@ std::unordered_set<NodeId> folds_keys_to_ids(const Document& doc, const std::uno
     std::unordered_set<NodeId> ids;
     if (keys.empty())
         return ids;
-    for (const Node& node : doc.nodes) {
+    for (const NodeView node : doc.nodes) {
         const bool is_section = node.kind == NodeKind::Article || node.kind == NodeKind::Section;
         if (is_section && keys.contains(section_stable_key(doc, node.id)))
             ids.insert(node.id);

@@ -75,13 +75,13 @@ void for_each_remote_src(AnyNode& node, Visit visit)
         visit(node);
     // The runs are read through the constant node and only those visited are reached through `node`, so that
     // rewriting a few leaves the chunks of the rest shared with the document's copies.
-    const InlineSpans& spans = std::as_const(node).spans;
+    const InlineSpansView spans = std::as_const(node).spans;
     for (std::size_t at = 0; at < spans.size(); ++at)
         if (spans[at].kind == InlineKind::Image && fetched(spans[at]))
             visit(node.spans[at]);
 }
 
-bool has_remote_src(const Node& node)
+bool has_remote_src(NodeView node)
 {
     bool found = false;
     for_each_remote_src(node, [&](const auto&) { found = true; });
@@ -94,7 +94,7 @@ std::vector<std::string> remote_image_srcs(const Document& doc)
 {
     std::vector<std::string> addresses;
     StringSet seen;
-    for (const Node& node : doc.nodes) {
+    for (const NodeView node : doc.nodes) {
         for_each_remote_src(node, [&](const auto& holder) {
             if (const auto [address, is_new] = seen.insert(live_address(holder.src())); is_new)
                 addresses.push_back(*address);

@@ -63,7 +63,7 @@ const std::string& visit_instance_id()
 std::string document_text_hash(const Document& doc)
 {
     std::string words;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         for (const InlineSpan& span : node.spans)
             append_separated(words, " ", collapse_whitespace(span.text));
         append_separated(words, " ", collapse_whitespace(node.alt()));

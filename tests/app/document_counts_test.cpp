@@ -39,7 +39,7 @@ std::string paragraph_of_many_runs(std::uint32_t seed, int count)
     return text + "\n\nAfter.\n";
 }
 
-Caret caret_in(const Node& node, std::mt19937& random)
+Caret caret_in(NodeView node, std::mt19937& random)
 {
     const auto span = static_cast<std::uint32_t>(random() % node.spans.size());
     return {.node = node.id,
@@ -48,7 +48,7 @@ Caret caret_in(const Node& node, std::mt19937& random)
 }
 
 /// A caret a few runs on from `from`, or back from it.
-Caret caret_near(const Node& node, const Caret& from, std::mt19937& random)
+Caret caret_near(NodeView node, const Caret& from, std::mt19937& random)
 {
     const auto last = static_cast<std::int64_t>(node.spans.size()) - 1;
     const auto span = static_cast<std::uint32_t>(std::clamp<std::int64_t>(
@@ -102,7 +102,7 @@ TEST_F(DocumentCounts, AfterEditsInAParagraphOfManyRunsAreThoseOfAWholeCount)
         pane().sel = {};
         ASSERT_EQ(settled_counts(), whole_counts());
         for (int step = 0; step < 40; ++step) {
-            const Node& node = buffer().doc.get(long_block());
+            const NodeView node = buffer().doc.get(long_block());
             ASSERT_GT(node.spans.size(), 4096U);
             const Caret at = caret_in(node, random);
             pane().sel = {at, at};

@@ -105,7 +105,7 @@ TEST_F(Fetching, AFailedNavigationShowsAnErrorPageThatNamesTheAddressLiterally)
     EXPECT_EQ(buffer().path, through_snapshot(address));
 
     const Document& page = buffer().doc;
-    const Node& section = page.get(page.get(page.root).children.front());
+    const NodeView section = page.get(page.get(page.root).children.front());
     ASSERT_GE(section.children.size(), 3U);
     EXPECT_EQ(page.get(section.children[0]).spans.at(0).text, "Could not load page");
     EXPECT_EQ(page.get(section.children[1]).spans.at(0).text, through_snapshot(address));

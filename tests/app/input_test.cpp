@@ -1043,7 +1043,7 @@ TEST_F(Input, TabOnAPageThatTakesNoEditsMovesToTheOtherTileWhereverTheCaretIs)
         ASSERT_TRUE(browsing(app())) << name;
         NodeId block = kNoNode;
         const Document& doc = doc_of(app(), pane());
-        for (const Node& node : TreeWalk(doc, doc.root))
+        for (const NodeView node : TreeWalk(doc, doc.root))
             if (block == kNoNode && (node.kind == NodeKind::ListItem || node.kind == NodeKind::Cell))
                 block = node.id;
         ASSERT_NE(block, kNoNode) << name;
@@ -1265,7 +1265,7 @@ TEST_F(Input, AClickInAnEmptyCellPutsTheCaretInThatCell)
     run_frames(2);
     const Document& doc = buffer().doc;
     const NodeId table = doc.get(doc.root).children.at(0);
-    const NodeIds cells = doc.get(doc.get(table).children.at(1)).children;
+    const NodeIds cells(doc.get(doc.get(table).children.at(1)).children);
     for (const NodeId cell : cells) {
         const auto box = std::ranges::find(pane().layout.boxes, cell, &LayoutBox::node);
         ASSERT_NE(box, pane().layout.boxes.end());
@@ -1382,7 +1382,7 @@ TEST_F(Input, ALinkWithinThePageNamesWhatItsTargetHoldsNowAsThePointerMovesAlong
     EXPECT_EQ(app().hover.link_preview, "The end · Last words.");
 
     NodeId words = kNoNode;
-    for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+    for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
         if (plain_text(node) == "Last words.")
             words = node.id;
     ASSERT_NE(words, kNoNode);

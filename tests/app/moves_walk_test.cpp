@@ -160,7 +160,7 @@ protected:
     {
         const std::string word = find_word(paragraph);
         const Document& doc = doc_of(app(), pane());
-        for (const Node& block : TreeWalk(doc, doc.root))
+        for (const NodeView block : TreeWalk(doc, doc.root))
             if (const std::size_t at = plain_text(block).find(" " + word + " ");
                 !block.spans.empty() && at != std::string::npos)
                 return {block.id, 0, static_cast<std::uint32_t>(at + 1)};
@@ -216,7 +216,7 @@ protected:
     {
         const Document& doc = doc_of(app(), pane());
         const auto href = [&](const PositionedGlyph& glyph) {
-            const Node& node = doc.get(glyph.node);
+            const NodeView node = doc.get(glyph.node);
             return glyph.span < node.spans.size() ? std::string_view(node.spans[glyph.span].href())
                                                   : std::string_view();
         };

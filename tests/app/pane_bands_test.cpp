@@ -48,7 +48,7 @@ protected:
     /// A place inside the first span of the first paragraph that holds `text`, in ASCII.
     Caret inside(std::string_view text, std::uint32_t offset)
     {
-        const Node& node = buffer().doc.get(in_text(1, 0).node);
+        const NodeView node = buffer().doc.get(in_text(1, 0).node);
         for (std::uint32_t span = 0; span < node.spans.size(); ++span)
             if (const std::size_t at = node.spans[span].text.find(text); at != std::string::npos)
                 return {node.id, span, static_cast<std::uint32_t>(at) + offset};
@@ -63,7 +63,7 @@ protected:
 
     Caret at_end()
     {
-        const Node& last = buffer().doc.get(text_nodes(buffer().doc, buffer().doc.root).back());
+        const NodeView last = buffer().doc.get(text_nodes(buffer().doc, buffer().doc.root).back());
         return {last.id, static_cast<std::uint32_t>(last.spans.size() - 1),
                 static_cast<std::uint32_t>(last.spans.back().text.size())};
     }

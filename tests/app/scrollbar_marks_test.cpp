@@ -493,7 +493,7 @@ TEST_F(ScrollbarMarks, OfTheFirstMatchesAreThoseOfAFreshWindowAndOfAWholeLayout)
         {"a section folded or unfolded",
          [&] {
              std::vector<NodeId> sections;
-             for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+             for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
                  if (node.kind == NodeKind::Section)
                      sections.push_back(node.id);
              if (!sections.empty())

@@ -58,7 +58,7 @@ std::string counts_of(std::string_view text)
 
 Caret random_caret(const Document& doc, std::span<const NodeId> blocks, std::mt19937& random)
 {
-    const Node& node = doc.get(blocks[random() % blocks.size()]);
+    const NodeView node = doc.get(blocks[random() % blocks.size()]);
     if (node.spans.empty())
         return {.node = node.id};
     const auto span = static_cast<std::uint32_t>(random() % node.spans.size());
@@ -99,7 +99,7 @@ TEST_F(SelectionCounts, AreThoseOfTheCopiedTextForSelectionsOfEveryShape)
 
             const Selection whole = subtree_selection(doc, doc.root);
             std::vector<Selection> shapes = {whole, {whole.active, whole.anchor}};
-            const Node& block = doc.get(text_blocks[text_blocks.size() / 2]);
+            const NodeView block = doc.get(text_blocks[text_blocks.size() / 2]);
             shapes.push_back({{.node = block.id}, caret_at_end(block)});
             for (int i = 0; i < 12; ++i)
                 shapes.push_back(

@@ -43,7 +43,7 @@ TEST_F(ShippedFiles, EveryPageOpensAndItsLinksAndPicturesExist)
         ++pages;
         ASSERT_TRUE(navigate_to_url(app(), data_address(name)));
         run_frames();
-        for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root)) {
+        for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root)) {
             if (node.kind == NodeKind::Image)
                 expect_alive(node.src());
             for (const InlineSpan& span : node.spans)

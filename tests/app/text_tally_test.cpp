@@ -15,7 +15,7 @@ namespace {
 
 NodeId first_of(const Document& doc, NodeKind kind)
 {
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         if (node.kind == kind)
             return node.id;
     return kNoNode;
@@ -61,9 +61,9 @@ TEST(TextTally, FollowsEditsMovesUndoAndOtherDocuments)
 /// What the tally gives for every node in the tree, against its subtree counted node by node.
 void expect_every_subtree_counted(const TextTally& tally, const Document& doc, const std::string& when)
 {
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         DocumentStats expected;
-        for (const Node& below : TreeWalk(doc, node.id))
+        for (const NodeView below : TreeWalk(doc, node.id))
             TextCounting::add(expected, node, node_text_stats(below));
         ASSERT_EQ(tally.of(doc, node.id), expected) << when << ", node " << node.id;
     }
@@ -75,7 +75,7 @@ TEST(TextTally, FollowsLeavesThatComeToHoldOthersAndLoseThem)
     Document doc = parse_markup("|a|b|\n|-|-|\n|one|two words|\n|three|four|\n\nafter the table\n");
     const NodeId table = first_of(doc, NodeKind::Table);
     std::vector<NodeId> cells;
-    for (const Node& node : TreeWalk(doc, table))
+    for (const NodeView node : TreeWalk(doc, table))
         if (node.kind == NodeKind::Cell)
             cells.push_back(node.id);
     ASSERT_GE(cells.size(), 6U);
@@ -171,7 +171,7 @@ TEST(TextTally, FirstCountOfEveryKindOfDocument)
         EXPECT_EQ(tally.count(doc), document_stats(doc)) << name;
         // What the first count leaves behind serves the recount after an edit deep in the document.
         NodeId last = kNoNode;
-        for (const Node& node : TreeWalk(doc, doc.root))
+        for (const NodeView node : TreeWalk(doc, doc.root))
             if (!node.spans.empty())
                 last = node.id;
         ASSERT_NE(last, kNoNode) << name;

@@ -113,7 +113,7 @@ protected:
     {
         if (glyph.node == kNoNode)
             return false;
-        const Node& node = doc().get(glyph.node);
+        const NodeView node = doc().get(glyph.node);
         return glyph.span < node.spans.size() && node.spans[glyph.span].kind == InlineKind::Math;
     }
 
@@ -167,7 +167,7 @@ protected:
         const std::string before = plain_text(doc().get(caret.node));
         type("Q");
         run_frames();
-        const Node& node = doc().get(caret.node);
+        const NodeView node = doc().get(caret.node);
         EXPECT_EQ(utf8_length(plain_text(node)), utf8_length(before) + 1) << what << ": the letter's block";
         const std::optional<double> landed = caret_doc_y(app(), pane(), pane().sel.active);
         ASSERT_TRUE(landed) << what;
@@ -191,7 +191,7 @@ TEST_P(TextlessBlocksWalk, CaretsStandInShownTextAndWashesAreWhatCopiesGive)
     run_frames(2);
 
     // Some sections and list items start folded, as a reader leaves them.
-    for (const Node& node : doc().nodes)
+    for (const NodeView node : doc().nodes)
         if (node.kind == NodeKind::Section && node.parent != doc().root && random() % 2 == 0)
             toggle_section_fold(app(), node.id);
     for (const NodeId item : foldable_list_items(doc(), doc().root))

@@ -71,7 +71,7 @@ protected:
 
     NodeId first(NodeKind kind)
     {
-        for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+        for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
             if (node.kind == kind)
                 return node.id;
         return kNoNode;
@@ -79,7 +79,7 @@ protected:
 
     NodeId block_with(std::string_view text)
     {
-        for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+        for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
             if (plain_text(buffer().doc, node.id) == text)
                 return node.id;
         return kNoNode;
@@ -568,7 +568,7 @@ TEST_F(Views, KeepTheReadingPlaceAtTheSameCopyOfTextThatRecursWhenTheFileIsReadA
                 " is sung again and again, with words enough to be broken over a line or two.\n\n";
     // Which paragraph of the document a block is.
     const auto place_of = [&](NodeId block) {
-        const NodeIds& blocks = buffer().doc.get(buffer().doc.root).children;
+        const NodeIdsView blocks = buffer().doc.get(buffer().doc.root).children;
         return std::ranges::find(blocks, block) - blocks.begin();
     };
     for (const std::string_view above : {"", "A line was added.\n\nAnd another.\n\n"}) {
@@ -909,7 +909,7 @@ TEST_F(Views, ShowWhatUndoAndRedoChange)
     const double bottom = 1e9;
     for (const double away : {bottom, 0.0}) {
         if (away == 0.0) {
-            for (const Node& node : TreeWalk(buffer().doc, buffer().doc.root))
+            for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
                 if (node.kind == NodeKind::Paragraph && plain_text(node) == "The far words.")
                     go_to_caret(app(), kMainView, Caret{node.id});
             run_frames();

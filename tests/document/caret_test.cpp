@@ -126,7 +126,7 @@ TEST_F(CaretTest, SlicesCountCodePointsAndGiveFormulasAsTex)
 {
     doc.append_span(last, inline_math("x^2", false));
     doc.append_span(last, inline_math("y", true));
-    const Node& node = doc.get(last);
+    const NodeView node = doc.get(last);
 
     EXPECT_EQ(slice_node_text(node, {last, 0, 1}, {last, 1, 2}), "é wö");
     EXPECT_EQ(slice_node_text(node, {last, 1, 4}, {last, 9, 0}), "d$x^2$$$y$$");

@@ -117,8 +117,8 @@ TEST(SameTree, TellsABlockOfManyRunsFromItsCopyAfterEditsAnywhere)
         case 4: spans[at].set_href(random() % 2 == 0 ? SharedString("u") : spans[at].href()); break;
         default: spans[at] = InlineSpan{spans[at]}; break;
         }
-        const Node& now = changed.get(block);
-        const Node& then = read.get(block);
+        const NodeView now = changed.get(block);
+        const NodeView then = read.get(block);
         EXPECT_EQ(same_tree(changed, read), now == then) << "step " << step;
         EXPECT_EQ(same_tree(read, changed), now == then) << "step " << step;
         const InlineSpansView a = now.spans;

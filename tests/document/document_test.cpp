@@ -57,7 +57,7 @@ TEST(Document, ListsANodeWithABadParentNowhere)
         Document doc = numbered_paragraphs(2);
         const NodeId id = doc.create(NodeKind::Paragraph, parent);
         EXPECT_EQ(doc.get(id).parent, parent);
-        for (const Node& node : doc.nodes)
+        for (const NodeView node : doc.nodes)
             EXPECT_EQ(std::ranges::count(node.children, id), 0);
     }
 }
@@ -98,37 +98,71 @@ TEST(Document, RelinksNodes)
     EXPECT_EQ(doc.get(5).parent, doc.root);
 }
 
-TEST(Document, KeepsNodesInPlaceWhileOthersAreCreated)
+TEST(Document, AViewOfANodeLivesUntilTheNextWriteToItsDocument)
+{
+    using Write = void (*)(Document&);
+    const std::vector<std::pair<const char*, Write>> writes = {
+        {"edit of the node", [](Document& doc) { doc.edit(20).level = 1; }},
+        {"edit of a neighbour", [](Document& doc) { doc.edit(21).spans[0].text = "changed"; }},
+        {"edit of a far node", [](Document& doc) { doc.edit(40).expanded = false; }},
+        {"creation", [](Document& doc) { doc.create(NodeKind::Rule); }},
+        {"creation as a child", [](Document& doc) { doc.create(NodeKind::Rule, doc.root); }},
+        {"a run added", [](Document& doc) { doc.append_text(3, "more"); }},
+        {"a link", [](Document& doc) { doc.insert_after(20, doc.create(NodeKind::Rule)); }},
+        {"an unlink", [](Document& doc) { doc.detach(20); }},
+        {"the document replaced", [](Document& doc) { doc = numbered_paragraphs(5); }},
+        {"its nodes replaced", [](Document& doc) { doc.nodes = numbered_paragraphs(5).nodes; }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        Document doc = numbered_paragraphs(40);
+        const Document copy = doc;
+        const NodeView read = doc.get(20);
+        const NodeView of_copy = copy.get(20);
+        const NodeView bad = doc.get(doc.next_id());
+        EXPECT_TRUE(read.current());
+        EXPECT_EQ(read.spans[0].text, "20");
+
+        write(doc);
+
+        // Only debug builds count writes; elsewhere every view reads as current.
+#ifdef QUORVEL_CHECKED_VIEWS
+        EXPECT_FALSE(read.current());
+#endif
+        EXPECT_TRUE(doc.get(20).current());
+        EXPECT_TRUE(of_copy.current());
+        EXPECT_TRUE(bad.current());
+        EXPECT_EQ(of_copy.spans[0].text, "20");
+        EXPECT_EQ(plain_text(copy, 21), "21");
+    }
+}
+
+TEST(Document, AViewMovesWithItsNodesAndAReadingOfTheMovedFromCountsAfresh)
 {
     Document doc = numbered_paragraphs(3);
-    const Document snapshot = doc;
-    const Node* written = &doc.edit(3);
-    const Node* read = &doc.get(2);
-
-    while (doc.next_id() < kManyNodes)
-        doc.create(NodeKind::Rule, 3);
-
-    EXPECT_EQ(&doc.get(2), read);
-    EXPECT_EQ(&doc.get(3), written);
+    const NodeView read = doc.get(2);
+    Document moved = std::move(doc);
+    EXPECT_TRUE(read.current());
+    EXPECT_EQ(read.spans[0].text, "2");
+    moved.create(NodeKind::Rule);
+#ifdef QUORVEL_CHECKED_VIEWS
+    EXPECT_FALSE(read.current());
+#endif
 }
 
-TEST(Document, AReadingOfANodeHoldsWhileItsNeighboursAreWrittenAfterACopy)
+#ifdef QUORVEL_CHECKED_VIEWS
+TEST(DocumentDeathTest, AViewReadAfterAWriteToItsDocumentStopsADebugBuild)
 {
-    Document doc = numbered_paragraphs(40);
-    const Node& read = doc.get(20);
-    const Document copy = doc;
-
-    for (NodeId id = 2; id <= 40; ++id)
-        if (id != 20)
-            doc.edit(id).spans[0].text = "changed";
-    for (int i = 0; i < 100; ++i)
-        doc.create(NodeKind::Rule, doc.root);
-
-    EXPECT_EQ(read.spans[0].text, "20");
-    EXPECT_EQ(plain_text(doc, 20), "20");
-    EXPECT_EQ(plain_text(doc, 21), "changed");
-    EXPECT_EQ(plain_text(copy, 21), "21");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Document doc = numbered_paragraphs(3);
+    doc.edit(2).set_src("picture.png");
+    const NodeView read = doc.get(2);
+    EXPECT_EQ(read.src(), "picture.png");
+    doc.edit(3).level = 2;
+    EXPECT_DEATH((void)read.src(), "read after a write");
+    EXPECT_DEATH((void)Node(read), "read after a write");
 }
+#endif
 
 TEST(Document, ChangesToACopyAndToItsOriginalStayApart)
 {
@@ -157,7 +191,7 @@ TEST(Document, ACopySharesAllButTheFewNodesBesideTheOneItChanged)
 
     std::vector<NodeId> apart;
     for (NodeId id = 1; id <= kManyNodes; ++id) {
-        if (&copy.get(id) != &original.get(id))
+        if (&copy.record(id) != &original.record(id))
             apart.push_back(id);
         ASSERT_EQ(copy.stamp(id) == original.stamp(id), id != kChanged) << id;
     }
@@ -196,7 +230,7 @@ TEST(Document, DetachesARunOfChildrenAsOneAtATimeWould)
         Document batched = original;
         batched.detach_children(batched.root, first, end, headings_stay ? stays_a_heading : nullptr);
         Document one_by_one = original;
-        const NodeIds children = original.get(original.root).children;
+        const NodeIds children(original.get(original.root).children);
         for (std::size_t at = first; at < std::min(end, children.size()); ++at)
             if (!headings_stay || !stays_a_heading(original.get(children[at]).kind))
                 one_by_one.detach(children[at]);
@@ -235,7 +269,7 @@ testing::AssertionResult holds_links(const Document& doc, const LinksModel& mode
     if (doc.next_id() != model.parent.size())
         return testing::AssertionFailure() << "next id " << doc.next_id();
     for (NodeId id = 1; id < doc.next_id(); ++id) {
-        const Node& node = doc.get(id);
+        const NodeView node = doc.get(id);
         const std::vector<NodeId> listed(node.children.begin(), node.children.end());
         if (node.parent != model.parent[id] || listed != model.children[id] ||
             node.children.size() != model.children[id].size())
@@ -347,8 +381,8 @@ TEST(Document, ALongListOfChildrenIsSharedByCopiesUntilOneOfThemChangesIt)
 
     // A letter in the first cell copies the table's node with it, but not its rows.
     copy.append_text(kFirstCell, "!");
-    ASSERT_NE(&copy.get(kTable), &original.get(kTable));
-    EXPECT_TRUE(copy.get(kTable).children.shares_room_with(original.get(kTable).children));
+    ASSERT_NE(&copy.record(kTable), &original.record(kTable));
+    EXPECT_TRUE(copy.record(kTable).children.shares_room_with(original.record(kTable).children));
     EXPECT_EQ(copy.get(kTable), original.get(kTable));
 
     // Rows added to and taken from the copy stay in it, and the other way round.
@@ -361,7 +395,7 @@ TEST(Document, ALongListOfChildrenIsSharedByCopiesUntilOneOfThemChangesIt)
     EXPECT_EQ(later.get(kTable).children.size(), 99u);
     EXPECT_EQ(original.get(kTable), long_table(100).get(kTable));
     EXPECT_EQ(document_outline(original), document_outline(long_table(100)));
-    EXPECT_FALSE(copy.get(kTable).children.shares_room_with(original.get(kTable).children));
+    EXPECT_FALSE(copy.record(kTable).children.shares_room_with(original.record(kTable).children));
 }
 
 /// The nodes whose stamps differ between two tables, the new ones among them, by a full comparison.
@@ -388,7 +422,7 @@ TEST(Document, TellsAReaderWhichNodesChangedSinceItLastLooked)
             stamps.push_back(seen.table.stamp(index));
         ASSERT_EQ(stamps.size(), doc.nodes.size()) << step;
         // What the reader keeps costs no copy of a node.
-        EXPECT_EQ(&seen.table[0], &doc.nodes[0]) << step;
+        EXPECT_EQ(&seen.table.record(0), &doc.nodes.record(0)) << step;
     };
 
     check("first look");
@@ -474,7 +508,7 @@ TEST(Document, CopiesChangeOnSeveralThreadsAtOnce)
     for (const Document& copy : copies) {
         for (NodeId id = 2; id <= kLast; ++id)
             ASSERT_EQ(plain_text(copy, id), std::to_string(id) + "!");
-        const NodeIds& children = copy.get(copy.root).children;
+        const NodeIdsView children = copy.get(copy.root).children;
         ASSERT_EQ(children.size(), kLast - 1);
         EXPECT_EQ(children.front(), 3u);
         EXPECT_EQ(children.back(), kLast + 1);

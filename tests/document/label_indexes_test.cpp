@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 5> kLabels = {"a", "A", "note1", "Note1",
 /// The first message made with the label, as a walk through the node table finds it.
 NodeId first_message(const Document& doc, std::string_view label)
 {
-    for (const Node& node : doc.nodes)
+    for (const NodeView node : doc.nodes)
         if (node.kind == NodeKind::Message && !label.empty() && node.label().view() == label)
             return node.id;
     return kNoNode;

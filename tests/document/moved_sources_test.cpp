@@ -31,7 +31,7 @@ TEST(MovedSources, AnchorsRelativeFilesAndLeavesEveryOtherAddress)
     anchor_relative_sources(doc, "/home/reader/book");
     EXPECT_EQ(doc.get(image).src(), "/home/reader/book/pictures/a.png");
     EXPECT_EQ(doc.get(include).src(), "/home/reader/book/part.md#Intro");
-    const InlineSpans& spans = doc.get(paragraph).spans;
+    const InlineSpansView spans = doc.get(paragraph).spans;
     EXPECT_EQ(spans[0].src(), "/home/reader/book/small.png");
     EXPECT_EQ(spans[0].href(), "/home/reader/book/big.png");
     EXPECT_EQ(spans[1].href(), "#Intro");
@@ -51,8 +51,8 @@ TEST(MovedSources, WritesOnlyTheChunkOfRunsThatNamesAFile)
     Document saved = doc;
     anchor_relative_sources(saved, "/elsewhere");
 
-    const InlineSpans& before = doc.get(paragraph).spans;
-    const InlineSpans& after = saved.get(paragraph).spans;
+    const InlineSpans& before = doc.record(paragraph).spans;
+    const InlineSpans& after = saved.record(paragraph).spans;
     EXPECT_EQ(after[test::kLongParagraphRuns / 2].href(), "/elsewhere/a.md");
     EXPECT_EQ(before[test::kLongParagraphRuns / 2].href(), "a.md");
     EXPECT_TRUE(test::share_all_chunks_but_one(after, before));

@@ -35,8 +35,8 @@ TEST(NodeBuilding, RelHoldsWholeWordsOnly)
 TEST(NodeBuilding, AnImageLinksOnlyThroughOneBareLink)
 {
     const InlineSpan bare = inline_link("", "/x");
-    EXPECT_THAT(image_link_href({.spans = {bare}, .kind = NodeKind::Image}), Pointee(SharedString("/x")));
-    EXPECT_FALSE(image_link_href({.spans = {bare}, .kind = NodeKind::Paragraph}));
+    EXPECT_THAT(image_link_href(Node{.spans = {bare}, .kind = NodeKind::Image}), Pointee(SharedString("/x")));
+    EXPECT_FALSE(image_link_href(Node{.spans = {bare}, .kind = NodeKind::Paragraph}));
 
     const std::vector<InlineSpan> others[] = {
         {},
@@ -47,7 +47,7 @@ TEST(NodeBuilding, AnImageLinksOnlyThroughOneBareLink)
         {{.kind = InlineKind::Link, .attributes = SpanAttributes{.href = "/x", .rel = "me"}}},
     };
     for (const auto& spans : others)
-        EXPECT_FALSE(image_link_href({.spans = spans, .kind = NodeKind::Image})) << spans_outline(spans);
+        EXPECT_FALSE(image_link_href(Node{.spans = spans, .kind = NodeKind::Image})) << spans_outline(spans);
 }
 
 TEST(NodeBuilding, SetsReplacesAndRemovesAThreadTitle)
@@ -88,7 +88,7 @@ TEST(NodeBuilding, ListsTheSpansAWriterWouldDropInDocumentOrder)
 
     std::vector<NodeId> ids{99};
     collect_unwritten_spans(
-        doc, [](const Node& node) { return accepts_inline(node.kind); }, ids);
+        doc, [](NodeView node) { return accepts_inline(node.kind); }, ids);
     EXPECT_THAT(ids, ElementsAre(99, image, rule));
 }
 

@@ -21,7 +21,7 @@ struct Held {
 };
 
 /// Every field of the node and its first run through its own accessor, beside the whole records.
-void expect_reads(const Node& node, const Held& held, std::size_t step)
+void expect_reads(NodeView node, const Held& held, std::size_t step)
 {
     const NodeAttributes& a = held.node;
     EXPECT_EQ(node.attributes.get(), a) << "step " << step;

@@ -292,7 +292,7 @@ TEST_F(TableGridTest, SeededTablesMostlyRegularArePlacedAsEachCellFindsItsSlotsO
         for (std::size_t row = 0; row < rows; ++row) {
             std::size_t col = 0;
             for (const NodeId id : doc.get(row_ids[row]).children) {
-                const Node& cell = doc.get(id);
+                const NodeView cell = doc.get(id);
                 const auto rowspan =
                     static_cast<std::uint32_t>(std::min<std::size_t>(cell.rowspan(), rows - row));
                 const auto colspan = static_cast<std::uint32_t>(cell.colspan());

@@ -24,7 +24,7 @@ struct TreeWalkTest : testing::Test {
     {
         std::string visited;
         TreeWalk walk(doc, top);
-        for (const Node& node : walk) {
+        for (const NodeView node : walk) {
             visited += fmt::format("{}{} ", block_tag(node), walk.depth());
             if (node.id == closed)
                 walk.skip_children();
@@ -49,7 +49,7 @@ TEST_F(TreeWalkTest, FollowsChildrenAddedOnTheWayToAnyDepth)
     constexpr std::size_t kDepth = 100'000;
     std::size_t deepest = 0;
     TreeWalk walk(doc, inner);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         deepest = walk.depth();
         if (deepest < kDepth)
             doc.create(NodeKind::Quote, node.id);

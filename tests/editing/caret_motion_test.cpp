@@ -143,11 +143,11 @@ TEST(SelectedText, ReadsTheSliceOfEachBlockBetweenAnyTwoPlacesJoinedByBlankLines
         if (texts.empty())
             continue;
         std::vector<NodeId> stretches;
-        for (const Node& node : TreeWalk(doc, doc.root))
+        for (const NodeView node : TreeWalk(doc, doc.root))
             if (node.kind == NodeKind::Stretch)
                 stretches.push_back(node.id);
         const auto random_place = [&] {
-            const Node& node = doc.get(texts[pick(texts.size())]);
+            const NodeView node = doc.get(texts[pick(texts.size())]);
             if (node.spans.empty())
                 return Caret{node.id};
             const auto span = static_cast<std::uint32_t>(pick(node.spans.size()));

@@ -96,7 +96,7 @@ std::string cell_words(const Document& doc, NodeId cell)
 {
     std::vector<std::string_view> words;
     std::string text;
-    for (const Node& node : TreeWalk(doc, cell))
+    for (const NodeView node : TreeWalk(doc, cell))
         text.append(plain_text(node)).push_back(' ');
     for (const std::string_view word : split_words(text))
         if (!word.starts_with("file:"))
@@ -109,7 +109,7 @@ std::vector<std::string> blocks_shown(const Document& doc, Keeps keeps)
 {
     std::vector<std::string> blocks;
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         if (keeps == Keeps::Ranks && node.kind == NodeKind::Cell) {
             if (std::string words = cell_words(doc, node.id); !words.empty())
                 blocks.push_back(std::move(words));
@@ -194,14 +194,14 @@ constexpr std::array kAddedKinds{NodeKind::Paragraph, NodeKind::Heading, NodeKin
 std::vector<NodeId> caret_blocks(const Document& doc)
 {
     std::vector<NodeId> blocks;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         if (!node.spans.empty() && is_text_node_kind(node.kind))
             blocks.push_back(node.id);
     return blocks;
 }
 
 /// Somewhere within the block's text, its ends included.
-Caret caret_within(const Node& node, std::mt19937& random)
+Caret caret_within(NodeView node, std::mt19937& random)
 {
     Caret caret{node.id};
     caret.span = static_cast<std::uint32_t>(random() % node.spans.size());

@@ -44,7 +44,7 @@ Document random_document(std::mt19937& random, int pieces)
 
 Caret random_caret(const Document& doc, NodeId id, std::mt19937& random)
 {
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     if (node.spans.empty())
         return {.node = id};
     const auto span = static_cast<std::uint32_t>(random() % node.spans.size());

@@ -140,7 +140,7 @@ private:
     /// The paragraph holds the text, and its counts are those of the text.
     void expect_text(const std::string& expected) const
     {
-        const Node& block = doc_.get(block_);
+        const NodeView block = doc_.get(block_);
         ASSERT_EQ(plain_text(block), expected);
         std::size_t characters = 0;
         for (const InlineSpan& span : block.spans)

@@ -42,7 +42,7 @@ constexpr std::string_view kStartingOutline =
     R"(section(h("云腾") p("致雨") section(h("露结") note[src=tip]("为霜"))) )"
     R"(stretch(summary(p("金生")) p("丽水")) footnote[label=n](p("玉出")))";
 
-std::u32string own_text(const Node& node)
+std::u32string own_text(NodeView node)
 {
     return utf8_code_points(plain_text(node));
 }
@@ -84,11 +84,11 @@ std::string sorted_letters(std::u32string text)
 void expect_well_formed(const Document& doc)
 {
     std::set<NodeId> seen;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         ASSERT_TRUE(seen.insert(node.id).second);
         int number = 0;
         for (const NodeId id : node.children) {
-            const Node& child = doc.get(id);
+            const NodeView child = doc.get(id);
             ASSERT_EQ(child.parent, node.id);
             ASSERT_EQ(child.kind == NodeKind::Cell, node.kind == NodeKind::Row);
             ASSERT_EQ(child.kind == NodeKind::Row, node.kind == NodeKind::Table);
@@ -194,7 +194,7 @@ private:
         const std::size_t at = index_in_all_text(doc_, caret);
         const std::size_t anchor = index_in_all_text(doc_, selection_.anchor);
         const std::string word = new_word();
-        const Node block = doc_.get(caret.node);
+        const Node block(doc_.get(caret.node));
         const std::size_t block_start = index_in_all_text(doc_, {caret.node});
         const auto insert = [&](const std::string& typed) { text.insert(at, utf8_code_points(typed)); };
 

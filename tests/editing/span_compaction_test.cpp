@@ -21,7 +21,7 @@ bool is_void(const InlineSpan& span)
 
 /// The compaction read through every run: each void run but the caret's goes, and then the caret's own
 /// where the caret can enter a plain run beside it.
-std::pair<std::vector<InlineSpan>, Caret> compacted_by_reading_all(const Node& node, Caret caret)
+std::pair<std::vector<InlineSpan>, Caret> compacted_by_reading_all(NodeView node, Caret caret)
 {
     std::vector<InlineSpan> runs;
     const std::uint32_t was = caret.span;
@@ -160,7 +160,7 @@ TEST(SpanCompaction, ALongBlockNotedAsReadIsSweptAsReadingEveryRunWould)
         Caret caret{block, static_cast<std::uint32_t>(each.caret), 0};
         const auto [runs, expected_caret] = compacted_by_reading_all(doc.get(block), caret);
         compact_spans(doc.edit(block), caret, doc.swept_runs);
-        EXPECT_TRUE(std::ranges::equal(std::as_const(doc.get(block).spans), runs)) << "caret " << each.caret;
+        EXPECT_TRUE(std::ranges::equal(doc.get(block).spans, runs)) << "caret " << each.caret;
         EXPECT_EQ(caret, expected_caret);
     }
 }

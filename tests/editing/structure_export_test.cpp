@@ -32,7 +32,7 @@ constexpr int kStepsPerWalk = 20;
 std::vector<std::string> blocks_read(const Document& doc, bool with_summaries)
 {
     std::vector<std::string> blocks;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         if (with_summaries && node.kind == NodeKind::Stretch && !is_blank(node.summary()))
             blocks.emplace_back(trimmed(node.summary().view(), " "));
         std::string text(trimmed(plain_text(node), " \n"));
@@ -100,7 +100,7 @@ constexpr std::string_view kCommandNames[] = {
 std::vector<NodeId> caret_blocks(const Document& doc)
 {
     std::vector<NodeId> blocks;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         if (!node.spans.empty())
             blocks.push_back(node.id);
     return blocks;

@@ -65,7 +65,7 @@ TEST(TextSearch, GoesRoundTheDocumentInBothDirections)
 TEST(TextSearch, SkipsHiddenBlocksEvenFromInsideThem)
 {
     const auto [doc, selection] = read_outline(R"(p("aaaa") stretch(p("|aa")) p("aa"))");
-    const NodeIds& blocks = doc.get(doc.root).children;
+    const NodeIdsView blocks = doc.get(doc.root).children;
     const std::vector skip{blocks[1]};
     EXPECT_EQ(find_all(doc, "aa", 9, skip),
               (std::vector<Caret>{{blocks[0]}, {blocks[0], 0, 2}, {blocks[2]}}));

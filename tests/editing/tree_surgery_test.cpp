@@ -35,7 +35,7 @@ TEST(TreeSurgery, MovesARunOfChildrenAsMovingEachInTurnWould)
         std::mt19937 random(seed);
         const Document original = three_lists(random);
         const std::string before = document_outline(original);
-        const NodeIds& top = original.get(original.root).children;
+        const NodeIdsView top = original.get(original.root).children;
         const std::size_t from_list = random() % 3;
         const NodeId from = top[2 * from_list];
         // Another list or the top.

@@ -68,7 +68,7 @@ constexpr InlineKind kStyles[] = {InlineKind::Em, InlineKind::Strong, InlineKind
 constexpr std::string_view kAddresses[] = {"https://example.org/a_b?c=1&d=(2)", "#words", "notes.md"};
 
 /// The place before the `index`th character of a block.
-Caret caret_at(const Node& node, std::size_t index)
+Caret caret_at(NodeView node, std::size_t index)
 {
     Caret caret{node.id};
     for (; caret.span + 1 < node.spans.size(); ++caret.span) {
@@ -110,19 +110,19 @@ SeenBlocks seen_blocks(const Document& doc, bool with_summaries)
 {
     SeenBlocks seen;
     std::unordered_map<NodeId, int> index_of;
-    const auto item_of = [&](const Node& node) {
+    const auto item_of = [&](NodeView node) {
         NodeId id = node.id;
         while (doc.has(id) && doc.get(id).kind != NodeKind::ListItem)
             id = doc.get(id).parent;
         const auto found = index_of.find(id);
         return found == index_of.end() ? SeenBlocks::kNoItem : found->second;
     };
-    const auto add = [&](const Node& node, std::string text) {
+    const auto add = [&](NodeView node, std::string text) {
         index_of.emplace(node.id, static_cast<int>(seen.texts.size()));
         seen.texts.push_back(std::move(text));
         seen.items.push_back(item_of(node));
     };
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         if (with_summaries && node.kind == NodeKind::Stretch && !is_blank(node.summary()))
             add(node, std::string(trimmed(marked({.text = node.summary().view()}), " ")));
         std::string characters;
@@ -195,7 +195,7 @@ private:
     /// Enter, or whatever leaves the block before for a new paragraph.
     void begin_block(Block kind)
     {
-        const Node& before = doc_.get(caret().node);
+        const NodeView before = doc_.get(caret().node);
         caret() = caret_at_end(before);
         // Out of a table or a list of definitions, the next block follows the whole.
         if (before.kind == NodeKind::Cell || before.kind == NodeKind::Def)
@@ -215,7 +215,7 @@ private:
     /// Ctrl+Enter in a paragraph of an item gives it another; out of an item, Enter on an empty item
     /// below it, with Tab where the item is no inner one, gives a paragraph within the item, after any
     /// inner list.
-    bool begin_item_paragraph(const Node& before)
+    bool begin_item_paragraph(NodeView before)
     {
         if (before.kind == NodeKind::Paragraph && doc_.get(before.parent).kind == NodeKind::ListItem) {
             insert_sibling_after(doc_, caret(), NodeKind::Paragraph);
@@ -231,7 +231,7 @@ private:
         return true;
     }
 
-    NodeId outermost_container(const Node& block) const
+    NodeId outermost_container(NodeView block) const
     {
         NodeId id = block.id;
         while (is_container(doc_.get(doc_.get(id).parent).kind))
@@ -294,7 +294,7 @@ private:
         insert_deflist(doc_, caret());
         const NodeId term = caret().node;
         type_over_block(term);
-        const NodeIds& entries = doc_.get(doc_.get(term).parent).children;
+        const NodeIdsView entries = doc_.get(doc_.get(term).parent).children;
         type_over_block(entries.back());
     }
 
@@ -303,7 +303,7 @@ private:
         insert_columns(doc_, caret(), 2);
         const NodeId first = caret().node;
         type_into_block(true);
-        const NodeIds& columns = doc_.get(doc_.get(doc_.get(first).parent).parent).children;
+        const NodeIdsView columns = doc_.get(doc_.get(doc_.get(first).parent).parent).children;
         caret() = {doc_.get(columns.back()).children.front()};
         type_into_block(true);
     }

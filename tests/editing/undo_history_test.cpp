@@ -187,7 +187,8 @@ using Kept = std::unordered_map<const void*, std::size_t>;
 Kept kept_by(const Document& doc)
 {
     Kept kept;
-    for (const Node& node : doc.nodes) {
+    for (std::size_t index = 0; index < doc.nodes.size(); ++index) {
+        const Node& node = doc.nodes.record(index);
         kept[&node] = sizeof(Node);
         if (node.children.allocated_bytes() != 0)
             kept[node.children.data()] = node.children.allocated_bytes();
@@ -252,7 +253,7 @@ TEST(History, CountsWhatEachStateKeepsThatTheStateAfterItDoesNot)
         history.reset(doc, selection);
         const auto random_caret = [&] {
             const NodeId block = random() % 3 == 0 ? blocks[random() % blocks.size()] : blocks[random() % 2];
-            const Node& node = doc.get(block);
+            const NodeView node = doc.get(block);
             if (node.spans.empty())
                 return Caret{block, 0, 0};
             const auto span = static_cast<std::uint32_t>(random() % node.spans.size());

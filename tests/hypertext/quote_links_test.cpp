@@ -145,7 +145,7 @@ TEST(QuoteLinks, GiveUpOnTextsThatRepeatOneWordWithoutEnd)
 {
     const std::string chant = join(std::vector<std::string_view>(20'000, "la"), " ");
     Document doc = read_outline("message(p) message(p)").doc;
-    const NodeIds messages = doc.get(doc.root).children;
+    const NodeIds messages(doc.get(doc.root).children);
     doc.append_text(doc.get(messages[0]).children.front(), chant);
     doc.append_text(doc.get(messages[1]).children.front(), "> " + chant + " end");
     EXPECT_TRUE(find_quote_links(doc).empty());
@@ -191,7 +191,7 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
             const NodeId thread = doc.get(doc.root).children.front();
             std::vector<NodeId> messages, paragraphs;
             for (std::vector<NodeId> stack{thread}; !stack.empty();) {
-                const Node& node = doc.get(stack.back());
+                const NodeView node = doc.get(stack.back());
                 stack.pop_back();
                 if (node.kind == NodeKind::Message)
                     messages.push_back(node.id);
@@ -217,10 +217,10 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
             } else if (kind == 12 && messages.size() > 3) {
                 // A run of messages gathered into a section where they stood, or a section's let out.
                 const NodeId first = messages[1 + below(messages.size() - 1)];
-                const Node& parent = doc.get(doc.get(first).parent);
+                const NodeView parent = doc.get(doc.get(first).parent);
                 if (parent.kind == NodeKind::Section) {
                     const NodeId section = parent.id;
-                    const NodeIds children = parent.children;
+                    const NodeIds children(parent.children);
                     for (const NodeId child : children) {
                         doc.detach(child);
                         doc.insert_after(section, child);
@@ -229,7 +229,7 @@ TEST(QuoteLinks, KeptAsTheThreadChanges)
                 } else {
                     const NodeId section = doc.create(NodeKind::Section);
                     doc.insert_after(first, section);
-                    const NodeIds siblings = parent.children;
+                    const NodeIds siblings(doc.get(doc.get(first).parent).children);
                     const auto at = std::ranges::find(siblings, first) - siblings.begin();
                     const std::size_t taken = std::min<std::size_t>(1 + below(4), at + 1);
                     for (std::size_t step_back = taken; step_back-- > 0;) {
@@ -390,7 +390,7 @@ TEST(QuoteLinks, GiveUpWhereAStopIsAskedAndLinkAfreshAfter)
     EXPECT_TRUE(kept.update(doc, stop).empty());
     EXPECT_EQ(asked, 3u);
     EXPECT_EQ(kept.update(doc), find_quote_links(doc));
-    const NodeIds messages = doc.get(doc.get(doc.root).children.front()).children;
+    const NodeIds messages(doc.get(doc.get(doc.root).children.front()).children);
     for (std::size_t message = 1; message < 1'500; ++message)
         doc.append_text(doc.get(messages[message]).children.back(), " more");
     asked = 0;

@@ -69,7 +69,7 @@ TEST(LineSelectors, CountAnEmptyLineBetweenBlocks)
     for (const char* lines : {"", "0", "6", "2-1", "2-", "-2"})
         EXPECT_FALSE(resolve_line(doc, kNoNode, {Line, lines})) << lines;
 
-    const NodeIds& blocks = doc.get(doc.root).children;
+    const NodeIdsView blocks = doc.get(doc.root).children;
     EXPECT_FALSE(resolve_line(doc, blocks[0], {Line, "2-4"}));
     EXPECT_EQ(text_block_lines(doc), (std::vector<BlockLine>{{blocks[0], 1}, {blocks[1], 4}}));
     EXPECT_EQ(line_number(doc, {blocks[0], 0, 1}), 1u);
@@ -230,7 +230,7 @@ TEST(LineSelectors, FoundThroughTheKeptIndexAreThoseOfTheWalkAfterEveryEdit)
                     << range << ", " << trace;
             }
             for (NodeId id = 1; id <= doc.nodes.size(); ++id) {
-                const Node& node = doc.get(id);
+                const NodeView node = doc.get(id);
                 const auto end = static_cast<std::uint32_t>(node.spans.size());
                 for (const Caret place : {Caret{id}, caret_at_end(node), Caret{id, end / 2, 1}})
                     ASSERT_EQ(line_number(doc, place, &index), line_number(doc, place))

@@ -68,21 +68,21 @@ TEST(FixedLayout, PutsPagesUnderTheSectionsOfTheOutline)
     const Document doc = fixed_layout_document(source);
     EXPECT_EQ(doc.meta.title, "Atlas");
 
-    const NodeIds& top = doc.get(doc.root).children;
+    const NodeIdsView top = doc.get(doc.root).children;
     ASSERT_EQ(top.size(), 2u);  // page 1, then the section that holds the rest
     EXPECT_EQ(doc.get(top[0]).kind, NodeKind::Page);
     EXPECT_EQ(doc.get(top[0]).label().view(), "page-1");
     EXPECT_EQ(doc.get(top[0]).alt().view(), "n'1");
 
-    const Node& maps = doc.get(top[1]);
+    const NodeView maps = doc.get(top[1]);
     EXPECT_EQ(maps.level, 1);
     // Its heading, the pages before the next entry (which points past the end), then the subsection.
     ASSERT_EQ(maps.children.size(), 5u);
-    const Node& untitled = doc.get(maps.children.back());
+    const NodeView untitled = doc.get(maps.children.back());
     EXPECT_EQ(untitled.level, 16);
     EXPECT_EQ(doc.get(untitled.children.front()).spans.front().text, "(untitled)");
     EXPECT_EQ(untitled.children.size(), 1u);
-    const Node& unreadable = doc.get(maps.children[3]);
+    const NodeView unreadable = doc.get(maps.children[3]);
     EXPECT_EQ(unreadable.kind, NodeKind::Paragraph);
     EXPECT_EQ(unreadable.label().view(), "page-4");
     EXPECT_EQ(unreadable.spans.front().text, "Page 4 (iv) could not be read: bad stream");

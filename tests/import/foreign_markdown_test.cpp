@@ -21,7 +21,7 @@ Document appended(std::string_view markdown, std::string_view base = "https://le
 std::vector<std::string> addresses(const Document& doc)
 {
     std::vector<std::string> found;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Include)
             found.push_back("include " + std::string(node.src()));
         if (node.kind == NodeKind::Image && !node.src().empty())

@@ -67,7 +67,7 @@ const ShippedDocument kLineFiles[] = {
 Document with_runs_joined(Document doc)
 {
     std::vector<NodeId> ids;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         ids.push_back(node.id);
     for (const NodeId id : ids) {
         InlineSpans& spans = doc.edit(id).spans;
@@ -122,7 +122,7 @@ struct Allowance {
 };
 
 /// The text of a block as a person reads it: formulas as their TeX, references in brackets.
-std::string readable_text(const Node& node, Allowance allowance)
+std::string readable_text(NodeView node, Allowance allowance)
 {
     if (metadata_is_record(node))
         return record_text(node);
@@ -142,7 +142,7 @@ std::string readable_text(const Node& node, Allowance allowance)
 std::map<std::string, int> words_of(const Document& doc, Allowance allowance)
 {
     std::map<std::string, int> words;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         const std::string text = readable_text(node, allowance);
         for (const std::string_view word : split_words(text, " \t\n\r[]"))
             if (const std::string_view bare = bare_word(word); !bare.empty())
@@ -156,7 +156,7 @@ std::map<std::string, int> links_of(const Document& doc, Allowance allowance)
 {
     std::map<std::string, int> links;
     if (!allowance.drops_links)
-        for (const Node& node : TreeWalk(doc, doc.root))
+        for (const NodeView node : TreeWalk(doc, doc.root))
             for (const InlineSpan& span : node.spans)
                 if (span.kind == InlineKind::Link && !span.href().empty())
                     ++links[std::string(span.href())];
@@ -235,7 +235,7 @@ Document typed_into(Document doc)
 {
     std::vector<NodeKind> typed;
     std::vector<NodeId> blocks;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         if (!node.spans.empty() && std::ranges::count(typed, node.kind) == 0) {
             typed.push_back(node.kind);
             blocks.push_back(node.id);

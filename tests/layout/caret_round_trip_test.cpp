@@ -42,7 +42,7 @@ protected:
     {
         std::vector<Caret> carets;
         for (NodeId id : text_nodes(doc, doc.root)) {
-            const InlineSpans& spans = doc.get(id).spans;
+            const InlineSpansView spans = doc.get(id).spans;
             for (std::uint32_t span = 0; span < spans.size(); ++span)
                 for (std::uint32_t offset = 0; offset <= utf8_length(spans[span].text); ++offset)
                     carets.push_back({id, span, offset});

@@ -48,7 +48,7 @@ TEST(FootnoteMarks, NotesAreCopiedWholeInTheOrderOfTheKeys)
     const Document notes = extract_footnotes(doc, std::vector<std::string>{"B", "gone", "a"}, &ids);
     EXPECT_THAT(ids, ElementsAre(second, first));
     ASSERT_EQ(notes.get(notes.root).children.size(), 2);
-    const Node& copy = notes.get(notes.get(notes.root).children[0]);
+    const NodeView copy = notes.get(notes.get(notes.root).children[0]);
     EXPECT_EQ(copy.label(), "b");
     ASSERT_EQ(copy.children.size(), 2);
     EXPECT_EQ(plain_text(notes, notes.get(copy.children[0]).children.at(0)), "deep");

@@ -66,7 +66,7 @@ protected:
     void remove_marking_block()
     {
         std::vector<NodeId> marking;
-        for (const Node& node : TreeWalk(doc, doc.root))
+        for (const NodeView node : TreeWalk(doc, doc.root))
             if (node.kind == Footnote || std::ranges::any_of(node.spans, [](const InlineSpan& span) {
                     return span.kind == InlineKind::FootnoteRef;
                 }))

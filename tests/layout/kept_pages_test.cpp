@@ -235,14 +235,14 @@ protected:
 
     std::string first_text(NodeId node) const
     {
-        const Node& cell = doc.get(node);
+        const NodeView cell = doc.get(node);
         return cell.spans.empty() ? std::string() : std::string(std::string_view(cell.spans.front().text));
     }
 
     std::vector<NodeId> tables() const
     {
         std::vector<NodeId> found;
-        for (const Node& node : TreeWalk(doc, doc.root))
+        for (const NodeView node : TreeWalk(doc, doc.root))
             if (node.kind == Table)
                 found.push_back(node.id);
         return found;
@@ -261,7 +261,7 @@ protected:
         if (table == kNoNode)
             return;
         std::vector<NodeId> cells;
-        for (const Node& node : TreeWalk(doc, table))
+        for (const NodeView node : TreeWalk(doc, table))
             if (node.kind == Cell)
                 cells.push_back(node.id);
         before_edit();

@@ -12,7 +12,7 @@ namespace {
 PageKinds counted_afresh(const Document& doc)
 {
     bool messages = false;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         messages |= node.kind == NodeKind::Thread || node.kind == NodeKind::Message;
     return {.chrome_regions = static_cast<int>(chrome_regions(doc).size()),
             .headings = document_has_headings(doc),

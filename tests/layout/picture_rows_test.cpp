@@ -167,7 +167,7 @@ protected:
             return y + h >= kept.band_top && y <= kept.band_bottom;
         };
         for (const LayoutBox& box : expected.boxes) {
-            const Node& node = doc.get(box.node);
+            const NodeView node = doc.get(box.node);
             if (node.parent != root || (node.kind != Image && node.kind != Figure) || !in_band(box.y, box.h))
                 continue;
             const bool found = std::ranges::any_of(kept.boxes, [&](const LayoutBox& other) {
@@ -203,7 +203,7 @@ TEST_F(PictureRowSteps, OutOfSightAreSteppedOverInRunsAndKeepTheirRows)
     const LayoutResult far = engine.layout(doc, request);
     ASSERT_TRUE(far.partial);
     // Each picture of a row but its first moves y by nothing, and is stepped over all the same.
-    const NodeIds& blocks = doc.get(root).children;
+    const NodeIdsView blocks = doc.get(root).children;
     const auto count_hints = [&](bool in_runs) {
         return std::ranges::count_if(blocks, [&](NodeId block) {
             const std::optional<HeightHints::Hint> hint = hints.known(block);

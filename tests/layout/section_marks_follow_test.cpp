@@ -43,7 +43,7 @@ protected:
     }
 
     /// A node picked from all those the document holds, of a kind wanted.
-    NodeId any(std::mt19937& random, bool (*wanted)(const Node&))
+    NodeId any(std::mt19937& random, bool (*wanted)(NodeView))
     {
         std::vector<NodeId> found;
         for (NodeId id = 1; id < doc.next_id(); ++id)
@@ -55,10 +55,10 @@ protected:
     /// One edit of the kinds a person makes, picked at random.
     std::string edit(std::mt19937& random)
     {
-        const auto heading = [](const Node& node) { return node.kind == NodeKind::Heading; };
-        const auto prose = [](const Node& node) { return node.kind == NodeKind::Paragraph; };
-        const auto section = [](const Node& node) { return node.kind == NodeKind::Section; };
-        const auto block = [](const Node&) { return true; };
+        const auto heading = [](NodeView node) { return node.kind == NodeKind::Heading; };
+        const auto prose = [](NodeView node) { return node.kind == NodeKind::Paragraph; };
+        const auto section = [](NodeView node) { return node.kind == NodeKind::Section; };
+        const auto block = [](NodeView) { return true; };
         const std::size_t blocks = doc.get(root).children.size();
         switch (random() % 9) {
         case 0:
@@ -164,7 +164,7 @@ TEST_F(FollowedSectionMarks, AreThoseBuiltAfreshAfterRandomEdits)
             }
             // The first letter, in a heading far down, is followed as those after it are: the sections that
             // the first layouts laid out whole hold their marks where the letter's layout steps over them.
-            const NodeIds& blocks = doc.get(root).children;
+            const NodeIdsView blocks = doc.get(root).children;
             const auto far =
                 std::find_if(blocks.begin() + static_cast<std::ptrdiff_t>(blocks.size() / 2), blocks.end(),
                              [&](NodeId id) { return doc.get(id).kind == NodeKind::Heading; });

@@ -244,7 +244,7 @@ protected:
         switch (pick(7)) {
         case 0: {
             before_edit();
-            const Node& block = doc.get(any_block());
+            const NodeView block = doc.get(any_block());
             if (!block.children.empty())
                 doc.edit(block.children.front()).level = 1 + static_cast<int>(pick(4));
             break;

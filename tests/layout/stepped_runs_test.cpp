@@ -170,7 +170,7 @@ TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
     const LayoutResult far = engine.layout(doc, request);
     ASSERT_TRUE(far.partial);
     // The top of the flow was laid out, and then stepped over, in runs, but for the blocks beside the double.
-    const NodeIds& blocks = doc.get(root).children;
+    const NodeIdsView blocks = doc.get(root).children;
     EXPECT_GT(std::ranges::count_if(blocks, [&](NodeId block) { return hints.run(block) != nullptr; }), 2);
     EXPECT_FALSE(far.boxes.runs().empty());
     const LayoutResult again = engine.layout(doc, request);
@@ -193,7 +193,7 @@ TEST_F(SteppedRuns, ThatFittedAreLookedAtAgainOnceABlockBesideThemChanges)
     far_below_the_top();
     engine.layout(doc, request);
     // A run's first block turns to one that changes the spacing of the block before, which ends another run.
-    const NodeIds& blocks = doc.get(root).children;
+    const NodeIdsView blocks = doc.get(root).children;
     const auto changed = std::ranges::find_if(blocks.begin() + 1, blocks.end(), [&](NodeId block) {
         return hints.run(block) && doc.get(block).kind == Paragraph;
     });
@@ -211,7 +211,7 @@ TEST_F(SteppedRuns, ThatFittedAreLookedAtAgainOnceTheirFlowChangesThoughItKeepsI
         SCOPED_TRACE(moved ? "a block moved into the run" : "a block put in and another taken out");
         far_below_the_top();
         engine.layout(doc, request);
-        const NodeIds blocks = doc.get(root).children;
+        const NodeIds blocks(doc.get(root).children);
         const auto start = std::ranges::find_if(blocks.begin() + 1, blocks.end(),
                                                 [&](NodeId block) { return hints.run(block) != nullptr; });
         ASSERT_NE(start, blocks.end());
@@ -292,7 +292,7 @@ TEST_F(SteppedRuns, LaidOutAfterAnEditInTheRoomOfTheLayoutBeforeAreThoseMadeAfre
     engine.layout(doc, request);
     request.viewport = {top, top + 500, 100};
     LayoutResult shown = engine.layout(doc, request);
-    const NodeIds& blocks = doc.get(root).children;
+    const NodeIdsView blocks = doc.get(root).children;
     const auto paragraph_at = [&](double from, double to) {
         for (const LayoutBox& box : shown.boxes)
             if (box.y >= from && box.y < to && doc.has(box.node) && doc.get(box.node).kind == Paragraph &&
@@ -448,7 +448,7 @@ protected:
     /// The first block whose box begins below the band.
     std::size_t first_below_band() const
     {
-        const NodeIds& blocks = doc.get(root).children;
+        const NodeIdsView blocks = doc.get(root).children;
         for (std::size_t index = 0; index < blocks.size(); ++index)
             if (const LayoutBox box = shown.boxes[index]; box.node == blocks[index] && box.y > 600)
                 return index;

@@ -270,7 +270,7 @@ TEST_F(Viewport, ShowsEveryKindOfBlockWhereTheFullLayoutDoes)
     for (int chapter = 0; chapter < 2; ++chapter)
         add_every_block(doc, root);
     std::set<NodeKind> kinds;
-    for (const Node& node : doc.nodes)
+    for (const NodeView node : doc.nodes)
         kinds.insert(node.kind);
     ASSERT_EQ(kinds.size(), kNodeKindCount);
 
@@ -395,7 +395,7 @@ TEST_F(Viewport, DrawsTheSmallTablesInSightAsTheFullLayoutDoesAndKeepsNoRulesOfT
                 ASSERT_TRUE(in_band(box(rule.node))) << rule.node;
             // Every table, and every row that the layout did not step over with its table, keeps its box
             // where the full layout puts it, in sight or not.
-            for (const Node& node : doc.nodes) {
+            for (const NodeView node : doc.nodes) {
                 const bool recorded =
                     std::ranges::find(result.boxes, node.id, &LayoutBox::node) != result.boxes.end();
                 if (node.kind != Table && !(node.kind == Row && recorded))

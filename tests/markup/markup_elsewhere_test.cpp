@@ -35,7 +35,7 @@ void append_marked(std::string& out, std::string_view text, Marks marks)
 std::string marked_in_document(const Document& doc)
 {
     std::string out;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         for (const InlineSpan& span : node.spans)
             append_marked(out, span.text, effective_marks(span));
     return out;

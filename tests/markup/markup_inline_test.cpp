@@ -130,7 +130,7 @@ TEST(MarkupInlineWriter, WritesEachKindAndSharesMarks)
         {{inline_math("\nx ", true)}, "$$x$$"},
     };
     for (const auto& [spans, markup] : cases)
-        EXPECT_EQ(serialize_inlines({.spans = spans}), markup);
+        EXPECT_EQ(serialize_inlines(Node{.spans = spans}), markup);
 }
 
 TEST(MarkupInlineWriter, EscapesOutsideTextOntoOneLine)

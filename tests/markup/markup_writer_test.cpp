@@ -146,7 +146,7 @@ TEST(MarkupWriter, UsesHeadingLinesForSixLevelsOfPlainSections)
 std::vector<int> heading_levels(const Document& doc)
 {
     std::vector<int> levels;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         if (is_heading_kind(node.kind))
             levels.push_back(node.level);
     return levels;
@@ -190,7 +190,7 @@ TEST(MarkupWriter, KeepsTheRankOfAHeadingWithoutALevelInASectionWithinOneOfAHigh
     EXPECT_EQ(serialize_markup(draft.doc), "### A\n\n:::section\n:::heading\nB\n:::\n\n:::\n\n# C\n\n");
     const Document again = parse_markup(serialize_markup(draft.doc));
     std::vector<int> ranks;
-    for (const Node& node : TreeWalk(again, again.root))
+    for (const NodeView node : TreeWalk(again, again.root))
         if (is_heading_kind(node.kind))
             ranks.push_back(heading_rank(again, node));
     EXPECT_EQ(ranks, (std::vector{3, 2, 1}));
@@ -207,7 +207,7 @@ TEST(MarkupWriter, AHeadingBlockHoldsTheLevelThatNoHeadingLineCan)
     EXPECT_EQ(written, ":::article\n## A\n\n:::\n\n:::section\n:::heading level=7\nB\n:::\n\n:::\n\n");
     const Document again = parse_markup(written);
     std::vector<int> levels;
-    for (const Node& node : TreeWalk(again, again.root))
+    for (const NodeView node : TreeWalk(again, again.root))
         if (is_heading_kind(node.kind))
             levels.push_back(node.level);
     EXPECT_EQ(levels, (std::vector{2, 7}));
@@ -224,7 +224,7 @@ TEST(MarkupWriter, AHeadingWithoutALevelKeepsItsRankAfterAHeadingLine)
     draft.add(NodeKind::Heading, "C", draft.add(NodeKind::Stretch, "", section).id);
     const Document again = parse_markup(serialize_markup(draft.doc));
     std::vector<int> ranks;
-    for (const Node& node : TreeWalk(again, again.root))
+    for (const NodeView node : TreeWalk(again, again.root))
         if (is_heading_kind(node.kind))
             ranks.push_back(heading_rank(again, node));
     EXPECT_EQ(ranks, (std::vector{1, 3, 1, 1})) << serialize_markup(draft.doc);

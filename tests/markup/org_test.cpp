@@ -230,7 +230,7 @@ TEST(OrgWriter, WritesOtherBlocksAsParagraphsOrCellText)
 std::string characters_and_kinds(const Document& doc)
 {
     std::string text;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         for (const InlineSpan& span : node.spans)
             for (const char c : span.text)
                 if (!is_one_of(c, " \t\n\r"))
@@ -255,7 +255,7 @@ TEST(OrgWriter, KeepsTitlesWhoseWordsWouldReadAsAKeywordOrTags)
         heading.set_tags(tags);
         const std::string written = serialize_org(draft.doc);
         const Document read = parse_org(written);
-        const Node& again = read.get(read.get(read.get(read.root).children.front()).children.front());
+        const NodeView again = read.get(read.get(read.get(read.root).children.front()).children.front());
         EXPECT_EQ(plain_text(again), trimmed(title, " ")) << written;
         EXPECT_EQ(again.src(), keyword) << written;
         EXPECT_EQ(again.tags(), tags) << written;

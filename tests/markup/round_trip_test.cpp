@@ -42,7 +42,7 @@ void expect_no_word_lost(std::string (*write)(const Document&), Reader read)
 std::string marked_characters(const Document& doc)
 {
     std::string characters;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         for (const InlineSpan& span : node.spans)
             for (const char c : span.text)
                 if (!is_ascii_blank(c))
@@ -78,7 +78,7 @@ TEST(RoundTrip, MarkupKeepsEveryCharacterOfAParagraphWithItsMarks)
 std::string text_of_blocks(const Document& doc)
 {
     std::string text;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         append_separated(text, " ", trimmed(plain_text(node), " \n"));
     return text;
 }
@@ -145,7 +145,7 @@ void expect_one_long_block(const Document& doc, const std::string& line)
 {
     const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
     ASSERT_EQ(blocks.size(), 1u);
-    const Node& block = doc.get(blocks.front());
+    const NodeView block = doc.get(blocks.front());
     EXPECT_EQ(trimmed(plain_text(block), "\n"), line);
     EXPECT_TRUE(block.spans.front().text.in_pieces());
 }

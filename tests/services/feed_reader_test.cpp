@@ -243,7 +243,7 @@ TEST(FeedDocument, ListsTheItemsOfEveryRssShapeOnce)
     for (const auto& [text, titles] : cases) {
         const Document doc = feed_page(text);
         std::string found;
-        for (const Node& node : TreeWalk(doc, doc.root)) {
+        for (const NodeView node : TreeWalk(doc, doc.root)) {
             if (node.kind == NodeKind::Article)
                 append_separated(found, " ", plain_text(doc, node.children.front()));
         }

@@ -236,7 +236,7 @@ TEST(SearchResults, ReadTheAnswersOfCatalogues)
 bool has_include(std::string_view markup)
 {
     const Document doc = parse_markup(markup);
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Include)
             return true;
     }

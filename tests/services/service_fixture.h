@@ -59,7 +59,7 @@ inline std::string page_outline(const Document& doc)
 inline std::vector<std::string> link_targets(const Document& doc)
 {
     std::vector<std::string> targets;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         for (const InlineSpan& span : node.spans) {
             if (span.kind == InlineKind::Link)
                 targets.push_back(span.href().str());
@@ -72,7 +72,7 @@ inline std::vector<std::string> link_targets(const Document& doc)
 inline std::vector<std::string> messages(const Document& doc)
 {
     std::vector<std::string> found;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         if (node.kind == NodeKind::Message)
             found.push_back(concat({node.label(), "<", node.alt(), " ", node.src()}));
     }

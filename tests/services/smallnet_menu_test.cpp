@@ -31,7 +31,7 @@ std::vector<std::string> menu_fields(std::string_view text)
 int count_of(const Document& doc, NodeKind kind)
 {
     int count = 0;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         count += node.kind == kind;
     return count;
 }
@@ -90,7 +90,7 @@ TEST(GopherMenu, KeepsEveryLinkWhateverItsDisplayText)
     const Document doc = parse_markup(gopher_menu_to_markdown(items, ""));
     EXPECT_THAT(link_targets(doc), ElementsAre("gopher://h/0/1", "gopher://h/1/2", "gopher://h/0/3"));
     std::vector<std::string> texts;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         for (const InlineSpan& span : node.spans)
             if (span.kind == InlineKind::Link)
                 texts.push_back(span.text.str());

@@ -22,7 +22,7 @@ std::vector<std::string> body_blocks(std::string_view body, bool flowed = false)
     append_usenet_body(doc, doc.root, body, flowed);
     std::vector<std::string> blocks;
     for (const NodeId child : doc.get(doc.root).children) {
-        const Node& node = doc.get(child);
+        const NodeView node = doc.get(child);
         blocks.push_back(concat({block_tag(node), ":", node.spans.empty() ? "" : node.spans.front().text}));
     }
     return blocks;
@@ -149,7 +149,7 @@ TEST(UsenetPages, WalkAReplyChainOfAnyLength)
                               at ? std::vector{"m" + std::to_string(at - 1)} : std::vector<std::string>{}));
     const Document doc = nntp_thread_document(chain, ref_of("news://h/g"));
     int count = 0;
-    for (const Node& node : TreeWalk(doc, doc.root))
+    for (const NodeView node : TreeWalk(doc, doc.root))
         count += node.kind == NodeKind::Message;
     EXPECT_EQ(count, kLength);
 }

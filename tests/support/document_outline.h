@@ -94,7 +94,7 @@ inline std::string span_attributes(const InlineSpan& span, const Attributes& sho
     return list.bracketed();
 }
 
-inline std::string node_attributes(const Node& node, const Attributes& shown)
+inline std::string node_attributes(NodeView node, const Attributes& shown)
 {
     AttributeList list(shown);
     list.add("level", node.level, block_kind(block_tag(node)).value_or(BlockKind{}).level);
@@ -157,7 +157,7 @@ inline std::string node_outline(const Document& doc, NodeId id, const Attributes
 {
     if (!doc.has(id))
         return fmt::format("<no node {}>", id);
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     const std::string head = concat({block_tag(node), outline_detail::node_attributes(node, shown)});
     const std::string content = content_outline(doc, id, shown);
     return content.empty() ? head : head + "(" + content + ")";

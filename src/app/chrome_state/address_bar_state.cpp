@@ -37,7 +37,7 @@ SDL_Texture* book_cover(ImageCache& images, const DocBuffer& buffer)
     const std::string& file = content_file(buffer);
     if (!contains(file, "/epub-import/"))
         return nullptr;
-    for (const Node& node : buffer.doc.nodes) {
+    for (const NodeView node : buffer.doc.nodes) {
         if (node.kind == NodeKind::Image && !node.src().empty())
             return icon_texture(images.thumb(std::string(node.src()), parent_dir(file), kIconThumbSize));
     }

@@ -21,9 +21,9 @@ std::uint64_t attribute_bytes(const auto& fields, const auto&... texts)
     return fields.allocated_bytes() + text_bytes(texts...);
 }
 
-std::uint64_t node_bytes(const Node& node)
+std::uint64_t node_bytes(NodeView node)
 {
-    std::uint64_t bytes = sizeof(Node) + node.children.allocated_bytes() + node.spans.allocated_bytes();
+    std::uint64_t bytes = node.record_bytes();
     bytes += attribute_bytes(node.attributes, node.alt(), node.src(), node.summary(), node.float_side(),
                              node.align(), node.valign(), node.cols(), node.frame(), node.rules(),
                              node.label(), node.tags(), node.style());
@@ -38,7 +38,7 @@ std::uint64_t buffer_bytes(const DocBuffer& buffer)
     const DocumentMeta& meta = buffer.doc.meta;
     std::uint64_t bytes = kDocumentOverhead +
                           text_bytes(meta.title, meta.lang, meta.author, meta.front_matter, meta.native_url);
-    for (const Node& node : buffer.doc.nodes)
+    for (const NodeView node : buffer.doc.nodes)
         bytes += node_bytes(node);
     return bytes + (buffer.raw_source ? buffer.raw_source->size() : 0);
 }

@@ -27,7 +27,7 @@ namespace {
 /// The name at the caret; empty when the caret names no text of the document.
 std::string name_at(const Document& doc, const Caret& caret)
 {
-    const Node& node = doc.get(caret.node);
+    const NodeView node = doc.get(caret.node);
     if (caret.span >= node.spans.size())
         return {};
     return identifier_at(node.spans[caret.span].text, caret.offset, node.src().view());
@@ -52,7 +52,7 @@ std::string server_hint(App& app, int view)
 }
 
 /// The caret's column on its line of the block, in the UTF-16 units that the protocol counts.
-int utf16_caret_column(const Node& node, const Caret& caret)
+int utf16_caret_column(NodeView node, const Caret& caret)
 {
     std::string text;
     std::size_t at = 0;
@@ -100,7 +100,7 @@ bool lsp_definition(App& app, int view, const Caret& caret)
     if (!buffer || !caret_in(buffer->doc, caret))
         return false;
     const std::uint32_t line = line_number(buffer->doc, caret);
-    const Node& node = buffer->doc.get(caret.node);
+    const NodeView node = buffer->doc.get(caret.node);
     if (line == 0 || caret.span >= node.spans.size())
         return false;
     const int column = utf16_caret_column(node, caret);

@@ -23,13 +23,13 @@ namespace {
 constexpr std::size_t kMaxExcerptBytes = 160;
 
 /// The beginning of what a message says, without the replies nested in it.
-std::string message_excerpt(const Document& doc, const Node& message)
+std::string message_excerpt(const Document& doc, NodeView message)
 {
     std::string text;
     for (const NodeId id : message.children) {
         if (text.size() > kMaxExcerptBytes)
             break;
-        if (const Node& child = doc.get(id); child.kind != NodeKind::Message)
+        if (const NodeView child = doc.get(id); child.kind != NodeKind::Message)
             append_separated(text, " ", collapse_whitespace(plain_text(child), kXmlSpaces));
     }
     return elide_bytes(text, kMaxExcerptBytes);
@@ -50,7 +50,7 @@ void begin_reply(App& app)
     const ContextTarget& target = app.context_target;
     const Pane& pane = focused_pane(app);
     const Document& doc = doc_of(app, pane);
-    const Node& message = doc.get(target.message_node);
+    const NodeView message = doc.get(target.message_node);
     if (pane.buffer != target.message_buffer || message.kind != NodeKind::Message)
         return;
 

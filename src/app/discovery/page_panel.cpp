@@ -45,7 +45,7 @@ std::vector<NodeId> panel_regions(const Document& doc)
         pending.pop_back();
         if (!doc.has(id))
             continue;
-        const Node& node = doc.get(id);
+        const NodeView node = doc.get(id);
         if (margin_chrome(doc, node)) {
             regions.push_back(id);
             continue;

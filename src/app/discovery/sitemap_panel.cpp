@@ -181,12 +181,12 @@ void follow_focused_page(App& app)
         reveal(app, *cache, url);
 }
 
-std::string heading_text(const Node& node)
+std::string heading_text(NodeView node)
 {
     return std::string(trimmed(plain_text(node), " \t"));
 }
 
-bool is_heading(const Node& node)
+bool is_heading(NodeView node)
 {
     return node.kind == NodeKind::Heading || node.kind == NodeKind::NumberedHeading;
 }
@@ -204,7 +204,7 @@ std::string page_title(const Document& doc)
 {
     std::string title(trimmed(doc.meta.title, " \t"));
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         if (!is_heading(node))
             continue;
         std::string heading = heading_text(node);

@@ -55,7 +55,7 @@ std::vector<RunBounds> mark_runs(const OverlayCanvas& canvas, const RunLook& loo
 
 std::string_view href_at(const Document& doc, NodeId node, std::uint32_t span)
 {
-    const InlineSpans& spans = doc.get(node).spans;
+    const InlineSpansView spans = doc.get(node).spans;
     return span < spans.size() ? std::string_view(spans[span].href()) : std::string_view();
 }
 

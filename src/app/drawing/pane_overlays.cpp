@@ -89,7 +89,7 @@ bool in_changed_word(const Document& doc, const DiffSide& diff, const Positioned
     const auto words = std::ranges::equal_range(diff.words, NodeId{glyph.node}, {}, &DiffWordMark::node);
     if (words.empty())
         return false;
-    const InlineSpans& spans = doc.get(glyph.node).spans;
+    const InlineSpansView spans = doc.get(glyph.node).spans;
     std::uint32_t index = glyph.offset;
     for (std::size_t i = 0; i < glyph.span && i < spans.size(); ++i)
         index += span_length(spans[i]);

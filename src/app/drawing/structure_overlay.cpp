@@ -56,7 +56,7 @@ KindLook look_of(NodeKind kind)
 }
 
 template <typename Test>
-int count_ancestors(const Document& doc, const Node& node, Test test)
+int count_ancestors(const Document& doc, NodeView node, Test test)
 {
     int count = 0;
     for (NodeId id = node.parent; doc.has(id); id = doc.get(id).parent)
@@ -64,7 +64,7 @@ int count_ancestors(const Document& doc, const Node& node, Test test)
     return count;
 }
 
-int header_level(const Document& doc, const Node& heading)
+int header_level(const Document& doc, NodeView heading)
 {
     const auto is_section = [](NodeKind kind) {
         return kind == NodeKind::Section || kind == NodeKind::Article;
@@ -72,7 +72,7 @@ int header_level(const Document& doc, const Node& heading)
     return std::clamp(heading.level > 0 ? heading.level : count_ancestors(doc, heading, is_section), 1, 9);
 }
 
-std::string label_of(const Document& doc, const Node& node)
+std::string label_of(const Document& doc, NodeView node)
 {
     const std::string_view task = node.label();
     switch (node.kind) {
@@ -86,7 +86,7 @@ std::string label_of(const Document& doc, const Node& node)
 }
 
 /// Outer blocks reach further to both sides, so that their nesting shows.
-Rect widened(const OverlayCanvas& canvas, const Node& node, Rect rect)
+Rect widened(const OverlayCanvas& canvas, NodeView node, Rect rect)
 {
     constexpr int kLevelsShown = 6;
     const int depth = count_ancestors(canvas.doc, node, [](NodeKind) { return true; });
@@ -123,7 +123,7 @@ void draw_structure_highlight(const OverlayCanvas& canvas)
                                        if (!canvas.in_sight(own) || own.w <= kBarWidth ||
                                            !canvas.doc.has(box.node) || box.node == canvas.doc.root)
                                            return;
-                                       const Node& node = canvas.doc.get(box.node);
+                                       const NodeView node = canvas.doc.get(box.node);
                                        const Rect rect = widened(canvas, node, own);
                                        const Rgba tint = look_of(node.kind).color;
                                        const Rgba edge = tint.with_alpha(170);

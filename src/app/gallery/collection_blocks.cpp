@@ -39,7 +39,7 @@ NodeId enclosing_collection(const Document& doc, NodeId node)
     for (int depth = 0; node != kNoNode && depth < kMaxDepth; ++depth) {
         if (!doc.has(node))
             return kNoNode;
-        const Node& here = doc.get(node);
+        const NodeView here = doc.get(node);
         if (here.kind == NodeKind::Collection)
             return node;
         node = here.parent;
@@ -70,7 +70,7 @@ bool show_in_gallery(App& app, int view, NodeId scope, NodeId item_node, const s
     return true;
 }
 
-const InlineSpan* first_link(const Node& node)
+const InlineSpan* first_link(NodeView node)
 {
     const auto link = std::ranges::find_if(node.spans, [](const InlineSpan& span) {
         return span.kind == InlineKind::Link && !span.href().view().empty();
@@ -99,7 +99,7 @@ void follow_card_link(App& app, int view, const std::string& href)
 bool open_card(App& app, int view, const PositionedImage& image)
 {
     const Document& doc = doc_of(app, app.panes[view]);
-    const Node& card = doc.get(image.node);
+    const NodeView card = doc.get(image.node);
     if (const InlineSpan* link = first_link(card)) {
         const std::string href = link->href().str();
         if (is_image_url(href) && may_be_image(href))

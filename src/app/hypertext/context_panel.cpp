@@ -246,7 +246,7 @@ void note_enclosing_message(App& app, const Document& doc, NodeId node)
     NodeId at = node;
     for (int step = 0; step < kMaxAncestorSteps && at != kNoNode && doc.has(at);
          ++step, at = doc.get(at).parent) {
-        const Node& block = doc.get(at);
+        const NodeView block = doc.get(at);
         if (block.kind != NodeKind::Message)
             continue;
         app.context.message_node = at;
@@ -406,7 +406,7 @@ bool show_hovered_transclusion(App& app)
         return false;
     Pane& pane = app.panes[static_cast<std::size_t>(view)];
     const Document& doc = doc_of(app, pane);
-    const Node& block = doc.get(node);
+    const NodeView block = doc.get(node);
     ContextPanel& panel = app.context;
     show_document(app, doc, buffer_key("transclude", pane, doc) + ":" + std::to_string(node),
                   view_page(app, pane), node, pane.buffer);

@@ -151,7 +151,7 @@ bool press_name_in_code(App& app, const ViewPoint& at)
     const auto caret = held().ctrl ? caret_under(at) : std::nullopt;
     if (!caret)
         return false;
-    const Node& block = doc_of(app, at.pane).get(caret->node);
+    const NodeView block = doc_of(app, at.pane).get(caret->node);
     return block.kind == NodeKind::CodeBlock && !block.src().empty() &&
            go_to_definition(app, at.view, *caret);
 }

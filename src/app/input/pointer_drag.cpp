@@ -65,7 +65,7 @@ void return_to_start(App& app, Document& doc)
     });
     for (const NodeId id : changed)
         if (doc.has(id) && start.has(id) && doc.get(id) != start.get(id)) {
-            doc.edit(id) = start.get(id);
+            doc.edit(id) = Node(start.get(id));
             note_drag_change(app, id);
         }
     app.column_seeded = false;

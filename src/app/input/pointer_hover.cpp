@@ -74,7 +74,7 @@ bool hover_image(HoverState& hover, const Document& doc, const ViewPoint& at, bo
     hover.image_thumb = image->thumb > 0;
     hover.image_handle = takes_edits && on_resize_handle(*image, at);
 
-    const InlineSpans& spans = doc.get(image->node).spans;
+    const InlineSpansView spans = doc.get(image->node).spans;
     const auto link = std::ranges::find_if(
         spans, [](const InlineSpan& span) { return span.kind == InlineKind::Link && !span.href().empty(); });
     if (link != spans.end()) {

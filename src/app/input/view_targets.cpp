@@ -73,7 +73,7 @@ const ColumnHandle* column_border_under(const ViewPoint& at, double reach)
 
 NodeId block_handle_under(const Document& doc, const ViewPoint& at)
 {
-    return first_block(doc, at, [&at](const LayoutBox& box, const Node& node) {
+    return first_block(doc, at, [&at](const LayoutBox& box, NodeView node) {
         return at.x >= box.x - kBlockHandleWidth && at.x < box.x && node.parent != kNoNode &&
                !only_arranges(node.kind) && node.kind != NodeKind::Column;
     });
@@ -81,7 +81,7 @@ NodeId block_handle_under(const Document& doc, const ViewPoint& at)
 
 NodeId task_box_under(const Document& doc, const ViewPoint& at)
 {
-    return first_block(doc, at, [&at](const LayoutBox& box, const Node& node) {
+    return first_block(doc, at, [&at](const LayoutBox& box, NodeView node) {
         return at.x >= box.x && at.x <= box.x + kTaskBoxWidth && node.kind == NodeKind::ListItem &&
                (node.level <= 0 || node.label() == kOpenTask || node.label() == kDoneTask);
     });
@@ -89,7 +89,7 @@ NodeId task_box_under(const Document& doc, const ViewPoint& at)
 
 NodeId include_under(const Document& doc, const ViewPoint& at)
 {
-    return first_block(doc, at, [&at](const LayoutBox& box, const Node& node) {
+    return first_block(doc, at, [&at](const LayoutBox& box, NodeView node) {
         return node.kind == NodeKind::Include && at.inside(box);
     });
 }

@@ -74,7 +74,7 @@ void view_working_revision(App& app, DocBuffer& buffer)
 }
 
 /// The block of `doc` with the same kind and text as `old`, and the nearest id.
-NodeId matching_block(const Document& doc, const Node& old)
+NodeId matching_block(const Document& doc, NodeView old)
 {
     const std::string text = plain_text(old);
     if (!is_text_node_kind(old.kind) || text.empty())
@@ -82,7 +82,7 @@ NodeId matching_block(const Document& doc, const Node& old)
     NodeId best = kNoNode;
     NodeId best_distance = std::numeric_limits<NodeId>::max();
     for (NodeId id = 1; id < doc.next_id(); ++id) {
-        const Node& node = doc.get(id);
+        const NodeView node = doc.get(id);
         const NodeId distance = std::max(id, old.id) - std::min(id, old.id);
         if (distance < best_distance && node.kind == old.kind && plain_text(node) == text) {
             best = id;

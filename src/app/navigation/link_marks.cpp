@@ -45,7 +45,7 @@ const LinkTarget& target_of(App& app, int view, const std::string& href)
 /// The address written in the span of a link's glyph, or null.
 std::optional<std::string_view> written_href(const Document& doc, const PositionedGlyph& glyph)
 {
-    const Node& node = doc.get(glyph.node);
+    const NodeView node = doc.get(glyph.node);
     if (glyph.span >= node.spans.size())
         return std::nullopt;
     return node.spans[glyph.span].href().view();

@@ -114,7 +114,7 @@ void commit_path(App& app)
 /// The span that styling began with, when it has `kind`; null when the selection held nothing to style.
 InlineSpan* styled_span(Document& doc, Caret start, InlineKind kind)
 {
-    const InlineSpans& spans = doc.get(start.node).spans;
+    const InlineSpansView spans = doc.get(start.node).spans;
     if (start.span >= spans.size() || spans[start.span].kind != kind)
         return nullptr;
     return &doc.edit(start.node).spans[start.span];
@@ -190,7 +190,7 @@ void commit_summary(App& app)
 {
     const std::string typed = std::move(app.prompt.text);
     const NodeId stretch = app.prompt.node;
-    const Node& node = doc_of(app, focused_pane(app)).get(stretch);
+    const NodeView node = doc_of(app, focused_pane(app)).get(stretch);
     if (!close_for_answer(app) || node.kind != NodeKind::Stretch || node.summary() == typed)
         return;
     const auto set_summary = [&](Document& doc, Selection&) {

@@ -94,7 +94,7 @@ bool reads_apart(const Document& doc)
 {
     std::size_t bytes = 0;
     std::size_t parts = 0;
-    for (const Node& node : doc.nodes) {
+    for (const NodeView node : doc.nodes) {
         for (const InlineSpan& span : node.spans) {
             bytes += span.text.size();
             if (bytes >= kReadHereBytes || ++parts >= kReadHereParts)

@@ -70,7 +70,7 @@ std::size_t read_length(const InlineSpan& span)
 }
 
 /// The caret so many characters after the start of a sentence, within its one node.
-Caret caret_after(const Node& node, Caret start, std::size_t count)
+Caret caret_after(NodeView node, Caret start, std::size_t count)
 {
     Caret at = start;
     while (count > 0 && at.span < node.spans.size()) {
@@ -87,7 +87,7 @@ Caret caret_after(const Node& node, Caret start, std::size_t count)
     return at;
 }
 
-std::size_t characters_between(const Node& node, const Caret& start, const Caret& end)
+std::size_t characters_between(NodeView node, const Caret& start, const Caret& end)
 {
     std::size_t count = 0;
     for (std::uint32_t span = start.span; span <= end.span && span < node.spans.size(); ++span) {
@@ -312,7 +312,7 @@ Selection speech_spoken(App& app, int view)
     const double f = speech_sentence_fraction(app);
     if (!(f > 0))
         return {};
-    const Node& node = find_buf(app, app.speech.buffer)->doc.get(sentence.start.node);
+    const NodeView node = find_buf(app, app.speech.buffer)->doc.get(sentence.start.node);
     const std::size_t total = characters_between(node, sentence.start, sentence.end);
     const std::size_t count = f < 1 ? static_cast<std::size_t>(f * static_cast<double>(total)) : total;
     if (count == 0)

@@ -21,7 +21,7 @@ std::uint64_t text_print(const Document& doc, NodeId id)
 {
     if (!doc.has(id))
         return 0;
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     auto print = static_cast<std::size_t>(node.kind);
     for (const InlineSpan& span : node.spans)
         mix_hash(print, fnv1a_hash(std::string_view(span.text)));

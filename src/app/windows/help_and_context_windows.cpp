@@ -96,7 +96,7 @@ void tint_footnote(App& app, const Surface& preview)
     // The note's blocks are looked up by their nodes: a long document has a box for every block.
     SDL_Rect all{};
     TreeWalk walk(app.context.doc, app.context.footnote);
-    for (const Node& block : walk)
+    for (const NodeView block : walk)
         if (const std::optional<LayoutBox> box = block_box(preview.layout, block.id)) {
             const SDL_Rect rect = sdl_rect(preview.rect_of(*box));
             SDL_GetRectUnion(&all, &rect, &all);

@@ -221,7 +221,7 @@ private:
         std::vector<LostLink> links;
         std::unordered_map<NodeId, std::size_t> target_of_node;
         std::vector<NodeId> targets;
-        for (const Node& node : TreeWalk(result_.doc, result_.doc.root))
+        for (const NodeView node : TreeWalk(result_.doc, result_.doc.root))
             for (std::size_t span = 0; span < node.spans.size(); ++span) {
                 const std::optional<NodeId> target = lost_target(node.spans[span], lost);
                 if (!target)
@@ -261,7 +261,7 @@ private:
     std::size_t text_bytes() const
     {
         std::size_t bytes = 0;
-        for (const Node& node : TreeWalk(result_.doc, result_.doc.root))
+        for (const NodeView node : TreeWalk(result_.doc, result_.doc.root))
             for (const InlineSpan& span : node.spans)
                 bytes += span.text.size();
         return bytes;
@@ -273,11 +273,11 @@ private:
     {
         const Document& doc = result_.doc;
         for (NodeId at = doc.get(id).parent; at != kNoNode; at = doc.get(at).parent) {
-            const Node& block = doc.get(at);
+            const NodeView block = doc.get(at);
             if (markup_keeps_anchor(block.kind) && !block.label().empty())
                 return "#" + block.label();
             if (block.kind == NodeKind::Section && !block.children.empty())
-                if (const Node& heading = doc.get(block.children.front());
+                if (const NodeView heading = doc.get(block.children.front());
                     heading.kind == NodeKind::Heading && !heading.label().empty())
                     return "#" + heading.label();
         }
@@ -289,7 +289,7 @@ private:
     {
         const Document& doc = result_.doc;
         std::unordered_map<std::string, NodeId> lost;
-        for (const Node& node : TreeWalk(doc, doc.root))
+        for (const NodeView node : TreeWalk(doc, doc.root))
             if (!node.label().empty() && !is_task_label(node.label()) && !markup_keeps_anchor(node.kind) &&
                 !subtree_selection(doc, node.id).empty())
                 lost.try_emplace(node.label(), node.id);

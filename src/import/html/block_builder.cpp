@@ -153,7 +153,7 @@ std::string anchor_of(std::string_view name, std::string_view attrs)
 }
 
 /// Whether a block has neither text nor blocks nor an anchor that a link may name.
-bool holds_nothing(const Node& block)
+bool holds_nothing(NodeView block)
 {
     return block.spans.empty() && block.children.empty() && block.label().empty();
 }
@@ -281,14 +281,14 @@ void Builder::redirect_to_stand_ins()
         return;
     // An id that some block does keep, as a page may give one twice, is no one's to redirect.
     for (NodeId id = first_node_; id < doc_.next_id(); ++id)
-        if (const Node& node = doc_.get(id); node.id == id)
+        if (const NodeView node = doc_.get(id); node.id == id)
             stand_ins_.erase(node.label());
     const auto stand_in = [&](const InlineSpan& span) {
         const std::optional<std::string_view> anchor = strip_prefix(span.href(), "#");
         return anchor ? stand_ins_.find(std::string(*anchor)) : stand_ins_.end();
     };
     for (NodeId id = first_node_; id < doc_.next_id(); ++id) {
-        const Node& node = doc_.get(id);
+        const NodeView node = doc_.get(id);
         if (node.id != id || std::ranges::none_of(node.spans, [&](const InlineSpan& span) {
                 return stand_in(span) != stand_ins_.end();
             }))
@@ -409,7 +409,7 @@ void Builder::fit_children(NodeId node)
 {
     // Children come one at a time, so the list has room for as many again; a long table's rows, each with a
     // list of its few cells, would keep that room as long as the document lives.
-    if (const NodeIds& children = doc_.get(node).children; children.capacity() > children.size())
+    if (const NodeIds& children = doc_.record(node).children; children.capacity() > children.size())
         doc_.edit(node).children.shrink_to_fit();
 }
 
@@ -593,7 +593,7 @@ void Builder::open_caption(std::string_view name)
 
 void Builder::note_code_language(std::string_view attrs)
 {
-    const Node& block = doc_.get(text_frame_node());
+    const NodeView block = doc_.get(text_frame_node());
     if (block.kind == NodeKind::CodeBlock && block.src().empty())
         doc_.edit(block.id).set_src(html_code_language(attrs));
 }

@@ -9,7 +9,7 @@
 namespace quorvel {
 namespace {
 
-bool is_empty_paragraph(const Node& node)
+bool is_empty_paragraph(NodeView node)
 {
     return node.kind == NodeKind::Paragraph && node.children.empty() &&
            std::ranges::all_of(node.spans, [](const InlineSpan& span) { return span.text.empty(); });
@@ -19,7 +19,7 @@ bool is_empty_paragraph(const Node& node)
 
 void remove_if_last_child(Document& doc, NodeId node)
 {
-    const Node& parent = doc.get(doc.get(node).parent);
+    const NodeView parent = doc.get(doc.get(node).parent);
     if (parent.children.empty() || parent.children.back() != node)
         return;
     doc.edit(parent.id).children.pop_back();

@@ -172,7 +172,7 @@ NodeId Builder::target() const
 NodeId Builder::text_of_block(NodeId block) const
 {
     // Only a rule gives a cell blocks of its own; nested lists and tables become its lines.
-    const Node& node = doc_.get(block);
+    const NodeView node = doc_.get(block);
     if (node.kind != NodeKind::Cell || node.children.empty())
         return block;
     const NodeId last = node.children.back();
@@ -267,7 +267,7 @@ bool Builder::is_right_after_bullet(NodeId node) const
     const std::size_t item = bullet_end_.item_frames;
     if (node != bullet_end_.node || item == 0 || frames_.size() < item || frames_[item - 1].tag != "li")
         return false;
-    const InlineSpans& spans = doc_.get(node).spans;
+    const InlineSpansView spans = doc_.get(node).spans;
     return spans.size() == bullet_end_.runs && spans.back().text.size() == bullet_end_.bytes;
 }
 
@@ -301,8 +301,8 @@ void Builder::finish_paragraph()
 void Builder::finalize(NodeId node)
 {
     // Most blocks are finished as they stand, and are not written again.
-    const Node& finished = doc_.get(node);
-    if (ends_otherwise(finished.spans, kHtmlSpaces) && finished.spans.capacity() == finished.spans.size() &&
+    const InlineSpans& finished = doc_.record(node).spans;
+    if (ends_otherwise(finished, kHtmlSpaces) && finished.capacity() == finished.size() &&
         !options_.gt_quotes)
         return;
     Node& block = doc_.edit(node);

@@ -108,14 +108,14 @@ public:
         collect_labels();
         if (items_.empty())
             return 0;
-        for (const Node& node : doc_.nodes)
+        for (const NodeView node : doc_.nodes)
             replace_references(node);
 
         int count = 0;
         for (const NodeId list : lists_)
             count += turn_items_into_footnotes(list);
         dissolve_lists();
-        for (const Node& node : doc_.nodes)
+        for (const NodeView node : doc_.nodes)
             retarget_links(node.id);
         return count;
     }
@@ -123,7 +123,7 @@ public:
 private:
     void collect_labels()
     {
-        for (const Node& node : doc_.nodes) {
+        for (const NodeView node : doc_.nodes) {
             if (node.kind == NodeKind::Footnote)
                 last_suffixes_.try_emplace(node.label(), 1);
             else if (node.kind == NodeKind::ListItem && !node.label().empty() &&
@@ -156,7 +156,7 @@ private:
         return found == items_.end() ? kNoNode : found->second;
     }
 
-    void replace_references(const Node& node)
+    void replace_references(NodeView node)
     {
         if (std::ranges::all_of(node.spans,
                                 [this](const InlineSpan& span) { return linked_item(span) == kNoNode; }))

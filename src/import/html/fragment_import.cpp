@@ -240,7 +240,7 @@ NodeId append_chrome(Document& doc, NodeId parent, std::string label, std::strin
     doc.edit(region).set_summary(std::move(label));
     FragmentImporter(doc, region, html, options, nesting).run();
 
-    const NodeIds& children = doc.get(region).children;
+    const NodeIdsView children = doc.get(region).children;
     const NodeId first = children.empty() ? kNoNode : children.front();
     const bool only_wraps_a_region = children.size() == 1 && doc.get(first).kind == NodeKind::Chrome;
     if (!children.empty() && !only_wraps_a_region)

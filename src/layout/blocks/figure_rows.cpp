@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -28,7 +29,7 @@ constexpr double kMaxShrink = 0.75;
 /// are read at once.
 constexpr std::size_t kSeatsBetweenStopChecks = 256;
 
-bool figure_in_row(const Document& doc, const Node& block)
+bool figure_in_row(const Document& doc, NodeView block)
 {
     return (block.kind == NodeKind::Image || block.kind == NodeKind::Figure) &&
            side_named(block.float_side()) == FloatSide::None && picture_of(doc, block);
@@ -59,10 +60,10 @@ PictureRuns& runs_of_pass(Pass& pass)
     return kept_with_view(pass) ? pass.request.height_hints->picture_runs() : pass.memo.picture_runs;
 }
 
-std::size_t caption_length(const Document& doc, const Node& figure)
+std::size_t caption_length(const Document& doc, NodeView figure)
 {
     std::size_t length = 0;
-    for (const Node& node : TreeWalk(doc, figure.id)) {
+    for (const NodeView node : TreeWalk(doc, figure.id)) {
         if (node.kind == NodeKind::Image)
             continue;
         for (const InlineSpan& span : node.spans)
@@ -71,7 +72,7 @@ std::size_t caption_length(const Document& doc, const Node& figure)
     return length;
 }
 
-RowSeat seat_for(Pass& pass, const Node& block, double row_width)
+RowSeat seat_for(Pass& pass, NodeView block, double row_width)
 {
     const double widest = row_width * pass.settings.image_fraction;
     const double usual = kDefaultWidthEm * pass.em();
@@ -193,7 +194,7 @@ void read_headers_ahead(Pass& pass, const PictureRun& run)
     std::vector<std::string> sources;
     const std::size_t end = std::min(run.seats.size(), run.seated + kSeatsBetweenStopChecks);
     for (std::size_t seat = run.seated; seat < end; ++seat)
-        if (const Node* picture = picture_of(pass.doc, pass.doc.get(run.seats[seat].node)))
+        if (const std::optional<NodeView> picture = picture_of(pass.doc, pass.doc.get(run.seats[seat].node)))
             sources.push_back(picture->src());
     pass.images->read_headers(sources, pass.request.base_path);
 }
@@ -229,10 +230,10 @@ void seat_through(Pass& pass, PictureRun& run, std::size_t wanted)
 }
 
 /// The run around a block, whose seats are found as layouts come to them.
-PictureRun make_run(Pass& pass, const Node& block, double width)
+PictureRun make_run(Pass& pass, NodeView block, double width)
 {
     PictureRun run{.parent = block.parent, .width = width, .base_path = pass.request.base_path};
-    const NodeIds& siblings = pass.doc.get(block.parent).children;
+    const NodeIdsView siblings = pass.doc.get(block.parent).children;
     const auto own = std::ranges::find(siblings, block.id);
     if (own == siblings.end() || block.id == pass.request.cut) {
         run.seats.push_back({.node = block.id});
@@ -263,7 +264,7 @@ struct RowPlace {
 
 void refresh_flow(Pass& pass, NodeId parent, double width);
 
-RowPlace place_of(Pass& pass, const Node& block, double width)
+RowPlace place_of(Pass& pass, NodeView block, double width)
 {
     if (block.id == pass.request.cut) {
         pass.memo.alone = make_run(pass, block, width);
@@ -302,7 +303,7 @@ double place_row(Pass& pass, const PictureRun& run, std::size_t row, Column colu
         pass.scope.in_figure_row = true;
         for (std::size_t member = 0; member < seats.size(); ++member) {
             const NodeId id = seats[member].node;
-            const Node& block = pass.doc.get(id);
+            const NodeView block = pass.doc.get(id);
             const auto content =
                 block.kind == NodeKind::Image ? std::span<const NodeId>(&id, 1) : std::span(block.children);
             bottom =
@@ -347,7 +348,7 @@ double follow_row(Pass& pass, const PictureRun& run, const RowPlace& place, Colu
 
 /// Whether a run still stands as it did among the parent's children, between blocks that do not join it,
 /// perhaps moved up or down by blocks before it; it then notes its place.
-bool stands_as_it_did(const Pass& pass, PictureRun& run, const NodeIds& children)
+bool stands_as_it_did(const Pass& pass, PictureRun& run, NodeIdsView children)
 {
     std::size_t begin = run.begin;
     if (begin >= children.size() || children[begin] != run.seats.front().node) {
@@ -395,7 +396,7 @@ bool may_join(const Pass& pass, PictureRun& run, const PictureRuns::Flow& flow)
 /// the first row that changed until the rows meet those of before; false where it must be made afresh.
 bool bring_up_to_date(Pass& pass, PictureRun& run, const PictureRuns::Flow& flow)
 {
-    const Node& parent = pass.doc.get(run.parent);
+    const NodeView parent = pass.doc.get(run.parent);
     if ((flow.reshaped || (!flow.all_touched && may_join(pass, run, flow))) &&
         !stands_as_it_did(pass, run, parent.children))
         return false;
@@ -471,7 +472,7 @@ void bring_picture_rows_up_to_date(Pass& pass, std::span<const NodeId> ids, Colu
         refresh_flow(pass, pass.doc.get(ids.front()).parent, column.width);
 }
 
-std::optional<double> layout_figure_row(Pass& pass, const Node& block, Column column, double y)
+std::optional<double> layout_figure_row(Pass& pass, NodeView block, Column column, double y)
 {
     if (pass.scope.in_figure || pass.scope.in_margin || !figure_in_row(pass.doc, block))
         return std::nullopt;

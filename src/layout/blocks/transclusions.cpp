@@ -39,7 +39,7 @@ void add_excerpt(ComposedText& text, const InlineSpan& span, std::size_t index, 
 }
 
 /// Adds the runs of a block: those that have the excerpt if any does, else all.
-void add_passage(ComposedText& text, const Node& source, std::string_view excerpt)
+void add_passage(ComposedText& text, NodeView source, std::string_view excerpt)
 {
     const auto has_excerpt = [&](const InlineSpan& span) { return contains(span.text, excerpt); };
     if (excerpt.empty() || std::ranges::none_of(source.spans, has_excerpt))
@@ -55,17 +55,17 @@ void add_passage(ComposedText& text, const Node& source, std::string_view excerp
     }
 }
 
-bool is_prose(const Node& node)
+bool is_prose(NodeView node)
 {
     return is_heading_kind(node.kind) || node.kind == NodeKind::Paragraph ||
            node.kind == NodeKind::ListItem || node.kind == NodeKind::Quote;
 }
 
 /// Adds the first few blocks of a kind as one run of text.
-void add_blocks(ComposedText& text, const Document& doc, bool (*wanted)(const Node&))
+void add_blocks(ComposedText& text, const Document& doc, bool (*wanted)(NodeView))
 {
     int blocks = 0;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         if (!wanted(node))
             continue;
         if (!text.empty())
@@ -82,12 +82,12 @@ void add_opening(ComposedText& text, const Document& doc)
 {
     add_blocks(text, doc, is_prose);
     if (text.empty())
-        add_blocks(text, doc, [](const Node& node) { return node.kind == NodeKind::CodeBlock; });
+        add_blocks(text, doc, [](NodeView node) { return node.kind == NodeKind::CodeBlock; });
 }
 
 /// The text that a fragment names in a document: through the index kept with the view where `anchors` is
 /// given, which answers as the walk does.
-const Node& anchored_text(const Document& doc, std::string_view fragment, AnchorIndex* anchors = nullptr)
+NodeView anchored_text(const Document& doc, std::string_view fragment, AnchorIndex* anchors = nullptr)
 {
     if (fragment.empty())
         return doc.get(kNoNode);
@@ -95,7 +95,7 @@ const Node& anchored_text(const Document& doc, std::string_view fragment, Anchor
     return doc.get(transclude_text_node(doc, target));
 }
 
-ComposedText emphasised(const Node& include, std::string words)
+ComposedText emphasised(NodeView include, std::string words)
 {
     ComposedText text(include.id);
     text.add_words(std::move(words), InlineKind::Em);
@@ -103,15 +103,15 @@ ComposedText emphasised(const Node& include, std::string words)
 }
 
 /// Text from this document stays that of its source, so that carets and selections reach it.
-ComposedText local_body(Pass& pass, const Node& include, std::string_view fragment)
+ComposedText local_body(Pass& pass, NodeView include, std::string_view fragment)
 {
-    const Node& source = anchored_text(pass.doc, fragment, pass.request.anchors);
+    const NodeView source = anchored_text(pass.doc, fragment, pass.request.anchors);
     ComposedText text(source.id);
     add_passage(text, source, include.summary());
     return text;
 }
 
-ComposedText external_body(Pass& pass, const Node& include, IncludeSource source)
+ComposedText external_body(Pass& pass, NodeView include, IncludeSource source)
 {
     const auto [doc, anchors, pending] =
         included_document(std::filesystem::path(pass.request.base_path) / source.path);
@@ -129,7 +129,7 @@ ComposedText external_body(Pass& pass, const Node& include, IncludeSource source
     return text;
 }
 
-ComposedText body_of(Pass& pass, const Node& include)
+ComposedText body_of(Pass& pass, NodeView include)
 {
     const IncludeSource source = split_include_src(include.src());
     ComposedText text = source.path.empty() ? local_body(pass, include, source.fragment)
@@ -139,7 +139,7 @@ ComposedText body_of(Pass& pass, const Node& include)
 
 }  // namespace
 
-double layout_include(Pass& pass, const Node& node, Column column, double y)
+double layout_include(Pass& pass, NodeView node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Transclusion;
     const double top = y + pass.space_before(role);

@@ -36,7 +36,7 @@ std::uint32_t variant_number(Pass& pass, std::string_view name)
     return entry->second;
 }
 
-void enter_style(Pass& pass, const Node& node)
+void enter_style(Pass& pass, NodeView node)
 {
     Scope& scope = pass.scope;
     if (!node.style().empty())
@@ -47,26 +47,26 @@ void enter_style(Pass& pass, const Node& node)
     pass.out->node_styles[node.id] = scope.style_number;
 }
 
-double layout_group(Pass& pass, const Node& node, Column column, double y)
+double layout_group(Pass& pass, NodeView node, Column column, double y)
 {
     return pass.add_box(node.id, column, y, layout_children_sequential(pass, node.children, column, y));
 }
 
-double layout_chrome(Pass& pass, const Node& node, Column column, double y)
+double layout_chrome(Pass& pass, NodeView node, Column column, double y)
 {
     if (pass.request.hide_chrome || (pass.request.chrome_in_panel && margin_chrome(pass.doc, node)))
         return y;
     return layout_group(pass, node, column, y);
 }
 
-double layout_spaced_text(Pass& pass, const Node& node, BlockRole role, Column column, double y)
+double layout_spaced_text(Pass& pass, NodeView node, BlockRole role, Column column, double y)
 {
     const double top = y + pass.space_before(role);
     y = layout_role_text(pass, node, role, column, top);
     return pass.add_box(node.id, column, top, y + pass.space_after(role));
 }
 
-double layout_by_kind(Pass& pass, const Node& node, Column column, double y, Neighbours neighbours)
+double layout_by_kind(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours)
 {
     using enum NodeKind;
     switch (node.kind) {
@@ -115,7 +115,7 @@ double layout_by_kind(Pass& pass, const Node& node, Column column, double y, Nei
     return y;
 }
 
-bool clears_floats(const Node& node)
+bool clears_floats(NodeView node)
 {
     using enum NodeKind;
     switch (node.kind) {
@@ -175,8 +175,8 @@ HeightHints::Hint measured_hint(const Pass& pass, NodeId id, Column column, doub
 /// The estimate of a block of a flow that holds others and was measured at another width than the column's,
 /// where the view asks for such blocks to be estimated and the pass can; none otherwise. Those of cells,
 /// figures and the margin are left out, which their holder measures.
-std::optional<Estimates::Estimate> estimate_of(const Pass& pass, const HeightHints::Hint& hint,
-                                               const Node& node, Column column, double y)
+std::optional<Estimates::Estimate> estimate_of(const Pass& pass, const HeightHints::Hint& hint, NodeView node,
+                                               Column column, double y)
 {
     const Scope& scope = pass.scope;
     if (!pass.request.estimate_unmeasured || !pass.request.estimate_holders || !hint.measured() ||
@@ -192,7 +192,7 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
 {
     HeightHints& hints = *pass.request.height_hints;
     const HeightHints::Hint hint = hints.known(id).value_or(HeightHints::Hint{});
-    const Node& node = pass.doc.get(id);
+    const NodeView node = pass.doc.get(id);
     if (!pass.first_inside)
         pass.first_inside = y;
     if (fits(hint, column, neighbours)) {
@@ -292,7 +292,7 @@ double layout_node(Pass& pass, NodeId id, Column column, double y, Neighbours ne
     if (!pass.doc.has(id) || pass.scope.depth >= kMaxDepth)
         return y;
     pass.caches.stop.give_up_if_asked();
-    const Node& node = pass.doc.get(id);
+    const NodeView node = pass.doc.get(id);
     const ScopeGuard guard(pass);
     ++pass.scope.depth;
     pass.scope.in_cut |= id == pass.request.cut;

@@ -253,7 +253,7 @@ std::optional<double> step_over_estimated(Pass& pass, std::span<const NodeId> id
         // measured at another width: one never measured is laid out, as its insides may be what no estimate
         // stands for. One that holds none is estimated only where it was never measured.
         const bool measured_elsewhere = measured(hints, id);
-        const Node& node = pass.doc.get(id);
+        const NodeView node = pass.doc.get(id);
         if (node.children.empty() ? measured_elsewhere
                                   : !(measured_elsewhere && pass.request.estimate_holders))
             return std::nullopt;

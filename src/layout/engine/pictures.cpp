@@ -1,6 +1,7 @@
 #include "layout/engine/pictures.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "typeset/images/image_cache.h"
 #include "typeset/images/remote_images.h"
@@ -34,7 +35,7 @@ Size operator*(Size size, double factor)
     return {size.w * factor, size.h * factor};
 }
 
-bool has_source(const Node& node)
+bool has_source(NodeView node)
 {
     return node.kind == NodeKind::Image && !node.src().empty();
 }
@@ -69,7 +70,7 @@ std::optional<Size> fit_remote_picture(Pass& pass, const std::string& src, int t
     return Size{std::min(room.w, pass.scaled(kRemotePlaceholder.w)), pass.scaled(kRemotePlaceholder.h)};
 }
 
-std::optional<Size> fit_local_picture(Pass& pass, const Node& image, double max_width)
+std::optional<Size> fit_local_picture(Pass& pass, NodeView image, double max_width)
 {
     const auto size = local_picture_size(pass, image.src());
     if (!size)
@@ -79,7 +80,7 @@ std::optional<Size> fit_local_picture(Pass& pass, const Node& image, double max_
     return *size * (image.scale() > kLeastScale ? std::min(fitted * image.scale(), to_width) : fitted);
 }
 
-std::optional<Size> fit_block_picture(Pass& pass, const Node& image, double max_width)
+std::optional<Size> fit_block_picture(Pass& pass, NodeView image, double max_width)
 {
     if (is_remote_image(image.src()))
         return fit_remote_picture(pass, image.src(), kBlockThumbSize,
@@ -87,13 +88,13 @@ std::optional<Size> fit_block_picture(Pass& pass, const Node& image, double max_
     return fit_local_picture(pass, image, max_width);
 }
 
-const Node* picture_of(const Document& doc, const Node& block)
+std::optional<NodeView> picture_of(const Document& doc, NodeView block)
 {
     if (block.kind == NodeKind::Image)
-        return has_source(block) ? &block : nullptr;
+        return has_source(block) ? std::optional(block) : std::nullopt;
     const auto child =
         std::ranges::find_if(block.children, [&](NodeId id) { return has_source(doc.get(id)); });
-    return child != block.children.end() ? &doc.get(*child) : nullptr;
+    return child != block.children.end() ? std::optional(doc.get(*child)) : std::nullopt;
 }
 
 PositionedImage& add_picture(Pass& pass, const LayoutBox& box, const std::string& src)

@@ -49,7 +49,7 @@ bool stands_alone(const Document& doc, NodeId block, std::vector<NodeId>& tables
         open.pop_back();
         if (!doc.has(id) || depth >= kMostDepth)
             return false;
-        const Node& node = doc.get(id);
+        const NodeView node = doc.get(id);
         switch (node.kind) {
         case NodeKind::NumberedHeading:
         case NodeKind::Heading:

@@ -13,7 +13,7 @@
 namespace quorvel::flow {
 namespace {
 
-bool is_header_cell(const Node& cell)
+bool is_header_cell(NodeView cell)
 {
     return cell.level != 0;
 }
@@ -22,7 +22,7 @@ bool has_only_header_cells(const Document& doc, NodeId row)
 {
     bool any = false;
     for (const NodeId id : doc.get(row).children) {
-        const Node& cell = doc.get(id);
+        const NodeView cell = doc.get(id);
         if (cell.kind != NodeKind::Cell)
             continue;
         if (!is_header_cell(cell))
@@ -43,12 +43,12 @@ std::string first_known(std::string (*canonical)(std::string_view),
 }
 
 // Most cells and rows of a long table are given no attribute at all, which is told before any is read.
-bool aligns_by_default(const Node& node)
+bool aligns_by_default(NodeView node)
 {
     return node.attributes.at_defaults() || node.align().empty();
 }
 
-bool valigns_by_default(const Node& node)
+bool valigns_by_default(NodeView node)
 {
     return node.attributes.at_defaults() || node.valign().empty();
 }
@@ -70,7 +70,7 @@ std::vector<bool> find_header_rows(const Document& doc, std::span<const NodeId> 
     return header;
 }
 
-CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell, const GridCell& place)
+CellAlign horizontal_align(NodeView table, NodeView row, NodeView cell, const GridCell& place)
 {
     const std::string_view letter = !table.attributes.at_defaults() && place.col < table.cols().size()
                                         ? table.cols().view().substr(place.col, 1)
@@ -88,7 +88,7 @@ CellAlign horizontal_align(const Node& table, const Node& row, const Node& cell,
     return align == "right" ? CellAlign::Right : CellAlign::Left;
 }
 
-CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
+CellVAlign vertical_align(NodeView table, NodeView row, NodeView cell)
 {
     if (valigns_by_default(cell) && valigns_by_default(row) && valigns_by_default(table))
         return is_header_cell(cell) ? CellVAlign::Bottom : CellVAlign::Top;
@@ -101,7 +101,7 @@ CellVAlign vertical_align(const Node& table, const Node& row, const Node& cell)
                                                                         : CellVAlign::Top;
 }
 
-bool is_datum(const Node& cell, const GridCell& place)
+bool is_datum(NodeView cell, const GridCell& place)
 {
     return place.colspan == 1 && !is_header_cell(cell);
 }
@@ -109,7 +109,7 @@ bool is_datum(const Node& cell, const GridCell& place)
 namespace {
 
 /// Whether the runs of a cell hold nothing but blanks, read a piece at a time rather than copied whole.
-bool holds_only_blanks(const Node& cell)
+bool holds_only_blanks(NodeView cell)
 {
     for (const InlineSpan& span : cell.spans) {
         for (std::size_t piece = 0; piece < span.text.piece_count(); ++piece) {
@@ -122,7 +122,7 @@ bool holds_only_blanks(const Node& cell)
 
 }  // namespace
 
-NumberVote number_vote(const Node& cell, const GridCell& place, CellAlign align)
+NumberVote number_vote(NodeView cell, const GridCell& place, CellAlign align)
 {
     if (!is_datum(cell, place))
         return NumberVote::None;

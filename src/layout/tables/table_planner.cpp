@@ -41,7 +41,7 @@ std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 }
 
 /// Keeps the share of the table's width that a cell of one column asks for, when no cell above did.
-void note_given_width(TablePlan& plan, const Node& cell, const GridCell& place)
+void note_given_width(TablePlan& plan, NodeView cell, const GridCell& place)
 {
     if (cell.width() <= 0 || place.colspan != 1)
         return;
@@ -166,7 +166,7 @@ private:
 /// cell read is forgotten.
 class CellReader {
 public:
-    CellReader(Pass& pass, const Node& table, TablePlan& plan, double width, AlikeCells& alike)
+    CellReader(Pass& pass, NodeView table, TablePlan& plan, double width, AlikeCells& alike)
         : pass_(pass), table_(table), plan_(plan), width_(width), alike_(alike), grid_(pass.doc, table.id),
           reach_(width, plan.pad_x)
     {
@@ -206,7 +206,7 @@ private:
 
     void read_row(std::span<const GridCell> placed)
     {
-        const Node& row = pass_.doc.get(grid_.rows()[placed.front().row]);
+        const NodeView row = pass_.doc.get(grid_.rows()[placed.front().row]);
         if (plan_.cells.empty())
             plan_.facts.expect(grid_, placed);
         slots_.begin_row(placed.front().row, plan_.cells.size());
@@ -214,9 +214,9 @@ private:
             read_cell(row, place);
     }
 
-    void read_cell(const Node& row, const GridCell& place)
+    void read_cell(NodeView row, const GridCell& place)
     {
-        const Node& cell = pass_.doc.get(place.node);
+        const NodeView cell = pass_.doc.get(place.node);
         const auto index = static_cast<std::uint32_t>(plan_.cells.size());
         const CellAlign halign = horizontal_align(table_, row, cell, place);
         const NumberVote vote = number_vote(cell, place, halign);
@@ -256,7 +256,7 @@ private:
     }
 
     Pass& pass_;
-    const Node& table_;
+    NodeView table_;
     TablePlan& plan_;
     double width_;
     AlikeCells& alike_;
@@ -343,7 +343,7 @@ Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
 }
 
 /// Whether a cell reads to the plan as it did, but for its contents.
-bool plans_alike(const Node& now, const Node& before)
+bool plans_alike(NodeView now, NodeView before)
 {
     return now.parent == before.parent && now.kind == before.kind && now.level == before.level &&
            now.colspan() == before.colspan() && now.rowspan() == before.rowspan() &&
@@ -353,12 +353,12 @@ bool plans_alike(const Node& now, const Node& before)
 
 /// Measures one edited cell again in place of what the plan knew of it. False where the edit may change more
 /// than its own measure and its column's width.
-bool remeasure_cell(Pass& pass, const Node& table, const Document& earlier, TablePlan& plan, Cell& cell,
+bool remeasure_cell(Pass& pass, NodeView table, const Document& earlier, TablePlan& plan, Cell& cell,
                     double width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
     const GridCell place = plan.place(cell);
-    const Node& node = doc.get(place.node);
+    const NodeView node = doc.get(place.node);
     if (!plans_alike(node, earlier.get(place.node)) || plan.facts.numeric(place.col))
         return false;
     const CellAlign align = horizontal_align(table, doc.get(plan.row_ids()[place.row]), node, place);
@@ -386,7 +386,7 @@ void give_up_if_asked(Pass& pass, const TablePlan& plan)
 
 }  // namespace
 
-TablePlan plan_table(Pass& pass, const Node& table, double width)
+TablePlan plan_table(Pass& pass, NodeView table, double width)
 {
     const Document& doc = pass.doc;
     TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
@@ -423,7 +423,7 @@ TablePlan plan_table(Pass& pass, const Node& table, double width)
 namespace {
 
 /// Reads the grid of a table and the first slot of each of its cells, as `CellReader` places them.
-void read_grid(const Document& doc, const Node& table, TablePlan& plan)
+void read_grid(const Document& doc, NodeView table, TablePlan& plan)
 {
     TableGridBuilder grid(doc, table.id);
     CellSlots slots;
@@ -449,7 +449,7 @@ void read_grid(const Document& doc, const Node& table, TablePlan& plan)
 
 }  // namespace
 
-TablePlan plan_from_measures(Pass& pass, const Node& table, const TableMeasures& measures)
+TablePlan plan_from_measures(Pass& pass, NodeView table, const TableMeasures& measures)
 {
     const Document& doc = pass.doc;
     TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
@@ -473,7 +473,7 @@ TablePlan plan_from_measures(Pass& pass, const Node& table, const TableMeasures&
     return plan;
 }
 
-bool replan_cells(Pass& pass, const Node& table, std::span<const NodeId> cells, const Document& earlier,
+bool replan_cells(Pass& pass, NodeView table, std::span<const NodeId> cells, const Document& earlier,
                   TablePlan& plan, double width, RowsToSettle settled)
 {
     if (plan.grid.columns == 0)
@@ -524,7 +524,7 @@ bool has_rows_left_out(const TablePlan& plan)
     return plan.facts.has_rows_left_out();
 }
 
-double column_weight(const Node& cell)
+double column_weight(NodeView cell)
 {
     return std::clamp<double>(cell.scale(), kMinWeight, kMaxWeight);
 }

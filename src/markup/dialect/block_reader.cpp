@@ -65,7 +65,7 @@ void BlockReader::set_text(Node& node, std::string_view text)
 
 NodeId BlockReader::home(NodeKind kind) const
 {
-    const Node& around = doc.get(parent());
+    const NodeView around = doc.get(parent());
     if (around.kind != NodeKind::DefList || kind == NodeKind::Term || kind == NodeKind::Def ||
         around.children.empty())
         return around.id;

@@ -27,12 +27,12 @@ namespace {
 constexpr std::size_t kIndentStep = 2;
 constexpr double kLeastImageScale = 0.05;
 
-std::string text_on_own_lines(const Node& node)
+std::string text_on_own_lines(NodeView node)
 {
     return protect_line_starts(serialize_inlines(node), FirstLine::Bare);
 }
 
-std::string text_after_marker(const Node& node)
+std::string text_after_marker(NodeView node)
 {
     return protect_line_starts(serialize_inlines(node), FirstLine::AfterMarker);
 }
@@ -44,21 +44,21 @@ void write_spaced(const BlockWriter& writer, std::initializer_list<std::string_v
     writer.out += '\n';
 }
 
-void write_heading_line(const BlockWriter& writer, const Node& heading, int level)
+void write_heading_line(const BlockWriter& writer, NodeView heading, int level)
 {
     const std::string hashes(static_cast<std::size_t>(std::clamp(level, 1, kMaxHeadingLevel)), '#');
     write_spaced(writer, {hashes, " ", text_after_marker(heading)});
 }
 
 /// Whether the heading has nothing but its text and level, which a heading line holds.
-bool fits_heading_line(const Node& heading)
+bool fits_heading_line(NodeView heading)
 {
     return heading.kind == NodeKind::Heading && heading.label().empty() && heading.style().empty() &&
            heading.src().empty() && heading.tags().empty() && !heading.spans.empty();
 }
 
 /// Whether a heading line says all that there is to say about the section.
-bool is_plainly_titled(const Document& doc, const Node& section)
+bool is_plainly_titled(const Document& doc, NodeView section)
 {
     return section.kind == NodeKind::Section && section.label().empty() && section.style().empty() &&
            !section.children.empty() && fits_heading_line(doc.get(section.children.front()));
@@ -68,11 +68,11 @@ bool is_plainly_titled(const Document& doc, const Node& section)
 /// back, the line gives its heading that level for its own, so it is the heading's rank: its own level, or
 /// for one without the number of sections around it. And it opens a section within the one around only at a
 /// deeper level than that one's line.
-int heading_line_level(const Document& doc, const Node& section)
+int heading_line_level(const Document& doc, NodeView section)
 {
     if (!is_plainly_titled(doc, section))
         return 0;
-    const Node& parent = doc.get(section.parent);
+    const NodeView parent = doc.get(section.parent);
     const int outer = parent.kind == NodeKind::Section ? heading_line_level(doc, parent) : 0;
     if (parent.kind == NodeKind::Section && outer == 0)
         return 0;
@@ -80,9 +80,9 @@ int heading_line_level(const Document& doc, const Node& section)
     return rank > outer && rank <= kMaxHeadingLevel ? rank : 0;
 }
 
-bool titles_section(const Document& doc, const Node& heading)
+bool titles_section(const Document& doc, NodeView heading)
 {
-    const Node& parent = doc.get(heading.parent);
+    const NodeView parent = doc.get(heading.parent);
     return parent.kind == NodeKind::Section && parent.children.front() == heading.id;
 }
 
@@ -90,7 +90,7 @@ bool titles_section(const Document& doc, const Node& heading)
 /// ":::heading" block. The title of a ":::section" block is not, since the line would open a second section
 /// within it. One without a level is written as a line of its rank only where a section opened before it
 /// would otherwise take it in and lower its rank.
-int heading_line_of(const Document& doc, const Node& heading, bool taken_in)
+int heading_line_of(const Document& doc, NodeView heading, bool taken_in)
 {
     if (!fits_heading_line(heading) || titles_section(doc, heading))
         return 0;
@@ -98,7 +98,7 @@ int heading_line_of(const Document& doc, const Node& heading, bool taken_in)
     return level <= kMaxHeadingLevel ? level : 0;
 }
 
-int heading_line_rank(const BlockWriter& writer, const Node& heading)
+int heading_line_rank(const BlockWriter& writer, NodeView heading)
 {
     return heading_line_of(writer.doc, heading, writer.taken_in.contains(heading.id));
 }
@@ -112,7 +112,7 @@ int lower_level(int a, int b)
 /// The level of the section that a block opens when read back, and that stays open after it to take in the
 /// blocks that follow; 0 for none. A heading line in a list, which has no closing line, ends the list and
 /// opens one.
-int level_opened(const Document& doc, const Node& node, bool taken_in)
+int level_opened(const Document& doc, NodeView node, bool taken_in)
 {
     switch (node.kind) {
     case NodeKind::Heading: return heading_line_of(doc, node, taken_in);
@@ -131,12 +131,11 @@ int level_opened(const Document& doc, const Node& node, bool taken_in)
 /// Collects the headings without a level below the node that a section which a heading line opens would take
 /// in when read back: one opened before them, or before a block that holds them. A section written as a
 /// heading line closes those opened before it at its level or deeper, and is taken in by one of a higher.
-void collect_taken_in(const Document& doc, const Node& node, bool is_taken_in,
-                      std::unordered_set<NodeId>& found)
+void collect_taken_in(const Document& doc, NodeView node, bool is_taken_in, std::unordered_set<NodeId>& found)
 {
     int lowest_open = 0;
     for (const NodeId id : node.children) {
-        const Node& child = doc.get(id);
+        const NodeView child = doc.get(id);
         const int line = child.kind == NodeKind::Section ? heading_line_level(doc, child) : 0;
         const bool child_is_taken_in = is_taken_in || (lowest_open > 0 && (line == 0 || line > lowest_open));
         if (child_is_taken_in && child.kind == NodeKind::Heading && child.level == 0)
@@ -146,20 +145,20 @@ void collect_taken_in(const Document& doc, const Node& node, bool is_taken_in,
     }
 }
 
-void write_container(const BlockWriter& writer, const Node& node, const BlockWriter& inside)
+void write_container(const BlockWriter& writer, NodeView node, const BlockWriter& inside)
 {
     writer.line({opening_line(node)});
     inside.content(node);
     writer.end_container();
 }
 
-void write_section(const BlockWriter& writer, const Node& section)
+void write_section(const BlockWriter& writer, NodeView section)
 {
     const int level = heading_line_level(writer.doc, section);
     if (level == 0)
         return write_container(writer, section, writer);
 
-    const Node& title = writer.doc.get(section.children.front());
+    const NodeView title = writer.doc.get(section.children.front());
     write_heading_line(writer, title, level);
     writer.children(title);
     writer.stray_text(section);
@@ -167,7 +166,7 @@ void write_section(const BlockWriter& writer, const Node& section)
         writer.block(child);
 }
 
-std::string item_markers(const Document& doc, const Node& item)
+std::string item_markers(const Document& doc, NodeView item)
 {
     std::string markers = item.level > 0 ? fmt::format("{}. ", item.level) : "- ";
     if (item.label() == kOpenTask)
@@ -180,7 +179,7 @@ std::string item_markers(const Document& doc, const Node& item)
 }
 
 /// Writes lists and items with no empty line among them, since one would end the whole outline.
-void write_outline(const BlockWriter& writer, const Node& node)
+void write_outline(const BlockWriter& writer, NodeView node)
 {
     if (node.kind == NodeKind::ListItem) {
         const std::string text = text_after_marker(node);
@@ -200,7 +199,7 @@ void write_outline(const BlockWriter& writer, const Node& node)
     }
 }
 
-void write_image(const BlockWriter& writer, const Node& image)
+void write_image(const BlockWriter& writer, NodeView image)
 {
     std::string text = written_alt(image.alt()) + written_address(image.src());
     if (const SharedString* href = image_link_href(image))
@@ -213,7 +212,7 @@ void write_image(const BlockWriter& writer, const Node& image)
     writer.stray_text(image);
 }
 
-void write_code_block(const BlockWriter& writer, const Node& node)
+void write_code_block(const BlockWriter& writer, NodeView node)
 {
     const std::string code = plain_text(node);
     const std::string fence = backticks_around(code, kMinRun);
@@ -223,7 +222,7 @@ void write_code_block(const BlockWriter& writer, const Node& node)
     write_spaced(writer, {fence});
 }
 
-void write_quote(const BlockWriter& writer, const Node& quote)
+void write_quote(const BlockWriter& writer, NodeView quote)
 {
     const std::string text = serialize_inlines(quote);
     for (const std::string_view line : split(text, '\n'))
@@ -231,7 +230,7 @@ void write_quote(const BlockWriter& writer, const Node& quote)
     writer.out += '\n';
 }
 
-void write_term(const BlockWriter& writer, const Node& term)
+void write_term(const BlockWriter& writer, NodeView term)
 {
     const std::string text = text_on_own_lines(term);
     const std::string_view content = trimmed_left(text);
@@ -242,7 +241,7 @@ void write_term(const BlockWriter& writer, const Node& term)
 }
 
 /// The block's runs cut at its line breaks: one block of runs for each line that holds any.
-std::vector<Node> lines_of_runs(const Node& block)
+std::vector<Node> lines_of_runs(NodeView block)
 {
     std::vector<Node> lines(1);
     for (const InlineSpan& span : block.spans) {
@@ -264,48 +263,48 @@ std::vector<Node> lines_of_runs(const Node& block)
             text.remove_prefix(end + 1);
         }
     }
-    std::erase_if(lines, [](const Node& line) { return line.spans.empty(); });
+    std::erase_if(lines, [](NodeView line) { return line.spans.empty(); });
     return lines;
 }
 
 /// A definition in a list of them is one line, so each line of one that breaks its text is written as a
 /// definition of its own, as a second paragraph of it reads.
-void write_definition(const BlockWriter& writer, const Node& definition)
+void write_definition(const BlockWriter& writer, NodeView definition)
 {
     const std::vector<Node> lines = lines_of_runs(definition);
     if (lines.empty())
         writer.line({": "});
-    for (const Node& line : lines)
+    for (const NodeView line : lines)
         writer.line({": ", text_after_marker(line)});
 }
 
-void write_footnote(const BlockWriter& writer, const Node& footnote)
+void write_footnote(const BlockWriter& writer, NodeView footnote)
 {
     const FootnoteContent content = footnote_content(writer.doc, footnote);
     std::span paragraphs(content.running_text);
     std::string definition = concat({"[^", on_one_line(footnote.label()), "]:"});
     if (!paragraphs.empty()) {
-        append_separated(definition, " ", text_after_marker(*paragraphs.front()));
+        append_separated(definition, " ", text_after_marker(paragraphs.front()));
         paragraphs = paragraphs.subspan(1);
     }
     write_spaced(writer, {definition});
-    for (const Node* paragraph : paragraphs)
-        write_spaced(writer, {"    ", text_after_marker(*paragraph)});
+    for (const NodeView& paragraph : paragraphs)
+        write_spaced(writer, {"    ", text_after_marker(paragraph)});
     for (const NodeId id : content.blocks)
         writer.block(id);
 }
 
 /// Whether the block could be taken for more text, or an underline, of a one-line block just before it.
-bool must_stand_apart(const Document& doc, const Node& node)
+bool must_stand_apart(const Document& doc, NodeView node)
 {
-    const NodeIds& siblings = doc.get(node.parent).children;
+    const NodeIdsView siblings = doc.get(node.parent).children;
     return (node.kind == NodeKind::CodeBlock || node.kind == NodeKind::Rule) && !siblings.empty() &&
            siblings.front() != node.id;
 }
 
 /// A heading without a level that a section opened before it would take in holds its rank, where it titles a
 /// ":::section" block and so can be no heading line.
-void write_heading_block(const BlockWriter& writer, const Node& heading)
+void write_heading_block(const BlockWriter& writer, NodeView heading)
 {
     const bool taken_in = heading.level == 0 && writer.taken_in.contains(heading.id);
     writer.line({heading_block_line(heading, taken_in ? heading_rank(writer.doc, heading) : heading.level)});
@@ -314,7 +313,7 @@ void write_heading_block(const BlockWriter& writer, const Node& heading)
 }
 
 /// Writes a block whose form has no room for other blocks. False if the node is not of such a kind.
-bool write_leaf(const BlockWriter& writer, const Node& node)
+bool write_leaf(const BlockWriter& writer, NodeView node)
 {
     switch (node.kind) {
     case NodeKind::NumberedHeading: write_heading_line(writer, node, node.level); break;
@@ -354,7 +353,7 @@ bool write_leaf(const BlockWriter& writer, const Node& node)
     return true;
 }
 
-void write_branch(const BlockWriter& writer, const Node& node)
+void write_branch(const BlockWriter& writer, NodeView node)
 {
     switch (node.kind) {
     case NodeKind::Section: write_section(writer, node); break;
@@ -399,7 +398,7 @@ void BlockWriter::block(NodeId id) const
 {
     if (!doc.has(id))
         return;
-    const Node& node = doc.get(id);
+    const NodeView node = doc.get(id);
     if (must_stand_apart(doc, node))
         end_block(out);
     if (!write_leaf(*this, node)) {
@@ -410,19 +409,19 @@ void BlockWriter::block(NodeId id) const
     }
 }
 
-void BlockWriter::stray_text(const Node& node) const
+void BlockWriter::stray_text(NodeView node) const
 {
     if (has_text(node))
         write_spaced(*this, {text_on_own_lines(node)});
 }
 
-void BlockWriter::content(const Node& node) const
+void BlockWriter::content(NodeView node) const
 {
     stray_text(node);
     children(node);
 }
 
-void BlockWriter::children(const Node& node) const
+void BlockWriter::children(NodeView node) const
 {
     for (const NodeId child : node.children)
         block(child);

@@ -34,12 +34,12 @@ public:
     void block(NodeId id) const;
 
     /// Writes a node's text, if it has any, as a paragraph.
-    void stray_text(const Node& node) const;
+    void stray_text(NodeView node) const;
 
     /// Writes a node's text as a paragraph, and then its children.
-    void content(const Node& node) const;
+    void content(NodeView node) const;
 
-    void children(const Node& node) const;
+    void children(NodeView node) const;
 
     /// Writes ":::" and an empty line.
     void end_container() const;
@@ -49,6 +49,6 @@ private:
 };
 
 /// Writes a table in pipe rows if they can say all about it, else in ":::row" and ":::cell" blocks.
-void write_table(const BlockWriter& writer, const Node& table);
+void write_table(const BlockWriter& writer, NodeView table);
 
 }  // namespace quorvel

@@ -295,12 +295,12 @@ void append_protected(std::string& out, std::string_view line)
 
 }  // namespace
 
-std::string serialize_inlines(const Node& node)
+std::string serialize_inlines(NodeView node)
 {
     return InlineWriter(InlineWriter::Place::Block).write(node.spans);
 }
 
-std::string serialize_pipe_cell(const Node& cell)
+std::string serialize_pipe_cell(NodeView cell)
 {
     return InlineWriter(InlineWriter::Place::PipeCell).write(cell.spans);
 }

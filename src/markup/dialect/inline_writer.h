@@ -10,10 +10,10 @@
 namespace quorvel {
 
 /// The runs of a block as inline markup, in which a line feed is a hard break.
-std::string serialize_inlines(const Node& node);
+std::string serialize_inlines(NodeView node);
 
 /// The runs of a cell as they must stand in a pipe row: on one line, and with every bar escaped.
-std::string serialize_pipe_cell(const Node& cell);
+std::string serialize_pipe_cell(NodeView cell);
 
 /// Whether a block's text begins its first line or follows a marker, as that of a list item does.
 enum class FirstLine : std::uint8_t { Bare, AfterMarker };

@@ -32,22 +32,22 @@ std::string quoted_attr(std::string_view key, std::string_view value)
     return value.empty() ? std::string() : always_quoted(key, value);
 }
 
-std::string style(const Node& node)
+std::string style(NodeView node)
 {
     return bare("style", node.style());
 }
 
-std::string id(const Node& node)
+std::string id(NodeView node)
 {
     return quoted_attr("id", node.label());
 }
 
-std::string alignment(const Node& node)
+std::string alignment(NodeView node)
 {
     return bare("align", node.align()) + bare("valign", node.valign());
 }
 
-std::string message_line(const Node& message)
+std::string message_line(NodeView message)
 {
     const auto about = strip_prefix(message.alt(), "about:");
     return ":::message" + id(message) + quoted_attr("from", message.src()) +
@@ -55,32 +55,32 @@ std::string message_line(const Node& message)
            (about ? always_quoted("about", *about) : quoted_attr("in-reply-to", message.alt()));
 }
 
-std::string page_line(const Node& page)
+std::string page_line(NodeView page)
 {
     return fmt::format(":::page{} width={} height={}{}{}", always_quoted("src", page.src()), page.width(),
                        page.height(), id(page), quoted_attr("alt", page.alt()));
 }
 
-std::string column_line(const Node& column)
+std::string column_line(NodeView column)
 {
     return is_notable_scale(column.scale(), kLeastWeight)
                ? fmt::format(":::column weight={:f}", column.scale())
                : ":::column";
 }
 
-std::string table_line(const Node& table)
+std::string table_line(NodeView table)
 {
     return ":::table" + bare("float", table.float_side()) + alignment(table) + bare("cols", table.cols()) +
            (table.width() > 0 ? fmt::format(" width={}%", table.width()) : "");
 }
 
-std::string row_line(const Node& row)
+std::string row_line(NodeView row)
 {
     const std::string_view part = row.level == kHeadRow ? "head" : row.level == kFootRow ? "foot" : "";
     return ":::row" + bare("part", part) + alignment(row);
 }
 
-std::string cell_line(const Node& cell)
+std::string cell_line(NodeView cell)
 {
     std::string line = cell.level > 0 ? ":::th" : ":::cell";
     if (cell.colspan() > 1)
@@ -95,7 +95,7 @@ std::string cell_line(const Node& cell)
 
 }  // namespace
 
-std::string opening_line(const Node& node)
+std::string opening_line(NodeView node)
 {
     switch (node.kind) {
     case NodeKind::Heading: return heading_block_line(node, node.level);
@@ -131,7 +131,7 @@ std::string opening_line(const Node& node)
     }
 }
 
-std::string heading_block_line(const Node& heading, int level)
+std::string heading_block_line(NodeView heading, int level)
 {
     return ":::heading" + style(heading) + id(heading) +
            (level > 0 ? bare("level", std::to_string(level)) : "");

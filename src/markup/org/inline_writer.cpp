@@ -98,7 +98,7 @@ struct Piece {
 
 /// The runs as pieces, the blanks at the ends of emphasis moved out among the typed characters, since a
 /// marker next to a blank does not open or close.
-std::vector<Piece> pieces_of(const Node& node)
+std::vector<Piece> pieces_of(NodeView node)
 {
     std::vector<Piece> pieces;
     const auto add_typed = [&](std::string_view text) {
@@ -255,7 +255,7 @@ private:
 
 }  // namespace
 
-std::string org_inlines(const Node& node, OrgLineFeeds line_feeds)
+std::string org_inlines(NodeView node, OrgLineFeeds line_feeds)
 {
     if (metadata_is_record(node))
         return record_text(node);
@@ -266,7 +266,7 @@ std::string org_inlines(const Node& node, OrgLineFeeds line_feeds)
     return std::move(text).take();
 }
 
-std::string org_image(const Node& image)
+std::string org_image(NodeView image)
 {
     const SharedString* const href = image_link_href(image);
     return org_image(image.src(), href ? *href : "");

@@ -27,7 +27,7 @@ constexpr std::size_t kIndentStep = 2;
 std::string cell_text(const Document& doc, NodeId cell)
 {
     std::string text;
-    for (const Node& node : TreeWalk(doc, cell)) {
+    for (const NodeView node : TreeWalk(doc, cell)) {
         if (node.kind == NodeKind::Image && !node.src().empty())
             append_separated(text, " ", org_image(node));
         append_separated(text, " ", org_inlines(node));
@@ -35,19 +35,19 @@ std::string cell_text(const Document& doc, NodeId cell)
     return replace_all(on_one_line(text), "|", kOrgBarInCell);
 }
 
-int star_count(const Document& doc, const Node& heading)
+int star_count(const Document& doc, NodeView heading)
 {
     return std::clamp(heading_rank(doc, heading), 1, kOrgMaxLevel);
 }
 
-bool is_task(const Node& item)
+bool is_task(NodeView item)
 {
     return item.label() == kOpenTask || item.label() == kDoneTask;
 }
 
-std::string item_markers(const Document& doc, const Node& item)
+std::string item_markers(const Document& doc, NodeView item)
 {
-    const Node& list = doc.get(item.parent);
+    const NodeView list = doc.get(item.parent);
     const bool numbered = list.kind == NodeKind::List && list.level == kOrderedList;
     std::string markers = numbered ? std::to_string(std::max(item.level, 1)) + ". " : "- ";
     if (item.label() == kOpenTask)
@@ -65,7 +65,7 @@ public:
     {
         if (!doc_.has(id))
             return;
-        const Node& node = doc_.get(id);
+        const NodeView node = doc_.get(id);
         switch (node.kind) {
         case NodeKind::List:
             write_outline(node, 0);
@@ -88,13 +88,13 @@ private:
             out_ += part;
     }
 
-    void write_children(const Node& node)
+    void write_children(NodeView node)
     {
         for (const NodeId child : node.children)
             write_block(child);
     }
 
-    void write_own_lines(const Node& node)
+    void write_own_lines(NodeView node)
     {
         switch (node.kind) {
         case NodeKind::NumberedHeading:
@@ -114,13 +114,13 @@ private:
 
     /// Blanks before a paragraph's text would indent it, and after an item keep it within the item; the
     /// reader trims them all the same.
-    void write_paragraph(const Node& node)
+    void write_paragraph(NodeView node)
     {
         write({guard_org_text(trimmed_left(org_inlines(node), kOrgSpaces)), "\n\n"});
     }
 
     /// The text of a block that Org has no form for becomes a paragraph.
-    void write_stray_text(const Node& node)
+    void write_stray_text(NodeView node)
     {
         if (has_text(node))
             write_paragraph(node);
@@ -140,7 +140,7 @@ private:
         end_block(out_);
     }
 
-    void write_heading(const Node& heading)
+    void write_heading(NodeView heading)
     {
         // The reader trims the title, and then takes words at its ends for its keyword or its tags, unless
         // they are guarded.
@@ -159,7 +159,7 @@ private:
         out_ += '\n';
     }
 
-    void write_code_block(const Node& code)
+    void write_code_block(NodeView code)
     {
         write({"#+BEGIN_SRC", code.src().empty() ? "" : " ", on_one_line(code.src()), "\n",
                escape_org_code(plain_text(code))});
@@ -167,7 +167,7 @@ private:
         out_ += "#+END_SRC\n\n";
     }
 
-    void write_image(const Node& image)
+    void write_image(NodeView image)
     {
         if (image.src().empty())
             return;
@@ -176,7 +176,7 @@ private:
     }
 
     /// Writes lists and items with no empty line among them, which would end the outline.
-    void write_outline(const Node& node, std::size_t indent)
+    void write_outline(NodeView node, std::size_t indent)
     {
         if (node.id == kNoNode)
             return;
@@ -199,14 +199,14 @@ private:
 
     /// Each paragraph of an item stands after an empty line, indented below the item's text: Org's readers
     /// would join a line right below the item's own to the item's first paragraph.
-    void write_item(const Node& item, std::size_t indent)
+    void write_item(NodeView item, std::size_t indent)
     {
         const std::string text = org_inlines(item);
         out_.append(indent, ' ');
         write({item_markers(doc_, item),
                is_task(item) ? guard_org_following_lines(text) : guard_org_item_text(text), "\n"});
         for (const NodeId id : item.children) {
-            const Node& child = doc_.get(id);
+            const NodeView child = doc_.get(id);
             if (child.kind == NodeKind::Paragraph)
                 end_block(out_);
             write_outline(child, indent + kIndentStep);
@@ -220,12 +220,12 @@ private:
     }
 
     /// Whatever is in no cell, such as a caption, follows the rows.
-    void write_table(const Node& table)
+    void write_table(NodeView table)
     {
         write_stray_text(table);
         std::vector<NodeId> leftovers;
         for (const NodeId id : table.children) {
-            if (const Node& row = doc_.get(id); row.kind == NodeKind::Row)
+            if (const NodeView row = doc_.get(id); row.kind == NodeKind::Row)
                 write_row(row, leftovers);
             else
                 leftovers.push_back(id);
@@ -233,13 +233,13 @@ private:
         out_ += '\n';
 
         for (const NodeId id : table.children)
-            if (const Node& row = doc_.get(id); row.kind == NodeKind::Row)
+            if (const NodeView row = doc_.get(id); row.kind == NodeKind::Row)
                 write_stray_text(row);
         for (const NodeId id : leftovers)
             write_block(id);
     }
 
-    void write_row(const Node& row, std::vector<NodeId>& leftovers)
+    void write_row(NodeView row, std::vector<NodeId>& leftovers)
     {
         std::string separator = "|";
         bool has_header = false;
@@ -259,12 +259,12 @@ private:
             write({separator, "\n"});
     }
 
-    void write_footnote(const Node& footnote)
+    void write_footnote(NodeView footnote)
     {
         const FootnoteContent content = footnote_content(doc_, footnote);
         std::string text = concat({"[fn:", on_one_line(footnote.label()), "]"});
-        for (const Node* node : content.running_text)
-            text.append(" ").append(org_inlines(*node));
+        for (const NodeView& node : content.running_text)
+            text.append(" ").append(org_inlines(node));
         write({guard_org_following_lines(text), "\n\n"});
         for (const NodeId id : content.blocks)
             write_block(id);

@@ -23,7 +23,7 @@ namespace {
     throw std::invalid_argument(concat({"XML export: ", reason}));
 }
 
-bool writes_spans(const Node& node)
+bool writes_spans(NodeView node)
 {
     return accepts_inline(node.kind) || image_link_href(node);
 }
@@ -81,7 +81,7 @@ private:
             survey(child, depth + 1);
     }
 
-    void write_node(const Node& node, int depth, Form form)
+    void write_node(NodeView node, int depth, Form form)
     {
         const std::string_view tag = block_tag(node);
         if (tag.empty())
@@ -100,7 +100,7 @@ private:
         end_line(form);
     }
 
-    void write_content(const Node& node, int depth, Form form)
+    void write_content(NodeView node, int depth, Form form)
     {
         end_line(form);
         if (has_text(node))
@@ -122,12 +122,14 @@ private:
         end_line(form);
     }
 
-    void write_attributes(const Node& node, std::string_view tag)
+    void write_attributes(NodeView node, std::string_view tag)
     {
         const Node usual{.level = block_kind(tag)->level};
+        const Node record(node);
         write_attribute(kIdAttribute, std::to_string(node.id));
         for (const Attribute<NodeField>& attribute : kNodeAttributes)
-            std::visit([&](auto field) { write_field(attribute.name, field, node, usual); }, attribute.field);
+            std::visit([&](auto field) { write_field(attribute.name, field, record, usual); },
+                       attribute.field);
         if (node.kind == NodeKind::Doc)
             for (const auto& [name, field] : kMetaAttributes)
                 write_attribute(name, doc_.meta.*field);
@@ -188,7 +190,7 @@ private:
         write_field(name, field, record.attributes.get(), usual.attributes.get());
     }
 
-    void write_field(std::string_view name, ImageLink, const Node& node, const Node&)
+    void write_field(std::string_view name, ImageLink, NodeView node, NodeView)
     {
         if (const SharedString* href = image_link_href(node))
             write_attribute(name, *href);
@@ -244,9 +246,9 @@ private:
             out_ += '\n';
     }
 
-    static bool has_text(const Node& node) { return accepts_inline(node.kind) && !node.spans.empty(); }
+    static bool has_text(NodeView node) { return accepts_inline(node.kind) && !node.spans.empty(); }
 
-    bool has_front_matter(const Node& node) const
+    bool has_front_matter(NodeView node) const
     {
         return node.kind == NodeKind::Doc && !doc_.meta.front_matter.empty();
     }

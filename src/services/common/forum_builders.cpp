@@ -59,7 +59,7 @@ void add_meta(Document& doc, NodeId node, std::string_view text)
 
 void add_sep(Document& doc, NodeId node)
 {
-    if (const Node& held = doc.get(node); !held.spans.empty() && held.kind != NodeKind::Metadata)
+    if (const NodeView held = doc.get(node); !held.spans.empty() && held.kind != NodeKind::Metadata)
         add_meta(doc, node, " · ");
 }
 

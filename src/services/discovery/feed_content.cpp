@@ -113,7 +113,7 @@ bool shows_image(const Document& doc, NodeId from, std::string_view url)
     const std::string identity = image_identity(url);
     const auto same = [&](std::string_view src) { return image_identity(src) == identity; };
     for (NodeId id = std::max<NodeId>(from, 1); id < doc.next_id(); ++id) {
-        const Node& node = doc.get(id);
+        const NodeView node = doc.get(id);
         if (node.kind == NodeKind::Image && same(node.src()))
             return true;
         const bool in_spans = std::ranges::any_of(node.spans, [&](const InlineSpan& span) {
@@ -145,7 +145,7 @@ void demote_headings(Document& doc, NodeId from)
     std::vector<NodeId> headings;
     int highest = INT_MAX;
     for (NodeId id = std::max<NodeId>(from, 1); id < doc.next_id(); ++id) {
-        const Node& node = doc.get(id);
+        const NodeView node = doc.get(id);
         if (node.kind == NodeKind::NumberedHeading && node.level > 0) {
             headings.push_back(id);
             highest = std::min(highest, node.level);

@@ -100,7 +100,7 @@ bool is_object(const InlineSpan& span)
 
 NodeId last_child(const Document& doc, NodeId parent)
 {
-    const NodeIds& children = doc.get(parent).children;
+    const NodeIdsView children = doc.get(parent).children;
     return children.empty() ? kNoNode : children.back();
 }
 
@@ -182,7 +182,7 @@ void clean_summary(Document& doc, NodeId summary)
 /// The picture that a summary opens with, standing alone; empty when there is none.
 std::string lead_image(const Document& doc, NodeId first)
 {
-    const Node& node = doc.get(first);
+    const NodeView node = doc.get(first);
     if (node.kind == NodeKind::Image)
         return node.src().str();
     if (node.kind != NodeKind::Paragraph)
@@ -203,7 +203,7 @@ std::string lead_image(const Document& doc, NodeId first)
 
 void settle_lead_image(Document& doc, NodeId summary, NodeId first_made, std::string_view thumbnail)
 {
-    const NodeIds& children = doc.get(summary).children;
+    const NodeIdsView children = doc.get(summary).children;
     const NodeId first = children.empty() ? kNoNode : children.front();
     const std::string lead = first == kNoNode ? std::string() : lead_image(doc, first);
     if (!lead.empty()) {

@@ -22,7 +22,7 @@ void append_row(std::vector<PageRow>& rows, PageRowKind kind, int depth, std::st
 }
 
 /// The links of a block, with its bold words: "Topics:" labels the links that follow it.
-void append_link_spans(const Node& node, int depth, std::vector<PageRow>& rows)
+void append_link_spans(NodeView node, int depth, std::vector<PageRow>& rows)
 {
     for (const InlineSpan& span : node.spans) {
         const std::string_view text = trimmed(span.text);
@@ -40,7 +40,7 @@ void append_link_spans(const Node& node, int depth, std::vector<PageRow>& rows)
     }
 }
 
-void append_node_rows(const Document& doc, const Node& node, int depth, std::vector<PageRow>& rows)
+void append_node_rows(const Document& doc, NodeView node, int depth, std::vector<PageRow>& rows)
 {
     if (node.spans.empty())
         return;
@@ -65,7 +65,7 @@ void collect(const Document& doc, NodeId id, int depth, std::vector<PageRow>& ro
         pending.pop_back();
         if (!doc.has(next))
             continue;
-        const Node& node = doc.get(next);
+        const NodeView node = doc.get(next);
         append_node_rows(doc, node, level, rows);
         const int inner = node.kind == NodeKind::List ? level + 1 : level;
         for (auto child = node.children.rbegin(); child != node.children.rend(); ++child)
@@ -102,7 +102,7 @@ void append_page_link_rows(const PageLinks& links, std::string_view address, std
 void append_region_rows(const Document& doc, const std::vector<NodeId>& regions, std::vector<PageRow>& rows)
 {
     for (const NodeId region : regions) {
-        const Node& node = doc.get(region);
+        const NodeView node = doc.get(region);
         const std::size_t header = rows.size();
         append_row(rows, PageRowKind::Header, 0, capitalised(node.summary()));
         for (const NodeId child : node.children)

@@ -115,7 +115,7 @@ void reddit_mark_users(Document& doc, NodeId node)
             continue;
         if (doc.get(id).kind != NodeKind::CodeBlock)
             link_users(doc.edit(id));
-        const NodeIds& children = doc.get(id).children;
+        const NodeIdsView children = doc.get(id).children;
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
 }

@@ -36,7 +36,7 @@ protected:
     /// A caret on the first occurrence of `word` after `from` in the source.
     Caret caret_on(std::string_view word, std::string_view from)
     {
-        for (const Node& node : buffer().doc.nodes)
+        for (const NodeView node : buffer().doc.nodes)
             for (std::uint32_t span = 0; span < node.spans.size(); ++span) {
                 const SpanText& text = node.spans[span].text;
                 const std::size_t after = text.find(from);

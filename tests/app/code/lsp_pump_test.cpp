@@ -78,7 +78,7 @@ TEST_F(LspPump, OpensTheFileOnceTheServerIsReadyAndFollowsItsAnswer)
     EXPECT_TRUE(server().was_sent("textDocument/didOpen"));
 
     Caret caret;
-    for (const Node& node : buffer().doc.nodes)
+    for (const NodeView node : buffer().doc.nodes)
         for (std::uint32_t span = 0; span < node.spans.size(); ++span)
             if (const std::size_t at = node.spans[span].text.find("add(1)"); at != std::string::npos)
                 caret = {node.id, span, static_cast<std::uint32_t>(at)};

@@ -41,7 +41,7 @@ protected:
         const Pane& left = app().panes[kMainView];
         const Document& doc = doc_of(app(), left);
         for (const PositionedGlyph& glyph : left.layout.glyphs) {
-            const Node& node = doc.get(glyph.node);
+            const NodeView node = doc.get(glyph.node);
             if (glyph.span < node.spans.size() && node.spans[glyph.span].kind == InlineKind::Link &&
                 node.spans[glyph.span].text == text && glyph.offset == 0)
                 return {static_cast<float>(left.view_x) + glyph.x + 2,

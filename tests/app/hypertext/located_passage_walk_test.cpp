@@ -60,7 +60,7 @@ protected:
                            std::uniform_int_distribution<std::ptrdiff_t>(-1, 2)(random);
         const NodeId node = texts[static_cast<std::size_t>(
             std::clamp<std::ptrdiff_t>(index, 0, static_cast<std::ptrdiff_t>(texts.size()) - 1))];
-        const Node& block = doc.get(node);
+        const NodeView block = doc.get(node);
         if (block.spans.empty())
             return {node, 0, 0};
         const auto span = std::uniform_int_distribution<std::uint32_t>(

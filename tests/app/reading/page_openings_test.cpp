@@ -387,7 +387,7 @@ TEST_P(PageOpenings, EveryRuleAndEmptyParagraphStandsOnAPage)
         std::vector<NodeId> empty;
         const Document& doc = doc_of(app(), pane);
         for (NodeId id = 1; id < doc.next_id(); ++id) {
-            const Node& node = doc.get(id);
+            const NodeView node = doc.get(id);
             if (node.kind == NodeKind::Rule)
                 rules.push_back(id);
             else if (node.kind == NodeKind::Paragraph && node.spans.empty())

@@ -72,7 +72,7 @@ TEST_F(Sheets, EditsThatMakeOrTakeAwayPagesTurnADocumentIntoSheetsAndBackAsAFres
             EXPECT_EQ(pane().sheet.pages[page].node, fresh[page].node) << step;
     };
     const auto heading = [&] {
-        for (const Node& node : TreeWalk(doc, doc.root))
+        for (const NodeView node : TreeWalk(doc, doc.root))
             if (node.kind == NodeKind::Heading)
                 return node.id;
         return kNoNode;

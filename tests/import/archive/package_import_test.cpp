@@ -90,7 +90,7 @@ href="#fn"><sup>1</sup></a></p><aside epub:type="footnote" id="fn"><p>A note.</p
 
     std::vector<std::string> texts;
     std::vector<std::string> targets;
-    for (const Node& node : TreeWalk(doc, doc.root)) {
+    for (const NodeView node : TreeWalk(doc, doc.root)) {
         EXPECT_NE(node.kind, NodeKind::Include);
 
         for (const InlineSpan& span : node.spans) {

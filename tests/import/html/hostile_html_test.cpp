@@ -22,7 +22,7 @@ void expect_shallow_and_complete(const Document& doc)
     std::size_t depth = 0;
     bool has_last_word = false;
     TreeWalk walk(doc, doc.root);
-    for (const Node& node : walk) {
+    for (const NodeView node : walk) {
         depth = std::max(depth, walk.depth());
         for (const InlineSpan& span : node.spans)
             has_last_word = has_last_word || contains(span.text, "omega");

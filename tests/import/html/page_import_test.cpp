@@ -51,7 +51,7 @@ TEST(HtmlPage, AParagraphLongerThanARunKeepsInOneBlockReadsWhole)
         parse_html_page(html + "</p></article></body>", kAddress, HtmlOrigin::Converter, nullptr);
     const std::vector<NodeId> blocks = text_nodes(doc, doc.root);
     ASSERT_EQ(blocks.size(), 1u);
-    const Node& block = doc.get(blocks.front());
+    const NodeView block = doc.get(blocks.front());
     EXPECT_EQ(plain_text(block), text);
     EXPECT_TRUE(block.spans.front().text.in_pieces());
 }

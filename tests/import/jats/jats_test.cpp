@@ -72,7 +72,7 @@ TEST(Jats, KeepsItsAddressesOffThisMachine)
              local, R"("/></p><fig><graphic xlink:href=")", local,
              R"("/></fig><p><ext-link xlink:href="https://example.org/g">kept</ext-link></p></body></article>)"});
         const Document doc = jats_document(article, "");
-        for (const Node& node : TreeWalk(doc, doc.root)) {
+        for (const NodeView node : TreeWalk(doc, doc.root)) {
             EXPECT_NE(node.src(), local) << local;
             for (const InlineSpan& span : node.spans) {
                 EXPECT_NE(span.src(), local) << local;
