@@ -200,7 +200,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     // last pass, which a style changed in place may have left without a column moving.
     if (!caches_->set_paragraphs.begin_pass(*style_, settings, request.view)) {
         caches_->placed_cells.reset();
-        caches_->replayed_band.reset();
+        caches_->replayed_bands.forget_view(request.view);
     }
     refresh_height_hints(pass);
     lay_paper(pass);

@@ -72,8 +72,8 @@ struct Caches {
     RowRuns row_runs;
     std::optional<PlacedCells> placed_cells;  ///< Of the table whose cells the last layout placed.
     FormulaCache formulas;
-    /// The lines of the long paragraph replayed last, as they were set in the band.
-    std::optional<ReplayedBand> replayed_band;
+    /// The lines of the long paragraphs replayed last, as they were set in the band.
+    ReplayedBands replayed_bands;
     std::unordered_map<NodeId, CodeClasses> code_classes;
     SpareChars spare_chars;
     std::unordered_map<NodeId, KeptKeyWidth> footnote_key_widths;  ///< By the block that holds the notes.

@@ -1,8 +1,11 @@
 #include "layout/text/line_replay.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <span>
 
+#include "layout/text/inline_objects.h"
 #include "layout/text/paragraph_lines.h"
 
 namespace quorvel::flow {
@@ -36,12 +39,79 @@ std::uint32_t runs_read_from(std::uint32_t span)
     return span == 0 ? 0 : span - 1;
 }
 
-/// The line that the last replay kept and that puts out what `entry` would, its runs `shift` on from where
-/// they were then; null if there is none.
-const ReplayedBand::Line* kept_line(const ReplayedBand& kept, const Paragraph& paragraph,
-                                    const LineTable::Entry& entry, std::ptrdiff_t shift)
+/// Whether a math run reads as `kept` did but for its source: the line that read that one puts out the same,
+/// but for its formula's box. Every field of the run but the source is compared.
+bool alike_but_source(const InlineSpan& span, const InlineSpan& kept)
 {
-    const std::ptrdiff_t span = static_cast<std::ptrdiff_t>(entry.place.span) - shift;
+    return span.kind == InlineKind::Math && kept.kind == InlineKind::Math && span.role == kept.role &&
+           span.marks == kept.marks && span.display == kept.display && span.width == kept.width &&
+           span.height == kept.height && span.text == kept.text && span.href() == kept.href() &&
+           span.rel() == kept.rel() && span.datetime() == kept.datetime() && span.alt() == kept.alt() &&
+           span.target() == kept.target();
+}
+
+/// A kept line found to put out what a line of this replay would.
+struct Match {
+    const ReplayedBand::Line* line = nullptr;
+    std::ptrdiff_t shift = 0;
+    bool runs_equal = true;  ///< Every run is as the kept line's, sources too.
+};
+
+/// Whether the runs that `entry` reads, from `from` on, read as those of the kept `line`: equal, or formulas
+/// whose boxes are as wide as those kept, each of which is one character of that width to the line, so that
+/// the line's glyphs stand where the kept ones do. The boxes of such formulas go to `boxes`, one for each
+/// formula the kept line put out, null where the kept one stands. Answers null where they do not read alike,
+/// and else whether they are equal.
+std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, const Paragraph& paragraph,
+                                std::size_t from, const ReplayedBand::Line& line,
+                                std::vector<std::shared_ptr<const MathBox>>& boxes)
+{
+    const std::size_t count = line.runs_end - line.runs_begin;
+    if (from + count > paragraph.spans.size())
+        return std::nullopt;
+    boxes.clear();
+    bool equal = true;
+    // The kept formulas are in the order of their runs, and the runs of the line in that of the paragraph.
+    const std::size_t kept_from = runs_read_from(line.span);
+    std::size_t formula = line.math_begin;
+    for (std::size_t run = 0; run < count; ++run) {
+        const InlineSpan& span = paragraph.spans[from + run];
+        const InlineSpan& was = kept.runs[line.runs_begin + run];
+        const PositionedMath* const set =
+            formula < line.math_end && kept.math[formula].span == kept_from + run ? &kept.math[formula]
+                                                                                  : nullptr;
+        if (set)
+            ++formula;
+        // Formulas are told apart by their sources first, which is where those of one width differ.
+        const bool same_source = span.kind != InlineKind::Math || span.src() == was.src();
+        if (same_source && span == was) {
+            if (set)
+                boxes.push_back(nullptr);
+            continue;
+        }
+        if (same_source || !alike_but_source(span, was))
+            return std::nullopt;
+        equal = false;
+        if (!set) {
+            // The run before the line's first is read only for its kind.
+            if (run == 0 && line.span > 0)
+                continue;
+            return std::nullopt;
+        }
+        std::shared_ptr<const MathBox> box = set_formula(pass, span).box;
+        if (!box || box->width != set->box->width)
+            return std::nullopt;
+        boxes.push_back(std::move(box));
+    }
+    if (formula != line.math_end)
+        return std::nullopt;
+    return equal;
+}
+
+/// The line that the last replay kept at run `span` and `offset`, as long and ending alike as `entry`.
+const ReplayedBand::Line* kept_at(const ReplayedBand& kept, const LineTable::Entry& entry,
+                                  std::ptrdiff_t span)
+{
     if (span < 0 || (span == 0) != (entry.place.span == 0))
         return nullptr;
     const auto found = std::ranges::lower_bound(
@@ -51,15 +121,39 @@ const ReplayedBand::Line* kept_line(const ReplayedBand& kept, const Paragraph& p
         found->offset != entry.place.offset || found->extent.length != entry.extent.length ||
         found->extent.ending != entry.extent.ending || found->extent.even != entry.extent.even)
         return nullptr;
-    const std::size_t from = runs_read_from(entry.place.span);
-    const std::size_t count = found->runs_end - found->runs_begin;
-    if (from + count > paragraph.spans.size())
-        return nullptr;
-    for (std::size_t run = 0; run < count; ++run) {
-        if (!(paragraph.spans[from + run] == kept.runs[found->runs_begin + run]))
-            return nullptr;
-    }
     return &*found;
+}
+
+/// The line that the last replay kept on `baseline`, if any.
+const ReplayedBand::Line* kept_on(const ReplayedBand& kept, double baseline)
+{
+    const auto found = std::ranges::lower_bound(kept.lines, baseline, {}, &ReplayedBand::Line::baseline);
+    return found == kept.lines.end() || found->baseline != baseline ? nullptr : &*found;
+}
+
+/// The line that the last replay kept and that puts out what `entry` would, its runs `shift` on from where
+/// they were then, tried with each shift in turn, and then with the line kept at the same depth: a letter
+/// that pushes a formula onto the next line makes every later line begin a formula before where the kept
+/// line at its depth began, and among formulas of one width read as it did.
+Match kept_line(Pass& pass, const ReplayedBand& kept, const Paragraph& paragraph,
+                const LineTable::Entry& entry, double baseline, std::initializer_list<std::ptrdiff_t> shifts,
+                std::vector<std::shared_ptr<const MathBox>>& boxes)
+{
+    const auto span = static_cast<std::ptrdiff_t>(entry.place.span);
+    const std::size_t from = runs_read_from(entry.place.span);
+    for (const std::ptrdiff_t shift : shifts) {
+        if (const ReplayedBand::Line* line = kept_at(kept, entry, span - shift))
+            if (const std::optional<bool> equal = reads_alike(pass, kept, paragraph, from, *line, boxes))
+                return {line, shift, *equal};
+    }
+    const ReplayedBand::Line* line = kept_on(kept, baseline);
+    if (!line)
+        return {};
+    const std::ptrdiff_t shift = span - static_cast<std::ptrdiff_t>(line->span);
+    if (std::ranges::find(shifts, shift) != shifts.end() || line != kept_at(kept, entry, span - shift))
+        return {};
+    const std::optional<bool> equal = reads_alike(pass, kept, paragraph, from, *line, boxes);
+    return equal ? Match{line, shift, *equal} : Match{};
 }
 
 /// Keeps a line just put out, as the glyphs and formulas from `glyphs` and `math` on in the pass's output,
@@ -110,9 +204,11 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     band.lines.push_back(line);
 }
 
-/// Puts out again what a kept line put out, on `baseline`, its runs `shift` on from where they were.
-void put_again(Pass& pass, ReplayedBand& band, const ReplayedBand& kept, const ReplayedBand::Line& line,
-               double baseline, std::ptrdiff_t shift)
+/// Puts out again what a kept line put out, on `baseline`, its runs `shift` on from where they were, and
+/// its formulas in the boxes of `boxes` where one is given.
+void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const ReplayedBand& kept,
+               const ReplayedBand::Line& line, double baseline, std::ptrdiff_t shift, bool runs_equal,
+               std::span<const std::shared_ptr<const MathBox>> boxes)
 {
     const auto moved_span = [&](std::uint32_t span) {
         return static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(span) + shift);
@@ -123,7 +219,15 @@ void put_again(Pass& pass, ReplayedBand& band, const ReplayedBand& kept, const R
     again.runs_begin = static_cast<std::uint32_t>(band.runs.size());
     again.glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size());
     again.math_begin = static_cast<std::uint32_t>(band.math.size());
-    band.runs.insert(band.runs.end(), kept.runs.begin() + line.runs_begin, kept.runs.begin() + line.runs_end);
+    // The runs kept are those of the paragraph where they are equal.
+    if (runs_equal) {
+        band.runs.insert(band.runs.end(), kept.runs.begin() + line.runs_begin,
+                         kept.runs.begin() + line.runs_end);
+    } else {
+        const auto runs_from =
+            paragraph.spans.begin() + static_cast<std::ptrdiff_t>(runs_read_from(again.span));
+        band.runs.insert(band.runs.end(), runs_from, runs_from + (line.runs_end - line.runs_begin));
+    }
     std::vector<PositionedGlyph>& glyphs = pass.out->glyphs;
     const std::size_t first_glyph = glyphs.size();
     glyphs.insert(glyphs.end(), kept.glyphs.begin() + line.glyphs_begin,
@@ -140,10 +244,12 @@ void put_again(Pass& pass, ReplayedBand& band, const ReplayedBand& kept, const R
     std::vector<PositionedMath>& math = pass.out->math;
     const std::size_t first_formula = math.size();
     math.insert(math.end(), kept.math.begin() + line.math_begin, kept.math.begin() + line.math_end);
-    for (auto formula = math.begin() + static_cast<std::ptrdiff_t>(first_formula); formula != math.end();
-         ++formula) {
-        formula->y = baseline;
-        formula->span = moved_span(formula->span);
+    for (std::size_t at = first_formula; at < math.size(); ++at) {
+        PositionedMath& formula = math[at];
+        formula.y = baseline;
+        formula.span = moved_span(formula.span);
+        if (const std::shared_ptr<const MathBox>& box = boxes[at - first_formula])
+            formula.box = box;
     }
     band.math.insert(band.math.end(), math.begin() + static_cast<std::ptrdiff_t>(first_formula), math.end());
     again.runs_end = static_cast<std::uint32_t>(band.runs.size());
@@ -178,35 +284,34 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
     // An edit that took runs out or put them in before a line moves its runs on by as many, which is tried
     // after the shift of the line before.
     const bool keeps = keeps_lines(pass, table);
-    std::optional<ReplayedBand>& kept_band = pass.caches.replayed_band;
-    ReplayedBand::Key key = keeps ? band_key(pass, table, stack.column()) : ReplayedBand::Key{};
-    const ReplayedBand* kept =
-        keeps && kept_band && kept_band->key == key && kept_band->key.breaks.node == paragraph.node
-            ? &*kept_band
-            : nullptr;
+    ReplayedBands& bands = pass.caches.replayed_bands;
+    const ReplayedBand::Key key = keeps ? band_key(pass, table, stack.column()) : ReplayedBand::Key{};
+    const ReplayedBand* kept = keeps ? bands.find(key) : nullptr;
     ReplayedBand replayed{.key = key, .paragraph_runs = paragraph.spans.size()};
-    if (kept_band && keeps) {
+    if (kept) {
         // The band holds about as much from one letter to the next.
-        replayed.lines.reserve(kept_band->lines.size());
-        replayed.runs.reserve(kept_band->runs.size());
-        replayed.glyphs.reserve(kept_band->glyphs.size());
-        replayed.math.reserve(kept_band->math.size());
+        replayed.lines.reserve(kept->lines.size());
+        replayed.runs.reserve(kept->runs.size());
+        replayed.glyphs.reserve(kept->glyphs.size());
+        replayed.math.reserve(kept->math.size());
     }
     const std::ptrdiff_t runs_moved = kept ? static_cast<std::ptrdiff_t>(paragraph.spans.size()) -
                                                  static_cast<std::ptrdiff_t>(kept->paragraph_runs)
                                            : 0;
     std::ptrdiff_t shift = 0;
+    std::vector<std::shared_ptr<const MathBox>> boxes;
     lines.each(first_in, first_below, [&](const LineTable::Entry& entry) {
         stack.move_to(0, entry.top + entry.above);
         const double baseline = stack.baseline();
         if (kept) {
-            for (const std::ptrdiff_t tried : {shift, runs_moved}) {
-                if (const ReplayedBand::Line* line = kept_line(*kept, paragraph, entry, tried)) {
-                    put_again(pass, replayed, *kept, *line, baseline, tried);
-                    shift = tried;
-                    ++pass.caches.work.lines_put_again;
-                    return;
-                }
+            if (const Match match =
+                    kept_line(pass, *kept, paragraph, entry, baseline, {shift, runs_moved}, boxes);
+                match.line) {
+                put_again(pass, paragraph, replayed, *kept, *match.line, baseline, match.shift,
+                          match.runs_equal, boxes);
+                shift = match.shift;
+                ++pass.caches.work.lines_put_again;
+                return;
             }
         }
         const std::size_t glyphs = pass.out->glyphs.size();
@@ -220,7 +325,7 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
             keep_line(replayed, pass, paragraph, entry, baseline, text.chars, glyphs, math);
     });
     if (keeps)
-        kept_band = std::move(replayed);
+        bands.keep(std::move(replayed));
     stack.keep_line_starts(lent, first_below, lines.size());
     stack.move_to(0, table.end);
     return stack.finish();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,11 +50,54 @@ struct ReplayedBand {
     };
 
     Key key;
-    std::vector<Line> lines;  ///< In the order of the paragraph.
+    std::vector<Line> lines;  ///< In the order of the paragraph, and so of their baselines.
     std::vector<InlineSpan> runs;
     std::vector<PositionedGlyph> glyphs;
     std::vector<PositionedMath> math;
     std::size_t paragraph_runs = 0;  ///< How many runs the paragraph had.
+    std::uint64_t used = 0;          ///< When it was last replayed, among the bands kept.
+};
+
+/// The bands of the few long paragraphs replayed last, one for each paragraph of each view as it was set:
+/// views side by side, or two long paragraphs in one band, each take their lines again from their own.
+class ReplayedBands {
+public:
+    /// The band kept under `key`, if any.
+    const ReplayedBand* find(const ReplayedBand::Key& key) const
+    {
+        const auto found = std::ranges::find(bands_, key, &ReplayedBand::key);
+        return found == bands_.end() ? nullptr : &*found;
+    }
+
+    /// Keeps `band` in place of the one under its key, or of the one replayed longest ago.
+    void keep(ReplayedBand band)
+    {
+        band.used = ++uses_;
+        auto slot = std::ranges::find_if(bands_, [&](const ReplayedBand& kept) {
+            return kept.key.view == band.key.view && kept.key.breaks.node == band.key.breaks.node;
+        });
+        if (slot == bands_.end() && bands_.size() < kBandsKept)
+            slot = bands_.insert(bands_.end(), ReplayedBand{});
+        else if (slot == bands_.end())
+            slot = std::ranges::min_element(bands_, {}, &ReplayedBand::used);
+        *slot = std::move(band);
+    }
+
+    /// Forgets the bands of `view`, whose look changed.
+    void forget_view(std::uint32_t view)
+    {
+        std::erase_if(bands_, [&](const ReplayedBand& band) { return band.key.view == view; });
+    }
+
+    void clear() { bands_.clear(); }
+    std::size_t size() const { return bands_.size(); }
+
+private:
+    /// As many views as `SetParagraphs` keeps, and a second long paragraph in each.
+    static constexpr std::size_t kBandsKept = 8;
+
+    std::vector<ReplayedBand> bands_;
+    std::uint64_t uses_ = 0;
 };
 
 }  // namespace quorvel::flow
