@@ -82,14 +82,12 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, const Para
                                                                                   : nullptr;
         if (set)
             ++formula;
-        // Formulas are told apart by their sources first, which is where those of one width differ.
-        const bool same_source = span.kind != InlineKind::Math || span.src() == was.src();
-        if (same_source && span == was) {
+        if (span == was) {
             if (set)
                 boxes.push_back(nullptr);
             continue;
         }
-        if (same_source || !alike_but_source(span, was))
+        if (!alike_but_source(span, was))
             return std::nullopt;
         equal = false;
         if (!set) {

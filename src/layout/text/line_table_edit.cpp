@@ -317,6 +317,10 @@ private:
     // again once more is read, as a whole breaking does.
     static constexpr std::size_t kLookahead = 1 << 9;
     static constexpr std::size_t kWindow = 1 << 10;
+    /// Past lines taken alike the breaking mostly takes more after a line or two, as at each stretch of
+    /// formulas with another number of digits: it reads on a line or two's worth, twice as much at each read
+    /// up to a window.
+    static constexpr std::size_t kWindowAfterTaking = 1 << 7;
     static constexpr std::size_t kNoPeriod = std::numeric_limits<std::size_t>::max();
 
     static std::optional<CutWordLines> cut_words(Pass& pass, const Paragraph& paragraph, double width,
@@ -359,6 +363,7 @@ private:
     LentText chars_;
     std::vector<TextLink> links_;
     std::optional<TextPlace> unread_;
+    std::size_t window_ = kWindow;  ///< How much the next reading on reads.
     std::size_t window_start_;
     std::size_t first_ = 0;
     double depth_;
@@ -437,7 +442,7 @@ std::optional<NewLine> TableRebreak::next_line()
             if (const std::optional<NewLine> cut = cut_line())
                 return cut;
         }
-        if (unread_ && chars_.chars.size() - first_ < kLookahead && !read_on(kWindow))
+        if (unread_ && chars_.chars.size() - first_ < std::min(kLookahead, window_ / 2) && !read_on(window_))
             return std::nullopt;
         if (first_ == chars_.chars.size())
             return std::nullopt;
@@ -445,7 +450,7 @@ std::optional<NewLine> TableRebreak::next_line()
             break_line(pass_, std::span(chars_.chars).subspan(first_), width_, wrap_marks(paragraph_));
         if (!unread_ || first_ + extent.length + 1 < chars_.chars.size())
             return add_broken_line(extent);
-        if (!read_on(std::max(kWindow, chars_.chars.size())))
+        if (!read_on(std::max(window_, chars_.chars.size())))
             return std::nullopt;
     }
     return std::nullopt;
@@ -494,6 +499,7 @@ NewLine TableRebreak::add_broken_line(const LineBreak& extent)
 /// Drops the lines read before the next one and reads `count` more characters.
 bool TableRebreak::read_on(std::size_t count)
 {
+    window_ = std::min(2 * window_, kWindow);
     chars_.chars.erase(chars_.chars.begin(), chars_.chars.begin() + static_cast<std::ptrdiff_t>(first_));
     window_start_ += first_;
     first_ = 0;
@@ -529,6 +535,7 @@ bool TableRebreak::go_on_after(const std::optional<LinesTaken>& taken)
     depth_ = taken->depth;
     known_ = taken->place;
     meeting_.look_again();
+    window_ = kWindowAfterTaking;
     chars_.chars.clear();
     window_start_ = taken->next;
     first_ = 0;
