@@ -74,8 +74,9 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, const Para
     // The kept formulas are in the order of their runs, and the runs of the line in that of the paragraph.
     const std::size_t kept_from = runs_read_from(line.span);
     std::size_t formula = line.math_begin;
-    for (std::size_t run = 0; run < count; ++run) {
-        const InlineSpan& span = paragraph.spans[from + run];
+    auto runs = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(from);
+    for (std::size_t run = 0; run < count; ++run, ++runs) {
+        const InlineSpan& span = *runs;
         const InlineSpan& was = kept.runs[line.runs_begin + run];
         const PositionedMath* const set =
             formula < line.math_end && kept.math[formula].span == kept_from + run ? &kept.math[formula]
@@ -163,18 +164,22 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     if (chars.empty())
         return;
     // Its runs are compared whole with the next replay's, so a line of a long run is set anew, as cheaply.
+    // They are read in order, through one iterator, which finds the chunk of the runs that holds each once.
     constexpr std::size_t kLongestRunKept = 256;
-    for (std::size_t run = runs_read_from(entry.place.span);
-         run <= chars.back().span && run < paragraph.spans.size(); ++run) {
-        const InlineSpan& span = paragraph.spans[run];
-        if (span.text.size() > kLongestRunKept || span.src().size() > kLongestRunKept)
+    const std::size_t first_run = runs_read_from(entry.place.span);
+    const std::size_t end_run = std::min<std::size_t>(chars.back().span + 1, paragraph.spans.size());
+    if (end_run <= chars.back().span)
+        return;
+    const auto runs_from = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(first_run);
+    const auto runs_end = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(end_run);
+    for (auto run = runs_from; run != runs_end; ++run) {
+        const InlineSpan& span = *run;
+        // A picture or a note mark puts out what is not the line's own.
+        if (span.text.size() > kLongestRunKept || span.src().size() > kLongestRunKept ||
+            ((run != runs_from || first_run == entry.place.span) && is_picture_or_note(span)))
             return;
     }
-    const auto own = [&](const TextChar& ch) {
-        return ch.raise == 0 && ch.span < paragraph.spans.size() &&
-               !is_picture_or_note(paragraph.spans[ch.span]);
-    };
-    if (!std::ranges::all_of(chars, own))
+    if (!std::ranges::all_of(chars, [](const TextChar& ch) { return ch.raise == 0; }))
         return;
     const std::span<const PositionedGlyph> put{pass.out->glyphs.begin() + static_cast<std::ptrdiff_t>(glyphs),
                                                pass.out->glyphs.end()};
@@ -192,8 +197,7 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
                             .runs_begin = static_cast<std::uint32_t>(band.runs.size()),
                             .glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size()),
                             .math_begin = static_cast<std::uint32_t>(band.math.size())};
-    for (std::size_t run = runs_read_from(entry.place.span); run <= chars.back().span; ++run)
-        band.runs.push_back(paragraph.spans[run]);
+    band.runs.insert(band.runs.end(), runs_from, runs_end);
     band.glyphs.insert(band.glyphs.end(), put.begin(), put.end());
     band.math.insert(band.math.end(), set.begin(), set.end());
     line.runs_end = static_cast<std::uint32_t>(band.runs.size());
