@@ -1405,67 +1405,86 @@ TEST_F(Viewport, PutsOutAgainTheLinesOfFormulasThatAnEditLeftAsTheyWere)
     EXPECT_GT(engine.work().lines_put_again - put_before, 24u * 8);
 }
 
-// Letters typed before formulas of one width push one of them onto the next line now and then, and so every
-// line after begins a formula earlier and holds others than the line at its depth held: those lines read as
-// the earlier ones did but for their formulas' sources, and are put out again with the boxes of the formulas
-// they now hold. Formulas of other widths, where the number of digits grows, and letters taken out, which
-// pull the formulas back, are among the steps; two views of the paragraph in turn each take their own band.
+// Letters typed before formulas push one of them onto the next line now and then, and so every line after
+// begins a formula earlier than the line at its depth did. Among numbered formulas of one width such a line
+// reads as that one did but for its formulas' sources, and is put out again with the boxes of the formulas it
+// now holds; among display formulas between words, as "$$a $$a " reads, a line out of phase with the one at
+// its depth reads as another line of the band did. Formulas of other widths, where the number of digits
+// grows, and letters taken out, which pull the formulas back, are among the steps; two views of the paragraph
+// in turn each take their own band.
 TEST_F(Viewport, PutsOutAgainTheLinesThatALetterPushedAFormulaOnto)
 {
     request.height_hints = nullptr;
-    std::mt19937 random(31);
-    const NodeId id = add(root, Paragraph, "");
-    std::vector<InlineSpan> runs{InlineSpan{.text = "Words "}};
-    for (int number = 0; number < 6000; ++number) {
-        // The digits grow from five to six a few lines into the band.
-        runs.push_back(inline_math("x_{" + std::to_string(99'900 + number) + "}", false));
-        runs.push_back(InlineSpan{.text = number % 50 == 7 ? " so " : " "});
-    }
-    doc.edit(id).spans.assign(runs.begin(), runs.end());
-    for (const std::uint32_t view : {1u, 2u}) {
-        request.view = view;
-        expect_as_broken_whole(0, 500);
-    }
-    // The run that the band's second line begins with, which a formula pushed on moves back by two.
+    struct Case {
+        const char* what;
+        std::function<void(std::vector<InlineSpan>&, int)> add;
+    };
+    const std::vector<Case> cases{
+        {"numbered formulas",
+         [](std::vector<InlineSpan>& runs, int number) {
+             // The digits grow from five to six a few lines into the band.
+             runs.push_back(inline_math("x_{" + std::to_string(99'900 + number) + "}", false));
+             runs.push_back(InlineSpan{.text = number % 50 == 7 ? " so " : " "});
+         }},
+        {"display formulas between words",
+         [](std::vector<InlineSpan>& runs, int) {
+             runs.push_back(inline_math("a", true));
+             runs.push_back(InlineSpan{.text = "a "});
+         }},
+    };
+    // The run that the band's second line begins with, which a formula pushed on moves back.
     const auto second_line = [&] {
         const auto next = std::ranges::find_if(
             result.glyphs, [&](const PositionedGlyph& glyph) { return glyph.y > result.glyphs.front().y; });
         return next == result.glyphs.end() ? 0u : static_cast<std::uint32_t>(next->span);
     };
-    std::size_t put = 0;
-    std::size_t pushed = 0;
-    std::size_t lines_pushed = 0;
-    std::size_t put_pushed = 0;
-    for (int step = 0; step < 40; ++step) {
-        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
-        SpanText& words = spans.front().text;
-        if (random() % 4 == 0 && words.size() > 6)
-            words.erase(0, 1);
-        else
-            words.insert(0, std::string(1, static_cast<char>('a' + random() % 26)));
-        doc.edit(id).spans.assign(spans.begin(), spans.end());
+    std::mt19937 random(31);
+    const NodeId id = add(root, Paragraph, "");
+    for (const Case& paragraph : cases) {
+        SCOPED_TRACE(paragraph.what);
+        std::vector<InlineSpan> runs{InlineSpan{.text = "Words "}};
+        for (int number = 0; number < 6000; ++number)
+            paragraph.add(runs, number);
+        doc.edit(id).spans.assign(runs.begin(), runs.end());
         for (const std::uint32_t view : {1u, 2u}) {
             request.view = view;
-            SCOPED_TRACE("step " + std::to_string(step) + " in view " + std::to_string(view));
-            const std::size_t before = engine.work().lines_put_again;
-            const std::uint32_t began = second_line();
             expect_as_broken_whole(0, 500);
-            put += engine.work().lines_put_again - before;
-            if (view == 1 && began != second_line()) {
-                ++pushed;
-                std::set<float> lines;
-                for (const PositionedGlyph& glyph : result.glyphs)
-                    lines.insert(glyph.y);
-                lines_pushed += lines.size();
-                put_pushed += engine.work().lines_put_again - before;
+        }
+        std::size_t put = 0;
+        std::size_t pushed = 0;
+        std::size_t lines_pushed = 0;
+        std::size_t put_pushed = 0;
+        for (int step = 0; step < 40; ++step) {
+            std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+            SpanText& words = spans.front().text;
+            if (random() % 4 == 0 && words.size() > 6)
+                words.erase(0, 1);
+            else
+                words.insert(0, std::string(1, static_cast<char>('a' + random() % 26)));
+            doc.edit(id).spans.assign(spans.begin(), spans.end());
+            for (const std::uint32_t view : {1u, 2u}) {
+                request.view = view;
+                SCOPED_TRACE("step " + std::to_string(step) + " in view " + std::to_string(view));
+                const std::size_t before = engine.work().lines_put_again;
+                const std::uint32_t began = second_line();
+                expect_as_broken_whole(0, 500);
+                put += engine.work().lines_put_again - before;
+                if (view == 1 && began != second_line()) {
+                    ++pushed;
+                    std::set<float> lines;
+                    for (const PositionedGlyph& glyph : result.glyphs)
+                        lines.insert(glyph.y);
+                    lines_pushed += lines.size();
+                    put_pushed += engine.work().lines_put_again - before;
+                }
             }
         }
+        EXPECT_GT(pushed, 3u);
+        // Where a letter pushed a formula on, the lines of the band but those of the letter, of the digits'
+        // growth and of the words among the formulas are put out again; so are most lines of each view.
+        EXPECT_GT(put_pushed * 2, lines_pushed) << put_pushed << " of " << lines_pushed;
+        EXPECT_GT(put, 40u * 2 * 12) << pushed << " letters pushed a formula on";
     }
-    EXPECT_GT(pushed, 3u);
-    // Where a letter pushed a formula on, the lines of the band but those of the letter, of the digits'
-    // growth and of the words among the formulas are put out again; so are most lines of each view.
-    EXPECT_GT(put_pushed * 2, lines_pushed);
-    EXPECT_GT(put, 40u * 2 * 12) << pushed << " letters pushed a formula on";
 }
 
 // A long paragraph of display formulas, each between two words, as "$$a $$a $$a " reads: at some widths a

@@ -131,9 +131,9 @@ const ReplayedBand::Line* kept_on(const ReplayedBand& kept, double baseline)
 }
 
 /// The line that the last replay kept and that puts out what `entry` would, its runs `shift` on from where
-/// they were then, tried with each shift in turn, and then with the line kept at the same depth: a letter
-/// that pushes a formula onto the next line makes every later line begin a formula before where the kept
-/// line at its depth began, and among formulas of one width read as it did.
+/// they were then, tried with each shift in turn, then with the line kept at the same depth, then with a few
+/// others alike: a letter that pushes a formula onto the next line makes every later line begin a formula
+/// before where the kept line at its depth began, and among formulas of one width read as it did.
 Match kept_line(Pass& pass, const ReplayedBand& kept, const Paragraph& paragraph,
                 const LineTable::Entry& entry, double baseline, std::initializer_list<std::ptrdiff_t> shifts,
                 std::vector<std::shared_ptr<const MathBox>>& boxes)
@@ -145,14 +145,36 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, const Paragraph& paragraph
             if (const std::optional<bool> equal = reads_alike(pass, kept, paragraph, from, *line, boxes))
                 return {line, shift, *equal};
     }
-    const ReplayedBand::Line* line = kept_on(kept, baseline);
-    if (!line)
-        return {};
-    const std::ptrdiff_t shift = span - static_cast<std::ptrdiff_t>(line->span);
-    if (std::ranges::find(shifts, shift) != shifts.end() || line != kept_at(kept, entry, span - shift))
-        return {};
-    const std::optional<bool> equal = reads_alike(pass, kept, paragraph, from, *line, boxes);
-    return equal ? Match{line, shift, *equal} : Match{};
+    const auto tried = [&](const ReplayedBand::Line& line) {
+        const std::ptrdiff_t shift = span - static_cast<std::ptrdiff_t>(line.span);
+        return std::ranges::find(shifts, shift) != shifts.end();
+    };
+    const auto take = [&](const ReplayedBand::Line& line) -> Match {
+        const std::ptrdiff_t shift = span - static_cast<std::ptrdiff_t>(line.span);
+        if (&line != kept_at(kept, entry, span - shift))
+            return {};
+        const std::optional<bool> equal = reads_alike(pass, kept, paragraph, from, line, boxes);
+        return equal ? Match{&line, shift, *equal} : Match{};
+    };
+    const ReplayedBand::Line* at_depth = kept_on(kept, baseline);
+    if (at_depth && !tried(*at_depth))
+        if (const Match match = take(*at_depth); match.line)
+            return match;
+    // Where the runs repeat, as display formulas between words do, a line out of phase with the one at its
+    // depth may read as another line of the band did, one that begins as far into a run and is as long: the
+    // first two such are tried.
+    constexpr int kMostTried = 2;
+    int others = 0;
+    for (const ReplayedBand::Line& line : kept.lines) {
+        if (&line == at_depth || line.offset != entry.place.offset ||
+            line.extent.length != entry.extent.length || tried(line))
+            continue;
+        if (const Match match = take(line); match.line)
+            return match;
+        if (++others == kMostTried)
+            break;
+    }
+    return {};
 }
 
 /// Keeps a line just put out, as the glyphs and formulas from `glyphs` and `math` on in the pass's output,
