@@ -24,6 +24,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "app/windows/window_frame.h"
+#include "app/windows/window_hit_test.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
 #include "sent_screen.h"
@@ -535,15 +536,52 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
              button(x + dx, y + dy, SDL_BUTTON_LEFT, false);
              windows_moved += title_bar_rect(app().tool(WindowKind::Context)) != title ? 1 : 0;
          }},
+        {"the wheel over the Context window",
+         [&] {
+             const Rect client = float_client_rect(app(), app().tool(WindowKind::Context));
+             const auto x = static_cast<float>(client.x + client.w / 2);
+             const auto y = static_cast<float>(client.y + client.h / 2);
+             move_mouse(x, y);
+             SDL_Event wheel{};
+             wheel.wheel = {
+                 .type = SDL_EVENT_MOUSE_WHEEL, .y = pick(3) == 0 ? 1.0f : -1.0f, .mouse_x = x, .mouse_y = y};
+             send(wheel);
+         }},
+        {"the pointer over the Context window's buttons",
+         [&] {
+             const FloatWindow& window = app().tool(WindowKind::Context);
+             const Rect zone = pick(2) == 0 ? title_close_zone(window) : title_max_zone(window);
+             move_mouse(static_cast<float>(zone.x + zone.w / 2), static_cast<float>(zone.y + zone.h / 2));
+         }},
+        {"a drag across the Context window's text",
+         [&] {
+             const Rect client = float_client_rect(app(), app().tool(WindowKind::Context));
+             const auto at = [&](int share, int of, int span) {
+                 return static_cast<float>(of + span * share / 100);
+             };
+             const float x = at(10 + pick(40), client.x, client.w);
+             const float y = at(10 + pick(40), client.y, client.h);
+             move_mouse(x, y);
+             button(x, y, SDL_BUTTON_LEFT, true);
+             move_mouse(at(50 + pick(40), client.x, client.w), at(50 + pick(40), client.y, client.h));
+             button(at(50 + pick(40), client.x, client.w), at(50 + pick(40), client.y, client.h),
+                    SDL_BUTTON_LEFT, false);
+         }},
+        {"a press on the view's scrollbar, which takes the keys back to the view",
+         [&] { click(scrollbar_x(), view_y(5 + pick(90))); }},
     };
-    for (int step = 1; step <= 48 && !HasFatalFailure(); ++step) {
+    int pictures_copied = 0;
+    for (int step = 1; step <= 64 && !HasFatalFailure(); ++step) {
         const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
         act();
         settle();
+        pictures_copied += app().context_picture.taken ? 1 : 0;
         compare(0, step, name);
     }
     ASSERT_TRUE(app().tool(WindowKind::Context).open);
     EXPECT_GT(windows_moved, 0);
+    // The Context window was copied from its picture after most steps, and drawn anew after the others.
+    EXPECT_GT(pictures_copied, 20);
     // Else the walk would not have tried the frames that it is to hold to a whole repaint.
     EXPECT_GT(frames_sent_in_part_, 20);
 }

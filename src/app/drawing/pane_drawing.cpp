@@ -26,6 +26,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "app/windows/help_and_context_windows.h"
 #include "layout/drawing/window_copies.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/ui.h"
@@ -249,6 +250,7 @@ void repaint_whole_window(App& app)
         pane.scrollbar = {};
     }
     release_status_pictures(app.status_pictures);
+    forget_window_picture(app.context_picture);
     app.diff_track_picture = {};
     app.ui->forget_pictures();
     app.window_copies = {};

@@ -335,39 +335,6 @@ bool repaints_most(const Repaint& repaint, const PaneRaster& raster)
     return 2 * painted >= static_cast<std::int64_t>(raster.w) * raster.h;
 }
 
-/// The window's own pixels, where the renderer draws on it as a copy of `picture` would put the picture's:
-/// from the window's corner, at a scale of one, in the picture's format. Only the software renderer draws on
-/// the window's surface; asking for it beside any other would give the window a second way to the screen.
-SDL_Surface* window_pixels_like(SDL_Renderer* sdl, const SDL_Texture* picture)
-{
-    const char* const driver = SDL_GetRendererName(sdl);
-    if (!driver || SDL_strcmp(driver, SDL_SOFTWARE_RENDERER) != 0)
-        return nullptr;
-    float scale_x = 0;
-    float scale_y = 0;
-    float color_scale = 0;
-    SDL_Rect viewport{};
-    SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
-    SDL_Window* const window = SDL_GetRenderWindow(sdl);
-    if (!window || SDL_GetRenderTarget(sdl) || !SDL_GetRenderScale(sdl, &scale_x, &scale_y) || scale_x != 1 ||
-        scale_y != 1 || !SDL_GetRenderColorScale(sdl, &color_scale) || color_scale != 1 ||
-        !SDL_GetRenderViewport(sdl, &viewport) || viewport.x != 0 || viewport.y != 0 ||
-        !SDL_GetRenderLogicalPresentation(sdl, nullptr, nullptr, &presentation) ||
-        presentation != SDL_LOGICAL_PRESENTATION_DISABLED)
-        return nullptr;
-    SDL_Surface* const surface = SDL_GetWindowSurface(window);
-    if (!surface || SDL_MUSTLOCK(surface) || surface->format != picture->format)
-        return nullptr;
-    return surface;
-}
-
-/// The window's pixels at a place in it, as a picture of its format takes them.
-const void* window_pixels_at(const SDL_Surface* window, int x, int y)
-{
-    return static_cast<const std::byte*>(window->pixels) + static_cast<std::ptrdiff_t>(y) * window->pitch +
-           static_cast<std::ptrdiff_t>(x) * SDL_BYTESPERPIXEL(window->format);
-}
-
 /// Gives the view's picture, which the window holds whole in `area` as it was just painted there, the
 /// window's pixels where the windows that float over the view are to draw, shadows and all, before they
 /// do: a window over a long thread then leaves nothing under it to paint again once the frame is on the
@@ -533,6 +500,39 @@ void paint_page_ahead(App& app, int view)
             raster.ahead_differs = PageDifference{{raster.key, raster.scroll}, std::move(*parts)};
 }
 }  // namespace
+
+/// The window's own pixels, where the renderer draws on it as a copy of `picture` would put the picture's:
+/// from the window's corner, at a scale of one, in the picture's format. Only the software renderer draws on
+/// the window's surface; asking for it beside any other would give the window a second way to the screen.
+SDL_Surface* window_pixels_like(SDL_Renderer* sdl, const SDL_Texture* picture)
+{
+    const char* const driver = SDL_GetRendererName(sdl);
+    if (!driver || SDL_strcmp(driver, SDL_SOFTWARE_RENDERER) != 0)
+        return nullptr;
+    float scale_x = 0;
+    float scale_y = 0;
+    float color_scale = 0;
+    SDL_Rect viewport{};
+    SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
+    SDL_Window* const window = SDL_GetRenderWindow(sdl);
+    if (!window || SDL_GetRenderTarget(sdl) || !SDL_GetRenderScale(sdl, &scale_x, &scale_y) || scale_x != 1 ||
+        scale_y != 1 || !SDL_GetRenderColorScale(sdl, &color_scale) || color_scale != 1 ||
+        !SDL_GetRenderViewport(sdl, &viewport) || viewport.x != 0 || viewport.y != 0 ||
+        !SDL_GetRenderLogicalPresentation(sdl, nullptr, nullptr, &presentation) ||
+        presentation != SDL_LOGICAL_PRESENTATION_DISABLED)
+        return nullptr;
+    SDL_Surface* const surface = SDL_GetWindowSurface(window);
+    if (!surface || SDL_MUSTLOCK(surface) || surface->format != picture->format)
+        return nullptr;
+    return surface;
+}
+
+/// The window's pixels at a place in it, as a picture of its format takes them.
+const void* window_pixels_at(const SDL_Surface* window, int x, int y)
+{
+    return static_cast<const std::byte*>(window->pixels) + static_cast<std::ptrdiff_t>(y) * window->pitch +
+           static_cast<std::ptrdiff_t>(x) * SDL_BYTESPERPIXEL(window->format);
+}
 
 RasterKey current_key(App& app, int view)
 {

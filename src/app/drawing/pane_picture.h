@@ -2,6 +2,10 @@
 
 #include "foundation/rect.h"
 
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
 namespace quorvel::app {
 
 // The picture that each view keeps of its document. It is painted only where what it shows changed, shifted
@@ -26,6 +30,12 @@ void paint_late_pictures(App& app);
 /// Paints, once input has paused, the page that a page key would show next in each tile, for the key to
 /// take whole if nothing that it shows has changed by then.
 void paint_pages_ahead(App& app);
+
+/// The window's own pixels, where the renderer draws on them as a copy of `picture` would put the picture's:
+/// from the window's corner, at a scale of one, in the picture's format; null elsewhere.
+SDL_Surface* window_pixels_like(SDL_Renderer* sdl, const SDL_Texture* picture);
+/// The window's pixels at a place in it, as a picture of its format takes them.
+const void* window_pixels_at(const SDL_Surface* window, int x, int y);
 
 void release_raster(PaneRaster& raster);
 void release_pane_rasters(App& app);

@@ -27,6 +27,7 @@
 #include "app/shell/app.h"
 #include "app/views/edit_permission.h"
 #include "app/views/view_slots.h"
+#include "app/windows/help_and_context_windows.h"
 #include "app/windows/window_hit_test.h"
 #include "app/windows/window_stack.h"
 #include "layout/drawing/window_copies.h"
@@ -170,6 +171,7 @@ void dispatch(App& app, const SDL_Event& event)
     case SDL_EVENT_RENDER_DEVICE_RESET:
         release_pane_rasters(app);
         release_status_pictures(app.status_pictures);
+        forget_window_picture(app.context_picture);
         break;
 
     case SDL_EVENT_KEY_DOWN: on_keydown(app, key_press_of(event.key, app.ui->want_capture_keyboard())); break;

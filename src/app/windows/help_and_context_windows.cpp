@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "app/drawing/overlay_canvas.h"
+#include "app/drawing/pane_bands.h"
+#include "app/drawing/pane_picture.h"
 #include "app/gallery/gallery_drawing.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/shell/app.h"
@@ -89,10 +91,11 @@ std::string context_title(const ContextPanel& panel)
     return title;
 }
 
-void tint_footnote(App& app, const Surface& preview)
+/// Where the blocks of the footnote under the pointer lie in the window; empty for none.
+Rect footnote_tint(App& app, const Surface& preview)
 {
     if (app.context.footnote == kNoNode)
-        return;
+        return {};
     // The note's blocks are looked up by their nodes: a long document has a box for every block.
     SDL_Rect all{};
     TreeWalk walk(app.context.doc, app.context.footnote);
@@ -101,8 +104,7 @@ void tint_footnote(App& app, const Surface& preview)
             const SDL_Rect rect = sdl_rect(preview.rect_of(*box));
             SDL_GetRectUnion(&all, &rect, &all);
         }
-    if (!SDL_RectEmpty(&all))
-        paint(app.sdl_renderer, {all.x, all.y, all.w, all.h}, app.style.mark);
+    return SDL_RectEmpty(&all) ? Rect{} : Rect{all.x, all.y, all.w, all.h};
 }
 
 const QuoteLink* shown_quote(App& app)
@@ -116,16 +118,20 @@ const QuoteLink* shown_quote(App& app)
     return panel.quote_link < std::ssize(links) ? &links[panel.quote_link] : nullptr;
 }
 
-void mark_quoted_passage(App& app, const Surface& preview)
+/// The rectangles of the quoted passage in the Context window's document.
+std::vector<SelRect> quoted_passage(App& app, const Surface& preview)
 {
     const QuoteLink* const link = shown_quote(app);
     if (!link)
-        return;
-    const auto source = preview.rects_of(app.context.doc, {link->source_start, link->source_end});
-    set_clip(app.sdl_renderer, preview.area);
-    app.renderer.draw_selection(source, preview.left(), kPassageWash);
-    clear_clip(app.sdl_renderer);
-    if (source.empty() || app.hover.quote != app.context.quote_link ||
+        return {};
+    return preview.rects_of(app.context.doc, {link->source_start, link->source_end});
+}
+
+/// Joins the quote under the pointer in its view to the passage that the window shows of it.
+void draw_quote_connector(App& app, const Surface& preview, const std::vector<SelRect>& source)
+{
+    const QuoteLink* const link = shown_quote(app);
+    if (!link || source.empty() || app.hover.quote != app.context.quote_link ||
         app.hover.quote_view != app.context.quote_view)
         return;
 
@@ -187,18 +193,20 @@ std::optional<LinkRun> hovered_link_run(App& app)
     return LinkRun{view.left() + first->x, view.left() + end, view.line_middle(*first)};
 }
 
-void mark_link_target(App& app, const Surface& preview)
+/// Where the block that the link under the pointer leads to lies in the window.
+std::optional<Rect> target_frame(App& app, const Surface& preview)
 {
     const auto box = own_box(preview.layout, app.context.message_node);
     if (!box)
-        return;
-    const Rect frame = preview.rect_of(*box);
-    set_clip(app.sdl_renderer, preview.area);
-    paint(app.sdl_renderer, frame, kTargetWash);
-    paint_outline(app.sdl_renderer, frame, kStrongLine);
-    clear_clip(app.sdl_renderer);
+        return std::nullopt;
+    return preview.rect_of(*box);
+}
 
-    const auto glyph = std::ranges::find(preview.layout.glyphs, box->node, &PositionedGlyph::node);
+/// Joins the link under the pointer in its view to the block that it leads to.
+void draw_target_connector(App& app, const Surface& preview, const Rect& frame)
+{
+    const auto glyph =
+        std::ranges::find(preview.layout.glyphs, app.context.message_node, &PositionedGlyph::node);
     const float y =
         glyph != preview.layout.glyphs.end()
             ? preview.line_middle(*glyph)
@@ -212,24 +220,126 @@ void mark_link_target(App& app, const Surface& preview)
         draw_connector(app, link->left, link->y, static_cast<float>(frame.right()), y);
 }
 
-void draw_context_document(App& app, FloatWindow& window)
+ContextMarks context_marks(App& app, const Surface& preview)
+{
+    return {.tint = footnote_tint(app, preview),
+            .tint_color = app.style.mark,
+            .passage = quoted_passage(app, preview),
+            .target = target_frame(app, preview)};
+}
+
+/// Draws the document of the Context window with its marks, and its scrollbar, in the part of its client
+/// given, which the document's backdrop covers whole.
+void draw_context_client(App& app, FloatWindow& window, const Surface& preview, const Highlights& highlights,
+                         const ContextMarks& marks, float max_scroll, const Rect& part)
+{
+    SDL_Renderer* const sdl = app.sdl_renderer;
+    const float offset = window.scroll - static_cast<float>(preview.area.y);
+    set_clip(sdl, part);
+    app.renderer.draw_backdrop(preview.layout, sdl_rect(preview.area), offset, preview.left());
+    app.renderer.draw(preview.layout, offset, preview.left(), highlights);
+    if (marks.tint.w > 0 && marks.tint.h > 0)
+        paint(sdl, marks.tint, marks.tint_color);
+    app.renderer.draw_selection(marks.passage, preview.left(), kPassageWash);
+    if (marks.target) {
+        paint(sdl, *marks.target, kTargetWash);
+        paint_outline(sdl, *marks.target, kStrongLine);
+    }
+    if (part == preview.area)
+        clear_clip(sdl);
+    draw_client_scrollbar(app, window, max_scroll);
+    clear_clip(sdl);
+}
+
+/// Copies the window's picture into the window, its shadow first. False where it has none to copy.
+bool copy_window_picture(App& app, const FloatWindow& window, const WindowPicture& picture)
+{
+    const Rect& geom = window.geom;
+    if (!picture.taken || !picture.texture || picture.w != geom.w || picture.h != geom.h)
+        return false;
+    draw_floating_shadow(app, window);
+    clear_clip(app.sdl_renderer);
+    const SDL_FRect place = float_rect(geom);
+    SDL_RenderTexture(app.sdl_renderer, picture.texture.get(), nullptr, &place);
+    return true;
+}
+
+/// Gives the window's picture what the window shows of it in `part`, which it has just drawn; the frame
+/// covers the window whole, so that nothing drawn under it shows. False where the window's pixels cannot be
+/// had.
+bool take_window_picture(App& app, const FloatWindow& window, WindowPicture& picture, const Rect& part)
+{
+    SDL_Renderer* const sdl = app.sdl_renderer;
+    const Rect& geom = window.geom;
+    if (!picture.texture || picture.w != geom.w || picture.h != geom.h) {
+        picture.texture = make_drawing_texture(sdl, geom.w, geom.h);
+        picture.w = geom.w;
+        picture.h = geom.h;
+    }
+    SDL_Surface* const pixels = picture.texture ? window_pixels_like(sdl, picture.texture.get()) : nullptr;
+    if (!pixels || geom.x < 0 || geom.y < 0 || geom.right() > pixels->w || geom.bottom() > pixels->h ||
+        part.x < geom.x || part.y < geom.y || part.right() > geom.right() || part.bottom() > geom.bottom())
+        return false;
+    SDL_FlushRenderer(sdl);
+    const SDL_Rect place{part.x - geom.x, part.y - geom.y, part.w, part.h};
+    return SDL_UpdateTexture(picture.texture.get(), &place, window_pixels_at(pixels, part.x, part.y),
+                             pixels->pitch);
+}
+
+/// The Context window showing a document: copied from its picture where it looks as it did when the
+/// picture was taken, as over a long thread while a letter is typed in a view beside it.
+void draw_context_document(App& app, FloatWindow& window, const std::string& title, bool active)
 {
     const ContextPanel& panel = app.context;
     ensure_context_layout(app);
-    clamp_window_scroll(app, window);
+    const float max_scroll = clamp_window_scroll(app, window);
     const Surface preview{panel.layout, float_client_rect(app, window), window.scroll,
                           app.renderer.glyph_extents(panel.layout)};
 
     Highlights highlights;
     if (!panel.selection.empty())
         highlights.selection = {preview.rects_of(panel.doc, panel.selection), app.renderer.selection_color()};
-    draw_window_document(app, window, panel.layout, highlights);
+    FrameLook frame = frame_look(app, window, title, active, 0, max_scroll);
+    ContextMarks marks = context_marks(app, preview);
+    WindowPicture& picture = app.context_picture;
+    std::optional<BandPrint> print;
+    if (app.window_copies.kept) {
+        // The print tells the client as a picture of its own, from its corner.
+        Highlights in_client = highlights;
+        for (SelRect& rect : in_client.selection.rects)
+            rect.y -= preview.area.y;
+        print = band_print(panel.layout, app.renderer.style(), in_client, preview.area.w, preview.area.h,
+                           window.scroll, picture.print ? &*picture.print : nullptr);
+    }
+    // The parts of the client, in the window, where the document draws otherwise than the picture shows.
+    std::optional<std::vector<Rect>> changed =
+        print && picture.print ? changed_rows(*picture.print, *print) : std::nullopt;
+    if (changed)
+        for (Rect& part : *changed)
+            part = {part.x + preview.area.x, part.y + preview.area.y, part.w, part.h};
+    const bool alike = frame == picture.frame && preview.area == picture.client && marks == picture.marks;
+    if (alike && changed && copy_window_picture(app, window, picture)) {
+        for (const Rect& part : *changed) {
+            draw_context_client(app, window, preview, highlights, marks, max_scroll, part);
+            picture.taken = picture.taken && take_window_picture(app, window, picture, part);
+        }
+    } else {
+        draw_floating_frame(app, window, title, active, 0);
+        draw_context_client(app, window, preview, highlights, marks, max_scroll, preview.area);
+        if (alike && changed && changed->empty()) {
+            picture.taken = take_window_picture(app, window, picture, window.geom);
+        } else {
+            picture.frame = std::move(frame);
+            picture.client = preview.area;
+            picture.marks = marks;
+            picture.taken = false;
+        }
+    }
+    picture.print = std::move(print);
 
-    set_clip(app.sdl_renderer, preview.area);
-    tint_footnote(app, preview);
-    clear_clip(app.sdl_renderer);
-    mark_quoted_passage(app, preview);
-    mark_link_target(app, preview);
+    draw_quote_connector(app, preview, marks.passage);
+    if (marks.target)
+        draw_target_connector(app, preview, *marks.target);
 }
 
 }  // namespace
@@ -250,16 +360,26 @@ void draw_context_window(App& app)
     FloatWindow& window = app.tool(WindowKind::Context);
     const ContextPanel& panel = app.context;
     grow_floating(app, window, kMinWidth, kMinHeight);
-    if (!draw_floating_frame(app, window, context_title(panel), float_active(app, window), 0))
+    const std::string title = context_title(panel);
+    const bool active = float_active(app, window);
+    if (panel.has_doc && panel.image_src.empty() && !rolled_up(window)) {
+        draw_context_document(app, window, title, active);
+        return;
+    }
+    forget_window_picture(app.context_picture);
+    if (!draw_floating_frame(app, window, title, active, 0))
         return;
     if (!panel.has_doc) {
         app.ui->render_embedded_panel(app.sdl_renderer, UiPanelLayer::Context);
-    } else if (!panel.image_src.empty()) {
+    } else {
         window.scroll = 0;
         draw_context_image(app, float_client_rect(app, window), panel.image_src, panel.image_base);
-    } else {
-        draw_context_document(app, window);
     }
+}
+
+void forget_window_picture(WindowPicture& picture)
+{
+    picture = {};
 }
 
 void draw_window_document(App& app, FloatWindow& window, const LayoutResult& layout,

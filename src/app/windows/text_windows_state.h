@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/windows/window_picture.h"
 #include "document/document.h"
 #include "layout/layout_result.h"
 
@@ -23,6 +24,7 @@ struct HelpState {
     bool help_layout_stale = false;
     bool help_loaded = false;
     HoverHelp hover_help;
+    WindowPicture context_picture;
 };
 
 }  // namespace quorvel::app

@@ -88,6 +88,24 @@ theme::WindowChrome chrome_of(const App& app, const FloatWindow& window, bool ac
             .shadow = floats(window)};
 }
 
+/// Where a window's title is written.
+Rect title_line(const FloatWindow& window, int reserve)
+{
+    Rect line = title_bar_rect(window);
+    line.x = title_close_zone(window).right() + kFrameInset;
+    line.w = title_shade_zone(window).x - reserve - kTitleEndGap - line.x;
+    return line;
+}
+
+theme::Hot client_scrollbar_hot(App& app, const FloatWindow& window, const Rect& track)
+{
+    if (window.thumb_drag)
+        return theme::Hot::Drag;
+    if (under_pointer(app, track) && canvas_hover(app, &window))
+        return theme::Hot::Hover;
+    return theme::Hot::Idle;
+}
+
 void draw_client_well(App& app, const FloatWindow& window)
 {
     const Rect& rect = window.geom;
@@ -180,12 +198,45 @@ bool draw_floating_frame(App& app, const FloatWindow& window, const std::string&
     if (!chrome.shaded)
         draw_client_well(app, window);
 
-    Rect line = title_bar_rect(window);
-    line.x = title_close_zone(window).right() + kFrameInset;
-    line.w = title_shade_zone(window).x - reserve - kTitleEndGap - line.x;
+    const Rect line = title_line(window, reserve);
     draw_text_in(app, line, title_font(app, window), title,
                  active ? theme::title_tint(chrome.tint).text : theme::palette().text_dim);
     return !chrome.shaded;
+}
+
+FrameLook frame_look(App& app, const FloatWindow& window, const std::string& title, bool active, int reserve,
+                     float max_scroll)
+{
+    const theme::WindowChrome chrome = chrome_of(app, window, active);
+    const Font& font = title_font(app, window);
+    FrameLook look{.geom = window.geom,
+                   .dock = window.dock,
+                   .title_bar = title_bar_rect(window),
+                   .close_zone = title_close_zone(window),
+                   .title = fit_text(font, title, title_line(window, reserve).w),
+                   .reserve = reserve,
+                   .active = active,
+                   .moving = window.moving,
+                   .shaded = chrome.shaded,
+                   .close_hot = chrome.close_hot,
+                   .max_hot = chrome.max_hot,
+                   .shade_hot = chrome.shade_hot,
+                   .scale = app.ui_scale,
+                   .font = &font,
+                   .face = font.face(),
+                   .font_size = font.size()};
+    if (max_scroll > 1) {
+        look.track = client_scrollbar_rect(app, window);
+        look.scroll = window.scroll;
+        look.max_scroll = max_scroll;
+        look.scrollbar_hot = static_cast<int>(client_scrollbar_hot(app, window, look.track));
+    }
+    return look;
+}
+
+void draw_floating_shadow(App& app, const FloatWindow& window)
+{
+    theme::draw_window_shadow(app.sdl_renderer, chrome_of(app, window, false));
 }
 
 void draw_title_button(App& app, const FloatWindow& window, const Rect& rect, std::string_view label,
@@ -204,13 +255,9 @@ void draw_client_scrollbar(App& app, const FloatWindow& window, float max_scroll
     if (max_scroll <= 1)
         return;
     const Rect track = client_scrollbar_rect(app, window);
-    theme::Hot hot = theme::Hot::Idle;
-    if (window.thumb_drag)
-        hot = theme::Hot::Drag;
-    else if (under_pointer(app, track) && canvas_hover(app, &window))
-        hot = theme::Hot::Hover;
     theme::draw_vscrollbar(app.sdl_renderer, sdl_rect(track),
-                           {window.scroll, max_scroll, static_cast<float>(track.h)}, hot);
+                           {window.scroll, max_scroll, static_cast<float>(track.h)},
+                           client_scrollbar_hot(app, window, track));
 }
 
 }  // namespace quorvel::app

@@ -5,6 +5,7 @@
 
 #include "app/windows/float_window.h"
 #include "foundation/rgba.h"
+#include "typeset/fonts/font_face.h"
 
 namespace quorvel {
 class Font;
@@ -40,6 +41,39 @@ void draw_text_in(App& app, const Rect& line, const Font& font, std::string_view
 /// up.
 bool draw_floating_frame(App& app, const FloatWindow& window, const std::string& title, bool active,
                          int reserve);
+
+/// All that a floating window's frame and the scrollbar of its client are drawn from: two frames that look
+/// alike draw the same pixels.
+struct FrameLook {
+    Rect geom;
+    Dock dock = Dock::Floating;
+    Rect title_bar;
+    Rect close_zone;
+    std::string title;  ///< As much of it as the title bar shows.
+    int reserve = 0;
+    bool active = false;
+    bool moving = false;
+    bool shaded = false;
+    bool close_hot = false;
+    bool max_hot = false;
+    bool shade_hot = false;
+    float scale = 1;
+    const Font* font = nullptr;
+    FontFace face;
+    int font_size = 0;
+    Rect track;
+    float scroll = 0;
+    float max_scroll = 0;
+    int scrollbar_hot = 0;
+
+    bool operator==(const FrameLook&) const = default;
+};
+
+FrameLook frame_look(App& app, const FloatWindow& window, const std::string& title, bool active, int reserve,
+                     float max_scroll);
+
+/// Draws the shadow that a floating window casts, which `draw_floating_frame` draws first.
+void draw_floating_shadow(App& app, const FloatWindow& window);
 
 /// `pressed` also marks a button whose mode is on.
 void draw_title_button(App& app, const FloatWindow& window, const Rect& rect, std::string_view label,

@@ -93,6 +93,9 @@ struct WindowChrome {
     bool shadow = false;
 };
 
+/// Draws the shadow of a window that casts one, which `draw_window_chrome` draws first.
+void draw_window_shadow(SDL_Renderer* renderer, const WindowChrome& window);
+
 /// Draws all of a window but its title text and its content.
 void draw_window_chrome(SDL_Renderer* renderer, const WindowChrome& window);
 

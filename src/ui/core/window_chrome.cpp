@@ -104,10 +104,15 @@ void draw_resize_grip(SDL_Renderer* renderer, const SDL_Rect& rect)
 
 }  // namespace
 
-void draw_window_chrome(SDL_Renderer* renderer, const WindowChrome& window)
+void draw_window_shadow(SDL_Renderer* renderer, const WindowChrome& window)
 {
     if (window.shadow)
         drop_shadow(renderer, window.rect, kShadowDepth);
+}
+
+void draw_window_chrome(SDL_Renderer* renderer, const WindowChrome& window)
+{
+    draw_window_shadow(renderer, window);
     fill(renderer, window.rect, kPalette.face);
     draw_title_bar(renderer, window);
     outline(renderer, window.rect, kPalette.frame);
