@@ -95,6 +95,9 @@ public:
     void boxes(const std::vector<Box>& list, std::uint64_t kind)
     {
         for (const Box& box : list) {
+            // A layout of a long thread has a box for each of its messages, of which a picture shows a few.
+            if (const auto [from, to] = bands_of(box.y, box.y + box.h); from > to)
+                continue;
             ItemHash hash;
             hash.add(kind).add(std::uint64_t{box.node}).add(box.x).add(box.y).add(box.w).add(box.h);
             if constexpr (requires { box.role; })

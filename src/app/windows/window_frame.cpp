@@ -227,8 +227,10 @@ FrameLook frame_look(App& app, const FloatWindow& window, const std::string& tit
                    .font_size = font.size()};
     if (max_scroll > 1) {
         look.track = client_scrollbar_rect(app, window);
-        look.scroll = window.scroll;
-        look.max_scroll = max_scroll;
+        const SDL_Rect thumb = theme::vscroll_thumb(sdl_rect(look.track), {window.scroll, max_scroll,
+                                                                           static_cast<float>(look.track.h)})
+                                   .rect;
+        look.thumb = {thumb.x, thumb.y, thumb.w, thumb.h};
         look.scrollbar_hot = static_cast<int>(client_scrollbar_hot(app, window, look.track));
     }
     return look;

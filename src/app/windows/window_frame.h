@@ -61,9 +61,8 @@ struct FrameLook {
     const Font* font = nullptr;
     FontFace face;
     int font_size = 0;
-    Rect track;
-    float scroll = 0;
-    float max_scroll = 0;
+    Rect track;  ///< Of the scrollbar, where the window has one.
+    Rect thumb;
     int scrollbar_hot = 0;
 
     bool operator==(const FrameLook&) const = default;
