@@ -160,35 +160,53 @@ enum class CellHolds : bool { More, OwnText };
 /// What a measure asks of the layout of a cell beside the layout itself, by what it wants: each ask is
 /// answered while the cell is laid out, into the record that the pass's scope points to.
 struct MeasureAsks {
-    CellHolds what = CellHolds::More;
-    double width = 0;
+    /// What a measure in a room of `width` asks, with words up to `uncut` wide whole in its lines and up to
+    /// `longest_uncut` in its narrowest form with long words cut. Made by a constructor rather than as an
+    /// aggregate, which would clear the whole record, the room of the words it may keep included, before
+    /// setting each field: a few hundred bytes for every cell measured.
+    MeasureAsks(CellHolds holds, Wanted wanted, double width, double uncut, double longest_uncut)
+        : what(holds), width(width), sized(wanted == Wanted::Height && holds == CellHolds::OwnText),
+          reached(!sized && holds == CellHolds::OwnText), follows_breaks(width > 0),
+          keeps_words(sized || (wanted == Wanted::AllWithWords && holds == CellHolds::OwnText && width > 0)),
+          // One measure asks for the narrowest form alone or for the forms beside its lines, not both.
+          narrowest_only(wanted == Wanted::Width && holds == CellHolds::OwnText),
+          forms_beside((wanted == Wanted::All || wanted == Wanted::AllWithWords) &&
+                       holds == CellHolds::OwnText && width > 0),
+          words{.width = std::max(width, 1.0)}, narrowest{.uncut = uncut},
+          whole{.uncut = std::numeric_limits<double>::infinity(), .within = std::max(width, 1.0)},
+          cut{.uncut = longest_uncut, .within = std::max(width, 1.0)}
+    {
+    }
+
+    CellHolds what;
+    double width;
     /// Its lines are sized without glyphs: only those of a cell's own text, as nothing else sets glyphs
     /// among them.
-    bool sized = false;
+    bool sized;
     /// Nothing but the reach of the glyphs of a cell's own text is read, so they are not made: a long text
     /// would make as many as it has characters.
-    bool reached = false;
+    bool reached;
     /// Where its lines break alike, read only of a measure in a room: a narrowest form is read for its width
     /// alone, and following each line's rooms would read every cut word whole again.
-    bool follows_breaks = false;
+    bool follows_breaks;
     /// Its words are kept: those of a cell's own text whose height is wanted, and those of a natural measure
     /// in a room as wide as the table may be, where the cell may come to wrap and then breaks its lines
     /// again from them.
-    bool keeps_words = false;
+    bool keeps_words;
     /// The narrowest form of a cell's own text, a word a line, is as wide as its widest line, which its
     /// characters' widths tell without breaking and setting its lines.
-    bool narrowest_only = false;
+    bool narrowest_only;
     /// Its narrowest forms, with every word whole and with its long words cut, are found beside its natural
     /// measure, from the same characters, so that a letter that first squeezes a long table reads no cell
     /// again for them.
-    bool forms_beside = false;
-    BreakRooms breaks;
-    TextSize text;
+    bool forms_beside;
+    BreakRooms breaks{};
+    TextSize text{};
     LineWordsAsked words;
     NarrowestAsked narrowest;
     NarrowestAsked whole;
     NarrowestAsked cut;
-    GlyphReach reach;
+    GlyphReach reach{};
 };
 
 /// Sets the pass to measure, and what it asks of a cell's layout at this width.
@@ -197,24 +215,7 @@ MeasureAsks asks_for(Pass& pass, double width, CellHolds what, Wanted wanted)
     pass.scope.measuring = true;
     pass.scope.viewport = {};
     pass.scope.uncut_word_width = uncut_word_width(pass, width);
-    const bool own_text = what == CellHolds::OwnText;
-    const bool sized = wanted == Wanted::Height && own_text;
-    const bool natural = wanted == Wanted::AllWithWords && own_text && width > 0;
-    const bool all = wanted == Wanted::All || wanted == Wanted::AllWithWords;
-    const double room = std::max(width, 1.0);
-    return {.what = what,
-            .width = width,
-            .sized = sized,
-            .reached = !sized && own_text,
-            .follows_breaks = width > 0,
-            .keeps_words = sized || natural,
-            // One measure asks for the narrowest form alone or for the forms beside its lines, not both.
-            .narrowest_only = wanted == Wanted::Width && own_text,
-            .forms_beside = all && own_text && width > 0,
-            .words = {.width = room},
-            .narrowest = {.uncut = pass.scope.uncut_word_width},
-            .whole = {.uncut = std::numeric_limits<double>::infinity(), .within = room},
-            .cut = {.uncut = longest_uncut_word(pass), .within = room}};
+    return {what, wanted, width, pass.scope.uncut_word_width, longest_uncut_word(pass)};
 }
 
 /// A cell laid out for its measure.
@@ -254,9 +255,9 @@ CellMeasure measure_from(const Pass& pass, const MeasuredContent& measured, Meas
         text = asks.reach.size;
     else if (!asks.sized)
         text = size_of_glyphs(pass, content);
-    CellMeasure measure{.height = measured.has_floats ? measured.bottom
-                                                      : tight_height(text, content, measured.bottom),
-                        .baseline = text.any ? text.first_baseline : 0};
+    CellMeasure measure;
+    measure.height = measured.has_floats ? measured.bottom : tight_height(text, content, measured.bottom);
+    measure.baseline = text.any ? text.first_baseline : 0;
     if (asks.reached) {
         measure.width = content_extent(content, asks.reach.right);
         read_one_line(asks.reach, content, measure);
