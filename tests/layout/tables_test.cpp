@@ -85,6 +85,48 @@ TEST_F(Tables, SetTheParagraphsOfAHeaderCellInBoldAsItsOwnText)
     }
 }
 
+// A cell is measured without the colours of its runs, which no measure shows; where it is placed, each glyph
+// takes its colour, in a cell's own text, in a paragraph of a cell and in a table inside a cell alike.
+TEST_F(Tables, SetTheGlyphsOfTheirCellsInTheColoursOfTheirRuns)
+{
+    constexpr Rgba kText{20, 20, 160, 255};
+    constexpr Rgba kCode{200, 20, 20, 255};
+    constexpr Rgba kLink{20, 120, 20, 255};
+    DocStyle style = default_style();
+    style.color = kText;
+    for (BlockStyle& block : style.blocks)
+        block.color = kText;
+    style.inlines[static_cast<std::size_t>(InlineKind::Code)].color = kCode;
+    style.inlines[static_cast<std::size_t>(InlineKind::Link)].color = kLink;
+    engine.set_style(&style);
+    const auto add_runs = [&](NodeId node) {
+        doc.append_text(node, "plain words ");
+        doc.append_text(node, "code", InlineKind::Code);
+        doc.append_text(node, " and ");
+        doc.append_text(node, "a link", InlineKind::Link).set_href("https://example.org/");
+    };
+    const auto cells = add_row({"", "", ""});
+    add_runs(cells[0]);
+    const NodeId paragraph = add(cells[1], Paragraph);
+    add_runs(paragraph);
+    const NodeId inner = add(add(add(cells[2], Table), Row), Cell);
+    add_runs(inner);
+    // Wide enough that no cell wraps, and narrow enough that each is measured again in its column.
+    for (const double view : {900.0, 160.0}) {
+        lay_out(view);
+        for (const NodeId node : {cells[0], paragraph, inner}) {
+            const std::vector<PositionedGlyph> set = glyphs(node);
+            ASSERT_FALSE(set.empty()) << view;
+            for (const PositionedGlyph& glyph : set) {
+                const Rgba expected = glyph.kind == InlineKind::Code   ? kCode
+                                      : glyph.kind == InlineKind::Link ? kLink
+                                                                       : kText;
+                EXPECT_EQ(glyph.color, expected) << view << ": " << shown(node);
+            }
+        }
+    }
+}
+
 TEST_F(Tables, WrapLongCellsRatherThanCutTheWordsOfShortOnes)
 {
     const std::string prose = repeated("many words ", 30);

@@ -260,21 +260,30 @@ void LineSetter::restyle(const TextChar& ch, std::uint32_t link)
     const InlineSpan& span = ch.span < paragraph_.spans.size() ? paragraph_.spans[ch.span] : no_span;
     const InlineKind kind = link != 0 ? InlineKind::Link : span.kind;
     font_ = &pass_.font(ch.role);
-    std::optional<Rgba> color;
-    if (span.rel().empty()) {
-        std::optional<Rgba>& known =
-            colors_[static_cast<std::size_t>(kind) * 2 + (span.role == InlineRole::Metadata ? 1 : 0)];
-        if (!known)
-            known = color_of(span, kind);
-        color = known;
-    }
     pattern_ = {.marks = span.marks,
                 .role = ch.role,
                 .node = static_cast<std::uint32_t>(paragraph_.node),
                 .span = ch.span,
                 .link = link,
                 .kind = kind,
-                .color = color ? *color : color_of(span, kind)};
+                .color = run_color(span, kind)};
+}
+
+Rgba LineSetter::run_color(const InlineSpan& span, InlineKind kind)
+{
+    // A measure's glyphs and formulas are read for their places and sizes and then dropped: their colour is
+    // never seen.
+    if (pass_.scope.measuring)
+        return {};
+    if (!span.rel().empty())
+        return color_of(span, kind);
+    if (!colors_)
+        colors_.emplace();
+    std::optional<Rgba>& known =
+        (*colors_)[static_cast<std::size_t>(kind) * 2 + (span.role == InlineRole::Metadata ? 1 : 0)];
+    if (!known)
+        known = color_of(span, kind);
+    return *known;
 }
 
 Rgba LineSetter::color_of(const InlineSpan& span, InlineKind kind) const

@@ -76,6 +76,8 @@ private:
     Spacing spacing(const Line& line) const;
     bool justifies(const Line& line) const;
     void restyle(const TextChar& ch, std::uint32_t link);
+    /// The colour of a run's glyphs, as the style gives it; none in a measure, which shows nothing.
+    Rgba run_color(const InlineSpan& span, InlineKind kind);
     Rgba color_of(const InlineSpan& span, InlineKind kind) const;
     std::uint32_t link_at(std::size_t index);
     void place(const TextChar& ch, double start, double offset, double baseline);
@@ -107,8 +109,9 @@ private:
     Mark mark_;
     std::vector<double>* offsets_ = nullptr;
     /// The colours of runs without a relation, by their kind and role, as each was first found: a paragraph
-    /// of many runs, as of words between formulas, asks the style for each only once.
-    std::array<std::optional<Rgba>, 2 * kInlineKindCount> colors_{};
+    /// of many runs, as of words between formulas, asks the style for each only once. Made with the first
+    /// colour asked for, so that a measure, which asks none, sets none of them up.
+    std::optional<std::array<std::optional<Rgba>, 2 * kInlineKindCount>> colors_;
 };
 
 /// The font whose height and space the lines of a paragraph have, whatever its runs are set in.
