@@ -44,8 +44,10 @@ bool link_text_names_web_address(const SpanText& text)
     return starts_with_ci(head, kScheme);
 }
 
-/// The addresses that the run `index`, `span`, writes, added to `found`.
-void add_written_addresses(const InlineSpan& span, std::uint32_t index, std::vector<TextImageUrl>& found)
+/// The addresses that the run `index`, `span`, writes, added to `found`. Set in the loop over the runs: a
+/// call for each costs a table of one-word cells more than the search.
+[[gnu::always_inline]] inline void add_written_addresses(const InlineSpan& span, std::uint32_t index,
+                                                         std::vector<TextImageUrl>& found)
 {
     if (span.kind == InlineKind::Link && link_text_names_web_address(span.text)) {
         found.push_back({span.href(), index, true});
