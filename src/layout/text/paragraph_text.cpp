@@ -19,6 +19,15 @@ namespace {
 constexpr char32_t kObjectChar = U'\uFFFC';
 constexpr int kSpacesPerTab = 4;
 
+/// How far a character moves the pen in this font, set in the loop that reads a short run's characters,
+/// which asks it for each: a call for each costs a table of one-word cells about as much as reading them.
+[[gnu::always_inline]] inline double advance_of(const Font& font, char32_t code_point)
+{
+    if (code_point == '\t')
+        return kSpacesPerTab * font.glyph(' ').advance_px();
+    return ends_line(code_point) ? 0 : font.glyph(code_point).advance_px();
+}
+
 /// A text read of fewer characters than this asks the font for each of their widths.
 constexpr std::size_t kWidthsKeptFrom = 512;
 
@@ -160,7 +169,7 @@ private:
                 ch.code_point = byte;
                 ++at;
                 if (!keeps_widths) {
-                    ch.width = char_width(font, ch.code_point);
+                    ch.width = advance_of(font, ch.code_point);
                 } else {
                     double& width = ascii_widths[byte];
                     if (width < 0)
@@ -170,7 +179,7 @@ private:
             } else {
                 ch.code_point = next_code_point(bytes, at);
                 if (!keeps_widths) {
-                    ch.width = char_width(font, ch.code_point);
+                    ch.width = advance_of(font, ch.code_point);
                 } else {
                     if (!keeps_other_widths) {
                         other_widths.fill(kNoKeptWidth);
@@ -255,9 +264,7 @@ private:
 
 double char_width(const Font& font, char32_t code_point)
 {
-    if (code_point == '\t')
-        return kSpacesPerTab * font.glyph(' ').advance_px();
-    return ends_line(code_point) ? 0 : font.glyph(code_point).advance_px();
+    return advance_of(font, code_point);
 }
 
 std::size_t byte_after_chars(const SpanText& text, std::size_t from, std::size_t count)
