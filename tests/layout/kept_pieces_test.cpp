@@ -50,7 +50,7 @@ std::string numbered_text()
 
 /// After every change, the pages of a column whose pieces are taken over where no edit reached them are
 /// those that a new engine cuts: across a change of a note's number, of an ordered list's ordinals, a picture
-/// that loads, a paste of blocks undone and a layout stopped half way.
+/// that loads, a paste of blocks undone, a layout stopped half way and the kind of a block beside one kept.
 class KeptPieces : public KeptPagesFixture {
 protected:
     KeptPieces() : KeptPagesFixture(numbered_text())
@@ -62,11 +62,26 @@ protected:
     void begin_seed(std::uint32_t /*seed*/) override
     {
         doc = parse_markup(numbered_text());
+        put_a_title_first();
         write_addresses();
         history.clear();
         last = {};
         last_column = {};
         last_cut.reset();
+    }
+
+    /// A title and a line below it at the head of the flow, as a page read from elsewhere begins: the title's
+    /// gap below follows the kind of that line.
+    void put_a_title_first()
+    {
+        const Document head = parse_markup("The keeper's log\n\nKept at the tower of the reef.\n");
+        const std::vector<NodeId> lines(head.get(head.root).children.begin(),
+                                        head.get(head.root).children.end());
+        for (std::size_t at = 0; at < lines.size(); ++at)
+            doc.insert_child(doc.root, at, copy_subtree(head, lines[at], doc, kNoNode));
+        Node& title = doc.edit(doc.get(doc.root).children.front());
+        title.kind = NumberedHeading;
+        title.level = 1;
     }
 
     /// An address written out in the text of each part's first paragraph: a link that the layout numbers
@@ -147,6 +162,16 @@ protected:
         undo_next = true;
     }
 
+    /// The line after the title made a line of the page's details, or made a paragraph again: the title,
+    /// which no edit reached, ends otherwise above it.
+    void turn_the_line_after_the_title()
+    {
+        before_edit();
+        Node& line = doc.edit(doc.get(doc.root).children[1]);
+        line.kind = line.kind == Paragraph ? Metadata : Paragraph;
+        ++counted.turned;
+    }
+
     /// A layout given up half way, as once the program is asked to end, after an edit that it read, and
     /// after it had both laid a piece out and taken one over: records that no column holds. The layout after
     /// it takes its pieces over from the column before the stop, which must read none of those records. Two
@@ -204,6 +229,7 @@ protected:
         case 16: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
         case 17: stop_half_way(); break;
         case 18: pick_width(); break;
+        case 19: turn_the_line_after_the_title(); break;
         default:
             type_into_text(pick(4) == 0 ? " " : "x");
             typed = true;
@@ -226,6 +252,7 @@ protected:
         std::size_t taken_over = 0;
         std::size_t laid_out = 0;
         std::size_t stopped = 0;
+        std::size_t turned = 0;  ///< The line after the title.
     };
 
     test::TempDir dir;
@@ -242,6 +269,7 @@ TEST_F(KeptPieces, CutWhatANewEngineCutsAfterEveryChange)
     EXPECT_GT(counted.taken_over, 4 * counted.laid_out);
     // And layouts were stopped past pieces they had recorded, which the walk then read no record of.
     EXPECT_GT(counted.stopped, 0u);
+    EXPECT_GT(counted.turned, 0u);
     // The page breaks read the lines of the glyphs, and the bands of the other records, from the pieces
     // that hold them, and none of the column's lists.
     EXPECT_EQ(glyphs_in_piece_lines, column_glyphs);

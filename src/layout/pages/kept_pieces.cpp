@@ -21,6 +21,14 @@ namespace quorvel::flow {
 namespace {
 
 constexpr int kMostDepth = 256;
+
+/// Keeps a value read only so that the memory that holds it comes in: many such reads of one sweep are in
+/// flight at once, where a prefetch is not always carried out.
+template <typename Value>
+void read_in(Value value)
+{
+    asm volatile("" : : "r"(value));
+}
 static_assert(std::size(kBoxLists) + std::size(kRoleBoxLists) <= 32, "a bit for each list a piece adds to");
 
 /// Whether the flow holds any double, which a piece that is taken over neither makes nor lays out beside.
@@ -270,6 +278,46 @@ PieceSummary PieceRecords::summary() const
     return PieceSummary::written_at({bytes_, bytes_.get() + starts(sizes)[kSummaryAt]});
 }
 
+void PieceRecords::read_counts_ahead() const
+{
+    if (!bytes_)
+        return;
+    read_in(bytes_.use_count());
+    read_in(counts().box_ends.front());
+    read_in(counts().summary_bytes);
+}
+
+void PieceRecords::read_lists_ahead(std::uint32_t lists) const
+{
+    if (!bytes_)
+        return;
+    const Counts& sizes = counts();
+    const auto at = starts(sizes);
+    const auto read_ahead = [&](std::size_t first, std::size_t end) {
+        // A byte of each line of memory that they lie in: most lists of a piece hold a record or a few.
+        constexpr std::size_t kLine = 64;
+        if (end == first)
+            return;
+        for (std::size_t at = first; at < end; at += kLine)
+            read_in(bytes_.get()[at]);
+        read_in(bytes_.get()[end - 1]);
+    };
+    for (; lists != 0; lists &= lists - 1) {
+        const auto list = static_cast<std::size_t>(std::countr_zero(lists));
+        if (list < std::size(kBoxLists)) {
+            read_ahead(at[kBoxesAt] + sizes.box_ends[list] * sizeof(LayoutBox),
+                       at[kBoxesAt] + sizes.box_ends[list + 1] * sizeof(LayoutBox));
+            continue;
+        }
+        const std::size_t role_list = list - std::size(kBoxLists);
+        const std::uint32_t from = role_list == 0 ? 0 : sizes.role_box_ends[role_list - 1];
+        read_ahead(at[kRoleBoxesAt] + from * sizeof(RoleBox),
+                   at[kRoleBoxesAt] + sizes.role_box_ends[role_list] * sizeof(RoleBox));
+    }
+    read_ahead(at[kLineStartsAt], at[kLineStartsAt] + sizes.line_starts * sizeof(LineStart));
+    read_ahead(at[kColumnHandlesAt], at[kColumnHandlesAt] + sizes.column_handles * sizeof(ColumnHandle));
+}
+
 const PieceRecords::Counts& PieceRecords::counts() const
 {
     static constexpr Counts kNone{};
@@ -291,13 +339,107 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
     if (!of_view.keeping || !of_view.look || *of_view.look != look)
         of_view.pieces.clear();
     of_view.look = std::move(look);
-    // The pieces that an edit reached since the view's last pass are laid out again.
+    // The pieces that an edit reached since the view's last pass are laid out again, and the blocks beside
+    // the others among the nodes it reached read again.
+    of_view.reached.clear();
+    of_view.changed.clear();
     pass.doc.nodes.catch_up(of_view.seen, [&](std::size_t index) {
-        if (!of_view.pieces.empty())
-            of_view.pieces.erase(block_of(pass.doc, static_cast<NodeId>(index + 1)));
+        if (of_view.pieces.empty())
+            return;
+        const auto node = static_cast<NodeId>(index + 1);
+        of_view.changed.push_back(node);
+        if (const NodeId block = block_of(pass.doc, node); block != kNoNode)
+            of_view.reached.push_back(block);
     });
-    for (auto& [block, piece] : of_view.pieces)
-        piece.used = false;
+    std::ranges::sort(of_view.reached);
+    of_view.written = 0;
+    of_view.after = 0;
+    of_view.read_to = 0;
+    of_view.placed = false;
+}
+
+void KeptPieces::read_ahead(const Document& doc, OfView& of_view, std::size_t place)
+{
+    // The pieces of a long column lie apart in memory, each made as it was laid out: what taking them over
+    // reads is read in sweeps over a stretch of those ahead, so that it comes in together rather than a
+    // piece at a time, and stays near until it is taken, where the pieces of a column hold more than the
+    // nearer memory does.
+    constexpr std::size_t kLeastAhead = 32;
+    constexpr std::size_t kMostAhead = 96;
+    const std::vector<KeptPiece>& pieces = of_view.pieces;
+    if (of_view.read_to >= std::min(pieces.size(), place + kLeastAhead))
+        return;
+    const std::size_t first = std::max(of_view.read_to, place);
+    of_view.read_to = std::min(pieces.size(), place + kMostAhead);
+    const auto ahead = std::span(pieces).subspan(first, of_view.read_to - first);
+    for (const KeptPiece& piece : ahead) {
+        piece.records.read_counts_ahead();
+        read_in(piece.glyphs.use_count());
+    }
+    // And the node of a table, whose measures are asked whether they still hold.
+    for (const KeptPiece& piece : ahead) {
+        piece.records.read_lists_ahead(piece.lists_added);
+        if (!piece.records.tables().empty() && doc.has(piece.block))
+            read_in(doc.get(piece.block).parent);
+    }
+}
+
+std::optional<std::size_t> KeptPieces::find(OfView& of_view, NodeId block)
+{
+    // The pieces mostly stand as they did, but where a block was taken out or added before.
+    constexpr std::size_t kLookedAhead = 8;
+    const std::vector<KeptPiece>& pieces = of_view.pieces;
+    const std::size_t end = std::min(pieces.size(), of_view.after + kLookedAhead);
+    for (std::size_t place = of_view.after; place < end; ++place)
+        if (pieces[place].block == block)
+            return place;
+    if (!of_view.placed) {
+        of_view.places.clear();
+        for (std::size_t place = of_view.after; place < pieces.size(); ++place)
+            of_view.places.insert(pieces[place].block) = static_cast<std::uint32_t>(place + 1);
+        of_view.placed = true;
+    }
+    const std::uint32_t* place = of_view.places.find(block);
+    if (!place || *place <= of_view.after || pieces[*place - 1].block != block)
+        return std::nullopt;
+    return *place - 1;
+}
+
+void KeptPieces::write_next(OfView& of_view, KeptPiece piece)
+{
+    std::vector<KeptPiece>& pieces = of_view.pieces;
+    if (of_view.written == of_view.after) {
+        if (of_view.after < pieces.size() && pieces[of_view.after].block == piece.block) {
+            ++of_view.after;
+        } else {
+            // Room for a few more, as a paste of many blocks adds them, so that the pieces after move
+            // once for many.
+            const std::size_t room = std::max<std::size_t>(16, (pieces.size() - of_view.after) / 8);
+            pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(of_view.written), room, KeptPiece{});
+            of_view.after += room;
+            of_view.placed = false;
+        }
+    }
+    pieces[of_view.written++] = std::move(piece);
+}
+
+bool KeptPieces::beside_as_before(const Document& doc, const OfView& of_view, KeptPiece& piece,
+                                  std::span<const NodeId> ids, std::size_t index)
+{
+    const NodeId before = index > 0 ? ids[index - 1] : kNoNode;
+    const NodeId after = index + 1 < ids.size() ? ids[index + 1] : kNoNode;
+    // Every pass of the view reads them of each piece it keeps, and a piece that a pass does not use is let
+    // go: blocks that no edit has reached since stand as they were read.
+    const auto reached = [&](NodeId block) {
+        return block != kNoNode && std::ranges::binary_search(of_view.changed, block);
+    };
+    if (before == piece.before && after == piece.after && !reached(before) && !reached(after))
+        return true;
+    if (piece.neighbours != as_bits(neighbours_of(doc, ids, index)))
+        return false;
+    piece.before = before;
+    piece.after = after;
+    return true;
 }
 
 std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index,
@@ -307,14 +449,19 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     if (!of_view.keeping || of_view.pieces.empty() || pass.margins || holds_doubles(pass) ||
         pass.scope.style != &pass.base_style)
         return std::nullopt;
-    const auto found = of_view.pieces.find(ids[index]);
-    if (found == of_view.pieces.end())
+    if (std::ranges::binary_search(of_view.reached, ids[index]))
         return std::nullopt;
-    KeptPiece& piece = found->second;
+    const std::optional<std::size_t> found = find(of_view, ids[index]);
     LayoutResult& out = *pass.out;
-    if (piece.neighbours != as_bits(neighbours_of(pass.doc, ids, index)) ||
-        out.links.size() + piece.links.size() > kMostGlyphLinks)
+    if (!found || out.links.size() + of_view.pieces[*found].links.size() > kMostGlyphLinks ||
+        !beside_as_before(pass.doc, of_view, of_view.pieces[*found], ids, index))
         return std::nullopt;
+    read_ahead(pass.doc, of_view, *found);
+    // Those it passes over are spent: their blocks were taken out, or moved.
+    if (*found != of_view.written)
+        of_view.pieces[of_view.written] = std::move(of_view.pieces[*found]);
+    of_view.after = *found + 1;
+    KeptPiece& piece = of_view.pieces[of_view.written++];
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
     const std::array<std::size_t, kPagedLists> began = paged_list_sizes(out);
     const PieceRecords& records = piece.records;
@@ -358,7 +505,6 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     if (counts.tables > 0)
         for (const NodeId table : records.tables())
             pass.caches.plans_in_pages.still_hold(pass, table);
-    piece.used = true;
     ++pass.caches.work.pieces_taken_over;
     pass.caches.work.tables_taken_over += records.tables().size();
     return piece.height;
@@ -378,9 +524,12 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
                        pass.out->piece_lines.back().glyphs && stands_alone(pass.doc, ids[index], tables);
     if (!plain)
         return false;
-    KeptPiece piece{.height = height,
+    KeptPiece piece{.block = ids[index],
+                    .height = height,
                     .glyph_count = pass.out->piece_lines.back().glyph_count,
-                    .neighbours = as_bits(neighbours_of(pass.doc, ids, index))};
+                    .neighbours = as_bits(neighbours_of(pass.doc, ids, index)),
+                    .before = index > 0 ? ids[index - 1] : kNoNode,
+                    .after = index + 1 < ids.size() ? ids[index + 1] : kNoNode};
     PieceRecords::Counts counts{
         .line_starts = static_cast<std::uint32_t>(out.line_starts.size() - start.line_starts),
         .column_handles = static_cast<std::uint32_t>(out.column_handles.size() - start.column_handles),
@@ -433,13 +582,16 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     std::ranges::copy(tables, piece.records.tables().begin());
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
     piece.glyphs = lines.glyphs;
-    of_view.pieces.insert_or_assign(ids[index], std::move(piece));
+    write_next(of_view, std::move(piece));
     return true;
 }
 
 void KeptPieces::end_pass()
 {
-    std::erase_if(views_.back().pieces, [](const auto& entry) { return !entry.second.used; });
+    OfView& of_view = views_.back();
+    // Those that the pass neither took over nor kept are let go.
+    of_view.pieces.erase(of_view.pieces.begin() + static_cast<std::ptrdiff_t>(of_view.written),
+                         of_view.pieces.end());
 }
 
 }  // namespace quorvel::flow

@@ -8,12 +8,12 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "document/node_table.h"
 #include "layout/engine/pass.h"
 #include "layout/pages/piece_output.h"
+#include "layout/sparse_array.h"
 #include "layout/text/set_paragraphs.h"
 
 // The pieces of the long column that pages are cut from, kept from one pass over the column to the next, so
@@ -70,6 +70,14 @@ public:
     /// Which shares the block of the records.
     PieceSummary summary() const;
 
+    /// Reads the counts, and the count of owners that each copy of the summary adds to, ahead of their use,
+    /// so that the memory that holds them comes in.
+    void read_counts_ahead() const;
+    /// Reads the records of the lists that `lists` names ahead of their use, as `read_counts_ahead`: those of
+    /// `kBoxLists` and of `kRoleBoxLists` in a bit each, as `KeptPiece::lists_added` has them, and the line
+    /// starts and column handles wherever there are some.
+    void read_lists_ahead(std::uint32_t lists) const;
+
 private:
     enum List : std::size_t {
         kBoxesAt,
@@ -104,10 +112,13 @@ private:
 /// Only a piece of one block is kept: the flow ends a piece after a block that carries something across to
 /// the next, a double, a note in the margin or a row of pictures, none of which a kept piece holds.
 struct KeptPiece {
-    double height = 0;  ///< In ticks.
+    NodeId block = kNoNode;  ///< The block it was laid out from.
+    double height = 0;       ///< In ticks.
     std::uint32_t glyph_count = 0;
     std::uint8_t neighbours = 0;  ///< As `as_bits` gives them.
-    bool used = true;             ///< By the pass at work.
+    /// The blocks it stood between when the kinds of those were last read, none at an end of the flow.
+    NodeId before = kNoNode;
+    NodeId after = kNoNode;
     /// With its lines and what the page breaks read of its line starts and rules, from its top, in place of
     /// its glyphs and records.
     PieceRecords records;
@@ -173,8 +184,36 @@ private:
         /// Whether the view's pass may keep pieces and take them over: it folds nothing, narrows to no
         /// node and hides no chrome, whose states no node's stamp tells.
         bool keeping = false;
-        std::unordered_map<NodeId, KeptPiece> pieces;  ///< By their block.
+        /// In the order of the column of the view's latest pass, so that a pass that looks for the piece of
+        /// each block after that of the one before reads them one after another. The pass at work writes
+        /// those it takes over or keeps in its own order, over those before, in place: the first `written`
+        /// are its, those from `after` on are the latest pass's that it has not come to, and those between
+        /// are spent.
+        std::vector<KeptPiece> pieces;
+        std::size_t written = 0;
+        std::size_t after = 0;
+        std::size_t read_to = 0;  ///< The end of those whose records the pass at work has read ahead.
+        /// The place in `pieces` of the piece of each block from `after` on, counted from 1, made where a
+        /// block is not found near `after`, as after a block moved.
+        SparseArray<std::uint32_t> places;
+        bool placed = false;
+        /// The blocks, and the nodes, that edits reached since the view's pass before the one at work, in
+        /// order: the pieces of those blocks are laid out again, and the blocks beside a piece among those
+        /// nodes read again.
+        std::vector<NodeId> reached;
+        std::vector<NodeId> changed;
     };
+
+    /// Whether the kinds of the blocks beside the piece of `ids[index]` are those it was laid out beside.
+    static bool beside_as_before(const Document& doc, const OfView& of_view, KeptPiece& piece,
+                                 std::span<const NodeId> ids, std::size_t index);
+    /// Reads ahead what taking over the view's pieces after the one at `place` reads.
+    static void read_ahead(const Document& doc, OfView& of_view, std::size_t place);
+    /// The place in `pieces` of the piece of a block that the pass at work has not come to, if any.
+    static std::optional<std::size_t> find(OfView& of_view, NodeId block);
+    /// Writes a piece the pass at work keeps where its next stands, over a spent one or the latest pass's
+    /// of the same block, else in room made for it.
+    static void write_next(OfView& of_view, KeptPiece piece);
 
     static constexpr std::size_t kViewsKept = 4;
 
