@@ -68,7 +68,7 @@ struct Document {
     bool has(NodeId id) const { return in_range(id) && nodes.record(id - 1).id == id; }
 
     /// A node for reading; for a bad id, an empty paragraph whose id is `kNoNode`.
-    NodeView get(NodeId id) const { return in_range(id) ? nodes[id - 1] : NodeView(); }
+    [[gnu::always_inline]] NodeView get(NodeId id) const { return in_range(id) ? nodes[id - 1] : NodeView(); }
 
     /// The record that `get` views, for the model's own code that copies or measures a node whole; for a bad
     /// id, an empty paragraph whose id is `kNoNode`.

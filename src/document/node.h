@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <span>
@@ -375,59 +376,102 @@ private:
 #endif
 };
 
-/// The children or the runs of a view of a node: a view of them that checks its document at each read.
-template <class Base>
-class CheckedView : public Base {
+/// The children of a view of a node: read from the node's list only when asked for, so that a view read for
+/// its kind or its id costs no trip to the list's room, and checked against its document at each read.
+class NodeChildren {
 public:
-    CheckedView() = default;
+    using value_type = NodeId;
+    using size_type = std::size_t;
+    using iterator = const NodeId*;
+    using const_iterator = const NodeId*;
 
-    std::size_t size() const noexcept
+    NodeChildren() = default;
+
+    std::size_t size() const noexcept { return ids().size(); }
+    bool empty() const noexcept { return ids().empty(); }
+    const NodeId& operator[](std::size_t index) const noexcept { return ids()[index]; }
+    const NodeId& front() const noexcept { return ids().front(); }
+    const NodeId& back() const noexcept { return ids().back(); }
+    const NodeId* begin() const noexcept { return ids().begin(); }
+    const NodeId* end() const noexcept { return ids().end(); }
+    const NodeId* data() const noexcept { return ids().data(); }
+    std::reverse_iterator<const NodeId*> rbegin() const noexcept { return std::reverse_iterator(end()); }
+    std::reverse_iterator<const NodeId*> rend() const noexcept { return std::reverse_iterator(begin()); }
+    const NodeId& at(std::size_t index) const { return ids().at(index); }
+    NodeIdsView subspan(std::size_t offset, std::size_t count = std::dynamic_extent) const
     {
-        check_();
-        return Base::size();
+        return NodeIdsView(*this).subspan(offset, count);
     }
-    bool empty() const noexcept
+    operator NodeIdsView() const noexcept { return {data(), size()}; }
+
+    friend bool operator==(const NodeChildren& a, const NodeChildren& b)
     {
-        check_();
-        return Base::empty();
+        return std::ranges::equal(a.ids(), b.ids());
     }
-    decltype(auto) operator[](std::size_t index) const noexcept
-    {
-        check_();
-        return Base::operator[](index);
-    }
-    decltype(auto) front() const noexcept
-    {
-        check_();
-        return Base::front();
-    }
-    decltype(auto) back() const noexcept
-    {
-        check_();
-        return Base::back();
-    }
-    auto begin() const noexcept
-    {
-        check_();
-        return Base::begin();
-    }
-    auto end() const noexcept
-    {
-        check_();
-        return Base::end();
-    }
-    decltype(auto) at(std::size_t index) const
-    {
-        check_();
-        if (index >= Base::size())
-            throw std::out_of_range("no element at that index");
-        return Base::operator[](index);
-    }
+    friend bool operator==(const NodeChildren& a, NodeIdsView b) { return std::ranges::equal(a.ids(), b); }
 
 private:
     friend struct NodeView;
-    CheckedView(const Base& base, ViewCheck check) noexcept : Base(base), check_(check) {}
+    NodeChildren(const NodeIds& ids, ViewCheck check) noexcept : ids_(&ids), check_(check) {}
 
+    const NodeIds& ids() const noexcept
+    {
+        check_();
+        return *ids_;
+    }
+
+    const NodeIds* ids_ = nullptr;
+    [[no_unique_address]] ViewCheck check_;
+};
+
+/// The runs of a view of a node: read from the node's runs only when asked for, and checked against its
+/// document at each read.
+class NodeRuns {
+public:
+    using value_type = InlineSpan;
+    using size_type = std::size_t;
+    using iterator = InlineSpansView::iterator;
+
+    NodeRuns() = default;
+
+    std::size_t size() const noexcept { return runs().size(); }
+    bool empty() const noexcept { return runs().empty(); }
+    const InlineSpan& operator[](std::size_t index) const noexcept { return runs()[index]; }
+    const InlineSpan& front() const noexcept { return runs().front(); }
+    const InlineSpan& back() const noexcept { return runs().back(); }
+    iterator begin() const noexcept { return InlineSpansView(runs()).begin(); }
+    iterator end() const noexcept { return InlineSpansView(runs()).end(); }
+    const InlineSpan& at(std::size_t index) const { return runs().at(index); }
+    InlineSpansView first(std::size_t count) const noexcept { return InlineSpansView(runs()).first(count); }
+    InlineSpansView subspan(std::size_t offset,
+                            std::size_t count = std::numeric_limits<std::size_t>::max()) const noexcept
+    {
+        return InlineSpansView(runs()).subspan(offset, count);
+    }
+    std::span<const InlineSpan> row_from(std::size_t index) const noexcept
+    {
+        return InlineSpansView(runs()).row_from(index);
+    }
+    std::span<const InlineSpan> row_before(std::size_t end) const noexcept
+    {
+        return InlineSpansView(runs()).row_before(end);
+    }
+    operator InlineSpansView() const noexcept { return runs(); }
+
+    friend bool operator==(const NodeRuns& a, const NodeRuns& b) { return a.runs() == b.runs(); }
+    friend bool operator==(const NodeRuns& a, InlineSpansView b) { return InlineSpansView(a.runs()) == b; }
+
+private:
+    friend struct NodeView;
+    NodeRuns(const InlineSpans& runs, ViewCheck check) noexcept : runs_(&runs), check_(check) {}
+
+    const InlineSpans& runs() const noexcept
+    {
+        check_();
+        return *runs_;
+    }
+
+    const InlineSpans* runs_ = nullptr;
     [[no_unique_address]] ViewCheck check_;
 };
 
@@ -488,8 +532,8 @@ private:
 struct NodeView {
     NodeId id = kNoNode;
     NodeId parent = kNoNode;
-    CheckedView<NodeIdsView> children{};
-    CheckedView<InlineSpansView> spans{};
+    NodeChildren children{};
+    NodeRuns spans{};
     NodeKind kind = NodeKind::Paragraph;
     bool expanded = true;
     int level = 0;
@@ -497,7 +541,8 @@ struct NodeView {
 
     /// An empty paragraph whose id is `kNoNode`, as a bad id reads.
     NodeView() : NodeView(none()) {}
-    NodeView(const Node& node) noexcept : NodeView(node, ViewCheck()) {}
+    // Made at every read of a node, and mostly read for a field or two, which inlined it costs alone.
+    [[gnu::always_inline]] NodeView(const Node& node) noexcept : NodeView(node, ViewCheck()) {}
 
     template <auto Field>
     decltype(auto) field() const
@@ -566,11 +611,10 @@ private:
         return empty;
     }
 
-    NodeView(const Node& node, ViewCheck check) noexcept
-        : id(node.id), parent(node.parent),
-          children(NodeIdsView(node.children.data(), node.children.size()), check),
-          spans(InlineSpansView(node.spans), check), kind(node.kind), expanded(node.expanded),
-          level(node.level), attributes(node.attributes, check), record_(&node), check_(check)
+    [[gnu::always_inline]] NodeView(const Node& node, ViewCheck check) noexcept
+        : id(node.id), parent(node.parent), children(node.children, check), spans(node.spans, check),
+          kind(node.kind), expanded(node.expanded), level(node.level), attributes(node.attributes, check),
+          record_(&node), check_(check)
     {
     }
 
@@ -583,4 +627,6 @@ private:
 template <>
 inline constexpr bool std::ranges::enable_borrowed_range<quorvel::NodeIdsView> = true;
 template <>
-inline constexpr bool std::ranges::enable_borrowed_range<quorvel::CheckedView<quorvel::NodeIdsView>> = true;
+inline constexpr bool std::ranges::enable_borrowed_range<quorvel::NodeChildren> = true;
+template <>
+inline constexpr bool std::ranges::enable_borrowed_range<quorvel::NodeRuns> = true;

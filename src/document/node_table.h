@@ -39,7 +39,10 @@ public:
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     /// The node at `index`, for reading until the next write to the table.
-    NodeView operator[](std::size_t index) const { return {record(index), ViewCheck(writes_)}; }
+    [[gnu::always_inline]] NodeView operator[](std::size_t index) const
+    {
+        return {record(index), ViewCheck(writes_)};
+    }
     /// The record that a view of the node reads, for the document's own code that copies it whole.
     const Node& record(std::size_t index) const { return leaf(index).nodes[index % kNodesPerLeaf]; }
     Iterator begin() const;
