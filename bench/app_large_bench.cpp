@@ -38,7 +38,11 @@
 //                                       (steps of 8 pixels of the window's width, half narrower and half
 //                                       back, 0.4 s apart: the median and the slowest to the pixels, in
 //                                       ms, the memory after F8 and the peak of the steps above the base,
-//                                       and the slowest frame of the pauses after the steps)
+//                                       the slowest frame of the pauses after the steps, the most frames
+//                                       of a pause that laid the views out again and the longest time
+//                                       until they rested, in ms; then a step more and a letter typed
+//                                       once its pause's frames have begun: to its pixels, in ms, and
+//                                       whether they were still at work)
 //   app_large_bench --lines-moved-after-pauses SMALL-FILE FILE PLACE
 //                                       (as the letters after pauses, at PLACE as they take it, but each a
 //                                       line more or a line fewer: letters are typed there until one adds
@@ -130,6 +134,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "foundation/utf8.h"
@@ -1237,7 +1242,63 @@ struct ResizeSteps {
     /// The slowest frame of the pauses after the steps, in milliseconds: the work the program does once the
     /// edge rests, which a step made then waits behind.
     double slowest_rest = 0;
+    /// Of those pauses, the most frames that laid the views out again before they rested, and the longest
+    /// time from a pause's start until they did, in milliseconds.
+    int settling_frames = 0;
+    double to_settle = 0;
+    /// A letter typed after a step, once the pause's frames have begun to measure what the step estimated:
+    /// to its pixels, in milliseconds, and whether the views were still measuring when it came (else the
+    /// measuring took one frame, before the letter).
+    double letter_while_settling = 0;
+    bool letter_came_while_settling = false;
 };
+
+/// What the frames of a pause after a step did.
+struct PauseFrames {
+    double slowest = 0;    ///< In milliseconds.
+    int laying_out = 0;    ///< The frames that laid the views out again, measuring or handing on.
+    double to_settle = 0;  ///< From the pause's start to the end of the last of those, in milliseconds.
+};
+
+/// Runs frames for `pause` as the program's loop paces them, as `rest_as_the_loop_does` does, and tells
+/// what they did until the views rested.
+PauseFrames rest_watching_layouts(WholeApp& program, std::chrono::milliseconds pause)
+{
+    constexpr auto kDisplayPeriod = std::chrono::microseconds(16'667);
+    const auto start = BenchClock::now();
+    const auto end = start + pause;
+    PauseFrames frames;
+    for (auto now = start; now < end; now = BenchClock::now()) {
+        const bool laying_out = hands_on_little(program.app());
+        program.run_frames();
+        const auto after = BenchClock::now();
+        frames.slowest =
+            std::max(frames.slowest, std::chrono::duration<double, std::milli>(after - now).count());
+        if (laying_out && !hands_on_little(program.app()))
+            frames.to_settle = std::chrono::duration<double, std::milli>(after - start).count();
+        frames.laying_out += laying_out ? 1 : 0;
+        const int rest = time_to_next_frame(program.app(), now_ticks());
+        const auto wait = rest == 0 ? kDisplayPeriod : std::chrono::microseconds(std::int64_t{rest} * 1000);
+        std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(wait, end - BenchClock::now()));
+    }
+    return frames;
+}
+
+/// Runs frames as the program's loop paces them until one has laid the views out again after a pause, so
+/// that a key then comes while the views measure what a step left, where they take more than a frame.
+void rest_until_measuring(WholeApp& program)
+{
+    constexpr auto kDisplayPeriod = std::chrono::microseconds(16'667);
+    constexpr auto kPatience = std::chrono::seconds(2);
+    for (const auto end = BenchClock::now() + kPatience; BenchClock::now() < end;) {
+        const bool laying_out = hands_on_little(program.app());
+        program.run_frames();
+        if (laying_out)
+            return;
+        std::this_thread::sleep_for(kDisplayPeriod);
+    }
+    throw std::runtime_error("the views did not lay out again after the step");
+}
 
 constexpr int kResizeSteps = 8;
 constexpr int kResizeStepPixels = 8;
@@ -1272,12 +1333,20 @@ ResizeSteps resizes_after_pauses(const std::string& base_document, const std::st
     for (int step = 0; step < kResizeSteps; ++step) {
         width += step < kResizeSteps / 2 ? -kResizeStepPixels : kResizeStepPixels;
         samples.push_back(timed_resize(program, width, height).to_pixels);
-        steps.slowest_rest =
-            std::max(steps.slowest_rest, rest_as_the_loop_does(program, kPauseBetweenLetters));
+        const PauseFrames pause = rest_watching_layouts(program, kPauseBetweenLetters);
+        steps.slowest_rest = std::max(steps.slowest_rest, pause.slowest);
+        steps.settling_frames = std::max(steps.settling_frames, pause.laying_out);
+        steps.to_settle = std::max(steps.to_settle, pause.to_settle);
     }
     steps.median = median(samples);
     steps.slowest = *std::ranges::max_element(samples);
     steps.peak = own_megabytes("VmHWM") - base;
+    // A step more, and a letter typed once its pause's measuring has begun.
+    timed_resize(program, width - kResizeStepPixels, height);
+    rest_until_measuring(program);
+    steps.letter_came_while_settling = hands_on_little(program.app());
+    steps.letter_while_settling = timed_key(program, "x").to_pixels;
+    rest_as_the_loop_does(program, kPauseBetweenLetters);
     return steps;
 }
 
@@ -2425,8 +2494,10 @@ int main(int argc, char** argv)
         return measure_then_print(
             "app_large_bench", [&] { return resizes_after_pauses(argv[2], argv[3], argv[4]); },
             [](const ResizeSteps& steps) {
-                std::printf("%f %f %f %f %f\n", steps.median, steps.slowest, steps.at_rest, steps.peak,
-                            steps.slowest_rest);
+                std::printf("%f %f %f %f %f %d %f %f %s\n", steps.median, steps.slowest, steps.at_rest,
+                            steps.peak, steps.slowest_rest, steps.settling_frames, steps.to_settle,
+                            steps.letter_while_settling,
+                            steps.letter_came_while_settling ? "while-settling" : "after-settling");
             });
     if (argc == 5 && mode == "--lines-moved-after-pauses")
         return measure_then_print(

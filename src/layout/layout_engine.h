@@ -62,6 +62,12 @@ struct LayoutRequest {
     /// at a new width lays out the band and not every chapter of a document of chapters; the result then
     /// says so (`LayoutResult::settles_later`), and a layout that does not ask this measures them.
     bool estimate_holders = false;
+    /// Where not 0, a layout that measures what such layouts estimated lays out about this many blocks below
+    /// the band that hold no others, and steps over the rest of those estimated holders as a layout asking
+    /// for them would, nearest first: the result then still `settles_later`, and the next such layout goes
+    /// on from where this one stopped. So the measuring after a view's width steps falls in frames of a
+    /// bounded cost, and a key pressed meanwhile waits for one of them.
+    std::size_t measure_blocks = 0;
     /// A first look at a document whose height hints know nothing of it yet: the blocks of a long flow below
     /// the viewport are stepped over all at once, at the height of those above them, and get no boxes, so
     /// that the first screen need not wait for them. The result is then `rough`.

@@ -354,7 +354,8 @@ struct LayoutResult {
     bool cells_unsettled = false;
     /// Blocks out of the band were stepped over on estimates that a layout which does not ask for them
     /// (`LayoutRequest::estimate_holders`) measures: the layout serves a view while it changes, and one
-    /// that measures them is to follow once it rests.
+    /// that measures them is to follow once it rests; or one that measured some of them, as many as it
+    /// might (`LayoutRequest::measure_blocks`), left the rest so.
     bool settles_later = false;
     /// The layout gave up, as the program was asked to end, and holds nothing.
     bool stopped = false;

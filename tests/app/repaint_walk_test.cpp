@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "app/views/central_area.h"
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
+#include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "app/windows/window_frame.h"
 #include "app/windows/window_hit_test.h"
@@ -713,6 +715,132 @@ TEST_F(SplitRepaint, TheSplitsChromeShowsAfterEveryStepWhatAWholeRepaintShows)
     in_both_tiles("compared");
     // Else the walk would not have tried the frames that it is to hold to a whole repaint.
     EXPECT_GT(frames_sent_in_part_, 40);
+}
+
+/// Chapters of sections under headings, with lists within lists, quotes and code: a view at a new width
+/// estimates the sections below its band, which it measures once input pauses.
+std::string chapters()
+{
+    std::string text;
+    for (int chapter = 1; chapter <= 120; ++chapter) {
+        const std::string number = std::to_string(chapter);
+        text += "# Chapter " + number + "\n";
+        for (int part = 1; part <= 3; ++part) {
+            text += "\n## On part " + std::to_string(part) + " of chapter " + number +
+                    "\n\nA paragraph of the part, with words enough to wrap once or twice as the window's "
+                    "width steps, and a [link](x" +
+                    number + ".md) among them.\n";
+            text += "\n- an item that says a little\n- another item\n  - an item within it, long enough to "
+                    "wrap at a narrow width of the window\n";
+            text +=
+                "\n> A quoted line of chapter " + number + ", long enough to wrap at one width or another.\n";
+            if (part == 2)
+                text += "\n```c\nint sum = 0;\n```\n";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+/// The glyphs that a layout shows in a stretch of its document, in its order.
+std::vector<PositionedGlyph> glyphs_between(const LayoutResult& layout, double top, double bottom)
+{
+    std::vector<PositionedGlyph> shown;
+    for (const PositionedGlyph& glyph : layout.glyphs)
+        if (glyph.y >= top && glyph.y < bottom)
+            shown.push_back(glyph);
+    return shown;
+}
+
+using SettlingRepaint = RepaintWalk;
+
+/// Steps of the window's width in a long document of chapters, pauses of any length, and letters, arrows and
+/// page keys between them, some of which come while the view measures, a share a frame, what the steps
+/// estimated: after each the screen shows what a whole repaint shows, and once the view rests it shows what
+/// a whole layout of the document at its width shows there.
+TEST_F(SettlingRepaint, StepsPausesAndKeysShowWhatAWholeRepaintShowsAndSettleToAWholeLayout)
+{
+    clock_.emplace();
+    start(dirs.write("chapters.md", chapters()), {});
+    // A few blocks a frame, so that the measuring after a pause takes many frames of a small document.
+    app().blocks_measured_in_a_frame = 60;
+    for (int page = 0; page < 4; ++page)
+        press(SDLK_PAGEDOWN);
+    let_pass(1000);
+    settle();
+    const std::uint32_t seed = walk_seed(86);
+    std::mt19937 random(seed);
+    const auto pick = [&random](int below) {
+        return static_cast<int>(random() % static_cast<unsigned>(below));
+    };
+    int keys_while_measuring = 0;
+    int pauses_left_measuring = 0;
+    const auto measuring = [this] { return pane().layout.settles_later; };
+    const auto key = [&](const std::function<void()>& act) {
+        keys_while_measuring += measuring() ? 1 : 0;
+        act();
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a step of the width",
+         [&] { drag_window_edge((1 + pick(30)) * (pick(2) == 0 ? -1 : 1), pick(5) == 0 ? 1 : 0); }},
+        {"a pause",
+         [&] {
+             let_pass(static_cast<Ticks>(pick(401)));
+             pauses_left_measuring += measuring() ? 1 : 0;
+         }},
+        {"a pause and a letter in its measuring",
+         [&] {
+             let_pass(static_cast<Ticks>(120 + pick(100)));
+             key([&] { type(std::string(1, static_cast<char>('a' + pick(26)))); });
+         }},
+        {"a letter", [&] { key([&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }); }},
+        {"Enter or Backspace", [&] { key([&] { press(pick(2) == 0 ? SDLK_RETURN : SDLK_BACKSPACE); }); }},
+        {"an arrow",
+         [&] {
+             const SDL_Keycode arrows[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN};
+             key([&] { press(arrows[pick(4)]); });
+         }},
+        {"Page Down or Page Up", [&] { key([&] { press(pick(3) == 0 ? SDLK_PAGEUP : SDLK_PAGEDOWN); }); }},
+    };
+    // The frame of the whole repaint is to show the state that the frames before left, without a share of
+    // the measuring of its own, as if input had just come.
+    const auto compare_as_left = [&](int number, const char* name) {
+        app().last_event = now_ticks();
+        compare(seed, number, name);
+    };
+    for (int number = 1; number <= 60 && !HasFatalFailure(); ++number) {
+        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        act();
+        settle();
+        compare_as_left(number, name);
+    }
+    // Else the walk would not have tried keys and pauses among the shares of the measuring.
+    EXPECT_GT(keys_while_measuring, 3);
+    EXPECT_GT(pauses_left_measuring, 2);
+    for (int pause = 0; pause < 100 && (measuring() || pane().lays_out_again); ++pause)
+        let_pass(500);
+    ASSERT_FALSE(measuring());
+    settle();
+    compare_as_left(0, "at rest");
+    // At rest the view shows what a layout of the whole document at its width shows where it stands.
+    Pane& view = pane();
+    const double top = view.scroll_y;
+    const double bottom = top + static_cast<double>(view.view_h);
+    const double height = view.layout.height;
+    const std::vector<PositionedGlyph> shown = glyphs_between(view.layout, top, bottom);
+    force_full_pane_layout(app(), view);
+    EXPECT_NEAR(view.layout.height, height, 0.05);
+    const std::vector<PositionedGlyph> whole = glyphs_between(view.layout, top - 0.05, bottom + 0.05);
+    ASSERT_FALSE(shown.empty());
+    ASSERT_EQ(shown.size(), whole.size());
+    for (std::size_t each = 0; each < shown.size(); ++each) {
+        const PositionedGlyph& a = shown[each];
+        const PositionedGlyph& b = whole[each];
+        ASSERT_EQ(std::tie(a.code_point, a.node, a.span, a.offset, a.x),
+                  std::tie(b.code_point, b.node, b.span, b.offset, b.x))
+            << each;
+        ASSERT_NEAR(a.y, b.y, 0.05) << each;
+    }
 }
 
 }  // namespace

@@ -112,6 +112,19 @@ protected:
         engine.recycle(std::exchange(view.layout, engine.layout(doc, request)));
     }
 
+    /// A word typed in the paragraph at the view's top, and the view laid out again.
+    void type_at_top(View& view, std::uint32_t number)
+    {
+        const std::vector<std::uint32_t> seen =
+            glyphs_in_band(view.layout, {view.top, view.top + kViewHeight});
+        ASSERT_FALSE(seen.empty());
+        const NodeId typed_in = view.layout.glyphs[seen.front()].node;
+        if (!doc.get(typed_in).spans.empty()) {
+            doc.edit(typed_in).spans.back().text += " more";
+            lay_out_view(view, number);
+        }
+    }
+
     /// How many lines a layout broke: those set in glyphs, told by their blocks and baselines, and those
     /// whose starts it noted out of the band.
     static std::size_t lines_broken(const LayoutResult& layout)
@@ -164,14 +177,35 @@ protected:
         }
     }
 
-    /// Lays the view out as it is once input pauses, measuring what its layouts while it changed estimated,
-    /// and checks that it then lays out as the whole does, and so do the layouts after that one.
-    void expect_settled(View& view, std::uint32_t number)
+    /// Lays the view out as it is once input pauses, measuring what its layouts while it changed estimated a
+    /// share at a time, with a letter typed in sight now and then between the shares, as a view's layouts
+    /// meanwhile estimate; checks that each share shows what the whole shows and breaks few of its lines,
+    /// and that once the last says that nothing is left to settle, the view's layouts lay out as the whole
+    /// does.
+    void expect_settled(View& view, std::uint32_t number, std::mt19937& random)
     {
-        request.estimate_holders = false;
-        lay_out_view(view, number);
+        constexpr std::size_t kBlocksAtOnce = 150;
+        constexpr int kMostShares = 200;
+        int shares = 0;
+        for (bool settling = true; settling && shares < kMostShares; ++shares) {
+            request.estimate_holders = false;
+            request.measure_blocks = kBlocksAtOnce;
+            lay_out_view(view, number);
+            request.estimate_holders = true;
+            request.measure_blocks = 0;
+            settling = view.layout.settles_later;
+            const std::size_t lines = lines_broken(view.layout);
+            if (random() % 3 == 0)
+                type_at_top(view, number);
+            const LayoutResult whole = whole_at(view.width);
+            EXPECT_LT(lines, lines_broken(whole) / 4) << "share " << shares;
+            expect_shown_as_in(view, whole);
+            if (HasFatalFailure())
+                return;
+        }
+        // Else the shares would not have been tried.
+        EXPECT_GT(shares, 3);
         EXPECT_FALSE(view.layout.settles_later);
-        request.estimate_holders = true;
         const LayoutResult whole = whole_at(view.width);
         for (const double top : {view.top, 0.0, view.layout.height / 3, view.layout.height - kViewHeight}) {
             view.top = top;
@@ -218,24 +252,15 @@ TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
                 // not.
                 EXPECT_LT(lines_broken(view.layout), whole_lines / 4) << "step " << step;
                 EXPECT_TRUE(view.layout.settles_later);
-                if (step % 4 == 3) {
-                    // A letter in the paragraph at the view's top.
-                    const std::vector<std::uint32_t> seen =
-                        glyphs_in_band(view.layout, {view.top, view.top + kViewHeight});
-                    ASSERT_FALSE(seen.empty());
-                    const NodeId typed_in = view.layout.glyphs[seen.front()].node;
-                    if (!doc.get(typed_in).spans.empty()) {
-                        doc.edit(typed_in).spans.back().text += " more";
-                        lay_out_view(view, static_cast<std::uint32_t>(number));
-                    }
-                }
+                if (step % 4 == 3)
+                    type_at_top(view, static_cast<std::uint32_t>(number));
                 expect_shown_as_in(view, whole_at(view.width));
                 if (HasFatalFailure())
                     return;
             }
         }
         for (std::size_t number = 0; number < views.size(); ++number) {
-            expect_settled(views[number], static_cast<std::uint32_t>(number));
+            expect_settled(views[number], static_cast<std::uint32_t>(number), random);
             if (HasFatalFailure())
                 return;
         }

@@ -437,6 +437,13 @@ bool input_waits()
            SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_MOUSE_BUTTON_DOWN, SDL_EVENT_MOUSE_WHEEL) > 0;
 }
 
+bool resize_waits()
+{
+    SDL_PumpEvents();
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_EVENT_WINDOW_RESIZED,
+                          SDL_EVENT_WINDOW_PIXEL_SIZE_CHANGED) > 0;
+}
+
 bool showing_waits()
 {
     SDL_PumpEvents();
@@ -459,7 +466,9 @@ void run_frame(App& app)
     // Input that waits goes first: its layouts leave out no more than the band's rows need.
     if (!input_waits())
         settle_rows_left_out(app);
-    if (now_ticks() - app.last_event >= kPauseBeforeHandingOnMs && !input_waits()) {
+    // Nor is a share of the measuring after a pause done before a new size of the window that waits, which
+    // lays the views out anew: the step would wait for it.
+    if (now_ticks() - app.last_event >= kPauseBeforeHandingOnMs && !input_waits() && !resize_waits()) {
         if (lay_out_again_to_hand_on(app))
             app.free_pages_kept = true;
         fit_context_room(app);

@@ -14,6 +14,10 @@ void run_frame(App& app);
 /// what the window system has sent.
 bool input_waits();
 
+/// Whether a new size of the window waits to be taken, which lays the views out anew. Takes in what the
+/// window system has sent.
+bool resize_waits();
+
 /// Whether the window system has shown the window, or asked for its pixels again, since the last frame
 /// took its events. Takes in what the window system has sent.
 bool showing_waits();

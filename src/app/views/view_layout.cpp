@@ -147,6 +147,8 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     // While the view changes, as its width steps, it lays out the band alone; once input pauses, all that it
     // estimated so is measured.
     request.estimate_holders = !pane.paged_live && !pane.settles_estimates;
+    if (pane.settles_estimates)
+        request.measure_blocks = app.blocks_measured_in_a_frame;
     request.held_row = std::move(held);
     const bool settles = std::exchange(pane.settles_rows, false);
     request.band_rows_first = !settles;
@@ -491,31 +493,42 @@ bool lay_out_again_to_hand_on(App& app)
     if (!hands_on_little(app))
         return false;
     // Only the views that hand on little are laid out again: the others' layouts, as those beside a split in
-    // pages are, already hand on all they hold, and would be made again alike.
+    // pages are, already hand on all they hold, and would be made again alike. Of those whose layouts
+    // estimated what they would measure at rest, one a frame measures a share of it, so that a key pressed
+    // meanwhile waits for no more than that share.
     std::vector<int> views;
-    for (int view : live_views(app))
-        if (app.panes[view].lays_out_again)
-            views.push_back(view);
+    bool settling = false;
+    for (int view : live_views(app)) {
+        const Pane& pane = app.panes[view];
+        if (!pane.lays_out_again || (pane.layout.settles_later && std::exchange(settling, true)))
+            continue;
+        views.push_back(view);
+    }
     // Twice, as a view's layouts take turns in two rooms: the first steps over what the one before measured,
     // a run at a time, and the second takes that over and leaves the first's room, as large as a layout of
-    // the view now fills, for the letter's layout to write in.
-    // A view whose layout estimated what it would measure at rest measures it now, keeping the text at its
-    // top where it stands.
-    for (int turn = 0; turn < 2; ++turn)
-        for (int view : views) {
-            Pane& pane = app.panes[view];
-            pane.settles_estimates = true;
-            if (turn == 0 && pane.layout.settles_later)
-                keep_view(app, pane);
-            layout_in_place(app, pane);
-            pane.settles_estimates = false;
-        }
-    // The layouts just made hand on what the next can take over, though the first of them stepped over runs
-    // one at a time: the layout it took over from held none. Room that they leave mostly empty, as the
-    // first look's, is given back now, not at the next key.
+    // the view now fills, for the letter's layout to write in. A view that measures what it estimated keeps
+    // the text at its top where it stands, and has its second turn once it has measured all of it.
+    std::vector<int> handed_on;
     for (int view : views) {
-        app.panes[view].lays_out_again = false;
-        app.layout.fit_room_for_boxes(app.panes[view].layout);
+        Pane& pane = app.panes[view];
+        if (pane.layout.settles_later)
+            keep_view(app, pane);
+        pane.settles_estimates = true;
+        layout_in_place(app, pane);
+        pane.settles_estimates = false;
+        if (!pane.layout.settles_later)
+            handed_on.push_back(view);
+    }
+    for (int view : handed_on) {
+        Pane& pane = app.panes[view];
+        pane.settles_estimates = true;
+        layout_in_place(app, pane);
+        pane.settles_estimates = false;
+        // The layouts just made hand on what the next can take over, though the first of them stepped over
+        // runs one at a time: the layout it took over from held none. Room that they leave mostly empty, as
+        // the first look's, is given back now, not at the next key.
+        pane.lays_out_again = false;
+        app.layout.fit_room_for_boxes(pane.layout);
     }
     refresh_diff(app);
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_set>
@@ -16,6 +17,10 @@
 #include "editing/diff_marks.h"
 
 namespace quorvel::app {
+
+/// How many blocks below a view's band a frame lays out, once input pauses, to measure what the view's
+/// layouts estimated while it changed: of ordinary prose, a few milliseconds' worth.
+inline constexpr std::size_t kBlocksMeasuredInAFrame = 4'000;
 
 /// How the split pane follows the main one.
 enum class TileMode : std::uint8_t { Independent, Trail };
@@ -35,6 +40,8 @@ struct ViewsState {
     bool relayout = true;          ///< The views must be laid out again before they are drawn.
     bool caret_into_view = false;  ///< And then the focused one scrolled to its caret.
     bool structure_highlight = false;
+    /// Those blocks a frame, which a test may make fewer.
+    std::size_t blocks_measured_in_a_frame = kBlocksMeasuredInAFrame;
 
     float chrome_top_h = 0;  ///< The height of the chrome above the views, in the last frame.
 };

@@ -179,7 +179,7 @@ std::optional<Estimates::Estimate> estimate_of(const Pass& pass, const HeightHin
                                                Column column, double y)
 {
     const Scope& scope = pass.scope;
-    if (!pass.request.estimate_unmeasured || !pass.request.estimate_holders || !hint.measured() ||
+    if (!pass.request.estimate_unmeasured || !pass.estimates_holders() || !hint.measured() ||
         node.children.empty() || scope.table_depth > 0 || scope.in_figure || scope.in_margin ||
         scope.container)
         return std::nullopt;
@@ -215,6 +215,8 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
         return step_over(pass, id, *estimate, column, y);
     }
 
+    if (pass.request.measure_blocks > 0 && node.children.empty() && pass.below_band(y))
+        ++pass.blocks_measured;
     const LayoutBoxes& boxes = pass.out->boxes;
     const std::size_t first_box = boxes.size();
     const std::size_t unsettled = pass.unsettled;

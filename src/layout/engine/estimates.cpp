@@ -78,7 +78,7 @@ void Estimates::learn(const Pass& pass, NodeView node, float width, const Estima
     // Only a pass that may step over a block that holds others on an estimate learns from one, for its
     // lines are all the text inside it: the block that holds the band, such as a long thread's, would be
     // read whole at every letter.
-    if (!node.children.empty() && !pass.request.estimate_holders)
+    if (!node.children.empty() && !pass.may_estimate_holders())
         return;
     const std::size_t found = find(node, width);
     if (found < models_.size() && models_[found].learnt >= kMostLearnt)
@@ -136,7 +136,7 @@ bool estimable(const Pass& pass, NodeView node, double y)
     if (node.children.empty())
         return true;
     const LayoutViewport band = pass.band();
-    if (!pass.request.estimate_holders || !band.limited() || y <= band.band_bottom())
+    if (!pass.estimates_holders() || !band.limited() || y <= band.band_bottom())
         return false;
     // On the way to the block that a view is narrowed to, a section lays out that path alone.
     if (pass.request.cut != kNoNode && !pass.scope.in_cut)

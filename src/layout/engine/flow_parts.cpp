@@ -128,7 +128,7 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     // One that holds estimates which only a layout asking for them makes gives way to one that measures, and
     // above the band to the blocks laid out, as the text in view stands on them.
     if (part.settles_later &&
-        (!pass.request.estimate_holders || !pass.band().limited() || y <= pass.band().band_bottom()))
+        (!pass.estimates_holders() || !pass.band().limited() || y <= pass.band().band_bottom()))
         return false;
     if (!same_flow || here.document == 0 || part.end > ids.size() || part.x != static_cast<float>(column.x) ||
         part.width != kept_width(column) || part.plain_lines != pass.doc.plain_lines ||

@@ -29,13 +29,6 @@ bool measured_at(const HeightHints& hints, NodeId id, float width)
     return hint && hint->measured() && hint->width == width;
 }
 
-/// Whether a block from `y` lies below the band.
-bool below_band(const Pass& pass, double y)
-{
-    const LayoutViewport band = pass.band();
-    return band.limited() && y > band.band_bottom();
-}
-
 /// The most blocks that a run holds.
 constexpr std::size_t kLongestRun = 128;
 
@@ -67,7 +60,7 @@ bool run_fits(const Pass& pass, HeightHints::KeptRun& kept, NodeId parent, std::
         return false;
     // Estimates give way once their blocks have been laid out, though no run could be kept of them, and
     // those that only a layout asking for them makes, to one that measures.
-    if (run.settles_later && !pass.request.estimate_holders)
+    if (run.settles_later && !pass.estimates_holders())
         return false;
     if (!run.estimated.empty() && measured_at(*pass.request.height_hints, ids[begin], run.width))
         return false;
@@ -156,7 +149,7 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
     const double bottom = run_bottom(run, top);
     // Most runs lie far out of the band, and the few that reach into it are laid out block by block; so are
     // those of estimates of blocks that hold others above it, as the text in view stands on them.
-    if (pass.in_band(top, bottom) || (run.settles_later && !below_band(pass, top)))
+    if (pass.in_band(top, bottom) || (run.settles_later && !pass.below_band(top)))
         return std::nullopt;
     note_holders(out.stepped_over, run);
     out.partial = true;
@@ -254,8 +247,7 @@ std::optional<double> step_over_estimated(Pass& pass, std::span<const NodeId> id
         // stands for. One that holds none is estimated only where it was never measured.
         const bool measured_elsewhere = measured(hints, id);
         const NodeView node = pass.doc.get(id);
-        if (node.children.empty() ? measured_elsewhere
-                                  : !(measured_elsewhere && pass.request.estimate_holders))
+        if (node.children.empty() ? measured_elsewhere : !(measured_elsewhere && pass.estimates_holders()))
             return std::nullopt;
         const std::optional<Estimates::Estimate> estimate = pass.estimates.estimate(pass, node, column, next);
         if (!estimate)

@@ -288,6 +288,19 @@ struct Pass {
     /// How many runs, or parts of them, of estimates that only a layout asking for them makes it stepped
     /// over, so that a part that holds any says so.
     std::uint32_t settling_steps = 0;
+    /// The blocks below the band that hold no others and that the pass laid out, where the request bounds
+    /// them (`LayoutRequest::measure_blocks`).
+    std::size_t blocks_measured = 0;
+
+    /// Whether blocks out of the band that hold others and were measured at another width are stepped over
+    /// on estimates: as the request asks, or once a layout that measures them has measured all it may.
+    bool estimates_holders() const
+    {
+        return request.estimate_holders ||
+               (request.measure_blocks > 0 && blocks_measured >= request.measure_blocks);
+    }
+    /// Whether the pass may step over such blocks on estimates at all, and so learns from them.
+    bool may_estimate_holders() const { return request.estimate_holders || request.measure_blocks > 0; }
 
     double em() const { return static_cast<double>(fonts.body_size()); }
     double scaled(double pixels) const { return pixels * settings.ui_scale; }
@@ -323,6 +336,13 @@ struct Pass {
     {
         const LayoutViewport viewport = band();
         return !viewport.limited() || (bottom >= viewport.band_top() && top <= viewport.band_bottom());
+    }
+
+    /// Whether a block from `y` lies below the band.
+    bool below_band(double y) const
+    {
+        const LayoutViewport viewport = band();
+        return viewport.limited() && y > viewport.band_bottom();
     }
 
     /// Records the box of a block, and answers its bottom.
