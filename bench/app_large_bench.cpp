@@ -42,7 +42,9 @@
 //                                       of a pause that laid the views out again and the longest time
 //                                       until they rested, in ms; then a step more and a letter typed
 //                                       once its pause's frames have begun: to its pixels, in ms, and
-//                                       whether they were still at work)
+//                                       whether they were still at work; and of a rest of 3 s after it,
+//                                       the frames that laid the views out, the time until they rested and
+//                                       the slowest frame, in ms)
 //   app_large_bench --lines-moved-after-pauses SMALL-FILE FILE PLACE
 //                                       (as the letters after pauses, at PLACE as they take it, but each a
 //                                       line more or a line fewer: letters are typed there until one adds
@@ -1251,12 +1253,17 @@ struct ResizeSteps {
     /// measuring took one frame, before the letter).
     double letter_while_settling = 0;
     bool letter_came_while_settling = false;
+    /// Of the long rest after that letter: the frames that laid the views out again, the time until they
+    /// rested (0 where they did not within it) and the slowest frame, in milliseconds.
+    int rest_frames = 0;
+    double rest_to_settle = 0;
+    double rest_slowest = 0;
 };
 
 /// What the frames of a pause after a step did.
 struct PauseFrames {
     double slowest = 0;    ///< In milliseconds.
-    int laying_out = 0;    ///< The frames that laid the views out again, measuring or handing on.
+    int laying_out = 0;    ///< The frames that laid out again views that had work left after a pause.
     double to_settle = 0;  ///< From the pause's start to the end of the last of those, in milliseconds.
 };
 
@@ -1268,15 +1275,20 @@ PauseFrames rest_watching_layouts(WholeApp& program, std::chrono::milliseconds p
     const auto start = BenchClock::now();
     const auto end = start + pause;
     PauseFrames frames;
+    const auto generations = [&program] {
+        const App& app = program.app();
+        return app.panes[kMainView].layout.generation + app.panes[kSplitView].layout.generation;
+    };
     for (auto now = start; now < end; now = BenchClock::now()) {
-        const bool laying_out = hands_on_little(program.app());
+        const bool waiting = hands_on_little(program.app());
+        const std::uint64_t before = generations();
         program.run_frames();
         const auto after = BenchClock::now();
         frames.slowest =
             std::max(frames.slowest, std::chrono::duration<double, std::milli>(after - now).count());
-        if (laying_out && !hands_on_little(program.app()))
+        if (waiting && !hands_on_little(program.app()))
             frames.to_settle = std::chrono::duration<double, std::milli>(after - start).count();
-        frames.laying_out += laying_out ? 1 : 0;
+        frames.laying_out += waiting && generations() != before ? 1 : 0;
         const int rest = time_to_next_frame(program.app(), now_ticks());
         const auto wait = rest == 0 ? kDisplayPeriod : std::chrono::microseconds(std::int64_t{rest} * 1000);
         std::this_thread::sleep_for(std::min<std::chrono::nanoseconds>(wait, end - BenchClock::now()));
@@ -1346,7 +1358,12 @@ ResizeSteps resizes_after_pauses(const std::string& base_document, const std::st
     rest_until_measuring(program);
     steps.letter_came_while_settling = hands_on_little(program.app());
     steps.letter_while_settling = timed_key(program, "x").to_pixels;
-    rest_as_the_loop_does(program, kPauseBetweenLetters);
+    // And then a rest long enough for all of the measuring.
+    constexpr auto kLongRest = std::chrono::seconds(3);
+    const PauseFrames rest = rest_watching_layouts(program, kLongRest);
+    steps.rest_frames = rest.laying_out;
+    steps.rest_to_settle = rest.to_settle;
+    steps.rest_slowest = rest.slowest;
     return steps;
 }
 
@@ -2494,10 +2511,11 @@ int main(int argc, char** argv)
         return measure_then_print(
             "app_large_bench", [&] { return resizes_after_pauses(argv[2], argv[3], argv[4]); },
             [](const ResizeSteps& steps) {
-                std::printf("%f %f %f %f %f %d %f %f %s\n", steps.median, steps.slowest, steps.at_rest,
-                            steps.peak, steps.slowest_rest, steps.settling_frames, steps.to_settle,
-                            steps.letter_while_settling,
-                            steps.letter_came_while_settling ? "while-settling" : "after-settling");
+                std::printf("%f %f %f %f %f %d %f %f %s %d %f %f\n", steps.median, steps.slowest,
+                            steps.at_rest, steps.peak, steps.slowest_rest, steps.settling_frames,
+                            steps.to_settle, steps.letter_while_settling,
+                            steps.letter_came_while_settling ? "while-settling" : "after-settling",
+                            steps.rest_frames, steps.rest_to_settle, steps.rest_slowest);
             });
     if (argc == 5 && mode == "--lines-moved-after-pauses")
         return measure_then_print(

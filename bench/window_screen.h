@@ -76,6 +76,24 @@ public:
         return seen;
     }
 
+    /// As `await_change`, for a change within `area` of the screen: drawings elsewhere alone, as of a
+    /// scrollbar whose thumb moves meanwhile, are passed over.
+    std::optional<WindowClock::time_point> await_change_within(XRectangle area,
+                                                               std::chrono::milliseconds patience)
+    {
+        const std::vector<std::uint32_t> before = pixels(area.x, area.y, area.width, area.height);
+        const auto deadline = WindowClock::now() + patience;
+        for (auto now = WindowClock::now(); now < deadline; now = WindowClock::now()) {
+            const std::optional<WindowClock::time_point> seen =
+                await_change(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+            if (!seen)
+                return std::nullopt;
+            if (pixels(area.x, area.y, area.width, area.height) != before)
+                return seen;
+        }
+        return std::nullopt;
+    }
+
     /// The first change, as `await_change` tells it, and the last drawing after it that left the screen
     /// other than it was before the key: the moment the whole change is shown. A program that draws a page
     /// in pieces shows its first long before its last. The drawings that follow the first are only noted
