@@ -147,7 +147,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     // While the view changes, as its width steps, it lays out the band alone; once input pauses, all that it
     // estimated so is measured.
     request.estimate_holders = !pane.paged_live && !pane.settles_estimates;
-    if (pane.settles_estimates)
+    if (request.estimate_unmeasured && pane.settles_estimates)
         request.measure_blocks = app.blocks_measured_in_a_frame;
     request.held_row = std::move(held);
     const bool settles = std::exchange(pane.settles_rows, false);
