@@ -13,6 +13,7 @@
 #include "large_inputs.h"
 #include "layout/glyph_geometry.h"
 #include "layout/layout_engine.h"
+#include "layout/page_chrome.h"
 #include "layout/paginator.h"
 #include "layout/row_tops.h"
 #include "markup/markup.h"
@@ -267,6 +268,30 @@ void place_window_of_three_spreads(benchmark::State& state)
     state.counters["glyphs"] = static_cast<double>(whole.glyphs.size());
 }
 
+/// The page kinds of 100,000 small tables brought up to date after one edit: a letter in a cell of the
+/// middle table (0), or a paragraph put in among the tables and taken out again by turns (1), after which
+/// every table is summed again.
+void tally_after_edit_among_small_tables(benchmark::State& state)
+{
+    Document doc = parse_markup(app::small_tables(100'000));
+    PageKindTally tally;
+    benchmark::DoNotOptimize(tally.count(doc));
+    const NodeId middle = doc.get(doc.root).children[doc.get(doc.root).children.size() / 2];
+    const NodeId cell = doc.get(doc.get(middle).children.front()).children.front();
+    const NodeId paragraph = doc.create(NodeKind::Paragraph);
+    bool in = false;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            doc.append_text(cell, "x");
+        } else if (std::exchange(in, !in)) {
+            doc.detach(paragraph);
+        } else {
+            doc.insert_child(doc.root, doc.get(doc.root).children.size() / 2, paragraph);
+        }
+        benchmark::DoNotOptimize(tally.count(doc));
+    }
+}
+
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
@@ -292,6 +317,11 @@ BENCHMARK(letter_at_start_of_word_in_cell)
     ->Arg(20'000'000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(resum_row_tops)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(tally_after_edit_among_small_tables)
+    ->ArgName("edit")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace quorvel

@@ -22,10 +22,12 @@ namespace quorvel {
 /// `add` must give the same when the sums of a run of children are first added into an empty sum, and
 /// that into the parent's.
 ///
-/// A sum is kept for each node that holds others; a node that holds none sums to its own count, which is
-/// read again where it is needed, unless the rule says, by `Rule::slow_to_recount(own)` where it has one,
-/// that such a count reads too much to be made again for every edit beside it. The tally holds a `Rule` of
-/// its own, so that a rule may keep what it counted last and count a node again from there.
+/// A sum is kept only for a node whose subtree is not small: one that adding up afresh reads more than
+/// `kSmallSubtree` nodes (a node with a kept sum read as one), or whose children are summed in runs. Any
+/// other node, such as a cell, a row or a whole small table among a hundred thousand, is summed afresh from
+/// its few nodes where its sum is needed, unless the rule says, by `Rule::slow_to_recount(own)` where it
+/// has one, that its own count reads too much to be made again for every edit beside it. The tally holds a
+/// `Rule` of its own, so that a rule may keep what it counted last and count a node again from there.
 template <typename Rule>
 class SubtreeTally {
 public:
@@ -44,8 +46,14 @@ public:
     Sum of(const Document& doc, NodeId id) const
     {
         const std::optional<NodeView> node = id <= counted_nodes_ ? node_of(doc, id) : std::nullopt;
-        return node ? sum_of(*node) : Sum{};
+        return node ? sum_of(doc, *node) : Sum{};
     }
+
+    /// Whether a sum is kept for the node, rather than made afresh from its subtree when it is asked for.
+    bool keeps(NodeId id) const { return id != kNoNode && sums_.find(id - 1) != nullptr; }
+
+    /// A node whose subtree adds up afresh from at most this many nodes keeps no sum.
+    static constexpr std::uint32_t kSmallSubtree = 16;
 
 private:
     /// The sums of runs of the children of a node that has very many, such as the top of a long document,
@@ -70,12 +78,26 @@ private:
         return std::max(kShortestRun, static_cast<std::size_t>(std::sqrt(static_cast<double>(children))));
     }
 
+    /// How many nodes adding up a subtree afresh reads, stopping at nodes with kept sums; past
+    /// `kSmallSubtree` it stays at `kManyReads`, as it does for a node reached twice, round a loop or from a
+    /// second parent, whose sum is then always kept.
+    static constexpr std::uint32_t kManyReads = kSmallSubtree + 1;
+    static std::uint32_t more_reads(std::uint32_t reads, std::uint32_t more)
+    {
+        return std::min(kManyReads, reads + more);
+    }
+
     /// A node being summed: all its children in turn, or, when its runs still hold, only its marked ones.
     struct Open {
         NodeId id;
         std::size_t next_child = 0;
         Sum sum;
         std::vector<std::uint32_t> marked_slots;  ///< In order; summing by runs when not empty.
+        std::uint32_t reads = 1;                  ///< What adding it up afresh would read.
+        bool slow_own = false;                    ///< Whether its own count reads too much to be made again.
+        /// The runs of a node of very many children that is summed child by child, into which each child's
+        /// sum is added as it is done, rather than every child being summed again for them.
+        Runs* gathering = nullptr;
     };
 
     void restart();
@@ -86,13 +108,17 @@ private:
     void find_marked_slots(const Document& doc);
     std::size_t slot_of(const Runs& runs, NodeIdsView children, std::size_t index) const;
     Open open_node(const Document& doc, NodeId id);
+    void gather_runs(const Document& doc, NodeView node, Open& open);
     void finish_node(const Document& doc, Open& done);
     void sum_runs(const Document& doc, NodeView node, Open& done);
     void settle(const Document& doc);
-    static bool kept(NodeView node, const Sum& own);
+    static bool slow(const Sum& own);
+    static bool kept(NodeView node, const Open& done);
     static std::optional<NodeView> node_of(const Document& doc, NodeId id);
-    Sum sum_of(NodeView node) const;
-    void keep(NodeView node, const Sum& sum);
+    Sum sum_of(const Document& doc, NodeView node) const;
+    Sum summed_afresh(const Document& doc, NodeView node, std::uint32_t& reads) const;
+    void add_child(Open& parent, NodeView node, std::size_t slot, Sum sum, std::uint32_t reads) const;
+    void keep(NodeView node, const Open& done);
 
     /// The kept sums of nodes' subtrees, by node id - 1. They hold for every node but those that changed
     /// since the last count, which `seen_` tells, and those in `unsettled_`.
@@ -140,7 +166,7 @@ const typename SubtreeTally<Rule>::Sum& SubtreeTally<Rule>::count(const Document
         }
         counted_ = doc.stamp();
         root_ = doc.root;
-        total_ = sum_of(doc.get(doc.root));
+        total_ = sum_of(doc, doc.get(doc.root));
     }
     return total_;
 }
@@ -165,44 +191,50 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
     doc.nodes.catch_up(seen_, [](std::size_t) {});
     // Here a mark says that the walk has not reached the node yet.
     marked_.assign(marked_.size(), true);
-    struct Summing {
-        NodeView node;
-        std::size_t next_child;
-        Sum sum;
-    };
-    std::vector<Summing> open;
+    std::vector<Open> open;
     const auto enter = [&](NodeView node) {
         marked_[node.id - 1] = false;
-        open.push_back({node, 0, rule_.own(node)});
+        Open entered{node.id, 0, rule_.own(node), {}};
+        entered.slow_own = slow(entered.sum);
+        if (node.children.size() > kManyChildren)
+            gather_runs(doc, node, entered);
+        open.push_back(std::move(entered));
     };
     enter(doc.get(doc.root));
     while (!open.empty()) {
-        Summing& top = open.back();
-        const NodeView node = top.node;
+        Open& top = open.back();
+        const NodeView node = doc.get(top.id);
         if (top.next_child < node.children.size()) {
-            const std::optional<NodeView> child = node_of(doc, node.children[top.next_child++]);
+            const std::size_t slot = top.next_child++;
+            const std::optional<NodeView> child = node_of(doc, node.children[slot]);
             if (!child)
                 continue;
-            // A node reached again, round a loop or from a second parent, adds what it holds so far.
-            if (marked_[child->id - 1])
+            // A node reached again, round a loop or from a second parent, adds what it holds so far, and
+            // its parent keeps its sum, as adding it up afresh would not end or would count twice.
+            if (marked_[child->id - 1]) {
                 enter(*child);
-            else
-                Rule::add(top.sum, node, sum_of(*child));
+            } else {
+                const Sum* held = sums_.find(child->id - 1);
+                const bool still_open =
+                    !held && std::ranges::any_of(open, [&](const Open& on) { return on.id == child->id; });
+                std::uint32_t reads = 0;
+                Sum sum = held ? *held : still_open ? rule_.own(*child) : summed_afresh(doc, *child, reads);
+                add_child(open.back(), node, slot, std::move(sum), kManyReads);
+            }
             continue;
         }
-        if (node.children.size() > kManyChildren) {
-            Open done{node.id, 0, std::move(top.sum), {}};
-            sum_runs(doc, node, done);
-            top.sum = std::move(done.sum);
-        }
+        if (node.children.size() > kManyChildren)
+            sum_runs(doc, node, top);
         // Where a reader made the nodes, their ids rise in the order that they are done here but for those
         // holding others, so most sums kept are added after the last.
-        if (kept(node, top.sum))
+        const bool keeps_sum = kept(node, top);
+        if (keeps_sum)
             sums_.insert(node.id - 1) = top.sum;
-        Sum sum = std::move(top.sum);
+        Open done = std::move(top);
         open.pop_back();
         if (!open.empty())
-            Rule::add(open.back().sum, open.back().node, sum);
+            add_child(open.back(), doc.get(open.back().id), open.back().next_child - 1, std::move(done.sum),
+                      keeps_sum ? 1 : done.reads);
     }
     for (std::size_t index = 0; index < marked_.size(); ++index) {
         if (!marked_[index])
@@ -264,10 +296,14 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
             const std::optional<NodeView> child = node_of(doc, node.children[slot]);
             if (!child)
                 continue;
-            if (marked_[child->id - 1])
+            if (marked_[child->id - 1]) {
                 open.push_back(open_node(doc, child->id));
-            else if (!by_runs)
-                Rule::add(top.sum, node, sum_of(*child));
+            } else if (!by_runs) {
+                std::uint32_t reads = 0;
+                const Sum* held = sums_.find(child->id - 1);
+                Sum sum = held ? *held : summed_afresh(doc, *child, reads);
+                add_child(top, node, slot, std::move(sum), held ? 1 : reads);
+            }
             continue;
         }
         Open done = std::move(top);
@@ -275,7 +311,8 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
         finish_node(doc, done);
         // A parent summed by runs adds its children up when it is done.
         if (!open.empty() && open.back().marked_slots.empty())
-            Rule::add(open.back().sum, doc.get(open.back().id), done.sum);
+            add_child(open.back(), doc.get(open.back().id), open.back().next_child - 1, std::move(done.sum),
+                      keeps(done.id) ? 1 : done.reads);
     }
     marked_slots_.clear();
 }
@@ -291,7 +328,7 @@ void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
         const auto runs = doc.has(parent) ? runs_.find(parent - 1) : runs_.end();
         if (runs == runs_.end() || runs->second.stamp != doc.stamp(parent))
             continue;
-        const NodeIdsView children = doc.get(parent).children;
+        NodeIdsView children = doc.get(parent).children;
         const std::size_t slot = slot_of(runs->second, children, index);
         if (slot < children.size() && children[slot] == static_cast<NodeId>(index + 1)) {
             marked_slots_[parent - 1].push_back(static_cast<std::uint32_t>(slot));
@@ -318,10 +355,27 @@ template <typename Rule>
 typename SubtreeTally<Rule>::Open SubtreeTally<Rule>::open_node(const Document& doc, NodeId id)
 {
     marked_[id - 1] = false;
-    Open node{id, 0, rule_.own(doc.get(id)), {}};
+    const NodeView opened = doc.get(id);
+    Open node{id, 0, rule_.own(opened), {}};
+    node.slow_own = slow(node.sum);
     if (const auto slots = marked_slots_.find(id - 1); slots != marked_slots_.end())
         node.marked_slots = std::move(slots->second);
+    else if (opened.children.size() > kManyChildren)
+        gather_runs(doc, opened, node);
     return node;
+}
+
+/// Makes the runs of a node of very many children afresh, empty, for its children's sums to be added into
+/// as they are done. An element of `runs_` stays where it is while others come and go.
+template <typename Rule>
+void SubtreeTally<Rule>::gather_runs(const Document& doc, NodeView node, Open& open)
+{
+    Runs& runs = runs_[node.id - 1];
+    runs.stamp = doc.stamp(node.id);
+    runs.length = run_length(node.children.size());
+    runs.sums.assign((node.children.size() + runs.length - 1) / runs.length, Sum{});
+    runs.ascending = std::ranges::is_sorted(node.children);
+    open.gathering = &runs;
 }
 
 template <typename Rule>
@@ -332,7 +386,7 @@ void SubtreeTally<Rule>::finish_node(const Document& doc, Open& done)
         sum_runs(doc, node, done);
     else
         runs_.erase(done.id - 1);
-    keep(node, done.sum);
+    keep(node, done);
 }
 
 /// Adds up again the runs that hold a marked child, or all of them when the node was summed child by
@@ -342,7 +396,7 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, NodeView node, Open& done
 {
     Runs& runs = runs_[done.id - 1];
     const bool afresh = done.marked_slots.empty();
-    if (afresh) {
+    if (afresh && !done.gathering) {
         runs.stamp = doc.stamp(done.id);
         runs.length = run_length(node.children.size());
         runs.sums.assign((node.children.size() + runs.length - 1) / runs.length, Sum{});
@@ -353,6 +407,16 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, NodeView node, Open& done
     const bool keep_slots = !runs.ascending;
     if (keep_slots)
         slots_.resize(std::max(slots_.size(), counted_nodes_));
+    // Summed child by child, the node has added its children's sums into its runs on the way, and only
+    // their places are left to note.
+    if (done.gathering) {
+        if (keep_slots)
+            for (std::size_t slot = 0; slot < node.children.size(); ++slot)
+                if (const std::optional<NodeView> child = node_of(doc, node.children[slot]))
+                    slots_[child->id - 1] = static_cast<std::uint32_t>(slot);
+        done.gathering = nullptr;
+        return;
+    }
     const auto sum_run = [&](std::size_t run) {
         Sum sum{};
         const std::size_t end = std::min(node.children.size(), (run + 1) * length);
@@ -362,7 +426,7 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, NodeView node, Open& done
                 continue;
             if (keep_slots)
                 slots_[child->id - 1] = static_cast<std::uint32_t>(slot);
-            Rule::add(sum, node, sum_of(*child));
+            Rule::add(sum, node, sum_of(doc, *child));
         }
         runs.sums[run] = std::move(sum);
     };
@@ -395,13 +459,20 @@ void SubtreeTally<Rule>::settle(const Document& doc)
 }
 
 template <typename Rule>
-bool SubtreeTally<Rule>::kept(NodeView node, const Sum& own)
+bool SubtreeTally<Rule>::slow(const Sum& own)
 {
-    if (!node.children.empty())
-        return true;
     if constexpr (requires { Rule::slow_to_recount(own); })
         return Rule::slow_to_recount(own);
     return false;
+}
+
+/// Whether a node just summed keeps its sum: where its own count is slow, where adding its subtree up
+/// afresh reads many nodes, and where its children are summed in runs.
+template <typename Rule>
+bool SubtreeTally<Rule>::kept(NodeView node, const Open& done)
+{
+    return done.slow_own ||
+           (!node.children.empty() && (done.reads > kSmallSubtree || node.children.size() > kManyChildren));
 }
 
 /// The node of an id in the tree, in one look-up where `has` and `get` would make one each; null for none.
@@ -412,25 +483,62 @@ std::optional<NodeView> SubtreeTally<Rule>::node_of(const Document& doc, NodeId 
     return id != kNoNode && node.id == id ? std::optional(node) : std::nullopt;
 }
 
-/// The sum of a node as of the last count: kept, or else its own count, a node without a kept sum holding
-/// no other.
+/// The sum of a node as of the last count: kept, or else added up afresh from its small subtree.
 template <typename Rule>
-typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(NodeView node) const
+typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Document& doc, NodeView node) const
 {
     if (const Sum* sum = sums_.find(node.id - 1))
         return *sum;
-    return rule_.own(node);
+    std::uint32_t reads = 0;
+    return summed_afresh(doc, node, reads);
+}
+
+/// Adds up a subtree that keeps no sum from its nodes, taking kept sums where it meets them, and counts
+/// in `reads` the nodes it read. A subtree that keeps no sum reads at most `kSmallSubtree`; the walk
+/// stops past that, so that one asked for while its sums are being made, round a loop, ends.
+template <typename Rule>
+typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::summed_afresh(const Document& doc, NodeView node,
+                                                                   std::uint32_t& reads) const
+{
+    reads = more_reads(reads, 1);
+    Sum sum = rule_.own(node);
+    for (const NodeId id : node.children) {
+        if (reads > kSmallSubtree)
+            break;
+        const std::optional<NodeView> child = node_of(doc, id);
+        if (!child)
+            continue;
+        if (const Sum* held = sums_.find(id - 1)) {
+            reads = more_reads(reads, 1);
+            Rule::add(sum, node, *held);
+        } else {
+            Rule::add(sum, node, summed_afresh(doc, *child, reads));
+        }
+    }
+    return sum;
+}
+
+/// Adds the sum of the child at `slot` of the node being summed, which adding that child up afresh
+/// would read `reads` nodes for.
+template <typename Rule>
+void SubtreeTally<Rule>::add_child(Open& parent, NodeView node, std::size_t slot, Sum sum,
+                                   std::uint32_t reads) const
+{
+    parent.reads = more_reads(parent.reads, reads);
+    if (parent.gathering)
+        Rule::add(parent.gathering->sums[slot / parent.gathering->length], node, sum);
+    Rule::add(parent.sum, node, sum);
 }
 
 /// Keeps the new sum of a node that was counted again. A sum once kept is kept on, also when the node
-/// comes to hold nothing.
+/// comes to hold little.
 template <typename Rule>
-void SubtreeTally<Rule>::keep(NodeView node, const Sum& sum)
+void SubtreeTally<Rule>::keep(NodeView node, const Open& done)
 {
     if (Sum* held = sums_.find(node.id - 1))
-        *held = sum;
-    else if (kept(node, sum))
-        sums_.insert(node.id - 1) = sum;
+        *held = done.sum;
+    else if (kept(node, done))
+        sums_.insert(node.id - 1) = done.sum;
 }
 
 }  // namespace quorvel

@@ -1,5 +1,7 @@
 #include <functional>
+#include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "app/drawing/text_tally.h"
 #include "document/subtree_copy.h"
 #include "document/tree_walk.h"
+#include "layout/page_chrome.h"
 #include "markup/markup.h"
 
 namespace quorvel::app {
@@ -139,6 +142,151 @@ TEST(TextTally, FollowsLeavesThatComeToHoldOthersAndLoseThem)
     doc = states.back();
     EXPECT_EQ(tally.count(doc), document_stats(doc)) << "redone";
     expect_every_subtree_counted(tally, doc, "redone");
+}
+
+/// A document of many small blocks beside a few large ones, as long tables of small tables are written:
+/// more children at the top than a run holds, tables of one to three rows, headings, lists and rules.
+Document small_blocks(std::mt19937& random, int blocks)
+{
+    const auto pick = [&](int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); };
+    Document doc;
+    doc.create(NodeKind::Doc);
+    for (int block = 0; block < blocks; ++block) {
+        switch (pick(5)) {
+        case 0: {
+            const NodeId table = doc.create(NodeKind::Table, doc.root);
+            const int rows = 1 + pick(3);
+            const int cells = 1 + pick(2);
+            for (int row = 0; row < rows; ++row) {
+                const NodeId line = doc.create(NodeKind::Row, table);
+                for (int cell = 0; cell < cells; ++cell)
+                    doc.append_text(doc.create(NodeKind::Cell, line), "cell " + std::to_string(pick(100)));
+            }
+            break;
+        }
+        case 1: doc.append_text(doc.create(NodeKind::Heading, doc.root), "Heading words"); break;
+        case 2: {
+            const NodeId list = doc.create(NodeKind::List, doc.root);
+            for (int item = pick(3); item >= 0; --item)
+                doc.append_text(doc.create(NodeKind::Paragraph, doc.create(NodeKind::ListItem, list)),
+                                "item");
+            break;
+        }
+        case 3: doc.create(NodeKind::Rule, doc.root); break;
+        default: doc.append_text(doc.create(NodeKind::Paragraph, doc.root), "a few words");
+        }
+    }
+    return doc;
+}
+
+/// Every node of the tree, the root first.
+std::vector<NodeId> tree_nodes(const Document& doc)
+{
+    std::vector<NodeId> ids;
+    for (const NodeView node : TreeWalk(doc, doc.root))
+        ids.push_back(node.id);
+    return ids;
+}
+
+/// Small subtrees that grow past what is summed afresh and shrink back, blocks moved between them, long
+/// texts, undo to any earlier state and other documents: every subtree's sum is the one made afresh, for
+/// the word counts and the page kinds alike, and a small table keeps no sum of its own.
+TEST(TextTally, EverySubtreeSumsAsAfreshThroughRandomEditsOfSmallBlocks)
+{
+    for (const std::uint32_t seed : {1U, 2U, 3U, 4U}) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t below) {
+            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+        };
+        Document doc = small_blocks(random, 150);
+        TextTally tally;
+        PageKindTally kinds;
+        ASSERT_EQ(tally.count(doc), document_stats(doc)) << seed;
+        // A table of a few rows among many is summed afresh where it is asked for, and keeps nothing.
+        for (const NodeId id : tree_nodes(doc)) {
+            if (doc.get(id).kind == NodeKind::Table) {
+                EXPECT_FALSE(tally.keeps(id)) << seed << ", table " << id;
+            }
+        }
+        std::vector<Document> states = {doc};
+        std::vector<NodeId> apart;
+        for (int step = 0; step < 120; ++step) {
+            const std::vector<NodeId> nodes = tree_nodes(doc);
+            const NodeId node = nodes[pick(nodes.size())];
+            std::string what;
+            switch (pick(9)) {
+            case 0:
+                what = "words written";
+                doc.append_text(node, " more words");
+                break;
+            case 1:
+                what = "a long text written";
+                doc.append_text(node, std::string(3 * TextCounting::kCharsCountedAgain, 'w'));
+                break;
+            case 2:
+                // Rows added one after another take a small table past what is summed afresh.
+                what = "rows added";
+                for (int row = 0; row < 4; ++row) {
+                    const NodeId line = doc.create(NodeKind::Row, node);
+                    doc.append_text(doc.create(NodeKind::Cell, line), "new");
+                    doc.append_text(doc.create(NodeKind::Cell, line), "cells");
+                }
+                break;
+            case 3:
+                what = "a child taken out";
+                if (node != doc.root && doc.get(node).parent != kNoNode) {
+                    doc.detach(node);
+                    apart.push_back(node);
+                }
+                break;
+            case 4:
+                what = "the last child cut";
+                if (!doc.get(node).children.empty())
+                    doc.detach(doc.get(node).children.back());
+                break;
+            case 5:
+                what = "a part put back elsewhere";
+                if (!apart.empty()) {
+                    const NodeId part = apart[pick(apart.size())];
+                    std::erase(apart, part);
+                    if (doc.get(part).parent == kNoNode)
+                        doc.insert_child(node, pick(doc.get(node).children.size() + 1), part);
+                }
+                break;
+            case 6:
+                what = "undone";
+                doc = states[pick(states.size())];
+                apart.clear();
+                break;
+            case 7:
+                what = "another document";
+                if (pick(4) == 0) {
+                    doc = small_blocks(random, static_cast<int>(20 + pick(200)));
+                    states.clear();
+                    apart.clear();
+                }
+                break;
+            default:
+                what = "a block given a block";
+                doc.append_text(doc.create(NodeKind::Paragraph, node), "held");
+            }
+            states.push_back(doc);
+            const std::string when =
+                "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ", " + what;
+            ASSERT_EQ(tally.count(doc), document_stats(doc)) << when;
+            expect_every_subtree_counted(tally, doc, when);
+            std::unordered_map<NodeId, PageKinds> expected;
+            const std::function<PageKinds(NodeId)> summed = [&](NodeId id) {
+                PageKinds sum = PageKindCounting::own(doc.get(id));
+                for (const NodeId child : doc.get(id).children)
+                    PageKindCounting::add(sum, doc.get(id), summed(child));
+                return expected[id] = sum;
+            };
+            ASSERT_EQ(kinds.count(doc), summed(doc.root)) << when;
+            for (const auto& [id, sum] : expected)
+                ASSERT_EQ(kinds.of(doc, id), sum) << when << ", node " << id;
+        }
+    }
 }
 
 /// A table of more rows than a run of children holds, as a long table is read.
