@@ -24,15 +24,16 @@ bool LabelIndex::holds(NodeView node) const
     return node.kind == rule_.kind && !(rule_.skips_empty && node.label().empty());
 }
 
-void LabelIndex::forget(Place place)
+/// Takes out the entry of the node at `index` as the table last read held it, if it held one.
+void LabelIndex::forget(std::size_t index)
 {
-    if (place >= held_.size() || !held_[place].first)
+    const NodeTable& read = seen_.table;
+    if (index >= read.size() || !holds(read[index]))
         return;
-    const Entry entry{held_[place].second, place};
+    const Entry entry{hash_of(read[index].label()), static_cast<Place>(index)};
     const auto found = std::ranges::lower_bound(entries_, entry);
     if (found != entries_.end() && *found == entry)
         entries_.erase(found);
-    held_[place] = {};
 }
 
 void LabelIndex::catch_up(const Document& doc)
@@ -44,18 +45,11 @@ void LabelIndex::catch_up(const Document& doc)
     // changes go into their places.
     std::vector<Entry> added;
     nodes.differences(seen_.table, [&](std::size_t index) {
-        const auto place = static_cast<Place>(index);
-        forget(place);
-        if (index < nodes.size() && holds(nodes[index])) {
-            const Hash hash = hash_of(nodes[index].label());
-            if (held_.size() <= index)
-                held_.resize(index + 1);
-            held_[index] = {true, hash};
-            added.push_back({hash, place});
-        }
+        forget(index);
+        if (index < nodes.size() && holds(nodes[index]))
+            added.push_back({hash_of(nodes[index].label()), static_cast<Place>(index)});
         return true;
     });
-    held_.resize(nodes.size());
     if (added.size() > 8) {
         entries_.insert(entries_.end(), added.begin(), added.end());
         std::ranges::sort(entries_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -23,7 +24,9 @@ struct LabelRule {
 /// Of nodes labelled alike, the first made is the one named, as a walk over the node table in order finds.
 ///
 /// It holds no label, only a hash of each beside the node's place in the node table, so that it costs a
-/// few bytes a node: a label looked up is compared with the nodes whose hashes agree.
+/// few bytes a labelled node and nothing for any other: a label looked up is compared with the nodes whose
+/// hashes agree, and a node that changed is found under the hash of the label that the table last read
+/// gave it.
 class LabelIndex {
 public:
     explicit LabelIndex(LabelRule rule) : rule_(rule) {}
@@ -33,6 +36,10 @@ public:
 
     /// The node labelled `label` in `doc`, which must be the document last caught up with, or `kNoNode`.
     NodeId find(const Document& doc, std::string_view label) const;
+
+    /// How many nodes it holds: those of its kind, and with a label where it skips empty ones, in the
+    /// document last caught up with.
+    std::size_t held() const { return entries_.size(); }
 
     /// Catches up with `doc` and answers for it.
     NodeId find_in(const Document& doc, std::string_view label)
@@ -50,13 +57,11 @@ private:
 
     Hash hash_of(std::string_view label) const;
     bool holds(NodeView node) const;
-    void forget(Place place);
+    void forget(std::size_t index);
 
     LabelRule rule_;
     SeenStamps seen_;
     std::vector<Entry> entries_;  ///< In order.
-    /// The hash under which the node at each place is held, or none for a node the index does not hold.
-    std::vector<std::pair<bool, Hash>> held_;
 };
 
 }  // namespace quorvel

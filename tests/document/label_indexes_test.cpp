@@ -85,6 +85,14 @@ TEST(FootnoteIndex, AnswersAsAWalkThroughTheDocumentAfterEveryEdit)
         for (std::string_view label : {"a", "A", "note1", "NOTE1", "2", "gone", ""})
             EXPECT_EQ(index.find_in(doc, label), find_footnote(doc, label))
                 << "label " << label << ", step " << step;
+        // It holds the notes that an index made afresh holds, no note it had before and none twice.
+        FootnoteIndex afresh;
+        afresh.catch_up(doc);
+        EXPECT_EQ(index.held(), afresh.held()) << "step " << step;
+        std::size_t notes = 0;
+        for (const NodeView node : doc.nodes)
+            notes += node.kind == NodeKind::Footnote ? 1 : 0;
+        EXPECT_EQ(afresh.held(), notes) << "step " << step;
     });
 }
 
@@ -96,6 +104,9 @@ TEST(MessageLabelIndex, AnswersAsAWalkThroughTheDocumentAfterEveryEdit)
         for (std::string_view label : {"a", "A", "note1", "Note1", "2", "gone", ""})
             EXPECT_EQ(index.find(doc, label), first_message(doc, label))
                 << "label " << label << ", step " << step;
+        MessageLabelIndex afresh;
+        afresh.catch_up(doc);
+        EXPECT_EQ(index.held(), afresh.held()) << "step " << step;
     });
 }
 
