@@ -249,7 +249,7 @@ public:
     template <class... Arguments>
     T& emplace_back(Arguments&&... arguments)
     {
-        own();
+        own(1);
         if constexpr (kInWord) {
             // A second element joins the first in the word where the two fit there.
             if (in_place() && size() == 1) {
@@ -298,7 +298,7 @@ public:
     iterator emplace(const_iterator position, Arguments&&... arguments)
     {
         const size_type index = offset(position);
-        own();
+        own(1);
         if (index == size()) {
             emplace_back(std::forward<Arguments>(arguments)...);
             return elements() + index;
@@ -700,15 +700,22 @@ private:
             owners_of(heap()).fetch_add(1, std::memory_order_relaxed);
         }
     }
-    /// Makes the room this vector's own, copying the elements first if another vector holds them too.
-    void own()
+    /// Makes the room this vector's own, copying the elements first if another vector holds them too; where
+    /// it is about to take `adding` more than its room holds, the copy keeps room for them and an eighth
+    /// more, not the doubled room that growing it just after would ask: the top of a long document, which a
+    /// reader's copy shares, is most often given one more block and no further.
+    void own(size_type adding = 0)
     {
         if constexpr (kInWord) {
             if (in_place() && !layout_.counted())
                 move_pair_out();
         }
-        if (shared_with_another())
-            copy_to_room(room());
+        if (shared_with_another()) {
+            const std::size_t wanted = std::size_t{size()} + adding;
+            const std::size_t spare =
+                std::max(wanted, std::min(wanted + wanted / 8, std::size_t{max_size()}));
+            copy_to_room(wanted <= room() ? room() : spare);
+        }
     }
 
     /// Whether two elements fit in the word: the one that lies where the tag would must read as neither.

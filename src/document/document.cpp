@@ -74,7 +74,8 @@ bool Document::insert_child(NodeId parent, std::size_t index, NodeId child)
         return false;
     NodeIds& children = edit(parent).children;
     const auto position = static_cast<std::ptrdiff_t>(std::min(index, children.size()));
-    children.insert(children.begin() + position, child);
+    // Placed by a reading iterator, so that a list shared with a copy is copied once, with room to take it.
+    children.insert(children.cbegin() + position, child);
     edit(child).parent = parent;
     return true;
 }

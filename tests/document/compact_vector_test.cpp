@@ -260,6 +260,37 @@ TEST(CompactVector, HoldsAnElementOfHalfAWordInItsOwnWord)
     EXPECT_EQ(long_list.size(), 6u);
 }
 
+/// A copy that shares a long list's room and is given one more element, as the top of a document that a
+/// reader's copy shares is given a block, copies it into room for an eighth more, not twice as much; given
+/// many more, it grows as any other, and the list it shared stays as it was.
+TEST(CompactVector, CopiesSharedRoomWithASpareEighthToTakeOneMore)
+{
+    using Ids = CompactVector<std::uint32_t, 1, 5>;
+    std::vector<std::uint32_t> expected(800);
+    for (std::uint32_t i = 0; i < expected.size(); ++i)
+        expected[i] = 2 * i + 1;
+    const Ids long_list(expected);
+    for (const bool at_end : {true, false}) {
+        Ids copy = long_list;
+        ASSERT_TRUE(copy.shares_room_with(long_list));
+        if (at_end)
+            copy.push_back(7);
+        else
+            copy.insert(copy.cbegin() + 3, 7);
+        EXPECT_FALSE(copy.shares_room_with(long_list));
+        EXPECT_GE(copy.capacity(), 801u);
+        EXPECT_LE(copy.capacity(), 801u + 801u / 8);
+        std::vector<std::uint32_t> grown = expected;
+        grown.insert(at_end ? grown.end() : grown.begin() + 3, 7);
+        for (std::uint32_t more = 0; more < 1000; ++more) {
+            copy.push_back(more);
+            grown.push_back(more);
+        }
+        EXPECT_EQ(copy, grown);
+        EXPECT_EQ(long_list, expected);
+    }
+}
+
 TEST(CompactVector, HoldsTwoElementsOfHalfAWordInItsWordWhereTheFirstReadsAsNeitherTagNorAddress)
 {
     using Ids = CompactVector<std::uint32_t, 1, 5>;

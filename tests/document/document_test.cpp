@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -396,6 +397,33 @@ TEST(Document, ALongListOfChildrenIsSharedByCopiesUntilOneOfThemChangesIt)
     EXPECT_EQ(original.get(kTable), long_table(100).get(kTable));
     EXPECT_EQ(document_outline(original), document_outline(long_table(100)));
     EXPECT_FALSE(copy.record(kTable).children.shares_room_with(original.record(kTable).children));
+}
+
+/// A long list of children that a copy shares, as a reader's copy shares the top of the document it read,
+/// given one more child by each way of adding one: the list is copied once, with room for an eighth more
+/// rather than twice its length, and the copy it shared keeps its own.
+TEST(Document, ALongSharedListGivenOneMoreChildKeepsASpareEighthNotDouble)
+{
+    constexpr NodeId kTable = 2;
+    constexpr int kRows = 1000;
+    constexpr std::size_t kGrown = kRows + 1;
+    // As a reader leaves the lists it read: without room to spare.
+    Document original = long_table(kRows);
+    original.edit(kTable).children.shrink_to_fit();
+    const std::vector<std::function<void(Document&)>> additions = {
+        [](Document& doc) { doc.create(NodeKind::Row, kTable); },
+        [](Document& doc) { doc.add_child(kTable, doc.create(NodeKind::Row)); },
+        [](Document& doc) { doc.insert_child(kTable, 0, doc.create(NodeKind::Row)); },
+        [](Document& doc) { doc.insert_child(kTable, kRows / 2, doc.create(NodeKind::Row)); },
+    };
+    for (std::size_t way = 0; way < additions.size(); ++way) {
+        Document copy = original;
+        additions[way](copy);
+        const NodeIds& rows = copy.edit(kTable).children;
+        EXPECT_EQ(rows.size(), kGrown) << way;
+        EXPECT_LE(rows.capacity(), kGrown + kGrown / 8) << way;
+        EXPECT_EQ(original.get(kTable), long_table(kRows).get(kTable)) << way;
+    }
 }
 
 /// The nodes whose stamps differ between two tables, the new ones among them, by a full comparison.
