@@ -122,6 +122,16 @@ bool HeightHints::Run::add_member(std::size_t place, const Member& member)
     return true;
 }
 
+void HeightHints::fit_room(Page& page)
+{
+    if (page.hints.empty()) {
+        std::vector<Kept>().swap(page.hints);
+        std::vector<Form>().swap(page.forms);
+    } else if (page.hints.capacity() > page.hints.size() + page.hints.size() / 2 + 1) {
+        page.hints.shrink_to_fit();
+    }
+}
+
 HeightHints::Hint HeightHints::Page::read(const Kept& kept) const
 {
     const Form& form = forms[kept.form];
@@ -171,6 +181,8 @@ HeightHints::Kept& HeightHints::kept_for_writing(NodeId id, std::optional<Form> 
 
 void HeightHints::write(NodeId id, const Hint& hint)
 {
+    if (const NodeId first = held_by(id))
+        release(first);
     const Form form{.box_x = hint.box_x,
                     .box_y = hint.box_y,
                     .box_w = hint.box_w,
@@ -189,14 +201,109 @@ void HeightHints::write(NodeId id, const Hint& hint)
 
 std::optional<HeightHints::Hint> HeightHints::known(NodeId id) const
 {
-    const Kept* kept = find(id);
-    if (!kept)
-        return std::nullopt;
-    return pages_[(id - 1) / kPageSize]->read(*kept);
+    if (const Kept* kept = find(id))
+        return pages_[(id - 1) / kPageSize]->read(*kept);
+    if (const NodeId first = held_by(id))
+        return read_held(id, first);
+    return std::nullopt;
+}
+
+NodeId HeightHints::held_by(NodeId id) const
+{
+    const std::size_t index = id - 1;
+    if (index >= size_ || !pages_[index / kPageSize])
+        return kNoNode;
+    const std::uint64_t bit = std::uint64_t{1} << index % kPageSize;
+    for (const HeldBy& held : pages_[index / kPageSize]->held)
+        if (held.mask & bit)
+            return held.first;
+    return kNoNode;
+}
+
+HeightHints::Hint HeightHints::read_held(NodeId id, NodeId first) const
+{
+    const Run& run = *runs_.find(first)->run;
+    const std::size_t place = *run.ids.place_of(id);
+    const Run::Member& member = run.member(place);
+    const std::size_t last = run.ids.size() - 1;
+    return {.advance = member.advance,
+            .width = run.width,
+            .box_x = member.box_x,
+            .box_y = member.box_y,
+            .box_w = member.box_w,
+            .box_h = member.box_h,
+            .neighbours = place == 0      ? run.first_neighbours
+                          : place == last ? run.last_neighbours
+                                          : run.middle_neighbours,
+            .measurement = run.measurement_at(place),
+            .run = first,
+            .inner_y = run.inner_y,
+            .placed_y = run.placed_y,
+            .rides_row = run.rides_row};
+}
+
+void HeightHints::unmark(NodeId id)
+{
+    const std::size_t index = id - 1;
+    Page& page = pages_[index / kPageSize].write();
+    const std::uint64_t bit = std::uint64_t{1} << index % kPageSize;
+    for (auto held = page.held.begin(); held != page.held.end(); ++held) {
+        if ((held->mask & bit) == 0)
+            continue;
+        held->mask &= ~bit;
+        if (held->mask == 0)
+            page.held.erase(held);
+        if (page.held.empty())
+            page.held.shrink_to_fit();
+        return;
+    }
+}
+
+void HeightHints::release(NodeId first)
+{
+    const KeptRun* kept = runs_.find(first);
+    if (!kept || held_by(first) != first)
+        return;
+    const std::shared_ptr<const Run> run = kept->run;
+    for (std::size_t place = 0; place < run->ids.size(); ++place) {
+        const NodeId id = run->ids[place];
+        const Hint hint = read_held(id, first);
+        unmark(id);
+        write(id, hint);
+    }
+}
+
+void HeightHints::stand(NodeId first)
+{
+    const Run& run = *runs_.find(first)->run;
+    if (!run.can_stand)
+        return;
+    std::size_t last_page = size_;
+    for (std::size_t place = 0; place < run.ids.size(); ++place) {
+        const std::size_t index = run.ids[place] - 1;
+        Page& page = pages_[index / kPageSize].write();
+        const std::uint64_t bit = std::uint64_t{1} << index % kPageSize;
+        if (page.mask & bit) {
+            page.hints.erase(page.hints.begin() +
+                             static_cast<std::ptrdiff_t>(count_bits(page.mask & (bit - 1))));
+            page.mask &= ~bit;
+        }
+        if (page.held.empty() || page.held.back().first != first)
+            page.held.push_back({.mask = 0, .first = first});
+        page.held.back().mask |= bit;
+        // Each page is given back the room of the hints it keeps no more once the run has passed it.
+        if (index / kPageSize != last_page && last_page < pages_.size() && pages_[last_page])
+            fit_room(pages_[last_page].write());
+        last_page = index / kPageSize;
+    }
+    if (last_page < pages_.size() && pages_[last_page])
+        fit_room(pages_[last_page].write());
 }
 
 void HeightHints::reset(NodeId id)
 {
+    if (const NodeId first = held_by(id))
+        release(first);
     if (const Kept* kept = find(id)) {
         if (kept->run != kNoNode)
             drop_run(kept->run);
@@ -214,11 +321,20 @@ void HeightHints::Run::add_up_span()
 
 void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines)
 {
+    // The blocks' hints are read as their own, and each is kept by one run at most.
+    for (const NodeId id : ids)
+        if (const NodeId first = held_by(id))
+            release(first);
     Run run{.width = static_cast<float>(width),
             .plain_lines = plain_lines,
             .first_neighbours = kept_for_writing(ids.front()).neighbours,
             .last_neighbours = kept_for_writing(ids.back()).neighbours,
             .ids = RunIds(ids)};
+    const auto same = [](float one, float other) {
+        return std::bit_cast<std::uint32_t>(one) == std::bit_cast<std::uint32_t>(other);
+    };
+    bool follow = true;
+    run.can_stand = run.ids.follow();
     for (std::size_t place = 0; place < ids.size(); ++place) {
         kept_for_writing(ids[place]);
         const Hint hint = *known(ids[place]);
@@ -228,7 +344,25 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
             run.holders.push_back(static_cast<std::uint32_t>(place));
             run.holder_measurements.push_back(hint.measurement);
         }
+        if (place == 0) {
+            run.first_measurement = hint.measurement;
+            run.rides_row = hint.rides_row;
+            run.inner_y = hint.inner_y;
+            run.placed_y = hint.placed_y;
+        } else if (place == 1) {
+            run.measurement_step = hint.measurement - run.first_measurement;
+        }
+        follow = follow && hint.measurement == run.measurement_at(place);
+        if (place == 1)
+            run.middle_neighbours = hint.neighbours;
+        const bool middle = place > 0 && place + 1 < ids.size();
+        run.can_stand = run.can_stand && same(hint.width, run.width) && same(hint.inner_y, run.inner_y) &&
+                        same(hint.placed_y, run.placed_y) && hint.rides_row == run.rides_row &&
+                        (!middle || hint.neighbours == run.middle_neighbours);
     }
+    run.can_stand = run.can_stand && follow;
+    if (follow)
+        run.holder_measurements.clear();
     run.add_up_span();
     // Kept for long, and built once, so their room is no larger than they are.
     run.forms.shrink_to_fit();
@@ -244,10 +378,12 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
     }
     drop_run(ids.front());
     runs_.insert(ids.front()) = {std::make_shared<const Run>(std::move(run)), {}};
+    stand(ids.front());
 }
 
 void HeightHints::drop_run(NodeId first)
 {
+    release(first);
     if (const KeptRun* kept = runs_.find(first)) {
         forget_parts_at(*kept);
         runs_.erase(first);
@@ -293,8 +429,10 @@ std::uint64_t HeightHints::next_measurement()
 
 double HeightHints::height(NodeId id) const
 {
-    const Kept* kept = find(id);
-    return kept ? kept->advance : 0;
+    if (const Kept* kept = find(id))
+        return kept->advance;
+    const std::optional<Hint> held = known(id);
+    return held ? held->advance : 0;
 }
 
 void HeightHints::refresh(const Document& doc, const Conditions& conditions)
@@ -327,6 +465,10 @@ void HeightHints::resize(std::size_t size)
 {
     // A node that is made again under the number of one that went is another block.
     if (size < size_) {
+        // The hints that runs stand for are the blocks' own once the runs go.
+        for (const CopyOnWrite<Page>& page : pages_)
+            while (page && !page->held.empty())
+                release(page->held.front().first);
         runs_.clear();
         stepped_.clear();
     }

@@ -35,6 +35,17 @@ public:
     NodeId front() const { return (*this)[0]; }
     NodeId back() const { return (*this)[size() - 1]; }
 
+    /// Whether they follow one another by a like step, and none is listed.
+    bool follow() const { return listed_.empty(); }
+    /// The place of a block among blocks that follow one another, if it is one of them.
+    std::optional<std::size_t> place_of(NodeId id) const
+    {
+        if (!listed_.empty() || id < first_ || (id - first_) % step_ != 0 ||
+            (id - first_) / step_ >= following_)
+            return std::nullopt;
+        return (id - first_) / step_;
+    }
+
     void push_back(NodeId id);
 
     /// Whether these are the blocks given, in their order.
@@ -123,10 +134,34 @@ public:
         /// The estimated advance of each block, where none of them was measured, or one alone that all of
         /// them share, as blocks of a kind and length do; else empty.
         CompactVector<float> estimated;
-        /// The members, by their place, that hold blocks of their own, and the measurement behind each of
-        /// their hints, beside them.
+        /// The members, by their place, that hold blocks of their own.
         CompactVector<std::uint32_t> holders;
+        /// The measurement behind the hint of each holder, beside `holders`; empty where the measurements
+        /// of all the members follow one another by a like step, as those of blocks measured one after
+        /// another do, which `first_measurement` and `measurement_step` then tell.
         CompactVector<std::uint64_t> holder_measurements;
+        std::uint64_t first_measurement = 0;
+        std::uint64_t measurement_step = 0;
+
+        /// Whether the members' hints share all else that a run keeps beside their forms, below, so that the
+        /// run can stand for them: the pages then keep no hint of the members, which are read from it.
+        bool can_stand = false;
+        bool rides_row = false;
+        std::uint8_t middle_neighbours = 0;  ///< Of the members between the first and the last.
+        float inner_y = 0;
+        float placed_y = 0;
+
+        /// The measurement behind the hint of the member at `place`, where the measurements follow.
+        std::uint64_t measurement_at(std::size_t place) const
+        {
+            return first_measurement + measurement_step * static_cast<std::uint64_t>(place);
+        }
+        /// The measurement behind the hint of the holder numbered `holder` among `holders`.
+        std::uint64_t holder_measurement(std::size_t holder) const
+        {
+            return holder_measurements.empty() ? measurement_at(holders[holder])
+                                               : holder_measurements[holder];
+        }
 
         /// The hint of one of the blocks, as stepping over it needs it.
         const Member& member(std::size_t place) const { return forms[form_of.empty() ? 0 : form_of[place]]; }
@@ -184,8 +219,10 @@ public:
     /// The measurement behind a block's hint; 0 when there is none.
     std::uint64_t measurement(NodeId id) const
     {
-        const Kept* kept = find(id);
-        return kept ? kept->measurement : 0;
+        if (const Kept* kept = find(id))
+            return kept->measurement;
+        const std::optional<Hint> held = known(id);
+        return held ? held->measurement : 0;
     }
 
     /// Where a run was last found to fit its flow: in which state of the document, and at which place of a
@@ -304,7 +341,10 @@ private:
     // Only the blocks that follow one another in a flow have hints, so the rows and cells of a long table,
     // or the items of a long list, are kept in pages that are never made; and a page holds the hints of its
     // nodes that have one alone, so that a run of small tables, whose rows and cells lie between the tables
-    // in the order of their ids, keeps a hint for each table and none for the others.
+    // in the order of their ids, keeps a hint for each table and none for the others. A run whose blocks
+    // follow one another by id and share all but their forms, as a run of small tables or headings does,
+    // stands for their hints: the pages keep none of them, only a mark of the run, until a hint of one of
+    // them is written or the run is dropped, when they are the blocks' own again.
     static constexpr std::size_t kPageSize = 64;
 
     /// Where a block's box and what is inside it lie, which the blocks of a kind, that lie side by side,
@@ -332,11 +372,19 @@ private:
         std::uint8_t form = 0;
     };
 
+    /// The nodes of a page whose hints a run stands for, and the run's first block.
+    struct HeldBy {
+        std::uint64_t mask = 0;
+        NodeId first = kNoNode;
+    };
+
     struct Page {
         std::uint64_t mask = 0;   ///< A bit for each node of the page that has a hint.
         std::vector<Kept> hints;  ///< Theirs, in the order of their ids.
         /// Each once; no more than a byte numbers, which gathers those its hints still use when full.
         std::vector<Form> forms;
+        /// The runs that stand for the hints of nodes of the page that have none of their own here.
+        std::vector<HeldBy> held;
 
         /// The number of a form among the page's, added where it is new.
         std::uint8_t form_of(const Form& form);
@@ -353,6 +401,19 @@ private:
         const std::uint64_t bit = std::uint64_t{1} << index % kPageSize;
         return page.mask & bit ? &page.hints[count_bits(page.mask & (bit - 1))] : nullptr;
     }
+    /// The first block of the run that stands for a node's hint; 0 where none does.
+    NodeId held_by(NodeId id) const;
+    /// A node's hint as the run that stands for it keeps it.
+    Hint read_held(NodeId id, NodeId first) const;
+    /// Has the pages keep the hints of the blocks of a run that stands for them again, as their own; the
+    /// run stays, and stands for them no longer.
+    void release(NodeId first);
+    /// Has a run stand for the hints of its blocks, if they share all that a run keeps, dropping their own.
+    void stand(NodeId first);
+    /// Gives back the room of a page's hints beyond what it holds, where that is much.
+    static void fit_room(Page& page);
+    /// Takes the mark of the run that stands for a node's hint off its page.
+    void unmark(NodeId id);
     /// The hint of a node as its page keeps it, for writing, made empty where it had none, in `form` where
     /// given.
     Kept& kept_for_writing(NodeId id, std::optional<Form> form = std::nullopt);

@@ -39,15 +39,35 @@ protected:
     {
         const std::array kinds{Heading,   Paragraph, Paragraph, List,    Quote,
                                CodeBlock, CodeBlock, Paragraph, Metadata};
-        const NodeKind kind =
-            number == kFloatedPicture ? Image : kinds[static_cast<std::size_t>(number) % kinds.size()];
+        // Blocks that hold others, as small tables, sections, figures and notes, among those that hold text.
+        const std::array holding{Heading,   Paragraph, Table,     Paragraph, List,     Section, Quote,
+                                 CodeBlock, Figure,    CodeBlock, Paragraph, Footnote, Metadata};
+        const auto index = static_cast<std::size_t>(number);
+        const NodeKind kind = number == kFloatedPicture ? Image
+                              : with_holders            ? holding[index % holding.size()]
+                                                        : kinds[index % kinds.size()];
         const NodeId block = doc.create(kind);
+        const std::string name = std::to_string(number);
         if (kind == Image) {
             // A picture beside which the blocks that follow are set, however far it is out of sight.
             doc.edit(block).set_float_side("right");
         } else if (kind == List) {
             add(block, ListItem, "An item of a few words");
             add(block, ListItem, "Another item");
+        } else if (kind == Table) {
+            for (int row = 0; row < 1 + number % 2; ++row) {
+                const NodeId cells = add(block, Row);
+                add(cells, Cell, words(1 + number % 5));
+                add(cells, Cell, "c" + name);
+            }
+        } else if (kind == Section) {
+            add(block, Heading, "Heading " + name);
+            add(block, Paragraph, words(2 + number % 17));
+        } else if (kind == Figure) {
+            add(block, Caption, "Caption " + name);
+        } else if (kind == Footnote) {
+            doc.edit(block).set_label("n" + name);
+            add(block, Paragraph, words(1 + number % 11));
         } else {
             doc.append_text(block, words(2 + number % 23));
         }
@@ -55,6 +75,18 @@ protected:
     }
 
     void add_block(int number) { doc.add_child(root, make_block(number)); }
+
+    /// Makes the flow anew of blocks among which some hold others.
+    void make_with_holders()
+    {
+        with_holders = true;
+        while (!doc.get(root).children.empty())
+            doc.detach(doc.get(root).children.back());
+        for (int block = 0; block < 300; ++block)
+            add_block(block);
+    }
+
+    bool with_holders = false;
 
     /// Lays out the top of the flow and then far below it, where the flow is stepped over in runs.
     LayoutResult far_below_the_top()
@@ -159,6 +191,12 @@ protected:
 
 TEST_F(SteppedRuns, PlaceWhatAFullLayoutDoesAfterEveryChange)
 {
+    run_seeds(50);
+}
+
+TEST_F(SteppedRuns, OfBlocksThatHoldOthersPlaceWhatAFullLayoutDoesAfterEveryChange)
+{
+    make_with_holders();
     run_seeds(50);
 }
 
@@ -949,13 +987,16 @@ void expect_same_hint(const HeightHints::Hint& kept, const HeightHints::Hint& wr
     EXPECT_EQ(kept.rides_row, written.rides_row) << id;
 }
 
-TEST(HintForms, ReadBackEveryHintAsItWasWrittenThroughWritesAndResets)
+TEST(HintForms, ReadBackEveryHintAsItWasWrittenThroughWritesResetsAndRunsThatStandForThem)
 {
     Document doc;
     doc.root = doc.create(NodeKind::Doc);
     constexpr NodeId kBlocks = 1000;
     for (NodeId block = 0; block < kBlocks; ++block)
         doc.create(NodeKind::Paragraph, doc.root);
+    // Now and then a block holds another, as a small table or a section does.
+    for (NodeId block = 2; block < kBlocks + 2; block += 7)
+        doc.create(NodeKind::Paragraph, block);
     HeightHints hints;
     hints.refresh(doc, {});
     std::mt19937 random(87);
@@ -969,6 +1010,53 @@ TEST(HintForms, ReadBackEveryHintAsItWasWrittenThroughWritesAndResets)
     std::map<NodeId, HeightHints::Hint> written;
     for (int step = 0; step < 40'000; ++step) {
         const NodeId id = 2 + random() % kBlocks;
+        if (random() % 25 == 0) {
+            // A run of blocks measured one after another, mostly alike in all but their forms, as a run of
+            // small tables is, so that the run stands for their hints; now and then one differs in a field
+            // that a run keeps once for all, or the run's blocks do not follow one another.
+            const std::size_t count = std::min<std::size_t>(1 + random() % 128, kBlocks + 2 - id);
+            const std::size_t odd = random() % 3 == 0 ? random() % count : count;
+            const int field = static_cast<int>(random() % 7);
+            const HeightHints::Hint shared{.width = 600.0f,
+                                           .neighbours = static_cast<std::uint8_t>(random() % 4),
+                                           .inner_y = place(),
+                                           .placed_y = place(),
+                                           .rides_row = random() % 8 == 0};
+            std::vector<NodeId> ids;
+            for (std::size_t member = 0; member < count; ++member) {
+                if (field == 6 && member == odd && member > 0)
+                    continue;
+                ids.push_back(static_cast<NodeId>(id + member));
+                HeightHints::Hint hint = shared;
+                hint.advance = 10 + static_cast<double>(random() % 4) / 3;
+                hint.box_y = place();
+                hint.box_h = place();
+                hint.measurement = HeightHints::next_measurement();
+                if (member == 0 || member + 1 == count)
+                    hint.neighbours = static_cast<std::uint8_t>(random() % 4);
+                if (member == odd) {
+                    switch (field) {
+                    case 0: hint.width = 580.5f; break;
+                    case 1: hint.inner_y += 1; break;
+                    case 2: hint.placed_y = -0.0f; break;
+                    case 3: hint.rides_row = !hint.rides_row; break;
+                    case 4: hint.neighbours ^= 1; break;
+                    case 5: hint.measurement = HeightHints::next_measurement(); break;
+                    default: break;
+                    }
+                }
+                hints.write(ids.back(), hint);
+                written[ids.back()] = hint;
+            }
+            hints.keep_run(doc, ids, 600.0, false);
+            for (const NodeId member : ids)
+                written[member].run = ids.front();
+            // Its holders are noted stepped over with the measurements behind their hints.
+            const HeightHints::Run& run = *hints.run(ids.front());
+            for (std::size_t holder = 0; holder < run.holders.size(); ++holder)
+                EXPECT_EQ(run.holder_measurement(holder), written[ids[run.holders[holder]]].measurement);
+            continue;
+        }
         if (random() % 10 == 0) {
             hints.forget_block(id);
             if (written.contains(id))

@@ -115,7 +115,7 @@ void note_holders(SteppedBlocks& noted, const HeightHints::Run& run)
     // Written in place, with no check of the room for each: a long document's runs hold many.
     SteppedBlock* next = noted.extend(run.holders.size()).data();
     for (std::size_t holder = 0; holder < run.holders.size(); ++holder)
-        *next++ = {.node = run.ids[run.holders[holder]], .measurement = run.holder_measurements[holder]};
+        *next++ = {.node = run.ids[run.holders[holder]], .measurement = run.holder_measurement(holder)};
 }
 
 /// Whether the view's last layout, where the new one is not written in its room, recorded the boxes of a
@@ -255,11 +255,9 @@ std::optional<double> step_over_estimated(Pass& pass, std::span<const NodeId> id
         first = first ? first : estimate;
         add_estimate(run.estimated, index - begin, static_cast<float>(estimate->advance));
         // A block that holds others is noted stepped over as one stepped over on its hint is, with no
-        // measurement behind it.
-        if (!node.children.empty()) {
+        // measurement behind it: the run's measurements all follow from 0 by nothing.
+        if (!node.children.empty())
             run.holders.push_back(static_cast<std::uint32_t>(index - begin));
-            run.holder_measurements.push_back(0);
-        }
         run.settles_later |= !node.children.empty();
         run.ids.push_back(id);
         next += estimate->advance;
