@@ -1,18 +1,25 @@
 #include "layout/stepped_blocks.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace quorvel {
 
-const SteppedBlock& SteppedBlocks::operator[](std::size_t index) const
+std::size_t SteppedBlocks::stride_of(const Strides& strides, std::uint32_t offset)
+{
+    const auto after = std::ranges::upper_bound(strides, offset, {}, &Stride::first);
+    return static_cast<std::size_t>(std::prev(after) - strides.begin());
+}
+
+SteppedBlock SteppedBlocks::operator[](std::size_t index) const
 {
     const std::size_t in_pieces = size_ - tail_.size();
     if (index >= in_pieces)
         return tail_[index - in_pieces];
     const auto after = std::ranges::upper_bound(pieces_, index, {}, &Piece::start);
     const Piece& piece = *std::prev(after);
-    return (*piece.blocks)[piece.first + (index - piece.start)];
+    const auto offset = static_cast<std::uint32_t>(piece.first + (index - piece.start));
+    const Stride& stride = (*piece.blocks)[stride_of(*piece.blocks, offset)];
+    return stride.at(offset - stride.first);
 }
 
 void SteppedBlocks::make_room(std::size_t count)
@@ -73,11 +80,30 @@ void SteppedBlocks::seal()
         return;
     const auto count = static_cast<std::uint32_t>(tail_.size());
     const std::size_t start = size_ - count;
-    // A tail that fills most of its room, as one sealed for its length does, keeps it rather than being
-    // copied for the little it would give back.
-    if (tail_.capacity() - tail_.size() > tail_.size() / 8)
-        tail_.shrink_to_fit();
-    pieces_.push_back({.blocks = std::make_shared<const std::vector<SteppedBlock>>(std::exchange(tail_, {})),
+    // Blocks whose ids and measurements follow by like steps, as a run's holders measured in one pass do,
+    // are kept as the first of them and the steps.
+    Strides strides;
+    for (std::uint32_t offset = 0; offset < count; ++offset) {
+        const SteppedBlock& block = tail_[offset];
+        if (!strides.empty()) {
+            Stride& last = strides.back();
+            if (last.count == 1) {
+                last.node_step = block.node - last.node;
+                last.measurement_step = block.measurement - last.measurement;
+                ++last.count;
+                continue;
+            }
+            if (last.at(last.count) == block) {
+                ++last.count;
+                continue;
+            }
+        }
+        strides.push_back(
+            {.node = block.node, .first = offset, .count = 1, .measurement = block.measurement});
+    }
+    strides.shrink_to_fit();
+    std::vector<SteppedBlock>().swap(tail_);
+    pieces_.push_back({.blocks = std::make_shared<const Strides>(std::move(strides)),
                        .first = 0,
                        .end = count,
                        .start = start});
@@ -90,39 +116,34 @@ void SteppedBlocks::clear()
     size_ = 0;
 }
 
-std::vector<std::span<const SteppedBlock>> SteppedBlocks::stretches() const
+std::size_t SteppedBlocks::shared_with(const SteppedBlocks& other) const
 {
-    std::vector<std::span<const SteppedBlock>> stretches;
-    stretches.reserve(pieces_.size() + 1);
-    for (const Piece& piece : pieces_)
-        stretches.push_back(piece.stretch());
-    if (!tail_.empty())
-        stretches.emplace_back(tail_);
-    return stretches;
+    std::size_t shared = 0;
+    for (Iterator mine = begin(), theirs = other.begin(); mine != end() && theirs != other.end();) {
+        const std::size_t count = std::min(mine.left_in_stretch(), theirs.left_in_stretch());
+        if (mine.shares_place_with(theirs))
+            shared += count;
+        mine.skip(count);
+        theirs.skip(count);
+    }
+    return shared;
 }
 
 bool SteppedBlocks::operator==(const SteppedBlocks& other) const
 {
     if (size_ != other.size_)
         return false;
-    const std::vector<std::span<const SteppedBlock>> mine = stretches();
-    const std::vector<std::span<const SteppedBlock>> theirs = other.stretches();
     // Both are read a stretch at a time, as far as the shorter of the two goes; what both share is equal.
-    std::size_t a = 0;
-    std::size_t b = 0;
-    std::span<const SteppedBlock> left = mine.empty() ? std::span<const SteppedBlock>() : mine[0];
-    std::span<const SteppedBlock> right = theirs.empty() ? std::span<const SteppedBlock>() : theirs[0];
-    while (a < mine.size() && b < theirs.size()) {
-        const std::size_t count = std::min(left.size(), right.size());
-        if (left.data() != right.data() &&
-            std::memcmp(left.data(), right.data(), count * sizeof(SteppedBlock)) != 0)
-            return false;
-        left = left.subspan(count);
-        right = right.subspan(count);
-        if (left.empty() && ++a < mine.size())
-            left = mine[a];
-        if (right.empty() && ++b < theirs.size())
-            right = theirs[b];
+    for (Iterator mine = begin(), theirs = other.begin(); mine != end();) {
+        const std::size_t count = std::min(mine.left_in_stretch(), theirs.left_in_stretch());
+        if (mine.shares_place_with(theirs)) {
+            mine.skip(count);
+            theirs.skip(count);
+            continue;
+        }
+        for (std::size_t block = 0; block < count; ++block, ++mine, ++theirs)
+            if (*mine != *theirs)
+                return false;
     }
     return true;
 }

@@ -46,11 +46,14 @@ TEST(SteppedBlocks, HoldWhatAPlainListHoldsThroughSeededSteps)
                 switch (pick(4)) {
                 case 0:
                     list.push_back(block_numbered(next));
-                    model.push_back(block_numbered(next++));
+                    model.push_back(block_numbered(next));
+                    next += 1 + static_cast<std::uint32_t>(pick(3) == 0 ? pick(4) : 0);
                     break;
                 case 1:
-                    for (SteppedBlock& block : list.extend(pick(5)))
-                        model.push_back(block = block_numbered(next++));
+                    for (SteppedBlock& block : list.extend(pick(5))) {
+                        model.push_back(block = block_numbered(next));
+                        next += 1 + static_cast<std::uint32_t>(pick(3) == 0 ? pick(4) : 0);
+                    }
                     break;
                 case 2: {
                     const std::size_t size = plain[from].size();
@@ -84,38 +87,54 @@ TEST(SteppedBlocks, HoldWhatAPlainListHoldsThroughSeededSteps)
     }
 }
 
-// A long list written afresh, as the first layout of a long thread steps over its messages, is written once
-// where it stays: past its first short stretch and the last, which a seal may fit to its length, no block
-// moves as more are added, one at a time or many at once, so that the list is never copied whole into
-// room twice as long while it grows.
-TEST(SteppedBlocks, ALongListWrittenAfreshLeavesEachBlockWhereItWasWritten)
+// A long list written afresh, as the first layout of a long thread steps over its messages, one at a time or
+// many at once, reads back as it was written, where its blocks follow one another by like steps, as a run's
+// holders measured in one pass do, and where they do not; and it is told equal to the same blocks written
+// otherwise, and apart from them where one differs.
+TEST(SteppedBlocks, ALongListWrittenAfreshReadsBackAsWrittenWhereItsBlocksFollowByLikeStepsOrNot)
 {
     for (const std::uint32_t seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
+        const auto pick = [&](int most) { return std::uniform_int_distribution<int>(0, most)(random); };
         SteppedBlocks list;
+        SteppedBlocks alone;
         std::vector<SteppedBlock> model;
-        std::vector<const SteppedBlock*> written;
         std::uint32_t next = 1;
+        // Mostly by one, now and then by a step of a stretch's own, or anywhere, as blocks laid out one by
+        // one.
+        std::uint32_t step = 1;
+        const auto numbered = [&] {
+            if (pick(50) == 0)
+                step = static_cast<std::uint32_t>(1 + pick(6));
+            next += pick(20) == 0 ? static_cast<std::uint32_t>(pick(1000)) : step;
+            return SteppedBlock{.node = next, .measurement = pick(30) == 0 ? 0 : next * 7u + 1u};
+        };
         while (model.size() < 200'000) {
-            if (std::uniform_int_distribution<int>(0, 3)(random) == 0) {
-                list.push_back(block_numbered(next));
-                model.push_back(block_numbered(next++));
-                written.push_back(&list[list.size() - 1]);
+            if (pick(3) == 0) {
+                model.push_back(numbered());
+                list.push_back(model.back());
                 continue;
             }
-            for (SteppedBlock& block :
-                 list.extend(std::uniform_int_distribution<std::size_t>(0, 300)(random))) {
-                model.push_back(block = block_numbered(next++));
-                written.push_back(&block);
-            }
+            for (SteppedBlock& block : list.extend(static_cast<std::size_t>(pick(300))))
+                model.push_back(block = numbered());
         }
         list.seal();
+        for (const SteppedBlock& block : model)
+            alone.push_back(block);
         ASSERT_EQ(read_out(list), model);
-        std::size_t moved = 0;
-        for (std::size_t index = 0; index < written.size(); ++index)
-            moved += &list[index] != written[index];
-        EXPECT_LT(moved, written.size() / 20);
+        for (std::size_t index = 0; index < model.size(); index += 1 + static_cast<std::size_t>(pick(50)))
+            ASSERT_EQ(list[index], model[index]) << index;
+        EXPECT_EQ(list, alone);
+        alone.seal();
+        EXPECT_EQ(list, alone);
+        SteppedBlocks changed;
+        const auto at = static_cast<std::size_t>(pick(static_cast<int>(model.size()) - 1));
+        changed.append(list, 0, at);
+        changed.push_back({.node = model[at].node, .measurement = model[at].measurement + 1});
+        changed.append(list, at + 1, model.size());
+        EXPECT_NE(changed, list);
+        EXPECT_EQ(changed.shared_with(list), model.size() - 1);
     }
 }
 
@@ -189,11 +208,7 @@ TEST_F(SharedSteppedBlocks, ALetterTakesOverTheNotesOfTheSectionsSteppedOver)
     const LayoutResult afresh = lay_out_at(top, nullptr);
     EXPECT_EQ(read_out(next.stepped_over), read_out(afresh.stepped_over));
     EXPECT_EQ(next.stepped_over, afresh.stepped_over);
-    std::size_t shared = 0;
-    for (std::size_t index = 0; index < std::min(next.stepped_over.size(), shown.stepped_over.size());
-         ++index)
-        shared += &next.stepped_over[index] == &shown.stepped_over[index] ? 1 : 0;
-    EXPECT_GT(shared, shown.stepped_over.size() * 9 / 10);
+    EXPECT_GT(next.stepped_over.shared_with(shown.stepped_over), shown.stepped_over.size() * 9 / 10);
 }
 
 }  // namespace
