@@ -226,6 +226,7 @@ HeightHints::Hint HeightHints::read_held(NodeId id, NodeId first) const
     const std::size_t place = *run.ids.place_of(id);
     const Run::Member& member = run.member(place);
     const std::size_t last = run.ids.size() - 1;
+    const Run::Shared& shared = run.shared[0];
     return {.advance = member.advance,
             .width = run.width,
             .box_x = member.box_x,
@@ -234,12 +235,12 @@ HeightHints::Hint HeightHints::read_held(NodeId id, NodeId first) const
             .box_h = member.box_h,
             .neighbours = place == 0      ? run.first_neighbours
                           : place == last ? run.last_neighbours
-                                          : run.middle_neighbours,
+                                          : shared.middle_neighbours,
             .measurement = run.measurement_at(place),
             .run = first,
-            .inner_y = run.inner_y,
-            .placed_y = run.placed_y,
-            .rides_row = run.rides_row};
+            .inner_y = shared.inner_y,
+            .placed_y = shared.placed_y,
+            .rides_row = shared.rides_row};
 }
 
 void HeightHints::unmark(NodeId id)
@@ -276,7 +277,7 @@ void HeightHints::release(NodeId first)
 void HeightHints::stand(NodeId first)
 {
     const Run& run = *runs_.find(first)->run;
-    if (!run.can_stand)
+    if (!run.can_stand())
         return;
     std::size_t last_page = size_;
     for (std::size_t place = 0; place < run.ids.size(); ++place) {
@@ -334,7 +335,7 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
         return std::bit_cast<std::uint32_t>(one) == std::bit_cast<std::uint32_t>(other);
     };
     bool follow = true;
-    run.can_stand = run.ids.follow();
+    Run::Shared shared{.stands = run.ids.follow()};
     for (std::size_t place = 0; place < ids.size(); ++place) {
         kept_for_writing(ids[place]);
         const Hint hint = *known(ids[place]);
@@ -345,24 +346,24 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
             run.holder_measurements.push_back(hint.measurement);
         }
         if (place == 0) {
-            run.first_measurement = hint.measurement;
-            run.rides_row = hint.rides_row;
-            run.inner_y = hint.inner_y;
-            run.placed_y = hint.placed_y;
+            shared.first_measurement = hint.measurement;
+            shared.rides_row = hint.rides_row;
+            shared.inner_y = hint.inner_y;
+            shared.placed_y = hint.placed_y;
         } else if (place == 1) {
-            run.measurement_step = hint.measurement - run.first_measurement;
+            shared.measurement_step = hint.measurement - shared.first_measurement;
+            shared.middle_neighbours = hint.neighbours;
         }
-        follow = follow && hint.measurement == run.measurement_at(place);
-        if (place == 1)
-            run.middle_neighbours = hint.neighbours;
+        follow = follow && hint.measurement == shared.first_measurement + shared.measurement_step * place;
         const bool middle = place > 0 && place + 1 < ids.size();
-        run.can_stand = run.can_stand && same(hint.width, run.width) && same(hint.inner_y, run.inner_y) &&
-                        same(hint.placed_y, run.placed_y) && hint.rides_row == run.rides_row &&
-                        (!middle || hint.neighbours == run.middle_neighbours);
+        shared.stands = shared.stands && same(hint.width, run.width) && same(hint.inner_y, shared.inner_y) &&
+                        same(hint.placed_y, shared.placed_y) && hint.rides_row == shared.rides_row &&
+                        (!middle || hint.neighbours == shared.middle_neighbours);
     }
-    run.can_stand = run.can_stand && follow;
-    if (follow)
+    if (follow) {
         run.holder_measurements.clear();
+        run.shared.push_back(shared);
+    }
     run.add_up_span();
     // Kept for long, and built once, so their room is no larger than they are.
     run.forms.shrink_to_fit();

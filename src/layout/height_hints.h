@@ -138,23 +138,33 @@ public:
         CompactVector<std::uint32_t> holders;
         /// The measurement behind the hint of each holder, beside `holders`; empty where the measurements
         /// of all the members follow one another by a like step, as those of blocks measured one after
-        /// another do, which `first_measurement` and `measurement_step` then tell.
+        /// another do, which `shared` then tells.
         CompactVector<std::uint64_t> holder_measurements;
-        std::uint64_t first_measurement = 0;
-        std::uint64_t measurement_step = 0;
 
-        /// Whether the members' hints share all else that a run keeps beside their forms, below, so that the
-        /// run can stand for them: the pages then keep no hint of the members, which are read from it.
-        bool can_stand = false;
-        bool rides_row = false;
-        std::uint8_t middle_neighbours = 0;  ///< Of the members between the first and the last.
-        float inner_y = 0;
-        float placed_y = 0;
+        /// What the members' hints share beside their forms, where their measurements follow one another by
+        /// a like step. Where they share all of it (`stands`), the run can stand for them: the pages then
+        /// keep no hint of the members, which are read from it. Kept apart, as a long document of paragraphs
+        /// keeps many runs of estimates, which have none.
+        struct Shared {
+            std::uint64_t first_measurement = 0;
+            std::uint64_t measurement_step = 0;
+            float inner_y = 0;
+            float placed_y = 0;
+            std::uint8_t middle_neighbours = 0;  ///< Of the members between the first and the last.
+            bool rides_row = false;
+            bool stands = false;
+        };
+        CompactVector<Shared> shared;  ///< One, or none.
 
-        /// The measurement behind the hint of the member at `place`, where the measurements follow.
+        /// Whether the run can stand for its members' hints.
+        bool can_stand() const { return !shared.empty() && shared[0].stands; }
+        /// The measurement behind the hint of the member at `place`, where the measurements follow; 0 for
+        /// estimates.
         std::uint64_t measurement_at(std::size_t place) const
         {
-            return first_measurement + measurement_step * static_cast<std::uint64_t>(place);
+            return shared.empty() ? 0
+                                  : shared[0].first_measurement +
+                                        shared[0].measurement_step * static_cast<std::uint64_t>(place);
         }
         /// The measurement behind the hint of the holder numbered `holder` among `holders`.
         std::uint64_t holder_measurement(std::size_t holder) const
