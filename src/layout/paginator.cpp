@@ -534,9 +534,63 @@ private:
         // A list of boxes reads down the pages but where a block's box follows those inside it: each box
         // is looked for first on the page of the one before.
         std::size_t near = 0;
-        for (const Box& box : boxes)
-            split_one(box, pieces, keep, near);
+        if constexpr (std::is_same_v<Keep, Everything>) {
+            for (const Box& box : boxes)
+                split_one(box, pieces, keep, near);
+        } else {
+            // A window reads every box of the list, most of which stand far from its pages.
+            const PassedOver passed_over = passed_over_by_window();
+            for (const Box& box : boxes)
+                if (!passed_over(box))
+                    split_one(box, pieces, keep, near);
+        }
         return pieces;
+    }
+
+    /// Tells the boxes that `split_one` passes over for a window, as standing wholly above or below the pages
+    /// it reads, from the bounds of those pages read once rather than at each box: it passes over the same.
+    struct PassedOver {
+        bool no_box = false;    ///< No page is read for a box with height.
+        bool no_point = false;  ///< Nor for one without.
+        bool pages_above = false;
+        bool pages_below = false;
+        bool pages_shown_below = false;
+        double first_top = 0;
+        double end_top = 0;
+        double before_end_bottom = 0;
+        double shown_end_top = 0;
+
+        template <typename Box>
+        bool operator()(const Box& box) const
+        {
+            if (box.h > 0)
+                return no_box || (pages_above && box.y + box.h <= first_top) ||
+                       (pages_below && end_top <= box.y + kHalfPixel && !(before_end_bottom > box.y));
+            return no_point || (pages_above && !(first_top <= box.y + kHalfPixel)) ||
+                   (pages_shown_below && shown_end_top <= box.y + kHalfPixel);
+        }
+    };
+
+    /// The bounds by which `append_pieces` and `shows_page_at` pass over a box.
+    PassedOver passed_over_by_window() const
+    {
+        const std::vector<PageBand>& pages = map_.pages;
+        const std::size_t end = std::min(end_shown_, pages.size());
+        PassedOver passed_over;
+        passed_over.no_box = end == 0;
+        passed_over.no_point = first_shown_ >= end_shown_;
+        passed_over.pages_above = first_shown_ > 0 && first_shown_ < pages.size();
+        passed_over.pages_below = end > 0 && end < pages.size();
+        passed_over.pages_shown_below = end_shown_ < pages.size();
+        if (passed_over.pages_above)
+            passed_over.first_top = pages[first_shown_].top;
+        if (passed_over.pages_below) {
+            passed_over.end_top = pages[end].top;
+            passed_over.before_end_bottom = pages[end - 1].bottom;
+        }
+        if (passed_over.pages_shown_below)
+            passed_over.shown_end_top = pages[end_shown_].top;
+        return passed_over;
     }
 
     /// `split` of the block boxes, which for a window reads only the stretches of boxes that may reach the
@@ -555,10 +609,12 @@ private:
         const double top = first_shown_ > 0 ? pages[first_shown_].top - 1 : -kFar;
         const double bottom = end < pages.size() ? std::max(pages[end].top, pages[end - 1].bottom) + 1 : kFar;
         std::size_t near = first_shown_;
+        const PassedOver passed_over = passed_over_by_window();
         for (std::size_t index = boxes.next_that_may_reach(0, boxes.size(), top, bottom);
              index < boxes.size(); index = boxes.next_that_may_reach(index, boxes.size(), top, bottom))
             for (const std::size_t stretch_end = boxes.end_of_stretch(index); index < stretch_end; ++index)
-                split_one(boxes[index], pieces, keep, near);
+                if (!passed_over(boxes[index]))
+                    split_one(boxes[index], pieces, keep, near);
         return pieces;
     }
 

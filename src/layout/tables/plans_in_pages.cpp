@@ -51,7 +51,10 @@ void PlansInPages::catch_up(const Document& doc)
                 return false;
             }
             const auto id = static_cast<NodeId>(index + 1);
-            if (!alike_but_children(latest_.get(id), earlier_.get(id)))
+            // Only a block that holds others can stand around a table; a paragraph typed in is not
+            // looked for above every table.
+            if (latest_.has(id) && !latest_.get(id).children.empty() &&
+                !alike_but_children(latest_.get(id), earlier_.get(id)))
                 reshaped_.insert(id);
             hold_up(latest_, id);
             hold_up(earlier_, id);
@@ -74,6 +77,8 @@ bool PlansInPages::unchanged(NodeId table) const
 {
     if (all_changed_ || holders_.contains(table))
         return false;
+    if (reshaped_.empty())
+        return true;
     for (NodeId around = latest_.get(table).parent; latest_.has(around); around = latest_.get(around).parent)
         if (reshaped_.contains(around))
             return false;

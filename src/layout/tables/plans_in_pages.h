@@ -78,7 +78,8 @@ private:
     Document earlier_;
     Document latest_;
     bool all_changed_ = false;  ///< So much changed that no measures are taken to hold.
-    /// The nodes that changed between the two states other than in the list of their children.
+    /// The nodes holding others in the latest state that changed between the two other than in the list of
+    /// their children: those that may stand around a table.
     std::unordered_set<NodeId> reshaped_;
     /// Every node that changed between them, and every node above it in either state.
     std::unordered_set<NodeId> holders_;
