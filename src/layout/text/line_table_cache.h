@@ -93,13 +93,15 @@ struct LineTable {
     /// What a run of lines, as they were found, tells of how far down each stands: whether each stands one
     /// step, the same for all, below the one before it, each on a grid of depths fine and wide enough that
     /// adding and taking away such depths is exact, and all reach as far above the font; and the fewest runs
-    /// of the text that a line holds up to the start of the next. So a rule that takes lines at the depths of
-    /// others a few lines away knows from a run's sum that they stand alike, without reading its lines.
+    /// of the text that a line holds up to the start of the next, and the most. So a rule that takes lines at
+    /// the depths of others a few lines away knows from a run's sum that they stand alike, without reading
+    /// its lines.
     struct SteadyRun {
         bool steady = false;
         double step = 0;   ///< From each line to the next, where there are two or more.
         double above = 0;  ///< How far the formulas of each line reach above the font.
         std::size_t fewest_runs = std::numeric_limits<std::size_t>::max();
+        std::size_t most_runs = 0;  ///< The most runs a line holds up to the next.
 
         /// Whether `depth` is a whole number of 2^-24 pixels, within 2^28 pixels: sums and differences of
         /// such depths that stay within the bound are exact.
@@ -127,7 +129,9 @@ struct LineTable {
             sum.steady = sum.steady && later.steady && step == held &&
                          (later_count < 2 || later.step == held) && later.above == sum.above;
             sum.step = held;
-            sum.fewest_runs = std::min({sum.fewest_runs, later.fewest_runs, runs_held(last, next)});
+            const std::size_t between = runs_held(last, next);
+            sum.fewest_runs = std::min({sum.fewest_runs, later.fewest_runs, between});
+            sum.most_runs = std::max({sum.most_runs, later.most_runs, between});
         }
     };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -206,12 +207,19 @@ std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size
             otherwise += formula->span % period == run % period ? 1 : 0;
         return there > otherwise;
     };
+    // Where the noted formulas of each place lie too far apart for any line to hold as many of them as it
+    // holds runs there, one that reaches less far than most leaves every line reaching as most do, and
+    // none of the lines is looked for.
+    const bool usual_in_every_line =
+        every_line_holds_usual(runs.period, found, runs_held_between(model, past));
     // A line holds the runs from the one it begins in to the one the next begins in, that one too where the
     // next begins past its start: those that may hold a run are the lines that begin in it and the last that
     // begins before it.
     std::vector<std::size_t> holders;
     for (const UnusualReach& formula : found) {
         const bool within = reaches_within(formula);
+        if (within && usual_in_every_line)
+            continue;
         for (const std::ptrdiff_t by : {spans, moved}) {
             const std::ptrdiff_t run = static_cast<std::ptrdiff_t>(formula.span) - by;
             const std::size_t after =
@@ -230,6 +238,69 @@ std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size
         if (!line_reaches_alike(line))
             return line - model;
     return past - 1 - model;
+}
+
+RepeatedRuns::RunsHeld RepeatedRuns::runs_held_between(std::size_t model, std::size_t past) const
+{
+    // A run of the table keeps the fewest and the most runs any of its lines holds up to the next of its
+    // own; the line after each run's last is read. A run still being filled keeps neither, so its lines are
+    // read, but only a few: past that nothing is told.
+    constexpr std::size_t kLinesToRead = 64;
+    const LineTable::Lines& lines = earlier_.lines;
+    using Steady = LineTable::SteadyRun;
+    RunsHeld held;
+    const auto hold = [&](std::size_t runs) {
+        held.fewest = std::min(held.fewest, runs);
+        held.most = std::max(held.most, runs);
+    };
+    std::size_t read = 0;
+    lines.runs_from(model, [&](std::size_t from, std::size_t to, const LineTable::LineRunSum* sum,
+                               const LineTable::Shift&) {
+        if (sum) {
+            held.fewest = std::min(held.fewest, sum->depths.fewest_runs);
+            held.most = std::max(held.most, sum->depths.most_runs);
+            if (to < past)
+                hold(Steady::runs_held(lines[to - 1], lines[to]));
+            return to < past;
+        }
+        LineTable::Lines::Reader reader(lines, from);
+        LineTable::Entry line = reader.next();
+        for (std::size_t at = from + 1; at < std::min(to + 1, past); ++at) {
+            if (++read > kLinesToRead) {
+                held = RunsHeld{.fewest = 0};
+                return false;
+            }
+            const LineTable::Entry next = reader.next();
+            hold(Steady::runs_held(line, next));
+            line = next;
+        }
+        return to < past;
+    });
+    return held;
+}
+
+bool RepeatedRuns::every_line_holds_usual(std::size_t period, std::span<const UnusualReach> found,
+                                          const RunsHeld& held)
+{
+    // A line of `runs` runs holds at least `runs / period` of each place of the period; of the formulas
+    // noted at a place, it holds no more than lie in any stretch of as many runs as the longest line holds.
+    if (held.fewest < period || held.most < held.fewest)
+        return false;
+    const std::size_t runs_of_a_place = held.fewest / period;
+    for (std::size_t place = 0; place < period; ++place) {
+        std::size_t in_window = 0;
+        auto first = found.begin();
+        for (auto formula = found.begin(); formula != found.end(); ++formula) {
+            if (formula->span % period != place)
+                continue;
+            ++in_window;
+            for (; first->span + held.most <= formula->span; ++first)
+                in_window -= first->span % period == place ? 1 : 0;
+            if (in_window >= runs_of_a_place)
+                return false;
+        }
+    }
+    return true;
 }
 
 std::optional<LinesTaken> RepeatedRuns::take_out_of_phase(LineTable& table, const RunRepeats& runs,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -65,6 +66,19 @@ private:
     /// by `spans` as moved by the edit: those before the first that reaches otherwise.
     std::size_t lines_reaching_alike(const RunRepeats& runs, std::size_t model, std::size_t past,
                                      std::ptrdiff_t spans) const;
+    /// The fewest and the most runs that the earlier lines from `model` to `past` hold up to the next.
+    struct RunsHeld {
+        std::size_t fewest = std::numeric_limits<std::size_t>::max();
+        std::size_t most = 0;
+    };
+    /// Those of the lines from `model` to `past`, or fewer and more; none where too many of them would have
+    /// to be read to tell.
+    RunsHeld runs_held_between(std::size_t model, std::size_t past) const;
+    /// Whether every line that holds as many runs as `held` tells, among which the formulas noted as reaching
+    /// otherwise are those of `found`, holds a run at each place of the period that is not noted: so that a
+    /// formula there that reaches less far than most leaves the line reaching as most do.
+    static bool every_line_holds_usual(std::size_t period, std::span<const UnusualReach> found,
+                                       const RunsHeld& held);
     /// The lines after a line that begins elsewhere in the period than the earlier line `model` at its depth:
     /// those of an earlier line a few after it that begins at its place, or else those broken again since one
     /// that began there, again and again, at the depths of those from `model`.
