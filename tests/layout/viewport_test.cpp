@@ -1332,6 +1332,37 @@ TEST_F(ViewportOfFormulasReachingLess, TakesTheLinesThatHoldThemWithoutReadingTh
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfNumberedFormulas, testing::Values(90.0, 700.0));
 
+// Plain formulas among others as wide that keep room for a deep fraction, so reaching less far than most,
+// a few together in every forty: in lines narrow enough to hold no more than such a cluster, some lines
+// hold only those at their place and stand otherwise, and only where every line holds more formulas than a
+// cluster are the lines left unread. Each edit, undone and done again, leaves every line where a whole
+// breaking puts it.
+class ViewportOfClustersReachingLess : public ViewportOfNumberedFormulas {};
+
+TEST_P(ViewportOfClustersReachingLess, StandsEachLineOfAClusterAsAWholeBreakingWould)
+{
+    const double width = GetParam();
+    request.height_hints = nullptr;
+    const NodeId id = add(root, Paragraph, "");
+    for (const int cluster : {3, 6, 12}) {
+        SCOPED_TRACE(std::to_string(cluster) + " together");
+        random.seed(static_cast<unsigned>(cluster * 1000 + width));
+        std::vector<InlineSpan> first{InlineSpan{.text = "Words "}};
+        for (int number = 0; number < 12'000; ++number) {
+            first.push_back(
+                inline_math(number % 40 < cluster ? "x" : "x\\vphantom{\\frac{1}{\\frac{2}{3}}}", false));
+            first.push_back(InlineSpan{.text = " "});
+        }
+        constexpr int kEdits = 10;
+        const auto [taken, broken, repeating, copied, read] = edit_undo_and_redo(
+            id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
+        EXPECT_GE(taken, std::size_t{kEdits / 2});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfClustersReachingLess,
+                         testing::Values(40.0, 55.0, 70.0, 90.0, 130.0));
+
 // A long paragraph of numbered formulas among words, links and code: after a
 // letter typed before them, in a formula in view or between two, and runs put in or taken out above the band,
 // the lines an edit left as they were are put out again from the replay before, moved to their new baselines
