@@ -282,57 +282,82 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
     band.lines.push_back(again);
 }
 
-}  // namespace
+/// The lines of the table that stand in the band, `[first, end)`.
+struct LinesInBand {
+    std::size_t first = 0;
+    std::size_t end = 0;
+};
 
-double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, const LineTable& table)
+LinesInBand lines_in_band(const Pass& pass, const LineStack& stack, const LineTable::Lines& lines)
 {
     // The lines stand in order down the page, so those in the band are found by halving. Each reaches as
     // far above and below as its formulas do, to the last bit as breaking it finds, so that the lines set
     // are those a breaking of the whole paragraph sets.
-    const LineTable::Lines& lines = table.lines;
     const LayoutViewport& band = pass.scope.viewport;
-    const std::size_t first_in = lines.partition_point([&](const LineTable::Entry& entry) {
+    const std::size_t first = lines.partition_point([&](const LineTable::Entry& entry) {
         const double baseline = baseline_at(stack.top(), entry.top + entry.above, stack.font());
         return baseline + entry.below + stack.pitch() >= band.band_top();
     });
-    const std::size_t first_below =
-        std::max(first_in, lines.partition_point([&](const LineTable::Entry& entry) {
-            return stack.top() + (entry.top + entry.above) - entry.above > band.band_bottom();
-        }));
+    const std::size_t end = std::max(first, lines.partition_point([&](const LineTable::Entry& entry) {
+        return stack.top() + (entry.top + entry.above) - entry.above > band.band_bottom();
+    }));
+    return {first, end};
+}
+
+/// What a replay keeps of the lines it sets, and what it may put out again of the replay before.
+struct Keeping {
+    bool keeps = false;
+    /// The lines that the replay before kept, where it was of this paragraph as set in the same look and
+    /// place.
+    const ReplayedBand* kept = nullptr;
+    ReplayedBand replayed;
+    /// How many runs an edit took out (below 0) or put in before the kept lines: their runs have moved on
+    /// by as many, which is tried after the shift of the line before.
+    std::ptrdiff_t runs_moved = 0;
+};
+
+Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, const LineTable& table)
+{
+    Keeping keeping{.keeps = keeps_lines(pass, table)};
+    const ReplayedBand::Key key = keeping.keeps ? band_key(pass, table, stack.column()) : ReplayedBand::Key{};
+    keeping.kept = keeping.keeps ? pass.caches.replayed_bands.find(key) : nullptr;
+    keeping.replayed = ReplayedBand{.key = key, .paragraph_runs = paragraph.spans.size()};
+    if (const ReplayedBand* kept = keeping.kept) {
+        // The band holds about as much from one letter to the next.
+        keeping.replayed.lines.reserve(kept->lines.size());
+        keeping.replayed.runs.reserve(kept->runs.size());
+        keeping.replayed.glyphs.reserve(kept->glyphs.size());
+        keeping.replayed.math.reserve(kept->math.size());
+        keeping.runs_moved = static_cast<std::ptrdiff_t>(paragraph.spans.size()) -
+                             static_cast<std::ptrdiff_t>(kept->paragraph_runs);
+    }
+    return keeping;
+}
+
+}  // namespace
+
+double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, const LineTable& table)
+{
+    const LineTable::Lines& lines = table.lines;
+    const LinesInBand in_band = lines_in_band(pass, stack, lines);
     const auto lent = std::make_shared<const LineTable::Lines>(lines);
-    stack.keep_line_starts(lent, 0, first_in);
+    stack.keep_line_starts(lent, 0, in_band.first);
     LentText text(pass);
     LineSetter setter(pass, paragraph, text.objects, table.links);
-    // The lines that the replay before kept, where it was of this paragraph as set in the same look and
-    // place: a line that an edit left as it was is put out again from them rather than read and set anew.
-    // An edit that took runs out or put them in before a line moves its runs on by as many, which is tried
-    // after the shift of the line before.
-    const bool keeps = keeps_lines(pass, table);
-    ReplayedBands& bands = pass.caches.replayed_bands;
-    const ReplayedBand::Key key = keeps ? band_key(pass, table, stack.column()) : ReplayedBand::Key{};
-    const ReplayedBand* kept = keeps ? bands.find(key) : nullptr;
-    ReplayedBand replayed{.key = key, .paragraph_runs = paragraph.spans.size()};
-    if (kept) {
-        // The band holds about as much from one letter to the next.
-        replayed.lines.reserve(kept->lines.size());
-        replayed.runs.reserve(kept->runs.size());
-        replayed.glyphs.reserve(kept->glyphs.size());
-        replayed.math.reserve(kept->math.size());
-    }
-    const std::ptrdiff_t runs_moved = kept ? static_cast<std::ptrdiff_t>(paragraph.spans.size()) -
-                                                 static_cast<std::ptrdiff_t>(kept->paragraph_runs)
-                                           : 0;
+    // A line that an edit left as it was is put out again from the replay before rather than read and set
+    // anew.
+    Keeping keeping = keeping_for(pass, paragraph, stack, table);
     std::ptrdiff_t shift = 0;
     std::vector<std::shared_ptr<const MathBox>> boxes;
-    lines.each(first_in, first_below, [&](const LineTable::Entry& entry) {
+    lines.each(in_band.first, in_band.end, [&](const LineTable::Entry& entry) {
         stack.move_to(0, entry.top + entry.above);
         const double baseline = stack.baseline();
-        if (kept) {
-            if (const Match match =
-                    kept_line(pass, *kept, paragraph, entry, baseline, {shift, runs_moved}, boxes);
+        if (keeping.kept) {
+            if (const Match match = kept_line(pass, *keeping.kept, paragraph, entry, baseline,
+                                              {shift, keeping.runs_moved}, boxes);
                 match.line) {
-                put_again(pass, paragraph, replayed, *kept, *match.line, baseline, match.shift,
-                          match.runs_equal, boxes);
+                put_again(pass, paragraph, keeping.replayed, *keeping.kept, *match.line, baseline,
+                          match.shift, match.runs_equal, boxes);
                 shift = match.shift;
                 ++pass.caches.work.lines_put_again;
                 return;
@@ -345,12 +370,12 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
         text.chars.clear();
         read_text(pass, paragraph, stack.column().width, text, entry.place, entry.extent.length);
         setter.set({text.chars, entry.first, entry.extent.ending, stack.column(), baseline});
-        if (keeps && pass.out->images.size() == images && pass.out->links.size() == links)
-            keep_line(replayed, pass, paragraph, entry, baseline, text.chars, glyphs, math);
+        if (keeping.keeps && pass.out->images.size() == images && pass.out->links.size() == links)
+            keep_line(keeping.replayed, pass, paragraph, entry, baseline, text.chars, glyphs, math);
     });
-    if (keeps)
-        bands.keep(std::move(replayed));
-    stack.keep_line_starts(lent, first_below, lines.size());
+    if (keeping.keeps)
+        pass.caches.replayed_bands.keep(std::move(keeping.replayed));
+    stack.keep_line_starts(lent, in_band.end, lines.size());
     stack.move_to(0, table.end);
     return stack.finish();
 }
