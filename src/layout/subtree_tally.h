@@ -66,16 +66,42 @@ private:
         /// by halving and none is kept in `slots_`.
         bool ascending = false;
         std::size_t length = 0;  ///< How many children each run holds, the last excepted.
+        /// The sums of groups of runs, so that a change below one child adds up its run, its group's runs
+        /// and the groups, each a few, rather than every run.
+        std::vector<Sum> groups;
+        std::size_t group_length = 0;  ///< How many runs each group holds, the last excepted.
     };
     /// A node with more children than this sums them in runs.
     static constexpr std::size_t kManyChildren = 64;
-    /// The runs of a node hold about as many children as it has runs, so that a change below one child
-    /// adds up as few sums as may be: the run's children and then the runs. Each child is a look at a node
-    /// and its sum, which in a long document lie far apart in memory, and the runs' sums side by side.
+    /// A change below one child adds up the run's children, the runs of its group and then the groups. A
+    /// child that keeps no sum is added up afresh from its few nodes, which in a long document lie far
+    /// apart in memory, so a run holds about the cube root of the children, and a group about as many runs
+    /// as there are groups: among 100,000 small tables a letter adds up 46 children, 47 runs and 47 groups,
+    /// where runs alone would take 316 children and 316 runs.
     static std::size_t run_length(std::size_t children)
     {
         constexpr std::size_t kShortestRun = 16;
-        return std::max(kShortestRun, static_cast<std::size_t>(std::sqrt(static_cast<double>(children))));
+        return std::max(kShortestRun, static_cast<std::size_t>(std::cbrt(static_cast<double>(children))));
+    }
+    static std::size_t group_length(std::size_t runs)
+    {
+        constexpr std::size_t kShortestGroup = 4;
+        return std::max(kShortestGroup, static_cast<std::size_t>(std::sqrt(static_cast<double>(runs))));
+    }
+    static void make_runs(Runs& runs, std::size_t children)
+    {
+        runs.length = run_length(children);
+        runs.sums.assign((children + runs.length - 1) / runs.length, Sum{});
+        runs.group_length = group_length(runs.sums.size());
+        runs.groups.assign((runs.sums.size() + runs.group_length - 1) / runs.group_length, Sum{});
+    }
+    static void sum_group(const NodeView node, Runs& runs, std::size_t group)
+    {
+        Sum sum{};
+        const std::size_t end = std::min(runs.sums.size(), (group + 1) * runs.group_length);
+        for (std::size_t run = group * runs.group_length; run < end; ++run)
+            Rule::add(sum, node, runs.sums[run]);
+        runs.groups[group] = std::move(sum);
     }
 
     /// How many nodes adding up a subtree afresh reads, stopping at nodes with kept sums; past
@@ -372,8 +398,7 @@ void SubtreeTally<Rule>::gather_runs(const Document& doc, NodeView node, Open& o
 {
     Runs& runs = runs_[node.id - 1];
     runs.stamp = doc.stamp(node.id);
-    runs.length = run_length(node.children.size());
-    runs.sums.assign((node.children.size() + runs.length - 1) / runs.length, Sum{});
+    make_runs(runs, node.children.size());
     runs.ascending = std::ranges::is_sorted(node.children);
     open.gathering = &runs;
 }
@@ -389,8 +414,8 @@ void SubtreeTally<Rule>::finish_node(const Document& doc, Open& done)
     keep(node, done);
 }
 
-/// Adds up again the runs that hold a marked child, or all of them when the node was summed child by
-/// child, and makes the node's sum its own count and the runs'.
+/// Adds up again the runs that hold a marked child and the groups that hold those runs, or all of them
+/// when the node was summed child by child, and makes the node's sum its own count and the groups'.
 template <typename Rule>
 void SubtreeTally<Rule>::sum_runs(const Document& doc, NodeView node, Open& done)
 {
@@ -398,8 +423,7 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, NodeView node, Open& done
     const bool afresh = done.marked_slots.empty();
     if (afresh && !done.gathering) {
         runs.stamp = doc.stamp(done.id);
-        runs.length = run_length(node.children.size());
-        runs.sums.assign((node.children.size() + runs.length - 1) / runs.length, Sum{});
+        make_runs(runs, node.children.size());
         runs.ascending = std::ranges::is_sorted(node.children);
     }
     const std::size_t length = runs.length;
@@ -414,6 +438,8 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, NodeView node, Open& done
             for (std::size_t slot = 0; slot < node.children.size(); ++slot)
                 if (const std::optional<NodeView> child = node_of(doc, node.children[slot]))
                     slots_[child->id - 1] = static_cast<std::uint32_t>(slot);
+        for (std::size_t group = 0; group < runs.groups.size(); ++group)
+            sum_group(node, runs, group);
         done.gathering = nullptr;
         return;
     }
@@ -433,14 +459,22 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, NodeView node, Open& done
     if (afresh) {
         for (std::size_t run = 0; run < count; ++run)
             sum_run(run);
+        for (std::size_t group = 0; group < runs.groups.size(); ++group)
+            sum_group(node, runs, group);
         return;
     }
-    std::size_t last = count;
+    // The marked slots are in order, so the runs and groups they fall in come in order too.
+    std::size_t last_run = count;
+    std::size_t last_group = runs.groups.size();
     for (const std::uint32_t slot : done.marked_slots)
-        if (const std::size_t run = slot / length; std::exchange(last, run) != run)
+        if (const std::size_t run = slot / length; std::exchange(last_run, run) != run)
             sum_run(run);
-    for (const Sum& run : runs.sums)
-        Rule::add(done.sum, node, run);
+    for (const std::uint32_t slot : done.marked_slots)
+        if (const std::size_t group = slot / length / runs.group_length;
+            std::exchange(last_group, group) != group)
+            sum_group(node, runs, group);
+    for (const Sum& group : runs.groups)
+        Rule::add(done.sum, node, group);
 }
 
 /// Keeps the nodes that changed but that the recount did not reach, which are still marked, for the next
