@@ -154,59 +154,59 @@ std::optional<LinesTaken> RepeatedRuns::take_from(LineTable& table, const RunRep
     return LinesTaken{.next = after.first, .place = after.place, .depth = after.top};
 }
 
-std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size_t model, std::size_t past,
-                                               std::ptrdiff_t spans) const
+namespace {
+
+std::ptrdiff_t span_of(const LineTable::Entry& line)
+{
+    return static_cast<std::ptrdiff_t>(line.place.span);
+}
+
+/// Whether a noted formula reaches no further than most at its place of the period do.
+bool reaches_within(const RunRepeats& runs, const UnusualReach& formula)
+{
+    const RunReach& usual = runs.usual[(formula.span - runs.from) % runs.period];
+    return usual.formula && formula.reach.height <= usual.height && formula.reach.depth <= usual.depth;
+}
+
+/// Whether the earlier line `line`, its runs moved on by `by`, holds a formula that reaches as most do at the
+/// place of the period of run `run`: one of the runs at that place that is not among the noted `found`.
+bool holds_usual_at(const LineTable::Lines& lines, const RunRepeats& runs,
+                    std::span<const UnusualReach> found, std::size_t line, std::ptrdiff_t by, std::size_t run)
+{
+    const LineTable::Entry& next = lines[line + 1];
+    const auto from = static_cast<std::size_t>(span_of(lines[line]) + by);
+    const auto to = static_cast<std::size_t>(span_of(next) + by) + (next.place.offset > 0 ? 1 : 0);
+    const std::size_t period = runs.period;
+    const std::size_t first_there = from + (run % period + period - from % period) % period;
+    const std::size_t there = first_there < to ? (to - first_there + period - 1) / period : 0;
+    std::size_t otherwise = 0;
+    for (auto formula = std::ranges::lower_bound(found, from, {}, &UnusualReach::span);
+         formula != found.end() && formula->span < to; ++formula)
+        otherwise += formula->span % period == run % period ? 1 : 0;
+    return there > otherwise;
+}
+
+}  // namespace
+
+std::span<const UnusualReach> RepeatedRuns::noted_between(std::size_t model, std::size_t past,
+                                                          std::ptrdiff_t spans) const
 {
     const LineTable::Lines& lines = earlier_.lines;
     const std::ptrdiff_t moved = runs_moved();
-    const auto line_reaches_alike = [&](std::size_t line) {
-        ++lines_read_;
-        const LineTable::Entry from = lines[line];
-        const LineTable::Entry to = lines[line + 1];
-        return reaches_alike(runs, from, to, spans, from, to);
-    };
-    // A line reaches otherwise only where its runs, moved one way or the other, hold a formula that reaches
-    // otherwise than most at its place: where such formulas are few beside the lines, only the lines that
-    // hold one are read, found by halving.
-    const auto span_of = [](const LineTable::Entry& line) {
-        return static_cast<std::ptrdiff_t>(line.place.span);
-    };
     const std::size_t first_run = static_cast<std::size_t>(span_of(lines[model]) + std::min(moved, spans));
     const std::size_t end_run =
         static_cast<std::size_t>(span_of(lines[past - 1]) + std::max(moved, spans) + 1);
     const auto first = std::ranges::lower_bound(unusual_, first_run, {}, &UnusualReach::span);
     const auto end = std::ranges::lower_bound(first, unusual_.end(), end_run, {}, &UnusualReach::span);
-    // A formula that reaches no further than most at its place leaves a line reaching as they do wherever
-    // the line holds one of those too: only the others are counted against the lines.
-    const std::span<const UnusualReach> found(first, end);
-    const auto reaches_within = [&](const UnusualReach& formula) {
-        const RunReach& usual = runs.usual[(formula.span - runs.from) % runs.period];
-        return usual.formula && formula.reach.height <= usual.height && formula.reach.depth <= usual.depth;
-    };
-    const auto beyond = static_cast<std::size_t>(
-        std::ranges::count_if(found, [&](const UnusualReach& formula) { return !reaches_within(formula); }));
-    if (beyond * kLinesBesideUnusual > past - model || found.size() > kLinesBesideUnusual * (past - model)) {
-        for (std::size_t line = model; line + 1 < past; ++line)
-            if (!line_reaches_alike(line))
-                return line - model;
-        return past - 1 - model;
-    }
-    // Whether the earlier line, its runs moved on by `by`, holds a formula that reaches as most do at the
-    // place of the period of run `run`: one of the runs at that place that is not noted as reaching
-    // otherwise.
-    const auto holds_usual_at = [&](std::size_t line, std::ptrdiff_t by, std::size_t run) {
-        const LineTable::Entry& next = lines[line + 1];
-        const auto from = static_cast<std::size_t>(span_of(lines[line]) + by);
-        const auto to = static_cast<std::size_t>(span_of(next) + by) + (next.place.offset > 0 ? 1 : 0);
-        const std::size_t period = runs.period;
-        const std::size_t first_there = from + (run % period + period - from % period) % period;
-        const std::size_t there = first_there < to ? (to - first_there + period - 1) / period : 0;
-        std::size_t otherwise = 0;
-        for (auto formula = std::ranges::lower_bound(found, from, {}, &UnusualReach::span);
-             formula != found.end() && formula->span < to; ++formula)
-            otherwise += formula->span % period == run % period ? 1 : 0;
-        return there > otherwise;
-    };
+    return {first, end};
+}
+
+std::vector<std::size_t> RepeatedRuns::lines_holding_noted(const RunRepeats& runs,
+                                                           std::span<const UnusualReach> found,
+                                                           std::size_t model, std::size_t past,
+                                                           std::ptrdiff_t spans) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
     // Where the noted formulas of each place lie too far apart for any line to hold as many of them as it
     // holds runs there, one that reaches less far than most leaves every line reaching as most do, and
     // none of the lines is looked for.
@@ -217,15 +217,16 @@ std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size
     // begins before it.
     std::vector<std::size_t> holders;
     for (const UnusualReach& formula : found) {
-        const bool within = reaches_within(formula);
+        const bool within = reaches_within(runs, formula);
         if (within && usual_in_every_line)
             continue;
-        for (const std::ptrdiff_t by : {spans, moved}) {
+        for (const std::ptrdiff_t by : {spans, runs_moved()}) {
             const std::ptrdiff_t run = static_cast<std::ptrdiff_t>(formula.span) - by;
             const std::size_t after =
                 lines.partition_point([&](const LineTable::Entry& line) { return span_of(line) > run; });
             for (std::size_t line = after; line-- > 0;) {
-                if (line >= model && line + 1 < past && !(within && holds_usual_at(line, by, formula.span)))
+                if (line >= model && line + 1 < past &&
+                    !(within && holds_usual_at(lines, runs, found, line, by, formula.span)))
                     holders.push_back(line);
                 if (line <= model || span_of(lines[line]) < run)
                     break;
@@ -234,7 +235,33 @@ std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size
     }
     std::ranges::sort(holders);
     holders.erase(std::ranges::unique(holders).begin(), holders.end());
-    for (const std::size_t line : holders)
+    return holders;
+}
+
+std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size_t model, std::size_t past,
+                                               std::ptrdiff_t spans) const
+{
+    const LineTable::Lines& lines = earlier_.lines;
+    const auto line_reaches_alike = [&](std::size_t line) {
+        ++lines_read_;
+        const LineTable::Entry from = lines[line];
+        const LineTable::Entry to = lines[line + 1];
+        return reaches_alike(runs, from, to, spans, from, to);
+    };
+    // A line reaches otherwise only where its runs, moved one way or the other, hold a formula that reaches
+    // otherwise than most at its place: where such formulas are few beside the lines, only the lines that
+    // hold one are read. A formula that reaches no further than most at its place leaves a line reaching as
+    // they do wherever the line holds one of those too: only the others are counted against the lines.
+    const std::span<const UnusualReach> found = noted_between(model, past, spans);
+    const auto beyond = static_cast<std::size_t>(std::ranges::count_if(
+        found, [&](const UnusualReach& formula) { return !reaches_within(runs, formula); }));
+    if (beyond * kLinesBesideUnusual > past - model || found.size() > kLinesBesideUnusual * (past - model)) {
+        for (std::size_t line = model; line + 1 < past; ++line)
+            if (!line_reaches_alike(line))
+                return line - model;
+        return past - 1 - model;
+    }
+    for (const std::size_t line : lines_holding_noted(runs, found, model, past, spans))
         if (!line_reaches_alike(line))
             return line - model;
     return past - 1 - model;

@@ -66,6 +66,16 @@ private:
     /// by `spans` as moved by the edit: those before the first that reaches otherwise.
     std::size_t lines_reaching_alike(const RunRepeats& runs, std::size_t model, std::size_t past,
                                      std::ptrdiff_t spans) const;
+    /// The formulas noted as reaching otherwise than most that the earlier lines from `model` to `past` may
+    /// hold, their runs moved on by the edit or by `spans`.
+    std::span<const UnusualReach> noted_between(std::size_t model, std::size_t past,
+                                                std::ptrdiff_t spans) const;
+    /// The lines from `model` to `past`, in order, whose reach one of the noted formulas `found` may change:
+    /// those that may hold one that reaches further than most, or less far where the line holds none that
+    /// reaches as most do at its place.
+    std::vector<std::size_t> lines_holding_noted(const RunRepeats& runs, std::span<const UnusualReach> found,
+                                                 std::size_t model, std::size_t past,
+                                                 std::ptrdiff_t spans) const;
     /// The fewest and the most runs that the earlier lines from `model` to `past` hold up to the next.
     struct RunsHeld {
         std::size_t fewest = std::numeric_limits<std::size_t>::max();
