@@ -376,28 +376,49 @@ private:
 #endif
 };
 
-/// The children of a view of a node: read from the node's list only when asked for, so that a view read for
-/// its kind or its id costs no trip to the list's room, and checked against its document at each read.
-class NodeChildren {
+/// A list of a node read through a view of it: reached only when asked for, so that a view read for its
+/// kind or its id costs no trip to the list's room, and checked against its document at each read.
+template <typename List>
+class CheckedList {
+public:
+    using size_type = std::size_t;
+
+    std::size_t size() const noexcept { return list().size(); }
+    bool empty() const noexcept { return list().empty(); }
+    decltype(auto) operator[](std::size_t index) const noexcept { return list()[index]; }
+    decltype(auto) front() const noexcept { return list().front(); }
+    decltype(auto) back() const noexcept { return list().back(); }
+    decltype(auto) at(std::size_t index) const { return list().at(index); }
+
+protected:
+    CheckedList() = default;
+    CheckedList(const List& list, ViewCheck check) noexcept : list_(&list), check_(check) {}
+
+    const List& list() const noexcept
+    {
+        check_();
+        return *list_;
+    }
+
+private:
+    const List* list_ = nullptr;
+    [[no_unique_address]] ViewCheck check_;
+};
+
+/// The children of a view of a node.
+class NodeChildren : public CheckedList<NodeIds> {
 public:
     using value_type = NodeId;
-    using size_type = std::size_t;
     using iterator = const NodeId*;
     using const_iterator = const NodeId*;
 
     NodeChildren() = default;
 
-    std::size_t size() const noexcept { return ids().size(); }
-    bool empty() const noexcept { return ids().empty(); }
-    const NodeId& operator[](std::size_t index) const noexcept { return ids()[index]; }
-    const NodeId& front() const noexcept { return ids().front(); }
-    const NodeId& back() const noexcept { return ids().back(); }
-    const NodeId* begin() const noexcept { return ids().begin(); }
-    const NodeId* end() const noexcept { return ids().end(); }
-    const NodeId* data() const noexcept { return ids().data(); }
+    const NodeId* begin() const noexcept { return list().begin(); }
+    const NodeId* end() const noexcept { return list().end(); }
+    const NodeId* data() const noexcept { return list().data(); }
     std::reverse_iterator<const NodeId*> rbegin() const noexcept { return std::reverse_iterator(end()); }
     std::reverse_iterator<const NodeId*> rend() const noexcept { return std::reverse_iterator(begin()); }
-    const NodeId& at(std::size_t index) const { return ids().at(index); }
     NodeIdsView subspan(std::size_t offset, std::size_t count = std::dynamic_extent) const
     {
         return NodeIdsView(*this).subspan(offset, count);
@@ -406,73 +427,47 @@ public:
 
     friend bool operator==(const NodeChildren& a, const NodeChildren& b)
     {
-        return std::ranges::equal(a.ids(), b.ids());
+        return std::ranges::equal(a.list(), b.list());
     }
-    friend bool operator==(const NodeChildren& a, NodeIdsView b) { return std::ranges::equal(a.ids(), b); }
+    friend bool operator==(const NodeChildren& a, NodeIdsView b) { return std::ranges::equal(a.list(), b); }
 
 private:
     friend struct NodeView;
-    NodeChildren(const NodeIds& ids, ViewCheck check) noexcept : ids_(&ids), check_(check) {}
-
-    const NodeIds& ids() const noexcept
-    {
-        check_();
-        return *ids_;
-    }
-
-    const NodeIds* ids_ = nullptr;
-    [[no_unique_address]] ViewCheck check_;
+    NodeChildren(const NodeIds& ids, ViewCheck check) noexcept : CheckedList(ids, check) {}
 };
 
-/// The runs of a view of a node: read from the node's runs only when asked for, and checked against its
-/// document at each read.
-class NodeRuns {
+/// The runs of a view of a node.
+class NodeRuns : public CheckedList<InlineSpans> {
 public:
     using value_type = InlineSpan;
-    using size_type = std::size_t;
     using iterator = InlineSpansView::iterator;
 
     NodeRuns() = default;
 
-    std::size_t size() const noexcept { return runs().size(); }
-    bool empty() const noexcept { return runs().empty(); }
-    const InlineSpan& operator[](std::size_t index) const noexcept { return runs()[index]; }
-    const InlineSpan& front() const noexcept { return runs().front(); }
-    const InlineSpan& back() const noexcept { return runs().back(); }
-    iterator begin() const noexcept { return InlineSpansView(runs()).begin(); }
-    iterator end() const noexcept { return InlineSpansView(runs()).end(); }
-    const InlineSpan& at(std::size_t index) const { return runs().at(index); }
-    InlineSpansView first(std::size_t count) const noexcept { return InlineSpansView(runs()).first(count); }
+    iterator begin() const noexcept { return InlineSpansView(list()).begin(); }
+    iterator end() const noexcept { return InlineSpansView(list()).end(); }
+    InlineSpansView first(std::size_t count) const noexcept { return InlineSpansView(list()).first(count); }
     InlineSpansView subspan(std::size_t offset,
                             std::size_t count = std::numeric_limits<std::size_t>::max()) const noexcept
     {
-        return InlineSpansView(runs()).subspan(offset, count);
+        return InlineSpansView(list()).subspan(offset, count);
     }
     std::span<const InlineSpan> row_from(std::size_t index) const noexcept
     {
-        return InlineSpansView(runs()).row_from(index);
+        return InlineSpansView(list()).row_from(index);
     }
     std::span<const InlineSpan> row_before(std::size_t end) const noexcept
     {
-        return InlineSpansView(runs()).row_before(end);
+        return InlineSpansView(list()).row_before(end);
     }
-    operator InlineSpansView() const noexcept { return runs(); }
+    operator InlineSpansView() const noexcept { return list(); }
 
-    friend bool operator==(const NodeRuns& a, const NodeRuns& b) { return a.runs() == b.runs(); }
-    friend bool operator==(const NodeRuns& a, InlineSpansView b) { return InlineSpansView(a.runs()) == b; }
+    friend bool operator==(const NodeRuns& a, const NodeRuns& b) { return a.list() == b.list(); }
+    friend bool operator==(const NodeRuns& a, InlineSpansView b) { return InlineSpansView(a.list()) == b; }
 
 private:
     friend struct NodeView;
-    NodeRuns(const InlineSpans& runs, ViewCheck check) noexcept : runs_(&runs), check_(check) {}
-
-    const InlineSpans& runs() const noexcept
-    {
-        check_();
-        return *runs_;
-    }
-
-    const InlineSpans* runs_ = nullptr;
-    [[no_unique_address]] ViewCheck check_;
+    NodeRuns(const InlineSpans& runs, ViewCheck check) noexcept : CheckedList(runs, check) {}
 };
 
 /// The attributes of a node, as a view of it reads them.

@@ -6,48 +6,53 @@
 
 namespace quorvel::flow {
 
-double layout_aside(Pass& pass, NodeView node, Column column, double y);
+/// Lays a block out in `column` from `y` and answers the y below it.
+using BlockLayout = double(Pass& pass, NodeView node, Column column, double y);
+/// The same, for a block whose spacing depends on the blocks beside it.
+using BlockLayoutBeside = double(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours);
 
-double layout_collection(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_aside;
 
-double layout_columns(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_collection;
 
-double layout_root(Pass& pass, NodeView node, Column column, double y);
-double layout_numbered_heading(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours);
-double layout_heading(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours);
-double layout_section(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_columns;
 
-double layout_image(Pass& pass, NodeView node, Column column, double y);
-double layout_figure(Pass& pass, NodeView node, Column column, double y);
-double layout_caption(Pass& pass, NodeView node, Column column, double y);
-double layout_page(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_root;
+BlockLayoutBeside layout_numbered_heading;
+BlockLayoutBeside layout_heading;
+BlockLayout layout_section;
 
-double layout_list(Pass& pass, NodeView node, Column column, double y);
-double layout_list_item(Pass& pass, NodeView node, Column column, double y);
-double layout_entry_list(Pass& pass, NodeView node, Column column, double y);
-double layout_definition(Pass& pass, NodeView node, Column column, double y);
-double layout_reference(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_image;
+BlockLayout layout_figure;
+BlockLayout layout_caption;
+BlockLayout layout_page;
 
-double layout_metadata(Pass& pass, NodeView node, Column column, double y);
-double layout_property(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_list;
+BlockLayout layout_list_item;
+BlockLayout layout_entry_list;
+BlockLayout layout_definition;
+BlockLayout layout_reference;
 
-double layout_quote(Pass& pass, NodeView node, Column column, double y);
-double layout_note(Pass& pass, NodeView node, Column column, double y);
-double layout_rule(Pass& pass, NodeView node, Column column, double y);
-double layout_code_block(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours);
+BlockLayout layout_metadata;
+BlockLayout layout_property;
 
-double layout_stretch(Pass& pass, NodeView node, Column column, double y);
-double layout_prose(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_quote;
+BlockLayout layout_note;
+BlockLayout layout_rule;
+BlockLayoutBeside layout_code_block;
 
-double layout_table(Pass& pass, NodeView node, Column column, double y);
-double layout_stray_row(Pass& pass, NodeView node, Column column, double y);
-double layout_cell(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_stretch;
+BlockLayout layout_prose;
 
-double layout_thread(Pass& pass, NodeView node, Column column, double y);
-double layout_message(Pass& pass, NodeView node, Column column, double y);
-double layout_footnote(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_table;
+BlockLayout layout_stray_row;
+BlockLayout layout_cell;
 
-double layout_include(Pass& pass, NodeView node, Column column, double y);
+BlockLayout layout_thread;
+BlockLayout layout_message;
+BlockLayout layout_footnote;
+
+BlockLayout layout_include;
 
 /// The width of the bar beside a quotation, note, transclusion or message.
 inline constexpr double kBarWidth = 3;
