@@ -20,7 +20,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/views/scrolling.h"
 #include "app/views/side_panels.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"

@@ -18,6 +18,7 @@
 #include "app/view_walks.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "document/text_queries.h"

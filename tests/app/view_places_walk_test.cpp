@@ -19,6 +19,7 @@
 #include "app/view_walks.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "app/windows/document_windows.h"
 #include "document/text_queries.h"

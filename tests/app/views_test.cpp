@@ -36,6 +36,7 @@
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_modes.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "app/views/view_style.h"
 #include "document/folds.h"

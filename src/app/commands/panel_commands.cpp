@@ -9,7 +9,7 @@
 #include "app/shell/app.h"
 #include "app/shell/status_message.h"
 #include "app/speech/speech_reader.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "store/database.h"
 

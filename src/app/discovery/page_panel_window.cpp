@@ -15,7 +15,7 @@
 #include "app/views/central_area.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_frame.h"

@@ -8,7 +8,7 @@
 
 #include "app/shell/app.h"
 #include "app/shell/status_message.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_style.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/core/theme_drawing.h"

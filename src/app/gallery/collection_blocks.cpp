@@ -16,7 +16,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/pane.h"
 #include "app/views/scrolling.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"

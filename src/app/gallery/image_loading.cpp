@@ -9,7 +9,7 @@
 #include "app/gallery/gallery_view.h"
 #include "app/shell/app.h"
 #include "app/shell/status_message.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "foundation/text.h"
 #include "foundation/threads.h"
 #include "layout/included_documents.h"

@@ -17,6 +17,7 @@
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "code/source_view.h"
 #include "document/text_queries.h"

@@ -7,7 +7,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/views/left_place.h"
 #include "app/views/placement.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "hypertext/page_address.h"
 

@@ -22,7 +22,7 @@
 #include "app/views/central_area.h"
 #include "app/views/edit_permission.h"
 #include "app/views/text_zoom.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/windows/window_pointer.h"
 #include "layout/hit_tests.h"
 #include "ui/core/chrome_metrics.h"

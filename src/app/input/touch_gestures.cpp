@@ -12,7 +12,7 @@
 #include "app/shell/app.h"
 #include "app/views/central_area.h"
 #include "app/views/text_zoom.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/windows/dock_layout.h"
 #include "app/windows/window_hit_test.h"
 #include "app/windows/window_pointer.h"

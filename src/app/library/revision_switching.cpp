@@ -12,7 +12,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "store/database.h"

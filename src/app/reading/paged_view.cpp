@@ -15,6 +15,7 @@
 #include "app/views/pane.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "document/text_queries.h"
 #include "layout/caret_geometry.h"
 #include "layout/glyph_index.h"

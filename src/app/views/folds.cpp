@@ -13,6 +13,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/side_panels.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "document/kinds.h"
 #include "document/tree_walk.h"

@@ -7,7 +7,7 @@
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/pane.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "foundation/checksums.h"
 #include "foundation/hash_mix.h"

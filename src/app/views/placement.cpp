@@ -7,7 +7,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "editing/caret_carrying.h"
 

@@ -6,6 +6,7 @@
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "hypertext/selector_resolution.h"
 #include "hypertext/text_selector.h"

@@ -15,6 +15,7 @@
 #include "app/views/side_panels.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_modes.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "document/tree_walk.h"

@@ -8,7 +8,7 @@
 #include "app/shell/app.h"
 #include "app/shell/status_message.h"
 #include "app/views/side_panels.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "app/views/view_style.h"
 #include "foundation/text.h"

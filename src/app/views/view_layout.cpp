@@ -21,11 +21,12 @@
 #include "app/views/scrolling.h"
 #include "app/views/side_panels.h"
 #include "app/views/text_zoom.h"
+#include "app/views/view_layout_internal.h"
 #include "app/views/view_modes.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "foundation/paths.h"
-#include "layout/glyph_runs.h"
 #include "layout/page_chrome.h"
 #include "ui/core/chrome_metrics.h"
 
@@ -38,7 +39,6 @@ constexpr double kMinBandMargin = 800;
 constexpr double kBandMarginInViews = 1.5;
 /// How near to the edge of its band a view may come.
 constexpr double kBandEdge = 64;
-constexpr int kMaxAnchorAttempts = 4;
 
 /// The band of a view whose top is at `top`.
 LayoutViewport viewport_from(const Pane& pane, double top)
@@ -196,6 +196,46 @@ HeldRow row_to_hold(App& app, Pane& pane)
     return pane.layout.boxes.row_at(top);
 }
 
+/// Whether the view's layout is the pages of its buffer: they are never less than a page tall.
+bool has_own_pages(const Pane& pane)
+{
+    return pane.layout_buf == pane.buffer && pane.layout.height > 0;
+}
+
+/// Whether the view at `scroll`, grown by `margin` at both ends, reaches beyond the band from `top` to
+/// `bottom`.
+bool reaches_beyond(const Pane& pane, double scroll, double margin, double top, double bottom)
+{
+    return scroll - margin < top || scroll + usable_view_h(pane) + margin > bottom;
+}
+
+/// The offset that a page key takes the view to is not yet whole pixels: a pixel more keeps to its side.
+constexpr double kPageAheadMargin = kBandEdge + 1;
+
+void layout_in_place(App& app, Pane& pane)
+{
+    layout_view(app, pane);
+    if (const double max_scroll = pane_max_scroll(app, pane);
+        pane.layout.partial && !pane.paged_live && pane.scroll_y > max_scroll) {
+        pane.scroll_y = max_scroll;
+        layout_view(app, pane);
+    }
+    if (pane.anchor.valid && pane.anchor.buffer == pane.buffer) {
+        restore_anchor(app, pane, pane.anchor);
+        note_landing(app, pane);
+    }
+    pane.anchor.valid = false;
+}
+
+void refill_orphaned_tiles(App& app)
+{
+    for (int tile : {kMainView, kSplitView})
+        if (!app.tabs.empty() && !find_buf(app, app.panes[tile].buffer))
+            app.panes[tile].buffer = app.tabs.front();
+}
+
+}  // namespace
+
 void layout_view(App& app, Pane& pane)
 {
     Document& doc = doc_of(app, pane);
@@ -237,165 +277,12 @@ void layout_view(App& app, Pane& pane)
     }
 }
 
-/// Whether the view's layout is the pages of its buffer: they are never less than a page tall.
-bool has_own_pages(const Pane& pane)
-{
-    return pane.layout_buf == pane.buffer && pane.layout.height > 0;
-}
-
-/// Whether the view at `scroll`, grown by `margin` at both ends, reaches beyond the band from `top` to
-/// `bottom`.
-bool reaches_beyond(const Pane& pane, double scroll, double margin, double top, double bottom)
-{
-    return scroll - margin < top || scroll + usable_view_h(pane) + margin > bottom;
-}
-
-/// Whether the view, grown by `margin` at both ends, reaches beyond what is laid out.
-/// The offset that a page key takes the view to is not yet whole pixels: a pixel more keeps to its side.
-constexpr double kPageAheadMargin = kBandEdge + 1;
-
 bool leaves_band(const Pane& pane, double margin)
 {
     const LayoutResult& layout = pane.layout;
     if (pane.paged_live)
         return !holds_spreads_around(pane, nearest_spread(pane));
     return layout.partial && reaches_beyond(pane, pane.scroll_y, margin, layout.band_top, layout.band_bottom);
-}
-
-/// Where the anchor's line now lies, and how far below the top of the view it is to stand.
-struct AnchorSpot {
-    double y = 0;
-    double offset = 0;
-};
-
-std::optional<AnchorSpot> anchor_spot(App& app, Pane& pane, const ViewAnchor& anchor)
-{
-    // A view that has grown shorter still shows the line.
-    const double lowest = usable_view_h(pane) - static_cast<double>(body_font(app, pane).height());
-    if (const std::optional<double> y = caret_doc_y(app, pane, anchor.caret))
-        return AnchorSpot{*y, std::min(anchor.offset, std::max(0.0, lowest))};
-    // What was read is hidden now, as page chrome is in reader mode: the nearest block left comes to the top.
-    const Document& doc = doc_of(app, pane);
-    if (const std::optional<LayoutBox> block = pane.paged_live
-                                                   ? paged_nearest_shown_block(doc, pane, anchor.caret.node)
-                                                   : nearest_shown_block(doc, pane.layout, anchor.caret.node))
-        return AnchorSpot{block->y, 0};
-    return std::nullopt;
-}
-
-/// The scroll offset that puts a line at a height in the view. A block stepped over adds its height in
-/// another order than one laid out, and so may stand a few billionths of a pixel elsewhere: a view that comes
-/// as near to its end stands at it.
-double scroll_to_spot(App& app, const Pane& pane, const AnchorSpot& spot)
-{
-    constexpr double kSliver = 1e-6;
-    const double max_scroll = pane_max_scroll(app, pane);
-    const double scroll = std::clamp(spot.y - spot.offset, 0.0, max_scroll);
-    return max_scroll - scroll < kSliver ? max_scroll : scroll;
-}
-
-void restore_anchor(App& app, Pane& pane, const ViewAnchor& anchor)
-{
-    for (int attempt = 0; attempt < kMaxAnchorAttempts; ++attempt) {
-        const std::optional<AnchorSpot> spot = anchor_spot(app, pane, anchor);
-        if (!spot)
-            return;
-        if (pane.paged_live) {
-            // A window of pages is placed again around the spread, without laying anything out.
-            pane.scroll_y = spread_scroll(pane, spread_showing(pane, anchor.caret, spot->y));
-            hold_spreads_around(pane, nearest_spread(pane));
-            return;
-        }
-        pane.scroll_y = scroll_to_spot(app, pane, *spot);
-        if (!leaves_band(pane, 0))
-            return;
-        layout_view(app, pane);
-    }
-}
-
-bool same_place(const ViewAnchor& a, const ViewAnchor& b)
-{
-    return a.valid && b.valid && a.buffer == b.buffer && a.caret == b.caret;
-}
-
-/// Where the layout that brought the view to its kept place left it, which tells later whether it moved.
-void note_landing(App& app, Pane& pane)
-{
-    KeptPlace& place = pane.kept_place;
-    if (place.landed || !same_place(place.anchor, pane.anchor))
-        return;
-    place.landed = true;
-    place.scroll_y = pane.scroll_y;
-    place.sel = pane.sel;
-    place.stamp = doc_of(app, pane).stamp();
-}
-
-/// The caret's anchor while its line is on the spread shown.
-ViewAnchor caret_on_spread(App& app, Pane& pane)
-{
-    const Caret caret = pane.sel.active;
-    if (const std::optional<double> y = caret_doc_y(app, pane, caret);
-        y && spread_showing(pane, caret, *y) == nearest_spread(pane))
-        return {pane.buffer, caret, *y - pane.scroll_y, true};
-    return {};
-}
-
-/// The anchor of the text at the top. Pages cut anew begin elsewhere, and what one page showed may then
-/// lie on two: in pages it is the caret while it is on the spread shown, for the reader or what moved the
-/// view put it there (a match found, a link's target, a click), else what the spread opens with, text or a
-/// picture: the point at the spread's top edge lies as near to the last line of the spread before. On the
-/// last spread that is the last of the pages, so that the last page stays the last however the pages are cut
-/// again, with what was written there.
-ViewAnchor top_anchor(App& app, Pane& pane)
-{
-    if (pane.paged_live && pane.layout_buf == pane.buffer) {
-        if (const ViewAnchor caret = caret_on_spread(app, pane); caret.valid)
-            return caret;
-        if (const std::optional<PagePlace> place =
-                nearest_spread(pane) + 1 >= spread_count(pane) ? last_shown(pane) : spread_opening(pane))
-            return {pane.buffer, place->caret, place->y - pane.scroll_y, true};
-    }
-    return view_anchor_at(app, pane, 0, 0);
-}
-
-void layout_in_place(App& app, Pane& pane)
-{
-    layout_view(app, pane);
-    if (const double max_scroll = pane_max_scroll(app, pane);
-        pane.layout.partial && !pane.paged_live && pane.scroll_y > max_scroll) {
-        pane.scroll_y = max_scroll;
-        layout_view(app, pane);
-    }
-    if (pane.anchor.valid && pane.anchor.buffer == pane.buffer) {
-        restore_anchor(app, pane, pane.anchor);
-        note_landing(app, pane);
-    }
-    pane.anchor.valid = false;
-}
-
-void refill_orphaned_tiles(App& app)
-{
-    for (int tile : {kMainView, kSplitView})
-        if (!app.tabs.empty() && !find_buf(app, app.panes[tile].buffer))
-            app.panes[tile].buffer = app.tabs.front();
-}
-
-}  // namespace
-
-bool back_to_kept_place(App& app, Pane& pane)
-{
-    if (pane.anchor.valid || !at_kept_place(app, pane))
-        return false;
-    pane.anchor = pane.kept_place.anchor;
-    return true;
-}
-
-bool at_kept_place(App& app, const Pane& pane)
-{
-    const KeptPlace& place = pane.kept_place;
-    return place.landed && place.anchor.valid && place.anchor.buffer == pane.buffer &&
-           pane.layout_buf == pane.buffer && place.scroll_y == pane.scroll_y && place.sel == pane.sel &&
-           place.stamp == doc_of(app, pane).stamp();
 }
 
 double usable_view_h(const Pane& pane)
@@ -621,87 +508,6 @@ void lay_out_bands_ahead(App& app)
         keep_view(app, pane);
         app.relayout = true;
     }
-}
-
-void keep_view(App& app, Pane& pane)
-{
-    if (!pane.anchor.valid)
-        pane.anchor = text_at_top(app, pane);
-}
-
-ViewAnchor text_at_top(App& app, Pane& pane)
-{
-    return pane.scroll_y > 0 ? top_anchor(app, pane) : ViewAnchor{};
-}
-
-void keep_views(App& app)
-{
-    for (int view : live_views(app))
-        keep_view_through_change(app, app.panes[view]);
-}
-
-void keep_other_views(App& app, BufferId buffer)
-{
-    for (const int view : live_views(app))
-        if (view != app.focus && app.panes[view].buffer == buffer)
-            keep_view(app, app.panes[view]);
-}
-
-void keep_views_afresh(App& app)
-{
-    for (int view : live_views(app)) {
-        Pane& pane = app.panes[view];
-        keep_view(app, pane);
-        pane.kept_place = {.anchor = pane.anchor};
-    }
-}
-
-void keep_view_through_change(App& app, Pane& pane)
-{
-    if (!pane.anchor.valid)
-        pane.anchor = place_to_keep(app, pane);
-    pane.kept_place = {.anchor = pane.anchor};
-}
-
-ViewAnchor place_to_keep(App& app, Pane& pane)
-{
-    // Taken again from the text at the top, the place would creep a line at each change: the line that holds
-    // it at one width or zoom begins before it at another.
-    return at_kept_place(app, pane) ? pane.kept_place.anchor : text_at_top(app, pane);
-}
-
-ViewAnchor place_in_sight(App& app, Pane& pane)
-{
-    if (pane.layout_buf != pane.buffer)
-        return {};
-    const Caret caret = pane.sel.active;
-    if (const std::optional<double> y = caret_doc_y(app, pane, caret);
-        y && *y >= pane.scroll_y && *y < pane.scroll_y + static_cast<double>(pane.view_h))
-        return {pane.buffer, caret, *y - pane.scroll_y, true};
-    return text_at_top(app, pane);
-}
-
-ViewAnchor view_anchor_at(App& app, Pane& pane, double x, double y)
-{
-    if (pane.layout_buf != pane.buffer)
-        return {};
-    const std::optional<Caret> caret = nearest_caret(pane.layout, x, y + pane.scroll_y);
-    const std::optional<double> caret_y = caret ? caret_doc_y(app, pane, *caret) : std::nullopt;
-    if (!caret_y)
-        return {};
-    return {pane.buffer, *caret, *caret_y - pane.scroll_y, true};
-}
-
-std::optional<double> caret_doc_y(App& app, Pane& pane, const Caret& caret)
-{
-    const auto height = static_cast<double>(body_font(app, pane).size());
-    if (pane.paged_live)
-        return paged_caret_y(doc_of(app, pane), pane, caret, height);
-    if (const CaretScreenPos pos = caret_screen_pos(pane.layout, caret, 0, height); pos.valid)
-        return pos.y;
-    if (const std::optional<LayoutBox> box = enclosing_block_box(doc_of(app, pane), pane.layout, caret.node))
-        return box->y;
-    return std::nullopt;
 }
 
 void invalidate_height_around(App& app, Pane& pane, NodeId node)

@@ -9,7 +9,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/folds.h"
 #include "app/views/side_panels.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "editing/selecting.h"
 #include "foundation/text.h"

@@ -10,7 +10,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/side_panels.h"
 #include "app/views/text_zoom.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 
 namespace quorvel::app {

@@ -6,7 +6,7 @@
 #include "app/reading/paged_view.h"
 #include "app/shell/app.h"
 #include "app/views/central_area.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "app/windows/window_hit_test.h"
 #include "app/windows/window_stack.h"

@@ -14,6 +14,7 @@
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/placement.h"
 #include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "app/windows/document_windows.h"
 #include "markup/markup.h"

@@ -14,7 +14,7 @@
 #include "app/shell/command_line.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/text_zoom.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "layout/caret_geometry.h"

@@ -16,7 +16,7 @@
 #include "app/shell/frame_pacing.h"
 #include "app/views/edit_permission.h"
 #include "app/views/text_zoom.h"
-#include "app/views/view_layout.h"
+#include "app/views/view_places.h"
 #include "app/views/view_slots.h"
 #include "document/caret.h"
 #include "document/links.h"
