@@ -254,11 +254,19 @@ void give_back_unfilled_room(LayoutBoxes& boxes)
 LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier, bool band)
 {
     LayoutBoxes room = std::exchange(spare_boxes_, {});
+    if (!earlier)
+        return room;
+    // A column for pages takes no table's rows over from the column before, whose pieces hold them, and
+    // those of its pieces that stand where they stood take their block boxes over where they lie in that
+    // column's room: the new column is written there, whichever room is the larger.
+    if (!earlier->piece_lines.empty()) {
+        spare_boxes_ = std::move(room);
+        return std::move(earlier->boxes);
+    }
     // The earlier layout's boxes are read while the new one is made only by a table that takes its rows'
     // over; without one, the new layout fills their room, and a long document's boxes are held once, not
     // in the view's layout and in the spare room both.
-    if (!earlier || earlier->boxes.capacity() <= room.capacity() ||
-        caches_->row_runs.any_among(earlier->boxes))
+    if (earlier->boxes.capacity() <= room.capacity() || caches_->row_runs.any_among(earlier->boxes))
         return room;
     const BoxRoom kept = band ? box_room_of(*earlier) : BoxRoom::AsItIs;
     if (kept == BoxRoom::NotHandedOn)

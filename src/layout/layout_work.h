@@ -56,6 +56,9 @@ struct LayoutWork {
     std::size_t pieces_laid_out = 0;
     /// The pieces of such a column that no edit reached, taken over from the pages before where they stand.
     std::size_t pieces_taken_over = 0;
+    /// Of those, the pieces that stood where they stood and took their block boxes over where they lay, in
+    /// the room of the column before.
+    std::size_t pieces_boxes_in_place = 0;
     /// The times a paragraph of a long column cut into pages was read back from the pages before.
     std::size_t paragraphs_read_from_pages = 0;
     /// The times a table of such a column was planned from the measures of its cells that an earlier layout

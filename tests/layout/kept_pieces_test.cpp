@@ -308,6 +308,9 @@ TEST_F(KeptTables, KeepTheirMeasuresWhileTheyAreTakenOver)
         check_kept_pages(letter);
     }
     ASSERT_GE(engine.work().tables_taken_over, 30U);
+    // The letters leave the tables where they stood, whose boxes stay where they lay in the room of the
+    // column before: the rows of a table in pages are never taken over from that room, so it is handed on.
+    EXPECT_GE(engine.work().pieces_boxes_in_place, 20U);
     // Pages cut to another height are cut from the same column, whose tables are taken over, but the one with
     // a picture, which is measured at every layout.
     const std::size_t measured = engine.work().tables_measured_in_pages;

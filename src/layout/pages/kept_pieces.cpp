@@ -469,8 +469,10 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     const std::span<const LayoutBox> boxes = records.boxes();
     // Where it stands as it stood, its block boxes lie in the room of the column before as they are to.
     const std::size_t first_box = out.boxes.size();
-    if (piece.placed_top != top || piece.first_box != first_box ||
-        !out.boxes.take_over_in_place(piece.boxes_layout, counts.box_ends.front()))
+    if (piece.placed_top == top && piece.first_box == first_box &&
+        out.boxes.take_over_in_place(piece.boxes_layout, counts.box_ends.front()))
+        ++pass.caches.work.pieces_boxes_in_place;
+    else
         out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
     piece.boxes_layout = out.boxes.layout();
     piece.first_box = static_cast<std::uint32_t>(first_box);
