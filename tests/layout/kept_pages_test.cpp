@@ -180,7 +180,7 @@ TEST_F(WidthStepsInPages, CutWhatANewEngineCutsAtEachWidth)
 }
 
 /// Many small tables, some of numbers or with a header row, a cell that spans two columns, one with a picture
-/// in a cell, a long one that runs over several pages, and pictures, formulas and prose between them.
+/// in a cell, a long one that runs over several pages, and pictures, formulas, code and prose between them.
 std::string tables_text()
 {
     std::string text;
@@ -189,7 +189,10 @@ std::string tables_text()
         switch (table % 5) {
         case 0: text += "| a" + n + " | b |\n|---|---|\n| c | d" + n + " |\n\n"; break;
         case 1: text += "| Item | Price |\n|---|--:|\n| Oil | 1.25 |\n| Wick | 10.5 |\n\n"; break;
-        case 2: text += "A line of prose between the tables, $x^2$ and a formula.\n\n"; break;
+        case 2:
+            text += "A line of prose between the tables, $x^2$ and a formula.\n\n";
+            text += "```\ntrim(wick, " + n + ");\n```\n\n";
+            break;
         case 3: text += "![A lamp](lamp.png)\n\n| wide | |\n|---|---|\n| x | y |\n\n"; break;
         default: text += "$$\\frac{" + n + "}{2}$$\n\n| one |\n|---|\n| cell " + n + " of words |\n\n";
         }
@@ -357,6 +360,9 @@ TEST_F(KeptTablesInPages, CutWhatANewEngineCutsAfterEveryChange)
     // them, rather than measured again.
     EXPECT_GT(engine.work().tables_planned_from_measures + engine.work().tables_taken_over,
               4 * engine.work().tables_measured_in_pages);
+    // And most of the pieces taken over stood where they stood, their block boxes kept where they lay in the
+    // room of the column before.
+    EXPECT_GT(2 * engine.work().pieces_boxes_in_place, engine.work().pieces_taken_over);
 }
 
 /// The same tables in the ordinary view, shown by the two tiles of a split that may be of different widths
