@@ -30,6 +30,23 @@ void move_down(std::vector<Record>& records, std::size_t& first, double top)
     first = end;
 }
 
+/// Makes room in the column's lists of records for as many as the column before held, and a little more, as
+/// a column laid out again mostly holds as many: they are then written once, not moved each time they grow.
+void make_room_as_before(LayoutResult& out, const LayoutResult* earlier)
+{
+    if (!earlier || earlier->piece_lines.empty())
+        return;
+    const auto make_room = [](auto& records, const auto& before) {
+        records.reserve(records.size() + before.size() + before.size() / 8);
+    };
+    make_room(out.line_starts, earlier->line_starts);
+    make_room(out.column_handles, earlier->column_handles);
+    for (const auto list : kBoxLists)
+        make_room(out.*list, earlier->*list);
+    for (const auto list : kRoleBoxLists)
+        make_room(out.*list, earlier->*list);
+}
+
 /// Sets what a piece laid out from 0 put out where the piece stands, but for its glyphs, which it holds
 /// itself (`share_own_glyphs`), and leaves `start` where the next piece begins.
 void set_piece_at(LayoutResult& out, PieceStart& start, double top)
@@ -127,6 +144,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     double top = to_ticks(y);
     // A piece is at least a block, and the list is written once where it stays.
     pass.out->piece_lines.reserve(pass.out->piece_lines.size() + ids.size());
+    make_room_as_before(*pass.out, pass.earlier);
     PieceStart start(*pass.out);
     double within = 0;
     std::size_t first = 0;  ///< The first block of the piece at work.

@@ -104,10 +104,11 @@ NodeId block_of(const Document& doc, NodeId id)
 template <typename Record>
 void add_moved(std::vector<Record>& records, std::span<const Record> kept, double top)
 {
-    const std::size_t first = records.size();
-    records.insert(records.end(), kept.begin(), kept.end());
-    for (Record& record : std::span(records).subspan(first))
+    // Each moved as it is copied: a piece adds a few records to a list, in room made for them.
+    for (Record record : kept) {
         record.y += top;
+        records.push_back(record);
+    }
 }
 
 /// Copies the records that a piece standing at `top` added to `records` since `first`, each y from that top.
