@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -16,12 +17,14 @@
 #include "app/app_fixture.h"
 #include "app/commands/command_steps.h"
 #include "app/drawing/overlay_canvas.h"
+#include "app/held_clock.h"
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/panel_documents.h"
 #include "app/view_walks.h"
 #include "app/views/placement.h"
+#include "app/views/scrolling.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_slots.h"
 #include "app/windows/help_and_context_windows.h"
@@ -338,6 +341,100 @@ TEST_P(ContextThreadWalk, BringsEachQuotesSourceIntoViewWithOneBandAndShowsWhatA
             return;
     }
 }
+
+/// The same thread, previewed at the source of one quote while letters and Backspaces go into the quoted
+/// passage, with pauses between some of them: a line more or fewer in the window moves every message below
+/// its band, whose parts the window's layouts take over moved. Each of those layouts must hold the boxes that
+/// a layout afresh at the same band puts down on the same hints, to the bit, far below the band too, where
+/// nothing in sight shows a part placed a pixel low.
+class ContextLinesMovedWalk : public ContextThreadWalk {
+protected:
+    void expect_as_laid_out_afresh(const std::string& step)
+    {
+        const LayoutResult& kept = panel().layout;
+        ASSERT_TRUE(kept.partial) << step;
+        HeightHints apart = panel().hints;
+        // The band the window asked for, from the band it laid out: its height and a margin on each side.
+        const double margin = (kept.band_bottom - kept.band_top - client_height()) / 2;
+        // An engine of its own, so that what it keeps of this layout does not reach the window's next.
+        LayoutEngine engine(panel_fonts(app(), ZoomTarget::Context), nullptr);
+        engine.settings = app().layout.settings;
+        engine.set_style(&app().layout.style());
+        const LayoutResult afresh = engine.layout(
+            panel().doc, {.width = static_cast<double>(std::max(float_client_rect(app(), window()).w, 120)),
+                          .viewport = {kept.band_top + margin, kept.band_bottom - margin, margin},
+                          .height_hints = &apart,
+                          .estimate_unmeasured = true});
+        ASSERT_EQ(afresh.band_top, kept.band_top) << step;
+        ASSERT_EQ(afresh.band_bottom, kept.band_bottom) << step;
+        EXPECT_EQ(kept.height, afresh.height) << step;
+        ASSERT_EQ(kept.boxes.size(), afresh.boxes.size()) << step;
+        for (std::size_t index = 0; index < kept.boxes.size(); ++index) {
+            const LayoutBox box = kept.boxes[index];
+            const LayoutBox fresh = afresh.boxes[index];
+            ASSERT_EQ(box, fresh) << step << ", box " << index << " of node " << box.node << " at " << box.y
+                                  << " against " << fresh.y;
+        }
+    }
+};
+
+TEST_P(ContextLinesMovedWalk, TakesOverThePartsBelowItsBandWhereALayoutAfreshPutsThem)
+{
+    test::HeldClock clock;
+    std::mt19937 random(GetParam().seed);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    // Quotes of five words, which stay found as letters go into them.
+    start_with(quoting_thread(3'000, {.words = 5}));
+    run_frames(2);
+    ASSERT_TRUE(toggle_tool_window(app(), WindowKind::Context));
+    run_frames(2);
+    Pane& pane = focused_pane(app());
+    const std::vector<QuoteLink>& links = view_quote_links(app(), pane);
+    ASSERT_GT(links.size(), 1'000u);
+    // A quote anywhere but near the end of the thread, with many messages below its source to move.
+    const auto link = static_cast<std::size_t>(pick(0, static_cast<int>(links.size() * 2 / 3)));
+    const Caret quoted = links[link].quote_start;
+    show_quote_in_context(app(), app().focus, link);
+    run_frames(2);
+    focus_view(app(), app().focus);
+    place_caret(pane, buffer().doc, quoted);
+    scroll_caret_into_view(app(), pane);
+    app().hover = {};
+    run_frames(4);
+    ASSERT_TRUE(panel().quote_shown);
+    const std::size_t parts_moved = app().layout.work().parts_moved;
+    // Each key makes the preview anew, which follows the quote.
+    const auto key = [&](const std::string& what, const std::function<void()>& give) {
+        const std::string shown = panel().key;
+        give();
+        // Now and then the letters pause, and the layouts made when input pauses follow.
+        const bool pause = pick(0, 2) == 0;
+        if (pause) {
+            clock.advance(400);
+            run_frames(4);
+        }
+        ASSERT_NE(panel().key, shown) << what;
+        expect_as_laid_out_afresh(what + (pause ? " and a pause" : ""));
+    };
+    // Letters until one adds a line in the window.
+    const double height = panel().layout.height;
+    for (int letter = 0; letter < 24 && panel().layout.height == height && !HasFailure(); ++letter)
+        key("letter " + std::to_string(letter), [&] { type("x"); });
+    ASSERT_NE(panel().layout.height, height);
+    // Then a Backspace and that letter again take the line away and bring it back, by turns.
+    for (int step = 0; step < 24 && !HasFailure(); ++step) {
+        if (step % 2 == 0)
+            key("a Backspace, step " + std::to_string(step), [&] { press(SDLK_BACKSPACE); });
+        else
+            key("the letter again, step " + std::to_string(step), [&] { type("x"); });
+    }
+    // Lines came and went in the window, and moved what lies below its band at once.
+    EXPECT_GT(app().layout.work().parts_moved, parts_moved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, ContextLinesMovedWalk,
+                         testing::Values(Walk{9, Blocks::Alike}, Walk{10, Blocks::Alike},
+                                         Walk{11, Blocks::Alike}, Walk{12, Blocks::Alike}));
 
 INSTANTIATE_TEST_SUITE_P(Seeded, ContextThreadWalk,
                          testing::Values(Walk{7, Blocks::Alike}, Walk{8, Blocks::Alike}));
