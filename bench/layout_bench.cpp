@@ -88,6 +88,48 @@ void keystroke(benchmark::State& state)
     }
 }
 
+/// A line more and a line fewer by turns in a message at the top of a long thread, laid out in the room of
+/// the layout before, as a view lays it out: every message below the band moves, and the parts that they
+/// were stepped over in are taken over moved. Between letters a sweep through more memory than the caches
+/// hold stands for the pause and the frames around it, after which the parts' records are no longer at hand.
+void line_moving_letter_in_thread(benchmark::State& state)
+{
+    View view(parse_markup(app::thread_markup(static_cast<std::size_t>(state.range(0)))));
+    const LayoutRequest request{.width = kViewWidth,
+                                .viewport = {0, kViewHeight, 1.5f * kViewHeight},
+                                .height_hints = &view.hints,
+                                .estimate_unmeasured = true};
+    LayoutResult shown;
+    const auto show = [&] {
+        LayoutRequest in_room = request;
+        in_room.earlier = &shown;
+        view.engine.recycle(std::exchange(shown, view.engine.layout(view.doc, in_room)));
+    };
+    for (int layout = 0; layout < 3; ++layout)
+        show();
+    const NodeId edited = std::ranges::find_if(shown.glyphs, [&](const PositionedGlyph& glyph) {
+                              return glyph.node != kNoNode && !view.doc.get(glyph.node).spans.empty();
+                          })->node;
+    const std::string words(240, 'w');
+    std::vector<char> elsewhere(64 * kMegabyte);
+    const std::size_t moved = view.engine.work().parts_moved;
+    for (auto _ : state) {
+        SpanText& text = view.doc.edit(edited).spans.front().text;
+        if (text.size() > words.size())
+            text.erase(0, words.size());
+        else
+            text.insert(0, words);
+        show();
+        state.PauseTiming();
+        for (std::size_t byte = 0; byte < elsewhere.size(); byte += 64)
+            elsewhere[byte] = static_cast<char>(elsewhere[byte] + 1);
+        benchmark::DoNotOptimize(elsewhere.data());
+        state.ResumeTiming();
+    }
+    state.counters["parts moved a letter"] =
+        static_cast<double>(view.engine.work().parts_moved - moved) / static_cast<double>(state.iterations());
+}
+
 void scroll_through(benchmark::State& state, View& view)
 {
     const float height = view.show(0).height;
@@ -297,6 +339,7 @@ BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::
 BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(keystroke)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(scroll)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(line_moving_letter_in_thread)->ArgName("messages")->Arg(100'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(scroll_one_block)->Unit(benchmark::kMillisecond);
 BENCHMARK(paginate_whole)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(place_window_of_three_spreads)

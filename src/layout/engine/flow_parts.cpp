@@ -65,21 +65,30 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
     const std::span<const BoxRun> runs = boxes.stepped_runs(part.boxes);
     if (runs.empty())
         return std::nullopt;
-    // Each run of the part as the hints keep it, with the stamp of its boxes, and where it now begins.
+    // Each run of the part as the hints keep it. The records of a long thread's thousands of runs lie
+    // scattered in the heap: each is asked for before any is read, so that the waits for them overlap.
     std::vector<HeightHints::KeptRun*> kept;
-    std::vector<double> tops;
     kept.reserve(runs.size());
-    tops.reserve(runs.size());
     std::size_t index = begin;
-    double bottom = y;
     for (const BoxRun& run : runs) {
         HeightHints::KeptRun* each = index < part.end ? hints.kept_run(ids[index]) : nullptr;
-        if (!each || each->boxes != run.stamp || each->run->ids.size() != run.end - run.first)
+        if (!each)
             return std::nullopt;
+        __builtin_prefetch(each->run.get());
         kept.push_back(each);
-        tops.push_back(bottom);
-        bottom = run_bottom(*each->run, bottom);
         index += run.end - run.first;
+    }
+    // With the stamp of its boxes, and where it now begins.
+    std::vector<double> tops;
+    tops.reserve(runs.size());
+    double bottom = y;
+    for (std::size_t number = 0; number < runs.size(); ++number) {
+        const BoxRun& run = runs[number];
+        const HeightHints::KeptRun& each = *kept[number];
+        if (each.boxes != run.stamp || each.run->ids.size() != run.end - run.first)
+            return std::nullopt;
+        tops.push_back(bottom);
+        bottom = run_bottom(*each.run, bottom);
     }
     // Each run lies out of the band where all of them together do.
     if (index != part.end || pass.in_band(y, bottom))
