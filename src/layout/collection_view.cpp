@@ -9,7 +9,7 @@
 namespace quorvel {
 namespace {
 
-CollectionItem figure_item(const Document& doc, NodeView figure)
+CollectionItem figure_item(const Document& doc, const NodeView& figure)
 {
     CollectionItem item{.node = figure.id};
     for (NodeId id : figure.children) {
@@ -33,7 +33,7 @@ std::string_view file_name(const CollectionItem& item)
 
 }  // namespace
 
-CollectionView default_collection_view(NodeView collection)
+CollectionView default_collection_view(const NodeView& collection)
 {
     if (equals_ci(collection.summary(), "list"))
         return {.mode = CollectionMode::List};

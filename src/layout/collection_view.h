@@ -43,7 +43,7 @@ struct CollectionItem {
 };
 
 /// The view that a collection asks for itself.
-CollectionView default_collection_view(NodeView collection);
+CollectionView default_collection_view(const NodeView& collection);
 
 /// The tiles of a collection. A name is a picture's file name, in any ASCII case.
 std::vector<CollectionItem> collection_items(const Document& doc, NodeId collection, CollectionSort sort);

@@ -71,7 +71,7 @@ void seed_table_weights(Document& doc, const LayoutResult& result, NodeId table)
         doc.edit(cell).set_scale(weight);
 }
 
-bool has_column_weight(NodeView cell)
+bool has_column_weight(const NodeView& cell)
 {
     return std::abs(cell.scale() - 1) > kWeightTolerance;
 }

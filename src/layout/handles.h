@@ -27,6 +27,6 @@ std::vector<CellWeight> measured_table_weights(const Document& doc, const Layout
 void seed_table_weights(Document& doc, const LayoutResult& result, NodeId table);
 
 /// Whether a table cell has been given a column weight.
-bool has_column_weight(NodeView cell);
+bool has_column_weight(const NodeView& cell);
 
 }  // namespace quorvel

@@ -28,7 +28,7 @@ std::optional<Enum> value_named(std::string_view name, std::span<const std::stri
 }
 
 /// Whether a block may stand between the pages without being shown.
-bool accompanies_pages(NodeView node)
+bool accompanies_pages(const NodeView& node)
 {
     if (node.kind != NodeKind::Paragraph)
         return node.kind == NodeKind::Heading;

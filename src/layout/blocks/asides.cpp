@@ -17,12 +17,12 @@ constexpr double kOuterGapEm = 0.5;
 constexpr double kMinBoxTextWidth = 20;
 constexpr double kMarginRuleWidth = 2;
 
-BlockRole role_of(NodeView aside)
+BlockRole role_of(const NodeView& aside)
 {
     return aside.kind == NodeKind::Infobox ? BlockRole::Infobox : BlockRole::Aside;
 }
 
-FloatSide side_of(NodeView aside, const BlockStyle& style)
+FloatSide side_of(const NodeView& aside, const BlockStyle& style)
 {
     const FloatSide own = side_named(aside.src());
     return own != FloatSide::None ? own : style.side;
@@ -35,7 +35,7 @@ double asked_width(const Pass& pass, const BlockStyle& style, double default_em)
 }
 
 /// The style of an aside under all the variants from the root down to it.
-BlockStyle effective_style(const Pass& pass, NodeView aside)
+BlockStyle effective_style(const Pass& pass, const NodeView& aside)
 {
     std::vector<std::string_view> variants;
     for (NodeId id = aside.id; pass.doc.has(id); id = pass.doc.get(id).parent) {
@@ -87,7 +87,7 @@ MarginColumn& margin_column(Pass& pass, FloatSide side)
 /// An aside whose content is being laid out, and whose background is to go beneath that content's.
 class AsideBox {
 public:
-    AsideBox(Pass& pass, NodeView node, Column column, double top)
+    AsideBox(Pass& pass, const NodeView& node, Column column, double top)
         : pass_(pass), node_(node), role_(role_of(node)), column_(column), top_(top),
           first_fill_(pass.out->role_fills.size())
     {
@@ -138,7 +138,7 @@ private:
     std::size_t first_fill_;
 };
 
-bool layout_margin_box(Pass& pass, NodeView node, FloatSide side, double y)
+bool layout_margin_box(Pass& pass, const NodeView& node, FloatSide side, double y)
 {
     MarginColumn& margin = margin_column(pass, side);
     if (margin.column.width <= 0)
@@ -157,7 +157,7 @@ bool layout_margin_box(Pass& pass, NodeView node, FloatSide side, double y)
     return true;
 }
 
-bool try_float(Pass& pass, NodeView node, FloatSide side, Column column, double y)
+bool try_float(Pass& pass, const NodeView& node, FloatSide side, Column column, double y)
 {
     const BlockRole role = role_of(node);
     const double width =
@@ -173,7 +173,7 @@ bool try_float(Pass& pass, NodeView node, FloatSide side, Column column, double 
     return true;
 }
 
-bool try_beside_text(Pass& pass, NodeView node, Column column, double y)
+bool try_beside_text(Pass& pass, const NodeView& node, Column column, double y)
 {
     const BlockStyle& style = pass.style(role_of(node));
     const FloatSide side = side_of(node, style);
@@ -186,7 +186,7 @@ bool try_beside_text(Pass& pass, NodeView node, Column column, double y)
 
 }  // namespace
 
-double layout_aside(Pass& pass, NodeView node, Column column, double y)
+double layout_aside(Pass& pass, const NodeView& node, Column column, double y)
 {
     if (try_beside_text(pass, node, column, y))
         return y;

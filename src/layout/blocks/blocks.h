@@ -7,9 +7,10 @@
 namespace quorvel::flow {
 
 /// Lays a block out in `column` from `y` and answers the y below it.
-using BlockLayout = double(Pass& pass, NodeView node, Column column, double y);
+using BlockLayout = double(Pass& pass, const NodeView& node, Column column, double y);
 /// The same, for a block whose spacing depends on the blocks beside it.
-using BlockLayoutBeside = double(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours);
+using BlockLayoutBeside = double(Pass& pass, const NodeView& node, Column column, double y,
+                                 Neighbours neighbours);
 
 BlockLayout layout_aside;
 

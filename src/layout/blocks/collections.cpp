@@ -25,7 +25,7 @@ struct Tiling {
     Size picture{};  ///< The room for a picture.
 };
 
-CollectionView view_of(const Pass& pass, NodeView collection)
+CollectionView view_of(const Pass& pass, const NodeView& collection)
 {
     const CollectionViews* views = pass.request.collection_views;
     return views && views->contains(collection.id) ? views->at(collection.id)
@@ -97,7 +97,7 @@ double layout_tile(Pass& pass, NodeId collection, const CollectionItem& item, co
     return pass.add_box(item.node, tile, top, std::max(label_bottom, picture_bottom));
 }
 
-double layout_tiles(Pass& pass, NodeView collection, CollectionView view, Column column, double y)
+double layout_tiles(Pass& pass, const NodeView& collection, CollectionView view, Column column, double y)
 {
     for (NodeId id : collection.children) {
         if (const NodeKind kind = pass.doc.get(id).kind; kind != NodeKind::Image && kind != NodeKind::Figure)
@@ -118,7 +118,7 @@ double layout_tiles(Pass& pass, NodeView collection, CollectionView view, Column
 
 }  // namespace
 
-double layout_collection(Pass& pass, NodeView node, Column column, double y)
+double layout_collection(Pass& pass, const NodeView& node, Column column, double y)
 {
     const CollectionView view = view_of(pass, node);
     const double top = y + pass.space_before(BlockRole::Figure);

@@ -26,7 +26,7 @@ std::vector<double> share_out(const Document& doc, std::span<const NodeId> colum
     return widths;
 }
 
-double layout_side_by_side(Pass& pass, NodeView node, std::span<const NodeId> columns,
+double layout_side_by_side(Pass& pass, const NodeView& node, std::span<const NodeId> columns,
                            std::span<const double> widths, double x, double top)
 {
     std::vector<ColumnHandle> handles;
@@ -68,7 +68,7 @@ double place_each(Pass& pass, std::span<const NodeId> ids, Column column, double
 
 }  // namespace
 
-double layout_columns(Pass& pass, NodeView node, Column column, double y)
+double layout_columns(Pass& pass, const NodeView& node, Column column, double y)
 {
     const double top = y;
     std::vector<NodeId> columns;

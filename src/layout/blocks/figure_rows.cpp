@@ -29,7 +29,7 @@ constexpr double kMaxShrink = 0.75;
 /// are read at once.
 constexpr std::size_t kSeatsBetweenStopChecks = 256;
 
-bool figure_in_row(const Document& doc, NodeView block)
+bool figure_in_row(const Document& doc, const NodeView& block)
 {
     return (block.kind == NodeKind::Image || block.kind == NodeKind::Figure) &&
            side_named(block.float_side()) == FloatSide::None && picture_of(doc, block);
@@ -60,7 +60,7 @@ PictureRuns& runs_of_pass(Pass& pass)
     return kept_with_view(pass) ? pass.request.height_hints->picture_runs() : pass.memo.picture_runs;
 }
 
-std::size_t caption_length(const Document& doc, NodeView figure)
+std::size_t caption_length(const Document& doc, const NodeView& figure)
 {
     std::size_t length = 0;
     for (const NodeView node : TreeWalk(doc, figure.id)) {
@@ -72,7 +72,7 @@ std::size_t caption_length(const Document& doc, NodeView figure)
     return length;
 }
 
-RowSeat seat_for(Pass& pass, NodeView block, double row_width)
+RowSeat seat_for(Pass& pass, const NodeView& block, double row_width)
 {
     const double widest = row_width * pass.settings.image_fraction;
     const double usual = kDefaultWidthEm * pass.em();
@@ -230,7 +230,7 @@ void seat_through(Pass& pass, PictureRun& run, std::size_t wanted)
 }
 
 /// The run around a block, whose seats are found as layouts come to them.
-PictureRun make_run(Pass& pass, NodeView block, double width)
+PictureRun make_run(Pass& pass, const NodeView& block, double width)
 {
     PictureRun run{.parent = block.parent, .width = width, .base_path = pass.request.base_path};
     const NodeIdsView siblings = pass.doc.get(block.parent).children;
@@ -264,7 +264,7 @@ struct RowPlace {
 
 void refresh_flow(Pass& pass, NodeId parent, double width);
 
-RowPlace place_of(Pass& pass, NodeView block, double width)
+RowPlace place_of(Pass& pass, const NodeView& block, double width)
 {
     if (block.id == pass.request.cut) {
         pass.memo.alone = make_run(pass, block, width);
@@ -472,7 +472,7 @@ void bring_picture_rows_up_to_date(Pass& pass, std::span<const NodeId> ids, Colu
         refresh_flow(pass, pass.doc.get(ids.front()).parent, column.width);
 }
 
-std::optional<double> layout_figure_row(Pass& pass, NodeView block, Column column, double y)
+std::optional<double> layout_figure_row(Pass& pass, const NodeView& block, Column column, double y)
 {
     if (pass.scope.in_figure || pass.scope.in_margin || !figure_in_row(pass.doc, block))
         return std::nullopt;

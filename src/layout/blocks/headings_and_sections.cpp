@@ -25,7 +25,7 @@ bool is_sectioning_kind(NodeKind kind)
     return kind == NodeKind::Article || kind == NodeKind::Section;
 }
 
-double layout_children_if(Pass& pass, NodeView node, bool (*wanted)(NodeKind), Column column, double y)
+double layout_children_if(Pass& pass, const NodeView& node, bool (*wanted)(NodeKind), Column column, double y)
 {
     for (NodeId child : node.children) {
         if (wanted(pass.doc.get(child).kind))
@@ -87,7 +87,7 @@ bool leads_to_cut(Pass& pass, NodeId id)
 /// A section that holds nothing but one section, as documents that programs write nest them, stands apart
 /// only by the one inside: the spaces and indents of a deep nest would otherwise add up to screens above
 /// its text, or push it to the edge.
-bool only_wraps_a_section(const Pass& pass, NodeView node)
+bool only_wraps_a_section(const Pass& pass, const NodeView& node)
 {
     return node.kind == NodeKind::Section && node.children.size() == 1 &&
            pass.doc.get(node.children[0]).kind == NodeKind::Section;
@@ -95,7 +95,7 @@ bool only_wraps_a_section(const Pass& pass, NodeView node)
 
 /// A section's blocks stand indented while that leaves room to read them; deeper ones stand where their
 /// section does.
-Column section_body(const Pass& pass, NodeView node, Column column)
+Column section_body(const Pass& pass, const NodeView& node, Column column)
 {
     if (node.kind != NodeKind::Section || only_wraps_a_section(pass, node))
         return column;
@@ -103,18 +103,18 @@ Column section_body(const Pass& pass, NodeView node, Column column)
     return indented.width >= least_nested_width(pass) ? indented : column;
 }
 
-double space_before_section(const Pass& pass, NodeView node)
+double space_before_section(const Pass& pass, const NodeView& node)
 {
     return only_wraps_a_section(pass, node) ? 0 : pass.space_before(BlockRole::Section);
 }
 
-double space_after_section(const Pass& pass, NodeView node)
+double space_after_section(const Pass& pass, const NodeView& node)
 {
     return only_wraps_a_section(pass, node) ? 0 : pass.space_after(BlockRole::Section);
 }
 
 /// Of a section above the cut, only the headings show, and the sections that lead on.
-double layout_path_to_cut(Pass& pass, NodeView node, Column column, double top)
+double layout_path_to_cut(Pass& pass, const NodeView& node, Column column, double top)
 {
     const Column body = section_body(pass, node, column);
     const double gap = space_before_section(pass, node);
@@ -123,7 +123,7 @@ double layout_path_to_cut(Pass& pass, NodeView node, Column column, double top)
     return pass.add_box(node.id, column, top, y + gap);
 }
 
-double layout_section_content(Pass& pass, NodeView node, Column column, double top)
+double layout_section_content(Pass& pass, const NodeView& node, Column column, double top)
 {
     const Column body = section_body(pass, node, column);
     const double gap = space_before_section(pass, node);
@@ -145,7 +145,7 @@ double add_page_gap(Pass& pass, NodeId article, Column column, double y, double 
     return y + height;
 }
 
-double layout_heading_text(Pass& pass, NodeView node, Column column, double y)
+double layout_heading_text(Pass& pass, const NodeView& node, Column column, double y)
 {
     if (node.src().empty() && node.tags().empty())
         return layout_role_text(pass, node, BlockRole::Heading, column, y);
@@ -167,7 +167,7 @@ double least_nested_width(const Pass& pass)
     return std::max(kMinTextWidth, kLeastNestedEms * pass.em());
 }
 
-double layout_root(Pass& pass, NodeView node, Column column, double y)
+double layout_root(Pass& pass, const NodeView& node, Column column, double y)
 {
     const NodeId cut = pass.request.cut;
     if (cut != kNoNode && !pass.scope.in_cut) {
@@ -180,7 +180,8 @@ double layout_root(Pass& pass, NodeView node, Column column, double y)
     return layout_children_sequential(pass, node.children, column, y);
 }
 
-double layout_numbered_heading(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours)
+double layout_numbered_heading(Pass& pass, const NodeView& node, Column column, double y,
+                               Neighbours neighbours)
 {
     const Gaps gaps = node.level == 1 ? kTopHeadingGaps : kSubheadingGaps;
     const FontRole font = node.level <= kLastLevelInHeadingFont ? FontRole::heading : FontRole::regular;
@@ -188,7 +189,7 @@ double layout_numbered_heading(Pass& pass, NodeView node, Column column, double 
     return pass.add_box(node.id, column, y, neighbours.metadata_follows ? bottom : bottom + gaps.after);
 }
 
-double layout_heading(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours)
+double layout_heading(Pass& pass, const NodeView& node, Column column, double y, Neighbours neighbours)
 {
     const double text_top = y + pass.space_before(BlockRole::Heading);
     double bottom = layout_heading_text(pass, node, column, text_top);
@@ -199,7 +200,7 @@ double layout_heading(Pass& pass, NodeView node, Column column, double y, Neighb
     return pass.add_box(node.id, column, y, bottom);
 }
 
-double layout_section(Pass& pass, NodeView node, Column column, double y)
+double layout_section(Pass& pass, const NodeView& node, Column column, double y)
 {
     if (pass.request.cut != kNoNode && !pass.scope.in_cut)
         return leads_to_cut(pass, node.id) ? layout_path_to_cut(pass, node, column, y) : y;

@@ -31,7 +31,7 @@ BlockAlign figure_content_align(const Pass& pass)
     return centred ? BlockAlign::Center : BlockAlign::Start;
 }
 
-double place_image(Pass& pass, NodeView image, BlockAlign align, Column band, double y)
+double place_image(Pass& pass, const NodeView& image, BlockAlign align, Column band, double y)
 {
     const bool remote = is_remote_image(image.src());
     const auto fitted = fit_block_picture(pass, image, band.width);
@@ -47,7 +47,7 @@ double place_image(Pass& pass, NodeView image, BlockAlign align, Column band, do
     return y + size.h + (remote ? pass.scaled(kSpaceAfterImage) : kSpaceAfterImage);
 }
 
-bool try_float_image(Pass& pass, NodeView image, Column column, double y)
+bool try_float_image(Pass& pass, const NodeView& image, Column column, double y)
 {
     const FloatSide side = side_named(image.float_side());
     const double width = picture_float_width(pass, column);
@@ -63,7 +63,7 @@ bool try_float_image(Pass& pass, NodeView image, Column column, double y)
     return true;
 }
 
-double figure_float_width(Pass& pass, NodeView figure, Column column)
+double figure_float_width(Pass& pass, const NodeView& figure, Column column)
 {
     const double widest = picture_float_width(pass, column);
     const std::optional<NodeView> image = picture_of(pass.doc, figure);
@@ -76,7 +76,7 @@ double figure_float_width(Pass& pass, NodeView figure, Column column)
     return size ? std::min(widest, size->w) : widest;
 }
 
-double place_figure(Pass& pass, NodeView figure, Column column, double y)
+double place_figure(Pass& pass, const NodeView& figure, Column column, double y)
 {
     const double top = y + pass.space_before(BlockRole::Figure);
     const ScopeGuard guard(pass);
@@ -85,7 +85,7 @@ double place_figure(Pass& pass, NodeView figure, Column column, double y)
     return pass.add_box(figure.id, column, top, y + pass.space_after(BlockRole::Figure));
 }
 
-bool try_float_figure(Pass& pass, NodeView figure, FloatSide side, Column column, double y)
+bool try_float_figure(Pass& pass, const NodeView& figure, FloatSide side, Column column, double y)
 {
     const double width = figure_float_width(pass, figure, column);
     if (width <= 0 || !leaves_room_for_text(column, width, pass.em()))
@@ -101,7 +101,7 @@ bool try_float_figure(Pass& pass, NodeView figure, FloatSide side, Column column
 
 }  // namespace
 
-double layout_image(Pass& pass, NodeView node, Column column, double y)
+double layout_image(Pass& pass, const NodeView& node, Column column, double y)
 {
     if (pass.scope.in_figure || pass.scope.in_margin)
         return place_image(pass, node, figure_content_align(pass), column, y);
@@ -116,7 +116,7 @@ double layout_image(Pass& pass, NodeView node, Column column, double y)
     return place_image(pass, node, BlockAlign::Center, column.inset(margin), y);
 }
 
-double layout_figure(Pass& pass, NodeView node, Column column, double y)
+double layout_figure(Pass& pass, const NodeView& node, Column column, double y)
 {
     const FloatSide side = side_named(node.float_side());
     if (side != FloatSide::None && !pass.scope.in_floated_figure && !pass.scope.in_margin) {
@@ -129,7 +129,7 @@ double layout_figure(Pass& pass, NodeView node, Column column, double y)
     return place_figure(pass, node, column, y);
 }
 
-double layout_caption(Pass& pass, NodeView node, Column column, double y)
+double layout_caption(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Caption;
     const double top = y + pass.space_before(role);
@@ -139,7 +139,7 @@ double layout_caption(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, column, top, y + pass.space_after(role));
 }
 
-double layout_page(Pass& pass, NodeView node, Column column, double y)
+double layout_page(Pass& pass, const NodeView& node, Column column, double y)
 {
     if (node.width() < 1 || node.height() < 1)
         return y;

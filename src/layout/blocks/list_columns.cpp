@@ -29,7 +29,7 @@ bool is_plain_words(const InlineSpan& span)
     return words && span.text.find_first_of("\t\n\r") == std::string::npos;
 }
 
-bool is_plain_bullet(const Pass& pass, NodeView item)
+bool is_plain_bullet(const Pass& pass, const NodeView& item)
 {
     return item.kind == NodeKind::ListItem && item.level == 0 && item.children.empty() &&
            item.style().empty() && item.label() != kOpenTask && item.label() != kDoneTask &&
@@ -37,7 +37,7 @@ bool is_plain_bullet(const Pass& pass, NodeView item)
            (!pass.settings.auto_images || text_image_urls(item.spans).empty());
 }
 
-int text_width(const Pass& pass, NodeView item)
+int text_width(const Pass& pass, const NodeView& item)
 {
     const FontRole role = pass.style(BlockRole::ListItem).font;
     const FontRole base = pass.scope.small_text ? small_role(role) : role;
@@ -48,7 +48,7 @@ int text_width(const Pass& pass, NodeView item)
 }
 
 /// The width of a column in which no item wraps; nothing if one is not plain or needs more than `limit`.
-std::optional<double> needed_width(const Pass& pass, NodeView list, double limit)
+std::optional<double> needed_width(const Pass& pass, const NodeView& list, double limit)
 {
     const double indent = pass.indent(BlockRole::ListItem);
     double needed = std::max(indent + kMinTextWidth, kMinColumnEm * pass.em());
@@ -62,7 +62,7 @@ std::optional<double> needed_width(const Pass& pass, NodeView list, double limit
     return needed;
 }
 
-bool stands_free(const Pass& pass, NodeView list, Column column, double y)
+bool stands_free(const Pass& pass, const NodeView& list, Column column, double y)
 {
     return nearest_ancestor(pass.doc, list.id, NodeKind::Chrome) == kNoNode &&
            nearest_ancestor(pass.doc, list.id, NodeKind::ListItem) == kNoNode &&
@@ -71,7 +71,7 @@ bool stands_free(const Pass& pass, NodeView list, Column column, double y)
 
 }  // namespace
 
-int list_column_count(const Pass& pass, NodeView list, Column column, double y)
+int list_column_count(const Pass& pass, const NodeView& list, Column column, double y)
 {
     int count = static_cast<int>(std::min(kMaxColumns, list.children.size() / kMinItemsPerColumn));
     const bool allowed = pass.request.web_content && pass.settings.auto_list_columns;
@@ -85,7 +85,7 @@ int list_column_count(const Pass& pass, NodeView list, Column column, double y)
     return count;
 }
 
-double layout_list_columns(Pass& pass, NodeView list, int count, Column column, double y)
+double layout_list_columns(Pass& pass, const NodeView& list, int count, Column column, double y)
 {
     const double width = column_width(pass, column, count);
     std::span<const NodeId> items = list.children;

@@ -19,7 +19,7 @@ constexpr double kTaskBoxStrip = 26;
 /// Where an item's text begins when its marker would leave too little room.
 constexpr double kNarrowItemIndent = 16;
 
-ListSlot common_slot(const Document& doc, NodeView list)
+ListSlot common_slot(const Document& doc, const NodeView& list)
 {
     int number = 0;
     bool marked = false;
@@ -35,7 +35,7 @@ ListSlot common_slot(const Document& doc, NodeView list)
     return {number, marked && foldable};
 }
 
-ListSlot list_slot(Pass& pass, NodeView item)
+ListSlot list_slot(Pass& pass, const NodeView& item)
 {
     if (item.parent == kNoNode)
         return {item.level, false};
@@ -46,7 +46,7 @@ ListSlot list_slot(Pass& pass, NodeView item)
 }
 
 /// The task box or number of an item; empty when it has neither.
-std::string own_marker(NodeView item)
+std::string own_marker(const NodeView& item)
 {
     if (item.label() == kDoneTask)
         return "☑";
@@ -55,7 +55,7 @@ std::string own_marker(NodeView item)
     return item.level > 0 ? std::to_string(item.level) + "." : "";
 }
 
-double marker_column_width(const Pass& pass, NodeView item, ListSlot slot)
+double marker_column_width(const Pass& pass, const NodeView& item, ListSlot slot)
 {
     const double indent = pass.indent(BlockRole::ListItem);
     if (item.level <= 0)
@@ -67,7 +67,7 @@ double marker_column_width(const Pass& pass, NodeView item, ListSlot slot)
 }
 
 /// Sets an item's marker and fold arrow, and answers the width that they take.
-double place_item_marker(Pass& pass, NodeView item, bool folded, double x, double top)
+double place_item_marker(Pass& pass, const NodeView& item, bool folded, double x, double top)
 {
     const Font& font = pass.font(FontRole::regular);
     const auto place = [&](std::string_view text, InlineKind colored_as, double at) {
@@ -112,7 +112,7 @@ std::string hidden_items_cue(const Document& doc, NodeId item)
 }
 
 /// An item whose text lies in its child blocks begins with the first of them, on the marker's line.
-bool needs_own_line(const Document& doc, NodeView item)
+bool needs_own_line(const Document& doc, const NodeView& item)
 {
     return !item.spans.empty() || item.children.empty() ||
            doc.get(item.children.front()).kind == NodeKind::List;
@@ -131,7 +131,7 @@ Column inner_column(const Pass& pass, Column room, Column marked)
 
 }  // namespace
 
-double layout_list(Pass& pass, NodeView node, Column column, double y)
+double layout_list(Pass& pass, const NodeView& node, Column column, double y)
 {
     y += pass.space_before(BlockRole::List);
     const int count = list_column_count(pass, node, column, y);
@@ -140,7 +140,7 @@ double layout_list(Pass& pass, NodeView node, Column column, double y)
     return y + pass.space_after(BlockRole::List);
 }
 
-double layout_list_item(Pass& pass, NodeView node, Column column, double y)
+double layout_list_item(Pass& pass, const NodeView& node, Column column, double y)
 {
     const double top = y + pass.space_before(BlockRole::ListItem);
     const Column room = pass.beside_left_floats(column, top);
@@ -162,13 +162,13 @@ double layout_list_item(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, room, top, y + pass.space_after(BlockRole::ListItem));
 }
 
-double layout_entry_list(Pass& pass, NodeView node, Column column, double y)
+double layout_entry_list(Pass& pass, const NodeView& node, Column column, double y)
 {
     const double bottom = layout_children_sequential(pass, node.children, column, y);
     return pass.add_box(node.id, column, y, bottom + pass.space_after(BlockRole::List));
 }
 
-double layout_definition(Pass& pass, NodeView node, Column column, double y)
+double layout_definition(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Definition;
     const double top = y + pass.space_before(role);
@@ -177,7 +177,7 @@ double layout_definition(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, column, top, y + pass.space_after(role));
 }
 
-double layout_reference(Pass& pass, NodeView node, Column column, double y)
+double layout_reference(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::BibliographyEntry;
     const double bottom =

@@ -12,7 +12,7 @@ namespace {
 constexpr double kMinPropertyRowEm = 10;
 constexpr double kNameShare = 0.36;
 
-ComposedText glued_record(NodeView record)
+ComposedText glued_record(const NodeView& record)
 {
     const RecordGlue joints = record_glue(record);
     ComposedText text(record.id);
@@ -26,7 +26,7 @@ ComposedText glued_record(NodeView record)
     return text;
 }
 
-bool is_name_and_value(const Document& doc, NodeView property)
+bool is_name_and_value(const Document& doc, const NodeView& property)
 {
     return property.children.size() == 2 && doc.get(property.children[0]).kind == NodeKind::Name &&
            doc.get(property.children[1]).kind == NodeKind::Value;
@@ -34,7 +34,7 @@ bool is_name_and_value(const Document& doc, NodeView property)
 
 }  // namespace
 
-double layout_metadata(Pass& pass, NodeView node, Column column, double y)
+double layout_metadata(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::MetadataBlock;
     const Column text = column.indented(pass.indent(role));
@@ -44,7 +44,7 @@ double layout_metadata(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, column, y, bottom + pass.space_after(role));
 }
 
-double layout_property(Pass& pass, NodeView node, Column column, double y)
+double layout_property(Pass& pass, const NodeView& node, Column column, double y)
 {
     const double gap = pass.indent(BlockRole::PropertyName);
     if (column.width < gap + kMinPropertyRowEm * pass.em() || !is_name_and_value(pass.doc, node))

@@ -11,7 +11,7 @@ namespace {
 
 constexpr double kRuleThickness = 2;
 
-double layout_beside_bar(Pass& pass, NodeView node, BlockRole role, Column column, double y)
+double layout_beside_bar(Pass& pass, const NodeView& node, BlockRole role, Column column, double y)
 {
     const Column text =
         wide_enough_or(column.indented(kBarWidth + pass.indent(role)), column.indented(kNarrowIndent));
@@ -33,7 +33,7 @@ void add_code_box(std::vector<LayoutBox>& boxes, const LayoutBox& box, bool may_
 
 }  // namespace
 
-double layout_quote(Pass& pass, NodeView node, Column column, double y)
+double layout_quote(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::BlockQuote;
     const double top = y + pass.space_before(role);
@@ -43,7 +43,7 @@ double layout_quote(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, column, top, y + pass.space_after(role));
 }
 
-double layout_note(Pass& pass, NodeView node, Column column, double y)
+double layout_note(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Note;
     const double top = y + pass.space_before(role);
@@ -53,14 +53,14 @@ double layout_note(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, column, top, y);
 }
 
-double layout_rule(Pass& pass, NodeView node, Column column, double y)
+double layout_rule(Pass& pass, const NodeView& node, Column column, double y)
 {
     const double top = y + pass.space_before(BlockRole::Rule);
     pass.out->rules.push_back({node.id, column.x, top, column.width, kRuleThickness});
     return pass.add_box(node.id, column, y, top + kRuleThickness + pass.space_after(BlockRole::Rule));
 }
 
-double layout_code_block(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours)
+double layout_code_block(Pass& pass, const NodeView& node, Column column, double y, Neighbours neighbours)
 {
     constexpr BlockRole role = BlockRole::CodeBlock;
     const double top = neighbours.code_before ? y : y + pass.space_before(role);

@@ -17,7 +17,7 @@ constexpr double kBodyIndentEm = 0.75;
 /// The stretch's label as a link, which can be clicked across the whole column. The label is an attribute of
 /// the stretch, not text of the document, so its glyphs are no place for a caret: one there would stand in a
 /// block that takes no letter, and copies and counts would leave out a line that a selection washes.
-double layout_label_line(Pass& pass, NodeView stretch, bool folded, Column column, double top)
+double layout_label_line(Pass& pass, const NodeView& stretch, bool folded, Column column, double top)
 {
     const std::string label = stretch.summary().empty() ? "…" : stretch.summary().str();
     ComposedText text(stretch.id);
@@ -29,7 +29,7 @@ double layout_label_line(Pass& pass, NodeView stretch, bool folded, Column colum
 }
 
 /// A cue on a line of its own, which can be clicked as far as its words go.
-double layout_cue_line(Pass& pass, NodeView stretch, std::string_view cue, Column column, double top)
+double layout_cue_line(Pass& pass, const NodeView& stretch, std::string_view cue, Column column, double top)
 {
     ComposedText text(stretch.id);
     text.add_words(std::string(cue), InlineKind::Text, pass.color(BlockRole::Paragraph, InlineKind::Link));
@@ -44,7 +44,8 @@ double layout_cue_line(Pass& pass, NodeView stretch, std::string_view cue, Colum
     return bottom + pass.space_after(BlockRole::Paragraph);
 }
 
-double layout_short_form(Pass& pass, NodeView stretch, NodeView summary, Column column, double y)
+double layout_short_form(Pass& pass, const NodeView& stretch, const NodeView& summary, Column column,
+                         double y)
 {
     const double stretch_top = y;
     const std::size_t outer_floats = pass.floats.size();
@@ -67,7 +68,7 @@ double layout_short_form(Pass& pass, NodeView stretch, NodeView summary, Column 
     return pass.floats.contain(outer_floats, y);
 }
 
-double layout_long_form(Pass& pass, NodeView stretch, NodeId summary, Column column, double y)
+double layout_long_form(Pass& pass, const NodeView& stretch, NodeId summary, Column column, double y)
 {
     const std::size_t outer_floats = pass.floats.size();
     y = stretch.summary().empty()
@@ -81,7 +82,7 @@ double layout_long_form(Pass& pass, NodeView stretch, NodeId summary, Column col
 }
 
 /// A stretch without a short form is a label with its body below it.
-double layout_disclosure(Pass& pass, NodeView stretch, bool folded, Column column, double y)
+double layout_disclosure(Pass& pass, const NodeView& stretch, bool folded, Column column, double y)
 {
     if (folded || !stretch.summary().empty())
         y = layout_label_line(pass, stretch, folded, column, y);
@@ -92,7 +93,7 @@ double layout_disclosure(Pass& pass, NodeView stretch, bool folded, Column colum
 
 }  // namespace
 
-double layout_stretch(Pass& pass, NodeView node, Column column, double y)
+double layout_stretch(Pass& pass, const NodeView& node, Column column, double y)
 {
     const NodeId summary = stretch_summary(pass.doc, node.id);
     const bool folded = stretch_folded(pass.doc, node.id, pass.request.folds);
@@ -103,7 +104,7 @@ double layout_stretch(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, column, y, bottom);
 }
 
-double layout_prose(Pass& pass, NodeView node, Column column, double y)
+double layout_prose(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Paragraph;
     const double text_top = y + pass.space_before(role);

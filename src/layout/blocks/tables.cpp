@@ -28,7 +28,7 @@ constexpr double kStrayCellPadding = 4;
 constexpr double kMinStrayCellWidth = 32;
 constexpr double kCellGap = 2;
 
-BlockAlign table_align(const Pass& pass, NodeView table)
+BlockAlign table_align(const Pass& pass, const NodeView& table)
 {
     const std::string align = canonical_align(table.align());
     if (pass.scope.in_floated_table || align == "left")
@@ -53,13 +53,13 @@ Column caption_band(const Pass& pass, Column column, Column table)
     return {std::max(column.x, std::min(centred, column.right() - width)), width};
 }
 
-std::size_t rows_of(const Document& doc, NodeView table)
+std::size_t rows_of(const Document& doc, const NodeView& table)
 {
     return static_cast<std::size_t>(
         std::ranges::count_if(table.children, [&](NodeId id) { return doc.get(id).kind == NodeKind::Row; }));
 }
 
-double stack_cells(Pass& pass, NodeView table, Column column, double y)
+double stack_cells(Pass& pass, const NodeView& table, Column column, double y)
 {
     for (NodeId id : table.children) {
         const NodeView child = pass.doc.get(id);
@@ -69,7 +69,7 @@ double stack_cells(Pass& pass, NodeView table, Column column, double y)
     return y;
 }
 
-bool is_planned(const Pass& pass, NodeView table)
+bool is_planned(const Pass& pass, const NodeView& table)
 {
     return pass.scope.table_depth < kMaxPlannedDepth &&
            first_child_of_kind(pass.doc, table.id, NodeKind::Row) != kNoNode;
@@ -99,7 +99,7 @@ bool worth_keeping(Pass& pass, const TablePlanKey& key, const TablePlan& plan, d
 
 /// Whether a node holds nothing that its layout may find otherwise with no edit in its table: no picture,
 /// which may arrive, and no block but those of tables and paragraphs, as one that includes another document.
-bool holds_text_alone(NodeView node)
+bool holds_text_alone(const NodeView& node)
 {
     using enum NodeKind;
     if (node.kind != Table && node.kind != Row && node.kind != Cell && node.kind != Paragraph &&
@@ -112,7 +112,7 @@ bool holds_text_alone(NodeView node)
 /// Whether a table of a long column cut into pages is to keep the measures of its cells: one whose cells
 /// hold nothing but text, which nothing but an edit changes, and whose plan a letter in it would not rather
 /// bring up to date from its kept plan.
-bool worth_measures(const Pass& pass, NodeView table, const TablePlan& plan)
+bool worth_measures(const Pass& pass, const NodeView& table, const TablePlan& plan)
 {
     if (plan.grid.columns == 0 || plan.cells.empty() || plan.cells.size() >= kCellsWorthKeeping ||
         has_rows_left_out(plan))
@@ -136,7 +136,7 @@ void follow_held_row(Pass& pass, const TablePlan& plan, double rows_top)
         pass.band_moved += moved;
 }
 
-double layout_table_in_flow(Pass& pass, NodeView table, Column column, double y)
+double layout_table_in_flow(Pass& pass, const NodeView& table, Column column, double y)
 {
     const double top = y + pass.space_before(BlockRole::Table);
     const double space_after = pass.space_after(BlockRole::Table);
@@ -180,7 +180,7 @@ double layout_table_in_flow(Pass& pass, NodeView table, Column column, double y)
                         y + space_after);
 }
 
-bool try_float_table(Pass& pass, NodeView table, FloatSide side, Column column, double y)
+bool try_float_table(Pass& pass, const NodeView& table, FloatSide side, Column column, double y)
 {
     const double least = kMinFloatEm * pass.em();
     double width = std::min(pass.px(pass.style(BlockRole::Table).width), max_float_width(column));
@@ -200,7 +200,7 @@ bool try_float_table(Pass& pass, NodeView table, FloatSide side, Column column, 
 }
 
 /// The cells of a table's first row give the weights to all its rows.
-std::vector<double> stray_row_weights(const Document& doc, NodeView row, std::size_t count)
+std::vector<double> stray_row_weights(const Document& doc, const NodeView& row, std::size_t count)
 {
     const bool in_table = doc.get(row.parent).kind == NodeKind::Table;
     const NodeView model = in_table ? doc.get(first_child_of_kind(doc, row.parent, NodeKind::Row)) : row;
@@ -211,7 +211,7 @@ std::vector<double> stray_row_weights(const Document& doc, NodeView row, std::si
     return weights;
 }
 
-bool has_block_children(const Document& doc, NodeView cell)
+bool has_block_children(const Document& doc, const NodeView& cell)
 {
     return std::ranges::any_of(cell.children, [&](NodeId id) {
         const NodeKind kind = doc.get(id).kind;
@@ -221,7 +221,7 @@ bool has_block_children(const Document& doc, NodeView cell)
 
 }  // namespace
 
-double layout_table(Pass& pass, NodeView node, Column column, double y)
+double layout_table(Pass& pass, const NodeView& node, Column column, double y)
 {
     const FloatSide side = side_named(node.float_side());
     if (side != FloatSide::None && !pass.scope.in_floated_table && !pass.scope.in_margin) {
@@ -232,7 +232,7 @@ double layout_table(Pass& pass, NodeView node, Column column, double y)
     return layout_table_in_flow(pass, node, column, y);
 }
 
-double layout_stray_row(Pass& pass, NodeView node, Column column, double y)
+double layout_stray_row(Pass& pass, const NodeView& node, Column column, double y)
 {
     const std::vector<NodeId> cells = children_of_kind(pass.doc, node, NodeKind::Cell);
     if (cells.empty())
@@ -250,7 +250,7 @@ double layout_stray_row(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, column, y, bottom + kStrayCellPadding + kCellGap);
 }
 
-double layout_cell(Pass& pass, NodeView node, Column column, double y)
+double layout_cell(Pass& pass, const NodeView& node, Column column, double y)
 {
     const double top = y;
     const bool header = node.level > 0;

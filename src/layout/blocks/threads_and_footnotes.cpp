@@ -36,7 +36,7 @@ constexpr double kMaxKeyColumnShare = 0.25;
 /// The spans of a message that may hold links for the fields of its header.
 enum MessageField : std::size_t { kAuthorField, kDateField, kParentField };
 
-ComposedText titled_header(NodeView thread, NodeView title)
+ComposedText titled_header(const NodeView& thread, const NodeView& title)
 {
     ComposedText text(title.id);
     for (std::size_t index = 0; index < title.spans.size(); ++index) {
@@ -50,7 +50,7 @@ ComposedText titled_header(NodeView thread, NodeView title)
     return text;
 }
 
-ComposedText untitled_header(NodeView thread)
+ComposedText untitled_header(const NodeView& thread)
 {
     std::string words = thread.summary().empty() ? "Thread" : thread.summary().str();
     if (!thread.label().empty())
@@ -60,7 +60,7 @@ ComposedText untitled_header(NodeView thread)
     return text;
 }
 
-double layout_thread_header(Pass& pass, NodeView thread, NodeId title, Column column, double y)
+double layout_thread_header(Pass& pass, const NodeView& thread, NodeId title, Column column, double y)
 {
     if (title == kNoNode && thread.summary().empty() && thread.label().empty())
         return y;
@@ -79,7 +79,7 @@ double layout_thread_header(Pass& pass, NodeView thread, NodeId title, Column co
 }
 
 /// The message that this one answers, or `kNoNode`. Of two with one label, the older is meant.
-NodeId answered_message(Pass& pass, NodeView message)
+NodeId answered_message(Pass& pass, const NodeView& message)
 {
     std::string_view label = message.alt();
     if (label.empty() || label.starts_with(kAboutPrefix))
@@ -96,7 +96,7 @@ NodeId answered_message(Pass& pass, NodeView message)
 /// How many messages follow one another from the one that `message` answers, each answering the next, up to
 /// the most counted. Those of the messages met on the way are kept for the pass: a message counts one step
 /// more than the one it answers, so the replies to one another in a band follow the chain once between them.
-int reply_steps(Pass& pass, NodeView message)
+int reply_steps(Pass& pass, const NodeView& message)
 {
     std::unordered_map<NodeId, int>& known = pass.memo.reply_steps;
     if (const auto found = known.find(message.id); found != known.end())
@@ -131,7 +131,7 @@ int reply_steps(Pass& pass, NodeView message)
 }
 
 /// 0 for an opening message and for the direct answers to it.
-int reply_depth(Pass& pass, NodeView message)
+int reply_depth(Pass& pass, const NodeView& message)
 {
     return std::max(reply_steps(pass, message) - 1, 0);
 }
@@ -142,7 +142,7 @@ bool is_shown_metadata(const InlineSpan& span)
 }
 
 /// A field of a message's header, with the link and date that the message keeps for it.
-InlineSpan header_field(NodeView message, MessageField field, InlineSpan span)
+InlineSpan header_field(const NodeView& message, MessageField field, InlineSpan span)
 {
     if (field >= message.spans.size() || is_shown_metadata(message.spans[field]))
         return span;
@@ -155,7 +155,7 @@ InlineSpan header_field(NodeView message, MessageField field, InlineSpan span)
     return span;
 }
 
-ComposedText message_header(const Pass& pass, NodeView message, int depth)
+ComposedText message_header(const Pass& pass, const NodeView& message, int depth)
 {
     const bool by_opener =
         depth > 0 && !pass.scope.thread_author.empty() && message.src() == pass.scope.thread_author;
@@ -188,7 +188,7 @@ ComposedText message_header(const Pass& pass, NodeView message, int depth)
     return text;
 }
 
-std::string footnote_marker(NodeView footnote)
+std::string footnote_marker(const NodeView& footnote)
 {
     return all_digits(footnote.label()) ? footnote.label() + "." : footnote.label().str();
 }
@@ -208,7 +208,7 @@ bool holder_changed(const Document& doc, NodeId holder, const SeenStamps& seen)
 
 /// The width of the widest key among a footnote and its siblings, measured again only where one of them
 /// changed since the last layout: a document may hold very many notes.
-double shared_key_width(Pass& pass, NodeView footnote, const Font& font)
+double shared_key_width(Pass& pass, const NodeView& footnote, const Font& font)
 {
     const auto key_width = [&](NodeView node) {
         return static_cast<double>(font.measure(footnote_marker(node)));
@@ -236,7 +236,7 @@ double shared_key_width(Pass& pass, NodeView footnote, const Font& font)
     return std::max(entry->second, key_width(footnote));
 }
 
-double layout_footnote_body(Pass& pass, NodeView footnote, Column column, double y)
+double layout_footnote_body(Pass& pass, const NodeView& footnote, Column column, double y)
 {
     for (NodeId id : footnote.children) {
         const NodeView child = pass.doc.get(id);
@@ -272,7 +272,7 @@ std::optional<double> first_baseline(std::span<const PositionedGlyph> glyphs,
 
 }  // namespace
 
-double layout_thread(Pass& pass, NodeView node, Column column, double y)
+double layout_thread(Pass& pass, const NodeView& node, Column column, double y)
 {
     const NodeId title = thread_title(pass.doc, node.id);
     const double body_top = layout_thread_header(pass, node, title, column, y);
@@ -283,7 +283,7 @@ double layout_thread(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, column, y, bottom + pass.space_after(BlockRole::Thread));
 }
 
-double layout_message(Pass& pass, NodeView node, Column column, double y)
+double layout_message(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Message;
     const double top = y + pass.space_before(role);
@@ -305,7 +305,7 @@ double layout_message(Pass& pass, NodeView node, Column column, double y)
     return pass.add_box(node.id, band, top, y + pass.space_after(role));
 }
 
-double layout_footnote(Pass& pass, NodeView node, Column column, double y)
+double layout_footnote(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Footnote;
     const Font& font = pass.font(role);

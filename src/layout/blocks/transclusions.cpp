@@ -139,7 +139,7 @@ ComposedText body_of(Pass& pass, NodeView include)
 
 }  // namespace
 
-double layout_include(Pass& pass, NodeView node, Column column, double y)
+double layout_include(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Transclusion;
     const double top = y + pass.space_before(role);

@@ -36,7 +36,7 @@ std::uint32_t variant_number(Pass& pass, std::string_view name)
     return entry->second;
 }
 
-void enter_style(Pass& pass, NodeView node)
+void enter_style(Pass& pass, const NodeView& node)
 {
     Scope& scope = pass.scope;
     if (!node.style().empty())
@@ -47,26 +47,26 @@ void enter_style(Pass& pass, NodeView node)
     pass.out->node_styles[node.id] = scope.style_number;
 }
 
-double layout_group(Pass& pass, NodeView node, Column column, double y)
+double layout_group(Pass& pass, const NodeView& node, Column column, double y)
 {
     return pass.add_box(node.id, column, y, layout_children_sequential(pass, node.children, column, y));
 }
 
-double layout_chrome(Pass& pass, NodeView node, Column column, double y)
+double layout_chrome(Pass& pass, const NodeView& node, Column column, double y)
 {
     if (pass.request.hide_chrome || (pass.request.chrome_in_panel && margin_chrome(pass.doc, node)))
         return y;
     return layout_group(pass, node, column, y);
 }
 
-double layout_spaced_text(Pass& pass, NodeView node, BlockRole role, Column column, double y)
+double layout_spaced_text(Pass& pass, const NodeView& node, BlockRole role, Column column, double y)
 {
     const double top = y + pass.space_before(role);
     y = layout_role_text(pass, node, role, column, top);
     return pass.add_box(node.id, column, top, y + pass.space_after(role));
 }
 
-double layout_by_kind(Pass& pass, NodeView node, Column column, double y, Neighbours neighbours)
+double layout_by_kind(Pass& pass, const NodeView& node, Column column, double y, Neighbours neighbours)
 {
     using enum NodeKind;
     switch (node.kind) {
@@ -115,7 +115,7 @@ double layout_by_kind(Pass& pass, NodeView node, Column column, double y, Neighb
     return y;
 }
 
-bool clears_floats(NodeView node)
+bool clears_floats(const NodeView& node)
 {
     using enum NodeKind;
     switch (node.kind) {
@@ -175,8 +175,8 @@ HeightHints::Hint measured_hint(const Pass& pass, NodeId id, Column column, doub
 /// The estimate of a block of a flow that holds others and was measured at another width than the column's,
 /// where the view asks for such blocks to be estimated and the pass can; none otherwise. Those of cells,
 /// figures and the margin are left out, which their holder measures.
-std::optional<Estimates::Estimate> estimate_of(const Pass& pass, const HeightHints::Hint& hint, NodeView node,
-                                               Column column, double y)
+std::optional<Estimates::Estimate> estimate_of(const Pass& pass, const HeightHints::Hint& hint,
+                                               const NodeView& node, Column column, double y)
 {
     const Scope& scope = pass.scope;
     if (!pass.request.estimate_unmeasured || !pass.estimates_holders() || !hint.measured() ||

@@ -16,7 +16,7 @@ namespace {
 
 /// How many lines the text of a block, and of all the blocks inside it, takes at `letters_per_line`; none
 /// where that is more than `most` blocks.
-std::optional<double> lines_of(const Document& doc, NodeView block, double letters_per_line,
+std::optional<double> lines_of(const Document& doc, const NodeView& block, double letters_per_line,
                                std::size_t& read, std::size_t most = SIZE_MAX)
 {
     const auto lines_of_own = [&](NodeView node) {
@@ -60,7 +60,7 @@ double letters_per_line(const Pass& pass, double width)
 /// How many blocks inside a block that holds others a pass reads at most to learn from it.
 constexpr std::size_t kMostReadToLearn = 1'000;
 
-std::size_t Estimates::find(NodeView node, float width) const
+std::size_t Estimates::find(const NodeView& node, float width) const
 {
     const auto found = std::ranges::find_if(models_, [&](const Model& model) {
         return model.kind == node.kind && model.level == node.level && model.width == width;
@@ -68,7 +68,7 @@ std::size_t Estimates::find(NodeView node, float width) const
     return static_cast<std::size_t>(found - models_.begin());
 }
 
-void Estimates::learn(const Pass& pass, NodeView node, float width, const Estimate& measured)
+void Estimates::learn(const Pass& pass, const NodeView& node, float width, const Estimate& measured)
 {
     // A pass that takes no estimate, or a measure of a cell or an aside, whose flows are never stepped over
     // on one, has nothing to learn for: a table of many columns would look for a model of each cell's width.
@@ -111,7 +111,7 @@ double Estimates::lines_of_model(const Pass& pass, const Model& model)
     return model.lines;
 }
 
-std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, NodeView node, Column column,
+std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const NodeView& node, Column column,
                                                        double y) const
 {
     if (!estimable(pass, node, y))
@@ -131,7 +131,7 @@ std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, NodeVie
     return estimated_form(model.form, std::max(1.0, spacing + lines * per_line));
 }
 
-bool estimable(const Pass& pass, NodeView node, double y)
+bool estimable(const Pass& pass, const NodeView& node, double y)
 {
     if (node.children.empty())
         return true;

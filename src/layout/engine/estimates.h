@@ -28,11 +28,11 @@ public:
 
     /// Learns from a block just laid out or stepped over on its hint in a column `width` wide. A block that
     /// holds others is learnt from too where the blocks inside it were estimated.
-    void learn(const Pass& pass, NodeView node, float width, const Estimate& measured);
+    void learn(const Pass& pass, const NodeView& node, float width, const Estimate& measured);
 
     /// The estimate of a block in a column from `y`, where the pass has a model of its kind there and the
     /// block is one that an estimate may stand for; none otherwise.
-    std::optional<Estimate> estimate(const Pass& pass, NodeView node, Column column, double y) const;
+    std::optional<Estimate> estimate(const Pass& pass, const NodeView& node, Column column, double y) const;
 
 private:
     /// How many blocks of a kind a pass learns from: enough for the height of a line on the whole, and few
@@ -58,7 +58,7 @@ private:
     };
 
     /// The model of a block's kind in a column of a width; the number of models where there is none.
-    std::size_t find(NodeView node, float width) const;
+    std::size_t find(const NodeView& node, float width) const;
     /// The lines of a model, with those of the blocks it learnt from and has not read yet.
     static double lines_of_model(const Pass& pass, const Model& model);
 
@@ -70,7 +70,7 @@ private:
 /// that do whose insides an estimate can stand for, which the view does not show folded and lays out as it
 /// is. Above the band such a block is laid out: the text in view stands where the blocks above place it,
 /// and an estimate there would move it as the band moves.
-bool estimable(const Pass& pass, NodeView node, double y);
+bool estimable(const Pass& pass, const NodeView& node, double y);
 
 /// The form of the box of a block estimated to move y by `advance`, from the estimate of its kind.
 Estimates::Estimate estimated_form(const Estimates::Estimate& model, double advance);

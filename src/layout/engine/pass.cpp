@@ -49,7 +49,7 @@ Column Pass::beside_left_floats(Column column, double y) const
     return band.x > column.x ? wide_enough_or(column.indented(band.x - column.x), column) : column;
 }
 
-std::vector<NodeId> children_of_kind(const Document& doc, NodeView node, NodeKind kind)
+std::vector<NodeId> children_of_kind(const Document& doc, const NodeView& node, NodeKind kind)
 {
     std::vector<NodeId> found;
     std::ranges::copy_if(node.children, std::back_inserter(found),

@@ -392,6 +392,6 @@ std::span<Record> added_since(std::vector<Record>& records, std::size_t first)
 }
 
 /// The children of a node that are of one kind.
-std::vector<NodeId> children_of_kind(const Document& doc, NodeView node, NodeKind kind);
+std::vector<NodeId> children_of_kind(const Document& doc, const NodeView& node, NodeKind kind);
 
 }  // namespace quorvel::flow

@@ -35,7 +35,7 @@ Size operator*(Size size, double factor)
     return {size.w * factor, size.h * factor};
 }
 
-bool has_source(NodeView node)
+bool has_source(const NodeView& node)
 {
     return node.kind == NodeKind::Image && !node.src().empty();
 }
@@ -70,7 +70,7 @@ std::optional<Size> fit_remote_picture(Pass& pass, const std::string& src, int t
     return Size{std::min(room.w, pass.scaled(kRemotePlaceholder.w)), pass.scaled(kRemotePlaceholder.h)};
 }
 
-std::optional<Size> fit_local_picture(Pass& pass, NodeView image, double max_width)
+std::optional<Size> fit_local_picture(Pass& pass, const NodeView& image, double max_width)
 {
     const auto size = local_picture_size(pass, image.src());
     if (!size)
@@ -80,7 +80,7 @@ std::optional<Size> fit_local_picture(Pass& pass, NodeView image, double max_wid
     return *size * (image.scale() > kLeastScale ? std::min(fitted * image.scale(), to_width) : fitted);
 }
 
-std::optional<Size> fit_block_picture(Pass& pass, NodeView image, double max_width)
+std::optional<Size> fit_block_picture(Pass& pass, const NodeView& image, double max_width)
 {
     if (is_remote_image(image.src()))
         return fit_remote_picture(pass, image.src(), kBlockThumbSize,
@@ -88,7 +88,7 @@ std::optional<Size> fit_block_picture(Pass& pass, NodeView image, double max_wid
     return fit_local_picture(pass, image, max_width);
 }
 
-std::optional<NodeView> picture_of(const Document& doc, NodeView block)
+std::optional<NodeView> picture_of(const Document& doc, const NodeView& block)
 {
     if (block.kind == NodeKind::Image)
         return has_source(block) ? std::optional(block) : std::nullopt;

@@ -30,13 +30,13 @@ std::optional<Size> thumbnail_size(Pass& pass, const std::string& src, int thumb
 std::optional<Size> fit_remote_picture(Pass& pass, const std::string& src, int thumb, Size room);
 
 /// The size at which an image block with a local source is shown; nothing if it cannot be read.
-std::optional<Size> fit_local_picture(Pass& pass, NodeView image, double max_width);
+std::optional<Size> fit_local_picture(Pass& pass, const NodeView& image, double max_width);
 
 /// `fit_remote_picture` or `fit_local_picture`, whichever an image block calls for.
-std::optional<Size> fit_block_picture(Pass& pass, NodeView image, double max_width);
+std::optional<Size> fit_block_picture(Pass& pass, const NodeView& image, double max_width);
 
 /// The node itself or its first child that is an image with a source; null when there is none.
-std::optional<NodeView> picture_of(const Document& doc, NodeView block);
+std::optional<NodeView> picture_of(const Document& doc, const NodeView& block);
 
 /// Records a picture, and answers it for further settings.
 PositionedImage& add_picture(Pass& pass, const LayoutBox& box, const std::string& src);

@@ -148,7 +148,7 @@ CellContent lay_out_content(Pass& pass, NodeId cell, BlockAlign align, Column co
 
 /// Whether a cell's measure follows from its runs and its being a header cell alone: it holds no block,
 /// brings in no style variant, and is not the node that the view is narrowed to.
-bool measures_by_its_text(const Pass& pass, NodeView cell)
+bool measures_by_its_text(const Pass& pass, const NodeView& cell)
 {
     return cell.kind == NodeKind::Cell && cell.children.empty() &&
            (cell.attributes.at_defaults() || cell.style().empty()) && cell.id != pass.request.cut;
@@ -315,7 +315,7 @@ bool held_in_pieces(const InlineSpan& span)
 /// The hash of a cell's level and runs, which `reads_alike` compares; nothing where a run's text is held in
 /// pieces, which is long enough to be measured on its own, and which reading whole for its hash would join
 /// into a copy of it at each edit. A cell of one run is read once for both.
-std::optional<std::size_t> text_hash(NodeView cell)
+std::optional<std::size_t> text_hash(const NodeView& cell)
 {
     if (cell.spans.size() > 1 && std::ranges::any_of(cell.spans, held_in_pieces))
         return std::nullopt;
@@ -329,7 +329,7 @@ std::optional<std::size_t> text_hash(NodeView cell)
     return hash;
 }
 
-bool reads_alike(NodeView cell, NodeView other)
+bool reads_alike(const NodeView& cell, const NodeView& other)
 {
     return cell.level == other.level && cell.spans == other.spans;
 }

@@ -13,7 +13,7 @@
 namespace quorvel::flow {
 namespace {
 
-bool is_header_cell(NodeView cell)
+bool is_header_cell(const NodeView& cell)
 {
     return cell.level != 0;
 }
@@ -43,12 +43,12 @@ std::string first_known(std::string (*canonical)(std::string_view),
 }
 
 // Most cells and rows of a long table are given no attribute at all, which is told before any is read.
-bool aligns_by_default(NodeView node)
+bool aligns_by_default(const NodeView& node)
 {
     return node.attributes.at_defaults() || node.align().empty();
 }
 
-bool valigns_by_default(NodeView node)
+bool valigns_by_default(const NodeView& node)
 {
     return node.attributes.at_defaults() || node.valign().empty();
 }
@@ -70,7 +70,8 @@ std::vector<bool> find_header_rows(const Document& doc, std::span<const NodeId> 
     return header;
 }
 
-CellAlign horizontal_align(NodeView table, NodeView row, NodeView cell, const GridCell& place)
+CellAlign horizontal_align(const NodeView& table, const NodeView& row, const NodeView& cell,
+                           const GridCell& place)
 {
     const std::string_view letter = !table.attributes.at_defaults() && place.col < table.cols().size()
                                         ? table.cols().view().substr(place.col, 1)
@@ -88,7 +89,7 @@ CellAlign horizontal_align(NodeView table, NodeView row, NodeView cell, const Gr
     return align == "right" ? CellAlign::Right : CellAlign::Left;
 }
 
-CellVAlign vertical_align(NodeView table, NodeView row, NodeView cell)
+CellVAlign vertical_align(const NodeView& table, const NodeView& row, const NodeView& cell)
 {
     if (valigns_by_default(cell) && valigns_by_default(row) && valigns_by_default(table))
         return is_header_cell(cell) ? CellVAlign::Bottom : CellVAlign::Top;
@@ -101,7 +102,7 @@ CellVAlign vertical_align(NodeView table, NodeView row, NodeView cell)
                                                                         : CellVAlign::Top;
 }
 
-bool is_datum(NodeView cell, const GridCell& place)
+bool is_datum(const NodeView& cell, const GridCell& place)
 {
     return place.colspan == 1 && !is_header_cell(cell);
 }
@@ -109,7 +110,7 @@ bool is_datum(NodeView cell, const GridCell& place)
 namespace {
 
 /// Whether the runs of a cell hold nothing but blanks, read a piece at a time rather than copied whole.
-bool holds_only_blanks(NodeView cell)
+bool holds_only_blanks(const NodeView& cell)
 {
     for (const InlineSpan& span : cell.spans) {
         for (std::size_t piece = 0; piece < span.text.piece_count(); ++piece) {
@@ -122,7 +123,7 @@ bool holds_only_blanks(NodeView cell)
 
 }  // namespace
 
-NumberVote number_vote(NodeView cell, const GridCell& place, CellAlign align)
+NumberVote number_vote(const NodeView& cell, const GridCell& place, CellAlign align)
 {
     if (!is_datum(cell, place))
         return NumberVote::None;

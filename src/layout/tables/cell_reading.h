@@ -27,16 +27,17 @@ struct NumberVotes {
 /// The rows marked as head; if none is marked at all, the leading rows of header cells above a body.
 std::vector<bool> find_header_rows(const Document& doc, std::span<const NodeId> rows);
 
-CellAlign horizontal_align(NodeView table, NodeView row, NodeView cell, const GridCell& place);
-CellVAlign vertical_align(NodeView table, NodeView row, NodeView cell);
+CellAlign horizontal_align(const NodeView& table, const NodeView& row, const NodeView& cell,
+                           const GridCell& place);
+CellVAlign vertical_align(const NodeView& table, const NodeView& row, const NodeView& cell);
 
 /// Whether a cell is a plain one of data, which a column of numbers aligns on the decimal point.
-bool is_datum(NodeView cell, const GridCell& place);
+bool is_datum(const NodeView& cell, const GridCell& place);
 
 enum class NumberVote { None, Number, Other };
 
 /// A plain cell's say in whether its column is one of numbers, as its text and its own alignment give it.
-NumberVote number_vote(NodeView cell, const GridCell& place, CellAlign align);
+NumberVote number_vote(const NodeView& cell, const GridCell& place, CellAlign align);
 NumberVote number_vote(const Document& doc, const GridCell& place, CellAlign align);
 
 /// Adds a vote to its column's count, or takes it off with a negative `by`.

@@ -61,7 +61,7 @@ std::vector<double> narrowest_widths(const Pass& pass, const TablePlan& plan)
                           [&](const Cell& cell) { return plan.facts.narrowest_whole(plan, cell); });
 }
 
-double available_width(NodeView table, double width)
+double available_width(const NodeView& table, double width)
 {
     const int percent = table.width() > 0 ? std::min(table.width(), kFullWidthPercent) : kFullWidthPercent;
     return std::max(width, 0.0) * percent / kFullWidthPercent;
@@ -164,7 +164,7 @@ std::vector<double> squeeze(const std::vector<double>& natural, std::vector<doub
 
 /// The column widths that follow from what the plan knows of its cells, where that is enough: where the
 /// natural widths do not fit, the narrowest must be known, and must fit with every word whole.
-std::optional<std::vector<double>> widths_from_facts(const Pass& pass, NodeView table, TablePlan& plan,
+std::optional<std::vector<double>> widths_from_facts(const Pass& pass, const NodeView& table, TablePlan& plan,
                                                      double width)
 {
     std::vector<double> natural = natural_widths(pass, plan);
@@ -183,7 +183,7 @@ std::optional<std::vector<double>> widths_from_facts(const Pass& pass, NodeView 
     return squeeze(natural, std::move(least), available);
 }
 
-std::optional<std::vector<double>> widths_from_cells(Pass& pass, NodeView table, TablePlan& plan,
+std::optional<std::vector<double>> widths_from_cells(Pass& pass, const NodeView& table, TablePlan& plan,
                                                      double width, AlikeCells& alike)
 {
     if (auto widths = widths_from_facts(pass, table, plan, width);
@@ -195,7 +195,7 @@ std::optional<std::vector<double>> widths_from_cells(Pass& pass, NodeView table,
 
 }  // namespace
 
-std::vector<double> column_widths(Pass& pass, NodeView table, TablePlan& plan, double width,
+std::vector<double> column_widths(Pass& pass, const NodeView& table, TablePlan& plan, double width,
                                   AlikeCells& alike)
 {
     if (auto widths = widths_from_cells(pass, table, plan, width, alike))
@@ -218,7 +218,7 @@ std::vector<double> column_widths(Pass& pass, NodeView table, TablePlan& plan, d
     return squeeze(natural_widths(pass, plan), std::move(least), available);
 }
 
-std::vector<double> honour_given_widths(Pass& pass, NodeView table, TablePlan& plan, double width,
+std::vector<double> honour_given_widths(Pass& pass, const NodeView& table, TablePlan& plan, double width,
                                         std::vector<double> widths, AlikeCells& alike)
 {
     const std::vector<int>& given = plan.given_widths;

@@ -35,7 +35,7 @@ bool may_take_over_cells(const Pass& pass, const PlacedCells& placed, const Cell
            within(placed.row_edges, placed.band_top, placed.band_bottom, clear);
 }
 
-bool sets_text_alone(const Pass& pass, NodeView cell)
+bool sets_text_alone(const Pass& pass, const NodeView& cell)
 {
     if (cell.kind != NodeKind::Cell || !cell.children.empty() || !cell.style().empty() ||
         cell.id == pass.request.cut)

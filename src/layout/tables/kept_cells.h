@@ -49,6 +49,6 @@ bool may_take_over_cells(const Pass& pass, const PlacedCells& placed, const Cell
 
 /// Whether a cell's glyphs follow from its own text and its place alone: it holds no block, no style, no
 /// link and no address that could become one or show a picture below its text.
-bool sets_text_alone(const Pass& pass, NodeView cell);
+bool sets_text_alone(const Pass& pass, const NodeView& cell);
 
 }  // namespace quorvel::flow

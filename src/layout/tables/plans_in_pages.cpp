@@ -14,7 +14,7 @@ constexpr std::size_t kFewKept = 64;
 
 /// Whether a block reads as it did but for the list of its children, which the plan of a table in it does not
 /// read: the blocks beside a table space it, not its plan.
-bool alike_but_children(NodeView now, NodeView before)
+bool alike_but_children(const NodeView& now, const NodeView& before)
 {
     return now.id == before.id && now.parent == before.parent && now.kind == before.kind &&
            now.expanded == before.expanded && now.level == before.level &&
@@ -108,7 +108,8 @@ void PlansInPages::still_hold(const Pass& pass, NodeId table)
         kept.made_for = latest_.stamp();
 }
 
-std::optional<TableMeasures> PlansInPages::find(const Pass& pass, NodeView table, const TablePlanKey& key)
+std::optional<TableMeasures> PlansInPages::find(const Pass& pass, const NodeView& table,
+                                                const TablePlanKey& key)
 {
     catch_up(pass.doc);
     const auto found = kept_.find(table.id);

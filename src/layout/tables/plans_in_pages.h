@@ -22,7 +22,7 @@ public:
     /// The measures kept for a table, where they may serve the pass's document as they are: neither the table
     /// nor a node in it has changed since they were taken, nor a block around it but in its list of
     /// children, and the key is the same. Valid until the next `keep`.
-    std::optional<TableMeasures> find(const Pass& pass, NodeView table, const TablePlanKey& key);
+    std::optional<TableMeasures> find(const Pass& pass, const NodeView& table, const TablePlanKey& key);
 
     /// Keeps the measures of a table that the pass took over as it stood, unchanged, without planning it, as
     /// `find` keeps those it finds to hold.

@@ -116,7 +116,7 @@ struct TableLines {
     bool groups = true;  ///< The lines where a head or foot meets the body.
 };
 
-TableLines lines_of(NodeView table)
+TableLines lines_of(const NodeView& table)
 {
     TableLines lines;
     if (const std::string frame = table_frame_word(table.frame()); !frame.empty() && frame != "box") {
@@ -150,7 +150,7 @@ bool fill_the_same_pixels(const LayoutBox& one, const LayoutBox& other)
 /// A planned table whose rows and columns have their places.
 class PlacedTable {
 public:
-    PlacedTable(Pass& pass, NodeView table, const TablePlan& plan, double x, double y)
+    PlacedTable(Pass& pass, const NodeView& table, const TablePlan& plan, double x, double y)
         : pass_(pass), table_(table.id), plan_(plan), grid_(plan.grid), xs_(edges_from(x, plan.widths)),
           ys_(y, *plan.rows.tops), band_(rows_in_band()), lines_(lines_of(table)),
           thickness_(std::max(1.0, std::round(pass.settings.ui_scale))),
@@ -644,7 +644,7 @@ private:
 
 }  // namespace
 
-double place_table(Pass& pass, NodeView table, const TablePlan& plan, double x, double y)
+double place_table(Pass& pass, const NodeView& table, const TablePlan& plan, double x, double y)
 {
     return plan.grid.columns == 0 ? y : PlacedTable(pass, table, plan, x, y).lay_out();
 }

@@ -8,6 +8,6 @@
 namespace quorvel::flow {
 
 /// Lays out the cells of a planned table, its rules and its column handles.
-double place_table(Pass& pass, NodeView table, const TablePlan& plan, double x, double y);
+double place_table(Pass& pass, const NodeView& table, const TablePlan& plan, double x, double y);
 
 }  // namespace quorvel::flow

@@ -84,7 +84,7 @@ private:
 
 }  // namespace
 
-std::optional<TablePlanKey> table_plan_key(Pass& pass, NodeView table, double width)
+std::optional<TablePlanKey> table_plan_key(Pass& pass, const NodeView& table, double width)
 {
     // A table in a cell or in a measurement is planned again with the cell around it.
     if (pass.scope.table_depth > 0 || pass.scope.measuring)
@@ -139,7 +139,8 @@ RowsToSettle rows_to_settle(const Pass& pass, const TablePlan& plan, double rows
 
 }  // namespace
 
-const TablePlan* TablePlanCache::find(Pass& pass, NodeView table, const TablePlanKey& key, double rows_top)
+const TablePlan* TablePlanCache::find(Pass& pass, const NodeView& table, const TablePlanKey& key,
+                                      double rows_top)
 {
     const auto found = std::ranges::find(plans_, key, &Kept::key);
     if (found == plans_.end())

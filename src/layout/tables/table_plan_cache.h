@@ -23,7 +23,7 @@ struct TablePlanKey {
 
 /// The key of a table that is in no other and may be kept; nothing for one whose plan depends on more than
 /// the key and the document say.
-std::optional<TablePlanKey> table_plan_key(Pass& pass, NodeView table, double width);
+std::optional<TablePlanKey> table_plan_key(Pass& pass, const NodeView& table, double width);
 
 /// What an edit changed of a table's plan since an earlier state of its document.
 struct TableEdit {
@@ -43,7 +43,7 @@ public:
     /// that changed, those of a view's rows first where it asks so, its rows beginning at `rows_top` or
     /// below. Null when none is kept or the change asks for a fresh plan; else valid until the next
     /// `store`.
-    const TablePlan* find(Pass& pass, NodeView table, const TablePlanKey& key, double rows_top);
+    const TablePlan* find(Pass& pass, const NodeView& table, const TablePlanKey& key, double rows_top);
 
     /// Keeps a plan, made for `doc`, in place of the one used longest ago.
     void store(const TablePlanKey& key, TablePlan plan, const Document& doc);

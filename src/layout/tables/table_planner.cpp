@@ -41,7 +41,7 @@ std::optional<std::size_t> find_weight_row(const TablePlan& plan)
 }
 
 /// Keeps the share of the table's width that a cell of one column asks for, when no cell above did.
-void note_given_width(TablePlan& plan, NodeView cell, const GridCell& place)
+void note_given_width(TablePlan& plan, const NodeView& cell, const GridCell& place)
 {
     if (cell.width() <= 0 || place.colspan != 1)
         return;
@@ -166,7 +166,7 @@ private:
 /// cell read is forgotten.
 class CellReader {
 public:
-    CellReader(Pass& pass, NodeView table, TablePlan& plan, double width, AlikeCells& alike)
+    CellReader(Pass& pass, const NodeView& table, TablePlan& plan, double width, AlikeCells& alike)
         : pass_(pass), table_(table), plan_(plan), width_(width), alike_(alike), grid_(pass.doc, table.id),
           reach_(width, plan.pad_x)
     {
@@ -214,7 +214,7 @@ private:
             read_cell(row, place);
     }
 
-    void read_cell(NodeView row, const GridCell& place)
+    void read_cell(const NodeView& row, const GridCell& place)
     {
         const NodeView cell = pass_.doc.get(place.node);
         const auto index = static_cast<std::uint32_t>(plan_.cells.size());
@@ -343,7 +343,7 @@ Cell* planned_cell(const Document& doc, TablePlan& plan, NodeId id)
 }
 
 /// Whether a cell reads to the plan as it did, but for its contents.
-bool plans_alike(NodeView now, NodeView before)
+bool plans_alike(const NodeView& now, const NodeView& before)
 {
     return now.parent == before.parent && now.kind == before.kind && now.level == before.level &&
            now.colspan() == before.colspan() && now.rowspan() == before.rowspan() &&
@@ -353,7 +353,7 @@ bool plans_alike(NodeView now, NodeView before)
 
 /// Measures one edited cell again in place of what the plan knew of it. False where the edit may change more
 /// than its own measure and its column's width.
-bool remeasure_cell(Pass& pass, NodeView table, const Document& earlier, TablePlan& plan, Cell& cell,
+bool remeasure_cell(Pass& pass, const NodeView& table, const Document& earlier, TablePlan& plan, Cell& cell,
                     double width, AlikeCells& alike)
 {
     const Document& doc = pass.doc;
@@ -386,7 +386,7 @@ void give_up_if_asked(Pass& pass, const TablePlan& plan)
 
 }  // namespace
 
-TablePlan plan_table(Pass& pass, NodeView table, double width)
+TablePlan plan_table(Pass& pass, const NodeView& table, double width)
 {
     const Document& doc = pass.doc;
     TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
@@ -423,7 +423,7 @@ TablePlan plan_table(Pass& pass, NodeView table, double width)
 namespace {
 
 /// Reads the grid of a table and the first slot of each of its cells, as `CellReader` places them.
-void read_grid(const Document& doc, NodeView table, TablePlan& plan)
+void read_grid(const Document& doc, const NodeView& table, TablePlan& plan)
 {
     TableGridBuilder grid(doc, table.id);
     CellSlots slots;
@@ -449,7 +449,7 @@ void read_grid(const Document& doc, NodeView table, TablePlan& plan)
 
 }  // namespace
 
-TablePlan plan_from_measures(Pass& pass, NodeView table, const TableMeasures& measures)
+TablePlan plan_from_measures(Pass& pass, const NodeView& table, const TableMeasures& measures)
 {
     const Document& doc = pass.doc;
     TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
@@ -473,7 +473,7 @@ TablePlan plan_from_measures(Pass& pass, NodeView table, const TableMeasures& me
     return plan;
 }
 
-bool replan_cells(Pass& pass, NodeView table, std::span<const NodeId> cells, const Document& earlier,
+bool replan_cells(Pass& pass, const NodeView& table, std::span<const NodeId> cells, const Document& earlier,
                   TablePlan& plan, double width, RowsToSettle settled)
 {
     if (plan.grid.columns == 0)
@@ -524,7 +524,7 @@ bool has_rows_left_out(const TablePlan& plan)
     return plan.facts.has_rows_left_out();
 }
 
-double column_weight(NodeView cell)
+double column_weight(const NodeView& cell)
 {
     return std::clamp<double>(cell.scale(), kMinWeight, kMaxWeight);
 }

@@ -12,16 +12,16 @@
 namespace quorvel::flow {
 
 /// Decides the alignments and column widths of a table that may be `width` wide.
-TablePlan plan_table(Pass& pass, NodeView table, double width);
+TablePlan plan_table(Pass& pass, const NodeView& table, double width);
 
 /// Makes again the plan that `measures` were taken from, for a table in which nothing has changed since, in
 /// the same width and look: it reads the table's grid and the kinds of its rows, and no cell's contents.
-TablePlan plan_from_measures(Pass& pass, NodeView table, const TableMeasures& measures);
+TablePlan plan_from_measures(Pass& pass, const NodeView& table, const TableMeasures& measures);
 
 /// Plans again a table in which only the contents of some cells have changed since `plan` was made, measuring
 /// only those cells and the ones that wrap, or wrapped, in columns whose widths have changed. False, with
 /// `plan` spoilt, where the change asks for a fresh plan: a column of numbers won or lost.
-bool replan_cells(Pass& pass, NodeView table, std::span<const NodeId> cells, const Document& earlier,
+bool replan_cells(Pass& pass, const NodeView& table, std::span<const NodeId> cells, const Document& earlier,
                   TablePlan& plan, double width, RowsToSettle rows = {});
 
 /// Gives the cells of those rows the heights that their columns' rooms give them, where a change of the
@@ -33,6 +33,6 @@ void settle_rows_left_out(Pass& pass, TablePlan& plan, double width, RowsToSettl
 bool has_rows_left_out(const TablePlan& plan);
 
 /// The share of a row's width that a cell asks for.
-double column_weight(NodeView cell);
+double column_weight(const NodeView& cell);
 
 }  // namespace quorvel::flow

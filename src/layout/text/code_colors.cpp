@@ -17,7 +17,7 @@ constexpr std::size_t kMaxCachedBlocks = 4096;
 constexpr std::size_t kLexedAtOnce = std::size_t{1} << 20;
 
 /// The classes of the block's text; a block of one span keeps them between its edits.
-void classify(NodeView code, Stamp stamp, CodeClasses& known)
+void classify(const NodeView& code, Stamp stamp, CodeClasses& known)
 {
     known.stamp = stamp;
     known.text_hash.reset();
@@ -36,7 +36,7 @@ void classify(NodeView code, Stamp stamp, CodeClasses& known)
     }
 }
 
-CodeClasses& classes_of(Pass& pass, NodeView code)
+CodeClasses& classes_of(Pass& pass, const NodeView& code)
 {
     auto& cache = pass.caches.code_classes;
     const Stamp stamp = pass.doc.stamp(code.id);
@@ -50,7 +50,7 @@ CodeClasses& classes_of(Pass& pass, NodeView code)
 }
 
 /// The classes that a language server gave to this very text.
-std::span<const CodeToken> overlay_of(const CodeOverlays* overlays, NodeView code, CodeClasses& lexed)
+std::span<const CodeToken> overlay_of(const CodeOverlays* overlays, const NodeView& code, CodeClasses& lexed)
 {
     if (!overlays)
         return {};
@@ -74,7 +74,7 @@ std::optional<Rgba> class_color(const DocStyle& style, std::span<const CodeToken
 
 }  // namespace
 
-void highlight_code_glyphs(Pass& pass, NodeView code, std::span<PositionedGlyph> glyphs)
+void highlight_code_glyphs(Pass& pass, const NodeView& code, std::span<PositionedGlyph> glyphs)
 {
     if (glyphs.empty() || pass.scope.measuring)
         return;

@@ -20,6 +20,6 @@ struct CodeClasses {
 };
 
 /// Colours the glyphs of a code block by syntax class. Links keep their colour.
-void highlight_code_glyphs(Pass& pass, NodeView code, std::span<PositionedGlyph> glyphs);
+void highlight_code_glyphs(Pass& pass, const NodeView& code, std::span<PositionedGlyph> glyphs);
 
 }  // namespace quorvel::flow

@@ -34,7 +34,7 @@ void ComposedText::add(InlineSpan span, Origin origin)
     origins_.push_back(origin);
 }
 
-void ComposedText::add_own_spans(NodeView node)
+void ComposedText::add_own_spans(const NodeView& node)
 {
     for (std::size_t index = 0; index < node.spans.size(); ++index)
         add(node.spans[index], {.span = index});
@@ -92,7 +92,7 @@ void ComposedText::trace_back(LineStart& start) const
     start.offset = next->offset + (next == own ? start.offset : 0);
 }
 
-double layout_cued_text(Pass& pass, NodeView node, BlockRole role, Cue cue, Column column, double y)
+double layout_cued_text(Pass& pass, const NodeView& node, BlockRole role, Cue cue, Column column, double y)
 {
     ComposedText text(node.id);
     text.add_own_spans(node);

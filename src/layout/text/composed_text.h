@@ -25,7 +25,7 @@ public:
     explicit ComposedText(NodeId node) : node_(node) {}
 
     void add(InlineSpan span, Origin origin);
-    void add_own_spans(NodeView node);
+    void add_own_spans(const NodeView& node);
     void add_words(std::string text, InlineKind kind = InlineKind::Text, std::optional<Rgba> color = {});
 
     bool empty() const { return spans_.empty(); }
@@ -48,7 +48,7 @@ struct Cue {
 };
 
 /// Lays out a node's text with a cue after it.
-double layout_cued_text(Pass& pass, NodeView node, BlockRole role, Cue cue, Column column, double y);
+double layout_cued_text(Pass& pass, const NodeView& node, BlockRole role, Cue cue, Column column, double y);
 
 /// How the bullet, number or key before a block is drawn.
 struct MarkerStyle {

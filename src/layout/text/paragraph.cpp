@@ -301,20 +301,20 @@ double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y
     return y;
 }
 
-double layout_text(Pass& pass, NodeView node, BlockRole role, FontRole font, Column column, double y)
+double layout_text(Pass& pass, const NodeView& node, BlockRole role, FontRole font, Column column, double y)
 {
     return layout_paragraph(
         pass, {node.id, node.spans, role, font, pass.doc.stamp(node.id), &node.runs_kept()}, column, y);
 }
 
-double layout_role_text(Pass& pass, NodeView node, BlockRole role, Column column, double y)
+double layout_role_text(Pass& pass, const NodeView& node, BlockRole role, Column column, double y)
 {
     const FontRole font = pass.style(role).font;
     const bool header = pass.scope.in_header_cell && font == FontRole::regular;
     return layout_text(pass, node, role, header ? FontRole::bold : font, column, y);
 }
 
-double layout_text_and_children(Pass& pass, NodeView node, BlockRole role, Column column, double y)
+double layout_text_and_children(Pass& pass, const NodeView& node, BlockRole role, Column column, double y)
 {
     if (!node.spans.empty() || node.children.empty())
         y = layout_role_text(pass, node, role, column, y);

@@ -11,12 +11,12 @@ inline constexpr double kClosingGap = 0.2;
 double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y);
 
 /// Lays out a node's own text in a font of the caller's choice.
-double layout_text(Pass& pass, NodeView node, BlockRole role, FontRole font, Column column, double y);
+double layout_text(Pass& pass, const NodeView& node, BlockRole role, FontRole font, Column column, double y);
 
 /// Lays out a node's own text in the font of a role.
-double layout_role_text(Pass& pass, NodeView node, BlockRole role, Column column, double y);
+double layout_role_text(Pass& pass, const NodeView& node, BlockRole role, Column column, double y);
 
 /// Lays out a node's own text and its child blocks below it. With children, no text takes no line.
-double layout_text_and_children(Pass& pass, NodeView node, BlockRole role, Column column, double y);
+double layout_text_and_children(Pass& pass, const NodeView& node, BlockRole role, Column column, double y);
 
 }  // namespace quorvel::flow
