@@ -3,6 +3,7 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "app/commands/command_dispatch.h"
 #include "app/drawing/pane_drawing.h"
@@ -11,6 +12,7 @@
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_loop.h"
 #include "app/shell/startup_and_shutdown.h"
+#include "app/shell/status_message.h"
 #include "app/views/view_slots.h"
 #include "foundation/text.h"
 #include "markup/markup.h"
@@ -203,7 +205,11 @@ std::string AppFixture::view_pixels()
 {
     SDL_SetRenderDrawColor(app_->sdl_renderer, 255, 0, 255, 255);
     SDL_RenderClear(app_->sdl_renderer);
+    // The caret is drawn as shown whatever the clock says, so that two walks compare alike however long
+    // their frames took: the blink's phase is the clock's, not the walk's.
+    const Ticks blink_start = std::exchange(app_->blink_start, now_ticks());
     draw_panes(*app_);
+    app_->blink_start = blink_start;
     const SurfaceHandle shot(SDL_RenderReadPixels(app_->sdl_renderer, nullptr));
     return {static_cast<const char*>(shot->pixels), static_cast<std::size_t>(shot->pitch * shot->h)};
 }

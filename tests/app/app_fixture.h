@@ -56,7 +56,8 @@ protected:
     DocBuffer& buffer();
     std::string markup();
 
-    /// What the views draw over a window that shows something else, as the rows of its pixels.
+    /// What the views draw over a window that shows something else, as the rows of its pixels, with the caret
+    /// shown wherever its blink stands.
     std::string view_pixels();
 
     /// Runs after each frame that the fixture runs, to watch what it presented.
