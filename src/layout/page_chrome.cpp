@@ -51,7 +51,7 @@ std::vector<NodeId> chrome_regions(const Document& doc)
     return regions;
 }
 
-PageKinds PageKindCounting::own(NodeView node)
+PageKinds PageKindCounting::own(const NodeView& node)
 {
     return {.chrome_regions = node.kind == NodeKind::Chrome ? 1 : 0,
             .headings = is_heading_kind(node.kind),
@@ -59,7 +59,7 @@ PageKinds PageKindCounting::own(NodeView node)
             .summary = node.kind == NodeKind::Summary};
 }
 
-void PageKindCounting::add(PageKinds& sum, NodeView parent, const PageKinds& child)
+void PageKindCounting::add(PageKinds& sum, const NodeView& parent, const PageKinds& child)
 {
     // Only the outermost chrome counts as a region.
     if (parent.kind != NodeKind::Chrome)
@@ -69,7 +69,7 @@ void PageKindCounting::add(PageKinds& sum, NodeView parent, const PageKinds& chi
     sum.two_body_stretches |= child.two_body_stretches || (parent.kind == NodeKind::Stretch && child.summary);
 }
 
-bool margin_chrome(const Document& doc, NodeView node)
+bool margin_chrome(const Document& doc, const NodeView& node)
 {
     if (node.kind != NodeKind::Chrome || !is_one_of(node.summary(), {"navigation", "sidebar", "related"}))
         return false;

@@ -25,15 +25,15 @@ struct PageKinds {
 };
 
 struct PageKindCounting {
-    static PageKinds own(NodeView node);
-    static void add(PageKinds& sum, NodeView parent, const PageKinds& child);
+    static PageKinds own(const NodeView& node);
+    static void add(PageKinds& sum, const NodeView& parent, const PageKinds& child);
 };
 
 /// Keeps `PageKinds` of a whole document between its edits.
 using PageKindTally = SubtreeTally<PageKindCounting>;
 
 /// Whether the node is a navigation, sidebar or related-links region plain enough to be shown in a panel.
-bool margin_chrome(const Document& doc, NodeView node);
+bool margin_chrome(const Document& doc, const NodeView& node);
 
 /// Says which regions reader mode hides, as in "2 parts of the page hidden (navigation, footer)".
 std::string chrome_hidden_text(const Document& doc, std::span<const NodeId> regions);

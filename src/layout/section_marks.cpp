@@ -24,12 +24,12 @@ using section_marks::WalkScope;
 /// A block of no more blocks than this, none of which holds others, is read again rather than kept.
 constexpr std::size_t kFewInside = 8;
 
-bool is_section(NodeView node)
+bool is_section(const NodeView& node)
 {
     return node.kind == NodeKind::Section || node.kind == NodeKind::Article;
 }
 
-bool makes_mark(NodeView node)
+bool makes_mark(const NodeView& node)
 {
     return is_section(node) || is_heading_kind(node.kind);
 }
@@ -352,7 +352,7 @@ private:
         return hint && hint->advance > 0 ? hint : std::nullopt;
     }
 
-    double visit_children(NodeView node, Context context, double y, double parent_top)
+    double visit_children(const NodeView& node, Context context, double y, double parent_top)
     {
         for (NodeId child : node.children)
             y = visit(child, context, y, parent_top);
@@ -369,7 +369,7 @@ private:
     /// not: a change to it, or to any hint inside it, has renewed the block's own. Where the block lies
     /// does not change it either, so its inside is placed from where it begins, `inside.top`, which is added
     /// last; then what a build keeps of it is the same wherever the block has moved since.
-    void visit_stepped_over(NodeView node, Context context, Inside inside)
+    void visit_stepped_over(const NodeView& node, Context context, Inside inside)
     {
         const double top = inside.top;
         const std::uint64_t measurement = inputs_.heights ? inputs_.heights->measurement(node.id) : 0;
@@ -405,7 +405,7 @@ private:
     /// Whether a block holds so little, a few blocks that hold none, that reading its inside again costs no
     /// more than finding it in the memo, as a section of one heading, a figure or a footnote does: so that a
     /// document of a million of them keeps no record for each.
-    bool read_at_a_glance(NodeView node) const
+    bool read_at_a_glance(const NodeView& node) const
     {
         return node.children.size() <= kFewInside && std::ranges::all_of(node.children, [this](NodeId child) {
                    return !doc_.has(child) || doc_.get(child).children.empty();
@@ -440,7 +440,7 @@ private:
             positions_->try_emplace(id, y);
     }
 
-    void mark(NodeView node, int sections, double y)
+    void mark(const NodeView& node, int sections, double y)
     {
         const auto add = [&](int level, int otherwise) {
             marks_.push_back({y, std::clamp(level >= 1 ? level : otherwise, 1, kMaxOutlineLevel)});
@@ -564,12 +564,12 @@ std::vector<SectionMark> section_marks::walk_root_children(const Document& doc, 
     return MarkWalk(doc, layout, inputs, nullptr, &scope).run_children(children, firsts);
 }
 
-std::uint32_t OutlineCounting::own(NodeView node)
+std::uint32_t OutlineCounting::own(const NodeView& node)
 {
     return makes_mark(node) ? 1 : 0;
 }
 
-void OutlineCounting::add(std::uint32_t& sum, NodeView, std::uint32_t child)
+void OutlineCounting::add(std::uint32_t& sum, const NodeView&, std::uint32_t child)
 {
     sum += child;
 }

@@ -49,8 +49,8 @@ private:
 
 /// How many sections and headings, which are all that make marks, a subtree holds.
 struct OutlineCounting {
-    static std::uint32_t own(NodeView node);
-    static void add(std::uint32_t& sum, NodeView parent, std::uint32_t child);
+    static std::uint32_t own(const NodeView& node);
+    static void add(std::uint32_t& sum, const NodeView& parent, std::uint32_t child);
 };
 
 /// What earlier builds found inside blocks that were stepped over, so that a build after an edit reads

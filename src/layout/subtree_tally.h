@@ -95,7 +95,7 @@ private:
         runs.group_length = group_length(runs.sums.size());
         runs.groups.assign((runs.sums.size() + runs.group_length - 1) / runs.group_length, Sum{});
     }
-    static void sum_group(const NodeView node, Runs& runs, std::size_t group)
+    static void sum_group(const NodeView& node, Runs& runs, std::size_t group)
     {
         Sum sum{};
         const std::size_t end = std::min(runs.sums.size(), (group + 1) * runs.group_length);
@@ -134,17 +134,17 @@ private:
     void find_marked_slots(const Document& doc);
     std::size_t slot_of(const Runs& runs, NodeIdsView children, std::size_t index) const;
     Open open_node(const Document& doc, NodeId id);
-    void gather_runs(const Document& doc, NodeView node, Open& open);
+    void gather_runs(const Document& doc, const NodeView& node, Open& open);
     void finish_node(const Document& doc, Open& done);
-    void sum_runs(const Document& doc, NodeView node, Open& done);
+    void sum_runs(const Document& doc, const NodeView& node, Open& done);
     void settle(const Document& doc);
     static bool slow(const Sum& own);
-    static bool kept(NodeView node, const Open& done);
+    static bool kept(const NodeView& node, const Open& done);
     static std::optional<NodeView> node_of(const Document& doc, NodeId id);
-    Sum sum_of(const Document& doc, NodeView node) const;
-    Sum summed_afresh(const Document& doc, NodeView node, std::uint32_t& reads) const;
-    void add_child(Open& parent, NodeView node, std::size_t slot, Sum sum, std::uint32_t reads) const;
-    void keep(NodeView node, const Open& done);
+    Sum sum_of(const Document& doc, const NodeView& node) const;
+    Sum summed_afresh(const Document& doc, const NodeView& node, std::uint32_t& reads) const;
+    void add_child(Open& parent, const NodeView& node, std::size_t slot, Sum sum, std::uint32_t reads) const;
+    void keep(const NodeView& node, const Open& done);
 
     /// The kept sums of nodes' subtrees, by node id - 1. They hold for every node but those that changed
     /// since the last count, which `seen_` tells, and those in `unsettled_`.
@@ -218,7 +218,7 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
     // Here a mark says that the walk has not reached the node yet.
     marked_.assign(marked_.size(), true);
     std::vector<Open> open;
-    const auto enter = [&](NodeView node) {
+    const auto enter = [&](const NodeView& node) {
         marked_[node.id - 1] = false;
         Open entered{node.id, 0, rule_.own(node), {}};
         entered.slow_own = slow(entered.sum);
@@ -394,7 +394,7 @@ typename SubtreeTally<Rule>::Open SubtreeTally<Rule>::open_node(const Document& 
 /// Makes the runs of a node of very many children afresh, empty, for its children's sums to be added into
 /// as they are done. An element of `runs_` stays where it is while others come and go.
 template <typename Rule>
-void SubtreeTally<Rule>::gather_runs(const Document& doc, NodeView node, Open& open)
+void SubtreeTally<Rule>::gather_runs(const Document& doc, const NodeView& node, Open& open)
 {
     Runs& runs = runs_[node.id - 1];
     runs.stamp = doc.stamp(node.id);
@@ -417,7 +417,7 @@ void SubtreeTally<Rule>::finish_node(const Document& doc, Open& done)
 /// Adds up again the runs that hold a marked child and the groups that hold those runs, or all of them
 /// when the node was summed child by child, and makes the node's sum its own count and the groups'.
 template <typename Rule>
-void SubtreeTally<Rule>::sum_runs(const Document& doc, NodeView node, Open& done)
+void SubtreeTally<Rule>::sum_runs(const Document& doc, const NodeView& node, Open& done)
 {
     Runs& runs = runs_[done.id - 1];
     const bool afresh = done.marked_slots.empty();
@@ -503,7 +503,7 @@ bool SubtreeTally<Rule>::slow(const Sum& own)
 /// Whether a node just summed keeps its sum: where its own count is slow, where adding its subtree up
 /// afresh reads many nodes, and where its children are summed in runs.
 template <typename Rule>
-bool SubtreeTally<Rule>::kept(NodeView node, const Open& done)
+bool SubtreeTally<Rule>::kept(const NodeView& node, const Open& done)
 {
     return done.slow_own ||
            (!node.children.empty() && (done.reads > kSmallSubtree || node.children.size() > kManyChildren));
@@ -519,7 +519,7 @@ std::optional<NodeView> SubtreeTally<Rule>::node_of(const Document& doc, NodeId 
 
 /// The sum of a node as of the last count: kept, or else added up afresh from its small subtree.
 template <typename Rule>
-typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Document& doc, NodeView node) const
+typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Document& doc, const NodeView& node) const
 {
     if (const Sum* sum = sums_.find(node.id - 1))
         return *sum;
@@ -531,7 +531,7 @@ typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::sum_of(const Document& doc,
 /// in `reads` the nodes it read. A subtree that keeps no sum reads at most `kSmallSubtree`; the walk
 /// stops past that, so that one asked for while its sums are being made, round a loop, ends.
 template <typename Rule>
-typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::summed_afresh(const Document& doc, NodeView node,
+typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::summed_afresh(const Document& doc, const NodeView& node,
                                                                    std::uint32_t& reads) const
 {
     reads = more_reads(reads, 1);
@@ -555,7 +555,7 @@ typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::summed_afresh(const Documen
 /// Adds the sum of the child at `slot` of the node being summed, which adding that child up afresh
 /// would read `reads` nodes for.
 template <typename Rule>
-void SubtreeTally<Rule>::add_child(Open& parent, NodeView node, std::size_t slot, Sum sum,
+void SubtreeTally<Rule>::add_child(Open& parent, const NodeView& node, std::size_t slot, Sum sum,
                                    std::uint32_t reads) const
 {
     parent.reads = more_reads(parent.reads, reads);
@@ -567,7 +567,7 @@ void SubtreeTally<Rule>::add_child(Open& parent, NodeView node, std::size_t slot
 /// Keeps the new sum of a node that was counted again. A sum once kept is kept on, also when the node
 /// comes to hold little.
 template <typename Rule>
-void SubtreeTally<Rule>::keep(NodeView node, const Open& done)
+void SubtreeTally<Rule>::keep(const NodeView& node, const Open& done)
 {
     if (Sum* held = sums_.find(node.id - 1))
         *held = done.sum;

@@ -11,12 +11,12 @@ namespace quorvel::app {
 /// What one node adds to the counts of a document's text, as `document_stats` counts it. A paragraph of
 /// millions of runs is counted again from its last count, reading only the runs that an edit wrote.
 struct TextCounting {
-    DocumentStats own(NodeView node)
+    DocumentStats own(const NodeView& node)
     {
         ++nodes_read;
         return long_block.count(node);
     }
-    static void add(DocumentStats& sum, NodeView /*parent*/, const DocumentStats& child)
+    static void add(DocumentStats& sum, const NodeView& /*parent*/, const DocumentStats& child)
     {
         sum.words += child.words;
         sum.chars += child.chars;
