@@ -286,10 +286,15 @@ LayoutEngine::BoxRoom LayoutEngine::box_room_of(const LayoutResult& earlier) con
     return earlier.boxes.runs().empty() ? BoxRoom::NotHandedOn : BoxRoom::Fitted;
 }
 
-void LayoutEngine::fit_room_for_boxes(LayoutResult& layout) const
+void LayoutEngine::fit_room_for_boxes(LayoutResult& layout)
 {
-    if (box_room_of(layout) == BoxRoom::Fitted)
-        give_back_unfilled_room(layout.boxes);
+    // A first look's room holds a box for each block inside those it measured, several times those that the
+    // layouts stepping over them in runs hold; it is handed on as it is while it is less than four times
+    // what they fill, and would be held so at rest, in the view or in the spare. Room that holds no runs is
+    // a layout's that measured its blocks, which the next fills again.
+    for (LayoutBoxes* boxes : {&layout.boxes, &spare_boxes_})
+        if (!boxes->runs().empty())
+            give_back_unfilled_room(*boxes);
 }
 
 const LayoutWork& LayoutEngine::work() const

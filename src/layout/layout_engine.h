@@ -163,10 +163,11 @@ public:
     /// Lets that room go, as once typing pauses, so that a document at rest holds its glyphs once.
     void let_go_of_whole_room() { std::vector<PositionedGlyph>().swap(spare_whole_); }
 
-    /// Gives back the room of a view's layout's boxes beyond what a flow of them makes, where the latest
-    /// layouts of a band left it mostly empty, as the next layout written in it would first: so that a view
-    /// whose input pauses does it then, not at the next key.
-    void fit_room_for_boxes(LayoutResult& layout) const;
+    /// Gives back the room of a view's layout's boxes beyond what a flow of them makes, and that of the spare
+    /// room the next layout may write in, where they hold blocks stepped over in runs, keeping every box they
+    /// hold: so that a view whose input pauses holds them in room their own size, not in room that a first
+    /// look filled with every block it measured, and no later key copies them.
+    void fit_room_for_boxes(LayoutResult& layout);
 
     const LayoutWork& work() const;
 

@@ -826,6 +826,39 @@ TEST_F(MovedParts, AreTakenOverByTheFirstLetterAfterAFirstLookThatMeasuredThemAl
     }
 }
 
+TEST_F(MovedParts, RestInRoomTheirOwnSizeAfterAFirstLookThatMeasuredWhatTheyHold)
+{
+    // A first look at small tables writes a box for each table, row and cell, about three times the boxes of
+    // the layouts that step over the tables; once input pauses, neither the view's room nor the spare that
+    // a letter's layout may write in keeps that room.
+    doc = Document{};
+    ASSERT_EQ(doc.create(Doc), root);
+    for (int number = 0; number < 8'000; ++number)
+        add(add(add(root, Table), Row), Cell, "c" + std::to_string(number));
+    request.viewport = {0, 500, 100};
+    shown = engine.layout(doc, request);
+    const std::size_t first_look = shown.boxes.capacity();
+    for (int again = 0; again < 2; ++again) {
+        request.earlier = &shown;
+        show(engine.layout(doc, request));
+    }
+    ASSERT_GT(shown.boxes.runs().size(), 100u);
+    ASSERT_GT(first_look, 2 * shown.boxes.size());
+    const auto fitted = [&](const LayoutResult& layout) {
+        return layout.boxes.size() + layout.boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes;
+    };
+    engine.fit_room_for_boxes(shown);
+    EXPECT_LE(shown.boxes.capacity(), fitted(shown));
+    for (const std::string letter : {"x", "y"}) {
+        const std::vector<NodeId> cells = in_band(0);
+        ASSERT_FALSE(cells.empty());
+        doc.edit(cells.front()).spans.front().text.insert(0, letter);
+        expect_as_laid_out_afresh("the letter " + letter);
+        EXPECT_LE(shown.boxes.capacity(), fitted(shown)) << letter;
+        ASSERT_FALSE(HasFatalFailure()) << letter;
+    }
+}
+
 class HoldingBlocks : public KeptAndAfreshNoted {
 protected:
     HoldingBlocks()
