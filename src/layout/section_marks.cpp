@@ -225,10 +225,15 @@ private:
     void record_pieces(const LayoutResult& layout)
     {
         SectionMarkMemo& memo = *inputs_.memo;
-        memo.pieces.clear();
-        memo.piece_kinds.clear();
+        // Kept until the next build, a piece for each of as many as a million children, so in room their
+        // own size rather than what doubling leaves; so are the marks, which the view keeps as long.
+        const NodeIdsView children = doc_.get(doc_.root).children;
+        memo.pieces = {};
+        memo.pieces.reserve(children.size());
+        memo.piece_kinds = {};
+        memo.piece_kinds.reserve(children.size());
         memo.piece_of.assign(doc_.next_id(), 0);
-        for (const NodeId child : doc_.get(doc_.root).children) {
+        for (const NodeId child : children) {
             const std::size_t first = marks_.size();
             visit(child, root_child(), 0, 0);
             SectionMarkMemo::Piece piece{.node = child,
@@ -259,6 +264,7 @@ private:
         if (memo_)
             note_measured_pieces(memo);
         memo.pieces_root = doc_.root;
+        marks_.shrink_to_fit();
     }
 
     /// The pieces that hold others and were laid out whole get the measurement of their hints, so that the
