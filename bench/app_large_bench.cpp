@@ -107,6 +107,7 @@
 //            --dump-before='quorvel::app::*timed_find_key*' app_large_bench --finding ...
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -1746,6 +1747,54 @@ void measure_long_runs(const test::TempDir& scratch, const std::string& base, La
     }
 }
 
+/// What each inline object of a paragraph of many is.
+enum class InlineObjects { Code, MissingPictures, NoteMarks };
+
+/// One paragraph of `count` inline objects of one kind between spaces; note marks follow words, and their
+/// notes follow the paragraph.
+std::string paragraph_of_inline_objects(InlineObjects kind, std::size_t count)
+{
+    std::string text;
+    for (std::size_t object = 0; object < count; ++object) {
+        const std::string number = std::to_string(object);
+        text += object == 0 ? "" : " ";
+        if (kind == InlineObjects::Code)
+            text += "`c" + number + "`";
+        else if (kind == InlineObjects::MissingPictures)
+            text += "![p" + number + "](missing/" + number + ".png)";
+        else
+            text += "w" + number + "[^n" + number + "]";
+    }
+    text += "\n";
+    if (kind == InlineObjects::NoteMarks)
+        for (std::size_t note = 0; note < count; ++note)
+            text += "\n[^n" + std::to_string(note) + "]: The note numbered " + std::to_string(note) + ".\n";
+    return text;
+}
+
+/// Letters at the start and the end of one paragraph of many inline objects of each kind beside formulas
+/// and links, at three sizes each.
+void measure_inline_objects(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
+{
+    using Sizes = std::array<std::pair<std::size_t, const char*>, 3>;
+    constexpr Sizes kToAMillion{{{10'000, "10,000"}, {100'000, "100,000"}, {1'000'000, "1 million"}}};
+    constexpr Sizes kNotes{{{10'000, "10,000"}, {100'000, "100,000"}, {300'000, "300,000"}}};
+    for (const auto& [kind, what, stem, sizes] :
+         {std::tuple{InlineObjects::Code, "inline code spans", "paragraph-code-", kToAMillion},
+          std::tuple{InlineObjects::MissingPictures, "missing inline pictures", "paragraph-pictures-",
+                     kToAMillion},
+          std::tuple{InlineObjects::NoteMarks, "note marks", "paragraph-marks-", kNotes}})
+        for (const auto& [count, label] : sizes) {
+            const std::string file_name = stem + std::to_string(count) + ".md";
+            scratch.write("documents/" + file_name, paragraph_of_inline_objects(kind, count));
+            for (const std::string_view place : {"start", "end"})
+                add_paused_letters(scratch, base, figures,
+                                   std::string(label) + " " + what + " in one paragraph, " +
+                                       std::string(place),
+                                   file_name, std::string(place));
+        }
+}
+
 /// Letters 0.4 s apart in an ordinary file, a long paragraph and tables of many shapes, each in a process
 /// of its own; the ordinary file first, as the others' yardstick.
 
@@ -1941,6 +1990,7 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
             letters_in(std::string("100,000 ") + what + " in one paragraph, " + std::string(place),
                        std::string(stem) + ".md", std::string(place));
     }
+    measure_inline_objects(scratch, base, figures);
     // The Context window open and the pointer resting on a link to the end of many paragraphs, of this page
     // and of the file itself, as letters are typed beside it.
     for (const auto& [paragraphs, label] :
