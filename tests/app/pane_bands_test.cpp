@@ -205,6 +205,113 @@ TEST_F(PaneBands, ShowInTablesOfManyColumnsWhatAWholePaintingShows)
     }
 }
 
+// Paragraphs of formulas of every shape, between words, code and links, in which a person types, takes
+// letters back, breaks lines and selects at random: every frame, painted again only in the rows whose
+// drawing changed, shows what a whole painting shows.
+TEST_F(PaneBands, ShowAmongFormulasWhatAWholePaintingShows)
+{
+    const test::HeldClock clock;
+    constexpr std::string_view kPieces[] = {"$x_{7}$",
+                                            "$\\frac{a}{b+1}$",
+                                            "$\\sum_{i=0}^{n} i^2$",
+                                            "$\\sqrt{y}$",
+                                            "$f'$",
+                                            "$\\left(\\frac{1}{2}\\right)$",
+                                            "word",
+                                            "`code`",
+                                            "[a link](other.md)",
+                                            "$$\\int_0^1 g$$"};
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        std::mt19937 random(seed);
+        std::string text = "# Formulas\n\n";
+        for (int paragraph = 0; paragraph < 6; ++paragraph) {
+            for (int piece = 0; piece < 40; ++piece)
+                text +=
+                    std::string(piece == 0 ? "" : " ") + std::string(kPieces[random() % std::size(kPieces)]);
+            text += "\n\n";
+        }
+        start_with(text);
+        run_frames(2);
+        ASSERT_FALSE(pane().layout.math.empty()) << "the formulas were set as their sources";
+        for (int step = 0; step < 24; ++step) {
+            const std::vector<NodeId> nodes = text_nodes(buffer().doc, buffer().doc.root);
+            const NodeView node = buffer().doc.get(nodes[1 + random() % (nodes.size() - 1)]);
+            // A line break at a paragraph's end leaves one of no runs.
+            const auto span =
+                static_cast<std::uint32_t>(random() % std::max<std::size_t>(node.spans.size(), 1));
+            const auto offset = static_cast<std::uint32_t>(
+                node.spans.empty() ? 0 : random() % (node.spans[span].text.size() + 1));
+            const Caret caret{node.id, span, offset};
+            std::string what;
+            switch (random() % 5) {
+            case 0:
+                pane().sel = selection_at(caret);
+                type("q");
+                what = "a letter";
+                break;
+            case 1:
+                pane().sel = selection_at(caret);
+                press(SDLK_BACKSPACE);
+                what = "a letter taken back";
+                break;
+            case 2:
+                pane().sel = selection_at(caret);
+                press(SDLK_RETURN);
+                what = "a line break";
+                break;
+            case 3:
+                pane().sel = selection_at(caret);
+                type("mm mm");
+                what = "words that push formulas on";
+                break;
+            default:
+                pane().sel = {in_text(1, 0), caret};
+                what = "a selection";
+                break;
+            }
+            run_frames();
+            const std::string partly = view_pixels();
+            release_pane_rasters(app());
+            EXPECT_TRUE(partly == view_pixels()) << "seed " << seed << ", step " << step << ", " << what;
+        }
+        // A formula made another as wide in its place, so that nothing else on its line moves: only its box
+        // tells the drawing apart.
+        const auto in_view = std::ranges::find_if(pane().layout.math, [&](const PositionedMath& formula) {
+            const NodeView node = buffer().doc.get(formula.node);
+            return formula.span < node.spans.size() && node.spans[formula.span].src().view() == "x_{7}";
+        });
+        ASSERT_NE(in_view, pane().layout.math.end()) << "seed " << seed;
+        buffer().doc.edit(in_view->node).spans[in_view->span].set_src("x_{1}");
+        note_edit(app(), buffer());
+        run_frames();
+        const std::string partly = view_pixels();
+        release_pane_rasters(app());
+        EXPECT_TRUE(partly == view_pixels()) << "seed " << seed << ", a formula changed in place";
+    }
+}
+
+// Letters at the start of one long paragraph of numbered formulas, as wide as each other, push one onto the
+// next line now and then, and every line below it then begins a formula earlier: each frame shows what a
+// whole painting shows.
+TEST_F(PaneBands, ShowAmongNumberedFormulasPushedOnWhatAWholePaintingShows)
+{
+    const test::HeldClock clock;
+    std::string text = "# Numbered\n\n";
+    for (int number = 0; number < 3000; ++number)
+        text += (number == 0 ? "$x_{" : " $x_{") + std::to_string(number) + "}$";
+    start_with(text + "\n");
+    run_frames(2);
+    ASSERT_FALSE(pane().layout.math.empty()) << "the formulas were set as their sources";
+    pane().sel = selection_at(in_text(1, 0));
+    for (int letter = 0; letter < 40; ++letter) {
+        type("m");
+        run_frames();
+        const std::string partly = view_pixels();
+        release_pane_rasters(app());
+        EXPECT_TRUE(partly == view_pixels()) << "letter " << letter;
+    }
+}
+
 /// A figure of this process, such as "VmRSS" or "VmHWM", in kilobytes.
 std::optional<std::size_t> own_kilobytes(std::string_view figure)
 {
