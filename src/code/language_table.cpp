@@ -575,7 +575,8 @@ std::string_view without_class_prefix(std::string_view tag)
 
 std::span<const Lang> languages()
 {
-    static const std::array kLanguages{
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const auto& kLanguages = *new std::array{
         c_lang(),       cpp_lang(),  csharp_lang(),     java_lang(),       kotlin_lang(), swift_lang(),
         scala_lang(),   dart_lang(), javascript_lang(), typescript_lang(), go_lang(),     rust_lang(),
         python_lang(),  ruby_lang(), perl_lang(),       php_lang(),        shell_lang(),  lua_lang(),

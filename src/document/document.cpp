@@ -21,7 +21,8 @@ Node& blank_scratch_node()
 
 const Node& Document::no_node()
 {
-    static const Node none;
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const Node& none = *new Node;
     return none;
 }
 

@@ -38,7 +38,8 @@ public:
             note_text(node.spans[0].text);
             return;
         }
-        static const InlineSpans kNone;
+        // Never destroyed: work apart from the window's thread may still read it as the process exits.
+        static const InlineSpans& kNone = *new InlineSpans;
         node.spans.for_each_chunk_apart(other ? other->spans : kNone,
                                         [&](const void* chunk, std::size_t first, std::size_t end) {
                                             chunks_.push_back({chunk, &node, first, end});

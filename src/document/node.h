@@ -602,7 +602,8 @@ private:
 
     static const Node& none()
     {
-        static const Node empty;
+        // Never destroyed: work apart from the window's thread may still read it as the process exits.
+        static const Node& empty = *new Node;
         return empty;
     }
 

@@ -147,7 +147,8 @@ BlockCodes make_fixed_codes()
 
 const BlockCodes& fixed_codes()
 {
-    static const BlockCodes codes = make_fixed_codes();
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const BlockCodes& codes = *new BlockCodes(make_fixed_codes());
     return codes;
 }
 

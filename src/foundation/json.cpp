@@ -12,7 +12,8 @@ namespace {
 
 const Json& or_null(const Json* value)
 {
-    static const Json kNull;
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const Json& kNull = *new Json;
     return value ? *value : kNull;
 }
 

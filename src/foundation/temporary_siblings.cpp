@@ -211,8 +211,9 @@ void remove_below(const fs::path& directory, int depth, SiblingKinds kinds, std:
 
 const std::string& this_machine()
 {
-    static const std::string machine =
-        sha256_hex(machine_identity() + '\n' + host_name()).substr(0, kMachineDigits);
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const std::string& machine =
+        *new std::string(sha256_hex(machine_identity() + '\n' + host_name()).substr(0, kMachineDigits));
     return machine;
 }
 

@@ -15,11 +15,13 @@ namespace {
 /// The program never changes its working directory, so asking for it once spares every frame the call.
 const std::optional<std::filesystem::path>& working_directory()
 {
-    static const std::optional<std::filesystem::path> directory = [] {
-        std::error_code error;
-        std::filesystem::path path = std::filesystem::current_path(error);
-        return error ? std::nullopt : std::optional(std::move(path));
-    }();
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const std::optional<std::filesystem::path>& directory =
+        *new std::optional<std::filesystem::path>([] {
+            std::error_code error;
+            std::filesystem::path path = std::filesystem::current_path(error);
+            return error ? std::nullopt : std::optional(std::move(path));
+        }());
     return directory;
 }
 

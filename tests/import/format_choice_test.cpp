@@ -1,8 +1,12 @@
+#include <atomic>
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 #include <gmock/gmock.h>
 
+#include "foundation/threads.h"
 #include "import/format_choice.h"
 #include "support/document_outline.h"
 
@@ -98,6 +102,35 @@ TEST(FormatChoice, StoringRepairsTextThatExportingRefuses)
     const Document doc = parse_stored_document("; old\n(doc \"a\xFF\")");
     EXPECT_THROW(serialize_document(doc, "a.xml"), std::invalid_argument);
     EXPECT_EQ(document_outline(parse_stored_document(serialize_stored_document(doc))), "p(\"a\uFFFD\")");
+}
+
+// A file that never answers leaves its reader running as the program ends, and what the readers look up
+// (the languages, the roles of HTML's tags, MathML's elements, TeX's symbols) must still be there while
+// the process exits. The sanitizers see a table read after it went.
+TEST(FormatChoiceDeathTest, ReadersApartFindTheirTablesWhileTheProgramEnds)
+{
+    static constexpr std::string_view kArticle =
+        R"(<article xmlns:mml="http://www.w3.org/1998/Math/MathML"><body><p><inline-formula>)"
+        R"(<mml:math><mml:msup><mml:mi>x</mml:mi><mml:mn>2</mml:mn></mml:msup></mml:math>)"
+        R"(</inline-formula></p></body></article>)";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto end_while_reading = [] {
+        static std::atomic<int> readings = 0;
+        const bool started = start_unwaited_thread([] {
+            for (;;) {
+                static_cast<void>(parse_document("def tide(): return 'neap'\n", "tides.py"));
+                static_cast<void>(parse_document("<section><p>Neap <b>tide</b></p><aside>a</aside></section>",
+                                                 "tides.html"));
+                static_cast<void>(parse_document(kArticle, "tides.nxml"));
+                static_cast<void>(parse_document("A tide of $\\alpha^2$.\n", "tides.md"));
+                readings.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+        while (started && readings.load(std::memory_order_relaxed) < 2)
+            std::this_thread::yield();
+        std::exit(0);
+    };
+    EXPECT_EXIT(end_while_reading(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

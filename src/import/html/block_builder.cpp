@@ -110,7 +110,8 @@ private:
 
 Role role_of(std::string_view name, const HtmlOptions& options)
 {
-    static const RoleTable roles;
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const RoleTable& roles = *new RoleTable;
     const Role role = roles.find(name);
     if (!options.keep_structure && role == Role::Box)
         return Role::Boundary;

@@ -144,7 +144,8 @@ std::string token_text(const Element& token)
 /// An element that is missing reads as an empty one.
 const Element& child(const Element& element, std::size_t index)
 {
-    static const Element none;
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const Element& none = *new Element;
     return index < element.children.size() ? element.children[index] : none;
 }
 
@@ -412,34 +413,36 @@ std::string nothing(const Element&)
 
 std::string convert(const Element& element)
 {
-    static const std::unordered_map<std::string_view, std::string (*)(const Element&)> converters = {
-        {"mi", token},
-        {"mn", token},
-        {"mo", token},
-        {"mtext", text},
-        {"ms", text},
-        {"mspace", space},
-        {"mfenced", fenced},
-        {"mfrac", fraction},
-        {"msqrt", square_root},
-        {"mroot", root},
-        {"msub", subscript},
-        {"msup", superscript},
-        {"msubsup", both_scripts},
-        {"munder", under},
-        {"mover", over},
-        {"munderover", under_and_over},
-        {"mmultiscripts", multiscripts},
-        {"mtable", table},
-        {"mtr", table_row},
-        {"mlabeledtr", table_row},
-        {"mstyle", styled},
-        {"menclose", enclosed},
-        {"mphantom", phantom},
-        {"maction", first_child},
-        {"annotation", nothing},
-        {"annotation-xml", nothing},
-    };
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const auto& converters =
+        *new std::unordered_map<std::string_view, std::string (*)(const Element&)>{
+            {"mi", token},
+            {"mn", token},
+            {"mo", token},
+            {"mtext", text},
+            {"ms", text},
+            {"mspace", space},
+            {"mfenced", fenced},
+            {"mfrac", fraction},
+            {"msqrt", square_root},
+            {"mroot", root},
+            {"msub", subscript},
+            {"msup", superscript},
+            {"msubsup", both_scripts},
+            {"munder", under},
+            {"mover", over},
+            {"munderover", under_and_over},
+            {"mmultiscripts", multiscripts},
+            {"mtable", table},
+            {"mtr", table_row},
+            {"mlabeledtr", table_row},
+            {"mstyle", styled},
+            {"menclose", enclosed},
+            {"mphantom", phantom},
+            {"maction", first_child},
+            {"annotation", nothing},
+            {"annotation-xml", nothing},
+        };
     const auto found = converters.find(element.name);
     return found == converters.end() ? row(element) : found->second(element);
 }

@@ -305,7 +305,8 @@ std::unordered_map<std::string_view, Symbol> make_sym_table()
 
 std::optional<Symbol> find_symbol(std::string_view name)
 {
-    static const auto sym_table = make_sym_table();
+    // Never destroyed: work apart from the window's thread may still read it as the process exits.
+    static const auto& sym_table = *new auto(make_sym_table());
     const auto found = sym_table.find(name);
     return found == sym_table.end() ? std::nullopt : std::optional(found->second);
 }
