@@ -82,11 +82,11 @@ TEST(TextEdit, CountsEveryEditAmongStrayBytesAsTheTextsCountThem)
     }
 }
 
-TEST(LineTableCache, TellsPicturesAndNoteMarksInALongParagraphAsAWalkOfEveryRunDoes)
+TEST(LineTableCache, TellsPicturesInALongParagraphAsAWalkOfEveryRunDoes)
 {
     // A seeded walk of edits to a long paragraph of formulas, each on a copy of the runs before it as undo
-    // keeps them: a picture or a note mark put into any chunk, a chunk of the paragraph's own or one that
-    // its state before shares, or at its end, is found, and one taken out again is no longer.
+    // keeps them: a picture put into any chunk, a chunk of the paragraph's own or one that its state before
+    // shares, or at its end, is found, and one taken out again is no longer; a note mark is not one.
     std::mt19937 random(87);
     const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
     flow::LineTableCache cache;
@@ -119,12 +119,11 @@ TEST(LineTableCache, TellsPicturesAndNoteMarksInALongParagraphAsAWalkOfEveryRunD
             erase_if(now, flow::is_picture_or_note);
             break;
         }
-        const bool expected = std::ranges::any_of(now, flow::is_picture_or_note);
-        ASSERT_EQ(cache.holds_pictures_or_notes(7, now), expected) << "step " << step;
+        const bool expected = std::ranges::any_of(now, flow::is_picture);
+        ASSERT_EQ(cache.holds_pictures(7, now), expected) << "step " << step;
         // Asked again of the same runs, and of those before, the answers stay.
-        ASSERT_EQ(cache.holds_pictures_or_notes(7, now), expected) << "step " << step;
-        ASSERT_EQ(cache.holds_pictures_or_notes(7, runs),
-                  std::ranges::any_of(runs, flow::is_picture_or_note));
+        ASSERT_EQ(cache.holds_pictures(7, now), expected) << "step " << step;
+        ASSERT_EQ(cache.holds_pictures(7, runs), std::ranges::any_of(runs, flow::is_picture));
         if (pick(3) > 0)
             runs = std::move(now);
     }

@@ -16,11 +16,14 @@
 #include "document/text_queries.h"
 #include "engine_fixture.h"
 #include "every_block.h"
+#include "foundation/threads.h"
 #include "layout/boxes_level_with.h"
 #include "layout/caret_geometry.h"
 #include "layout/glyph_index.h"
 #include "layout/hit_tests.h"
 #include "layout/renderer.h"
+#include "support/software_canvas.h"
+#include "support/temp_dir.h"
 #include "typeset/math/math_layout.h"
 
 namespace quorvel {
@@ -1224,6 +1227,167 @@ TEST_P(ViewportOfFormulasOfOneWidth, BreaksTheLinesAgainAroundEachEditAsAWholeBr
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulasOfOneWidth,
                          testing::Combine(testing::Values(40.0, 700.0), testing::Bool(),
                                           testing::Values(FormulaWidths::One, FormulaWidths::Growing)));
+
+// A long paragraph of pictures and note marks among words keeps its table of lines: seeded letters between
+// them, deletions, pictures and marks put in and taken out, marks side by side, pictures that come to be or
+// change their sizes between letters as a page read again finds them, and notes put in and taken out before
+// the paragraph, then undo and redo, place every line, glyph and picture where a whole breaking puts them.
+class ViewportOfPicturesAndMarks : public Viewport, public testing::WithParamInterface<double> {
+protected:
+    ViewportOfPicturesAndMarks()
+    {
+        request.base_path = dir.path();
+        for (std::size_t number = 0; number < kSizes.size(); ++number)
+            save_picture("picture-" + std::to_string(number) + ".bmp", kSizes[number]);
+    }
+
+    static constexpr std::array<std::pair<int, int>, 3> kSizes{{{30, 20}, {12, 48}, {90, 14}}};
+
+    std::size_t pick(std::size_t below) { return static_cast<std::size_t>(random() % below); }
+
+    void save_picture(const std::string& name, std::pair<int, int> size)
+    {
+        test::SoftwareCanvas(size.first, size.second).save(dir.path(name));
+    }
+
+    InlineSpan picture()
+    {
+        InlineSpan span{.kind = InlineKind::Image, .text = std::string(kObjectReplacement)};
+        // Now and then one whose file is missing, until a step makes it.
+        const std::size_t number = pick(40);
+        span.set_src(number < 4 ? "missing-" + std::to_string(number) + ".bmp"
+                                : "picture-" + std::to_string(number % kSizes.size()) + ".bmp");
+        return span;
+    }
+
+    InlineSpan mark()
+    {
+        const std::string label = pick(2) ? std::to_string(pick(300)) : "n" + std::to_string(pick(300));
+        return InlineSpan{
+            .kind = InlineKind::FootnoteRef, .text = label, .attributes = SpanAttributes{.href = label}};
+    }
+
+    InlineSpan words() { return InlineSpan{.text = std::string(" and so on ").substr(0, 1 + pick(10))}; }
+
+    /// One edit of the runs or of what the pictures and notes are, and what it was.
+    std::string edit(std::vector<InlineSpan>& spans)
+    {
+        const std::size_t index = pick(spans.size());
+        InlineSpan& span = spans[index];
+        switch (pick(9)) {
+        case 0:
+        case 1:
+            if (span.kind == InlineKind::Text) {
+                span.text.insert(span.text.character_start(pick(span.text.size() + 1)), pick(2) ? "x" : " ");
+                return "a letter between them";
+            }
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "y"});
+            return "a letter before one";
+        case 2:
+            if (span.kind == InlineKind::Text && !span.text.empty()) {
+                span.text.erase(0, 1);
+                return "a letter taken out";
+            }
+            if (spans.size() > 2)
+                spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(index));
+            return "one taken out";
+        case 3:
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), pick(2) ? picture() : mark());
+            return "one put in";
+        case 4:
+            // A mark beside another is set after a comma.
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), mark());
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), mark());
+            return "two marks side by side";
+        case 5: {
+            // With a letter typed beside, so that the lines before it are taken up.
+            const std::string name = "missing-" + std::to_string(pick(4)) + ".bmp";
+            save_picture(name, {10 + static_cast<int>(pick(80)), 10 + static_cast<int>(pick(60))});
+            images.retry_failed_loads();
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "z"});
+            return "a missing picture came to be, and a letter";
+        }
+        case 6: {
+            save_picture("picture-" + std::to_string(pick(kSizes.size())) + ".bmp",
+                         {5 + static_cast<int>(pick(100)), 5 + static_cast<int>(pick(70))});
+            // As when the page is read again.
+            images.clear();
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "z"});
+            return "a picture changed its size, and a letter";
+        }
+        case 7: {
+            if (notes.empty() || pick(2)) {
+                const NodeId note = doc.create(Footnote);
+                doc.edit(note).set_label(std::to_string(notes.size() + 1));
+                doc.append_text(note, "A note");
+                doc.insert_child(root, 0, note);
+                notes.push_back(note);
+                return "a note put in before";
+            }
+            doc.detach(notes.back());
+            notes.pop_back();
+            return "a note taken out before";
+        }
+        default:
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), words());
+            return "words put in";
+        }
+    }
+
+    /// The pictures placed in the band from `top` stand where a fresh engine places them.
+    void expect_pictures_as_set_anew(double top, double width)
+    {
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        request.viewport = {top, top + 600, 100};
+        lay_out(width);
+        const LayoutResult anew = fresh.layout(doc, request);
+        const auto in_band = [&](const LayoutResult& laid) {
+            std::vector<std::tuple<std::uint32_t, std::string, double, double, double, double>> found;
+            for (const PositionedImage& image : laid.images)
+                if (image.y + image.h >= top && image.y < top + 600)
+                    found.emplace_back(image.span, image.src, image.x, std::round(image.y * 1e4), image.w,
+                                       image.h);
+            return found;
+        };
+        ASSERT_EQ(in_band(result), in_band(anew)) << "at " << top;
+    }
+
+    test::TempDir dir;
+    std::vector<NodeId> notes;
+    std::mt19937 random;
+};
+
+TEST_P(ViewportOfPicturesAndMarks, BreaksTheLinesAgainAroundEachEditAsAWholeBreakingWould)
+{
+    const double width = GetParam();
+    request.height_hints = nullptr;
+    random.seed(static_cast<unsigned>(width * 11));
+    // Every picture is read here and now, so that the fresh engine finds it as the engine did.
+    const ThreadsRefused here_and_now;
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> first;
+    for (int object = 0; object < 2500; ++object) {
+        first.push_back(words());
+        first.push_back(pick(2) ? picture() : mark());
+    }
+    constexpr int kEdits = 40;
+    const auto [taken, broken, repeating, copied, read] =
+        edit_undo_and_redo(id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) {
+            // Those of the state the last edit left, which the look after it laid out.
+            for (const double top : {0.0, 3000.0})
+                expect_pictures_as_set_anew(top, width);
+            return edit(spans);
+        });
+    // The letters and the runs put in and taken out are taken up around the edit, each breaking again a
+    // part of the paragraph's lines; what changed a picture's size, or a comma beside a mark, breaks
+    // the paragraph whole.
+    const std::size_t lines = every_line_start(result).size();
+    EXPECT_GE(taken, std::size_t{kEdits / 3});
+    EXPECT_LT(broken, taken * lines / 4) << taken << " take-ups of " << lines << " lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfPicturesAndMarks, testing::Values(60.0, 700.0));
 
 // A long paragraph of formulas that reach above the font, below it, both or neither, as any math font sets
 // them: its lines, taken from those broken before, are set where the band meets them wherever its edge

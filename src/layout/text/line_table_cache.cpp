@@ -80,6 +80,27 @@ void fill_byte_offsets(LineTable& table, const Paragraph& paragraph)
     table.lines = std::move(filled);
 }
 
+/// Whether run `run` is a note mark set after a comma, as one that follows another is: the comma is one more
+/// character of the paragraph than its runs' texts hold.
+bool follows_a_mark(InlineSpansView spans, std::size_t run)
+{
+    return run > 0 && run < spans.size() && spans[run].kind == InlineKind::FootnoteRef &&
+           !spans[run].text.empty() && spans[run - 1].kind == InlineKind::FootnoteRef;
+}
+
+/// Whether an edit wrote, in either state, a note mark set after a comma, or put one in or took one out
+/// just after it, where the comma may have come or gone: the edit's count of characters, which its runs'
+/// texts tell, misses those commas, so that the earlier lines after it would be taken where they do not
+/// stand.
+bool moves_a_comma(InlineSpansView spans, TextPlace start, TextPlace end)
+{
+    const std::size_t last = std::min<std::size_t>(end.span, spans.size() - 1);
+    for (std::size_t run = start.offset == 0 ? start.span : start.span + 1; run <= last; ++run)
+        if (follows_a_mark(spans, run))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now)
@@ -251,29 +272,31 @@ std::optional<EditedLines> LineTableCache::find_edited(const LineTable::Key& key
     if (found == tables_.end() || !found->table.links.empty())
         return std::nullopt;
     // The key holds what sets the fonts of the runs, so the runs that the edit left are set as they were.
-    const std::optional<RunsEdit> edit = runs_edit(found->doc.get(key.node).spans, paragraph.spans);
-    if (!edit)
+    const InlineSpansView before = found->doc.get(key.node).spans;
+    const std::optional<RunsEdit> edit = runs_edit(before, paragraph.spans);
+    if (!edit || moves_a_comma(before, edit->start, edit->end_before) ||
+        moves_a_comma(paragraph.spans, edit->start, edit->end))
         return std::nullopt;
     std::rotate(found, found + 1, tables_.end());
     return EditedLines{&tables_.back().table, *edit};
 }
 
-bool LineTableCache::holds_pictures_or_notes(NodeId node, const InlineSpans& runs)
+bool LineTableCache::holds_pictures(NodeId node, const InlineSpans& runs)
 {
     const InlineSpansView now = runs;
     // The chunks that the runs known to hold none share from their start and from their end are theirs, also
     // where an edit between put runs in or took them out.
-    const bool known = object_free_.node == node;
-    const std::size_t end = known ? runs.size() - runs.shared_at_end(object_free_.runs) : runs.size();
-    for (std::size_t at = known ? runs.shared_at_start(object_free_.runs) : 0; at < end;) {
+    const bool known = picture_free_.node == node;
+    const std::size_t end = known ? runs.size() - runs.shared_at_end(picture_free_.runs) : runs.size();
+    for (std::size_t at = known ? runs.shared_at_start(picture_free_.runs) : 0; at < end;) {
         const std::span<const InlineSpan> together = now.row_from(at);
         const std::span<const InlineSpan> row = together.first(std::min(together.size(), end - at));
-        if (std::ranges::any_of(row, is_picture_or_note))
+        if (std::ranges::any_of(row, is_picture))
             return true;
         at += row.size();
     }
     if (runs.size() >= kRunsChunk)
-        object_free_ = {node, runs};
+        picture_free_ = {node, runs};
     return false;
 }
 

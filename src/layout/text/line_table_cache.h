@@ -16,10 +16,16 @@
 
 namespace quorvel::flow {
 
-/// Whether a run is a picture or a note mark, whose sizes may change while the text does not.
+/// Whether a run is a picture, whose size may change while the text does not, as it loads.
+inline bool is_picture(const InlineSpan& span)
+{
+    return span.kind == InlineKind::Image;
+}
+
+/// Whether a run is a picture or a note mark, which put out more than the glyphs of their line.
 inline bool is_picture_or_note(const InlineSpan& span)
 {
-    return span.kind == InlineKind::Image || span.kind == InlineKind::FootnoteRef;
+    return is_picture(span) || span.kind == InlineKind::FootnoteRef;
 }
 
 /// Where a table of a paragraph's lines, broken ahead of the layout that places them a part at a time,
@@ -45,6 +51,10 @@ struct LineTable {
         bool auto_links = false;
         BlockRole role = BlockRole::Paragraph;
         FontRole font{};
+        /// Of a paragraph that holds a picture, the image cache's count of changes to the sizes it answers
+        /// (`ImageCache::sizes_changed`) when the lines were broken: a table is taken up only while no
+        /// picture's size has changed since; 0 for a paragraph without one.
+        std::uint64_t picture_sizes = 0;
 
         bool operator==(const Key&) const = default;
     };
@@ -340,9 +350,9 @@ public:
     /// The same of a table whose places have their byte offsets.
     void store_filled(LineTable table, const Document& doc);
 
-    /// Whether the runs of `node` hold a picture or a note mark. The runs of a long paragraph that hold
-    /// none are kept, so that after an edit only the chunks of runs that it wrote are read.
-    bool holds_pictures_or_notes(NodeId node, const InlineSpans& runs);
+    /// Whether the runs of `node` hold a picture. The runs of a long paragraph that hold none are kept, so
+    /// that after an edit only the chunks of runs that it wrote are read.
+    bool holds_pictures(NodeId node, const InlineSpans& runs);
 
 private:
     struct Kept {
@@ -351,12 +361,12 @@ private:
     };
 
     std::vector<Kept> tables_;  ///< The one used last is at the end.
-    /// The latest runs of a long paragraph found to hold no picture or note mark.
-    struct ObjectFree {
+    /// The latest runs of a long paragraph found to hold no picture.
+    struct PictureFree {
         NodeId node = kNoNode;
         InlineSpans runs;
     };
-    ObjectFree object_free_;
+    PictureFree picture_free_;
 };
 
 }  // namespace quorvel::flow

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "layout/text/run_repeats.h"
 #include "layout/text/set_paragraphs.h"
 #include "layout/text/text_images.h"
+#include "typeset/images/image_cache.h"
 
 namespace quorvel::flow {
 namespace {
@@ -24,14 +26,19 @@ namespace {
 /// A paragraph of fewer bytes is broken again sooner than its table is kept, and would only crowd others out.
 constexpr std::size_t kMinCachedBytes = 1024;
 
-/// Pictures may change their sizes as they load, and notes their numbers; a formula's size follows from its
-/// source and the fonts, which the table's key holds. A long paragraph is told so from the chunks of runs
-/// that an edit wrote.
-bool holds_pictures_or_notes(Pass& pass, const Paragraph& paragraph)
+/// What the sizes of a paragraph's pictures were told by, for its table of lines to be checked against: a
+/// picture may change its size as it loads, while the text and the fonts, which the rest of the key holds,
+/// stay. A note mark is set from its own text alone, and a formula from its source and the fonts. A long
+/// paragraph is told from the chunks of runs that an edit wrote.
+std::uint64_t picture_sizes(Pass& pass, const Paragraph& paragraph)
 {
-    if (paragraph.own_runs)
-        return pass.caches.line_tables.holds_pictures_or_notes(paragraph.node, *paragraph.own_runs);
-    return std::ranges::any_of(paragraph.spans, is_picture_or_note);
+    if (!pass.images)
+        return 0;
+    const bool holds = paragraph.own_runs
+                           ? pass.caches.line_tables.holds_pictures(paragraph.node, *paragraph.own_runs)
+                           : std::ranges::any_of(paragraph.spans, is_picture);
+    // A count of 0 would pass for a paragraph without a picture.
+    return holds ? pass.images->sizes_changed() + 1 : 0;
 }
 
 /// A paragraph of more source than this takes longer than a frame to break into lines.
@@ -91,11 +98,9 @@ bool holds_bytes(const Paragraph& paragraph, std::size_t least)
     return false;
 }
 
-/// A short paragraph is told by its bytes, before its runs are searched for pictures.
-bool is_cacheable(Pass& pass, const Paragraph& paragraph)
+bool is_cacheable(const Paragraph& paragraph)
 {
-    return paragraph.stamp != 0 && holds_bytes(paragraph, kMinCachedBytes) &&
-           !holds_pictures_or_notes(pass, paragraph);
+    return paragraph.stamp != 0 && holds_bytes(paragraph, kMinCachedBytes);
 }
 
 /// Where the lines of a paragraph end, and whether its text may write the address of a picture to show.
@@ -227,6 +232,7 @@ std::optional<std::vector<std::uint32_t>> address_runs_of(const LineTable& table
 SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     LineTable table{line_table_key(pass, paragraph, column.width)};
+    table.key.picture_sizes = picture_sizes(pass, paragraph);
     LineTableCache& cache = pass.caches.line_tables;
     if (const LineTable* known = cache.find(table.key)) {
         pass.caches.address_marks.note(pass.doc, paragraph.node, paragraph.stamp, known->marks_addresses);
@@ -279,8 +285,8 @@ SetLines layout_lines(Pass& pass, const Paragraph& paragraph, Column column, dou
 {
     if (!pass.scope.viewport.limited() || pass.floats.any_below(y))
         return set_whole(pass, paragraph, column, y);
-    return is_cacheable(pass, paragraph) ? set_kept_lines(pass, paragraph, column, y)
-                                         : set_whole(pass, paragraph, column, y);
+    return is_cacheable(paragraph) ? set_kept_lines(pass, paragraph, column, y)
+                                   : set_whole(pass, paragraph, column, y);
 }
 
 }  // namespace
