@@ -4,9 +4,11 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/huge_pages.h"
 #include "layout/engine/caches.h"
+#include "typeset/images/image_cache.h"
 #include "typeset/images/remote_images.h"
 #include "typeset/math/math_font.h"
 #include "typeset/math/math_layout.h"
@@ -91,6 +93,22 @@ Size inline_image_size(Pass& pass, const InlineSpan& span, double max_width)
                                                  : local_picture_size(pass, span.src());
     const Size asked{static_cast<double>(span.width), static_cast<double>(span.height)};
     return inline_image_box(asked, own, {pass.settings.ui_scale, pass.em(), max_width});
+}
+
+std::size_t read_picture_headers_ahead(Pass& pass, InlineSpansView spans, std::size_t first)
+{
+    constexpr std::size_t kRunsReadAhead = 256;
+    const std::size_t end = std::min(spans.size(), first + kRunsReadAhead);
+    const std::string& base = pass.request.base_path;
+    if (!pass.images || first >= end || is_remote_image(spans[first].src()) ||
+        pass.images->has_read(spans[first].src(), base))
+        return first + 1;
+    std::vector<std::string> sources;
+    for (std::size_t run = first; run < end; ++run)
+        if (spans[run].kind == InlineKind::Image && !spans[run].src().empty())
+            sources.push_back(spans[run].src());
+    pass.images->read_headers(sources, base);
+    return end;
 }
 
 SetFormula set_formula(Pass& pass, const InlineSpan& span)

@@ -92,8 +92,11 @@ public:
         }
         const std::size_t first = text_.chars.size();
         const std::size_t end = read_pieces(span.text, from.byte, limit);
-        if (span.kind == InlineKind::Image)
+        if (span.kind == InlineKind::Image) {
+            if (from.span >= pictures_read_to_)
+                pictures_read_to_ = read_picture_headers_ahead(pass_, paragraph_.spans, from.span);
             turn_into_pictures(span, added_since(text_.chars, first));
+        }
         if (end == span.text.size())
             return std::nullopt;
         return TextPlace{.span = from.span, .offset = next_.offset, .byte = end};
@@ -255,6 +258,7 @@ private:
     double width_;
     ParagraphText& text_;
     TextChar next_{.role = paragraph_.font};
+    std::size_t pictures_read_to_ = 0;  ///< The runs before it have been looked at for pictures to read.
     /// Every set of the marks of strong, em and strike.
     static constexpr std::size_t kMarkings = 8;
     std::array<std::optional<FontRole>, 2 * kMarkings * kInlineKindCount> fonts_{};

@@ -136,6 +136,12 @@ void ImageCache::read_headers(std::span<const std::string> sources, const std::s
     }
 }
 
+bool ImageCache::has_read(const std::string& src, const std::string& base) const
+{
+    const std::string key = entry_key(src, base);
+    return entries_.contains(key) || reads_.contains(key);
+}
+
 const Image* ImageCache::thumb(const std::string& src, const std::string& base, int size)
 {
     const std::string key = entry_key(src, base);

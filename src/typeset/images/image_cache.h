@@ -55,6 +55,9 @@ public:
     /// it.
     void read_headers(std::span<const std::string> sources, const std::string& base);
 
+    /// Whether the picture has been read, or its read is out, so that `measure` starts none for it.
+    bool has_read(const std::string& src, const std::string& base) const;
+
     /// The picture shrunk to a longer side of at least `size`, up to 1024. Never null, valid until `clear`.
     const Image* thumb(const std::string& src, const std::string& base, int size);
 
