@@ -209,9 +209,10 @@ std::vector<std::size_t> RepeatedRuns::lines_holding_noted(const RunRepeats& run
     const LineTable::Lines& lines = earlier_.lines;
     // Where the noted formulas of each place lie too far apart for any line to hold as many of them as it
     // holds runs there, one that reaches less far than most leaves every line reaching as most do, and
-    // none of the lines is looked for.
-    const bool usual_in_every_line =
-        every_line_holds_usual(runs.period, found, runs_held_between(model, past));
+    // none of the lines is looked for. To tell, the lines are read where their runs keep no sum, as long as
+    // that costs less than looking for the lines of each formula.
+    const bool usual_in_every_line = every_line_holds_usual(
+        runs.period, found, runs_held_between(model, past, kLinesReadForEachNoted * found.size()));
     // A line holds the runs from the one it begins in to the one the next begins in, that one too where the
     // next begins past its start: those that may hold a run are the lines that begin in it and the last that
     // begins before it.
@@ -267,12 +268,13 @@ std::size_t RepeatedRuns::lines_reaching_alike(const RunRepeats& runs, std::size
     return past - 1 - model;
 }
 
-RepeatedRuns::RunsHeld RepeatedRuns::runs_held_between(std::size_t model, std::size_t past) const
+RepeatedRuns::RunsHeld RepeatedRuns::runs_held_between(std::size_t model, std::size_t past,
+                                                       std::size_t lines_to_read) const
 {
     // A run of the table keeps the fewest and the most runs any of its lines holds up to the next of its
     // own; the line after each run's last is read. A run still being filled keeps neither, so its lines are
-    // read, but only a few: past that nothing is told.
-    constexpr std::size_t kLinesToRead = 64;
+    // read, but only a few, or as many as `lines_to_read`: past that nothing is told.
+    const std::size_t most_to_read = std::max<std::size_t>(64, lines_to_read);
     const LineTable::Lines& lines = earlier_.lines;
     using Steady = LineTable::SteadyRun;
     RunsHeld held;
@@ -293,7 +295,7 @@ RepeatedRuns::RunsHeld RepeatedRuns::runs_held_between(std::size_t model, std::s
         LineTable::Lines::Reader reader(lines, from);
         LineTable::Entry line = reader.next();
         for (std::size_t at = from + 1; at < std::min(to + 1, past); ++at) {
-            if (++read > kLinesToRead) {
+            if (++read > most_to_read) {
                 held = RunsHeld{.fewest = 0};
                 return false;
             }

@@ -55,6 +55,9 @@ private:
     /// Where formulas that reach otherwise than most are fewer than one in this many lines, only the lines
     /// that hold them are read for how far their formulas reach.
     static constexpr std::size_t kLinesBesideUnusual = 4;
+    /// How many lines may be read one by one to tell the runs they hold, for each noted formula that would
+    /// otherwise be looked for among the lines: a look-up costs about as much as reading this many.
+    static constexpr std::size_t kLinesReadForEachNoted = 32;
 
     /// The stretch of the runs after the edit that holds run `span`; nothing where none does.
     const RunRepeats* stretch_holding(std::size_t span) const;
@@ -81,9 +84,9 @@ private:
         std::size_t fewest = std::numeric_limits<std::size_t>::max();
         std::size_t most = 0;
     };
-    /// Those of the lines from `model` to `past`, or fewer and more; none where too many of them would have
-    /// to be read to tell.
-    RunsHeld runs_held_between(std::size_t model, std::size_t past) const;
+    /// Those of the lines from `model` to `past`, or fewer and more; none where more of them than a few, or
+    /// than `lines_to_read`, would have to be read one by one to tell.
+    RunsHeld runs_held_between(std::size_t model, std::size_t past, std::size_t lines_to_read) const;
     /// Whether every line that holds as many runs as `held` tells, among which the formulas noted as reaching
     /// otherwise are those of `found`, holds a run at each place of the period that is not noted: so that a
     /// formula there that reaches less far than most leaves the line reaching as most do.
