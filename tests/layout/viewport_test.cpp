@@ -1527,6 +1527,30 @@ TEST_P(ViewportOfClustersReachingLess, StandsEachLineOfAClusterAsAWholeBreakingW
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfClustersReachingLess,
                          testing::Values(40.0, 55.0, 70.0, 90.0, 130.0));
 
+// The same clusters at seeded places far apart, so that the runs repeat in one long stretch whose lines,
+// after a few edits, keep no sums of the runs they hold: a line that holds only plain formulas stands
+// otherwise wherever an edit moves it on by a formula, as a whole breaking sets it.
+TEST_P(ViewportOfClustersReachingLess, StandsTheLinesOfClustersFarApartAsAWholeBreakingWould)
+{
+    const double width = GetParam() * 5;
+    request.height_hints = nullptr;
+    const NodeId id = add(root, Paragraph, "");
+    random.seed(static_cast<unsigned>(width) + 3);
+    std::vector<InlineSpan> first{InlineSpan{.text = "Words "}};
+    std::size_t next_cluster = 300 + pick(900);
+    for (std::size_t number = 0; number < 20'000; ++number) {
+        if (number == next_cluster + 30)
+            next_cluster += 300 + pick(1500);
+        first.push_back(
+            inline_math(number >= next_cluster ? "x" : "x\\vphantom{\\frac{1}{\\frac{2}{3}}}", false));
+        first.push_back(InlineSpan{.text = " "});
+    }
+    constexpr int kEdits = 16;
+    const auto [taken, broken, repeating, copied, read] = edit_undo_and_redo(
+        id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) { return edit(spans); });
+    EXPECT_GE(taken, std::size_t{kEdits / 2});
+}
+
 // A long paragraph of numbered formulas among words, links and code: after a
 // letter typed before them, in a formula in view or between two, and runs put in or taken out above the band,
 // the lines an edit left as they were are put out again from the replay before, moved to their new baselines
