@@ -33,6 +33,18 @@ void hand_large_blocks_back()
 #endif
 }
 
+/// A long text is read as a document on a thread of its own, so that a request to end meanwhile is answered.
+/// The C library gives each thread a heap of its own, and it grows a thread's heap a page at a time, each
+/// page with a call to the system: a document of a hundred megabytes costs some thirty thousand of them, and
+/// its opening a tenth more time than on the window's thread, whose heap grows by more at once. Threads
+/// that allocate at the same time are few and brief here, so they share the one heap.
+void one_heap_for_all_threads()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 }  // namespace
 
 void platform_pre_init()
@@ -40,6 +52,7 @@ void platform_pre_init()
     // In the "C" locale, Xlib refuses a window title that is not ASCII.
     std::setlocale(LC_CTYPE, "C.UTF-8");
     hand_large_blocks_back();
+    one_heap_for_all_threads();
 }
 
 void platform_init()
