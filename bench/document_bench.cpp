@@ -31,16 +31,30 @@ Document sections_of_paragraphs()
     return doc;
 }
 
+/// The document as one read from a file is held at rest.
+Document packed(Document doc)
+{
+    doc.pack();
+    return doc;
+}
+
 void build(benchmark::State& state)
 {
     for (auto _ : state)
         benchmark::DoNotOptimize(sections_of_paragraphs().stamp());
 }
 
-/// Must stay below a twentieth of `build`.
-void copy_and_change_one_node(benchmark::State& state)
+/// What packing adds to `build`, as a document read from a file is.
+void build_and_pack(benchmark::State& state)
 {
-    const Document doc = sections_of_paragraphs();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(packed(sections_of_paragraphs()).stamp());
+}
+
+/// Must stay below a twentieth of `build`. `_packed`: the first write to a piece after the copy opens it.
+void copy_and_change_one_node(benchmark::State& state, bool at_rest)
+{
+    const Document doc = at_rest ? packed(sections_of_paragraphs()) : sections_of_paragraphs();
     for (auto _ : state) {
         Document copy = doc;
         copy.append_text(kNodeCount / 2, "x");
@@ -49,10 +63,10 @@ void copy_and_change_one_node(benchmark::State& state)
 }
 
 /// Typing as the editor does it: the oldest undo snapshot gives way to a new one, then the text changes.
-void keystroke_with_snapshot(benchmark::State& state)
+void keystroke_with_snapshot(benchmark::State& state, bool at_rest)
 {
     constexpr std::size_t kUndoDepth = 200;
-    Document doc = sections_of_paragraphs();
+    Document doc = at_rest ? packed(sections_of_paragraphs()) : sections_of_paragraphs();
     std::vector<Document> history(kUndoDepth);
     std::size_t keystrokes = 0;
     for (auto _ : state) {
@@ -81,9 +95,9 @@ void letter_beside_a_long_table(benchmark::State& state)
     }
 }
 
-void walk(benchmark::State& state)
+void walk(benchmark::State& state, bool at_rest)
 {
-    const Document doc = sections_of_paragraphs();
+    const Document doc = at_rest ? packed(sections_of_paragraphs()) : sections_of_paragraphs();
     for (auto _ : state)
         benchmark::DoNotOptimize(text_nodes(doc, doc.root).size());
 }
@@ -171,10 +185,18 @@ void link_to_the_last_heading(benchmark::State& state)
 }
 
 BENCHMARK(build)->Unit(benchmark::kMicrosecond);
-BENCHMARK(copy_and_change_one_node)->Unit(benchmark::kMicrosecond);
-BENCHMARK(keystroke_with_snapshot)->Unit(benchmark::kMicrosecond);
+BENCHMARK(build_and_pack)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(copy_and_change_one_node, , false)
+    ->Name("copy_and_change_one_node")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(copy_and_change_one_node, packed, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(keystroke_with_snapshot, , false)
+    ->Name("keystroke_with_snapshot")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(keystroke_with_snapshot, packed, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(letter_beside_a_long_table)->Unit(benchmark::kMicrosecond);
-BENCHMARK(walk)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(walk, , false)->Name("walk")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(walk, packed, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK(same_tree_after_one_edit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(same_tree_after_a_block_taken_out)->Unit(benchmark::kMicrosecond);
 BENCHMARK(backlinks_after_a_letter)

@@ -39,6 +39,8 @@ public:
     }
 
     explicit operator bool() const { return box_ != nullptr; }
+    /// Whether it holds a value that no copy shares.
+    bool sole() const { return box_ && box_->owners.load(std::memory_order_acquire) == 1; }
     /// Whether both hold the one value, or both nothing.
     bool shares_with(const CopyOnWrite& other) const { return box_ == other.box_; }
     const T& operator*() const { return box_->value; }

@@ -19,13 +19,6 @@ Node& blank_scratch_node()
 
 }  // namespace
 
-const Node& Document::no_node()
-{
-    // Never destroyed: work apart from the window's thread may still read it as the process exits.
-    static const Node& none = *new Node;
-    return none;
-}
-
 Node& Document::edit(NodeId id)
 {
     return in_range(id) ? nodes.edit(id - 1) : blank_scratch_node();

@@ -65,17 +65,21 @@ struct Document {
     NodeId next_id() const { return static_cast<NodeId>(nodes.size() + 1); }
 
     /// Whether `id` names a node, be it in the tree or not.
-    bool has(NodeId id) const { return in_range(id) && nodes.record(id - 1).id == id; }
+    bool has(NodeId id) const { return in_range(id) && nodes.id(id - 1) == id; }
 
     /// A node for reading; for a bad id, an empty paragraph whose id is `kNoNode`.
     [[gnu::always_inline]] NodeView get(NodeId id) const { return in_range(id) ? nodes[id - 1] : NodeView(); }
 
-    /// The record that `get` views, for the model's own code that copies or measures a node whole; for a bad
-    /// id, an empty paragraph whose id is `kNoNode`.
-    const Node& record(NodeId id) const { return in_range(id) ? nodes.record(id - 1) : no_node(); }
-
     /// A node for writing, which counts as changing it.
     Node& edit(NodeId id);
+
+    /// Holds the nodes written since in the words they use, as a document at rest should: for a reader of
+    /// a finished document. Counts as a write.
+    void pack() { nodes.pack(); }
+    /// Packs the nodes made since the last packing, but the last few: for a reader that packs as it goes,
+    /// where it holds no reference from `edit`, so that a long document's whole nodes never all lie in
+    /// memory together. Counts as a write.
+    void pack_recent() { nodes.pack_recent(); }
 
     /// Changes whenever this node does (not its descendants), and is the same in a copy; 0 for a bad id.
     Stamp stamp(NodeId id) const { return in_range(id) ? nodes.stamp(id - 1) : 0; }
@@ -112,7 +116,6 @@ struct Document {
 private:
     // The subtraction wraps for `kNoNode`, so one comparison does for both ends.
     bool in_range(NodeId id) const { return id - 1 < nodes.size(); }
-    static const Node& no_node();
 };
 
 }  // namespace quorvel

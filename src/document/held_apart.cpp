@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -28,22 +29,24 @@ public:
     /// noted, and its texts in pieces beside them, with the runs whose text is to be counted.
     void note_node(std::size_t index)
     {
-        const Node& node = mine_.nodes.record(index);
-        const Node* other = index < theirs_.nodes.size() ? &theirs_.nodes.record(index) : nullptr;
+        const NodeView node = mine_.nodes[index];
+        const std::optional<NodeView> other =
+            index < theirs_.nodes.size() ? std::optional(theirs_.nodes[index]) : std::nullopt;
         bytes_ += sizeof(Node);
-        if (node.children.allocated_bytes() != 0 &&
-            !(other && node.children.shares_room_with(other->children)))
-            bytes_ += node.children.allocated_bytes();
-        if (node.spans.size() == 1 && node.spans.allocated_bytes() == 0) {
-            note_text(node.spans[0].text);
+        const NodeIds& children = node.children_kept();
+        if (children.allocated_bytes() != 0 && !(other && children.shares_room_with(other->children_kept())))
+            bytes_ += children.allocated_bytes();
+        const InlineSpans& runs = node.runs_kept();
+        if (runs.size() == 1 && runs.allocated_bytes() == 0) {
+            note_text(runs[0].text);
             return;
         }
         // Never destroyed: work apart from the window's thread may still read it as the process exits.
         static const InlineSpans& kNone = *new InlineSpans;
-        node.spans.for_each_chunk_apart(other ? other->spans : kNone,
-                                        [&](const void* chunk, std::size_t first, std::size_t end) {
-                                            chunks_.push_back({chunk, &node, first, end});
-                                        });
+        runs.for_each_chunk_apart(other ? other->runs_kept() : kNone,
+                                  [&](const void* chunk, std::size_t first, std::size_t end) {
+                                      chunks_.push_back({chunk, &runs, first, end});
+                                  });
     }
 
     void note_text(const SpanText& text)
@@ -70,7 +73,7 @@ public:
                 continue;
             bytes_ += (chunk.end - chunk.first) * sizeof(InlineSpan);
             for (std::size_t run = chunk.first; run < chunk.end; ++run)
-                note_text(chunk.node->spans[run].text);
+                note_text((*chunk.runs)[run].text);
         }
     }
 
@@ -99,7 +102,7 @@ private:
 
     struct Chunk {
         const void* place;
-        const Node* node;
+        const InlineSpans* runs;
         std::size_t first;
         std::size_t end;
     };
@@ -132,7 +135,7 @@ std::size_t bytes_held_apart(const Document& held, const Document& other)
     for (const std::size_t piece : pieces) {
         const std::size_t first = piece * kNodesTogether;
         if (first < held.nodes.size() && first < other.nodes.size() &&
-            &held.nodes.record(first) == &other.nodes.record(first))
+            held.nodes.piece_place(first) == other.nodes.piece_place(first))
             continue;
         for (std::size_t index = first; index < first + kNodesTogether; ++index) {
             if (index < held.nodes.size())

@@ -565,32 +565,36 @@ struct NodeView {
 
     /// The vector that holds the runs, whose chunks copies share, for a reader that keeps them to tell
     /// later runs from these.
-    const InlineSpans& runs_kept() const
-    {
-        check_();
-        return record_->spans;
-    }
+    const InlineSpans& runs_kept() const { return spans.list(); }
 
-    /// The bytes of its record and of the lists of children and runs it holds apart.
+    /// The vector that holds the children, for the model's own code that measures what copies share.
+    const NodeIds& children_kept() const { return children.list(); }
+
+    /// The bytes of a whole record of it and of the lists of children and runs it holds apart.
     std::size_t record_bytes() const
     {
-        check_();
-        return sizeof(Node) + record_->children.allocated_bytes() + record_->spans.allocated_bytes();
+        return sizeof(Node) + children.list().allocated_bytes() + spans.list().allocated_bytes();
     }
 
     /// The node as a value of its own, which lives apart from the document.
     explicit operator Node() const
     {
-        check_();
-        return *record_;
+        return {.id = id,
+                .parent = parent,
+                .children = children.list(),
+                .spans = spans.list(),
+                .kind = kind,
+                .expanded = expanded,
+                .level = level,
+                .attributes = attributes};
     }
 
     /// Whether the two hold the same fields, children and runs.
     friend bool operator==(const NodeView& a, const NodeView& b)
     {
-        a.check_();
-        b.check_();
-        return a.record_ == b.record_ || *a.record_ == *b.record_;
+        return a.id == b.id && a.parent == b.parent && a.kind == b.kind && a.expanded == b.expanded &&
+               a.level == b.level && a.children_kept() == b.children_kept() &&
+               a.runs_kept() == b.runs_kept() && a.attributes == b.attributes;
     }
 
     /// Whether no write to its document has come since the view was read; always true of a view of a
@@ -610,11 +614,28 @@ private:
     [[gnu::always_inline]] NodeView(const Node& node, ViewCheck check) noexcept
         : id(node.id), parent(node.parent), children(node.children, check), spans(node.spans, check),
           kind(node.kind), expanded(node.expanded), level(node.level), attributes(node.attributes, check),
-          record_(&node), check_(check)
+          check_(check)
     {
     }
 
-    const Node* record_ = nullptr;
+    /// Of a node held in parts, as a packed piece of a table holds it.
+    struct Parts {
+        NodeId id;
+        NodeId parent;
+        const NodeIds& children;
+        const InlineSpans& spans;
+        NodeKind kind;
+        bool expanded;
+        int level;
+        const RareFields<NodeAttributes>& attributes;
+    };
+    [[gnu::always_inline]] NodeView(const Parts& parts, ViewCheck check) noexcept
+        : id(parts.id), parent(parts.parent), children(parts.children, check), spans(parts.spans, check),
+          kind(parts.kind), expanded(parts.expanded), level(parts.level), attributes(parts.attributes, check),
+          check_(check)
+    {
+    }
+
     [[no_unique_address]] ViewCheck check_;
 };
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -72,9 +73,17 @@ void NodeTable::Leaf::stamp_write(std::size_t slot, std::size_t live, Stamp writ
     }
 }
 
+NodeTable::Leaf::Leaf(const Leaf& other)
+    : stamp(other.stamp), base(other.base), offsets(other.offsets),
+      open(other.open ? std::make_unique<std::array<Node, kNodesPerLeaf>>(*other.open) : nullptr),
+      packed(other.packed)
+{
+}
+
 NodeTable::NodeTable(NodeTable&& other) noexcept
     : branches_(std::move(other.branches_)), size_(std::exchange(other.size_, 0)),
-      latest_stamp_(std::exchange(other.latest_stamp_, 0)), writes_(std::move(other.writes_))
+      latest_stamp_(std::exchange(other.latest_stamp_, 0)), packed_to_(std::exchange(other.packed_to_, 0)),
+      writes_(std::move(other.writes_))
 {
 }
 
@@ -83,21 +92,47 @@ NodeTable& NodeTable::operator=(NodeTable other) noexcept
     branches_ = std::move(other.branches_);
     size_ = other.size_;
     latest_stamp_ = other.latest_stamp_;
+    packed_to_ = other.packed_to_;
     count_write();
     return *this;
+}
+
+std::size_t NodeTable::piece_bytes() const
+{
+    std::size_t bytes = 0;
+    for (std::size_t first = 0; first < size_; first += kNodesPerLeaf) {
+        const Leaf& piece = leaf(first);
+        bytes += sizeof(Leaf);
+        if (piece.open)
+            bytes += sizeof(*piece.open);
+        else
+            bytes += piece.packed.children.allocated_bytes() + piece.packed.runs.allocated_bytes() +
+                     piece.packed.attributes.allocated_bytes();
+    }
+    return bytes;
+}
+
+NodeTable::Leaf& NodeTable::open_leaf(std::size_t leaf_number)
+{
+    Branch& branch = branches_[leaf_number / kLeavesPerBranch].write();
+    Leaf& leaf = branch.leaves[leaf_number % kLeavesPerBranch].write();
+    if (!leaf.open) {
+        leaf.open = std::make_unique<std::array<Node, kNodesPerLeaf>>();
+        unpack_nodes(leaf.packed, *leaf.open, leaf_number * kNodesPerLeaf);
+    }
+    return leaf;
 }
 
 Node& NodeTable::edit(std::size_t index)
 {
     count_write();
-    Branch& branch = branches_[index / kNodesPerBranch].write();
-    Leaf& leaf = branch.leaves[index / kNodesPerLeaf % kLeavesPerBranch].write();
+    Leaf& leaf = open_leaf(index / kNodesPerLeaf);
     const std::size_t first = index - index % kNodesPerLeaf;
     leaf.stamp_write(index % kNodesPerLeaf, std::min(std::max(size_, index + 1) - first, kNodesPerLeaf),
                      new_stamp());
     latest_stamp_ = leaf.stamp;
-    branch.stamp = latest_stamp_;
-    return leaf.nodes[index % kNodesPerLeaf];
+    branches_[index / kNodesPerBranch].write().stamp = latest_stamp_;
+    return (*leaf.open)[index % kNodesPerLeaf];
 }
 
 Node& NodeTable::append()
@@ -108,6 +143,42 @@ Node& NodeTable::append()
     Node& node = edit(size_);
     ++size_;
     return node;
+}
+
+void NodeTable::pack()
+{
+    count_write();
+    pack_pieces(0, (size_ + kNodesPerLeaf - 1) / kNodesPerLeaf);
+}
+
+void NodeTable::pack_recent()
+{
+    // The last piece is left whole, as the next nodes made go into it. A reader often writes a node again
+    // once the blocks after it are read, as a figure's when it closes, so the few pieces before those last
+    // packed are looked at again: whole nodes left in them would stay in memory among the packed ones.
+    constexpr std::size_t kLookedAtAgain = 8;
+    const std::size_t last = size_ / kNodesPerLeaf;
+    if (packed_to_ >= last)
+        return;
+    count_write();
+    pack_pieces(packed_to_ - std::min(packed_to_, kLookedAtAgain), last);
+}
+
+void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf)
+{
+    for (std::size_t number = first_leaf; number < end_leaf; ++number) {
+        // A piece shared with a copy stays as it is, which the copy holds too, rather than be held twice.
+        CopyOnWrite<Branch>& held = branches_[number / kLeavesPerBranch];
+        if (!held.sole())
+            continue;
+        CopyOnWrite<Leaf>& piece = held.write().leaves[number % kLeavesPerBranch];
+        if (!piece || !piece.sole() || !piece->open || !packs(*piece->open, number * kNodesPerLeaf))
+            continue;
+        Leaf& leaf = piece.write();
+        leaf.packed = pack_nodes(*leaf.open);
+        leaf.open.reset();
+    }
+    packed_to_ = std::max(packed_to_, end_leaf);
 }
 
 }  // namespace quorvel

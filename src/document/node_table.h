@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "document/copy_on_write.h"
 #include "document/node.h"
+#include "document/packed_nodes.h"
 
 namespace quorvel {
 
@@ -26,6 +28,9 @@ struct SeenStamps;
 /// nodes, and the first write to a node after it clones only the few nodes beside it and the piece above
 /// them. Appending moves no node of a table that has not been copied since it was last written. Each piece
 /// knows its latest write, which lets a reader skip what is unchanged.
+///
+/// A piece packed, as a document read from markup is, holds its nodes in the words they use; a write
+/// opens it into the whole nodes that `edit` answers, which it keeps.
 class NodeTable {
 public:
     class Iterator;
@@ -41,10 +46,26 @@ public:
     /// The node at `index`, for reading until the next write to the table.
     [[gnu::always_inline]] NodeView operator[](std::size_t index) const
     {
-        return {record(index), ViewCheck(writes_)};
+        const Leaf& piece = leaf(index);
+        const std::size_t slot = index % kNodesPerLeaf;
+        if (piece.open)
+            return {(*piece.open)[slot], ViewCheck(writes_)};
+        return {packed_parts(piece.packed, slot, index), ViewCheck(writes_)};
     }
-    /// The record that a view of the node reads, for the document's own code that copies it whole.
-    const Node& record(std::size_t index) const { return leaf(index).nodes[index % kNodesPerLeaf]; }
+    /// The id of the node at `index`: its place and one, or `kNoNode` where it was emptied.
+    NodeId id(std::size_t index) const
+    {
+        const Leaf& piece = leaf(index);
+        const std::size_t slot = index % kNodesPerLeaf;
+        if (piece.open)
+            return (*piece.open)[slot].id;
+        return piece.packed.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode;
+    }
+    /// The bytes of the pieces that hold the nodes, whole or packed, with the lists that packed pieces keep
+    /// of their nodes' lists, but not those lists' own room.
+    std::size_t piece_bytes() const;
+    /// Where the piece that holds the node at `index` lies, which the copies that share it share.
+    const void* piece_place(std::size_t index) const { return &leaf(index); }
     Iterator begin() const;
     Iterator end() const;
 
@@ -53,6 +74,13 @@ public:
 
     /// Adds a default node at the end.
     Node& append();
+
+    /// Packs every piece that this table alone holds, which counts as a write: a view read before, and a
+    /// reference from `edit`, live no longer. Takes time in proportion to the table.
+    void pack();
+    /// Packs, as `pack` does, the pieces made since the last packing but the last one, in time in
+    /// proportion to them.
+    void pack_recent();
 
     /// That of a node below `size()`.
     Stamp stamp(std::size_t index) const { return leaf(index).stamp_of(index % kNodesPerLeaf); }
@@ -98,11 +126,18 @@ private:
         /// `slot` among them, have been made.
         void stamp_write(std::size_t slot, std::size_t live, Stamp written);
 
+        Leaf(const Leaf& other);
+        Leaf& operator=(const Leaf&) = delete;
+        ~Leaf() = default;
+
         Stamp stamp = 0;
         Stamp base = 0;
         std::array<std::int32_t, kNodesPerLeaf> offsets{};
-        std::array<Node, kNodesPerLeaf> nodes;
+        /// The nodes whole while writes may reach them; none once they are packed.
+        std::unique_ptr<std::array<Node, kNodesPerLeaf>> open;
+        PackedNodes packed;
     };
+    static_assert(kNodesPerLeaf == PackedNodes::kCount);
     struct Branch {
         Stamp stamp = 0;
         std::array<CopyOnWrite<Leaf>, kLeavesPerBranch> leaves;
@@ -113,6 +148,28 @@ private:
         const Branch& branch = *branches_[index / kNodesPerBranch];
         return *branch.leaves[index / kNodesPerLeaf % kLeavesPerBranch];
     }
+
+    [[gnu::always_inline]] static NodeView::Parts packed_parts(const PackedNodes& packed, std::size_t slot,
+                                                               std::size_t index)
+    {
+        const Node& none = NodeView::none();
+        const std::uint8_t children = packed.children_at[slot];
+        const std::uint8_t runs = packed.runs_at[slot];
+        const std::uint8_t attributes = packed.attributes_at[slot];
+        return {.id = packed.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode,
+                .parent = packed.parents[slot],
+                .children = children == PackedNodes::kNone ? none.children : packed.children[children],
+                .spans = runs == PackedNodes::kNone ? none.spans : packed.runs[runs],
+                .kind = packed.kinds[slot],
+                .expanded = !(packed.folded >> slot & 1u),
+                .level = packed.levels[slot],
+                .attributes =
+                    attributes == PackedNodes::kNone ? none.attributes : packed.attributes[attributes]};
+    }
+
+    /// The piece at `leaf_number`, shared with no copy, opened into whole nodes.
+    Leaf& open_leaf(std::size_t leaf_number);
+    void pack_pieces(std::size_t first_leaf, std::size_t end_leaf);
 
     /// Counts every write, so that debug builds find a view read after one.
     void count_write()
@@ -125,6 +182,8 @@ private:
     std::vector<CopyOnWrite<Branch>> branches_;
     std::size_t size_ = 0;
     Stamp latest_stamp_ = 0;
+    /// The pieces below this have been packed, or left whole, by `pack` or `pack_recent`.
+    std::size_t packed_to_ = 0;
     [[no_unique_address]] WriteCount writes_;
 };
 

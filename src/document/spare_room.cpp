@@ -12,7 +12,7 @@ constexpr std::size_t kSpareChildrenKept = 512;
 
 void fit_long_children(Document& doc, NodeId node)
 {
-    if (const NodeIds& children = doc.record(node).children;
+    if (const NodeIds& children = doc.get(node).children_kept();
         children.capacity() - children.size() > kSpareChildrenKept)
         doc.edit(node).children.shrink_to_fit();
 }

@@ -192,7 +192,7 @@ TEST(Document, ACopySharesAllButTheFewNodesBesideTheOneItChanged)
 
     std::vector<NodeId> apart;
     for (NodeId id = 1; id <= kManyNodes; ++id) {
-        if (&copy.record(id) != &original.record(id))
+        if (copy.nodes.piece_place(id - 1) != original.nodes.piece_place(id - 1))
             apart.push_back(id);
         ASSERT_EQ(copy.stamp(id) == original.stamp(id), id != kChanged) << id;
     }
@@ -382,8 +382,8 @@ TEST(Document, ALongListOfChildrenIsSharedByCopiesUntilOneOfThemChangesIt)
 
     // A letter in the first cell copies the table's node with it, but not its rows.
     copy.append_text(kFirstCell, "!");
-    ASSERT_NE(&copy.record(kTable), &original.record(kTable));
-    EXPECT_TRUE(copy.record(kTable).children.shares_room_with(original.record(kTable).children));
+    ASSERT_NE(copy.nodes.piece_place(kTable - 1), original.nodes.piece_place(kTable - 1));
+    EXPECT_TRUE(copy.get(kTable).children_kept().shares_room_with(original.get(kTable).children_kept()));
     EXPECT_EQ(copy.get(kTable), original.get(kTable));
 
     // Rows added to and taken from the copy stay in it, and the other way round.
@@ -396,7 +396,7 @@ TEST(Document, ALongListOfChildrenIsSharedByCopiesUntilOneOfThemChangesIt)
     EXPECT_EQ(later.get(kTable).children.size(), 99u);
     EXPECT_EQ(original.get(kTable), long_table(100).get(kTable));
     EXPECT_EQ(document_outline(original), document_outline(long_table(100)));
-    EXPECT_FALSE(copy.record(kTable).children.shares_room_with(original.record(kTable).children));
+    EXPECT_FALSE(copy.get(kTable).children_kept().shares_room_with(original.get(kTable).children_kept()));
 }
 
 /// A long list of children that a copy shares, as a reader's copy shares the top of the document it read,
@@ -450,7 +450,7 @@ TEST(Document, TellsAReaderWhichNodesChangedSinceItLastLooked)
             stamps.push_back(seen.table.stamp(index));
         ASSERT_EQ(stamps.size(), doc.nodes.size()) << step;
         // What the reader keeps costs no copy of a node.
-        EXPECT_EQ(&seen.table.record(0), &doc.nodes.record(0)) << step;
+        EXPECT_EQ(seen.table.piece_place(0), doc.nodes.piece_place(0)) << step;
     };
 
     check("first look");

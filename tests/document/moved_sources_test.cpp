@@ -51,8 +51,8 @@ TEST(MovedSources, WritesOnlyTheChunkOfRunsThatNamesAFile)
     Document saved = doc;
     anchor_relative_sources(saved, "/elsewhere");
 
-    const InlineSpans& before = doc.record(paragraph).spans;
-    const InlineSpans& after = saved.record(paragraph).spans;
+    const InlineSpans& before = doc.get(paragraph).runs_kept();
+    const InlineSpans& after = saved.get(paragraph).runs_kept();
     EXPECT_EQ(after[test::kLongParagraphRuns / 2].href(), "/elsewhere/a.md");
     EXPECT_EQ(before[test::kLongParagraphRuns / 2].href(), "a.md");
     EXPECT_TRUE(test::share_all_chunks_but_one(after, before));

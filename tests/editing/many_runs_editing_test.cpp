@@ -51,10 +51,10 @@ public:
             selection_ = mine;
         };
         selection_ = selection_at(at);
-        const InlineSpans runs_before = doc_.record(block_).spans;
+        const InlineSpans runs_before = doc_.get(block_).runs_kept();
         const auto expect_shares_all_but_the_chunks_around = [&] {
             // An edit at one caret writes the chunk of runs it falls in, and a neighbour or two.
-            const InlineSpans& now = doc_.record(block_).spans;
+            const InlineSpans& now = doc_.get(block_).runs_kept();
             EXPECT_GE(now.shared_at_start(runs_before) + now.shared_at_end(runs_before) + 3 * kRunsChunk,
                       now.size())
                 << "at run " << at.span;

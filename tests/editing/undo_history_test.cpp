@@ -188,11 +188,11 @@ Kept kept_by(const Document& doc)
 {
     Kept kept;
     for (std::size_t index = 0; index < doc.nodes.size(); ++index) {
-        const Node& node = doc.nodes.record(index);
-        kept[&node] = sizeof(Node);
-        if (node.children.allocated_bytes() != 0)
-            kept[node.children.data()] = node.children.allocated_bytes();
-        const bool runs_apart = node.spans.allocated_bytes() != 0;
+        const NodeView node = doc.nodes[index];
+        kept[static_cast<const char*>(doc.nodes.piece_place(index)) + index % 16] = sizeof(Node);
+        if (node.children_kept().allocated_bytes() != 0)
+            kept[node.children.data()] = node.children_kept().allocated_bytes();
+        const bool runs_apart = node.runs_kept().allocated_bytes() != 0;
         for (const InlineSpan& run : node.spans) {
             if (runs_apart)
                 kept[&run] = sizeof(InlineSpan);

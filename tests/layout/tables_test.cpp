@@ -2462,7 +2462,7 @@ TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
     constexpr int kLetters = 24;
     bool squeezed = false;
     look_at(cell);
-    const InlineSpans before = doc.record(cell).spans;
+    const InlineSpans before = doc.get(cell).runs_kept();
     const std::size_t measured_before = engine.work().cells_measured;
     for (int letter = 0; letter < kLetters; ++letter) {
         const double was = width();
@@ -2471,7 +2471,7 @@ TEST_P(SqueezedTables, FollowCellsTypedPastThePageAndBackAsAFreshPlanWould)
         // A table as wide as the page grows no more: its columns give way.
         squeezed |= width() == was;
     }
-    const InlineSpans typed = doc.record(cell).spans;
+    const InlineSpans typed = doc.get(cell).runs_kept();
     for (int letter = 0; letter < kLetters; ++letter) {
         take_back_a_letter(cell);
         expect_as_planned_afresh("taken back to letter " + std::to_string(letter));
@@ -2495,7 +2495,7 @@ TEST_P(SqueezedTables, ShowTheRowsInViewAsAFreshPlanWouldAndSettleTheOthersLater
     for (int letter = 0; letter < kLetters; ++letter)
         step_as_a_view("letter " + std::to_string(letter),
                        [&] { type_at_end(cell, static_cast<char>('a' + letter)); });
-    const InlineSpans all_typed = doc.record(cell).spans;
+    const InlineSpans all_typed = doc.get(cell).runs_kept();
     for (int letter = 0; letter < kLetters / 2; ++letter)
         step_as_a_view("taken back to letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
     step_as_a_view("redone", [&] { doc.edit(cell).spans = all_typed; });
@@ -2521,11 +2521,11 @@ TEST_P(SqueezedTables, FollowLettersTakenBackFromATableOpenedSqueezedAsAFreshPla
     // Opened with the letters already typed, so that the first move of its columns meets what a fresh plan
     // kept of them: taking the letters back widens the columns, and cells that wrapped stop wrapping.
     const NodeId cell = place_to_type();
-    const InlineSpans before = doc.record(cell).spans;
+    const InlineSpans before = doc.get(cell).runs_kept();
     constexpr int kLetters = 24;
     for (int letter = 0; letter < kLetters; ++letter)
         type_at_end(cell, static_cast<char>('a' + letter % 26));
-    const InlineSpans typed = doc.record(cell).spans;
+    const InlineSpans typed = doc.get(cell).runs_kept();
     lay_out(view_width);
     look_at(cell);
     for (int letter = 0; letter < kLetters; ++letter) {
@@ -2664,12 +2664,12 @@ TEST_P(ViewedTables, ShowTheRowsInViewAsAFreshPlanWouldWhileLettersMoveTheirColu
         const LayoutBox row = box(doc.get(cell).parent);
         request.viewport = {row.y - 150, row.y + 150, 100};
         lay_out(view_width);
-        const InlineSpans before = doc.record(cell).spans;
+        const InlineSpans before = doc.get(cell).runs_kept();
         for (int letter = 0; letter < 20; ++letter)
             step_as_a_view("letter " + std::to_string(letter), [&] {
                 type_at_end(cell, letter % 6 == 5 ? ' ' : static_cast<char>('a' + letter));
             });
-        const InlineSpans typed = doc.record(cell).spans;
+        const InlineSpans typed = doc.get(cell).runs_kept();
         for (int letter = 0; letter < 10; ++letter)
             step_as_a_view("taken back, letter " + std::to_string(letter), [&] { take_back_a_letter(cell); });
         undo_redo_and_settle(cell, before, typed);
@@ -2683,10 +2683,10 @@ TEST_P(ViewedTables, ShowTheRowsInViewAsAFreshPlanWouldWhileLettersTakenBackWide
     // of the three places.
     const NodeId places[] = {first, last, long_word ? long_word : last};
     const NodeId cell = places[(GetParam() + GetParam() / 6) % std::size(places)];
-    const InlineSpans before = doc.record(cell).spans;
+    const InlineSpans before = doc.get(cell).runs_kept();
     for (int letter = 0; letter < 20; ++letter)
         type_at_end(cell, letter % 6 == 5 ? ' ' : static_cast<char>('a' + letter));
-    const InlineSpans typed = doc.record(cell).spans;
+    const InlineSpans typed = doc.get(cell).runs_kept();
     lay_out(view_width);
     const LayoutBox row = box(doc.get(cell).parent);
     request.viewport = {row.y - 150, row.y + 150, 100};
@@ -2919,7 +2919,7 @@ TEST_F(Tables, KeepEachColumnsCellsWidestFirstByTheirRecordsThroughEditsAsAFresh
         };
         const auto change = [&](NodeId cell, const std::string& text, const std::string& step) {
             const Document earlier = doc;
-            doc.edit(cell).spans = doc.record(cells.front()).spans;
+            doc.edit(cell).spans = doc.get(cells.front()).runs_kept();
             doc.edit(cell).spans.back().text = text;
             FixturePass fixture{doc, engine, canvas.fonts()};
             const std::array<NodeId, 1> changed{cell};

@@ -30,7 +30,7 @@ TEST(MarkupReader, KeepsNoRoomBeyondTheBlocksOfTheTop)
     for (int paragraph = 0; paragraph < 5000; ++paragraph)
         text += "A short paragraph.\n\n";
     const Document doc = parse_markup(text);
-    const NodeIds& blocks = doc.record(doc.root).children;
+    const NodeIds& blocks = doc.get(doc.root).children_kept();
     EXPECT_EQ(blocks.size(), 5000u);
     EXPECT_EQ(blocks.capacity(), blocks.size());
 }

@@ -70,8 +70,8 @@ TEST_F(SnapshotImages, RewritingAPictureInALongParagraphWritesOnlyItsChunkOfRuns
     const Document kept = doc;
     rewrite_snapshot_images(doc, kOtherId);
 
-    const InlineSpans& before = kept.record(paragraph).spans;
-    const InlineSpans& after = doc.record(paragraph).spans;
+    const InlineSpans& before = kept.get(paragraph).runs_kept();
+    const InlineSpans& after = doc.get(paragraph).runs_kept();
     EXPECT_EQ(after[test::kLongParagraphRuns / 2].src(), "snap:" + kOtherId + "/" + kPicture);
     EXPECT_EQ(before[test::kLongParagraphRuns / 2].src(), kPicture);
     EXPECT_TRUE(test::share_all_chunks_but_one(after, before));

@@ -410,7 +410,7 @@ void Builder::fit_children(NodeId node)
 {
     // Children come one at a time, so the list has room for as many again; a long table's rows, each with a
     // list of its few cells, would keep that room as long as the document lives.
-    if (const NodeIds& children = doc_.record(node).children; children.capacity() > children.size())
+    if (const NodeIds& children = doc_.get(node).children_kept(); children.capacity() > children.size())
         doc_.edit(node).children.shrink_to_fit();
 }
 

@@ -301,7 +301,7 @@ void Builder::finish_paragraph()
 void Builder::finalize(NodeId node)
 {
     // Most blocks are finished as they stand, and are not written again.
-    const InlineSpans& finished = doc_.record(node).spans;
+    const InlineSpans& finished = doc_.get(node).runs_kept();
     if (ends_otherwise(finished, kHtmlSpaces) && finished.capacity() == finished.size() &&
         !options_.gt_quotes)
         return;

@@ -55,7 +55,7 @@ TEST(HtmlFragment, KeepsNoRoomBeyondTheBlocksOfALongPage)
     Document doc;
     const NodeId root = doc.create(NodeKind::Doc);
     html_append_blocks(doc, root, html, {});
-    const NodeIds& blocks = doc.record(root).children;
+    const NodeIds& blocks = doc.get(root).children_kept();
     EXPECT_EQ(blocks.size(), 5000u);
     EXPECT_EQ(blocks.capacity(), blocks.size());
 }

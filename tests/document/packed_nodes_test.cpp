@@ -1,0 +1,199 @@
+#include <cstddef>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "document/document.h"
+
+namespace quorvel {
+namespace {
+
+/// A page of the small blocks that a long document holds many of: tables of one and of four cells, headings
+/// in their sections, rules, pictures with their attributes, folded stretches and numbered list items. Made
+/// `as_a_reader` does, it is packed as it goes, after each block, and whole at the end.
+Document small_blocks(int copies, bool as_a_reader = false)
+{
+    Document doc;
+    const NodeId root = doc.create(NodeKind::Doc);
+    for (int copy = 0; copy < copies; ++copy) {
+        const std::string number = std::to_string(copy);
+        const NodeId table = doc.create(NodeKind::Table, root);
+        for (int row = 0; row < 1 + copy % 2; ++row) {
+            const NodeId cells = doc.create(NodeKind::Row, table);
+            doc.edit(cells).level = row == 0 ? kHeadRow : 0;
+            for (int cell = 0; cell < 1 + copy % 2; ++cell)
+                doc.append_text(doc.create(NodeKind::Cell, cells), "c" + number);
+        }
+        const NodeId section = doc.create(NodeKind::Section, root);
+        doc.edit(section).level = 1 + copy % 6;
+        doc.append_text(doc.create(NodeKind::Heading, section), "Heading " + number);
+        doc.create(NodeKind::Rule, root);
+        const NodeId picture = doc.create(NodeKind::Image, root);
+        doc.edit(picture).set_src("picture" + number + ".png");
+        doc.edit(picture).set_alt("p");
+        const NodeId stretch = doc.create(NodeKind::Stretch, root);
+        doc.edit(stretch).expanded = copy % 3 != 0;
+        doc.append_text(doc.create(NodeKind::Paragraph, stretch), "folded " + number);
+        const NodeId item = doc.create(NodeKind::ListItem, root);
+        doc.edit(item).level = copy * 7;
+        if (as_a_reader)
+            doc.pack_recent();
+    }
+    if (as_a_reader)
+        doc.pack();
+    return doc;
+}
+
+::testing::AssertionResult same_nodes(const Document& packed, const Document& plain)
+{
+    if (packed.nodes.size() != plain.nodes.size() || packed.root != plain.root)
+        return ::testing::AssertionFailure()
+               << packed.nodes.size() << " nodes against " << plain.nodes.size();
+    for (NodeId id = 1; id <= plain.nodes.size(); ++id) {
+        const NodeView mine = packed.get(id);
+        const NodeView theirs = plain.get(id);
+        if (packed.has(id) != plain.has(id) || !(mine == theirs) || !(Node(mine) == Node(theirs)) ||
+            mine.label() != theirs.label() || mine.src() != theirs.src())
+            return ::testing::AssertionFailure()
+                   << "node " << id << ": kind " << static_cast<int>(mine.kind) << " against "
+                   << static_cast<int>(theirs.kind) << ", level " << mine.level << " against " << theirs.level
+                   << ", " << mine.children.size() << " children against " << theirs.children.size() << ", "
+                   << mine.spans.size() << " runs against " << theirs.spans.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+/// Two documents built alike, one packed and one never, and the states kept of both, as the undo history
+/// keeps them.
+struct Pair {
+    Document packed;
+    Document plain;
+};
+
+/// Does one step chosen by `random` to both documents alike, but for packing, which only the packed one does.
+std::string step(std::mt19937& random, Pair& now, std::vector<Pair>& kept)
+{
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    const auto node = [&] { return static_cast<NodeId>(1 + pick(now.plain.nodes.size())); };
+    const auto both = [&](auto change) {
+        change(now.packed);
+        change(now.plain);
+    };
+    switch (pick(12)) {
+    case 0: {
+        const NodeId parent = node();
+        both([&](Document& doc) { doc.append_text(doc.create(NodeKind::Cell, parent), "new"); });
+        return "a cell made";
+    }
+    case 1: {
+        const NodeId id = node();
+        const std::string text(pick(24), 'x');
+        both([&](Document& doc) { doc.append_text(id, text); });
+        return "a run added";
+    }
+    case 2: {
+        const NodeId id = node();
+        // One level does not fit the packed form, and keeps its piece whole.
+        const int level = std::vector{0, 1, 6, -3, 40'000, 1'000'000}[pick(6)];
+        both([&](Document& doc) { doc.edit(id).level = level; });
+        return "a level set";
+    }
+    case 3: {
+        const NodeId id = node();
+        both([&](Document& doc) { doc.edit(id).expanded = !doc.get(id).expanded; });
+        return "a fold turned";
+    }
+    case 4: {
+        const NodeId id = node();
+        const std::string label = "label" + std::to_string(pick(3));
+        both([&](Document& doc) {
+            doc.edit(id).set_label(label);
+            doc.edit(id).set_colspan(2);
+        });
+        return "attributes set";
+    }
+    case 5: {
+        const NodeId id = node();
+        if (id == now.plain.root)
+            return "nothing";
+        both([&](Document& doc) {
+            doc.detach(id);
+            doc.add_child(doc.root, id);
+        });
+        return "a node moved to the end";
+    }
+    case 6: {
+        const NodeId id = node();
+        both([&](Document& doc) { doc.detach(id); });
+        return "a node taken out";
+    }
+    case 7: {
+        const NodeId id = node();
+        if (id == now.plain.root)
+            return "nothing";
+        both([&](Document& doc) { doc.edit(id) = Node{}; });
+        return "a node emptied";
+    }
+    case 8: {
+        const NodeId id = node();
+        both([&](Document& doc) {
+            doc.edit(id).spans.clear();
+            doc.edit(id).children.clear();
+        });
+        return "a node's lists cleared";
+    }
+    case 9:
+        // As many as a reader of the walk can follow.
+        if (kept.size() == 8)
+            kept.erase(kept.begin());
+        kept.push_back(now);
+        return "a state kept";
+    case 10:
+        if (kept.empty())
+            return "nothing";
+        now = kept[pick(kept.size())];
+        return "a state taken back";
+    default: now.packed.pack(); return "packed";
+    }
+}
+
+TEST(PackedNodes, ReadAsWholeNodesDoAcrossEditsCopiesAndStatesTakenBack)
+{
+    for (const unsigned seed : {1u, 7u, 31u, 2027u}) {
+        std::mt19937 random(seed);
+        Pair now{small_blocks(40, true), small_blocks(40)};
+        // Packed, the pieces hold well under what whole nodes take.
+        ASSERT_LT(now.packed.nodes.piece_bytes() * 2, now.plain.nodes.piece_bytes()) << seed;
+        ASSERT_TRUE(same_nodes(now.packed, now.plain)) << seed;
+        std::vector<Pair> kept;
+        for (int count = 0; count < 300; ++count) {
+            const std::string done = step(random, now, kept);
+            ASSERT_TRUE(same_nodes(now.packed, now.plain))
+                << "seed " << seed << ", step " << count << ": " << done;
+            // A write to the state now reaches none kept; one that did would stay.
+            if (count % 10 != 0)
+                continue;
+            for (const Pair& state : kept)
+                ASSERT_TRUE(same_nodes(state.packed, state.plain)) << "seed " << seed << ", step " << count;
+        }
+    }
+}
+
+TEST(PackedNodes, APieceSharedWithACopyIsLeftWholeAndBothReadAlike)
+{
+    Document doc = small_blocks(20);
+    const Document copy = doc;
+    const std::size_t whole = doc.nodes.piece_bytes();
+    doc.pack();
+    EXPECT_EQ(doc.nodes.piece_bytes(), whole);
+    EXPECT_EQ(doc.nodes.piece_place(0), copy.nodes.piece_place(0));
+    EXPECT_TRUE(same_nodes(doc, copy));
+}
+
+}  // namespace
+}  // namespace quorvel
