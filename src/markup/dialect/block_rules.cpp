@@ -217,6 +217,8 @@ Document read_blocks(std::string_view text)
             reader.skip_lines(1);
         else if (std::ranges::none_of(kBlockRules, [&](auto rule) { return rule(reader); }))
             read_paragraph(reader);
+        // Between blocks the reader holds no node for writing.
+        reader.doc.pack_recent();
     }
     return std::move(reader.doc);
 }
@@ -228,6 +230,7 @@ Document parse_markup(std::string_view text)
     // Fitted once the reader has given back its table of lines, so that the copy does not come on top of it.
     Document doc = read_blocks(text);
     fit_long_children(doc, doc.root);
+    doc.pack();
     return doc;
 }
 

@@ -59,8 +59,11 @@ public:
                 end_paragraph_at_empty_line();
             else if (!read_construct(line))
                 append_separated(paragraph_, " ", without_org_text_guard(line.text));
+            // Between lines the reader holds no node for writing.
+            doc_.pack_recent();
         }
         close_paragraph();
+        doc_.pack();
         return std::move(doc_);
     }
 
