@@ -36,7 +36,7 @@ std::optional<std::int32_t> offset_from(Stamp base, Stamp stamp)
 
 }  // namespace
 
-void NodeTable::Leaf::stamp_write(std::size_t slot, std::size_t live, Stamp written)
+void NodeTable::LeafStamps::stamp_write(std::size_t slot, std::size_t live, Stamp written)
 {
     stamp = written;
     if (const std::optional<std::int32_t> offset = offset_from(base, written)) {
@@ -73,13 +73,6 @@ void NodeTable::Leaf::stamp_write(std::size_t slot, std::size_t live, Stamp writ
     }
 }
 
-NodeTable::Leaf::Leaf(const Leaf& other)
-    : stamp(other.stamp), base(other.base), offsets(other.offsets),
-      open(other.open ? std::make_unique<std::array<Node, kNodesPerLeaf>>(*other.open) : nullptr),
-      packed(other.packed)
-{
-}
-
 NodeTable::NodeTable(NodeTable&& other) noexcept
     : branches_(std::move(other.branches_)), size_(std::exchange(other.size_, 0)),
       latest_stamp_(std::exchange(other.latest_stamp_, 0)), packed_to_(std::exchange(other.packed_to_, 0)),
@@ -101,38 +94,44 @@ std::size_t NodeTable::piece_bytes() const
 {
     std::size_t bytes = 0;
     for (std::size_t first = 0; first < size_; first += kNodesPerLeaf) {
-        const Leaf& piece = leaf(first);
-        bytes += sizeof(Leaf);
-        if (piece.open)
-            bytes += sizeof(*piece.open);
-        else
-            bytes += piece.packed.children.allocated_bytes() + piece.packed.runs.allocated_bytes() +
-                     piece.packed.attributes.allocated_bytes();
+        const Piece& held = piece(first);
+        if (!held.holds<PackedLeaf>()) {
+            bytes += sizeof(Leaf);
+            continue;
+        }
+        const PackedNodes& packed = held.get<PackedLeaf>().nodes;
+        bytes += sizeof(PackedLeaf) + packed.children.allocated_bytes() + packed.runs.allocated_bytes() +
+                 packed.attributes.allocated_bytes();
     }
     return bytes;
 }
 
-NodeTable::Leaf& NodeTable::open_leaf(std::size_t leaf_number)
+void NodeTable::open_packed(Piece& piece, std::size_t first)
 {
-    Branch& branch = branches_[leaf_number / kLeavesPerBranch].write();
-    Leaf& leaf = branch.leaves[leaf_number % kLeavesPerBranch].write();
-    if (!leaf.open) {
-        leaf.open = std::make_unique<std::array<Node, kNodesPerLeaf>>();
-        unpack_nodes(leaf.packed, *leaf.open, leaf_number * kNodesPerLeaf);
-    }
-    return leaf;
+    Piece whole;
+    Leaf& leaf = whole.write<Leaf>();
+    static_cast<LeafStamps&>(leaf) = piece.get<PackedLeaf>();
+    // Nodes that a copy shares are copied out, and the copy keeps its packed piece.
+    PackedNodes nodes =
+        piece.sole() ? std::move(piece.write<PackedLeaf>().nodes) : piece.get<PackedLeaf>().nodes;
+    unpack_nodes(nodes, leaf.nodes, first);
+    piece = std::move(whole);
 }
 
 Node& NodeTable::edit(std::size_t index)
 {
     count_write();
-    Leaf& leaf = open_leaf(index / kNodesPerLeaf);
+    Branch& branch = branches_[index / kNodesPerBranch].write();
+    Piece& piece = branch.leaves[index / kNodesPerLeaf % kLeavesPerBranch];
     const std::size_t first = index - index % kNodesPerLeaf;
+    if (piece.holds<PackedLeaf>()) [[unlikely]]
+        open_packed(piece, first);
+    Leaf& leaf = piece.write<Leaf>();
     leaf.stamp_write(index % kNodesPerLeaf, std::min(std::max(size_, index + 1) - first, kNodesPerLeaf),
                      new_stamp());
     latest_stamp_ = leaf.stamp;
-    branches_[index / kNodesPerBranch].write().stamp = latest_stamp_;
-    return (*leaf.open)[index % kNodesPerLeaf];
+    branch.stamp = latest_stamp_;
+    return leaf.nodes[index % kNodesPerLeaf];
 }
 
 Node& NodeTable::append()
@@ -171,12 +170,11 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf)
         CopyOnWrite<Branch>& held = branches_[number / kLeavesPerBranch];
         if (!held.sole())
             continue;
-        CopyOnWrite<Leaf>& piece = held.write().leaves[number % kLeavesPerBranch];
-        if (!piece || !piece.sole() || !piece->open || !packs(*piece->open, number * kNodesPerLeaf))
+        Piece& piece = held.write().leaves[number % kLeavesPerBranch];
+        if (!piece.sole() || !piece.holds<Leaf>() || !packs(piece.get<Leaf>().nodes, number * kNodesPerLeaf))
             continue;
-        Leaf& leaf = piece.write();
-        leaf.packed = pack_nodes(*leaf.open);
-        leaf.open.reset();
+        Leaf& leaf = piece.write<Leaf>();
+        piece = Piece(PackedLeaf{static_cast<const LeafStamps&>(leaf), pack_nodes(leaf.nodes)});
     }
     packed_to_ = std::max(packed_to_, end_leaf);
 }

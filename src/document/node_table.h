@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/copy_on_write.h"
+#include "document/copy_on_write_of_two.h"
 #include "document/node.h"
 #include "document/packed_nodes.h"
 
@@ -29,8 +30,8 @@ struct SeenStamps;
 /// them. Appending moves no node of a table that has not been copied since it was last written. Each piece
 /// knows its latest write, which lets a reader skip what is unchanged.
 ///
-/// A piece packed, as a document read from markup is, holds its nodes in the words they use; a write
-/// opens it into the whole nodes that `edit` answers, which it keeps.
+/// A piece packed, as a document read from markup is, holds its nodes in the words they use, in an
+/// allocation far smaller than a whole piece's; a write makes it whole again, and it stays whole.
 class NodeTable {
 public:
     class Iterator;
@@ -46,26 +47,26 @@ public:
     /// The node at `index`, for reading until the next write to the table.
     [[gnu::always_inline]] NodeView operator[](std::size_t index) const
     {
-        const Leaf& piece = leaf(index);
+        const Piece& piece = this->piece(index);
         const std::size_t slot = index % kNodesPerLeaf;
-        if (piece.open)
-            return {(*piece.open)[slot], ViewCheck(writes_)};
-        return {packed_parts(piece.packed, slot, index), ViewCheck(writes_)};
+        if (!piece.holds<PackedLeaf>())
+            return {piece.get<Leaf>().nodes[slot], ViewCheck(writes_)};
+        return {packed_parts(piece.get<PackedLeaf>().nodes, slot, index), ViewCheck(writes_)};
     }
     /// The id of the node at `index`: its place and one, or `kNoNode` where it was emptied.
     NodeId id(std::size_t index) const
     {
-        const Leaf& piece = leaf(index);
+        const Piece& piece = this->piece(index);
         const std::size_t slot = index % kNodesPerLeaf;
-        if (piece.open)
-            return (*piece.open)[slot].id;
-        return piece.packed.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode;
+        if (!piece.holds<PackedLeaf>())
+            return piece.get<Leaf>().nodes[slot].id;
+        return piece.get<PackedLeaf>().nodes.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode;
     }
     /// The bytes of the pieces that hold the nodes, whole or packed, with the lists that packed pieces keep
     /// of their nodes' lists, but not those lists' own room.
     std::size_t piece_bytes() const;
     /// Where the piece that holds the node at `index` lies, which the copies that share it share.
-    const void* piece_place(std::size_t index) const { return &leaf(index); }
+    const void* piece_place(std::size_t index) const { return &stamps(piece(index)); }
     Iterator begin() const;
     Iterator end() const;
 
@@ -83,7 +84,7 @@ public:
     void pack_recent();
 
     /// That of a node below `size()`.
-    Stamp stamp(std::size_t index) const { return leaf(index).stamp_of(index % kNodesPerLeaf); }
+    Stamp stamp(std::size_t index) const { return stamps(piece(index)).stamp_of(index % kNodesPerLeaf); }
 
     /// The stamp of the latest write to any node.
     Stamp stamp() const { return latest_stamp_; }
@@ -112,11 +113,7 @@ private:
     /// The nodes' own stamps stay beside the nodes rather than in them, so that a reader catching up reads
     /// no node; each is kept as what it lies from a base of the leaf's in 32 bits, which a long document,
     /// with a leaf for every sixteen paragraphs, would otherwise pay for in megabytes.
-    struct Leaf {
-        // Provided, so that a new leaf is made member by member rather than cleared whole first: each of its
-        // nodes is then written once, and a long document makes a leaf for every sixteen of them.
-        Leaf() {}
-
+    struct LeafStamps {
         /// Of the nodes made, which are the first `live` of the leaf: those past the table's end have none.
         Stamp stamp_of(std::size_t slot) const
         {
@@ -126,49 +123,60 @@ private:
         /// `slot` among them, have been made.
         void stamp_write(std::size_t slot, std::size_t live, Stamp written);
 
-        Leaf(const Leaf& other);
-        Leaf& operator=(const Leaf&) = delete;
-        ~Leaf() = default;
-
         Stamp stamp = 0;
         Stamp base = 0;
         std::array<std::int32_t, kNodesPerLeaf> offsets{};
-        /// The nodes whole while writes may reach them; none once they are packed.
-        std::unique_ptr<std::array<Node, kNodesPerLeaf>> open;
-        PackedNodes packed;
+    };
+    /// A piece whose nodes are whole, as writes find them, in the piece's own allocation.
+    struct Leaf : LeafStamps {
+        // Provided, so that a new leaf is made member by member rather than cleared whole first: each of its
+        // nodes is then written once, and a long document makes a leaf for every sixteen of them.
+        Leaf() {}
+
+        std::array<Node, kNodesPerLeaf> nodes;
+    };
+    /// A piece at rest, in a small allocation of its own.
+    struct PackedLeaf : LeafStamps {
+        PackedNodes nodes;
     };
     static_assert(kNodesPerLeaf == PackedNodes::kCount);
+    using Piece = CopyOnWriteOfTwo<Leaf, PackedLeaf>;
     struct Branch {
         Stamp stamp = 0;
-        std::array<CopyOnWrite<Leaf>, kLeavesPerBranch> leaves;
+        std::array<Piece, kLeavesPerBranch> leaves;
     };
 
-    const Leaf& leaf(std::size_t index) const
+    const Piece& piece(std::size_t index) const
     {
-        const Branch& branch = *branches_[index / kNodesPerBranch];
-        return *branch.leaves[index / kNodesPerLeaf % kLeavesPerBranch];
+        return branches_[index / kNodesPerBranch]->leaves[index / kNodesPerLeaf % kLeavesPerBranch];
+    }
+    static const LeafStamps& stamps(const Piece& piece)
+    {
+        if (piece.holds<PackedLeaf>())
+            return piece.get<PackedLeaf>();
+        return piece.get<Leaf>();
     }
 
     [[gnu::always_inline]] static NodeView::Parts packed_parts(const PackedNodes& packed, std::size_t slot,
                                                                std::size_t index)
     {
-        const Node& none = NodeView::none();
         const std::uint8_t children = packed.children_at[slot];
         const std::uint8_t runs = packed.runs_at[slot];
         const std::uint8_t attributes = packed.attributes_at[slot];
         return {.id = packed.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode,
                 .parent = packed.parents[slot],
-                .children = children == PackedNodes::kNone ? none.children : packed.children[children],
-                .spans = runs == PackedNodes::kNone ? none.spans : packed.runs[runs],
+                .children =
+                    children == PackedNodes::kNone ? PackedNodes::kNoChildren : packed.children[children],
+                .spans = runs == PackedNodes::kNone ? PackedNodes::kNoRuns : packed.runs[runs],
                 .kind = packed.kinds[slot],
                 .expanded = !(packed.folded >> slot & 1u),
                 .level = packed.levels[slot],
-                .attributes =
-                    attributes == PackedNodes::kNone ? none.attributes : packed.attributes[attributes]};
+                .attributes = attributes == PackedNodes::kNone ? PackedNodes::kNoAttributes
+                                                               : packed.attributes[attributes]};
     }
 
-    /// The piece at `leaf_number`, shared with no copy, opened into whole nodes.
-    Leaf& open_leaf(std::size_t leaf_number);
+    /// Makes the packed piece whose first node lies at `first` a whole one.
+    [[gnu::noinline, gnu::cold]] static void open_packed(Piece& piece, std::size_t first);
     void pack_pieces(std::size_t first_leaf, std::size_t end_leaf);
 
     /// Counts every write, so that debug builds find a view read after one.
@@ -248,23 +256,27 @@ bool NodeTable::differences(const NodeTable& other, Changed changed) const
 {
     // A piece that both tables share is the same, which is told without reading it: a long document's
     // pieces lie far apart, and reading the stamp of each would cost a trip to memory.
-    const auto same = [](const auto& mine, const auto& theirs) {
+    const auto same_branch = [](const CopyOnWrite<Branch>& mine, const CopyOnWrite<Branch>& theirs) {
         return mine.shares_with(theirs) || mine->stamp == theirs->stamp;
+    };
+    const auto same_piece = [](const Piece& mine, const Piece& theirs) {
+        return mine.shares_with(theirs) || stamps(mine).stamp == stamps(theirs).stamp;
     };
     const std::size_t common = std::min(size_, other.size_);
     for (std::size_t b = 0; b * kNodesPerBranch < size_; ++b) {
         // A branch within the nodes that both have is in both.
-        if ((b + 1) * kNodesPerBranch <= common && same(branches_[b], other.branches_[b]))
+        if ((b + 1) * kNodesPerBranch <= common && same_branch(branches_[b], other.branches_[b]))
             continue;
         const Branch& branch = *branches_[b];
         const std::size_t node_end = std::min(size_, (b + 1) * kNodesPerBranch);
         for (std::size_t l = b * kLeavesPerBranch; l * kNodesPerLeaf < node_end; ++l) {
-            const CopyOnWrite<Leaf>& leaf = branch.leaves[l % kLeavesPerBranch];
+            const Piece& piece = branch.leaves[l % kLeavesPerBranch];
             const std::size_t leaf_end = std::min(node_end, (l + 1) * kNodesPerLeaf);
-            if (leaf_end <= common && same(leaf, other.branches_[b]->leaves[l % kLeavesPerBranch]))
+            if (leaf_end <= common && same_piece(piece, other.branches_[b]->leaves[l % kLeavesPerBranch]))
                 continue;
+            const LeafStamps& leaf = stamps(piece);
             for (std::size_t index = l * kNodesPerLeaf; index < leaf_end; ++index) {
-                if ((index >= common || other.stamp(index) != leaf->stamp_of(index % kNodesPerLeaf)) &&
+                if ((index >= common || other.stamp(index) != leaf.stamp_of(index % kNodesPerLeaf)) &&
                     !changed(index))
                     return false;
             }

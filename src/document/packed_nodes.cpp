@@ -35,6 +35,10 @@ void move_lists(std::array<Node, kCount>& nodes, Member member, bool (*held)(con
 
 }  // namespace
 
+const NodeIds PackedNodes::kNoChildren;
+const InlineSpans PackedNodes::kNoRuns;
+const RareFields<NodeAttributes> PackedNodes::kNoAttributes;
+
 bool packs(const std::array<Node, kCount>& nodes, std::size_t first)
 {
     for (std::size_t slot = 0; slot < kCount; ++slot) {

@@ -39,6 +39,12 @@ struct PackedNodes {
     std::uint16_t made = 0;
     /// A bit for each node that is folded.
     std::uint16_t folded = 0;
+    /// What a node without children, runs or attributes reads: one of each for every piece, which a read
+    /// finds with no test of whether it is made yet.
+    static const NodeIds kNoChildren;
+    static const InlineSpans kNoRuns;
+    static const RareFields<NodeAttributes> kNoAttributes;
+
     CompactVector<NodeIds> children;
     CompactVector<InlineSpans> runs;
     CompactVector<RareFields<NodeAttributes>> attributes;
