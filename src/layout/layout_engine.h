@@ -42,8 +42,24 @@ struct Column {
 /// The long column of a view in pages, whose pieces hold their own glyphs: a paragraph set in a piece that
 /// is laid out again reads its glyphs back from the piece of the view's last column,
 /// `LayoutRequest::earlier`, that holds them.
+/// How much of the long column of a view in pages a layout measures, where not all of it. Every piece down
+/// to those of the blocks named, and `beyond` pixels of the column below the lower of them, is laid out;
+/// below that, a piece that cannot be taken over from the column before lays out as many as `blocks` more
+/// blocks, nearest first, and after them is stepped over on an estimate of its height by the length of its
+/// text. A column that estimated a piece says so (`LayoutResult::settles_later`), and so does every one
+/// that the blocks it may lay out run out in, so that the next such layout goes on from there.
+struct PagesMeasured {
+    /// The blocks, at any depth, that the view shows at its top and holds its caret in.
+    std::array<NodeId, 2> through{kNoNode, kNoNode};
+    double beyond = 0;
+    std::size_t blocks = 0;
+};
+
 struct ColumnOfPages {
     double column_pitch = 0;  ///< How far apart the pages side by side that it is cut into will stand.
+    /// Where set, the column is measured only so far: a view in pages whose width steps lays out the pages
+    /// it shows and what stands above them, and steps over the rest on estimates.
+    std::optional<PagesMeasured> measured{};
 };
 
 /// How one view wants a document laid out. Every pointer may be null.

@@ -1324,7 +1324,7 @@ TEST_F(Views, LayOutAgainToHandOnOnlyTheTilesThatHandOnLittle)
 {
     // Steps of the window's width beside a split, one tile in pages and the other not: the view that hands
     // its next layout too little is laid out again once the keys pause, and the pages beside it, laid out at
-    // the step's width already, are not, whichever tile holds them.
+    // the step's width already, only to measure what the step estimated of them, whichever tile holds them.
     std::string text;
     for (int paragraph = 0; paragraph < 6000; ++paragraph)
         text += "Paragraph " + std::to_string(paragraph) + " of words that wrap at the width of a tile.\n\n";
@@ -1347,10 +1347,14 @@ TEST_F(Views, LayOutAgainToHandOnOnlyTheTilesThatHandOnLittle)
             SDL_SetWindowSize(app().window, width, window.height);
             run_frames(2);
             ASSERT_TRUE(pages.paged_live);
+            const std::string what = "tile " + std::to_string(paged) + ", step " + std::to_string(step);
+            // A step laid out the pages in sight and estimated the rest, which the pause measures first.
+            for (int share = 0; share < 100 && pages.layout.settles_later; ++share)
+                laid_out_again += lay_out_again_to_hand_on(app()) ? 1 : 0;
+            ASSERT_FALSE(pages.layout.settles_later) << what;
             const std::shared_ptr<const PagedColumn> column = pages.pages.column;
             const std::vector<PositionedGlyph> shown = pages.layout.glyphs;
             laid_out_again += lay_out_again_to_hand_on(app()) ? 1 : 0;
-            const std::string what = "tile " + std::to_string(paged) + ", step " + std::to_string(step);
             EXPECT_EQ(pages.pages.column.get(), column.get()) << what;
             EXPECT_EQ(pages.layout.glyphs.size(), shown.size()) << what;
             EXPECT_FALSE(app().panes[paged == kMainView ? kSplitView : kMainView].lays_out_again) << what;

@@ -68,7 +68,7 @@ protected:
     LayoutResult lay_out_column()
     {
         request.earlier = &last_column;
-        request.pages = ColumnOfPages{.column_pitch = request.width};
+        request.pages = ColumnOfPages{.column_pitch = request.width, .measured = measured};
         return engine.layout(doc, request);
     }
 
@@ -308,6 +308,8 @@ protected:
     /// Keeps the pages just laid out as those whose glyph index the next take over.
     void keep(LayoutResult&& kept, PageMap&& /*map*/, const PageSpec& /*now*/) { last = std::move(kept); }
 
+    /// How much of the column the view measures, where not all of it.
+    std::optional<PagesMeasured> measured;
     int columns = 1;
     double page_height = 311;
     LayoutResult last;  ///< The pages last cut, whose glyph index the next take over.

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +178,122 @@ TEST_F(WidthStepsInPages, CutWhatANewEngineCutsAtEachWidth)
     run_seeds(40);
     // Most paragraphs are moved to the new column rather than set again.
     EXPECT_GT(engine.work().paragraphs_placed_in_moved_columns, engine.work().paragraphs_set / 2);
+}
+
+/// The same steps of the width, but as a view makes them while its width steps: each measures the pages down
+/// to the place it keeps and its caret and a spread below them, and steps over the rest on estimates. Once
+/// the width rests, layouts of a share each measure the rest, with letters typed between them. Down to where
+/// a step measured, its pages are those of the whole column at that width, to the bit, and once measured
+/// they all are.
+class MeasuredWidthStepsInPages : public WidthStepsInPages {
+protected:
+    MeasuredWidthStepsInPages()
+    {
+        std::string text;
+        for (int book = 0; book < 4; ++book)
+            text += book_text();
+        doc = parse_markup(text);
+    }
+
+    void step() override
+    {
+        WidthStepsInPages::step();
+        // The place in sight, and the caret, anywhere in the document.
+        place = random_text_node();
+        caret = pick(3) == 0 ? random_text_node() : place;
+        measured = PagesMeasured{.through = {place, caret}, .beyond = columns * page_height, .blocks = 0};
+    }
+
+    void check(int number) override
+    {
+        check_measured_down_to_the_place(number);
+        if (HasFatalFailure() || pick(2) == 0)
+            return;
+        // The width rests: a share a layout, with a letter at the caret now and then.
+        measured->blocks = 1 + pick(12);
+        for (int share = 0; share < 200 && last_column.settles_later; ++share) {
+            if (pick(4) == 0) {
+                before_edit();
+                Node& node = doc.edit(caret);
+                node.spans.front().text.insert(0, "y");
+            }
+            check_measured_down_to_the_place(number);
+            if (HasFatalFailure())
+                return;
+        }
+        ASSERT_FALSE(last_column.settles_later) << "step " << number;
+        // At rest the view measures all of its column again, keeping what the shares measured.
+        measured.reset();
+        check_kept_pages(number);
+    }
+
+    /// The block of the root's flow that holds a node.
+    NodeId block_of_flow(NodeId id) const
+    {
+        while (doc.get(id).parent != doc.root)
+            id = doc.get(id).parent;
+        return id;
+    }
+
+    /// Lays the column out as `measured` asks, and checks its pages against those of the whole column: the
+    /// same down to where it measured, which is a spread below the place and the caret, where it estimated.
+    void check_measured_down_to_the_place(int number)
+    {
+        const PageSpec now = spec();
+        PageMap map;
+        lay_out_kept(now, map);
+        if (HasFatalFailure())
+            return;
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        fresh.set_style(&style);
+        const LayoutResult whole = fresh.layout(
+            doc, {.width = request.width, .base_path = request.base_path, .pages = ColumnOfPages{}});
+        const std::string where = "step " + std::to_string(number);
+        ASSERT_FALSE(whole.settles_later) << where;
+        // Where it estimated, the measured column reaches at least that far below both blocks.
+        double measured_to = std::numeric_limits<double>::infinity();
+        if (last_column.settles_later) {
+            measured_to = 0;
+            for (const NodeId id : {place, caret}) {
+                const auto box = whole.boxes.find(block_of_flow(id));
+                ASSERT_NE(box, whole.boxes.end()) << where;
+                measured_to = std::max(measured_to, (*box).y + (*box).h);
+            }
+            measured_to += measured->beyond;
+        }
+        // A page whose break reads atoms no lower than that is chosen alike.
+        const double body = now.page_height - now.margin_top - now.margin_bottom;
+        const PageMap whole_map = cut_pages(whole, now);
+        for (std::size_t page = 0; page < whole_map.pages.size(); ++page) {
+            const PageBand& band = whole_map.pages[page];
+            if (band.top + body > measured_to)
+                break;
+            ASSERT_LT(page, map.pages.size()) << where;
+            ASSERT_EQ(std::tie(map.pages[page].top, map.pages[page].bottom, map.pages[page].first_glyph),
+                      std::tie(band.top, band.bottom, band.first_glyph))
+                << where << ", page " << page;
+        }
+        const std::vector<PositionedGlyph> glyphs = glyphs_in_order(last_column);
+        const std::vector<PositionedGlyph> whole_glyphs = glyphs_in_order(whole);
+        for (std::size_t i = 0; i < whole_glyphs.size() && whole_glyphs[i].y < measured_to; ++i) {
+            ASSERT_LT(i, glyphs.size()) << where;
+            ASSERT_EQ(glyph_fields(last_column, glyphs[i]), glyph_fields(whole, whole_glyphs[i]))
+                << where << ", glyph " << i;
+        }
+        pieces_estimated = std::max(pieces_estimated, engine.work().pieces_estimated);
+    }
+
+    NodeId place = kNoNode;
+    NodeId caret = kNoNode;
+    std::size_t pieces_estimated = 0;
+};
+
+TEST_F(MeasuredWidthStepsInPages, CutWhatTheWholeColumnCutsDownToThePlaceAndAllOnceMeasured)
+{
+    run_seeds(30);
+    // Some step estimated most of the column, which is 240 pieces long.
+    EXPECT_GT(pieces_estimated, 120u);
 }
 
 /// Many small tables, some of numbers or with a header row, a cell that spans two columns, one with a picture

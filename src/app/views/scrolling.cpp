@@ -79,6 +79,11 @@ std::optional<double> locate_caret(App& app, Pane& pane, Caret caret)
             app.relayout = true;
         }
     }
+    // Pages that a width step estimated below the spreads in sight find a caret there once they are measured.
+    if (pane.paged_live && pane.layout.settles_later && !caret_doc_y(app, pane, caret)) {
+        force_full_pane_layout(app, pane);
+        app.relayout = true;
+    }
     return caret_doc_y(app, pane, caret);
 }
 

@@ -107,7 +107,33 @@ enum class Reach {
     /// The first screen of a document that the view has not measured yet, shown at its top, needs the blocks
     /// down to the end of its band alone; the rest follows in the next frame.
     FirstScreen,
+    /// What a key that looks far down the document asks of a view in pages: every piece of its column
+    /// measured, none left on an estimate since its width stepped.
+    Measured,
 };
+
+/// How many spreads below the one in sight a view in pages whose width steps lays out: a page key turns to
+/// them before the rest is measured.
+constexpr double kSpreadsMeasuredBelow = 3;
+
+/// How much of its column a view in pages measures where not all of it: while its width steps, and until all
+/// that a step estimated is measured, the pages in sight, those above them and a few spreads below, and
+/// once input pauses (`Pane::settles_estimates`) a share more a layout. The pages in sight are those of the
+/// place the view keeps, and of the caret, which the view may be brought to.
+std::optional<PagesMeasured> measured_in_pages(const App& app, const Pane& pane, const LayoutResult& earlier,
+                                               int columns, double width, Reach reach)
+{
+    const bool stepped =
+        pane.pages.column && pane.layout_buf == pane.buffer && pane.pages.page_spec.column_pitch != width;
+    if (reach == Reach::Measured || !(stepped || earlier.settles_later))
+        return std::nullopt;
+    const bool keeps_place = pane.anchor.valid && pane.anchor.buffer == pane.buffer;
+    return PagesMeasured{
+        .through = {keeps_place ? pane.anchor.caret.node : kNoNode, pane.sel.active.node},
+        .beyond = kSpreadsMeasuredBelow * columns * std::max(1, pane.view_h),
+        .blocks = pane.settles_estimates ? app.blocks_measured_in_a_frame : 0,
+    };
+}
 
 /// A layout that placed, or stepped over a run at a time, more blocks than this hands the next too little.
 constexpr std::size_t kMostBlocksNotHandedOn = 4096;
@@ -162,7 +188,10 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     // Pages cut to another size hold nothing where the new ones will, whose index takes nothing over.
     const bool cut_anew = pane.paged_live && !cut_as_before(pane, columns, request.width);
     if (pane.paged_live)
-        request.pages = ColumnOfPages{.column_pitch = request.width};
+        request.pages = ColumnOfPages{
+            .column_pitch = request.width,
+            .measured = measured_in_pages(app, pane, earlier, columns, request.width, reach),
+        };
 
     const Document& doc = doc_of(app, pane);
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
@@ -172,12 +201,17 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     if (whole || column)
         pane.layout = std::move(earlier);
     pane.layout_buf = pane.buffer;
+    const bool settles_later = pane.layout.settles_later;
     pane.lays_out_again =
-        !pane.paged_live && (pane.layout.settles_later ||
-                             hands_on_little(pane.layout, app.layout.work().runs_stepped - runs_stepped));
+        pane.paged_live
+            ? settles_later
+            : settles_later || hands_on_little(pane.layout, app.layout.work().runs_stepped - runs_stepped);
     note_page_facts(app, pane, doc);
-    if (pane.paged_live)
+    if (pane.paged_live) {
         paginate_pane(app, pane, columns, request.width, cut_anew ? nullptr : &spent);
+        // The pages say what their column does: a view that estimated some of it measures the rest.
+        pane.layout.settles_later = settles_later;
+    }
     app.layout.recycle(std::move(spent));
 }
 
@@ -234,9 +268,8 @@ void refill_orphaned_tiles(App& app)
             app.panes[tile].buffer = app.tabs.front();
 }
 
-}  // namespace
-
-void layout_view(App& app, Pane& pane)
+/// Lays the view out; in pages, with `reach` as far as its column is measured.
+void layout_view_reaching(App& app, Pane& pane, Reach reach)
 {
     Document& doc = doc_of(app, pane);
     // A caret with no selection is counted once, as counting may read all of a long paragraph.
@@ -266,7 +299,7 @@ void layout_view(App& app, Pane& pane)
                            pane.layout_buf == pane.buffer && pane.scroll_y > 0;
     const LayoutViewport viewport = pane.paged_live ? LayoutViewport{} : viewport_of(pane);
     try {
-        run_engine(app, pane, viewport, first_screen ? Reach::FirstScreen : Reach::Whole,
+        run_engine(app, pane, viewport, first_screen ? Reach::FirstScreen : reach,
                    holds_row ? row_to_hold(app, pane) : HeldRow{});
         if (holds_row)
             pane.scroll_y += pane.layout.band_top - viewport.band_top();
@@ -275,6 +308,13 @@ void layout_view(App& app, Pane& pane)
         pane.layout = {};
         pane.pages.column.reset();
     }
+}
+
+}  // namespace
+
+void layout_view(App& app, Pane& pane)
+{
+    layout_view_reaching(app, pane, Reach::Whole);
 }
 
 bool leaves_band(const Pane& pane, double margin)
@@ -412,7 +452,8 @@ bool lay_out_again_to_hand_on(App& app)
         pane.settles_estimates = true;
         layout_in_place(app, pane);
         pane.settles_estimates = false;
-        if (!pane.layout.settles_later)
+        // A column of pages hands on all its pieces at once.
+        if (!pane.layout.settles_later && !pane.paged_live)
             handed_on.push_back(view);
     }
     for (int view : handed_on) {
@@ -436,9 +477,10 @@ void force_full_pane_layout(App& app, Pane& pane)
         return;
     if (pane.paged_live) {
         // Pages are laid out whole. A view whose pages were dropped, as a jump to a place in the page drops
-        // them, is paged again: its place is found only in its pages.
-        if (!has_own_pages(pane))
-            layout_view(app, pane);
+        // them, is paged again: its place is found only in its pages, as it is in those that its width
+        // stepped into only once they are measured.
+        if (!has_own_pages(pane) || pane.layout.settles_later)
+            layout_view_reaching(app, pane, Reach::Measured);
         return;
     }
     try {

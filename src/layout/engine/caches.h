@@ -66,6 +66,9 @@ struct Caches {
     AddressMarks address_marks;  ///< Of the long paragraphs laid out last.
     SetParagraphs set_paragraphs;
     KeptPieces pieces;  ///< Of the long columns that pages are cut from.
+    /// By view: the block of the first piece that its last column of pages stepped over on an estimate, from
+    /// which the next layout that measures the rest goes on (`ColumnOfPages::measured`).
+    std::unordered_map<std::uint32_t, NodeId> pieces_estimated_from;
     SpareRecord spare_record;
     TablePlanCache table_plans;
     PlansInPages plans_in_pages;

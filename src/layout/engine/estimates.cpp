@@ -131,6 +131,19 @@ std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const N
     return estimated_form(model.form, std::max(1.0, spacing + lines * per_line));
 }
 
+double lines_of_text(const Pass& pass, NodeView block, double width)
+{
+    return *lines_of(pass.doc, block, letters_per_line(pass, width),
+                     pass.caches.work.blocks_read_for_estimates);
+}
+
+std::size_t blocks_of_text(const Pass& pass, NodeView block)
+{
+    std::size_t read = 0;
+    lines_of(pass.doc, block, 1, read);
+    return read;
+}
+
 bool estimable(const Pass& pass, const NodeView& node, double y)
 {
     if (node.children.empty())

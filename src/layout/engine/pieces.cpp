@@ -10,6 +10,7 @@
 #include "layout/blocks/figure_rows.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
+#include "layout/engine/measured_pieces.h"
 #include "layout/pages/piece_output.h"
 #include "layout/ticks.h"
 
@@ -156,8 +157,11 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     pass.piece_top = top;
     pass.glyphs_held = held;
     std::vector<BaselineRun> runs;
+    MeasuredPieces measured(pass);
     for (std::size_t index = 0; index < ids.size(); ++index) {
+        bool estimated = false;
         if (index == first) {
+            measured.begin_piece(ids[index], top);
             if (const std::optional<double> height = kept.take_over(pass, ids, index, top, number())) {
                 held += pass.out->piece_lines.back().glyph_count;
                 pass.glyphs_held = held;
@@ -167,10 +171,12 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
                 start = PieceStart(*pass.out);
                 continue;
             }
+            estimated = measured.estimates(pass, ids, index, top);
         }
-        within = lay_out_in_flow(pass, ids, index, column, within);
+        within = estimated ? measured.step_over(pass, ids[index], column)
+                           : lay_out_in_flow(pass, ids, index, column, within);
         const bool last = index + 1 == ids.size();
-        if (!last && carries_across(pass, ids, index, within))
+        if (!estimated && !last && carries_across(pass, ids, index, within))
             continue;
         const PieceStart began = start;
         set_piece_at(*pass.out, start, top);
@@ -179,10 +185,13 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         share_own_glyphs(*pass.out, began.glyphs, static_cast<std::uint32_t>(began.links), runs);
         pass.caches.set_paragraphs.hand_to_piece(pass.out->piece_lines.back().glyphs, first_number,
                                                  static_cast<std::uint32_t>(began.links));
-        ++pass.caches.work.pieces_laid_out;
+        pass.caches.work.pieces_laid_out += estimated ? 0 : 1;
         const double height = to_ticks(within);
-        // A piece that is kept holds its summary for the pages among its records, and any other one apart.
-        if (index != first || !kept.keep(pass, ids, index, began, top, height, runs))
+        if (index == first && !estimated)
+            measured.learn(pass, ids[index], column, height);
+        // A piece that is kept holds its summary for the pages among its records, and any other one apart;
+        // one stepped over on an estimate is not kept, for the next layout to measure.
+        if (estimated || index != first || !kept.keep(pass, ids, index, began, top, height, runs))
             pass.out->piece_lines.back().summary = summary_of(*pass.out, pass.out->piece_lines.back(), runs);
         hold_own_glyphs(*pass.out, first_number);
         held += pass.out->piece_lines.back().glyph_count;
@@ -201,6 +210,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     pass.piece_top.reset();
     pass.glyphs_held = 0;
     kept.end_pass();
+    measured.end_pass(pass);
     return top;
 }
 

@@ -1,0 +1,111 @@
+#include "layout/engine/measured_pieces.h"
+
+#include <algorithm>
+
+#include "layout/blocks/figure_rows.h"
+#include "layout/engine/caches.h"
+#include "layout/engine/estimates.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// How far up from a node the block of the root's flow that holds it is looked for.
+constexpr int kMostLevels = 256;
+
+/// The block of the root's flow that holds `id`, or `id` itself; none where `id` is no node.
+NodeId block_of_flow(const Document& doc, NodeId id)
+{
+    for (int level = 0; level < kMostLevels && doc.has(id); ++level) {
+        const NodeId parent = doc.get(id).parent;
+        if (parent == doc.root || parent == kNoNode)
+            return id;
+        id = parent;
+    }
+    return kNoNode;
+}
+
+}  // namespace
+
+MeasuredPieces::MeasuredPieces(const Pass& pass)
+{
+    const std::optional<PagesMeasured>& measured = pass.request.pages->measured;
+    if (!measured)
+        return;
+    limited_ = true;
+    beyond_ = measured->beyond;
+    blocks_left_ = measured->blocks;
+    // What the column before measured is laid out again as any layout would, as far as it needs; what it
+    // estimated counts against the blocks that this one may measure.
+    const auto& estimated_from = pass.caches.pieces_estimated_from;
+    const auto found = estimated_from.find(pass.request.view);
+    counting_from_ = found != estimated_from.end() ? found->second : kNoNode;
+    for (std::size_t each = 0; each < through_.size(); ++each)
+        through_[each] = block_of_flow(pass.doc, measured->through[each]);
+}
+
+void MeasuredPieces::begin_piece(NodeId block, double top)
+{
+    // The pieces are laid out down to the last of the blocks to measure through, and as far again below it
+    // as the view may show.
+    if (!limited_ || reach_end_ != std::numeric_limits<double>::infinity())
+        return;
+    if (std::ranges::all_of(through_, [](NodeId through) { return through == kNoNode; })) {
+        reach_end_ = top + beyond_;
+        return;
+    }
+    for (NodeId& through : through_)
+        through = through == block ? kNoNode : through;
+}
+
+bool MeasuredPieces::estimates(const Pass& pass, std::span<const NodeId> ids, std::size_t index, double top)
+{
+    if (!limited_ || top < reach_end_)
+        return false;
+    const NodeId id = ids[index];
+    // A block of a row of pictures shares it with the next, which the piece would carry across to.
+    if (joins_picture_row(pass.doc, id))
+        return false;
+    counting_from_ = counting_from_ == id ? kNoNode : counting_from_;
+    if (blocks_left_ > 0 && counting_from_ != kNoNode)
+        return false;
+    if (blocks_left_ > 0) {
+        blocks_left_ -= std::min(blocks_left_, blocks_of_text(pass, pass.doc.get(id)));
+        return false;
+    }
+    return true;
+}
+
+void MeasuredPieces::learn(const Pass& pass, NodeId block, Column column, double height)
+{
+    if (!limited_ || !pass.doc.has(block))
+        return;
+    height_learnt_ += height;
+    lines_learnt_ += lines_of_text(pass, pass.doc.get(block), column.width);
+}
+
+double MeasuredPieces::step_over(Pass& pass, NodeId block, Column column)
+{
+    const NodeView node = pass.doc.get(block);
+    // Until a piece was laid out to learn from, a line stands as high as the body's text would set it.
+    const double per_line = lines_learnt_ > 0 ? height_learnt_ / lines_learnt_ : 1.5 * pass.em();
+    const double height = std::max(1.0, lines_of_text(pass, node, column.width) * per_line);
+    pass.out->boxes.push_back(LayoutBox{block, column.x, 0, column.width, height});
+    if (!node.children.empty())
+        pass.out->stepped_over.push_back({.node = block, .measurement = 0});
+    if (first_estimated_ == kNoNode)
+        first_estimated_ = block;
+    pass.out->settles_later = true;
+    ++pass.caches.work.pieces_estimated;
+    return height;
+}
+
+void MeasuredPieces::end_pass(Pass& pass) const
+{
+    auto& estimated_from = pass.caches.pieces_estimated_from;
+    if (first_estimated_ == kNoNode)
+        estimated_from.erase(pass.request.view);
+    else
+        estimated_from[pass.request.view] = first_estimated_;
+}
+
+}  // namespace quorvel::flow
