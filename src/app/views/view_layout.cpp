@@ -115,6 +115,9 @@ enum class Reach {
 /// How many spreads below the one in sight a view in pages whose width steps lays out: a page key turns to
 /// them before the rest is measured.
 constexpr double kSpreadsMeasuredBelow = 3;
+/// A block of a column of pages costs a share about as much as four below the band of a scrolling view: it
+/// is set in glyphs, which the pieces hold, and the pages are cut again after it.
+constexpr std::size_t kBlocksOfPagesAsBlocksOfAView = 4;
 
 /// How much of its column a view in pages measures where not all of it: while its width steps, and until all
 /// that a step estimated is measured, the pages in sight, those above them and a few spreads below, and
@@ -131,7 +134,7 @@ std::optional<PagesMeasured> measured_in_pages(const App& app, const Pane& pane,
     return PagesMeasured{
         .through = {keeps_place ? pane.anchor.caret.node : kNoNode, pane.sel.active.node},
         .beyond = kSpreadsMeasuredBelow * columns * std::max(1, pane.view_h),
-        .blocks = pane.settles_estimates ? app.blocks_measured_in_a_frame : 0,
+        .blocks = pane.settles_estimates ? app.blocks_measured_in_a_frame / kBlocksOfPagesAsBlocksOfAView : 0,
     };
 }
 
