@@ -394,13 +394,15 @@ void AtomWindow::take(std::size_t first, std::size_t last)
     marks_.assign(from, std::ranges::lower_bound(from, marks.end(), end, {}, &Mark::top));
 }
 
-PageBreaker::PageBreaker(const AtomWindow& window, const PageSpec& spec, double content_height)
+PageBreaker::PageBreaker(const AtomWindow& window, const PageSpec& spec, double content_height,
+                         bool settles_later)
     : window_(window), body_(body_height(spec)), half_body_(to_ticks(kMinFill * body_)),
       heading_fill_(to_ticks(kMinFillBeforeHeading * body_)), lead_(lead_height(spec)),
       content_top_(to_ticks(spec.content_top)),
       content_end_(to_ticks(spec.content_bottom > 0
                                 ? spec.content_bottom
-                                : std::max(content_height - spec.content_top, spec.content_top + 1)))
+                                : std::max(content_height - spec.content_top, spec.content_top + 1))),
+      through_blank_(settles_later)
 {
 }
 
@@ -409,7 +411,7 @@ PageStep PageBreaker::next_page(double end)
     beyond_ = WindowEdges::none;
     const double top = page_start_after(end);
     const double bottom = before_forced_break(top, natural_end(top));
-    const bool last = !(bottom < content_end_ - kHalfPixel && first_drawn_from(bottom));
+    const bool last = !(bottom < content_end_ - kHalfPixel && (first_drawn_from(bottom) || through_blank_));
     return {.page = {top, bottom}, .last = last, .beyond = beyond_};
 }
 
@@ -540,7 +542,7 @@ double PageBreaker::before_forced_break(double top, double end)
 std::vector<PageBand> choose_page_breaks(const LayoutResult& layout, const PageSpec& spec)
 {
     const AtomWindow whole(layout, spec);
-    PageBreaker breaker(whole, spec, layout.height);
+    PageBreaker breaker(whole, spec, layout.height, layout.settles_later);
     std::vector<PageBand> bands;
     double end = breaker.start();
     for (;;) {

@@ -136,8 +136,10 @@ struct PageStep {
 /// possible, never right after a heading, and before a picture that has its size.
 class PageBreaker {
 public:
-    /// Over `window`, which it reads as it stands at each step, for a column `content_height` tall.
-    PageBreaker(const AtomWindow& window, const PageSpec& spec, double content_height);
+    /// Over `window`, which it reads as it stands at each step, for a column `content_height` tall. Where the
+    /// column `settles_later`, it holds stretches stepped over on estimates, with nothing drawn, and its
+    /// pages go on through them to its end, as they will once those are measured.
+    PageBreaker(const AtomWindow& window, const PageSpec& spec, double content_height, bool settles_later);
 
     /// Where the first page follows from.
     double start() const { return content_top_; }
@@ -166,6 +168,7 @@ private:
     double lead_;
     double content_top_;
     double content_end_;
+    bool through_blank_;  ///< The pages go on to the end where nothing drawn follows.
     WindowEdges beyond_ = WindowEdges::none;
 };
 

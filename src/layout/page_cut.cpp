@@ -203,7 +203,7 @@ public:
                            std::numeric_limits<double>::infinity());
         };
         read_between();
-        PageBreaker breaker(*window, spec_, column_.height);
+        PageBreaker breaker(*window, spec_, column_.height, column_.settles_later);
         double end = kept == 0 ? breaker.start() : bands.back().bottom;
         const bool may_meet = same_below_ > 0 && end_now - end_before == moved_;
         const double meets_below = changed_to + body_ + tallest_ + 1;

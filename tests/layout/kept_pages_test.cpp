@@ -262,6 +262,9 @@ protected:
             }
             measured_to += measured->beyond;
         }
+        // The pages go on through what it estimated, to its end, as the page bar counts them.
+        ASSERT_FALSE(map.pages.empty()) << where;
+        ASSERT_GE(map.pages.back().bottom, last_column.height - 0.5) << where;
         // A page whose break reads atoms no lower than that is chosen alike.
         const double body = now.page_height - now.margin_top - now.margin_bottom;
         const PageMap whole_map = cut_pages(whole, now);

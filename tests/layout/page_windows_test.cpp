@@ -91,7 +91,7 @@ protected:
     {
         Chain chain;
         AtomWindow window(source, start, start + 40);
-        PageBreaker breaker(window, spec, height);
+        PageBreaker breaker(window, spec, height, false);
         double end = start;
         for (;;) {
             const PageStep step = breaker.next_page(end);
