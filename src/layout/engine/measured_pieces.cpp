@@ -45,8 +45,8 @@ MeasuredPieces::MeasuredPieces(const Pass& pass)
 
 void MeasuredPieces::begin_piece(NodeId block, double top)
 {
-    // The pieces are laid out down to the last of the blocks to measure through, and as far again below it
-    // as the view may show.
+    // The pieces are laid out down to the last of the blocks to measure through, and `beyond_` below the
+    // piece after it, as far as the view may turn its pages before the rest is measured.
     if (!limited_ || reach_end_ != std::numeric_limits<double>::infinity())
         return;
     if (std::ranges::all_of(through_, [](NodeId through) { return through == kNoNode; })) {
