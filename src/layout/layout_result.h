@@ -357,6 +357,9 @@ struct LayoutResult {
     /// that measures them is to follow once it rests; or one that measured some of them, as many as it
     /// might (`LayoutRequest::measure_blocks`), left the rest so.
     bool settles_later = false;
+    /// How many glyphs, about, the blocks stepped over on estimates would hold once measured: one a letter of
+    /// their text. What counts the glyphs of the whole column, as the locations of pages do, adds them.
+    std::uint32_t glyphs_estimated = 0;
     /// The layout gave up, as the program was asked to end, and holds nothing.
     bool stopped = false;
     /// The blocks that hold others and were stepped over on their height hints, whose insides have no

@@ -23,6 +23,7 @@
 #include "app/hypertext/quote_marks.h"
 #include "app/navigation/open_address.h"
 #include "app/prompts/prompt.h"
+#include "app/reading/paged_view.h"
 #include "app/reading/paged_window.h"
 #include "app/shell/command_line.h"
 #include "app/shell/document_buffers.h"
@@ -1360,6 +1361,45 @@ TEST_F(Views, LayOutAgainToHandOnOnlyTheTilesThatHandOnLittle)
             EXPECT_FALSE(app().panes[paged == kMainView ? kSplitView : kMainView].lays_out_again) << what;
         }
         EXPECT_GT(laid_out_again, 0) << "no step left a view that hands on little, tile " << paged;
+    }
+}
+
+TEST_F(Views, PageBarWhilePagesSettleReadsTheEstimateOfTheWholePages)
+{
+    // While the pages that a width step estimated settle, the page bar tells the page in sight as the whole
+    // pages would, and counts the pages and locations below it from the estimate, near the whole pages'.
+    std::mt19937 random(86);
+    std::string text;
+    for (int block = 0; block < 5000; ++block) {
+        const std::string words(10 + random() % 300, 'w');
+        switch (random() % 4) {
+        case 0: text += "- item " + words + "\n\n"; break;
+        case 1: text += "> quoted " + words + "\n\n"; break;
+        default: text += "Paragraph " + std::to_string(block) + " " + words + " of words that wrap.\n\n";
+        }
+    }
+    start_with(text);
+    run_frames(2);
+    press(SDLK_F8);
+    run_frames(2);
+    Pane& pane = app().panes[kMainView];
+    ASSERT_TRUE(pane.paged_live);
+    const CliOptions window;
+    for (int step = 0; step < 4; ++step) {
+        SDL_SetWindowSize(app().window, window.width - 8 * (step + 1) - static_cast<int>(random() % 24),
+                          window.height);
+        run_frames(2);
+        const std::string what = "step " + std::to_string(step);
+        ASSERT_TRUE(pane.layout.settles_later) << what;
+        const PageStatus settling = page_status(pane);
+        for (int share = 0; share < 200 && pane.layout.settles_later; ++share)
+            lay_out_again_to_hand_on(app());
+        ASSERT_FALSE(pane.layout.settles_later) << what;
+        const PageStatus whole = page_status(pane);
+        EXPECT_EQ(settling.first_page, whole.first_page) << what;
+        EXPECT_EQ(settling.location, whole.location) << what;
+        EXPECT_NEAR(settling.page_count, whole.page_count, whole.page_count / 10.0) << what;
+        EXPECT_NEAR(settling.location_count, whole.location_count, whole.location_count / 10.0) << what;
     }
 }
 

@@ -487,7 +487,10 @@ PageStatus page_status(const Pane& pane)
     status.page_count = count;
     status.location =
         static_cast<int>(pages[static_cast<std::size_t>(first)].first_glyph / kGlyphsPerLocation) + 1;
-    status.location_count = static_cast<int>(pane.pages.page_map.glyph_count / kGlyphsPerLocation) + 1;
+    // While the pages settle, their glyphs below what is measured are those of the estimate.
+    const std::uint64_t glyphs = std::uint64_t{pane.pages.page_map.glyph_count} +
+                                 (pane.layout.settles_later ? pane.layout.glyphs_estimated : 0);
+    status.location_count = static_cast<int>(glyphs / kGlyphsPerLocation) + 1;
     status.percent = static_cast<int>(static_cast<long long>(status.last_page) * 100 / count);
     return status;
 }

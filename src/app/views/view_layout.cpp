@@ -205,6 +205,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
         pane.layout = std::move(earlier);
     pane.layout_buf = pane.buffer;
     const bool settles_later = pane.layout.settles_later;
+    const std::uint32_t glyphs_estimated = pane.layout.glyphs_estimated;
     pane.lays_out_again =
         pane.paged_live
             ? settles_later
@@ -212,8 +213,10 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     note_page_facts(app, pane, doc);
     if (pane.paged_live) {
         paginate_pane(app, pane, columns, request.width, cut_anew ? nullptr : &spent);
-        // The pages say what their column does: a view that estimated some of it measures the rest.
+        // The pages say what their column does: a view that estimated some of it measures the rest, and
+        // counts what it estimated among the glyphs of its pages.
         pane.layout.settles_later = settles_later;
+        pane.layout.glyphs_estimated = glyphs_estimated;
     }
     app.layout.recycle(std::move(spent));
 }

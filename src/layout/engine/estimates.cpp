@@ -144,6 +144,12 @@ std::size_t blocks_of_text(const Pass& pass, NodeView block)
     return read;
 }
 
+std::size_t letters_of_text(const Pass& pass, NodeView block)
+{
+    std::size_t read = 0;
+    return static_cast<std::size_t>(*lines_of(pass.doc, block, 1, read));
+}
+
 bool estimable(const Pass& pass, const NodeView& node, double y)
 {
     if (node.children.empty())

@@ -77,6 +77,9 @@ double lines_of_text(const Pass& pass, NodeView block, double width);
 /// How many blocks that hold no others, and so hold text, a block is, or holds: a section counts for its
 /// paragraphs.
 std::size_t blocks_of_text(const Pass& pass, NodeView block);
+/// How many letters the text of a block, and of all the blocks inside it, holds; one at least for each block
+/// that holds no others.
+std::size_t letters_of_text(const Pass& pass, NodeView block);
 
 /// The form of the box of a block estimated to move y by `advance`, from the estimate of its kind.
 Estimates::Estimate estimated_form(const Estimates::Estimate& model, double advance);

@@ -95,6 +95,9 @@ double MeasuredPieces::step_over(Pass& pass, NodeId block, Column column)
     if (first_estimated_ == kNoNode)
         first_estimated_ = block;
     pass.out->settles_later = true;
+    const std::size_t letters = letters_of_text(pass, node);
+    pass.out->glyphs_estimated +=
+        static_cast<std::uint32_t>(std::min<std::size_t>(letters, UINT32_MAX - pass.out->glyphs_estimated));
     ++pass.caches.work.pieces_estimated;
     return height;
 }
