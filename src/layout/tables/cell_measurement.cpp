@@ -349,9 +349,9 @@ std::size_t AlikeCells::KeyHash::operator()(const Key& key) const
     return hash;
 }
 
-CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, double width, Wanted wanted)
+CellMeasure AlikeCells::measure(Pass& pass, const NodeView& node, double width, Wanted wanted)
 {
-    const NodeView node = pass.doc.get(cell);
+    const NodeId cell = node.id;
     if (!measures_by_its_text(pass, node))
         return recall_or_try_out(pass, cell, width, CellHolds::More, wanted);
     if (measured_.size() == kMostAlikeTexts && found_ * kFewestAlikeInEvery < looked_up_)
@@ -363,7 +363,7 @@ CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, double width, Wanted wa
     const Key key{width, *hash, wanted};
     if (const auto known = measured_.find(key); known != measured_.end()) {
         // Texts that only share a hash are measured each on its own.
-        if (reads_alike(node, pass.doc.get(known->second.cell))) {
+        if (reads_alike(node, known->second.cell)) {
             ++found_;
             return known->second.measure;
         }
@@ -374,7 +374,7 @@ CellMeasure AlikeCells::measure(Pass& pass, NodeId cell, double width, Wanted wa
     const CellMeasure measure = recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
     const MeasureBound* const bound = pass.scope.measure_bound;
     if (pass.unsettled == unsettled && measured_.size() < kMostAlikeTexts && !(bound && bound->stopped))
-        measured_.emplace(key, Measured{cell, measure});
+        measured_.emplace(key, Measured{node, measure});
     return measure;
 }
 
@@ -383,14 +383,21 @@ double layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column colum
     return lay_out_content(pass, cell, align, column, y).bottom;
 }
 
-CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alike, Wanted wanted)
+CellMeasure measure_cell(Pass& pass, const NodeView& cell, double width, AlikeCells& alike, Wanted wanted)
 {
     return alike.measure(pass, cell, std::max(width, 1.0), wanted);
 }
 
+CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alike, Wanted wanted)
+{
+    return measure_cell(pass, pass.doc.get(cell), width, alike, wanted);
+}
+
 double narrowest_width(Pass& pass, NodeId cell, WordCuts cuts, AlikeCells& alike, Wanted wanted)
 {
-    return alike.measure(pass, cell, cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole, wanted).width;
+    return alike
+        .measure(pass, pass.doc.get(cell), cuts == WordCuts::LongOnes ? kNarrowest : kNarrowestWhole, wanted)
+        .width;
 }
 
 }  // namespace quorvel::flow

@@ -19,7 +19,7 @@ enum class Wanted : std::uint8_t { All, AllWithWords, Height, Width };
 class AlikeCells {
 public:
     /// The size of a cell's content in a column of this width, measured or remembered.
-    CellMeasure measure(Pass& pass, NodeId cell, double width, Wanted wanted);
+    CellMeasure measure(Pass& pass, const NodeView& cell, double width, Wanted wanted);
 
 private:
     struct Key {
@@ -31,8 +31,10 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& key) const;
     };
+    /// A cell measured, with its view: the measures live while one table is planned, and nothing writes to
+    /// its document meanwhile.
     struct Measured {
-        NodeId cell = kNoNode;
+        NodeView cell{};
         CellMeasure measure{};
     };
 
@@ -46,7 +48,10 @@ private:
 double layout_cell_alone(Pass& pass, NodeId cell, BlockAlign align, Column column, double y);
 
 /// The size of a cell's content in a column of this width. A cell that reads as one in `alike` does is not
-/// laid out again; inside a table that is itself in a cell, each width is tried only once in a pass.
+/// laid out again; inside a table that is itself in a cell, each width is tried only once in a pass. A reader
+/// that holds the cell's view already hands it on, as the plan's reading of a long table's cells does.
+CellMeasure measure_cell(Pass& pass, const NodeView& cell, double width, AlikeCells& alike,
+                         Wanted wanted = Wanted::All);
 CellMeasure measure_cell(Pass& pass, NodeId cell, double width, AlikeCells& alike,
                          Wanted wanted = Wanted::All);
 

@@ -223,7 +223,7 @@ private:
         data_.push_back(is_datum(cell, place));
         note_given_width(plan_, cell, place);
         const CellVAlign valign = vertical_align(table_, row, cell);
-        const CellMeasure measure = measure_cell(pass_, place.node, width_, alike_, reach_.wanted());
+        const CellMeasure measure = measure_cell(pass_, cell, width_, alike_, reach_.wanted());
         reach_.note(place, measure.width);
         // From the first cell set on its baseline on, every cell keeps its own.
         if (valign == CellVAlign::Baseline || !plan_.cell_baselines.empty()) {
@@ -368,7 +368,7 @@ bool remeasure_cell(Pass& pass, const NodeView& table, const Document& earlier, 
     if (facts.move_vote(place.col, number_vote(earlier, place, align), number_vote(doc, place, align)))
         return false;
     facts.forget_cell(plan, cell);
-    facts.note_cell(pass, plan, cell, measure_cell(pass, place.node, width - 2 * plan.pad_x, alike), alike);
+    facts.note_cell(pass, plan, cell, measure_cell(pass, node, width - 2 * plan.pad_x, alike), alike);
     return true;
 }
 
