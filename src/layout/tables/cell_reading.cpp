@@ -1,6 +1,7 @@
 #include "layout/tables/cell_reading.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -109,16 +110,23 @@ bool is_datum(const NodeView& cell, const GridCell& place)
 
 namespace {
 
-/// Whether the runs of a cell hold nothing but blanks, read a piece at a time rather than copied whole.
+/// Whether a run's text holds more than blanks, read a piece at a time rather than copied whole.
+bool holds_more_than_blanks(const InlineSpan& span)
+{
+    for (std::size_t piece = 0; piece < span.text.piece_count(); ++piece) {
+        if (!is_blank(span.text.piece(piece)))
+            return true;
+    }
+    return false;
+}
+
+/// Whether the runs of a cell hold nothing but blanks. Most cells hold one run, which is read where it lies
+/// in the node rather than through an iterator of the list.
 bool holds_only_blanks(const NodeView& cell)
 {
-    for (const InlineSpan& span : cell.spans) {
-        for (std::size_t piece = 0; piece < span.text.piece_count(); ++piece) {
-            if (!is_blank(span.text.piece(piece)))
-                return false;
-        }
-    }
-    return true;
+    if (cell.spans.size() == 1)
+        return !holds_more_than_blanks(cell.spans.front());
+    return std::ranges::none_of(cell.spans, holds_more_than_blanks);
 }
 
 }  // namespace
