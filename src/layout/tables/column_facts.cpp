@@ -18,6 +18,13 @@ namespace quorvel::flow {
 
 using Cell = TablePlan::Cell;
 
+// Defined beside its callers, which count every cell of a long table through it as it is read.
+void ColumnFacts::count_natural_width(const TablePlan& plan, const Cell& cell, int by)
+{
+    if (cell.colspan == 1)
+        natural_widths.count(plan.col(cell), cell.width, by);
+}
+
 void ColumnFacts::begin_reading(const TableGridBuilder& grid)
 {
     narrowest_told.reserve_told(grid.most_cells());

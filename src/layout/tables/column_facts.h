@@ -196,11 +196,15 @@ public:
     void note_cut_moves(const Pass& pass, TablePlan& plan, double natural_room);
 
 private:
+    // The natural widths' count, beside the reading and the edits that change it, in `column_facts.cpp`.
+
+    /// Counts, `by` +1 or -1, a cell that spans one column among its column's natural widths.
+    void count_natural_width(const TablePlan& plan, const PlannedCell& cell, int by);
+
     // The narrowest and cut forms of the cells and the first cut's moves, in `column_forms.cpp`.
 
-    /// Counts, `by` +1 or -1, a cell that spans one column among its column's natural widths, its narrowest
-    /// whole or its narrowest cut.
-    void count_natural_width(const TablePlan& plan, const PlannedCell& cell, int by);
+    /// Counts, `by` +1 or -1, a cell that spans one column among its column's narrowest widths whole or
+    /// its narrowest widths cut.
     void count_narrowest_width(const TablePlan& plan, const PlannedCell& cell, int by);
     void count_cut_width(const TablePlan& plan, const PlannedCell& cell, int by);
     /// Measures the narrowest width of a cell that may break a line. Where its natural measure told it, that

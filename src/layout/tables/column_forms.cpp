@@ -18,12 +18,6 @@ namespace quorvel::flow {
 
 using Cell = TablePlan::Cell;
 
-void ColumnFacts::count_natural_width(const TablePlan& plan, const Cell& cell, int by)
-{
-    if (cell.colspan == 1)
-        natural_widths.count(plan.col(cell), cell.width, by);
-}
-
 void ColumnFacts::count_narrowest_width(const TablePlan& plan, const Cell& cell, int by)
 {
     if (cell.colspan == 1)
