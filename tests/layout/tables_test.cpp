@@ -369,6 +369,33 @@ TEST_F(Tables, AlignAColumnOfNumbersOnTheDecimalPoint)
     EXPECT_FLOAT_EQ(text_right(half), text_right(large));
 }
 
+TEST_F(Tables, CountACellAlignedOtherwiseInAColumnOfNumbersOnlyWhereItHoldsMoreThanBlanks)
+{
+    // Each table's column is of right-aligned numbers and one cell aligned left: one that holds text makes
+    // the column one of text; one that holds only blanks has no say.
+    struct Case {
+        std::string_view left;
+        bool numbers;
+    };
+    std::vector<std::pair<Case, std::pair<NodeId, NodeId>>> tables;
+    for (const Case& with : {Case{"n/a", false}, Case{"  ", true}}) {
+        const NodeId own = add(root, Table);
+        doc.edit(own).set_cols("r");
+        const NodeId half = add(add(own, Row), Cell, "12.5");
+        const NodeId large = add(add(own, Row), Cell, "1,200.75");
+        doc.edit(add(add(own, Row), Cell, with.left)).set_align("left");
+        tables.push_back({with, {half, large}});
+    }
+    lay_out();
+    for (const auto& [with, cells] : tables) {
+        const auto [half, large] = cells;
+        if (with.numbers)
+            EXPECT_FLOAT_EQ(glyphs(half)[2].x, glyphs(large)[5].x) << "beside \"" << with.left << '"';
+        else
+            EXPECT_FLOAT_EQ(text_right(half), text_right(large)) << "beside \"" << with.left << '"';
+    }
+}
+
 TEST_F(Tables, GiveACellThatReadsAsAnotherButIsSetOtherwiseARoomOfItsOwn)
 {
     // Each table's first cell is plain; the second has the same text, set in another font or beside more.
