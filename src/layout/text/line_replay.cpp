@@ -83,7 +83,13 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, const Para
                                                                                   : nullptr;
         if (set)
             ++formula;
-        if (span == was) {
+        // A formula moved on reads another source where it stands: its run is compared but for that once,
+        // rather than whole first.
+        const bool moved_formula =
+            span.kind == InlineKind::Math && was.kind == InlineKind::Math && span.src() != was.src();
+        if (!moved_formula) {
+            if (!(span == was))
+                return std::nullopt;
             if (set)
                 boxes.push_back(nullptr);
             continue;
