@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -218,6 +219,16 @@ std::vector<Rgba> pixels_of(const test::SoftwareCanvas& canvas)
     return pixels;
 }
 
+/// Clips the canvas to `clip`, or not at all, and answers the area that can then change.
+SDL_FRect clip_canvas(test::SoftwareCanvas& canvas, const std::optional<SDL_Rect>& clip)
+{
+    SDL_SetRenderClipRect(canvas.renderer(), clip ? &*clip : nullptr);
+    SDL_FRect shown{0, 0, static_cast<float>(canvas.width()), static_cast<float>(canvas.height())};
+    if (clip)
+        SDL_RectToFRect(&*clip, &shown);
+    return shown;
+}
+
 /// A long formula of fractions, roots, scripts and bars, of the seed's choosing.
 std::string seeded_formula(std::mt19937& random, int most_pieces)
 {
@@ -259,10 +270,7 @@ TEST_F(MathInRealFont, DrawsTheSamePixelsWhenToldWhatCanBeSeen)
                             std::uniform_int_distribution<int>(0, 80)(random),
                             std::uniform_int_distribution<int>(1, 250)(random),
                             std::uniform_int_distribution<int>(1, 120)(random)};
-        SDL_SetRenderClipRect(canvas.renderer(), clip ? &*clip : nullptr);
-        SDL_FRect shown{0, 0, static_cast<float>(canvas.width()), static_cast<float>(canvas.height())};
-        if (clip)
-            SDL_RectToFRect(&*clip, &shown);
+        const SDL_FRect shown = clip_canvas(canvas, clip);
 
         canvas.clear();
         draw_math(canvas.renderer(), font, box, x, y, scale, {0, 0, 0});
@@ -303,6 +311,61 @@ TEST_F(MathInRealFont, DrawsAFormulaInEachColourItIsGiven)
         EXPECT_GT(inked, 100) << color.rgb();
         EXPECT_EQ(strays, 0) << color.rgb();
     }
+}
+
+// A short formula drawn again unchanged puts what it put the first time, kept by the font; that must leave
+// every pixel as setting each glyph again would: formulas as paragraphs hold many of, in sizes and places of
+// the seed's choosing, some of them clipped, each in two colours one after the other, and the font's pictures
+// let go between two drawings now and then.
+TEST_F(MathInRealFont, DrawsAFormulaAgainAsSettingItsGlyphsAgainWould)
+{
+    static constexpr std::string_view kFormulas[] = {"x_{0}",
+                                                     "x_{90817}",
+                                                     "x^{2}_{i}",
+                                                     R"(f'(x))",
+                                                     R"(\alpha+\beta_{jk})",
+                                                     R"(\left(q\right))",
+                                                     "ABC",
+                                                     R"(\sum_{k=1}^n k)",
+                                                     R"(\frac{a}{b})",
+                                                     R"(\sqrt{y}+\overline{z})",
+                                                     R"(e^{i\pi}=-1)",
+                                                     R"(\int_0^1 g)"};
+    static constexpr Rgba kColors[] = {{0, 0, 0}, {200, 0, 0}, {0, 120, 0, 128}, {30, 60, 200, 40}};
+    RendererMathPainter painter(canvas.renderer());
+    int kept = 0;
+    for (unsigned seed = 1; seed <= 48; ++seed) {
+        std::mt19937 random(seed);
+        const std::string_view tex = kFormulas[random() % std::size(kFormulas)];
+        const auto box = std::make_shared<const MathBox>(set(tex, font));
+        const float scale = std::uniform_int_distribution<int>(8, 40)(random);
+        const auto x = static_cast<float>(std::uniform_int_distribution<int>(-20, 300)(random));
+        const auto y = static_cast<float>(std::uniform_int_distribution<int>(-10, 260)(random));
+        std::optional<SDL_Rect> clip;
+        if (seed % 3 == 0)
+            clip = SDL_Rect{static_cast<int>(x) + std::uniform_int_distribution<int>(-5, 20)(random),
+                            static_cast<int>(y) - std::uniform_int_distribution<int>(0, 20)(random),
+                            std::uniform_int_distribution<int>(1, 40)(random),
+                            std::uniform_int_distribution<int>(1, 40)(random)};
+        const SDL_FRect shown = clip_canvas(canvas, clip);
+        for (const Rgba color :
+             {kColors[random() % std::size(kColors)], kColors[random() % std::size(kColors)]}) {
+            canvas.clear();
+            draw_math(canvas.renderer(), font, *box, x, y, scale, color);
+            const std::vector<Rgba> glyph_by_glyph = pixels_of(canvas);
+            for (const char* const drawing : {"first", "again"}) {
+                canvas.clear();
+                draw_formula(painter, font, box, x, y, scale, color, shown);
+                EXPECT_EQ(pixels_of(canvas), glyph_by_glyph)
+                    << "seed " << seed << ", " << drawing << ": " << tex << " in " << color.rgb();
+                kept += font.formula_glyphs().find(*box, scale, color) ? 1 : 0;
+                if (seed % 4 == 0)
+                    font.drop_rasters();
+            }
+        }
+    }
+    SDL_SetRenderClipRect(canvas.renderer(), nullptr);
+    EXPECT_GT(kept, 150);
 }
 
 TEST_F(MathInRealFont, NeverDrawsARuleThinnerThanAPixel)

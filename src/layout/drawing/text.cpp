@@ -202,7 +202,8 @@ void draw_formulas(const Scene& scene)
                                size * box.width + kFormulaOverhang,
                                size * (box.height + box.depth) + 2 * kFormulaOverhang};
         if (MathFont* font = scene.canvas.shows(bounds) ? scene.fonts.math_font() : nullptr) {
-            draw_math(painter, *font, box, x, baseline, size, formula.color, scene.canvas.target());
+            draw_formula(painter, *font, formula.box, x, baseline, size, formula.color,
+                         scene.canvas.target());
         }
     }
 }

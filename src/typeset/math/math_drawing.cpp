@@ -14,14 +14,15 @@
 namespace quorvel {
 namespace {
 
-/// Maps a formula's coordinates to whole pixels.
+/// Maps a formula's coordinates to whole pixels from its origin's, so that a formula's glyphs stand alike
+/// wherever it stands.
 struct Placement {
     float left;
     float baseline;
     float scale;
 
-    float x(float em) const { return std::round(left + em * scale); }
-    float y(float em) const { return std::round(baseline - em * scale); }
+    float x(float em) const { return left + std::round(em * scale); }
+    float y(float em) const { return baseline - std::round(em * scale); }
 };
 
 /// Whether a rectangle meets or touches the area drawn into; a part that does not would change no pixel.
@@ -129,6 +130,30 @@ std::vector<MathItemRun> runs_of(const std::vector<Part>& parts, std::size_t per
 
 constexpr std::size_t kPerRun = 64;
 
+/// Gathers what a formula's glyphs and rules put, where they put it.
+class GatheringPainter final : public MathPainter {
+public:
+    void glyph(const AtlasPlace& pixels, const SDL_FRect& area) override { items.push_back({pixels, area}); }
+    void rule(const SDL_FRect& area, Rgba) override { items.push_back({{}, area}); }
+
+    std::vector<PlacedMathItem> items;
+};
+
+/// Draws what a formula put, its origin at (`x`, `y`), passing over what lies out of `shown`.
+void draw_placed(MathPainter& painter, std::span<const PlacedMathItem> items, float x, float y, Rgba color,
+                 const std::optional<SDL_FRect>& shown)
+{
+    for (const PlacedMathItem& item : items) {
+        const SDL_FRect area{x + item.area.x, y + item.area.y, item.area.w, item.area.h};
+        if (!meets(area, shown))
+            continue;
+        if (item.pixels.texture)
+            painter.glyph(item.pixels, area);
+        else
+            painter.rule(area, color);
+    }
+}
+
 }  // namespace
 
 std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face)
@@ -185,6 +210,31 @@ void draw_math(MathPainter& painter, MathFont& font, const MathBox& box, float x
             draw_runs(first_run, group.end);
         first_run = group.end;
     }
+}
+
+void draw_formula(MathPainter& painter, MathFont& font, const std::shared_ptr<const MathBox>& box, float x,
+                  float y, float scale, const Rgba& color, const std::optional<SDL_FRect>& shown)
+{
+    // A formula of many items is drawn by the runs in sight.
+    if (!box->runs.empty()) {
+        draw_math(painter, font, *box, x, y, scale, color, shown);
+        return;
+    }
+    FormulaGlyphs& kept = font.formula_glyphs();
+    const std::vector<PlacedMathItem>* items = kept.find(*box, scale, color);
+    if (!items) {
+        GatheringPainter gathered;
+        const std::uint64_t clears = kept.clears();
+        draw_items(gathered, font, box->items, 0, box->items.size(), Placement{0, 0, scale}, color,
+                   std::nullopt);
+        // The font let its pictures go to make room for those of this formula: they are set again.
+        if (kept.clears() != clears) {
+            draw_math(painter, font, *box, x, y, scale, color, shown);
+            return;
+        }
+        items = &kept.keep(box, scale, color, std::move(gathered.items));
+    }
+    draw_placed(painter, *items, x, y, color, shown);
 }
 
 }  // namespace quorvel

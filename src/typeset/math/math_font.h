@@ -7,20 +7,12 @@
 #include "foundation/rgba.h"
 #include "typeset/fonts/freetype_handles.h"
 #include "typeset/fonts/glyph_atlas.h"
+#include "typeset/math/formula_glyphs.h"
 #include "typeset/math/math_face.h"
 #include "typeset/math/math_table.h"
 #include "typeset/sdl_handles.h"
 
 namespace quorvel {
-
-/// A glyph rendered in one colour at one pixel size, a rectangle of the font's atlas.
-struct MathRaster {
-    AtlasPlace pixels;  ///< No texture when there is nothing to draw.
-    int width = 0;      ///< Of the rectangle, which clear columns widen to whole runs of `kBlendRun`.
-    int height = 0;
-    int left = 0;  ///< From the pen to the bitmap's left edge.
-    int top = 0;   ///< From the baseline up to the bitmap's top edge.
-};
 
 /// The OpenType font in which formulas are set and drawn. For one thread only.
 class MathFont final : public MathFace {
@@ -42,11 +34,15 @@ public:
     /// one already in its colour several times faster.
     const MathRaster& raster(GlyphId glyph, int pixel_size, Rgba color);
 
+    /// Where the short formulas drawn in this font put its pictures.
+    FormulaGlyphs& formula_glyphs() { return formula_glyphs_; }
+
     /// Destroys every texture; they are made again on demand.
     void drop_rasters()
     {
         raster_cache_.clear();
         atlas_.clear();
+        formula_glyphs_.clear();
         rasters_ = 0;
     }
 
@@ -67,6 +63,7 @@ private:
     /// By glyph and pixel size, then by colour.
     std::unordered_map<std::uint64_t, std::unordered_map<std::uint32_t, MathRaster>> raster_cache_;
     std::size_t rasters_ = 0;
+    FormulaGlyphs formula_glyphs_;
 };
 
 /// The data directory's math font, else an installed one; empty when there is none.

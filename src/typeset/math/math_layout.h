@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -90,6 +91,13 @@ private:
 /// leaves the same pixels as drawing them; the box must then have been set in `font`.
 void draw_math(MathPainter& painter, MathFont& font, const MathBox& box, float x, float y, float scale,
                const Rgba& color, const std::optional<SDL_FRect>& shown = std::nullopt);
+
+/// The same, from where its glyphs' pictures and its rules went when it was last drawn at this size and in
+/// this colour, which the font keeps for a short formula while its box and those pictures stand: a formula
+/// drawn again unchanged puts what it put, without setting each glyph again. `x` and `y` are whole pixels.
+void draw_formula(MathPainter& painter, MathFont& font, const std::shared_ptr<const MathBox>& box, float x,
+                  float y, float scale, const Rgba& color,
+                  const std::optional<SDL_FRect>& shown = std::nullopt);
 
 /// The same, queued on the renderer.
 inline void draw_math(SDL_Renderer* renderer, MathFont& font, const MathBox& box, float x, float y,
