@@ -53,6 +53,9 @@ struct PagesMeasured {
     std::array<NodeId, 2> through{kNoNode, kNoNode};
     double beyond = 0;
     std::size_t blocks = 0;
+    /// Asked every few dozen of those blocks, where set: once it answers true, as once a key waits, the
+    /// layout lays out no more of them and estimates the rest, so that the key waits for no more than those.
+    std::function<bool()> input_waits{};
 };
 
 struct ColumnOfPages {

@@ -56,6 +56,8 @@ struct LayoutWork {
     std::size_t pieces_laid_out = 0;
     /// The pieces of such a column stepped over on an estimate, below what a layout measures of it.
     std::size_t pieces_estimated = 0;
+    /// The blocks that such columns laid out in the shares of what earlier ones estimated.
+    std::size_t blocks_measured_in_shares = 0;
     /// The pieces of such a column that no edit reached, taken over from the pages before where they stand.
     std::size_t pieces_taken_over = 0;
     /// Of those, the pieces that stood where they stood and took their block boxes over where they lay, in

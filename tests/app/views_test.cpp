@@ -71,6 +71,16 @@ class Views : public AppFixture {
 protected:
     Pane& pane() { return focused_pane(app()); }
 
+    /// Opens `text` and turns the main view to pages.
+    Pane& open_in_pages(const std::string& text)
+    {
+        start_with(text);
+        run_frames(2);
+        press(SDLK_F8);
+        run_frames(2);
+        return app().panes[kMainView];
+    }
+
     NodeId first(NodeKind kind)
     {
         for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
@@ -1378,11 +1388,7 @@ TEST_F(Views, PageBarWhilePagesSettleReadsTheEstimateOfTheWholePages)
         default: text += "Paragraph " + std::to_string(block) + " " + words + " of words that wrap.\n\n";
         }
     }
-    start_with(text);
-    run_frames(2);
-    press(SDLK_F8);
-    run_frames(2);
-    Pane& pane = app().panes[kMainView];
+    Pane& pane = open_in_pages(text);
     ASSERT_TRUE(pane.paged_live);
     const CliOptions window;
     for (int step = 0; step < 4; ++step) {
@@ -1401,6 +1407,44 @@ TEST_F(Views, PageBarWhilePagesSettleReadsTheEstimateOfTheWholePages)
         EXPECT_NEAR(settling.page_count, whole.page_count, whole.page_count / 10.0) << what;
         EXPECT_NEAR(settling.location_count, whole.location_count, whole.location_count / 10.0) << what;
     }
+}
+
+TEST_F(Views, ALetterThatComesWhileThePagesSettleWaitsForAFewDozenBlocksOfTheShare)
+{
+    // A key that comes while a share of the measuring after a width step is at work has its turn before
+    // the rest of the share; the share then goes on from where it stopped, to the end.
+    std::string text;
+    for (int block = 0; block < 4000; ++block)
+        text += "Paragraph " + std::to_string(block) + " of a few words that wrap in a page.\n\n";
+    Pane& pane = open_in_pages(text);
+    ASSERT_TRUE(pane.paged_live);
+    const CliOptions window;
+    SDL_SetWindowSize(app().window, window.width - 16, window.height);
+    run_frames(2);
+    ASSERT_TRUE(pane.layout.settles_later);
+    const auto measured = [&] { return app().layout.work().blocks_measured_in_shares; };
+    // A share with nothing waiting measures its whole share of blocks.
+    std::size_t before = measured();
+    lay_out_again_to_hand_on(app());
+    const std::size_t whole_share = measured() - before;
+    ASSERT_GT(whole_share, 100u);
+    // One that a key waits beside stops at its first look for input.
+    SDL_Event key = key_event(SDLK_X, true);
+    SDL_PushEvent(&key);
+    before = measured();
+    lay_out_again_to_hand_on(app());
+    const std::size_t given_way = measured() - before;
+    SDL_FlushEvents(SDL_EVENT_FIRST, SDL_EVENT_LAST);
+    EXPECT_GT(given_way, 0u);
+    EXPECT_LT(given_way, 64u);
+    EXPECT_TRUE(pane.layout.settles_later);
+    // The next goes on from there, and the shares end in pages that settled.
+    before = measured();
+    lay_out_again_to_hand_on(app());
+    EXPECT_EQ(measured() - before, whole_share);
+    for (int share = 0; share < 200 && pane.layout.settles_later; ++share)
+        lay_out_again_to_hand_on(app());
+    EXPECT_FALSE(pane.layout.settles_later);
 }
 
 }  // namespace

@@ -209,18 +209,36 @@ protected:
         check_measured_down_to_the_place(number);
         if (HasFatalFailure() || pick(2) == 0)
             return;
-        // The width rests: a share a layout, with a letter at the caret now and then.
-        measured->blocks = 1 + pick(12);
-        for (int share = 0; share < 200 && last_column.settles_later; ++share) {
+        // The width rests: a share a layout, with a letter at the caret now and then. A larger share asks now
+        // and then whether input waits, and where it is told so it lays out no more blocks, leaving the
+        // rest to the next.
+        const bool large = pick(2) == 0;
+        measured->blocks = large ? 33 + pick(200) : 1 + pick(12);
+        std::optional<std::size_t> measured_when_told;
+        measured->input_waits = [&] {
+            if (pick(3) != 0)
+                return false;
+            measured_when_told = engine.work().blocks_measured_in_shares;
+            return true;
+        };
+        for (int share = 0; share < 400 && last_column.settles_later; ++share) {
             if (pick(4) == 0) {
                 before_edit();
                 Node& node = doc.edit(caret);
                 node.spans.front().text.insert(0, "y");
             }
+            measured_when_told.reset();
             check_measured_down_to_the_place(number);
             if (HasFatalFailure())
                 return;
+            if (measured_when_told) {
+                ASSERT_EQ(engine.work().blocks_measured_in_shares, *measured_when_told)
+                    << "step " << number << ", share " << share;
+                ASSERT_TRUE(last_column.settles_later) << "step " << number << ", share " << share;
+                told_input_waits += 1;
+            }
         }
+        measured->input_waits = {};
         ASSERT_FALSE(last_column.settles_later) << "step " << number;
         // At rest the view measures all of its column again, keeping what the shares measured.
         measured.reset();
@@ -290,13 +308,15 @@ protected:
     NodeId place = kNoNode;
     NodeId caret = kNoNode;
     std::size_t pieces_estimated = 0;
+    std::size_t told_input_waits = 0;  ///< The shares that gave way to input.
 };
 
 TEST_F(MeasuredWidthStepsInPages, CutWhatTheWholeColumnCutsDownToThePlaceAndAllOnceMeasured)
 {
     run_seeds(30);
-    // Some step estimated most of the column, which is 240 pieces long.
+    // Some step estimated most of the column, which is 240 pieces long, and many shares gave way to input.
     EXPECT_GT(pieces_estimated, 120u);
+    EXPECT_GT(told_input_waits, 10u);
 }
 
 /// Many small tables, some of numbers or with a header row, a cell that spans two columns, one with a picture

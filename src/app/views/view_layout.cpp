@@ -15,6 +15,7 @@
 #include "app/reading/sheet_view.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
+#include "app/shell/frame_loop.h"
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
 #include "app/views/folds.h"
@@ -135,6 +136,8 @@ std::optional<PagesMeasured> measured_in_pages(const App& app, const Pane& pane,
         .through = {keeps_place ? pane.anchor.caret.node : kNoNode, pane.sel.active.node},
         .beyond = kSpreadsMeasuredBelow * columns * std::max(1, pane.view_h),
         .blocks = pane.settles_estimates ? app.blocks_measured_in_a_frame / kBlocksOfPagesAsBlocksOfAView : 0,
+        // A key, or a new size of the window, that comes meanwhile has its turn before the rest of the share.
+        .input_waits = [] { return input_waits() || resize_waits(); },
     };
 }
 

@@ -11,6 +11,7 @@
 #include "document/document.h"
 #include "document/message_label_index.h"
 #include "foundation/string_map.h"
+#include "layout/engine/counted_texts.h"
 #include "layout/engine/stop_check.h"
 #include "layout/layout_work.h"
 #include "layout/pages/kept_pieces.h"
@@ -69,6 +70,8 @@ struct Caches {
     /// By view: the block of the first piece that its last column of pages stepped over on an estimate, from
     /// which the next layout that measures the rest goes on (`ColumnOfPages::measured`).
     std::unordered_map<std::uint32_t, NodeId> pieces_estimated_from;
+    /// By view: what the text of the blocks of its column that it stepped over on estimates holds.
+    CountedTexts counted_texts;
     SpareRecord spare_record;
     TablePlanCache table_plans;
     PlansInPages plans_in_pages;

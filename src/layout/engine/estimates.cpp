@@ -17,13 +17,16 @@ namespace {
 /// How many lines the text of a block, and of all the blocks inside it, takes at `letters_per_line`; none
 /// where that is more than `most` blocks.
 std::optional<double> lines_of(const Document& doc, const NodeView& block, double letters_per_line,
-                               std::size_t& read, std::size_t most = SIZE_MAX)
+                               std::size_t& read, std::size_t most = SIZE_MAX,
+                               std::size_t* letters_read = nullptr)
 {
     const auto lines_of_own = [&](NodeView node) {
         ++read;
         std::size_t letters = 0;
         for (const InlineSpan& span : node.spans)
             letters += span.text.size();
+        if (letters_read)
+            *letters_read += std::max<std::size_t>(1, letters);
         return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line));
     };
     if (block.children.empty())
@@ -131,23 +134,22 @@ std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const N
     return estimated_form(model.form, std::max(1.0, spacing + lines * per_line));
 }
 
-double lines_of_text(const Pass& pass, NodeView block, double width)
+TextCounts counts_of_text(const Pass& pass, NodeView block, double width)
 {
-    return *lines_of(pass.doc, block, letters_per_line(pass, width),
-                     pass.caches.work.blocks_read_for_estimates);
+    TextCounts counts{.letters_per_line = letters_per_line(pass, width)};
+    counts.lines =
+        *lines_of(pass.doc, block, counts.letters_per_line, counts.blocks, SIZE_MAX, &counts.letters);
+    pass.caches.work.blocks_read_for_estimates += counts.blocks;
+    return counts;
 }
 
-std::size_t blocks_of_text(const Pass& pass, NodeView block)
+const TextCounts& counted_text(const Pass& pass, NodeView block, double width)
 {
-    std::size_t read = 0;
-    lines_of(pass.doc, block, 1, read);
-    return read;
-}
-
-std::size_t letters_of_text(const Pass& pass, NodeView block)
-{
-    std::size_t read = 0;
-    return static_cast<std::size_t>(*lines_of(pass.doc, block, 1, read));
+    CountedTexts& counted = pass.caches.counted_texts;
+    if (const TextCounts* kept = counted.find(block.id, letters_per_line(pass, width)))
+        return *kept;
+    counted.keep(block.id, counts_of_text(pass, block, width));
+    return *counted.find(block.id, letters_per_line(pass, width));
 }
 
 bool estimable(const Pass& pass, const NodeView& node, double y)

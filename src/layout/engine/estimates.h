@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "layout/engine/counted_texts.h"
 #include "layout/height_hints.h"
 #include "layout/layout_engine.h"
 
@@ -72,14 +73,10 @@ private:
 /// and an estimate there would move it as the band moves.
 bool estimable(const Pass& pass, const NodeView& node, double y);
 
-/// How many lines the text of a block, and of all the blocks inside it, takes in a column `width` wide.
-double lines_of_text(const Pass& pass, NodeView block, double width);
-/// How many blocks that hold no others, and so hold text, a block is, or holds: a section counts for its
-/// paragraphs.
-std::size_t blocks_of_text(const Pass& pass, NodeView block);
-/// How many letters the text of a block, and of all the blocks inside it, holds; one at least for each block
-/// that holds no others.
-std::size_t letters_of_text(const Pass& pass, NodeView block);
+/// How many lines the text of a block of the root's flow, and of all the blocks inside it, takes in a column
+/// `width` wide, how many blocks that hold no others it is or holds, and how many letters they hold: counted
+/// once while no edit reaches the block, for the view of the pass (`Caches::counted_texts`).
+const TextCounts& counted_text(const Pass& pass, NodeView block, double width);
 
 /// The form of the box of a block estimated to move y by `advance`, from the estimate of its kind.
 Estimates::Estimate estimated_form(const Estimates::Estimate& model, double advance);

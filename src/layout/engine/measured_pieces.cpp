@@ -1,6 +1,7 @@
 #include "layout/engine/measured_pieces.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "layout/blocks/figure_rows.h"
 #include "layout/engine/caches.h"
@@ -9,24 +10,13 @@
 namespace quorvel::flow {
 namespace {
 
-/// How far up from a node the block of the root's flow that holds it is looked for.
-constexpr int kMostLevels = 256;
-
-/// The block of the root's flow that holds `id`, or `id` itself; none where `id` is no node.
-NodeId block_of_flow(const Document& doc, NodeId id)
-{
-    for (int level = 0; level < kMostLevels && doc.has(id); ++level) {
-        const NodeId parent = doc.get(id).parent;
-        if (parent == doc.root || parent == kNoNode)
-            return id;
-        id = parent;
-    }
-    return kNoNode;
-}
+/// How many blocks a share lays out between two looks for input that waits: a look costs a trip to the
+/// window system's queue, and these blocks a fraction of a millisecond.
+constexpr std::size_t kBlocksBetweenLooks = 32;
 
 }  // namespace
 
-MeasuredPieces::MeasuredPieces(const Pass& pass)
+MeasuredPieces::MeasuredPieces(const Pass& pass, Column column) : width_(column.width)
 {
     const std::optional<PagesMeasured>& measured = pass.request.pages->measured;
     if (!measured)
@@ -39,6 +29,7 @@ MeasuredPieces::MeasuredPieces(const Pass& pass)
     const auto& estimated_from = pass.caches.pieces_estimated_from;
     const auto found = estimated_from.find(pass.request.view);
     counting_from_ = found != estimated_from.end() ? found->second : kNoNode;
+    pass.caches.counted_texts.begin_pass(pass.doc, pass.request.view);
     for (std::size_t each = 0; each < through_.size(); ++each)
         through_[each] = block_of_flow(pass.doc, measured->through[each]);
 }
@@ -68,8 +59,19 @@ bool MeasuredPieces::estimates(const Pass& pass, std::span<const NodeId> ids, st
     counting_from_ = counting_from_ == id ? kNoNode : counting_from_;
     if (blocks_left_ > 0 && counting_from_ != kNoNode)
         return false;
+    // A key that comes while a share is at work has its turn before the rest of the share, which the next
+    // layout that measures goes on with from this piece.
+    if (blocks_left_ > 0 && blocks_since_asked_ >= kBlocksBetweenLooks) {
+        blocks_since_asked_ = 0;
+        const std::function<bool()>& input_waits = pass.request.pages->measured->input_waits;
+        blocks_left_ = input_waits && input_waits() ? 0 : blocks_left_;
+    }
     if (blocks_left_ > 0) {
-        blocks_left_ -= std::min(blocks_left_, blocks_of_text(pass, pass.doc.get(id)));
+        const std::size_t blocks =
+            std::min(blocks_left_, counted_text(pass, pass.doc.get(id), width_).blocks);
+        blocks_left_ -= blocks;
+        blocks_since_asked_ += blocks;
+        pass.caches.work.blocks_measured_in_shares += blocks;
         return false;
     }
     return true;
@@ -80,7 +82,7 @@ void MeasuredPieces::learn(const Pass& pass, NodeId block, Column column, double
     if (!limited_ || !pass.doc.has(block))
         return;
     height_learnt_ += height;
-    lines_learnt_ += lines_of_text(pass, pass.doc.get(block), column.width);
+    lines_learnt_ += counted_text(pass, pass.doc.get(block), column.width).lines;
 }
 
 double MeasuredPieces::step_over(Pass& pass, NodeId block, Column column)
@@ -88,16 +90,16 @@ double MeasuredPieces::step_over(Pass& pass, NodeId block, Column column)
     const NodeView node = pass.doc.get(block);
     // Until a piece was laid out to learn from, a line stands as high as the body's text would set it.
     const double per_line = lines_learnt_ > 0 ? height_learnt_ / lines_learnt_ : 1.5 * pass.em();
-    const double height = std::max(1.0, lines_of_text(pass, node, column.width) * per_line);
+    const TextCounts& counts = counted_text(pass, node, column.width);
+    const double height = std::max(1.0, counts.lines * per_line);
     pass.out->boxes.push_back(LayoutBox{block, column.x, 0, column.width, height});
     if (!node.children.empty())
         pass.out->stepped_over.push_back({.node = block, .measurement = 0});
     if (first_estimated_ == kNoNode)
         first_estimated_ = block;
     pass.out->settles_later = true;
-    const std::size_t letters = letters_of_text(pass, node);
-    pass.out->glyphs_estimated +=
-        static_cast<std::uint32_t>(std::min<std::size_t>(letters, UINT32_MAX - pass.out->glyphs_estimated));
+    pass.out->glyphs_estimated += static_cast<std::uint32_t>(
+        std::min<std::size_t>(counts.letters, UINT32_MAX - pass.out->glyphs_estimated));
     ++pass.caches.work.pieces_estimated;
     return height;
 }
@@ -105,9 +107,10 @@ double MeasuredPieces::step_over(Pass& pass, NodeId block, Column column)
 void MeasuredPieces::end_pass(Pass& pass) const
 {
     auto& estimated_from = pass.caches.pieces_estimated_from;
-    if (first_estimated_ == kNoNode)
+    if (first_estimated_ == kNoNode) {
         estimated_from.erase(pass.request.view);
-    else
+        pass.caches.counted_texts.forget_view(pass.request.view);
+    } else
         estimated_from[pass.request.view] = first_estimated_;
 }
 

@@ -17,7 +17,8 @@ namespace quorvel::flow {
 /// what those that it steps over on estimates put out.
 class MeasuredPieces {
 public:
-    explicit MeasuredPieces(const Pass& pass);
+    /// Of a pass over the long column, laid out in `column`.
+    MeasuredPieces(const Pass& pass, Column column);
 
     /// Notes that the flow's block `block` begins a piece at `top`, whether laid out, taken over or not.
     void begin_piece(NodeId block, double top);
@@ -34,12 +35,15 @@ public:
 
 private:
     bool limited_ = false;
+    double width_ = 0;
     /// The blocks of the flow that hold those that the pass must measure down to, until it passes them.
     std::array<NodeId, 2> through_{kNoNode, kNoNode};
     double beyond_ = 0;
     /// Where the pieces laid out whatever they hold end: `beyond_` below the last of `through_`'s.
     double reach_end_ = std::numeric_limits<double>::infinity();
     std::size_t blocks_left_ = 0;
+    /// The blocks laid out against `blocks_left_` since the pass last asked whether input waits.
+    std::size_t blocks_since_asked_ = 0;
     /// The block of the first piece that the column before estimated, until the pass comes to it: only what
     /// lies from there on counts against `blocks_left_`.
     NodeId counting_from_ = kNoNode;

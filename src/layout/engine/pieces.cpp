@@ -157,7 +157,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     pass.piece_top = top;
     pass.glyphs_held = held;
     std::vector<BaselineRun> runs;
-    MeasuredPieces measured(pass);
+    MeasuredPieces measured(pass, column);
     for (std::size_t index = 0; index < ids.size(); ++index) {
         bool estimated = false;
         if (index == first) {
