@@ -33,8 +33,9 @@
 // the start to the first screen that shows the table, quiet and, with --load, beside the same busy loops;
 // with --document, the same for that document alone. The fifth steps the width of a window that the window
 // manager leaves at its own size, in the ordinary view and in pages, alone and beside a split, and times each
-// step to the first whole frame at the new size; then a step more, and a letter typed once the program has
-// begun to measure what that step left, to the letter's first change of the screen. The finding form types a
+// step to the first whole frame at the new size; then a step more, and letters typed a few shares apart once
+// the program has begun to measure what that step left, each to its first change of the screen (their
+// median and the slowest). The finding form types a
 // word into the find bar, a letter every --gap milliseconds (150 unless told) from Ctrl+F on, and gives each
 // letter's time to the first change of the screen and to the last drawing of its search. With --compare, the
 // letters form opens OTHER beside the document in compare mode and types half the letters in each tile, and
@@ -753,10 +754,14 @@ std::vector<ResizeStep> resize_steps(Session& session, int steps)
 
 /// Once input has paused this long after a step, the program measures what the step left.
 constexpr milliseconds kUntilMeasuring{130};
+/// Letters typed while it measures, this far apart: not a multiple of the display's period, so that they come
+/// at every point of a frame, and a few shares apart, as a person types on.
+constexpr int kLettersWhileMeasuring = 6;
+constexpr milliseconds kBetweenLettersWhileMeasuring{170};
 
-/// A step more, and a letter typed as the program has begun to measure what it left: the milliseconds from
-/// the letter to its first change of the screen.
-std::optional<double> letter_after_step(Session& session)
+/// A step more, and letters typed as the program has begun to measure what it left: the milliseconds from
+/// each letter to its first change of the screen.
+std::vector<std::optional<double>> letters_after_step(Session& session)
 {
     WindowScreen& screen = session.screen();
     const std::optional<XRectangle> area = screen.client_area();
@@ -766,14 +771,20 @@ std::optional<double> letter_after_step(Session& session)
     const WindowClock::time_point stepped =
         screen.resize_client(area->width - kResizeStepPixels, area->height);
     screen.await_settled(area->width - kResizeStepPixels, area->height, milliseconds(0), kResizePatience);
-    std::this_thread::sleep_until(stepped + kUntilMeasuring);
-    // The letter shows in the text, left of the scrollbar, whose thumb the measuring may move meanwhile.
+    // The letters show in the text, left of the scrollbar, whose thumb the measuring may move meanwhile.
     const XRectangle text{area->x, area->y, static_cast<unsigned short>(area->width / 2), area->height};
-    screen.remember();
-    const WindowClock::time_point sent = screen.press(XK_x, false);
-    const std::optional<WindowClock::time_point> shown = screen.await_change_within(text, kResizePatience);
-    return shown ? std::optional(std::chrono::duration<double, std::milli>(*shown - sent).count())
-                 : std::nullopt;
+    std::vector<std::optional<double>> taken;
+    for (int letter = 0; letter < kLettersWhileMeasuring; ++letter) {
+        std::this_thread::sleep_until(stepped + kUntilMeasuring + letter * kBetweenLettersWhileMeasuring);
+        screen.remember();
+        const WindowClock::time_point sent = screen.press(XK_x, false);
+        const std::optional<WindowClock::time_point> shown =
+            screen.await_change_within(text, kResizePatience);
+        taken.push_back(shown
+                            ? std::optional(std::chrono::duration<double, std::milli>(*shown - sent).count())
+                            : std::nullopt);
+    }
+    return taken;
 }
 
 /// Steps of the window's size on one document, in the ordinary view and in pages, alone and beside a split,
@@ -808,8 +819,8 @@ int measure_resizes(const std::string& program, const std::string& document, std
             letter = letters_after_pauses(session).median;
         }
         std::printf("a letter at the end of ordinary markup of 1 MB: %.1f ms\n", letter.value_or(-1));
-        std::printf("%-24s %9s %9s %9s %9s %9s %9s\n", "", "frame", "slowest", "settled", "slowest", "letter",
-                    "goal");
+        std::printf("%-24s %9s %9s %9s %9s %9s %9s %9s\n", "", "frame", "slowest", "settled", "slowest",
+                    "letters", "slowest", "goal");
         std::optional<double> ordinary_step[2];
         for (const bool paged : {false, true})
             for (const bool split : {false, true}) {
@@ -824,7 +835,7 @@ int measure_resizes(const std::string& program, const std::string& document, std
                 if (paged)
                     session.key(XK_F8);
                 const std::vector<ResizeStep> taken = resize_steps(session, steps);
-                const std::optional<double> letter_then = letter_after_step(session);
+                const std::vector<std::optional<double>> letters_then = letters_after_step(session);
                 std::vector<std::optional<double>> frames;
                 std::vector<std::optional<double>> settled;
                 for (const ResizeStep& step : taken) {
@@ -843,10 +854,10 @@ int measure_resizes(const std::string& program, const std::string& document, std
                 std::optional<double> goal;
                 if (paged && letter && ordinary_step[split])
                     goal = 3 * *letter + *ordinary_step[split];
-                std::printf("%-24s %9.1f %9.1f %9.1f %9.1f %9.1f",
+                std::printf("%-24s %9.1f %9.1f %9.1f %9.1f %9.1f %9.1f",
                             concat({paged ? "pages" : "ordinary", split ? ", split" : ""}).c_str(),
                             frame.value_or(-1), slowest(frames), median_of(settled).value_or(-1),
-                            slowest(settled), letter_then.value_or(-1));
+                            slowest(settled), median_of(letters_then).value_or(-1), slowest(letters_then));
                 if (goal)
                     std::printf(" %9.1f%s", *goal, slowest(frames) > *goal ? "*" : "");
                 std::printf("\n");
