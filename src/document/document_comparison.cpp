@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -29,9 +30,11 @@ bool reaches_root(const Document& doc, NodeId id)
     }
 }
 
-/// Whether two nodes are alike, as `==` tells, their runs compared first by their bytes, which tells a
-/// block of millions of runs from its copy in the time of a copy.
-bool same_node(NodeView a, NodeView b)
+/// Whether the runs of two nodes are alike, as `same` tells of each pair, the runs first compared by their
+/// bytes, which tells a block of millions of runs from its copy in the time of a copy, and the rest of the
+/// nodes as `==` tells.
+template <typename Same>
+bool same_node_by(NodeView a, NodeView b, Same same)
 {
     const std::size_t runs = a.spans.size();
     if (runs != b.spans.size())
@@ -40,12 +43,17 @@ bool same_node(NodeView a, NodeView b)
     const InlineSpansView b_runs = b.spans;
     for (std::size_t at = 0; at < runs; ++at) {
         at += identical_runs_at_start(a_runs.subspan(at), b_runs.subspan(at));
-        if (at < runs && a.spans[at] != b.spans[at])
+        if (at < runs && !same(a_runs[at], b_runs[at]))
             return false;
     }
     static_assert(sizeof(Node) == 64, "a field of a node that is added is compared here");
     return a.id == b.id && a.parent == b.parent && a.kind == b.kind && a.expanded == b.expanded &&
            a.level == b.level && a.children == b.children && a.attributes == b.attributes;
+}
+
+bool same_node(NodeView a, NodeView b)
+{
+    return same_node_by(a, b, std::equal_to<>{});
 }
 
 /// Compares the trees node by node from the root, reading only the nodes whose stamps differ.
@@ -157,18 +165,15 @@ bool same_tree(const Document& a, const Document& b)
 
 namespace {
 
-/// Whether a node is as it was but for the text of its runs.
+/// Whether a node is as it was but for the text of its runs. The runs that the edit left, in the chunks
+/// that the two share or byte for byte, are stepped over unread.
 bool same_but_text(NodeView now, NodeView then)
 {
-    if (now.spans.size() != then.spans.size())
-        return false;
-    Node now_bare(now);
-    Node then_bare(then);
-    for (std::size_t span = 0; span < now.spans.size(); ++span) {
-        now_bare.spans[span].text = {};
-        then_bare.spans[span].text = {};
-    }
-    return now_bare == then_bare;
+    static_assert(sizeof(InlineSpan) == 32, "a field of a run that is added is compared here");
+    return same_node_by(now, then, [](const InlineSpan& a, const InlineSpan& b) {
+        return a.kind == b.kind && a.role == b.role && a.marks == b.marks && a.display == b.display &&
+               a.width == b.width && a.height == b.height && a.attributes == b.attributes;
+    });
 }
 
 }  // namespace

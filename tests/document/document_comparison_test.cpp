@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,10 +95,20 @@ InlineSpan random_run(std::mt19937& random)
     }
 }
 
-// A block of thousands of runs of every kind, changed by seeded edits anywhere in it, or by edits that come
-// to nothing: a run put in, taken out, given other text, another kind, mark or address, or made afresh with
-// the same contents. The tree is told the same exactly when the block compares equal run by run, and the
-// runs told alike by their bytes from either end are alike.
+/// The node with the text of every run left out.
+Node without_text(NodeView node)
+{
+    Node bare(node);
+    for (std::size_t span = 0; span < bare.spans.size(); ++span)
+        bare.spans[span].text = {};
+    return bare;
+}
+
+// A block of thousands of runs of every kind, changed by one to three seeded edits anywhere in it, or by
+// edits that come to nothing: a run put in, taken out, given other text, another kind, mark, size or
+// address, or made afresh with the same contents. The tree is told the same exactly when the block compares
+// equal run by run, the block told changed in its text alone exactly when it compares equal with its text
+// left out, and the runs told alike by their bytes from either end are alike.
 TEST(SameTree, TellsABlockOfManyRunsFromItsCopyAfterEditsAnywhere)
 {
     std::mt19937 random(7);
@@ -108,19 +120,28 @@ TEST(SameTree, TellsABlockOfManyRunsFromItsCopyAfterEditsAnywhere)
     for (int step = 0; step < 300; ++step) {
         Document changed = read;
         InlineSpans& spans = changed.edit(block).spans;
-        const std::size_t at = random() % spans.size();
-        switch (random() % 6) {
-        case 0: spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(at), random_run(random)); break;
-        case 1: spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(at)); break;
-        case 2: spans[at].text = spans[at].text.str() + (random() % 2 == 0 ? "x" : ""); break;
-        case 3: spans[at].marks = static_cast<Marks>(random() % 3); break;
-        case 4: spans[at].set_href(random() % 2 == 0 ? SharedString("u") : spans[at].href()); break;
-        default: spans[at] = InlineSpan{spans[at]}; break;
+        for (std::size_t edits = 1 + random() % 3; edits > 0; --edits) {
+            const std::size_t at = random() % spans.size();
+            switch (random() % 8) {
+            case 0: spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(at), random_run(random)); break;
+            case 1: spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(at)); break;
+            case 2:
+            case 3: spans[at].text = spans[at].text.str() + (random() % 2 == 0 ? "x" : ""); break;
+            case 4: spans[at].marks = static_cast<Marks>(random() % 3); break;
+            case 5: spans[at].set_href(random() % 2 == 0 ? SharedString("u") : spans[at].href()); break;
+            case 6: spans[at].width = static_cast<std::uint16_t>(random() % 2); break;
+            default: spans[at] = InlineSpan{spans[at]}; break;
+            }
         }
         const NodeView now = changed.get(block);
         const NodeView then = read.get(block);
         EXPECT_EQ(same_tree(changed, read), now == then) << "step " << step;
         EXPECT_EQ(same_tree(read, changed), now == then) << "step " << step;
+        const std::optional<std::vector<NodeId>> text_changed = text_changes(changed, read, 16);
+        EXPECT_EQ(text_changed.has_value(), without_text(now) == without_text(then)) << "step " << step;
+        if (text_changed) {
+            EXPECT_EQ(*text_changed, std::vector<NodeId>{block}) << "step " << step;
+        }
         const InlineSpansView a = now.spans;
         const InlineSpansView b = then.spans;
         const std::size_t start = identical_runs_at_start(a, b);
