@@ -96,6 +96,26 @@ enum class CutBy : bool { Width, Count };
 
 /// Takes as much of an overlong word as leaves room for the cut mark; cut by its count, it takes all but
 /// the last character given.
+/// Where a cut before character `length` of the word falls, so that the next line begins at a place of the
+/// text that no character before it stands at, from which the text is read again as it was: characters
+/// that stand at one place, as a note mark's comma and its first digit do, or the source of a formula that
+/// is shown as it is, go on the next line together, or stay together where they begin this one.
+std::size_t cut_at_a_place(std::span<const TextChar> word, std::size_t length)
+{
+    const auto one_place = [&](std::size_t at) {
+        return word[at - 1].span == word[at].span && word[at - 1].offset == word[at].offset;
+    };
+    std::size_t start = length;
+    while (start > 0 && start < word.size() && one_place(start))
+        --start;
+    if (start > 0)
+        return start;
+    std::size_t end = length;
+    while (end < word.size() && one_place(end))
+        ++end;
+    return end;
+}
+
 LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double width, BreakRooms* rooms,
                    CutBy by = CutBy::Width)
 {
@@ -118,7 +138,7 @@ LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double widt
                 rooms->hold_from(fits);
                 rooms->hold_below(needed);
             }
-            return {length, LineEnding::Cut};
+            return {cut_at_a_place(word, length), LineEnding::Cut};
         }
         fits = std::max(fits, needed);
     }
@@ -129,7 +149,7 @@ LineBreak cut_word(const Pass& pass, std::span<const TextChar> word, double widt
         const Font& before = pass.font(word[length - 1].role);
         rooms->hold_below(used + word[length].width + before.glyph(cut_mark(before)).advance_px());
     }
-    return {length, LineEnding::Cut};
+    return {cut_at_a_place(word, length), LineEnding::Cut};
 }
 
 /// Whether nothing but spaces stands between this place and the end of its line.

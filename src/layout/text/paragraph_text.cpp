@@ -60,14 +60,6 @@ char32_t next_code_point(std::string_view bytes, std::size_t& at)
 constexpr double kReferenceRaise = 0.4;
 constexpr double kSuperscriptCommaRaise = 0.25;
 
-std::optional<char32_t> superscript_form(const Font& font, char32_t code_point)
-{
-    constexpr std::u32string_view kSuperscripts = U"⁰¹²³⁴⁵⁶⁷⁸⁹";
-    if (code_point < '0' || code_point > '9' || !font.has_glyph(kSuperscripts[code_point - '0']))
-        return std::nullopt;
-    return kSuperscripts[code_point - '0'];
-}
-
 /// Turns the spans of one paragraph into characters.
 class SpanReader {
 public:
@@ -87,7 +79,7 @@ public:
             return std::nullopt;
         }
         if (span.kind == InlineKind::FootnoteRef) {
-            read_reference(span);
+            read_reference(span, from.offset);
             return std::nullopt;
         }
         const std::size_t first = text_.chars.size();
@@ -233,18 +225,21 @@ private:
             add(code_point, char_width(pass_.font(next_.role), code_point));
     }
 
-    void read_reference(const InlineSpan& span)
+    /// Reads a note mark from its character `from` on, as a line that begins within it does; the comma
+    /// before a mark that follows another stands at the mark's first place, and a line begins before it.
+    void read_reference(const InlineSpan& span, std::uint32_t from)
     {
         const Font& font = pass_.font(next_.role);
         const std::u32string key = utf8_code_points(span.text);
         const bool follows_another =
             next_.span > 0 && paragraph_.spans[next_.span - 1].kind == InlineKind::FootnoteRef;
-        if (follows_another && !key.empty()) {
+        if (from == 0 && follows_another && !key.empty()) {
             const double raise =
                 superscript_form(font, key.front()) ? kSuperscriptCommaRaise : kReferenceRaise;
             add(',', char_width(font, ',')).raise = raise * font.ascender();
         }
-        for (char32_t code_point : key) {
+        for (const char32_t code_point :
+             std::u32string_view(key).substr(std::min<std::size_t>(from, key.size()))) {
             if (const auto superscript = superscript_form(font, code_point))
                 add(*superscript, char_width(font, *superscript));
             else
@@ -265,6 +260,14 @@ private:
 };
 
 }  // namespace
+
+std::optional<char32_t> superscript_form(const Font& font, char32_t code_point)
+{
+    constexpr std::u32string_view kSuperscripts = U"⁰¹²³⁴⁵⁶⁷⁸⁹";
+    if (code_point < '0' || code_point > '9' || !font.has_glyph(kSuperscripts[code_point - '0']))
+        return std::nullopt;
+    return kSuperscripts[code_point - '0'];
+}
 
 double char_width(const Font& font, char32_t code_point)
 {

@@ -89,6 +89,10 @@ std::optional<TextPlace> read_text(Pass& pass, const Paragraph& paragraph, doubl
 /// How far a character of a run's text moves the pen in this font; a line's end takes no room.
 double char_width(const Font& font, char32_t code_point);
 
+/// The superscript that a digit of a note mark is set as, where the font has it; nothing for another
+/// character, which is raised instead.
+std::optional<char32_t> superscript_form(const Font& font, char32_t code_point);
+
 /// The byte that lies `count` characters after byte `from` of a run's text, or its size where the text ends
 /// before; read a piece at a time, so that a long text is not joined.
 std::size_t byte_after_chars(const SpanText& text, std::size_t from, std::size_t count);
