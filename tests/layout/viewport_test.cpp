@@ -1232,9 +1232,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfFormulasOfOneWidth,
 // them, deletions, pictures and marks put in and taken out, marks side by side, pictures that come to be or
 // change their sizes between letters as a page read again finds them, and notes put in and taken out before
 // the paragraph, then undo and redo, place every line, glyph and picture where a whole breaking puts them.
-class ViewportOfPicturesAndMarks : public Viewport, public testing::WithParamInterface<double> {
+class PicturesAndMarks : public Viewport {
 protected:
-    ViewportOfPicturesAndMarks()
+    PicturesAndMarks()
     {
         request.base_path = dir.path();
         for (std::size_t number = 0; number < kSizes.size(); ++number)
@@ -1358,6 +1358,8 @@ protected:
     std::mt19937 random;
 };
 
+class ViewportOfPicturesAndMarks : public PicturesAndMarks, public testing::WithParamInterface<double> {};
+
 TEST_P(ViewportOfPicturesAndMarks, BreaksTheLinesAgainAroundEachEditAsAWholeBreakingWould)
 {
     const double width = GetParam();
@@ -1388,6 +1390,180 @@ TEST_P(ViewportOfPicturesAndMarks, BreaksTheLinesAgainAroundEachEditAsAWholeBrea
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfPicturesAndMarks, testing::Values(60.0, 700.0));
+
+// A long paragraph of pictures that nothing has read yet, present and missing, reads each as its whole
+// breaking asks for it: the lines it breaks are those the image cache then answers for, so a letter after
+// it is taken up around the letter rather than broken whole once more.
+TEST_F(PicturesAndMarks, KeepsTheLinesOfPicturesThatItsBreakingReadForTheFirstTime)
+{
+    request.height_hints = nullptr;
+    const ThreadsRefused here_and_now;
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> first;
+    for (int object = 0; object < 3000; ++object) {
+        first.push_back(InlineSpan{.text = " "});
+        first.push_back(picture());
+    }
+    doc.edit(id).spans.assign(first.begin(), first.end());
+    expect_as_broken_whole(0, 700);
+    const std::size_t taken = engine.work().tables_taken_up;
+    doc.edit(id).spans[0].text = "x ";
+    expect_as_broken_whole(0, 700);
+    EXPECT_EQ(engine.work().tables_taken_up, taken + 1);
+}
+
+/// The inline objects that a paragraph's stretches hold many of.
+enum class ObjectsOfOneSize { Pictures, NoteMarks };
+
+// A long paragraph of pictures of one size or of note marks of one width between words: the files or the
+// labels differ, but each stands for a box as wide and as high, so that a letter that moves one to the next
+// line moves one on every line after it, which the lines before the edit, moved, tell. Stretches of missing
+// pictures, of files of one size, of sizes the runs ask for and of pictures of two sizes by turns; or of
+// words with a mark each, of labels of one to four digits, of two marks side by side, of labels of a letter
+// and digits, and of labels too long for a narrow line. Seeded letters before and between them, objects of
+// another size put in and taken out, a picture whose file changes its size and one that comes to be, then
+// undo and redo, place every line and picture where a whole breaking puts them.
+class ViewportOfObjectsOfOneSize : public PicturesAndMarks,
+                                   public testing::WithParamInterface<std::tuple<double, ObjectsOfOneSize>> {
+protected:
+    InlineSpan picture_of(std::string src, std::uint16_t width = 0, std::uint16_t height = 0)
+    {
+        InlineSpan span{.kind = InlineKind::Image, .text = std::string(kObjectReplacement)};
+        span.set_src(std::move(src));
+        span.width = width;
+        span.height = height;
+        return span;
+    }
+
+    static InlineSpan mark_of(const std::string& label)
+    {
+        return InlineSpan{
+            .kind = InlineKind::FootnoteRef, .text = label, .attributes = SpanAttributes{.href = label}};
+    }
+
+    /// The runs of a stretch of `count` pictures of the kind `stretch` tells.
+    void add_pictures(std::vector<InlineSpan>& spans, std::size_t stretch, std::size_t count)
+    {
+        for (std::size_t number = 0; number < count; ++number) {
+            const std::string name = std::to_string(spans.size());
+            spans.push_back(InlineSpan{.text = " "});
+            switch (stretch % 4) {
+            case 0: spans.push_back(picture_of("gone-" + name + ".bmp")); break;
+            case 1: spans.push_back(picture_of("same-" + std::to_string(number % 8) + ".bmp")); break;
+            case 2: spans.push_back(picture_of("asked-" + name + ".bmp", 20, 14)); break;
+            default: spans.push_back(picture_of("two-" + std::to_string(number % 8) + ".bmp")); break;
+            }
+        }
+    }
+
+    /// The runs of a stretch of `count` words and marks of the kind `stretch` tells.
+    static void add_marks(std::vector<InlineSpan>& spans, std::size_t stretch, std::size_t count)
+    {
+        for (std::size_t number = 0; number < count; ++number) {
+            const std::string label = std::to_string(number);
+            spans.push_back(InlineSpan{.text = " w" + label});
+            switch (stretch % 4) {
+            case 0: spans.push_back(mark_of(label)); break;
+            case 1:
+                spans.push_back(mark_of(label));
+                spans.push_back(mark_of(std::to_string(count + number)));
+                break;
+            case 2: spans.push_back(mark_of("n" + label)); break;
+            // Wider than a narrow line, and cut within it.
+            default: spans.push_back(mark_of(label + std::string(12, '0'))); break;
+            }
+        }
+    }
+
+    /// One edit near one of a few places, as a person types at a caret, and what it was.
+    std::string edit_near(std::vector<InlineSpan>& spans, ObjectsOfOneSize objects)
+    {
+        const std::size_t index = std::min(spans.size() * (1 + 2 * pick(3)) / 6 + pick(8), spans.size() - 1);
+        InlineSpan& span = spans[index];
+        switch (pick(8)) {
+        case 0:
+        case 1:
+        case 2:
+            if (span.kind == InlineKind::Text) {
+                span.text.insert(0, std::string(1 + pick(3), 'x'));
+                return "letters before an object";
+            }
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "y"});
+            return "a letter beside an object";
+        case 3:
+            if (span.kind == InlineKind::Text && span.text.size() > 1) {
+                span.text.erase(0, 1);
+                return "a letter taken out";
+            }
+            spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(index));
+            return "a run taken out";
+        case 4:
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index),
+                         objects == ObjectsOfOneSize::Pictures ? picture_of("picture-2.bmp")
+                                                               : mark_of("12345"));
+            return "an object of another size put in";
+        case 5:
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index),
+                         objects == ObjectsOfOneSize::Pictures ? picture_of("same-0.bmp") : mark_of("77"));
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = " "});
+            return "an object of the same size put in";
+        case 6: {
+            save_picture("same-" + std::to_string(pick(8)) + ".bmp",
+                         {5 + static_cast<int>(pick(60)), 5 + static_cast<int>(pick(40))});
+            images.clear();
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "z"});
+            return "a picture changed its size, and a letter";
+        }
+        default: {
+            save_picture("gone-" + std::to_string(1 + 2 * pick(400)) + ".bmp", {16, 16});
+            images.retry_failed_loads();
+            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "w"});
+            return "a missing picture came to be, and a letter";
+        }
+        }
+    }
+};
+
+TEST_P(ViewportOfObjectsOfOneSize, TakesTheLinesAfterAnEditAsTheObjectsRepeat)
+{
+    const auto [width, objects] = GetParam();
+    request.height_hints = nullptr;
+    random.seed(static_cast<unsigned>(width * 7) + static_cast<unsigned>(objects));
+    const ThreadsRefused here_and_now;
+    for (int number = 0; number < 8; ++number) {
+        save_picture("same-" + std::to_string(number) + ".bmp", {18, 12});
+        save_picture("two-" + std::to_string(number) + ".bmp", kSizes[number % 2]);
+    }
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> first{InlineSpan{.text = "Some words before the objects"}};
+    for (std::size_t stretch = 0; stretch < 8; ++stretch) {
+        if (objects == ObjectsOfOneSize::Pictures)
+            add_pictures(first, stretch, 700);
+        else
+            add_marks(first, stretch, stretch % 4 == 1 ? 400 : 700);
+    }
+    constexpr int kEdits = 32;
+    const auto [taken, broken, repeating, copied, read] =
+        edit_undo_and_redo(id, first, width, kEdits, [&](std::vector<InlineSpan>& spans) {
+            for (const double top : {0.0, 3000.0})
+                expect_pictures_as_set_anew(top, width);
+            return edit_near(spans, objects);
+        });
+    // The letters are taken up, and the lines after each are taken as the objects repeat, rather than
+    // broken again to the paragraph's end; a change of a picture's size breaks it whole. A word with its
+    // marks is wider than a narrow line, and the lines cut from it meet the earlier ones soon.
+    const std::size_t lines = every_line_start(result).size();
+    EXPECT_GE(taken, std::size_t{kEdits / 3});
+    if (objects == ObjectsOfOneSize::Pictures || width > 100) {
+        EXPECT_GT(repeating, taken * 10) << taken << " take-ups";
+    }
+    EXPECT_LT(broken, taken * lines / 5) << taken << " take-ups of " << lines << " lines";
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfObjectsOfOneSize,
+                         testing::Combine(testing::Values(60.0, 700.0),
+                                          testing::Values(ObjectsOfOneSize::Pictures,
+                                                          ObjectsOfOneSize::NoteMarks)));
 
 // A long paragraph of formulas that reach above the font, below it, both or neither, as any math font sets
 // them: its lines, taken from those broken before, are set where the band meets them wherever its edge

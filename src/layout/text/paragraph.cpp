@@ -229,6 +229,17 @@ std::optional<std::vector<std::uint32_t>> address_runs_of(const LineTable& table
     return table.marks_addresses ? table.address_runs : std::nullopt;
 }
 
+/// Has the key of lines just broken, which holds the pictures' count from before, hold the count after:
+/// the breaking asked each of the paragraph's pictures once, in turn, and the first asking of one read it,
+/// which moves the count by the picture's first answer alone. So where none of the answers was still
+/// awaited, the lines stand as the image cache now answers, and the next layout finds them; where one was,
+/// its answer may have come in between two askings, and the lines are broken again once.
+void note_pictures_read(Pass& pass, const Paragraph& paragraph, std::size_t unsettled, LineTable::Key& key)
+{
+    if (key.picture_sizes != 0 && pass.unsettled == unsettled)
+        key.picture_sizes = picture_sizes(pass, paragraph);
+}
+
 SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     LineTable table{line_table_key(pass, paragraph, column.width)};
@@ -242,8 +253,10 @@ SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, d
     }
     // After a letter typed into a long paragraph, only the lines around it are broken again.
     if (const std::optional<EditedLines> edited = cache.find_edited(table.key, paragraph)) {
+        const std::size_t unsettled = pass.unsettled;
         if (std::optional<LineTable> carried =
                 break_after_edit(pass, paragraph, column.width, *edited, table.key)) {
+            note_pictures_read(pass, paragraph, unsettled, carried->key);
             ++pass.caches.work.tables_taken_up;
             pass.caches.address_marks.note(pass.doc, paragraph.node, paragraph.stamp,
                                            carried->marks_addresses);
@@ -258,11 +271,13 @@ SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, d
     const Tail tail = pass.request.rough_tail && guessed_below_band(paragraph) ? Tail::GuessedBelowBand
                       : leaves_cell_lines_below_band(pass, paragraph)          ? Tail::LeftBelowBand
                                                                                : Tail::Whole;
+    const std::size_t unsettled = pass.unsettled;
     const FlowedLines lines = flow_lines(pass, paragraph, column, y, {.table = &table, .tail = tail});
     SetLines set{lines.bottom, table.marks_addresses};
     if (tail == Tail::LeftBelowBand && lines.guessed)
         break_cell_lines_ahead(pass, paragraph, column, y, table);
     if (lines.left_lines_out && !lines.guessed) {
+        note_pictures_read(pass, paragraph, unsettled, table.key);
         // The text of a long paragraph of one run that repeats a short period is told so once, here, rather
         // than read through again after its first letter.
         if (paragraph.spans.size() == 1 && is_running_text(paragraph.spans.front().kind) &&

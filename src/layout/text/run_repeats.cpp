@@ -51,7 +51,7 @@ public:
     /// A shape's or a reach's number among those told apart: a paragraph of millions of runs holds one each.
     using Number = std::uint8_t;
 
-    RunsAlike(Pass& pass, InlineSpansView spans, FontRole base)
+    RunsAlike(Pass& pass, InlineSpansView spans, FontRole base, double width)
         : spans_(spans), shapes_(spans.size(), kNone), reaches_(spans.size(), kNoReach),
           texts_(spans.size(), kNoText)
     {
@@ -65,14 +65,19 @@ public:
                 texts_[at] = texts.number_of(span, span_font(pass.style(), base, span));
                 continue;
             }
-            const std::optional<FormulaSize> size = size_of(pass, span);
-            if (!size)
+            if (span.kind == InlineKind::FootnoteRef) {
+                if (!span.text.in_pieces() && span.text.size() <= kLongestCompared)
+                    texts_[at] =
+                        texts.number_of_mark(span, span_font(pass.style(), base, span),
+                                             at > 0 && spans[at - 1].kind == InlineKind::FootnoteRef);
                 continue;
-            // A paragraph holds formulas of a few shapes, and of a few reaches.
-            shapes_[at] = number_of(
-                known,
-                Shape{.width = size->width, .role = span.role, .marks = span.marks, .display = span.display});
-            reaches_[at] = number_of(reaches_known_, RunReach{size->height, size->depth, true});
+            }
+            const std::optional<ObjectShape> shape = shape_of(pass, span, width);
+            if (!shape)
+                continue;
+            // A paragraph holds formulas and pictures of a few shapes, and of a few reaches.
+            shapes_[at] = number_of(known, shape->shape);
+            reaches_[at] = number_of(reaches_known_, shape->reach);
         }
     }
 
@@ -103,14 +108,23 @@ public:
     static constexpr Number kNoReach = std::numeric_limits<Number>::max();
 
 private:
-    /// What the lines read of a formula that holds nothing but its source: its box's width, in its font.
+    /// What the lines read of a formula that holds nothing but its source, its box's width in its font, or
+    /// of a picture, the box it is fitted to: its height is how far it reaches above, which a formula's
+    /// reach tells apart.
     struct Shape {
-        float width = 0;
+        InlineKind kind = InlineKind::Math;
+        double width = 0;
+        double height = 0;
         InlineRole role = InlineRole::Normal;
         Marks marks = 0;
         bool display = false;
 
         bool operator==(const Shape&) const = default;
+    };
+
+    struct ObjectShape {
+        Shape shape;
+        RunReach reach;
     };
 
     /// The number of `value` among those `known`, which it joins if it is new and they are few.
@@ -126,14 +140,37 @@ private:
         return static_cast<Number>(known.size() - 1);
     }
 
-    /// The size of a formula with a box that holds nothing but its source; nothing for any other run.
-    static std::optional<FormulaSize> size_of(Pass& pass, const InlineSpan& span)
+    /// The shape of a formula with a box that holds nothing but its source, or of a picture that holds
+    /// nothing but its mark, in lines of `width`; nothing for any other run.
+    static std::optional<ObjectShape> shape_of(Pass& pass, const InlineSpan& span, double width)
     {
-        if (span.kind != InlineKind::Math || span.width != 0 || span.height != 0 || !holds_its_mark(span) ||
-            !span.href().empty() || !span.rel().empty() || !span.datetime().empty() || !span.alt().empty() ||
+        if ((span.kind != InlineKind::Math && span.kind != InlineKind::Image) || !holds_its_mark(span) ||
+            !span.href().empty() || !span.rel().empty() || !span.datetime().empty() ||
             span.target() != kNoNode)
             return std::nullopt;
-        return formula_size(pass, span);
+        const Shape shape{.kind = span.kind, .role = span.role, .marks = span.marks, .display = span.display};
+        // A picture is read as one character of its box's width, which reaches its height above the line.
+        if (span.kind == InlineKind::Image) {
+            if (span.src().empty() || span.text != kObjectReplacement)
+                return std::nullopt;
+            const Size box = inline_image_size(pass, span, width);
+            return ObjectShape{.shape = with_box(shape, box.w, box.h),
+                               .reach = {static_cast<float>(box.h), 0, true}};
+        }
+        if (span.width != 0 || span.height != 0 || !span.alt().empty())
+            return std::nullopt;
+        const std::optional<FormulaSize> size = formula_size(pass, span);
+        if (!size)
+            return std::nullopt;
+        return ObjectShape{.shape = with_box(shape, size->width, 0),
+                           .reach = {size->height, size->depth, true}};
+    }
+
+    static Shape with_box(Shape shape, double width, double height)
+    {
+        shape.width = width;
+        shape.height = height;
+        return shape;
     }
 
     /// Whether a formula's text is the mark that stands for an object, as every reader gives it, or none.
@@ -145,9 +182,10 @@ private:
     /// Whether a run is read as its characters alone, each as wide as its glyph: a short one of running
     /// text, a link's, code's or a citation's text, in one piece. A footnote mark, a picture and a formula
     /// are read otherwise.
+    static constexpr std::size_t kLongestCompared = 256;
+
     static bool set_by_widths(const InlineSpan& span)
     {
-        constexpr std::size_t kLongestCompared = 256;
         return (is_running_text(span.kind) || span.kind == InlineKind::Link ||
                 span.kind == InlineKind::Code || span.kind == InlineKind::Cite) &&
                !span.text.in_pieces() && span.text.size() <= kLongestCompared;
@@ -170,6 +208,25 @@ private:
             for (const char byte : span.text.view())
                 key_ += static_cast<unsigned char>(byte) < 0x80 ? letters[static_cast<unsigned char>(byte)]
                                                                 : byte;
+            return number_of_key();
+        }
+
+        /// The same of a note mark, which is set as its label with each digit raised or in its superscript
+        /// form, after a comma where it follows another mark: two are alike where they are of one font,
+        /// both follow a mark or neither does, and their labels stand alike byte by byte, each byte the
+        /// other's or both digits set as wide and in the same form.
+        std::uint16_t number_of_mark(const InlineSpan& span, FontRole font, bool follows_a_mark)
+        {
+            const std::array<char, 10>& digits = digits_of(font);
+            key_.assign({static_cast<char>(span.kind), static_cast<char>(font), follows_a_mark ? '1' : '0'});
+            for (const char byte : span.text.view())
+                key_ += byte >= '0' && byte <= '9' ? digits[static_cast<std::size_t>(byte - '0')] : byte;
+            return number_of_key();
+        }
+
+    private:
+        std::uint16_t number_of_key()
+        {
             if (const auto found = numbers_.find(key_); found != numbers_.end())
                 return found->second;
             if (numbers_.size() >= kMostTexts)
@@ -177,7 +234,26 @@ private:
             return numbers_.emplace(key_, static_cast<std::uint16_t>(numbers_.size())).first->second;
         }
 
-    private:
+        /// For each digit of a note mark in `font`, the first digit set in the same form and as wide, which
+        /// stands for it.
+        const std::array<char, 10>& digits_of(FontRole font)
+        {
+            std::optional<std::array<char, 10>>& kept = digits_[static_cast<std::size_t>(font)];
+            if (kept)
+                return *kept;
+            std::array<char, 10>& digits = kept.emplace();
+            const Font& face = pass_.font(font);
+            std::array<std::pair<bool, double>, 10> forms{};
+            for (std::size_t digit = 0; digit < digits.size(); ++digit) {
+                const auto code_point = static_cast<char32_t>('0' + digit);
+                const std::optional<char32_t> superscript = superscript_form(face, code_point);
+                forms[digit] = {superscript.has_value(), char_width(face, superscript.value_or(code_point))};
+                const auto same = std::ranges::find(forms.begin(), forms.begin() + digit, forms[digit]);
+                digits[digit] = static_cast<char>('0' + (same - forms.begin()));
+            }
+            return digits;
+        }
+
         /// For each character of ASCII in `font`, the first visible one as wide where it is visible, which
         /// stands for it; itself where it is not.
         const std::array<char, 0x80>& letters_of(FontRole font)
@@ -204,6 +280,7 @@ private:
 
         Pass& pass_;
         std::array<std::optional<std::array<char, 0x80>>, kFontRoleCount> letters_{};
+        std::array<std::optional<std::array<char, 10>>, kFontRoleCount> digits_{};
         StringMap<std::uint16_t> numbers_;
         std::string key_;
     };
@@ -316,7 +393,7 @@ void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table)
     const InlineSpansView spans = paragraph.spans;
     if (spans.size() < kFewestRuns)
         return;
-    const RunsAlike alike(pass, spans, paragraph.font);
+    const RunsAlike alike(pass, spans, paragraph.font, table.key.width);
     // Each run is taken by the shortest period that repeats across it; a multiple of a period found repeats
     // where it does, and is not read through again.
     std::vector<RunRepeats> found;

@@ -23,10 +23,12 @@ using UnusualReach = LineTable::UnusualReach;
 /// and apart, each as long as it repeats the shortest period it does, and the formulas in them that reach
 /// otherwise than most at their place; none where too few runs repeat. Runs repeat where their lines break
 /// alike: formulas whose sources differ but whose boxes are of one width, as x_{10} to x_{99} are, are alike;
-/// so are short texts of one kind and font that differ only in letters of one width, as the words w10 to
-/// w99 of a font whose digits are as wide are; and the others where they are equal. A line's depth reads how
-/// far its formulas reach: where a few reach otherwise, as x_{12} reaches less far below than x_{13}, they
-/// are noted; where many do, a stretch holds formulas of one reach alone.
+/// so are pictures of other files fitted to boxes of one size, as missing ones are; so are short texts of
+/// one kind and font that differ only in letters of one width, as the words w10 to w99 of a font whose digits
+/// are as wide are, and note marks whose labels differ only in digits set as wide; and the others where they
+/// are equal. A line's depth reads how far its formulas and pictures reach: where a few reach otherwise, as
+/// x_{12} reaches less far below than x_{13}, they are noted; where many do, a stretch holds formulas of one
+/// reach alone.
 void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table);
 
 /// What is left, in the runs after an edit, of the stretches of runs that repeated before it, `before`'s,
