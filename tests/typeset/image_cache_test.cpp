@@ -2,6 +2,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -78,6 +79,17 @@ TEST_F(Images, LoadsAPictureOnceFromItsBase)
 
     SDL_RenderTexture(canvas.renderer(), image->texture, nullptr, nullptr);
     EXPECT_EQ(canvas.pixel(0, 0), Rgba(255, 0, 0));
+}
+
+TEST_F(Images, FindALocalPictureWhereTheFileSystemJoinsItsPathToItsBase)
+{
+    for (const auto& [src, base] :
+         {std::pair{"a.bmp", "/pictures"}, std::pair{"a.bmp", "/pictures/"},
+          std::pair{"../other/a.bmp", "/pictures"}, std::pair{"/elsewhere/a.bmp", "/p"},
+          std::pair{"./a b.bmp", "relative/dir"}, std::pair{"sub//a.bmp", "//"}}) {
+        EXPECT_EQ(cache.resolve(src, base), (std::filesystem::path(base) / src).string())
+            << src << " in " << base;
+    }
 }
 
 TEST_F(Images, SaysWhyAPictureFailedAndDoesNotTryAgain)

@@ -97,7 +97,9 @@ Size inline_image_size(Pass& pass, const InlineSpan& span, double max_width)
 
 std::size_t read_picture_headers_ahead(Pass& pass, InlineSpansView spans, std::size_t first)
 {
-    constexpr std::size_t kRunsReadAhead = 256;
+    // Each read is a thread started and waited for, which on a busy machine may take longer than reading a
+    // thousand headers.
+    constexpr std::size_t kRunsReadAhead = 2048;
     const std::size_t end = std::min(spans.size(), first + kRunsReadAhead);
     const std::string& base = pass.request.base_path;
     if (!pass.images || first >= end || is_remote_image(spans[first].src()) ||

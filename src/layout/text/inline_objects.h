@@ -21,10 +21,11 @@ Size inline_image_box(Size asked, std::optional<Size> own, InlineImageRoom room)
 /// The size of an image run. A remote picture is never decoded for it.
 Size inline_image_size(Pass& pass, const InlineSpan& span, double max_width);
 
-/// Has the image cache read at once the headers of the local pictures among the runs from `first` on, a few
-/// hundred runs, where the picture of run `first` has not been read: a paragraph of many pictures that
-/// nothing has read yet, as one just opened, then starts one read for those runs rather than one for each.
-/// Answers the run up to which they were looked for.
+/// Has the image cache read at once the headers of the local pictures among the runs from `first` on, a
+/// couple of thousand runs, where the picture of run `first` has not been read: a paragraph of many pictures
+/// that nothing has read yet, as one just opened, then starts one read for those runs rather than one for
+/// each, and waits for a thread apart once for each thousand pictures or so. Answers the run up to which
+/// they were looked for.
 std::size_t read_picture_headers_ahead(Pass& pass, InlineSpansView spans, std::size_t first);
 
 /// The formula of a math run; without a box when it does not parse, when a bound held, which its notice

@@ -31,6 +31,25 @@ auto* find_in(Map& map, const Key& key)
     return found == map.end() ? nullptr : &found->second;
 }
 
+/// The path of `src` in `dir`, as the file system's `/` joins them: a layout of a paragraph of many pictures
+/// asks for the key of each, and where the separator is a slash the two are joined as they stand.
+std::string joined_path(const std::string& dir, const std::string& src)
+{
+    if constexpr (std::filesystem::path::preferred_separator == '/') {
+        if (src.starts_with('/'))
+            return src;
+        std::string path;
+        path.reserve(dir.size() + 1 + src.size());
+        path += dir;
+        if (!dir.ends_with('/'))
+            path += '/';
+        path += src;
+        return path;
+    } else {
+        return (std::filesystem::path(dir) / src).string();
+    }
+}
+
 DecodedImage decode_and_report(const std::string& path)
 {
     if (!path_exists(path))
@@ -290,7 +309,9 @@ std::string ImageCache::copy_to_clipboard(const std::string& src) const
 std::string ImageCache::entry_key(const std::string& src, const std::string& base) const
 {
     const std::string& dir = base.empty() ? base_dir_ : base;
-    return dir.empty() || is_remote_image(src) ? src : (std::filesystem::path(dir) / src).string();
+    if (dir.empty() || is_remote_image(src))
+        return src;
+    return joined_path(dir, src);
 }
 
 const Image* ImageCache::remote_placeholder(const std::string& src, Demand demand)
