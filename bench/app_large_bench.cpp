@@ -1772,8 +1772,21 @@ std::string paragraph_of_inline_objects(InlineObjects kind, std::size_t count)
     return text;
 }
 
+/// `count` missing inline pictures, ten to a paragraph of words.
+std::string paragraphs_of_inline_pictures(std::size_t count)
+{
+    std::string text;
+    for (std::size_t paragraph = 0; paragraph < count / 10; ++paragraph) {
+        text += "Paragraph " + std::to_string(paragraph);
+        for (std::size_t k = 0; k < 10; ++k)
+            text += " with a picture ![p](missing/" + std::to_string(paragraph * 10 + k) + ".png)";
+        text += ".\n\n";
+    }
+    return text;
+}
+
 /// Letters at the start and the end of one paragraph of many inline objects of each kind beside formulas
-/// and links, at three sizes each.
+/// and links, at three sizes each; and in the middle of many paragraphs of ten missing pictures each.
 void measure_inline_objects(const test::TempDir& scratch, const std::string& base, LargeFigures& figures)
 {
     using Sizes = std::array<std::pair<std::size_t, const char*>, 3>;
@@ -1793,6 +1806,13 @@ void measure_inline_objects(const test::TempDir& scratch, const std::string& bas
                                        std::string(place),
                                    file_name, std::string(place));
         }
+    for (const auto& [count, label] : kNotes) {
+        const std::string file_name = "paragraphs-pictures-" + std::to_string(count) + ".md";
+        scratch.write("documents/" + file_name, paragraphs_of_inline_pictures(count));
+        add_paused_letters(scratch, base, figures,
+                           std::string(label) + " missing inline pictures, 10 a paragraph, in the middle",
+                           file_name, "middle");
+    }
 }
 
 /// Letters 0.4 s apart in an ordinary file, a long paragraph and tables of many shapes, each in a process
