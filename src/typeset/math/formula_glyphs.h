@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -15,15 +14,6 @@
 namespace quorvel {
 
 struct MathBox;
-
-/// A glyph or a whole formula drawn in one colour at one pixel size, a rectangle of an atlas.
-struct MathRaster {
-    AtlasPlace pixels;  ///< No texture when there is nothing to draw.
-    int width = 0;      ///< Of the rectangle, which clear columns widen to whole runs of `kBlendRun`.
-    int height = 0;
-    int left = 0;  ///< From the pen to the bitmap's left edge.
-    int top = 0;   ///< From the baseline up to the bitmap's top edge.
-};
 
 /// A glyph's picture or a rule of a formula drawn, in whole pixels from the formula's origin.
 struct PlacedMathItem {

@@ -14,6 +14,15 @@
 
 namespace quorvel {
 
+/// A glyph rendered in one colour at one pixel size, a rectangle of the font's atlas.
+struct MathRaster {
+    AtlasPlace pixels;  ///< No texture when there is nothing to draw.
+    int width = 0;      ///< Of the rectangle, which clear columns widen to whole runs of `kBlendRun`.
+    int height = 0;
+    int left = 0;  ///< From the pen to the bitmap's left edge.
+    int top = 0;   ///< From the baseline up to the bitmap's top edge.
+};
+
 /// The OpenType font in which formulas are set and drawn. For one thread only.
 class MathFont final : public MathFace {
 public:
