@@ -378,7 +378,7 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
         kept.run = ids.front();
     }
     drop_run(ids.front());
-    runs_.insert(ids.front()) = {std::make_shared<const Run>(std::move(run)), {}};
+    runs_.insert(ids.front()) = KeptRun(std::make_shared<const Run>(std::move(run)));
     stand(ids.front());
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "document/copy_on_write.h"
@@ -248,9 +249,21 @@ public:
     /// A run as this view keeps it, with where it last fitted, and the stamp of the boxes last recorded for
     /// it (`BoxRun::stamp`), by which a layout made in their room finds them; 0 for none.
     struct KeptRun {
+        KeptRun() = default;
+        explicit KeptRun(std::shared_ptr<const Run> kept, std::uint64_t boxes_kept = 0)
+            : run(std::move(kept)), boxes(boxes_kept), span(run->span),
+              blocks(static_cast<std::uint32_t>(run->ids.size()))
+        {
+        }
+
         std::shared_ptr<const Run> run;
         Fit fitted;
         std::uint64_t boxes = 0;
+        /// Those of `run`, which never changes while it is kept, held beside the stamp: a part of thousands
+        /// of runs that a line above moves is taken over from these alone, without a look at the runs'
+        /// records, which lie scattered in the heap.
+        double span = 0;
+        std::uint32_t blocks = 0;
     };
 
     /// The run that begins with a block, if it is still whole; it lasts until a hint is written or dropped.
@@ -313,7 +326,7 @@ public:
     {
         const NodeId first = run.ids.front();
         drop_run(first);
-        runs_.insert(first) = {std::make_shared<const Run>(std::move(run)), {}, boxes};
+        runs_.insert(first) = KeptRun(std::make_shared<const Run>(std::move(run)), boxes);
     }
 
     /// Forgets the run of estimates that begins with a block, where one is kept: its blocks were laid out

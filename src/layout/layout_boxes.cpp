@@ -151,8 +151,10 @@ bool LayoutBoxes::take_over_in_place(std::uint64_t layout, std::size_t count)
 
 void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken, bool as_earlier)
 {
-    // The runs before it in the room are gone, as this layout has passed their boxes.
-    std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
+    // The runs before it in the room are gone, as this layout has passed their boxes; where as many runs
+    // come before it as did, they lie where they are to be held.
+    if (taken.data() != runs_.data() + run_count_)
+        std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
     if (as_earlier) {
         widen_nodes_as_earlier(part.first, part.end);
     } else {

@@ -65,8 +65,9 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
     const std::span<const BoxRun> runs = boxes.stepped_runs(part.boxes);
     if (runs.empty())
         return std::nullopt;
-    // Each run of the part as the hints keep it. The records of a long thread's thousands of runs lie
-    // scattered in the heap: each is asked for before any is read, so that the waits for them overlap.
+    // Each run of the part as the hints keep it, read from what they keep beside its record, not from the
+    // record. Those of a long thread's thousands of runs are each asked for before any is read, so that the
+    // waits for them overlap.
     std::vector<HeightHints::KeptRun*> kept;
     kept.reserve(runs.size());
     std::size_t index = begin;
@@ -74,7 +75,7 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
         HeightHints::KeptRun* each = index < part.end ? hints.kept_run(ids[index]) : nullptr;
         if (!each)
             return std::nullopt;
-        __builtin_prefetch(each->run.get());
+        __builtin_prefetch(each);
         kept.push_back(each);
         index += run.end - run.first;
     }
@@ -85,10 +86,10 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
     for (std::size_t number = 0; number < runs.size(); ++number) {
         const BoxRun& run = runs[number];
         const HeightHints::KeptRun& each = *kept[number];
-        if (each.boxes != run.stamp || each.run->ids.size() != run.end - run.first)
+        if (each.boxes != run.stamp || each.blocks != run.end - run.first)
             return std::nullopt;
         tops.push_back(bottom);
-        bottom = run_bottom(*each.run, bottom);
+        bottom = run_bottom(each, bottom);
     }
     // Each run lies out of the band where all of them together do.
     if (index != part.end || pass.in_band(y, bottom))
@@ -97,8 +98,9 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
         boxes_written_over(pass, part, ids, begin, column);
     if (!written_over)
         return std::nullopt;
+    const std::uint64_t first_stamp = new_stamps(runs.size());
     const auto stamp_of = [&](std::size_t number) {
-        const std::uint64_t stamp = new_stamp();
+        const std::uint64_t stamp = first_stamp + number;
         kept[number]->boxes = stamp;
         return std::pair{tops[number], stamp};
     };

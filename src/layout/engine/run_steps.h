@@ -18,6 +18,12 @@ inline double run_bottom(const HeightHints::Run& run, double y)
     return y + run.span;
 }
 
+/// Where the blocks of a kept run stepped over from `y` end, as `run_bottom` of its run finds.
+inline double run_bottom(const HeightHints::KeptRun& kept, double y)
+{
+    return y + kept.span;
+}
+
 /// The boxes of the blocks of a run stepped over from a place, one after another down the page.
 class RunBoxes {
 public:

@@ -68,8 +68,13 @@ BoxRun spanning(std::size_t first, std::size_t end, std::uint64_t stamp, const P
 
 std::uint64_t new_stamp()
 {
+    return new_stamps(1);
+}
+
+std::uint64_t new_stamps(std::size_t count)
+{
     static std::atomic<std::uint64_t> latest{0};
-    return ++latest;
+    return latest.fetch_add(count) + 1;
 }
 
 std::uint64_t RowRuns::stamp(const RowRunSource& source)

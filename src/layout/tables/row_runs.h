@@ -20,6 +20,9 @@ namespace quorvel::flow {
 
 /// A number that no other stamp or version of this process has.
 std::uint64_t new_stamp();
+/// The first of `count` numbers in a row that no other stamp or version of this process has, taken at once,
+/// as a part of thousands of runs takes one for each.
+std::uint64_t new_stamps(std::size_t count);
 
 /// What the tops and heights of a table's rows follow from. Two runs placed from the same source have
 /// boxes of the same rows at the same heights.
