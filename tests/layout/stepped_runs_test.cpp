@@ -777,6 +777,39 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
     }
 }
 
+TEST_F(MovedParts, HoldEachOfTheirRunsUnderAStampOfItsOwn)
+{
+    // A part taken over moved holds each of its runs under a stamp of its own. Once a run of it far below is
+    // taken away, the run after it, of as many blocks, comes to lie at its number among the boxes and from
+    // its top, where the room of the layout before still holds the boxes of the run taken away: they are
+    // not the boxes of its blocks, and are not taken over for them.
+    make(false, 20'000);
+    hints.clear();
+    shown = {};
+    request.viewport = {0, 500, 100};
+    engine.layout(doc, request);
+    engine.layout(doc, request);
+    shown = engine.layout(doc, request);
+    const std::vector<NodeId> here = in_band(0);
+    ASSERT_FALSE(here.empty());
+    const std::size_t parts = engine.work().parts_moved;
+    doc.edit(here.front()).spans.front().text.insert(0, std::string(70, 'z'));
+    expect_as_laid_out_afresh("a line more");
+    ASSERT_GT(engine.work().parts_moved, parts);
+    const std::span<const BoxRun> runs = shown.boxes.runs();
+    const auto blocks = [](const BoxRun& run) { return run.end - run.first; };
+    const auto taken = std::ranges::find_if(runs.begin(), runs.end() - 1, [&](const BoxRun& run) {
+        return !run.spans && run.top > 5'000 && blocks(run) == blocks(*(&run + 1));
+    });
+    ASSERT_NE(taken, runs.end() - 1);
+    std::vector<NodeId> away;
+    for (std::size_t index = taken->first; index < taken->end; ++index)
+        away.push_back(shown.boxes.node(index));
+    for (const NodeId id : away)
+        doc.detach(id);
+    expect_as_laid_out_afresh("a run taken away");
+}
+
 TEST_F(MovedParts, AreTakenOverWhereALineMorePushedTheBlockAtTheBandsFootOutOfIt)
 {
     // A line more in the band moves the block at its foot below it, where it is stepped over in one box
