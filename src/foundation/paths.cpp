@@ -16,6 +16,8 @@ constexpr std::string_view kImageFormats[] = {"png", "jpg",  "jpeg", "gif",  "we
 constexpr std::string_view kImageFetchSchemes[] = {"https://",   "http://",   "gemini://",
                                                    "spartan://", "gopher://", "nex://"};
 
+constexpr std::size_t kLongestFetchScheme = 10;
+
 constexpr std::string_view kBlueskyImages = "https://cdn.bsky.app/img/";
 
 /// What precedes the colon of a drive, as in "C:", is too short to be a scheme.
@@ -83,6 +85,14 @@ bool is_web_url(std::string_view address)
 
 bool has_image_fetch_scheme(std::string_view address)
 {
+    // Every scheme ends with its "://", which a local path, as every picture of a paragraph of many may be,
+    // seldom holds so soon: only an address that holds it there is compared with each.
+    constexpr std::string_view kMark = "://";
+    static_assert(std::ranges::all_of(kImageFetchSchemes, [](std::string_view scheme) {
+        return scheme.ends_with(kMark) && scheme.size() <= kLongestFetchScheme;
+    }));
+    if (address.substr(0, kLongestFetchScheme).find(kMark) == std::string_view::npos)
+        return false;
     return starts_with_any_ci(address, kImageFetchSchemes);
 }
 

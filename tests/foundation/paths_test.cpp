@@ -25,6 +25,16 @@ TEST(Paths, WebAddressesNeedTheWholePrefix)
         EXPECT_FALSE(is_web_url(address)) << address;
 }
 
+TEST(Paths, FetchesPicturesOfTheSchemesThatServeThemInAnyCase)
+{
+    for (std::string_view address : {"https://h/a.png", "HTTP://h", "gemini://h/a.png", "Spartan://h/",
+                                     "gopher://h/I/a.gif", "nex://h/a"})
+        EXPECT_TRUE(has_image_fetch_scheme(address)) << address;
+    for (std::string_view address : {"", "https:/h/a.png", "missing/0.png", "ftp://h/a.png",
+                                     "a/https://h/a.png", "spartans://h/", "/https://h", "file:///a.png"})
+        EXPECT_FALSE(has_image_fetch_scheme(address)) << address;
+}
+
 TEST(Paths, RecognisesImageAddresses)
 {
     for (std::string_view address : {
