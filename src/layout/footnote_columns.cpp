@@ -62,6 +62,9 @@ void measure_notes(FootnoteColumns& strip, const FontSet& fonts)
     }
 }
 
+/// Sets the first `count` notes in columns from the first note of each, `starts`.
+void place_columns(FootnoteColumns& strip, std::size_t count, std::span<const std::size_t> starts);
+
 /// The room that each note takes: down to the next, or for the last to its own bottom.
 std::vector<double> heights_of(std::span<const OverlayNote> notes)
 {
@@ -86,8 +89,14 @@ FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc
     plan_columns(strip, engine, view_width);
     lay_out_notes(strip, engine, base_path);
     measure_notes(strip, engine.fonts());
+    // The strip of every count of notes, of which the overlay shows the most that fit.
+    std::vector<double> own;
+    for (const OverlayNote& note : strip.notes)
+        own.push_back(note.bottom - note.top);
+    const std::vector<std::vector<std::size_t>> starts =
+        balance_columns_of_every_count(heights_of(strip.notes), own, strip.column_count);
     for (std::size_t count = 0; count <= strip.notes.size(); ++count) {
-        arrange_columns(strip, count);
+        place_columns(strip, count, starts[count]);
         strip.strip_heights.push_back(strip.arranged_height);
     }
     return strip;
@@ -95,12 +104,20 @@ FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc
 
 void arrange_columns(FootnoteColumns& strip, std::size_t count)
 {
+    const std::size_t shown = std::min(count, strip.notes.size());
+    place_columns(strip, shown,
+                  balance_columns(heights_of(std::span(strip.notes).first(shown)), strip.column_count));
+}
+
+namespace {
+
+void place_columns(FootnoteColumns& strip, std::size_t count, std::span<const std::size_t> starts)
+{
     strip.shown = std::min(count, strip.notes.size());
     strip.columns.clear();
     strip.arranged_height = 0;
 
     const std::span<const OverlayNote> notes = std::span(strip.notes).first(strip.shown);
-    const std::vector<std::size_t> starts = balance_columns(heights_of(notes), strip.column_count);
     for (std::size_t column = 0; column < starts.size(); ++column) {
         const std::size_t first = starts[column];
         const std::size_t end = column + 1 < starts.size() ? starts[column + 1] : notes.size();
@@ -112,5 +129,7 @@ void arrange_columns(FootnoteColumns& strip, std::size_t count)
         strip.arranged_height = std::max(strip.arranged_height, height);
     }
 }
+
+}  // namespace
 
 }  // namespace quorvel

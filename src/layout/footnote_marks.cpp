@@ -110,24 +110,28 @@ StripFit fit_footnote_strip(std::span<const Band> lines, std::span<const double>
     return crowded_fit(lowest_bottoms, heights, room);
 }
 
-std::vector<std::size_t> balance_columns(std::span<const double> heights, std::size_t columns)
+std::vector<std::vector<std::size_t>> balance_columns_of_every_count(std::span<const double> between,
+                                                                     std::span<const double> last,
+                                                                     std::size_t columns)
 {
-    const std::size_t items = heights.size();
-    columns = std::min(columns, items);
-    if (columns == 0)
-        return {};
+    const std::size_t items = between.size();
     std::vector<double> sums(items + 1);
-    std::partial_sum(heights.begin(), heights.end(), sums.begin() + 1);
+    std::partial_sum(between.begin(), between.end(), sums.begin() + 1);
 
-    // best[c][i] is the best setting of the first i items in the columns up to c.
     struct Setting {
         double tallest = std::numeric_limits<double>::max();
         std::size_t last_start = 0;
     };
-    std::vector best(columns, std::vector<Setting>(items + 1));
+    // best[c][end] is the best setting of the first `end` items in the columns up to c, each item as tall as
+    // `between` tells, as it is in every count of more items.
+    const std::size_t most = std::min(columns, items);
+    std::vector<std::vector<std::size_t>> every(items + 1);
+    if (most == 0)
+        return every;
+    std::vector best(most, std::vector<Setting>(items + 1));
     for (std::size_t end = 1; end <= items; ++end)
         best[0][end].tallest = sums[end];
-    for (std::size_t column = 1; column < columns; ++column) {
+    for (std::size_t column = 1; column < most; ++column) {
         for (std::size_t end = column + 1; end <= items; ++end) {
             for (std::size_t start = column; start < end; ++start) {
                 const double tallest = std::max(best[column - 1][start].tallest, sums[end] - sums[start]);
@@ -137,10 +141,33 @@ std::vector<std::size_t> balance_columns(std::span<const double> heights, std::s
         }
     }
 
-    std::vector<std::size_t> starts(columns);
-    for (std::size_t column = columns - 1, end = items; column > 0; end = starts[column--])
-        starts[column] = best[column][end].last_start;
-    return starts;
+    // Of each count, only the column that holds its last item, as tall as `last` tells, is set anew.
+    std::vector<Setting> ending(most);
+    for (std::size_t count = 1; count <= items; ++count) {
+        const std::size_t used = std::min(columns, count);
+        const double total = sums[count - 1] + last[count - 1];
+        ending[0] = {total, 0};
+        for (std::size_t column = 1; column < used; ++column) {
+            ending[column] = {};
+            for (std::size_t start = column; start < count; ++start) {
+                const double tallest = std::max(best[column - 1][start].tallest, total - sums[start]);
+                if (tallest < ending[column].tallest)
+                    ending[column] = {tallest, start};
+            }
+        }
+        std::vector<std::size_t>& starts = every[count];
+        starts.resize(used);
+        if (used > 1)
+            starts[used - 1] = ending[used - 1].last_start;
+        for (std::size_t column = used - 1; column > 1; --column)
+            starts[column - 1] = best[column - 1][starts[column]].last_start;
+    }
+    return every;
+}
+
+std::vector<std::size_t> balance_columns(std::span<const double> heights, std::size_t columns)
+{
+    return balance_columns_of_every_count(heights, heights, columns).back();
 }
 
 }  // namespace quorvel

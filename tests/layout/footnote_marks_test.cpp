@@ -1,3 +1,10 @@
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <span>
+#include <vector>
+
 #include <gmock/gmock.h>
 
 #include "document/text_queries.h"
@@ -81,6 +88,63 @@ TEST(FootnoteStrip, ColumnsAreBalancedAndEarlierOnesEndEarly)
     EXPECT_THAT(balance_columns(Heights{1, 1, 1, 5, 2, 2}, 3), ElementsAre(0, 3, 4));
     EXPECT_THAT(balance_columns(Heights{1, 9}, 5), ElementsAre(0, 1));
     EXPECT_THAT(balance_columns(Heights{1}, 0), ElementsAre());
+}
+
+/// The shortest that the tallest of `columns` columns of the items in order can be, every column holding one
+/// or more, tried every way.
+double shortest_tallest(std::span<const double> heights, std::size_t columns)
+{
+    if (columns == 1)
+        return std::accumulate(heights.begin(), heights.end(), 0.0);
+    double best = std::numeric_limits<double>::max();
+    double first = 0;
+    for (std::size_t end = 1; end + columns - 1 <= heights.size(); ++end) {
+        first += heights[end - 1];
+        best = std::min(best, std::max(first, shortest_tallest(heights.subspan(end), columns - 1)));
+    }
+    return best;
+}
+
+// Seeded notes of a few heights, among them ties, and a last note of each count as tall as its own lines:
+// the columns of every count at once begin in order, one or more notes each, and their tallest is as short as
+// any way of setting that count tried alone.
+TEST(FootnoteStrip, ColumnsOfEveryCountAreAsShortAsTheCountAloneCanBe)
+{
+    std::mt19937 random(3);
+    for (int step = 0; step < 200; ++step) {
+        const std::size_t items = random() % 12;
+        std::vector<double> between;
+        std::vector<double> last;
+        for (std::size_t item = 0; item < items; ++item) {
+            between.push_back(static_cast<double>(2 + random() % 6));
+            last.push_back(static_cast<double>(1 + random() % 2 * (random() % 8)));
+        }
+        const std::size_t columns = random() % 5;
+        const std::vector<std::vector<std::size_t>> every =
+            balance_columns_of_every_count(between, last, columns);
+        ASSERT_EQ(every.size(), items + 1);
+        for (std::size_t count = 0; count <= items; ++count) {
+            SCOPED_TRACE(testing::Message() << "step " << step << ", count " << count);
+            std::vector<double> heights(between.begin(),
+                                        between.begin() + static_cast<std::ptrdiff_t>(count));
+            if (count > 0)
+                heights.back() = last[count - 1];
+            const std::vector<std::size_t>& starts = every[count];
+            ASSERT_EQ(starts.size(), std::min(columns, count));
+            if (starts.empty())
+                continue;
+            EXPECT_EQ(starts.front(), 0u);
+            double tallest = 0;
+            for (std::size_t column = 0; column < starts.size(); ++column) {
+                const std::size_t end = column + 1 < starts.size() ? starts[column + 1] : count;
+                ASSERT_LT(starts[column], end);
+                tallest = std::max(
+                    tallest, std::accumulate(heights.begin() + static_cast<std::ptrdiff_t>(starts[column]),
+                                             heights.begin() + static_cast<std::ptrdiff_t>(end), 0.0));
+            }
+            EXPECT_EQ(tallest, shortest_tallest(heights, starts.size()));
+        }
+    }
 }
 
 }  // namespace
