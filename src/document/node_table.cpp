@@ -73,6 +73,35 @@ void NodeTable::LeafStamps::stamp_write(std::size_t slot, std::size_t live, Stam
     }
 }
 
+std::optional<NodeTable::PackedStamps> NodeTable::packed_stamps(const LeafStamps& stamps, std::size_t live)
+{
+    // Measured from the middle of the nodes' stamps, whatever base the whole piece kept them from.
+    Stamp lowest = stamps.stamp;
+    Stamp highest = stamps.stamp;
+    for (std::size_t slot = 0; slot < live; ++slot) {
+        lowest = std::min(lowest, stamps.stamp_of(slot));
+        highest = std::max(highest, stamps.stamp_of(slot));
+    }
+    PackedStamps packed{.stamp = stamps.stamp, .base = lowest + (highest - lowest) / 2};
+    for (std::size_t slot = 0; slot < live; ++slot) {
+        const auto offset = static_cast<std::int64_t>(stamps.stamp_of(slot) - packed.base);
+        if (offset < std::numeric_limits<std::int16_t>::min() ||
+            offset > std::numeric_limits<std::int16_t>::max())
+            return std::nullopt;
+        packed.offsets[slot] = static_cast<std::int16_t>(offset);
+    }
+    return packed;
+}
+
+NodeTable::LeafStamps NodeTable::whole_stamps(const PackedStamps& stamps)
+{
+    LeafStamps whole;
+    whole.stamp = stamps.stamp;
+    whole.base = stamps.base;
+    std::ranges::copy(stamps.offsets, whole.offsets.begin());
+    return whole;
+}
+
 NodeTable::NodeTable(NodeTable&& other) noexcept
     : branches_(std::move(other.branches_)), size_(std::exchange(other.size_, 0)),
       latest_stamp_(std::exchange(other.latest_stamp_, 0)), packed_to_(std::exchange(other.packed_to_, 0)),
@@ -110,7 +139,7 @@ void NodeTable::open_packed(Piece& piece, std::size_t first)
 {
     Piece whole;
     Leaf& leaf = whole.write<Leaf>();
-    static_cast<LeafStamps&>(leaf) = piece.get<PackedLeaf>();
+    static_cast<LeafStamps&>(leaf) = whole_stamps(piece.get<PackedLeaf>());
     // Nodes that a copy shares are copied out, and the copy keeps its packed piece.
     PackedNodes nodes =
         piece.sole() ? std::move(piece.write<PackedLeaf>().nodes) : piece.get<PackedLeaf>().nodes;
@@ -171,10 +200,15 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf)
         if (!held.sole())
             continue;
         Piece& piece = held.write().leaves[number % kLeavesPerBranch];
-        if (!piece.sole() || !piece.holds<Leaf>() || !packs(piece.get<Leaf>().nodes, number * kNodesPerLeaf))
+        const std::size_t first = number * kNodesPerLeaf;
+        if (!piece.sole() || !piece.holds<Leaf>() || !packs(piece.get<Leaf>().nodes, first))
+            continue;
+        const std::optional<PackedStamps> stamps =
+            packed_stamps(piece.get<Leaf>(), std::min(size_ - first, kNodesPerLeaf));
+        if (!stamps)
             continue;
         Leaf& leaf = piece.write<Leaf>();
-        piece = Piece(PackedLeaf{static_cast<const LeafStamps&>(leaf), pack_nodes(leaf.nodes)});
+        piece = Piece(PackedLeaf{*stamps, pack_nodes(leaf.nodes)});
     }
     packed_to_ = std::max(packed_to_, end_leaf);
 }

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -66,7 +68,10 @@ public:
     /// of their nodes' lists, but not those lists' own room.
     std::size_t piece_bytes() const;
     /// Where the piece that holds the node at `index` lies, which the copies that share it share.
-    const void* piece_place(std::size_t index) const { return &stamps(piece(index)); }
+    const void* piece_place(std::size_t index) const
+    {
+        return with_stamps(piece(index), [](const auto& stamps) -> const void* { return &stamps; });
+    }
     Iterator begin() const;
     Iterator end() const;
 
@@ -84,7 +89,11 @@ public:
     void pack_recent();
 
     /// That of a node below `size()`.
-    Stamp stamp(std::size_t index) const { return stamps(piece(index)).stamp_of(index % kNodesPerLeaf); }
+    Stamp stamp(std::size_t index) const
+    {
+        return with_stamps(piece(index),
+                           [&](const auto& stamps) { return stamps.stamp_of(index % kNodesPerLeaf); });
+    }
 
     /// The stamp of the latest write to any node.
     Stamp stamp() const { return latest_stamp_; }
@@ -111,22 +120,34 @@ private:
     static constexpr std::size_t kNodesPerBranch = kNodesPerLeaf * kLeavesPerBranch;
     /// A piece's stamp is that of the latest write below it, and so names its contents as a node's does.
     /// The nodes' own stamps stay beside the nodes rather than in them, so that a reader catching up reads
-    /// no node; each is kept as what it lies from a base of the leaf's in 32 bits, which a long document,
-    /// with a leaf for every sixteen paragraphs, would otherwise pay for in megabytes.
-    struct LeafStamps {
+    /// no node; each is kept as what it lies from a base of the leaf's, in as few bits as the piece's form
+    /// allows, which a long document, with a leaf for every sixteen paragraphs, would otherwise pay for in
+    /// megabytes.
+    template <typename Offset>
+    struct StampsOf {
         /// Of the nodes made, which are the first `live` of the leaf: those past the table's end have none.
         Stamp stamp_of(std::size_t slot) const
         {
             return base + static_cast<Stamp>(static_cast<std::int64_t>(offsets[slot]));
         }
-        /// Gives the node in `slot` the stamp `written`, which becomes the leaf's; the first `live` nodes,
-        /// `slot` among them, have been made.
-        void stamp_write(std::size_t slot, std::size_t live, Stamp written);
 
         Stamp stamp = 0;
         Stamp base = 0;
-        std::array<std::int32_t, kNodesPerLeaf> offsets{};
+        std::array<Offset, kNodesPerLeaf> offsets{};
     };
+    /// A whole piece's, in 32 bits a node: writes land on it, from whichever thread.
+    struct LeafStamps : StampsOf<std::int32_t> {
+        /// Gives the node in `slot` the stamp `written`, which becomes the leaf's; the first `live` nodes,
+        /// `slot` among them, have been made.
+        void stamp_write(std::size_t slot, std::size_t live, Stamp written);
+    };
+    /// A packed piece's, in 16 bits a node: its nodes were written close together, as a reader writes them,
+    /// and a piece whose stamps lie further apart stays whole.
+    using PackedStamps = StampsOf<std::int16_t>;
+    /// The stamps of the first `live` nodes in the packed form, if they lie close enough together.
+    static std::optional<PackedStamps> packed_stamps(const LeafStamps& stamps, std::size_t live);
+    static LeafStamps whole_stamps(const PackedStamps& stamps);
+
     /// A piece whose nodes are whole, as writes find them, in the piece's own allocation.
     struct Leaf : LeafStamps {
         // Provided, so that a new leaf is made member by member rather than cleared whole first: each of its
@@ -136,7 +157,7 @@ private:
         std::array<Node, kNodesPerLeaf> nodes;
     };
     /// A piece at rest, in a small allocation of its own.
-    struct PackedLeaf : LeafStamps {
+    struct PackedLeaf : PackedStamps {
         PackedNodes nodes;
     };
     static_assert(kNodesPerLeaf == PackedNodes::kCount);
@@ -150,11 +171,17 @@ private:
     {
         return branches_[index / kNodesPerBranch]->leaves[index / kNodesPerLeaf % kLeavesPerBranch];
     }
-    static const LeafStamps& stamps(const Piece& piece)
+    /// Calls `read` with the stamps of the piece, of whichever form.
+    template <typename Read>
+    static std::invoke_result_t<Read, const LeafStamps&> with_stamps(const Piece& piece, Read read)
     {
         if (piece.holds<PackedLeaf>())
-            return piece.get<PackedLeaf>();
-        return piece.get<Leaf>();
+            return read(static_cast<const PackedStamps&>(piece.get<PackedLeaf>()));
+        return read(static_cast<const LeafStamps&>(piece.get<Leaf>()));
+    }
+    static Stamp piece_stamp(const Piece& piece)
+    {
+        return with_stamps(piece, [](const auto& stamps) { return stamps.stamp; });
     }
 
     [[gnu::always_inline]] static NodeView::Parts packed_parts(const PackedNodes& packed, std::size_t slot,
@@ -260,7 +287,7 @@ bool NodeTable::differences(const NodeTable& other, Changed changed) const
         return mine.shares_with(theirs) || mine->stamp == theirs->stamp;
     };
     const auto same_piece = [](const Piece& mine, const Piece& theirs) {
-        return mine.shares_with(theirs) || stamps(mine).stamp == stamps(theirs).stamp;
+        return mine.shares_with(theirs) || piece_stamp(mine) == piece_stamp(theirs);
     };
     const std::size_t common = std::min(size_, other.size_);
     for (std::size_t b = 0; b * kNodesPerBranch < size_; ++b) {
@@ -274,12 +301,16 @@ bool NodeTable::differences(const NodeTable& other, Changed changed) const
             const std::size_t leaf_end = std::min(node_end, (l + 1) * kNodesPerLeaf);
             if (leaf_end <= common && same_piece(piece, other.branches_[b]->leaves[l % kLeavesPerBranch]))
                 continue;
-            const LeafStamps& leaf = stamps(piece);
-            for (std::size_t index = l * kNodesPerLeaf; index < leaf_end; ++index) {
-                if ((index >= common || other.stamp(index) != leaf.stamp_of(index % kNodesPerLeaf)) &&
-                    !changed(index))
-                    return false;
-            }
+            const bool went_on = with_stamps(piece, [&](const auto& leaf) {
+                for (std::size_t index = l * kNodesPerLeaf; index < leaf_end; ++index) {
+                    if ((index >= common || other.stamp(index) != leaf.stamp_of(index % kNodesPerLeaf)) &&
+                        !changed(index))
+                        return false;
+                }
+                return true;
+            });
+            if (!went_on)
+                return false;
         }
     }
     for (std::size_t index = size_; index < other.size_; ++index)

@@ -104,7 +104,7 @@ std::string step(std::mt19937& random, Pair& now, std::vector<Pair>& kept)
         change(now.packed);
         change(now.plain);
     };
-    switch (pick(12)) {
+    switch (pick(13)) {
     case 0: {
         const NodeId parent = node();
         both([&](Document& doc) { doc.append_text(doc.create(NodeKind::Cell, parent), "new"); });
@@ -167,13 +167,24 @@ std::string step(std::mt19937& random, Pair& now, std::vector<Pair>& kept)
         });
         return "a node's lists cleared";
     }
-    case 9:
+    case 9: {
+        // Its stamp then lies far from those of the nodes beside it, further than a packed piece holds.
+        const NodeId id = node();
+        const NodeId other = node();
+        both([&](Document& doc) {
+            for (int write = 0; write < 40'000; ++write)
+                doc.edit(other);
+            doc.edit(id).expanded = true;
+        });
+        return "a node written long after its neighbours";
+    }
+    case 10:
         // As many as a reader of the walk can follow.
         if (kept.size() == 8)
             kept.erase(kept.begin());
         kept.push_back(now);
         return "a state kept";
-    case 10:
+    case 11:
         if (kept.empty())
             return "nothing";
         now = kept[pick(kept.size())];
