@@ -191,14 +191,27 @@ std::string step(std::mt19937& random, Pair& now, std::vector<Pair>& kept)
         return "a state taken back";
     default: {
         // Packing changes no node, and so no stamp: a reader that caught up before has nothing to do after.
+        // Nor does the write that opens a packed piece again change the stamps of the nodes beside it.
         // (A copy kept here would keep every piece whole.)
-        std::vector<Stamp> before;
-        for (std::size_t index = 0; index < now.packed.nodes.size(); ++index)
-            before.push_back(now.packed.nodes.stamp(index));
+        const auto stamps = [&] {
+            std::vector<Stamp> all;
+            for (std::size_t index = 0; index < now.packed.nodes.size(); ++index)
+                all.push_back(now.packed.nodes.stamp(index));
+            return all;
+        };
+        const std::vector<Stamp> before = stamps();
         now.packed.pack();
-        for (std::size_t index = 0; index < before.size(); ++index)
-            EXPECT_EQ(now.packed.nodes.stamp(index), before[index]) << "node " << index + 1;
-        return "packed";
+        const std::vector<Stamp> packed = stamps();
+        const NodeId written = node();
+        both([&](Document& doc) { doc.edit(written); });
+        const std::vector<Stamp> opened = stamps();
+        for (std::size_t index = 0; index < before.size(); ++index) {
+            EXPECT_EQ(packed[index], before[index]) << "node " << index + 1 << " packed";
+            if (index + 1 != written) {
+                EXPECT_EQ(opened[index], before[index]) << "node " << index + 1 << " beside one written";
+            }
+        }
+        return "packed, and a node written";
     }
     }
 }
