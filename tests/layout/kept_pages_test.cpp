@@ -140,6 +140,8 @@ TEST_F(KeptPages, CutWhatANewEngineCutsAfterEveryChange)
     run_seeds(60);
     // Most paragraphs are read back from the pages before rather than set again.
     EXPECT_GT(engine.work().paragraphs_read_from_pages, 4 * engine.work().paragraphs_set);
+    EXPECT_GT(4 * engine.work().pieces_taken_in_stretches, engine.work().pieces_taken_over)
+        << engine.work().pieces_taken_in_stretches << " " << engine.work().pieces_taken_over;
 }
 
 /// A view in pages whose window is dragged a few pixels at a time, narrower and wider, with its margins a
@@ -503,6 +505,9 @@ TEST_F(KeptTablesInPages, CutWhatANewEngineCutsAfterEveryChange)
     // And most of the pieces taken over stood where they stood, their block boxes kept where they lay in the
     // room of the column before.
     EXPECT_GT(2 * engine.work().pieces_boxes_in_place, engine.work().pieces_taken_over);
+    // Many of them with the piece before them, in stretches, their records copied from the column before.
+    EXPECT_GT(4 * engine.work().pieces_taken_in_stretches, engine.work().pieces_taken_over)
+        << engine.work().pieces_taken_in_stretches << " " << engine.work().pieces_taken_over;
 }
 
 /// The same tables in the ordinary view, shown by the two tiles of a split that may be of different widths

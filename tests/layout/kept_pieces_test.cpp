@@ -70,18 +70,22 @@ protected:
         last_cut.reset();
     }
 
-    /// A title and a line below it at the head of the flow, as a page read from elsewhere begins: the title's
-    /// gap below follows the kind of that line.
+    /// A title and a line below it at the head of the flow, as a page read from elsewhere begins, and a
+    /// heading and a line before two parts far down, among pieces that stand where they stood: a heading's
+    /// gap below follows the kind of the line after it.
     void put_a_title_first()
     {
-        const Document head = parse_markup("The keeper's log\n\nKept at the tower of the reef.\n");
-        const std::vector<NodeId> lines(head.get(head.root).children.begin(),
-                                        head.get(head.root).children.end());
-        for (std::size_t at = 0; at < lines.size(); ++at)
-            doc.insert_child(doc.root, at, copy_subtree(head, lines[at], doc, kNoNode));
-        Node& title = doc.edit(doc.get(doc.root).children.front());
-        title.kind = NumberedHeading;
-        title.level = 1;
+        for (const int part : {44, 20, 0}) {
+            const Document head = parse_markup("The keeper's log\n\nKept at the tower of the reef.\n");
+            const std::vector<NodeId> lines(head.get(head.root).children.begin(),
+                                            head.get(head.root).children.end());
+            const auto first = static_cast<std::size_t>(part);
+            for (std::size_t at = 0; at < lines.size(); ++at)
+                doc.insert_child(doc.root, first + at, copy_subtree(head, lines[at], doc, kNoNode));
+            Node& title = doc.edit(doc.get(doc.root).children[first]);
+            title.kind = NumberedHeading;
+            title.level = part == 0 ? 1 : 2;
+        }
     }
 
     /// An address written out in the text of each part's first paragraph: a link that the layout numbers
@@ -162,12 +166,21 @@ protected:
         undo_next = true;
     }
 
-    /// The line after the title made a line of the page's details, or made a paragraph again: the title,
-    /// which no edit reached, ends otherwise above it.
-    void turn_the_line_after_the_title()
+    /// The line after the title, or after a part's heading far down among pieces that stand where they
+    /// stood, made a line of details, or made a paragraph again: the heading, which no edit reached, ends
+    /// otherwise above it.
+    void turn_the_line_after_a_heading()
     {
+        const std::vector<NodeId> all = blocks();
+        std::vector<std::size_t> after_headings;
+        for (std::size_t at = 1; at < all.size(); ++at)
+            if (doc.get(all[at - 1]).kind == NumberedHeading &&
+                (doc.get(all[at]).kind == Paragraph || doc.get(all[at]).kind == Metadata))
+                after_headings.push_back(at);
+        if (after_headings.empty())
+            return;
         before_edit();
-        Node& line = doc.edit(doc.get(doc.root).children[1]);
+        Node& line = doc.edit(all[after_headings[pick(after_headings.size())]]);
         line.kind = line.kind == Paragraph ? Metadata : Paragraph;
         ++counted.turned;
     }
@@ -229,7 +242,7 @@ protected:
         case 16: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
         case 17: stop_half_way(); break;
         case 18: pick_width(); break;
-        case 19: turn_the_line_after_the_title(); break;
+        case 19: turn_the_line_after_a_heading(); break;
         default:
             type_into_text(pick(4) == 0 ? " " : "x");
             typed = true;
@@ -252,7 +265,7 @@ protected:
         std::size_t taken_over = 0;
         std::size_t laid_out = 0;
         std::size_t stopped = 0;
-        std::size_t turned = 0;  ///< The line after the title.
+        std::size_t turned = 0;  ///< The line after the title or a heading.
     };
 
     test::TempDir dir;

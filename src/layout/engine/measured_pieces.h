@@ -22,6 +22,8 @@ public:
 
     /// Notes that the flow's block `block` begins a piece at `top`, whether laid out, taken over or not.
     void begin_piece(NodeId block, double top);
+    /// Whether the pass measures the whole column, and so need not be told of each piece's top.
+    bool measures_all() const { return !limited_; }
     /// Whether the piece that the flow's block `ids[index]` begins at `top`, which was not taken over, is
     /// stepped over on an estimate rather than laid out.
     bool estimates(const Pass& pass, std::span<const NodeId> ids, std::size_t index, double top);

@@ -162,11 +162,13 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         bool estimated = false;
         if (index == first) {
             measured.begin_piece(ids[index], top);
-            if (const std::optional<double> height = kept.take_over(pass, ids, index, top, number())) {
-                held += pass.out->piece_lines.back().glyph_count;
+            if (const std::optional<TakenOver> taken =
+                    kept.take_over(pass, ids, index, top, number(), measured.measures_all())) {
+                held += taken->glyphs;
                 pass.glyphs_held = held;
-                top += *height;
+                top = taken->end;
                 pass.piece_top = top;
+                index += taken->blocks - 1;
                 first = index + 1;
                 start = PieceStart(*pass.out);
                 continue;
@@ -209,7 +211,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     }
     pass.piece_top.reset();
     pass.glyphs_held = 0;
-    kept.end_pass();
+    kept.end_pass(pass);
     measured.end_pass(pass);
     return top;
 }

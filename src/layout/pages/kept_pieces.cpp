@@ -120,6 +120,70 @@ void keep_moved(std::span<Record> kept, const std::vector<Record>& records, std:
         record.y -= top;
 }
 
+/// Adds the records of each list but the block boxes that a piece put out to the column, moved down to `top`.
+void add_lists_moved(LayoutResult& out, const KeptPiece& piece, double top)
+{
+    const PieceRecords& records = piece.records;
+    const PieceRecords::Counts& counts = records.counts();
+    const std::span<const LayoutBox> boxes = records.boxes();
+    for (std::uint32_t lists = piece.lists_added; lists != 0; lists &= lists - 1) {
+        const auto list = static_cast<std::size_t>(std::countr_zero(lists));
+        if (list < std::size(kBoxLists)) {
+            add_moved(out.*kBoxLists[list],
+                      boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),
+                      top);
+            continue;
+        }
+        const std::size_t role_list = list - std::size(kBoxLists);
+        const std::uint32_t role_from = role_list == 0 ? 0 : counts.role_box_ends[role_list - 1];
+        add_moved(out.*kRoleBoxLists[role_list],
+                  records.role_boxes().subspan(role_from, counts.role_box_ends[role_list] - role_from), top);
+    }
+    if (counts.line_starts > 0)
+        add_moved(out.line_starts, records.line_starts(), top);
+    if (counts.column_handles > 0)
+        add_moved(out.column_handles, records.column_handles(), top);
+}
+
+/// Calls `visit` with the column's member of each list of `kListsKept`, and its number among them.
+template <typename Visit>
+void for_each_kept_list(Visit visit)
+{
+    std::size_t number = 0;
+    for (const auto list : kBoxLists)
+        visit(list, number++);
+    for (const auto list : kRoleBoxLists)
+        visit(list, number++);
+    visit(&LayoutResult::line_starts, number++);
+    visit(&LayoutResult::column_handles, number);
+}
+
+/// How long each list of `kListsKept` of a column is.
+std::array<std::uint32_t, kListsKept> kept_list_sizes(const LayoutResult& out)
+{
+    std::array<std::uint32_t, kListsKept> sizes{};
+    for_each_kept_list([&](auto list, std::size_t number) {
+        sizes[number] = static_cast<std::uint32_t>((out.*list).size());
+    });
+    return sizes;
+}
+
+/// How many records a piece of these counts adds to each list of `kListsKept`.
+std::array<std::uint32_t, kListsKept> kept_list_counts(const PieceRecords::Counts& counts)
+{
+    std::array<std::uint32_t, kListsKept> added{};
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
+        added[list] = counts.box_ends[list + 1] - counts.box_ends[list];
+    std::uint32_t role_from = 0;
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
+        added[std::size(kBoxLists) + list] = counts.role_box_ends[list] - role_from;
+        role_from = counts.role_box_ends[list];
+    }
+    added[kListsKept - 2] = counts.line_starts;
+    added[kListsKept - 1] = counts.column_handles;
+    return added;
+}
+
 /// The first byte at or after `at` at which a record may begin.
 template <typename Record>
 std::size_t aligned(std::size_t at)
@@ -357,9 +421,12 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
     of_view.after = 0;
     of_view.read_to = 0;
     of_view.placed = false;
+    // A stretch of pieces is copied only from the column that the view's latest pass wrote.
+    if (!pass.earlier || pass.earlier->generation != of_view.generation)
+        of_view.boxes_layout = 0;
 }
 
-void KeptPieces::read_ahead(const Document& doc, OfView& of_view, std::size_t place)
+void KeptPieces::read_ahead(const Document& doc, OfView& of_view, std::size_t place, bool lists)
 {
     // The pieces of a long column lie apart in memory, each made as it was laid out: what taking them over
     // reads is read in sweeps over a stretch of those ahead, so that it comes in together rather than a
@@ -379,7 +446,8 @@ void KeptPieces::read_ahead(const Document& doc, OfView& of_view, std::size_t pl
     }
     // And the node of a table, whose measures are asked whether they still hold.
     for (const KeptPiece& piece : ahead) {
-        piece.records.read_lists_ahead(piece.lists_added);
+        if (lists)
+            piece.records.read_lists_ahead(piece.lists_added);
         if (!piece.records.tables().empty() && doc.has(piece.block))
             read_in(doc.get(piece.block).parent);
     }
@@ -443,8 +511,8 @@ bool KeptPieces::beside_as_before(const Document& doc, const OfView& of_view, Ke
     return true;
 }
 
-std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index,
-                                            double top, std::uint32_t first_glyph)
+std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index,
+                                               double top, std::uint32_t first_glyph, bool stretches)
 {
     OfView& of_view = views_.back();
     if (!of_view.keeping || of_view.pieces.empty() || pass.margins || holds_doubles(pass) ||
@@ -457,7 +525,7 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     if (!found || out.links.size() + of_view.pieces[*found].links.size() > kMostGlyphLinks ||
         !beside_as_before(pass.doc, of_view, of_view.pieces[*found], ids, index))
         return std::nullopt;
-    read_ahead(pass.doc, of_view, *found);
+    read_ahead(pass.doc, of_view, *found, true);
     // Those it passes over are spent: their blocks were taken out, or moved.
     if (*found != of_view.written)
         of_view.pieces[of_view.written] = std::move(of_view.pieces[*found]);
@@ -470,31 +538,19 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
     const std::span<const LayoutBox> boxes = records.boxes();
     // Where it stands as it stood, its block boxes lie in the room of the column before as they are to.
     const std::size_t first_box = out.boxes.size();
-    if (piece.placed_top == top && piece.first_box == first_box &&
-        out.boxes.take_over_in_place(piece.boxes_layout, counts.box_ends.front()))
+    const bool in_place = piece.placed_top == top && piece.first_box == first_box &&
+                          out.boxes.take_over_in_place(piece.boxes_layout, counts.box_ends.front());
+    if (in_place)
         ++pass.caches.work.pieces_boxes_in_place;
     else
         out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
+    const bool stretch = stretches && in_place && piece.boxes_layout == of_view.boxes_layout;
     piece.boxes_layout = out.boxes.layout();
     piece.first_box = static_cast<std::uint32_t>(first_box);
     piece.placed_top = top;
-    for (std::uint32_t lists = piece.lists_added; lists != 0; lists &= lists - 1) {
-        const auto list = static_cast<std::size_t>(std::countr_zero(lists));
-        if (list < std::size(kBoxLists)) {
-            add_moved(out.*kBoxLists[list],
-                      boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),
-                      top);
-            continue;
-        }
-        const std::size_t role_list = list - std::size(kBoxLists);
-        const std::uint32_t role_from = role_list == 0 ? 0 : counts.role_box_ends[role_list - 1];
-        add_moved(out.*kRoleBoxLists[role_list],
-                  records.role_boxes().subspan(role_from, counts.role_box_ends[role_list] - role_from), top);
-    }
-    if (counts.line_starts > 0)
-        add_moved(out.line_starts, records.line_starts(), top);
-    if (counts.column_handles > 0)
-        add_moved(out.column_handles, records.column_handles(), top);
+    piece.placed_line = static_cast<std::uint32_t>(out.piece_lines.size());
+    piece.list_starts = kept_list_sizes(out);
+    add_lists_moved(out, piece, top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
     out.piece_lines.push_back({.first_glyph = first_glyph,
                                .glyph_count = piece.glyph_count,
@@ -510,7 +566,94 @@ std::optional<double> KeptPieces::take_over(Pass& pass, std::span<const NodeId> 
             pass.caches.plans_in_pages.still_hold(pass, table);
     ++pass.caches.work.pieces_taken_over;
     pass.caches.work.tables_taken_over += records.tables().size();
-    return piece.height;
+    TakenOver taken{.end = top + piece.height, .blocks = 1, .glyphs = piece.glyph_count};
+    if (stretch)
+        take_over_stretch(pass, of_view, ids, index + 1, taken);
+    return taken;
+}
+
+void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const NodeId> ids,
+                                   std::size_t index, TakenOver& taken)
+{
+    LayoutResult& out = *pass.out;
+    const LayoutResult& earlier = *pass.earlier;
+    double top = taken.end;
+    std::uint32_t first_glyph = out.piece_lines.back().first_glyph + out.piece_lines.back().glyph_count;
+    // Each list of the column stands as it stood in the column before up to here, so that what the pieces
+    // that stood next there put out is what they put out there.
+    const std::array<std::uint32_t, kListsKept> began = kept_list_sizes(out);
+    const std::size_t first_box = out.boxes.size();
+    std::size_t place = of_view.after;
+    std::size_t line = out.piece_lines.size();
+    const auto stands_as_before = [&](const KeptPiece& piece) {
+        return piece.boxes_layout == of_view.boxes_layout && piece.placed_line == line &&
+               piece.placed_top == top && piece.links.empty() && line < earlier.piece_lines.size() &&
+               earlier.piece_lines[line].top == top && earlier.piece_lines[line].glyphs == piece.glyphs;
+    };
+    if (place >= of_view.pieces.size() || of_view.pieces[place].list_starts != began ||
+        of_view.pieces[place].first_box != first_box)
+        return;
+    const std::size_t first_taken = of_view.written;
+    for (; index < ids.size() && place < of_view.pieces.size(); ++index, ++place, ++line) {
+        KeptPiece& piece = of_view.pieces[place];
+        if (piece.block != ids[index] || std::ranges::binary_search(of_view.reached, ids[index]) ||
+            !stands_as_before(piece) || !beside_as_before(pass.doc, of_view, piece, ids, index))
+            break;
+        // Its records of each list but its tables are copied from the column before.
+        read_ahead(pass.doc, of_view, place, false);
+        PieceLines lines = earlier.piece_lines[line];
+        lines.first_glyph = first_glyph;
+        lines.loose_before = static_cast<std::uint32_t>(out.glyphs.size());
+        lines.link_base = static_cast<std::uint32_t>(out.links.size());
+        out.piece_lines.push_back(std::move(lines));
+        if (place != of_view.written)
+            of_view.pieces[of_view.written] = std::move(piece);
+        KeptPiece& taken_piece = of_view.pieces[of_view.written++];
+        taken_piece.boxes_layout = out.boxes.layout();
+        const std::span<const NodeId> tables = taken_piece.records.tables();
+        for (const NodeId table : tables)
+            pass.caches.plans_in_pages.still_hold(pass, table);
+        pass.caches.work.tables_taken_over += tables.size();
+        top += taken_piece.height;
+        first_glyph += taken_piece.glyph_count;
+        taken.end = top;
+        taken.glyphs += taken_piece.glyph_count;
+        ++taken.blocks;
+    }
+    of_view.after = place;
+    const auto stretch = std::span(of_view.pieces).subspan(first_taken, of_view.written - first_taken);
+    if (stretch.empty())
+        return;
+    // Their block boxes lie in the room of the column before as they are to, and the records of each other
+    // list follow one another there as they are to follow here.
+    const KeptPiece& last = stretch.back();
+    const PieceRecords::Counts& last_counts = last.records.counts();
+    const std::size_t box_end = last.first_box + last_counts.box_ends.front();
+    if (out.boxes.take_over_in_place(of_view.boxes_layout, box_end - first_box)) {
+        pass.caches.work.pieces_boxes_in_place += stretch.size();
+    } else {
+        for (const KeptPiece& piece : stretch)
+            out.boxes.append_moved(piece.records.boxes().first(piece.records.counts().box_ends.front()),
+                                   piece.placed_top);
+    }
+    const std::array<std::uint32_t, kListsKept> last_added = kept_list_counts(last_counts);
+    std::array<std::uint32_t, kListsKept> ends{};
+    bool held = true;
+    for_each_kept_list([&](auto list, std::size_t number) {
+        ends[number] = last.list_starts[number] + last_added[number];
+        held = held && began[number] <= ends[number] && ends[number] <= (earlier.*list).size();
+    });
+    if (!held) {
+        for (const KeptPiece& piece : stretch)
+            add_lists_moved(out, piece, piece.placed_top);
+    } else {
+        for_each_kept_list([&](auto list, std::size_t number) {
+            const auto& from = earlier.*list;
+            (out.*list).insert((out.*list).end(), from.begin() + began[number], from.begin() + ends[number]);
+        });
+    }
+    pass.caches.work.pieces_taken_over += stretch.size();
+    pass.caches.work.pieces_taken_in_stretches += stretch.size();
 }
 
 bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index,
@@ -589,9 +732,11 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     return true;
 }
 
-void KeptPieces::end_pass()
+void KeptPieces::end_pass(const Pass& pass)
 {
     OfView& of_view = views_.back();
+    of_view.generation = pass.out->generation;
+    of_view.boxes_layout = pass.out->boxes.layout();
     // Those that the pass neither took over nor kept are let go.
     of_view.pieces.erase(of_view.pieces.begin() + static_cast<std::ptrdiff_t>(of_view.written),
                          of_view.pieces.end());

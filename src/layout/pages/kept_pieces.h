@@ -31,6 +31,10 @@
 
 namespace quorvel::flow {
 
+/// The lists of a column that a kept piece adds records to beside its block boxes, its glyphs and its links:
+/// those of `kBoxLists`, then of `kRoleBoxLists`, the line starts and the column handles.
+inline constexpr std::size_t kListsKept = std::size(kBoxLists) + std::size(kRoleBoxLists) + 2;
+
 /// The records a piece put out but its glyphs, each y from the piece's top, and its summary for the pages, in
 /// one block of memory sized to them: a view keeps one for every piece of its column, most of them a few
 /// boxes.
@@ -136,6 +140,19 @@ struct KeptPiece {
     std::uint64_t boxes_layout = 0;
     std::uint32_t first_box = 0;
     double placed_top = 0;
+    /// Its number among the pieces of that column, and where its records began in each of that column's
+    /// lists of `kListsKept`: the pieces after it that stood next to it there and stand where they stood are
+    /// taken over with it, their records of each list copied from that column's as one stretch.
+    std::uint32_t placed_line = 0;
+    std::array<std::uint32_t, kListsKept> list_starts{};
+};
+
+/// What taking over pieces put out: the pieces of `blocks` blocks of the flow, one after another, holding
+/// `glyphs` glyphs, the last ending at `end`.
+struct TakenOver {
+    double end = 0;
+    std::size_t blocks = 0;
+    std::uint32_t glyphs = 0;
 };
 
 /// What every piece of a view's column was laid out under.
@@ -160,9 +177,10 @@ public:
 
     /// Takes the piece of the flow's block numbered `index` over at `top`, its first glyph numbered
     /// `first_glyph` among the column's, where laying it out there would put out what it put out before,
-    /// moved, and answers its height; else puts out nothing.
-    std::optional<double> take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index, double top,
-                                    std::uint32_t first_glyph);
+    /// moved; else puts out nothing. Where it stands where it stood and `stretches` allows, the pieces of the
+    /// blocks after it that stand where they stood beside it are taken over with it in one step.
+    std::optional<TakenOver> take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index, double top,
+                                       std::uint32_t first_glyph, bool stretches);
 
     /// Keeps the piece of the block `ids[index]` just set at `top`, which put out what follows `start` and
     /// whose lines for the pages are the last, with the glyphs it holds, where it may be taken over, and
@@ -171,8 +189,9 @@ public:
     bool keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
               double top, double height, std::span<const BaselineRun> runs);
 
-    /// Lets the pieces of the pass's view that it neither took over nor kept go.
-    void end_pass();
+    /// Lets the pieces of the pass's view that it neither took over nor kept go, and notes the column it
+    /// wrote.
+    void end_pass(const Pass& pass);
 
     std::size_t size() const { return views_.empty() ? 0 : views_.back().pieces.size(); }
 
@@ -202,13 +221,24 @@ private:
         /// nodes read again.
         std::vector<NodeId> reached;
         std::vector<NodeId> changed;
+        /// The generation of the column of the view's latest pass, and the layout of its block boxes: the
+        /// column before the pass at work, if it is that one, whose lists a stretch of pieces is copied from.
+        std::uint64_t generation = 0;
+        std::uint64_t boxes_layout = 0;
     };
 
     /// Whether the kinds of the blocks beside the piece of `ids[index]` are those it was laid out beside.
     static bool beside_as_before(const Document& doc, const OfView& of_view, KeptPiece& piece,
                                  std::span<const NodeId> ids, std::size_t index);
-    /// Reads ahead what taking over the view's pieces after the one at `place` reads.
-    static void read_ahead(const Document& doc, OfView& of_view, std::size_t place);
+    /// Takes over, after the piece at `written - 1`, which stood where it stands in the column before and
+    /// took its boxes over where they lay, the pieces of the blocks from `ids[index]` on that stood next to
+    /// it there and stand where they stood, with the records of each list copied from that column in one
+    /// stretch; adds them to `taken`.
+    static void take_over_stretch(Pass& pass, OfView& of_view, std::span<const NodeId> ids, std::size_t index,
+                                  TakenOver& taken);
+    /// Reads ahead what taking over the view's pieces after the one at `place` reads, with the records of
+    /// their lists where `lists` says.
+    static void read_ahead(const Document& doc, OfView& of_view, std::size_t place, bool lists);
     /// The place in `pieces` of the piece of a block that the pass at work has not come to, if any.
     static std::optional<std::size_t> find(OfView& of_view, NodeId block);
     /// Writes a piece the pass at work keeps where its next stands, over a spent one or the latest pass's
