@@ -163,7 +163,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         if (index == first) {
             measured.begin_piece(ids[index], top);
             if (const std::optional<TakenOver> taken =
-                    kept.take_over(pass, ids, index, top, number(), measured.measures_all())) {
+                    kept.take_over(pass, ids, index, top, number(), start, measured.measures_all())) {
                 held += taken->glyphs;
                 pass.glyphs_held = held;
                 top = taken->end;

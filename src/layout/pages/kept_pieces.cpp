@@ -120,12 +120,13 @@ void keep_moved(std::span<Record> kept, const std::vector<Record>& records, std:
         record.y -= top;
 }
 
-/// Adds the records of each list but the block boxes that a piece put out to the column, moved down to `top`.
-void add_lists_moved(LayoutResult& out, const KeptPiece& piece, double top)
+/// Adds the records of each list but the block boxes that a piece put out to the column, moved down to `top`:
+/// a piece taken over alone does so for each, inline.
+[[gnu::always_inline]] inline void add_lists_moved(LayoutResult& out, const KeptPiece& piece,
+                                                   std::span<const LayoutBox> boxes, double top)
 {
     const PieceRecords& records = piece.records;
     const PieceRecords::Counts& counts = records.counts();
-    const std::span<const LayoutBox> boxes = records.boxes();
     for (std::uint32_t lists = piece.lists_added; lists != 0; lists &= lists - 1) {
         const auto list = static_cast<std::size_t>(std::countr_zero(lists));
         if (list < std::size(kBoxLists)) {
@@ -158,14 +159,15 @@ void for_each_kept_list(Visit visit)
     visit(&LayoutResult::column_handles, number);
 }
 
-/// How long each list of `kListsKept` of a column is.
-std::array<std::uint32_t, kListsKept> kept_list_sizes(const LayoutResult& out)
+/// How long each list of `kListsKept` of a column was where a piece began.
+void write_list_starts(std::array<std::uint32_t, kListsKept>& starts, const PieceStart& start)
 {
-    std::array<std::uint32_t, kListsKept> sizes{};
-    for_each_kept_list([&](auto list, std::size_t number) {
-        sizes[number] = static_cast<std::uint32_t>((out.*list).size());
-    });
-    return sizes;
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
+        starts[list] = static_cast<std::uint32_t>(start.box_lists[list]);
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list)
+        starts[std::size(kBoxLists) + list] = static_cast<std::uint32_t>(start.role_box_lists[list]);
+    starts[kListsKept - 2] = static_cast<std::uint32_t>(start.line_starts);
+    starts[kListsKept - 1] = static_cast<std::uint32_t>(start.column_handles);
 }
 
 /// How many records a piece of these counts adds to each list of `kListsKept`.
@@ -512,7 +514,8 @@ bool KeptPieces::beside_as_before(const Document& doc, const OfView& of_view, Ke
 }
 
 std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index,
-                                               double top, std::uint32_t first_glyph, bool stretches)
+                                               double top, std::uint32_t first_glyph, const PieceStart& start,
+                                               bool stretches)
 {
     OfView& of_view = views_.back();
     if (!of_view.keeping || of_view.pieces.empty() || pass.margins || holds_doubles(pass) ||
@@ -549,8 +552,8 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     piece.first_box = static_cast<std::uint32_t>(first_box);
     piece.placed_top = top;
     piece.placed_line = static_cast<std::uint32_t>(out.piece_lines.size());
-    piece.list_starts = kept_list_sizes(out);
-    add_lists_moved(out, piece, top);
+    write_list_starts(piece.list_starts, start);
+    add_lists_moved(out, piece, boxes, top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
     out.piece_lines.push_back({.first_glyph = first_glyph,
                                .glyph_count = piece.glyph_count,
@@ -581,7 +584,8 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     std::uint32_t first_glyph = out.piece_lines.back().first_glyph + out.piece_lines.back().glyph_count;
     // Each list of the column stands as it stood in the column before up to here, so that what the pieces
     // that stood next there put out is what they put out there.
-    const std::array<std::uint32_t, kListsKept> began = kept_list_sizes(out);
+    std::array<std::uint32_t, kListsKept> began{};
+    write_list_starts(began, PieceStart(out));
     const std::size_t first_box = out.boxes.size();
     std::size_t place = of_view.after;
     std::size_t line = out.piece_lines.size();
@@ -645,7 +649,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     });
     if (!held) {
         for (const KeptPiece& piece : stretch)
-            add_lists_moved(out, piece, piece.placed_top);
+            add_lists_moved(out, piece, piece.records.boxes(), piece.placed_top);
     } else {
         for_each_kept_list([&](auto list, std::size_t number) {
             const auto& from = earlier.*list;

@@ -176,11 +176,12 @@ public:
     void begin_pass(const Pass& pass, Column column);
 
     /// Takes the piece of the flow's block numbered `index` over at `top`, its first glyph numbered
-    /// `first_glyph` among the column's, where laying it out there would put out what it put out before,
-    /// moved; else puts out nothing. Where it stands where it stood and `stretches` allows, the pieces of the
-    /// blocks after it that stand where they stood beside it are taken over with it in one step.
+    /// `first_glyph` among the column's, whose lists are as long as `start` says, where laying it out there
+    /// would put out what it put out before, moved; else puts out nothing. Where it stands where it stood and
+    /// `stretches` allows, the pieces of the blocks after it that stand where they stood beside it are taken
+    /// over with it in one step.
     std::optional<TakenOver> take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index, double top,
-                                       std::uint32_t first_glyph, bool stretches);
+                                       std::uint32_t first_glyph, const PieceStart& start, bool stretches);
 
     /// Keeps the piece of the block `ids[index]` just set at `top`, which put out what follows `start` and
     /// whose lines for the pages are the last, with the glyphs it holds, where it may be taken over, and
