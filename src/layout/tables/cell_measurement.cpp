@@ -329,9 +329,10 @@ std::optional<std::size_t> text_hash(const NodeView& cell)
     return hash;
 }
 
-bool reads_alike(const NodeView& cell, const NodeView& other)
+/// Whether a cell reads as the text of that level and those runs, which another cell's measure was taken of.
+bool reads_alike(const NodeView& cell, int level, const InlineSpans& runs)
 {
-    return cell.level == other.level && cell.spans == other.spans;
+    return cell.level == level && cell.runs_kept() == runs;
 }
 
 }  // namespace
@@ -363,7 +364,7 @@ CellMeasure AlikeCells::measure(Pass& pass, const NodeView& node, double width, 
     const Key key{width, *hash, wanted};
     if (const auto known = measured_.find(key); known != measured_.end()) {
         // Texts that only share a hash are measured each on its own.
-        if (reads_alike(node, known->second.cell)) {
+        if (reads_alike(node, known->second.level, known->second.runs)) {
             ++found_;
             return known->second.measure;
         }
@@ -374,7 +375,7 @@ CellMeasure AlikeCells::measure(Pass& pass, const NodeView& node, double width, 
     const CellMeasure measure = recall_or_try_out(pass, cell, width, CellHolds::OwnText, wanted);
     const MeasureBound* const bound = pass.scope.measure_bound;
     if (pass.unsettled == unsettled && measured_.size() < kMostAlikeTexts && !(bound && bound->stopped))
-        measured_.emplace(key, Measured{node, measure});
+        measured_.emplace(key, Measured{node.level, node.runs_kept(), measure});
     return measure;
 }
 

@@ -31,10 +31,11 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& key) const;
     };
-    /// A cell measured, with its view: the measures live while one table is planned, and nothing writes to
-    /// its document meanwhile.
+    /// A measure and what it was taken of: the cell's level and a copy of its runs, which shares their
+    /// chunks, so that a cell found by its hash is compared with the text measured rather than read again.
     struct Measured {
-        NodeView cell{};
+        int level = 0;
+        InlineSpans runs{};
         CellMeasure measure{};
     };
 
