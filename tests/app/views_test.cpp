@@ -1414,7 +1414,7 @@ TEST_F(Views, ALetterThatComesWhileThePagesSettleWaitsForAFewDozenBlocksOfTheSha
     // A key that comes while a share of the measuring after a width step is at work has its turn before
     // the rest of the share; the share then goes on from where it stopped, to the end.
     std::string text;
-    for (int block = 0; block < 4000; ++block)
+    for (int block = 0; block < 8000; ++block)
         text += "Paragraph " + std::to_string(block) + " of a few words that wrap in a page.\n\n";
     Pane& pane = open_in_pages(text);
     ASSERT_TRUE(pane.paged_live);

@@ -116,9 +116,11 @@ enum class Reach {
 /// How many spreads below the one in sight a view in pages whose width steps lays out: a page key turns to
 /// them before the rest is measured.
 constexpr double kSpreadsMeasuredBelow = 3;
-/// A block of a column of pages costs a share about as much as four below the band of a scrolling view: it
-/// is set in glyphs, which the pieces hold, and the pages are cut again after it.
-constexpr std::size_t kBlocksOfPagesAsBlocksOfAView = 4;
+/// A block of a column of pages costs a share more than one below the band of a scrolling view: it is set in
+/// glyphs, which the pieces hold, and the pages are cut again after it. A key need not wait for a share,
+/// which gives way to it, so the share is as large as keeps a frame of it within a few tens of milliseconds
+/// beside a split: each share also takes over every piece before it and cuts the pages again.
+constexpr std::size_t kBlocksOfPagesAsBlocksOfAView = 2;
 
 /// How much of its column a view in pages measures where not all of it: while its width steps, and until all
 /// that a step estimated is measured, the pages in sight, those above them and a few spreads below, and
