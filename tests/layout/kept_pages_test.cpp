@@ -209,7 +209,23 @@ protected:
     void check(int number) override
     {
         check_measured_down_to_the_place(number);
-        if (HasFatalFailure() || pick(2) == 0)
+        if (HasFatalFailure())
+            return;
+        if (last_column.settles_later && pick(2) == 0) {
+            // Laid out again with nothing changed, as for a key that moves nothing, the column leaves what it
+            // estimated where it stood, and every page with it.
+            const PageSpec now = spec();
+            const PageMap first = last_map;
+            PageMap again;
+            lay_out_kept(now, again);
+            ASSERT_EQ(first.pages.size(), again.pages.size()) << "step " << number;
+            for (std::size_t page = 0; page < first.pages.size(); ++page)
+                ASSERT_EQ(std::tie(first.pages[page].top, first.pages[page].bottom),
+                          std::tie(again.pages[page].top, again.pages[page].bottom))
+                    << "step " << number << ", page " << page;
+            unchanged_layouts += 1;
+        }
+        if (pick(2) == 0)
             return;
         // The width rests: a share a layout, with a letter at the caret now and then. A larger share asks now
         // and then whether input waits, and where it is told so it lays out no more blocks, leaving the
@@ -260,7 +276,7 @@ protected:
     void check_measured_down_to_the_place(int number)
     {
         const PageSpec now = spec();
-        PageMap map;
+        PageMap& map = last_map;
         lay_out_kept(now, map);
         if (HasFatalFailure())
             return;
@@ -311,6 +327,8 @@ protected:
     NodeId caret = kNoNode;
     std::size_t pieces_estimated = 0;
     std::size_t told_input_waits = 0;  ///< The shares that gave way to input.
+    PageMap last_map;                  ///< Of the latest layout that measured down to the place.
+    std::size_t unchanged_layouts = 0;
 };
 
 TEST_F(MeasuredWidthStepsInPages, CutWhatTheWholeColumnCutsDownToThePlaceAndAllOnceMeasured)
@@ -319,6 +337,7 @@ TEST_F(MeasuredWidthStepsInPages, CutWhatTheWholeColumnCutsDownToThePlaceAndAllO
     // Some step estimated most of the column, which is 240 pieces long, and many shares gave way to input.
     EXPECT_GT(pieces_estimated, 120u);
     EXPECT_GT(told_input_waits, 10u);
+    EXPECT_GT(unchanged_layouts, 10u);
 }
 
 /// Many small tables, some of numbers or with a header row, a cell that spans two columns, one with a picture

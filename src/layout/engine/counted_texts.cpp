@@ -57,6 +57,21 @@ void CountedTexts::keep(NodeId block, const TextCounts& counts)
         views_.back().counts.insert_or_assign(block, counts);
 }
 
+std::optional<double> CountedTexts::line_height(double width, double em) const
+{
+    if (views_.empty() || views_.back().line_width_and_em != std::pair(width, em))
+        return std::nullopt;
+    return views_.back().line_height;
+}
+
+void CountedTexts::keep_line_height(double width, double em, double height)
+{
+    if (views_.empty())
+        return;
+    views_.back().line_width_and_em = {width, em};
+    views_.back().line_height = height;
+}
+
 void CountedTexts::forget_view(std::uint32_t view)
 {
     if (const auto found = std::ranges::find(views_, view, &OfView::view); found != views_.end())

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/document.h"
@@ -33,6 +35,12 @@ public:
     /// Those of `block` in the view taken up, counted for a column of `letters_per_line`, if kept.
     const TextCounts* find(NodeId block, double letters_per_line) const;
     void keep(NodeId block, const TextCounts& counts);
+    /// How high a line of text stood where the view taken up learnt it in a column `width` wide, of text of
+    /// an em of `em`, if it kept that: the estimates of the rest stand on it until all is measured, so that a
+    /// layout that learns from a few pieces, as a letter's does, leaves them where they stood, and the pages
+    /// below with them.
+    std::optional<double> line_height(double width, double em) const;
+    void keep_line_height(double width, double em, double height);
     /// Lets the counts of `view` go, as once nothing of its column is estimated.
     void forget_view(std::uint32_t view);
 
@@ -41,6 +49,8 @@ private:
         std::uint32_t view = 0;
         SeenStamps seen;
         std::unordered_map<NodeId, TextCounts> counts;
+        std::pair<double, double> line_width_and_em{};
+        std::optional<double> line_height;
     };
 
     static constexpr std::size_t kViewsKept = 4;

@@ -30,6 +30,7 @@ MeasuredPieces::MeasuredPieces(const Pass& pass, Column column) : width_(column.
     const auto found = estimated_from.find(pass.request.view);
     counting_from_ = found != estimated_from.end() ? found->second : kNoNode;
     pass.caches.counted_texts.begin_pass(pass.doc, pass.request.view);
+    line_height_ = pass.caches.counted_texts.line_height(width_, pass.em());
     for (std::size_t each = 0; each < through_.size(); ++each)
         through_[each] = block_of_flow(pass.doc, measured->through[each]);
 }
@@ -79,7 +80,7 @@ bool MeasuredPieces::estimates(const Pass& pass, std::span<const NodeId> ids, st
 
 void MeasuredPieces::learn(const Pass& pass, NodeId block, Column column, double height)
 {
-    if (!limited_ || !pass.doc.has(block))
+    if (!limited_ || line_height_ || !pass.doc.has(block))
         return;
     height_learnt_ += height;
     lines_learnt_ += counted_text(pass, pass.doc.get(block), column.width).lines;
@@ -88,10 +89,8 @@ void MeasuredPieces::learn(const Pass& pass, NodeId block, Column column, double
 double MeasuredPieces::step_over(Pass& pass, NodeId block, Column column)
 {
     const NodeView node = pass.doc.get(block);
-    // Until a piece was laid out to learn from, a line stands as high as the body's text would set it.
-    const double per_line = lines_learnt_ > 0 ? height_learnt_ / lines_learnt_ : 1.5 * pass.em();
     const TextCounts& counts = counted_text(pass, node, column.width);
-    const double height = std::max(1.0, counts.lines * per_line);
+    const double height = std::max(1.0, counts.lines * line_height(pass));
     pass.out->boxes.push_back(LayoutBox{block, column.x, 0, column.width, height});
     if (!node.children.empty())
         pass.out->stepped_over.push_back({.node = block, .measurement = 0});
@@ -104,14 +103,24 @@ double MeasuredPieces::step_over(Pass& pass, NodeId block, Column column)
     return height;
 }
 
+double MeasuredPieces::line_height(const Pass& pass) const
+{
+    // Until a piece was laid out to learn from, a line stands as high as the body's text would set it.
+    if (line_height_)
+        return *line_height_;
+    return lines_learnt_ > 0 ? height_learnt_ / lines_learnt_ : 1.5 * pass.em();
+}
+
 void MeasuredPieces::end_pass(Pass& pass) const
 {
     auto& estimated_from = pass.caches.pieces_estimated_from;
     if (first_estimated_ == kNoNode) {
         estimated_from.erase(pass.request.view);
         pass.caches.counted_texts.forget_view(pass.request.view);
-    } else
+    } else {
         estimated_from[pass.request.view] = first_estimated_;
+        pass.caches.counted_texts.keep_line_height(width_, pass.em(), line_height(pass));
+    }
 }
 
 }  // namespace quorvel::flow

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <span>
 
 #include "layout/engine/pass.h"
@@ -53,6 +54,10 @@ private:
     /// Of the pieces of one block that the pass laid out while learning: their heights and their lines.
     double height_learnt_ = 0;
     double lines_learnt_ = 0;
+    /// How high a line stands in the estimates, where an earlier pass at this width learnt it.
+    std::optional<double> line_height_;
+
+    double line_height(const Pass& pass) const;
 };
 
 }  // namespace quorvel::flow
