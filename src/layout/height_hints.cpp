@@ -10,10 +10,31 @@
 
 namespace quorvel {
 
+namespace {
+
+/// The first `count` blocks of `ids`, which follow one another, as a list.
+CompactVector<NodeId> listed_from(const RunIds& ids, std::size_t count)
+{
+    CompactVector<NodeId> listed;
+    listed.reserve(count + 1);
+    for (std::size_t index = 0; index < count; ++index)
+        listed.push_back(ids[index]);
+    return listed;
+}
+
+/// Two kinds of block take turns in a run once each has come after the other twice. Three or four blocks
+/// that follow by two steps are as often a short run of blocks of any kinds: taken as in turns, they had a
+/// letter in ordinary prose keep nine runs anew where it keeps one.
+constexpr std::uint32_t kFewestInTurns = 5;
+
+}  // namespace
+
 RunIds::RunIds(std::span<const NodeId> ids)
 {
     for (const NodeId id : ids)
         push_back(id);
+    if (listed_.empty() && step_ != then_step_ && following_ < kFewestInTurns)
+        listed_ = listed_from(*this, following_);
 }
 
 void RunIds::push_back(NodeId id)
@@ -25,18 +46,25 @@ void RunIds::push_back(NodeId id)
             return;
         }
         if (following_ == 1 && id > first_) {
-            step_ = id - first_;
+            step_ = then_step_ = id - first_;
+            ++following_;
+            return;
+        }
+        // The third block tells the second step, which may differ from the first.
+        if (following_ == 2 && id > back()) {
+            then_step_ = id - back();
             ++following_;
             return;
         }
         // Counted in 64 bits, so that a step past the last id reads as no step at all.
-        if (std::uint64_t{first_} + std::uint64_t{step_} * following_ == id) {
+        const std::uint64_t pairs = following_ / 2;
+        if (std::uint64_t{first_} + (std::uint64_t{step_} + then_step_) * pairs +
+                (following_ % 2 == 0 ? 0 : step_) ==
+            id) {
             ++following_;
             return;
         }
-        listed_.reserve(following_ + 1);
-        for (std::size_t index = 0; index < following_; ++index)
-            listed_.push_back(first_ + step_ * static_cast<NodeId>(index));
+        listed_ = listed_from(*this, following_);
     }
     listed_.push_back(id);
 }
@@ -238,8 +266,8 @@ HeightHints::Hint HeightHints::read_held(NodeId id, NodeId first) const
                                           : shared.middle_neighbours,
             .measurement = run.measurement_at(place),
             .run = first,
-            .inner_y = shared.inner_y,
-            .placed_y = shared.placed_y,
+            .inner_y = member.inner_y,
+            .placed_y = member.placed_y,
             .rides_row = shared.rides_row};
 }
 
@@ -339,7 +367,8 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
     for (std::size_t place = 0; place < ids.size(); ++place) {
         kept_for_writing(ids[place]);
         const Hint hint = *known(ids[place]);
-        if (!run.add_member(place, {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h}))
+        if (!run.add_member(place, {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h,
+                                    hint.inner_y, hint.placed_y}))
             return;
         if (!doc.get(ids[place]).children.empty()) {
             run.holders.push_back(static_cast<std::uint32_t>(place));
@@ -348,16 +377,13 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
         if (place == 0) {
             shared.first_measurement = hint.measurement;
             shared.rides_row = hint.rides_row;
-            shared.inner_y = hint.inner_y;
-            shared.placed_y = hint.placed_y;
         } else if (place == 1) {
             shared.measurement_step = hint.measurement - shared.first_measurement;
             shared.middle_neighbours = hint.neighbours;
         }
         follow = follow && hint.measurement == shared.first_measurement + shared.measurement_step * place;
         const bool middle = place > 0 && place + 1 < ids.size();
-        shared.stands = shared.stands && same(hint.width, run.width) && same(hint.inner_y, shared.inner_y) &&
-                        same(hint.placed_y, shared.placed_y) && hint.rides_row == shared.rides_row &&
+        shared.stands = shared.stands && same(hint.width, run.width) && hint.rides_row == shared.rides_row &&
                         (!middle || hint.neighbours == shared.middle_neighbours);
     }
     if (follow) {

@@ -20,31 +20,61 @@
 
 namespace quorvel {
 
-/// The blocks of a run, in order. Those of a document as a reader made it follow one another by a like step,
+/// The blocks of a run, in order. Those of a document as a reader made it follow one another by like steps,
 /// each the node made after the block before, or as many after it as a small table or a figure holds, and
-/// are kept as the first, the step and their count; any others as a list.
+/// where two kinds take turns, as a paragraph and the note it refers to do, by two steps in turn; they are
+/// kept as the first, the steps and their count, any others as a list.
 class RunIds {
 public:
     RunIds() = default;
     explicit RunIds(std::span<const NodeId> ids);
 
+    /// Reads the blocks by their places, from a copy of how they follow: a loop that writes elsewhere while
+    /// it reads many of them, as a layout does at each block it steps over, then keeps that in registers.
+    struct Reader {
+        NodeId first = kNoNode;
+        NodeId step = 1;
+        NodeId then_step = 1;
+        const NodeId* listed = nullptr;
+
+        NodeId operator[](std::size_t index) const
+        {
+            if (listed)
+                return listed[index];
+            const auto at = static_cast<NodeId>(index);
+            // Most runs step alike.
+            if (step == then_step)
+                return first + step * at;
+            return first + (at / 2) * (step + then_step) + (at % 2 == 0 ? 0 : step);
+        }
+    };
+    Reader reader() const { return {first_, step_, then_step_, listed_.empty() ? nullptr : listed_.data()}; }
+
     std::size_t size() const { return listed_.empty() ? following_ : listed_.size(); }
-    NodeId operator[](std::size_t index) const
-    {
-        return listed_.empty() ? first_ + step_ * static_cast<NodeId>(index) : listed_[index];
-    }
+    NodeId operator[](std::size_t index) const { return reader()[index]; }
     NodeId front() const { return (*this)[0]; }
     NodeId back() const { return (*this)[size() - 1]; }
 
-    /// Whether they follow one another by a like step, and none is listed.
+    /// Whether they follow one another by like steps, and none is listed.
     bool follow() const { return listed_.empty(); }
     /// The place of a block among blocks that follow one another, if it is one of them.
     std::optional<std::size_t> place_of(NodeId id) const
     {
-        if (!listed_.empty() || id < first_ || (id - first_) % step_ != 0 ||
-            (id - first_) / step_ >= following_)
+        if (!listed_.empty() || id < first_)
             return std::nullopt;
-        return (id - first_) / step_;
+        if (step_ == then_step_) {
+            if ((id - first_) % step_ != 0 || (id - first_) / step_ >= following_)
+                return std::nullopt;
+            return (id - first_) / step_;
+        }
+        const NodeId pair = step_ + then_step_;
+        const NodeId into = (id - first_) % pair;
+        if (into != 0 && into != step_)
+            return std::nullopt;
+        const std::size_t place = std::size_t{(id - first_) / pair} * 2 + (into == 0 ? 0 : 1);
+        if (place >= following_)
+            return std::nullopt;
+        return place;
     }
 
     void push_back(NodeId id);
@@ -54,7 +84,10 @@ public:
 
 private:
     NodeId first_ = kNoNode;
-    NodeId step_ = 1;  ///< From each of them to the next, while none is listed.
+    /// From each of them at an even place to the next, and from each at an odd place to the next, while none
+    /// is listed; both the same where all steps are alike. Neither is ever 0.
+    NodeId step_ = 1;
+    NodeId then_step_ = 1;
     CompactVector<NodeId> listed_;
     std::uint32_t following_ = 0;  ///< How many follow from `first_`, while none is listed.
 };
@@ -105,13 +138,16 @@ public:
     /// keeps one for every few dozen blocks, so its lists are vectors of one word, and the blocks of a run,
     /// which are mostly of a kind and size, share the forms of their hints rather than each keeping one.
     struct Run {
-        /// What stepping over one of the blocks needs of its hint.
+        /// What stepping over one of the blocks needs of its hint, and where what lies inside it begins,
+        /// which blocks of two kinds that take turns keep each their own of.
         struct Member {
             double advance = 0;
             float box_x = 0;
             float box_y = 0;
             float box_w = 0;
             float box_h = 0;
+            float inner_y = 0;
+            float placed_y = 0;
 
             /// Alike to the bit, so that a block is stepped over as it was measured.
             bool operator==(const Member& other) const;
@@ -149,8 +185,6 @@ public:
         struct Shared {
             std::uint64_t first_measurement = 0;
             std::uint64_t measurement_step = 0;
-            float inner_y = 0;
-            float placed_y = 0;
             std::uint8_t middle_neighbours = 0;  ///< Of the members between the first and the last.
             bool rides_row = false;
             bool stands = false;

@@ -339,6 +339,46 @@ TEST_F(RememberedSectionMarks, StandWhereALayoutOfTheWholeDocumentPutsThem)
     }
 }
 
+// The same where paragraphs take turns with notes that hold a heading, as in a file of many notes: the runs
+// of the two kinds stand for their hints, and the heading inside each note stepped over is read from them.
+TEST_F(EngineFixture, MarksInsideBlocksOfTwoKindsInTurnStandWhereALayoutOfTheWholeDocumentPutsThem)
+{
+    using enum NodeKind;
+    HeightHints hints;
+    request.height_hints = &hints;
+    for (int number = 0; number < 600; ++number) {
+        const std::string name = std::to_string(number);
+        add(root, Paragraph, "Words " + name);
+        const NodeId note = add(root, Footnote);
+        doc.edit(note).set_label("n" + name);
+        doc.edit(add(note, Heading, "Heading " + name)).level = 2;
+    }
+    lay_out();
+    NodePositions laid_out;
+    const std::vector<SectionMark> whole = build_section_marks(doc, result, {&hints, nullptr, 18}, &laid_out);
+    ASSERT_EQ(whole.size(), 600u);
+    for (const double top : {0.0, result.height / 2}) {
+        request.viewport = {top, top + 400, 100};
+        lay_out();
+        lay_out();
+        ASSERT_TRUE(result.partial);
+        const std::size_t standing = std::ranges::count_if(doc.get(root).children, [&](NodeId id) {
+            const HeightHints::Run* run = hints.run(id);
+            return run && run->can_stand() && run->ids.follow() && run->ids.size() > 2 &&
+                   run->ids[1] - run->ids[0] != run->ids[2] - run->ids[1];
+        });
+        EXPECT_GT(standing, 2u) << "band from " << top;
+        NodePositions positions;
+        const std::vector<SectionMark> marks =
+            build_section_marks(doc, result, {&hints, nullptr, 18}, &positions);
+        ASSERT_EQ(marks.size(), whole.size());
+        for (std::size_t mark = 0; mark < marks.size(); ++mark)
+            EXPECT_NEAR(marks[mark].y, whole[mark].y, 1e-6) << "mark " << mark << ", band from " << top;
+        for (const auto& [node, y] : laid_out.placed())
+            EXPECT_NEAR(positions.at(node), y, 1e-6) << "node " << node << ", band from " << top;
+    }
+}
+
 // The same of headings that their parent places itself: the title of a thread, above its messages, and
 // headings in columns side by side, and in the blocks after the columns.
 TEST_F(EngineFixture, MarksOfHeadingsPlacedByTheirParentStandWhereALayoutOfTheWholeDocumentPutsThem)

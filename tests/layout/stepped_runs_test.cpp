@@ -43,7 +43,10 @@ protected:
         const std::array holding{Heading,   Paragraph, Table,     Paragraph, List,     Section, Quote,
                                  CodeBlock, Figure,    CodeBlock, Paragraph, Footnote, Metadata};
         const auto index = static_cast<std::size_t>(number);
+        // Or paragraphs each followed by the note it refers to, as a file of many notes reads: blocks of two
+        // kinds in turn, one of which holds another.
         const NodeKind kind = number == kFloatedPicture ? Image
+                              : in_turns                ? (index % 2 == 0 ? Paragraph : Footnote)
                               : with_holders            ? holding[index % holding.size()]
                                                         : kinds[index % kinds.size()];
         const NodeId block = doc.create(kind);
@@ -76,10 +79,11 @@ protected:
 
     void add_block(int number) { doc.add_child(root, make_block(number)); }
 
-    /// Makes the flow anew of blocks among which some hold others.
-    void make_with_holders()
+    /// Makes the flow anew of blocks among which some hold others, or of paragraphs and notes in turn.
+    void make_with_holders(bool notes_in_turn = false)
     {
         with_holders = true;
+        in_turns = notes_in_turn;
         while (!doc.get(root).children.empty())
             doc.detach(doc.get(root).children.back());
         for (int block = 0; block < 300; ++block)
@@ -87,6 +91,7 @@ protected:
     }
 
     bool with_holders = false;
+    bool in_turns = false;
 
     /// Lays out the top of the flow and then far below it, where the flow is stepped over in runs.
     LayoutResult far_below_the_top()
@@ -197,6 +202,21 @@ TEST_F(SteppedRuns, PlaceWhatAFullLayoutDoesAfterEveryChange)
 TEST_F(SteppedRuns, OfBlocksThatHoldOthersPlaceWhatAFullLayoutDoesAfterEveryChange)
 {
     make_with_holders();
+    run_seeds(50);
+}
+
+TEST_F(SteppedRuns, OfParagraphsAndTheirNotesInTurnPlaceWhatAFullLayoutDoesAfterEveryChange)
+{
+    make_with_holders(true);
+    // Their runs keep their blocks by two steps in turn, and stand for their hints.
+    far_below_the_top();
+    std::size_t standing_in_turns = 0;
+    for (const NodeId id : doc.get(root).children)
+        if (const HeightHints::Run* run = hints.run(id);
+            run && run->can_stand() && run->ids.follow() && run->ids.size() > 2 &&
+            run->ids[1] - run->ids[0] != run->ids[2] - run->ids[1])
+            ++standing_in_turns;
+    EXPECT_GT(standing_in_turns, 2u);
     run_seeds(50);
 }
 
@@ -1008,9 +1028,15 @@ TEST_F(HoldingBlocks, AreSteppedOverAsAfreshAfterLettersAndFoldsAnywhereAndTaken
 
 TEST(RunIds, ReadBackTheBlocksTheyWereGivenWhetherOrNotTheyFollowOneAnother)
 {
+    // Among them blocks of two kinds that take turns, a paragraph and a note of two nodes, by two steps.
     const std::vector<std::vector<NodeId>> cases = {{7},
                                                     {7, 8, 9},
                                                     {7, 8, 10, 11},
+                                                    {7, 8, 10, 11, 13, 14, 16},
+                                                    {7, 9, 10, 12, 13, 15},
+                                                    {7, 9, 10, 12, 14},
+                                                    {7, 8, 10, 11, 12},
+                                                    {7, 12, 13, 18, 19, 24, 25},
                                                     {9, 8},
                                                     {5, 5},
                                                     {1, 2, 3, 100},
@@ -1034,7 +1060,25 @@ TEST(RunIds, ReadBackTheBlocksTheyWereGivenWhetherOrNotTheyFollowOneAnother)
         std::vector<NodeId> other = given;
         ++other.back();
         EXPECT_FALSE(ids == std::span(other));
+        // Each block is found at its place, and no id between them or past them is taken for one.
+        if (!ids.follow())
+            continue;
+        for (NodeId id = given.front() > 3 ? given.front() - 3 : 1; id < given.back() + 40; ++id) {
+            const auto found = std::ranges::find(given, id);
+            const std::optional<std::size_t> place = ids.place_of(id);
+            if (found == given.end())
+                EXPECT_FALSE(place) << id;
+            else
+                EXPECT_EQ(place, static_cast<std::size_t>(found - given.begin())) << id;
+        }
     }
+    // Two steps in turn are taken only once each has come twice; one step at any length.
+    for (const std::vector<NodeId>& alike :
+         {std::vector<NodeId>{7, 8, 10, 11, 13}, {7, 9, 10, 12, 13, 15}, {4, 6, 8}, {4, 6}})
+        EXPECT_TRUE(RunIds(alike).follow());
+    for (const std::vector<NodeId>& unlike :
+         {std::vector<NodeId>{7, 8, 10, 12}, {7, 9, 10, 11}, {7, 9, 10, 12}, {7, 8, 10}, {5, 5}})
+        EXPECT_FALSE(RunIds(unlike).follow());
 }
 
 /// Whether two hints hold the same, to the bit.
@@ -1079,10 +1123,15 @@ TEST(HintForms, ReadBackEveryHintAsItWasWrittenThroughWritesResetsAndRunsThatSta
         if (random() % 25 == 0) {
             // A run of blocks measured one after another, mostly alike in all but their forms, as a run of
             // small tables is, so that the run stands for their hints; now and then one differs in a field
-            // that a run keeps once for all, or the run's blocks do not follow one another.
+            // that a run keeps once for all, or the run's blocks do not follow one another. Now and then the
+            // blocks are of two kinds that take turns, by a step of one id and one of two, each kind with its
+            // own inside, as paragraphs and the notes they refer to are.
+            const bool in_turns = random() % 3 == 0;
             const std::size_t count = std::min<std::size_t>(1 + random() % 128, kBlocks + 2 - id);
             const std::size_t odd = random() % 3 == 0 ? random() % count : count;
             const int field = static_cast<int>(random() % 7);
+            const float other_inner_y = place();
+            NodeId next_id = id;
             const HeightHints::Hint shared{.width = 600.0f,
                                            .neighbours = static_cast<std::uint8_t>(random() % 4),
                                            .inner_y = place(),
@@ -1090,10 +1139,16 @@ TEST(HintForms, ReadBackEveryHintAsItWasWrittenThroughWritesResetsAndRunsThatSta
                                            .rides_row = random() % 8 == 0};
             std::vector<NodeId> ids;
             for (std::size_t member = 0; member < count; ++member) {
+                const NodeId member_id = next_id;
+                next_id += in_turns && member % 2 == 1 ? 2 : 1;
+                if (member_id >= kBlocks + 2)
+                    break;
                 if (field == 6 && member == odd && member > 0)
                     continue;
-                ids.push_back(static_cast<NodeId>(id + member));
+                ids.push_back(member_id);
                 HeightHints::Hint hint = shared;
+                if (in_turns && member % 2 == 1)
+                    hint.inner_y = other_inner_y;
                 hint.advance = 10 + static_cast<double>(random() % 4) / 3;
                 hint.box_y = place();
                 hint.box_h = place();

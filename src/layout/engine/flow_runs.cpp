@@ -114,8 +114,16 @@ void note_holders(SteppedBlocks& noted, const HeightHints::Run& run)
 {
     // Written in place, with no check of the room for each: a long document's runs hold many.
     SteppedBlock* next = noted.extend(run.holders.size()).data();
-    for (std::size_t holder = 0; holder < run.holders.size(); ++holder)
-        *next++ = {.node = run.ids[run.holders[holder]], .measurement = run.holder_measurement(holder)};
+    const auto note = [&](const auto& id_at) {
+        for (std::size_t holder = 0; holder < run.holders.size(); ++holder)
+            *next++ = {.node = id_at(run.holders[holder]), .measurement = run.holder_measurement(holder)};
+    };
+    // Most runs step alike, which the loop then reads with nothing to choose at each holder.
+    const RunIds::Reader ids = run.ids.reader();
+    if (!ids.listed && ids.step == ids.then_step)
+        note([first = ids.first, step = ids.step](std::uint32_t place) { return first + step * place; });
+    else
+        note([&ids](std::uint32_t place) { return ids[place]; });
 }
 
 /// Whether the view's last layout, where the new one is not written in its room, recorded the boxes of a

@@ -28,7 +28,7 @@ inline double run_bottom(const HeightHints::KeptRun& kept, double y)
 class RunBoxes {
 public:
     RunBoxes(const HeightHints::Run& run, Column column, double top)
-        : run_(run), column_(column), top_(top), shared_(run.member(0)),
+        : run_(run), ids_(run.ids.reader()), column_(column), top_(top), shared_(run.member(0)),
           spacing_(shared_.advance - shared_.box_h)
     {
     }
@@ -40,12 +40,12 @@ public:
         LayoutBox box;
         if (run_.estimated.empty()) {
             const HeightHints::Run::Member& hint = run_.member(member);
-            box = stepped_box(run_.ids[member], hint, column_, offset_);
+            box = stepped_box(ids_[member], hint, column_, offset_);
             offset_ = stepped_bottom(hint, offset_);
         } else {
             shared_.advance = run_.estimate(member);
             shared_.box_h = static_cast<double>(shared_.advance - spacing_);
-            box = stepped_box(run_.ids[member], shared_, column_, offset_);
+            box = stepped_box(ids_[member], shared_, column_, offset_);
             offset_ = stepped_bottom(shared_, offset_);
         }
         return box;
@@ -64,6 +64,7 @@ public:
 
 private:
     const HeightHints::Run& run_;
+    RunIds::Reader ids_;
     Column column_;
     double top_;
     double offset_ = 0;  ///< Where the blocks given so far end, from the top.
