@@ -266,8 +266,8 @@ HeightHints::Hint HeightHints::read_held(NodeId id, NodeId first) const
                                           : shared.middle_neighbours,
             .measurement = run.measurement_at(place),
             .run = first,
-            .inner_y = member.inner_y,
-            .placed_y = member.placed_y,
+            .inner_y = shared.inner_y[place % 2],
+            .placed_y = shared.placed_y[place % 2],
             .rides_row = shared.rides_row};
 }
 
@@ -367,12 +367,15 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
     for (std::size_t place = 0; place < ids.size(); ++place) {
         kept_for_writing(ids[place]);
         const Hint hint = *known(ids[place]);
-        if (!run.add_member(place, {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h,
-                                    hint.inner_y, hint.placed_y}))
+        if (!run.add_member(place, {hint.advance, hint.box_x, hint.box_y, hint.box_w, hint.box_h}))
             return;
         if (!doc.get(ids[place]).children.empty()) {
             run.holders.push_back(static_cast<std::uint32_t>(place));
             run.holder_measurements.push_back(hint.measurement);
+        }
+        if (place < 2) {
+            shared.inner_y[place] = hint.inner_y;
+            shared.placed_y[place] = hint.placed_y;
         }
         if (place == 0) {
             shared.first_measurement = hint.measurement;
@@ -383,12 +386,15 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
         }
         follow = follow && hint.measurement == shared.first_measurement + shared.measurement_step * place;
         const bool middle = place > 0 && place + 1 < ids.size();
-        shared.stands = shared.stands && same(hint.width, run.width) && hint.rides_row == shared.rides_row &&
-                        (!middle || hint.neighbours == shared.middle_neighbours);
+        shared.stands =
+            shared.stands && same(hint.width, run.width) && same(hint.inner_y, shared.inner_y[place % 2]) &&
+            same(hint.placed_y, shared.placed_y[place % 2]) && hint.rides_row == shared.rides_row &&
+            (!middle || hint.neighbours == shared.middle_neighbours);
     }
     if (follow) {
         run.holder_measurements.clear();
-        run.shared.push_back(shared);
+        // Made whole rather than pushed, which GCC 12 reads as a write past the room it cannot see grown.
+        run.shared = CompactVector<Run::Shared>(std::span(&shared, 1));
     }
     run.add_up_span();
     // Kept for long, and built once, so their room is no larger than they are.

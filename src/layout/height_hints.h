@@ -138,16 +138,13 @@ public:
     /// keeps one for every few dozen blocks, so its lists are vectors of one word, and the blocks of a run,
     /// which are mostly of a kind and size, share the forms of their hints rather than each keeping one.
     struct Run {
-        /// What stepping over one of the blocks needs of its hint, and where what lies inside it begins,
-        /// which blocks of two kinds that take turns keep each their own of.
+        /// What stepping over one of the blocks needs of its hint.
         struct Member {
             double advance = 0;
             float box_x = 0;
             float box_y = 0;
             float box_w = 0;
             float box_h = 0;
-            float inner_y = 0;
-            float placed_y = 0;
 
             /// Alike to the bit, so that a block is stepped over as it was measured.
             bool operator==(const Member& other) const;
@@ -185,6 +182,12 @@ public:
         struct Shared {
             std::uint64_t first_measurement = 0;
             std::uint64_t measurement_step = 0;
+            /// Where what lies inside the members begins, of those at even places and of those at odd ones:
+            /// in a run of two kinds that take turns, as paragraphs and their notes, each kind's own. Kept
+            /// here rather than in each form, as the many runs of estimates of a long document have forms
+            /// and none of these.
+            std::array<float, 2> inner_y{};
+            std::array<float, 2> placed_y{};
             std::uint8_t middle_neighbours = 0;  ///< Of the members between the first and the last.
             bool rides_row = false;
             bool stands = false;
