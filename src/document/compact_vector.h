@@ -282,7 +282,10 @@ public:
             std::construct_at(elements() + size(), std::forward<Arguments>(arguments)...);
         }
         counted_last();
-        hold_in_word();
+        // Room reserved for more than the word holds is kept for the elements to come, rather than given
+        // back at the first and grown again at the third.
+        if (capacity() <= 2)
+            hold_in_word();
         return elements()[size() - 1];
     }
     void push_back(const T& value) { emplace_back(value); }

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -258,6 +259,26 @@ TEST(CompactVector, HoldsAnElementOfHalfAWordInItsOwnWord)
     shared = copied;
     EXPECT_EQ(shared, one);
     EXPECT_EQ(long_list.size(), 6u);
+}
+
+/// Room reserved for more elements than the word holds is where they go, one after another, as a reader
+/// reserves a row's cells before it makes them: it is neither given back at the first nor grown at the third.
+TEST(CompactVector, KeepsTheRoomReservedForMoreThanItsWordHolds)
+{
+    const auto fills_its_room = [](auto ids) {
+        ids.reserve(5);
+        const std::size_t reserved = ids.allocated_bytes();
+        EXPECT_NE(reserved, 0u);
+        const std::uint32_t* room = std::as_const(ids).data();
+        for (std::uint32_t id = 1; id <= 5; ++id) {
+            ids.push_back(id);
+            EXPECT_EQ(std::as_const(ids).data(), room) << id;
+            EXPECT_EQ(ids.allocated_bytes(), reserved) << id;
+        }
+        EXPECT_EQ(ids, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+    };
+    fills_its_room(CompactVector<std::uint32_t, 1>{});
+    fills_its_room(CompactVector<std::uint32_t, 1, 64>{});
 }
 
 /// A copy that shares a long list's room and is given one more element, as the top of a document that a
