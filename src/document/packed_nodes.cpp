@@ -14,6 +14,8 @@ std::uint16_t bit(std::size_t slot)
 }
 
 /// Moves each list that is not empty into `kept`, noting its place in `at`, and leaves the node's empty.
+/// Each is moved straight into its place, so that a run held in the list's word moves once and no empty
+/// list is made and ended for it.
 template <typename List, typename Member>
 void move_lists(std::array<Node, kCount>& nodes, Member member, bool (*held)(const List&),
                 CompactVector<List>& kept, std::array<std::uint8_t, kCount>& at)
@@ -29,7 +31,7 @@ void move_lists(std::array<Node, kCount>& nodes, Member member, bool (*held)(con
             continue;
         }
         at[slot] = static_cast<std::uint8_t>(kept.size());
-        kept.push_back(std::exchange(list, List{}));
+        kept.emplace_back(std::move(list));
     }
 }
 
