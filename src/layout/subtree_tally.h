@@ -218,6 +218,9 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
     // Here a mark says that the walk has not reached the node yet.
     marked_.assign(marked_.size(), true);
     std::vector<Open> open;
+    // The view of each open node, read as it is entered rather than again at each of its children: the
+    // document does not change while it is counted.
+    std::vector<NodeView> open_views;
     const auto enter = [&](const NodeView& node) {
         marked_[node.id - 1] = false;
         Open entered{node.id, 0, rule_.own(node), {}};
@@ -225,11 +228,12 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
         if (node.children.size() > kManyChildren)
             gather_runs(doc, node, entered);
         open.push_back(std::move(entered));
+        open_views.push_back(node);
     };
     enter(doc.get(doc.root));
     while (!open.empty()) {
         Open& top = open.back();
-        const NodeView node = doc.get(top.id);
+        const NodeView node = open_views.back();
         if (top.next_child < node.children.size()) {
             const std::size_t slot = top.next_child++;
             const std::optional<NodeView> child = node_of(doc, node.children[slot]);
@@ -258,8 +262,9 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
             sums_.insert(node.id - 1) = top.sum;
         Open done = std::move(top);
         open.pop_back();
+        open_views.pop_back();
         if (!open.empty())
-            add_child(open.back(), doc.get(open.back().id), open.back().next_child - 1, std::move(done.sum),
+            add_child(open.back(), open_views.back(), open.back().next_child - 1, std::move(done.sum),
                       keeps_sum ? 1 : done.reads);
     }
     for (std::size_t index = 0; index < marked_.size(); ++index) {
