@@ -88,9 +88,11 @@ private:
     /// is listed; both the same where all steps are alike. Neither is ever 0.
     NodeId step_ = 1;
     NodeId then_step_ = 1;
-    CompactVector<NodeId> listed_;
     std::uint32_t following_ = 0;  ///< How many follow from `first_`, while none is listed.
+    CompactVector<NodeId> listed_;
 };
+// Every run of a long document keeps one: the four words of how they follow fill the room before the list.
+static_assert(sizeof(RunIds) == 4 * sizeof(NodeId) + sizeof(CompactVector<NodeId>));
 
 /// The blocks of one view as they were last measured, so that a layout can step over those out of sight.
 ///
