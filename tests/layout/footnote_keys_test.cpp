@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -9,8 +11,10 @@
 namespace quorvel {
 namespace {
 
-// The notes of a block share the room of their widest key. An engine keeps that width between layouts, so
-// after every relabelling, new note, note moved away or into another block, its layout is a new engine's.
+// The notes of a block share the room of their widest key. An engine keeps the widths of the keys between
+// layouts and brings them up to date from the nodes that changed, so after every relabelling, new note, note
+// moved away or into another block, note made another kind or back, letter in a block beside them, and
+// return to an earlier state of the document, as undo makes, its layout is a new engine's.
 TEST_F(EngineFixture, SetsNotesByTheirWidestKeyAfterEveryChangeAsANewEngineDoes)
 {
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -31,9 +35,12 @@ TEST_F(EngineFixture, SetsNotesByTheirWidestKeyAfterEveryChangeAsANewEngineDoes)
         std::vector<NodeId> notes;
         for (int i = 0; i < 6; ++i)
             notes.push_back(add_note(holders[i % 2]));
-        for (int step = 0; step < 40; ++step) {
+        const NodeId beside = doc.create(NodeKind::Paragraph, root);
+        doc.append_text(beside, "Words");
+        std::vector<Document> states{doc};
+        for (int step = 0; step < 80; ++step) {
             const NodeId some = notes[pick(notes.size())];
-            switch (pick(4)) {
+            switch (pick(7)) {
             case 0: doc.edit(some).set_label(SharedString(label())); break;
             case 1: notes.push_back(add_note(holders[pick(2)])); break;
             case 2:
@@ -42,8 +49,28 @@ TEST_F(EngineFixture, SetsNotesByTheirWidestKeyAfterEveryChangeAsANewEngineDoes)
                     doc.add_child(holders[pick(2)], some);
                 }
                 break;
-            default: doc.detach(some); break;
+            case 3: doc.detach(some); break;
+            case 4: {
+                // The note of the longest label, which most often holds the widest key, stops being a note;
+                // or a block that stopped being one is one again.
+                const auto longest = std::ranges::max(notes, {}, [&](NodeId note) {
+                    return doc.get(note).kind == NodeKind::Footnote ? doc.get(note).label().size() : 0;
+                });
+                const NodeId changed = doc.get(some).kind == NodeKind::Footnote ? longest : some;
+                doc.edit(changed).kind =
+                    doc.get(changed).kind == NodeKind::Footnote ? NodeKind::Quote : NodeKind::Footnote;
+                break;
             }
+            case 5: doc.append_text(beside, " more"); break;
+            default: {
+                // The notes grew only by adding, so every one of them is in an earlier state too.
+                const Document earlier = states[pick(states.size())];
+                doc = earlier;
+                notes.resize(std::min(notes.size(), std::size_t{6}));
+                break;
+            }
+            }
+            states.push_back(doc);
             lay_out();
             LayoutEngine fresh{canvas.fonts(), &images};
             fresh.settings = engine.settings;

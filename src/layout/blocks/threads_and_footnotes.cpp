@@ -193,26 +193,34 @@ std::string footnote_marker(const NodeView& footnote)
     return all_digits(footnote.label()) ? footnote.label() + "." : footnote.label().str();
 }
 
-/// Whether the notes that `holder` holds, or it itself, changed since `seen`, or any node moved to it or
-/// away.
-bool holder_changed(const Document& doc, NodeId holder, const SeenStamps& seen)
+/// Brings the widths of the keys of the notes that `holder` holds up to the document, from the nodes that
+/// changed since they were last seen: a note is one of them while its parent is `holder`, and a letter
+/// elsewhere leaves them all as they were.
+void count_key_widths(const Document& doc, NodeId holder, KeptKeyWidth& kept, const Font& font)
 {
-    const NodeTable& now = doc.nodes;
-    const NodeTable& then = seen.table;
-    const auto belongs = [&](const NodeTable& table, std::size_t index) {
-        return index < table.size() && (table[index].id == holder || table[index].parent == holder);
+    const auto count = [&](NodeView node, int by) {
+        if (node.id == kNoNode || node.kind != NodeKind::Footnote || node.parent != holder)
+            return;
+        const auto width = static_cast<double>(font.measure(footnote_marker(node)));
+        if ((kept.widths[width] += static_cast<std::size_t>(by)) == 0)
+            kept.widths.erase(width);
     };
-    return !now.differences(then,
-                            [&](std::size_t index) { return !belongs(now, index) && !belongs(then, index); });
+    const NodeTable& now = doc.nodes;
+    const NodeTable& then = kept.seen.table;
+    now.differences(then, [&](std::size_t index) {
+        if (index < then.size())
+            count(then[index], -1);
+        if (index < now.size())
+            count(now[index], 1);
+        return true;
+    });
+    kept.seen.table = now;
 }
 
 /// The width of the widest key among a footnote and its siblings, measured again only where one of them
 /// changed since the last layout: a document may hold very many notes.
 double shared_key_width(Pass& pass, const NodeView& footnote, const Font& font)
 {
-    const auto key_width = [&](NodeView node) {
-        return static_cast<double>(font.measure(footnote_marker(node)));
-    };
     const auto [entry, is_new] = pass.memo.footnote_key_widths.try_emplace(footnote.parent);
     if (is_new) {
         // Few blocks hold notes; what is kept for them holds the nodes of their document as last seen.
@@ -222,18 +230,12 @@ double shared_key_width(Pass& pass, const NodeView& footnote, const Font& font)
             pass.caches.footnote_key_widths.clear();
         KeptKeyWidth& kept = pass.caches.footnote_key_widths[footnote.parent];
         const auto probe = static_cast<double>(font.measure("0123456789."));
-        if (kept.font != &font || kept.probe != probe || kept.seen.table.empty() ||
-            holder_changed(pass.doc, footnote.parent, kept.seen)) {
-            kept.widest = 0;
-            for (NodeId id : children_of_kind(pass.doc, pass.doc.get(footnote.parent), NodeKind::Footnote))
-                kept.widest = std::max(kept.widest, key_width(pass.doc.get(id)));
-            kept.font = &font;
-            kept.probe = probe;
-        }
-        kept.seen.table = pass.doc.nodes;
-        entry->second = kept.widest;
+        if (kept.font != &font || kept.probe != probe)
+            kept = {.font = &font, .probe = probe};
+        count_key_widths(pass.doc, footnote.parent, kept, font);
+        entry->second = kept.widths.empty() ? 0 : kept.widths.rbegin()->first;
     }
-    return std::max(entry->second, key_width(footnote));
+    return std::max(entry->second, static_cast<double>(font.measure(footnote_marker(footnote))));
 }
 
 double layout_footnote_body(Pass& pass, const NodeView& footnote, Column column, double y)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -53,7 +54,9 @@ struct SpareChars {
 struct KeptKeyWidth {
     const void* font = nullptr;
     double probe = 0;  ///< What the font measures a few digits at, which tells a font made again apart.
-    double widest = 0;
+    /// How many of the notes have a key of each width: the labels of a long list of notes come in a few
+    /// widths, and a note taken away leaves the widest known without measuring the others again.
+    std::map<double, std::size_t> widths;
     SeenStamps seen;
 };
 
