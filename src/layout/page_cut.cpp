@@ -108,12 +108,78 @@ void note_reach(PageCut& cut, std::span<const PieceLines> pieces, const PageSpec
         const PieceBands bands = piece_bands(piece, spec);
         cut.tallest = std::max(cut.tallest, bands.tallest);
         cut.tallest_mark = std::max(cut.tallest_mark, bands.tallest_mark);
-        cut.reach.push_back(
-            bands.empty() ? PageCut::Reach{1, 0}
-                          : PageCut::Reach{static_cast<float>(std::floor(bands.top - piece.top)) - 1,
-                                           static_cast<float>(std::ceil(bands.bottom - piece.top)) + 1});
+        if (bands.empty()) {
+            cut.reach.push_back({1, 0});
+            continue;
+        }
+        const PageCut::Reach reach{static_cast<float>(std::floor(bands.top - piece.top)) - 1,
+                                   static_cast<float>(std::ceil(bands.bottom - piece.top)) + 1};
+        cut.reach.push_back(reach);
+        cut.farthest = {std::min(cut.farthest.above, reach.above), std::max(cut.farthest.below, reach.below)};
     }
 }
+
+/// Whether the tops of `pieces` rise with their numbers.
+bool tops_rise(std::span<const PieceLines> pieces)
+{
+    return std::ranges::is_sorted(pieces, {}, &PieceLines::top);
+}
+
+/// The pieces of a column with the reach of their bands, as a cut notes it.
+struct ReachedPieces {
+    std::span<const PieceLines> pieces;
+    std::span<const PageCut::Reach> reach;
+    PageCut::Reach farthest;
+    bool tops_rise = false;
+
+    bool reaches(std::size_t piece, double from, double to) const
+    {
+        const PageCut::Reach r = reach[piece];
+        return r.above <= r.below && pieces[piece].top + r.above < to && pieces[piece].top + r.below >= from;
+    }
+
+    /// The pieces outside which none reaches into [from, to): where the tops rise, those found by search
+    /// whose tops lie near enough for the farthest reach; else all of them. A sum of doubles does not fall
+    /// as either term grows, so a piece passed over reaches no nearer than the farthest reach would.
+    std::pair<std::size_t, std::size_t> may_reach(double from, double to) const
+    {
+        if (!tops_rise)
+            return {0, pieces.size()};
+        const auto first = std::ranges::partition_point(
+            pieces, [&](const PieceLines& piece) { return piece.top + farthest.below < from; });
+        const auto end = std::ranges::partition_point(
+            pieces, [&](const PieceLines& piece) { return piece.top + farthest.above < to; });
+        const auto at = [&](auto it) { return static_cast<std::size_t>(it - pieces.begin()); };
+        return {at(first), std::max(at(first), at(end))};
+    }
+
+    /// The highest that the bands of the pieces from `first` on reach, walked down until the tops have
+    /// risen too far for any piece after to reach higher.
+    double highest_from(std::size_t first) const
+    {
+        double highest = std::numeric_limits<double>::infinity();
+        for (std::size_t piece = first; piece < pieces.size(); ++piece) {
+            if (tops_rise && pieces[piece].top + farthest.above > highest)
+                break;
+            if (const PageCut::Reach r = reach[piece]; r.above <= r.below)
+                highest = std::min(highest, pieces[piece].top + r.above);
+        }
+        return highest;
+    }
+
+    /// The lowest that the bands of the pieces before `end` reach, walked up from there as far.
+    double lowest_before(std::size_t end) const
+    {
+        double lowest = -std::numeric_limits<double>::infinity();
+        for (std::size_t piece = end; piece-- > 0;) {
+            if (tops_rise && pieces[piece].top + farthest.below < lowest)
+                break;
+            if (const PageCut::Reach r = reach[piece]; r.above <= r.below)
+                lowest = std::max(lowest, pieces[piece].top + r.below);
+        }
+        return lowest;
+    }
+};
 
 /// Where the content of a column ends, as the page breaks reckon it.
 double content_end_of(const PageSpec& spec, double height)
@@ -138,6 +204,7 @@ PageCut whole_cut(const LayoutResult& column, const PageSpec& spec)
     if (cut.patchable) {
         cut.reach.reserve(column.piece_lines.size());
         note_reach(cut, column.piece_lines, spec);
+        cut.tops_rise = tops_rise(column.piece_lines);
     }
     return cut;
 }
@@ -159,6 +226,7 @@ public:
         cut.patchable = true;
         cut.tallest = before_.cut.tallest;
         cut.tallest_mark = before_.cut.tallest_mark;
+        cut.farthest = before_.cut.farthest;
         cut.reach.reserve(pieces_.size());
         const std::span<const PageCut::Reach> reach = before_.cut.reach;
         cut.reach.insert(cut.reach.end(), reach.begin(),
@@ -166,7 +234,12 @@ public:
         note_reach(cut, pieces_.subspan(same_above_, pieces_.size() - same_above_ - same_below_), spec_);
         cut.reach.insert(cut.reach.end(), reach.end() - static_cast<std::ptrdiff_t>(same_below_),
                          reach.end());
-        reach_ = cut.reach;
+        // The pieces kept above those read anew rose before, and those below them all moved alike: the tops
+        // rise where they did and those read anew rise from the piece before them to the piece after.
+        const std::size_t anew_from = same_above_ > 0 ? same_above_ - 1 : 0;
+        const std::size_t anew_to = std::min(pieces_.size(), pieces_.size() - same_below_ + 1);
+        cut.tops_rise = before_.cut.tops_rise && tops_rise(pieces_.subspan(anew_from, anew_to - anew_from));
+        now_ = {pieces_, cut.reach, cut.farthest, cut.tops_rise};
         tallest_ = cut.tallest;
         tallest_mark_ = cut.tallest_mark;
 
@@ -291,32 +364,19 @@ private:
     /// in each, every band is one of the pieces moved.
     ChangedBands changed_bands() const
     {
-        constexpr double kEndless = std::numeric_limits<double>::infinity();
-        ChangedBands bands{kEndless, -kEndless, -kEndless};
-        const std::span<const PageCut::Reach> before = before_.cut.reach;
-        for (std::size_t piece = same_above_; piece < pieces_.size(); ++piece)
-            if (const PageCut::Reach reach = reach_[piece]; reach.above <= reach.below)
-                bands.unchanged_above = std::min(bands.unchanged_above, pieces_[piece].top + reach.above);
-        for (std::size_t piece = same_above_; piece < earlier_.size(); ++piece)
-            if (const PageCut::Reach reach = before[piece]; reach.above <= reach.below)
-                bands.unchanged_above = std::min(bands.unchanged_above, earlier_[piece].top + reach.above);
-        for (std::size_t piece = 0; piece + same_below_ < pieces_.size(); ++piece)
-            if (const PageCut::Reach reach = reach_[piece]; reach.above <= reach.below)
-                bands.changed_to_now = std::max(bands.changed_to_now, pieces_[piece].top + reach.below);
-        for (std::size_t piece = 0; piece + same_below_ < earlier_.size(); ++piece)
-            if (const PageCut::Reach reach = before[piece]; reach.above <= reach.below)
-                bands.changed_to = std::max(bands.changed_to, earlier_[piece].top + reach.below);
-        return bands;
+        const ReachedPieces before{earlier_, before_.cut.reach, before_.cut.farthest, before_.cut.tops_rise};
+        return {std::min(now_.highest_from(same_above_), before.highest_from(same_above_)),
+                before.lowest_before(earlier_.size() - same_below_),
+                now_.lowest_before(pieces_.size() - same_below_)};
     }
 
     /// The pieces whose bands may reach into [from, to), in their order.
     std::vector<const PieceLines*> pieces_in(double from, double to) const
     {
         std::vector<const PieceLines*> found;
-        for (std::size_t piece = 0; piece < pieces_.size(); ++piece)
-            if (const PageCut::Reach reach = reach_[piece]; reach.above <= reach.below &&
-                                                            pieces_[piece].top + reach.above < to &&
-                                                            pieces_[piece].top + reach.below >= from)
+        const auto [first, end] = now_.may_reach(from, to);
+        for (std::size_t piece = first; piece < end; ++piece)
+            if (now_.reaches(piece, from, to))
                 found.push_back(&pieces_[piece]);
         return found;
     }
@@ -352,7 +412,7 @@ private:
     std::span<const PieceLines> earlier_;
     double body_;
     double lead_;
-    std::span<const PageCut::Reach> reach_;
+    ReachedPieces now_;
     double tallest_ = 0;
     double tallest_mark_ = 0;
     std::size_t same_above_ = 0;

@@ -79,6 +79,10 @@ struct PageCut {
     /// By the column's pieces, where every glyph and record of the column stands in a piece; else empty,
     /// and the next cut cuts every page.
     std::vector<Reach> reach;
+    /// No piece's bands reach farther from its top than this, above or below; and whether the tops of the
+    /// pieces rise with their numbers, so that the pieces that may reach a band are found by search.
+    Reach farthest;
+    bool tops_rise = false;
     bool patchable = false;
     double tallest = 0;         ///< No atom of the column is taller.
     double tallest_mark = 0;    ///< No mark of it is taller.
