@@ -33,10 +33,11 @@ struct Everything {
 };
 
 /// Calls `visit(piece, own, first)` for each stretch of a long column's glyphs in their order: for each of
-/// its pieces, with `own` empty, and for the column's own glyphs between them, with `piece` null; `first` is
-/// the number of the stretch's first glyph among all of them.
+/// `pieces`, with `own` empty, and for the column's own glyphs between them, with `piece` null; `first` is
+/// the number of the stretch's first glyph among all of them. `pieces` are all of the column's pieces, or
+/// some that follow one another in a column that holds no glyph of its own.
 template <typename Visit>
-void for_each_stretch(const LayoutResult& column, Visit visit)
+void for_each_stretch(const LayoutResult& column, std::span<const PieceLines> pieces, Visit visit)
 {
     const std::span<const PositionedGlyph> own = column.glyphs;
     std::size_t read = 0;
@@ -46,7 +47,7 @@ void for_each_stretch(const LayoutResult& column, Visit visit)
             visit(nullptr, own.subspan(read, end - read), static_cast<std::uint32_t>(read) + held);
         read = end;
     };
-    for (const PieceLines& piece : column.piece_lines) {
+    for (const PieceLines& piece : pieces) {
         if (!piece.glyphs || piece.loose_before < read || piece.loose_before > own.size())
             continue;
         own_up_to(piece.loose_before);
@@ -54,6 +55,12 @@ void for_each_stretch(const LayoutResult& column, Visit visit)
         held += piece.glyph_count;
     }
     own_up_to(own.size());
+}
+
+template <typename Visit>
+void for_each_stretch(const LayoutResult& column, Visit visit)
+{
+    for_each_stretch(column, column.piece_lines, visit);
 }
 
 /// Adds the glyphs of a piece from `from` up to `to` to `glyphs`, each where it stands in the column.
@@ -82,9 +89,9 @@ public:
     /// One that places what the pages from `first` up to but not including `end` show, and nothing else,
     /// given how far the bands of each piece of the column reach where the cut of the pages tells it.
     PageStacker(const PageSpec& spec, const PageMap& map, std::size_t first, std::size_t end,
-                const LayoutResult* earlier, std::span<const PageCut::Reach> reach = {})
+                const LayoutResult* earlier, const PageCut* cut = nullptr)
         : spec_(spec), map_(map), earlier_(earlier), first_shown_(first), end_shown_(end),
-          half_ascents_(half_ascents_of_roles()), reach_(reach)
+          half_ascents_(half_ascents_of_roles()), cut_(cut)
     {
     }
 
@@ -137,37 +144,42 @@ public:
         };
         // A piece's glyphs are found by its lines, each of which stands on one page; those of a piece whose
         // lines all stand on pages that are not read are passed over.
-        for_each_stretch(column, [&](const PieceLines* piece, std::span<const PositionedGlyph> own,
-                                     std::uint32_t base) {
-            if (!piece) {
-                look_at(own, base);
-                return;
-            }
-            // The reach of its bands, where the cut of the pages gives it, passes over most such pieces
-            // without reading their lines: every glyph finds its page by a point within a band.
-            if (const auto at = static_cast<std::size_t>(piece - column.piece_lines.data());
-                reach_.size() == column.piece_lines.size() && reach_[at].above <= reach_[at].below &&
-                (above_those_read(piece->top + reach_[at].below) ||
-                 below_those_read(piece->top + reach_[at].above)))
-                return;
-            if (const auto [highest, lowest] = paging_reach(*piece);
-                above_those_read(lowest) || below_those_read(highest))
-                return;
-            for_each_line_page(*piece,
-                               [&](const BaselineRun& run, std::uint32_t end, const PagePlacing& placing) {
-                                   if (band.holds(piece->top + run.y + placing.dy)) {
-                                       first = std::min<std::size_t>(first, base + run.first);
-                                       end_glyph_seen(end + base);
-                                   }
-                               });
-        });
+        const std::span<const PageCut::Reach> reach =
+            cut_ ? std::span(cut_->reach) : std::span<const PageCut::Reach>{};
+        const std::span<const PieceLines> read = pieces_read(column);
+        for_each_stretch(
+            column, read,
+            [&](const PieceLines* piece, std::span<const PositionedGlyph> own, std::uint32_t base) {
+                if (!piece) {
+                    look_at(own, base);
+                    return;
+                }
+                // The reach of its bands, where the cut of the pages gives it, passes over most such pieces
+                // without reading their lines: every glyph finds its page by a point within a band.
+                if (const auto at = static_cast<std::size_t>(piece - column.piece_lines.data());
+                    reach.size() == column.piece_lines.size() && reach[at].above <= reach[at].below &&
+                    (above_those_read(piece->top + reach[at].below) ||
+                     below_those_read(piece->top + reach[at].above)))
+                    return;
+                if (const auto [highest, lowest] = paging_reach(*piece);
+                    above_those_read(lowest) || below_those_read(highest))
+                    return;
+                for_each_line_page(
+                    *piece, [&](const BaselineRun& run, std::uint32_t end, const PagePlacing& placing) {
+                        if (band.holds(piece->top + run.y + placing.dy)) {
+                            first = std::min<std::size_t>(first, base + run.first);
+                            end_glyph_seen(end + base);
+                        }
+                    });
+            });
         if (first >= end)
             first = end = 0;
         first_glyph = static_cast<std::uint32_t>(first);
         paged.glyphs.reserve(end - first);
         // Those between the first and the last, as a row of cells cut by a page holds some of the next.
         for_each_stretch(
-            column, [&](const PieceLines* piece, std::span<const PositionedGlyph> own, std::uint32_t base) {
+            column, read,
+            [&](const PieceLines* piece, std::span<const PositionedGlyph> own, std::uint32_t base) {
                 const std::size_t count = piece ? piece->glyph_count : own.size();
                 const std::size_t from = std::clamp<std::size_t>(first, base, base + count) - base;
                 const std::size_t to = std::clamp<std::size_t>(end, base, base + count) - base;
@@ -282,6 +294,23 @@ public:
 
 private:
     bool shows(std::size_t page) const { return first_shown_ <= page && page < end_shown_; }
+
+    /// The pieces of a column outside which none has a line on the pages read: where the cut tells how far
+    /// each piece reaches, their tops rise and the column holds no glyph of its own, those found by search
+    /// whose tops lie near enough to the pages for the farthest reach; else all of them. A sum of doubles
+    /// does not fall as either term grows, so a piece passed over would be passed over by its own reach.
+    std::span<const PieceLines> pieces_read(const LayoutResult& column) const
+    {
+        const std::span<const PieceLines> pieces = column.piece_lines;
+        if (!cut_ || !cut_->tops_rise || cut_->reach.size() != pieces.size() || !column.glyphs.empty())
+            return pieces;
+        const PageCut::Reach farthest = cut_->farthest;
+        const auto first = std::ranges::partition_point(
+            pieces, [&](const PieceLines& piece) { return above_those_read(piece.top + farthest.below); });
+        const auto end = std::ranges::partition_point(
+            pieces, [&](const PieceLines& piece) { return !below_those_read(piece.top + farthest.above); });
+        return {first, std::max(first, end)};
+    }
 
     /// The highest and the lowest of the points by which the glyphs of a piece's lines find their pages.
     std::pair<double, double> paging_reach(const PieceLines& piece) const
@@ -690,7 +719,7 @@ private:
     std::size_t first_shown_ = 0;
     std::size_t end_shown_ = 0;
     RoleHalfAscents half_ascents_;
-    std::span<const PageCut::Reach> reach_;
+    const PageCut* cut_ = nullptr;
 };
 
 }  // namespace
@@ -783,11 +812,11 @@ void first_glyphs_of_pages(std::span<const PieceLines* const> pieces, const Page
 
 LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
                           std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph,
-                          std::span<const PageCut::Reach> reach)
+                          const PageCut* cut)
 {
     end_page = std::min(end_page, map.pages.size());
     first_page = std::min(first_page, end_page);
-    return PageStacker(spec, map, first_page, end_page, nullptr, reach).window(column, first_glyph);
+    return PageStacker(spec, map, first_page, end_page, nullptr, cut).window(column, first_glyph);
 }
 
 }  // namespace quorvel

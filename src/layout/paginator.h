@@ -108,10 +108,11 @@ PageCut cut_pages(const LayoutResult& column, const PageSpec& spec, const CutBef
 /// `column`, where the whole pages place it, and nothing that stands a spread or more away from them: the
 /// glyphs from the first that stands there to the last, whose number among all the pages' glyphs
 /// `first_glyph` is set to, and the lines, pictures, formulas and pieces of boxes that reach into them.
-/// `reach`, the cut's reach of the column's pieces where it has one, lets most pieces far away go unread.
+/// `cut`, the cut of `map` where it tells how far the column's pieces reach, lets the pieces far away go
+/// unread.
 LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
                           std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph,
-                          std::span<const PageCut::Reach> reach = {});
+                          const PageCut* cut = nullptr);
 
 /// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
 /// The glyphs keep their numbers, and `map` is replaced.

@@ -122,7 +122,7 @@ protected:
             const std::size_t end_page = std::min((first + count) * now.columns, map.pages.size());
             std::uint32_t first_glyph = 0;
             const LayoutResult window =
-                place_window(column, map, now, first_page, end_page, first_glyph, cut.reach);
+                place_window(column, map, now, first_page, end_page, first_glyph, &cut);
             check_window(window, first_glyph, whole, static_cast<double>(first) * now.page_height,
                          static_cast<double>(first + count) * now.page_height);
         }

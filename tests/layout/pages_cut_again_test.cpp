@@ -165,7 +165,7 @@ TEST_F(PagesCutAgain, EveryWindowOfALongColumnShowsWhatItsSpreadsOfTheWholePages
                 std::uint32_t first_glyph = 0;
                 const LayoutResult window =
                     place_window(column, map, now, first * now.columns,
-                                 std::min(end * now.columns, map.pages.size()), first_glyph, cut.reach);
+                                 std::min(end * now.columns, map.pages.size()), first_glyph, &cut);
                 check_window(window, first_glyph, whole, static_cast<double>(first) * now.page_height,
                              static_cast<double>(end) * now.page_height);
                 if (HasFatalFailure())

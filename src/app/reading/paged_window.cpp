@@ -168,7 +168,7 @@ std::optional<LayoutBox> WholePages::nearest_shown_block(const Document& doc, No
 LayoutResult ColumnPages::place_window(const PagedView& /*view*/, PagedWindow& window) const
 {
     return quorvel::place_window(column_, map_, spec_, window.first_page, window.end_page, window.first_glyph,
-                                 cut_.reach);
+                                 &cut_);
 }
 
 LayoutResult ColumnPages::spreads_showing(double top, double bottom) const
@@ -181,7 +181,7 @@ LayoutResult ColumnPages::spreads_showing(double top, double bottom) const
     const std::size_t first_page = (first > 0 ? first - 1 : 0) / columns * columns;
     const std::size_t end_page = std::min((last + 2 + columns - 1) / columns * columns, pages);
     std::uint32_t first_glyph = 0;
-    return quorvel::place_window(column_, map_, spec_, first_page, end_page, first_glyph, cut_.reach);
+    return quorvel::place_window(column_, map_, spec_, first_page, end_page, first_glyph, &cut_);
 }
 
 std::optional<double> ColumnPages::caret_y(const Document& doc, const Caret& caret, double height) const
