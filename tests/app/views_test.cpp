@@ -1374,6 +1374,46 @@ TEST_F(Views, LayOutAgainToHandOnOnlyTheTilesThatHandOnLittle)
     }
 }
 
+TEST_F(Views, LayOutAgainOnceKeysPauseOnlyWhereALayoutMeasuredBlocksOutOfItsBand)
+{
+    // The cells of a wide row in sight are boxes of their own, more than a layout may place outside runs and
+    // hand on, but every layout of the band places them again, as a letter's does: a view that holds little
+    // else is not laid out again once keys pause. One whose layout also measured many blocks below its band
+    // is, after opening as after a new width.
+    test::HeldClock clock;
+    std::string wide = "|";
+    std::string rule = "|";
+    std::string cells = "|";
+    for (int col = 0; col < 6'000; ++col) {
+        wide += "c" + std::to_string(col) + "|";
+        rule += "-|";
+        cells += std::to_string(col % 97) + "|";
+    }
+    wide += "\n" + rule + "\n" + cells + "\n\n";
+    std::string headings;
+    for (int heading = 0; heading < 6'000; ++heading)
+        headings += "# Heading " + std::to_string(heading) + "\n\n";
+    const std::pair<const char*, std::string> kinds[] = {{"a wide row", wide},
+                                                         {"a wide row above many headings", wide + headings}};
+    const CliOptions window;
+    for (const auto& [name, text] : kinds) {
+        const bool measured_below = text.size() > wide.size();
+        start_with(text);
+        for (const int width : {window.width, window.width - 37}) {
+            SDL_SetWindowSize(app().window, width, window.height);
+            run_frames(2);
+            const std::string what = std::string(name) + " at width " + std::to_string(width);
+            ASSERT_GT(pane().layout.boxes.size(), 12'000u) << what;
+            EXPECT_EQ(hands_on_little(app()), measured_below) << what;
+            const std::uint64_t generation = pane().layout.generation;
+            clock.advance(kCalmBeforePageAheadMs * 3);
+            run_frames(3);
+            EXPECT_EQ(pane().layout.generation != generation, measured_below) << what;
+            EXPECT_FALSE(hands_on_little(app())) << what;
+        }
+    }
+}
+
 TEST_F(Views, PageBarWhilePagesSettleReadsTheEstimateOfTheWholePages)
 {
     // While the pages that a width step estimated settle, the page bar tells the page in sight as the whole

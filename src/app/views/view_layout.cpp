@@ -146,16 +146,47 @@ std::optional<PagesMeasured> measured_in_pages(const App& app, const Pane& pane,
 /// A layout that placed, or stepped over a run at a time, more blocks than this hands the next too little.
 constexpr std::size_t kMostBlocksNotHandedOn = 4096;
 
-/// Whether a layout placed so many boxes outside runs, or stepped over so many runs one at a time, that the
-/// next one, taking over only what earlier layouts stepped over alike, would do all of that again.
+/// How many of the boxes that a layout placed outside runs lie out of its band, counting no further than
+/// past `most`: those in the band, as the cells of a wide row in sight are, every layout of the band places
+/// again, whatever the one before handed on.
+std::size_t boxes_beside_runs_out_of_band(const LayoutResult& layout, std::size_t most)
+{
+    const LayoutBoxes& boxes = layout.boxes;
+    const bool whole = layout.band_top == 0 && layout.band_bottom == 0;
+    std::size_t out = 0;
+    std::size_t from = 0;
+    const auto count_up_to = [&](std::size_t end) {
+        if (from >= end)
+            return;
+        for (const LayoutBoxes::Kept& box : boxes.whole(from, end))
+            if (whole || box.y + box.h <= layout.band_top || box.y >= layout.band_bottom)
+                ++out;
+    };
+    for (const BoxRun& run : boxes.runs()) {
+        if (out > most)
+            return out;
+        count_up_to(run.first);
+        from = std::max<std::size_t>(from, run.end);
+    }
+    count_up_to(boxes.size());
+    return out;
+}
+
+/// Whether a layout placed so many boxes outside runs and out of its band, or stepped over so many runs one
+/// at a time, that the next one, taking over only what earlier layouts stepped over alike, would do all of
+/// that again.
 bool hands_on_little(const LayoutResult& layout, std::size_t runs_stepped)
 {
+    if (layout.rough)
+        return false;
+    if (runs_stepped > kMostBlocksNotHandedOn / 32)
+        return true;
     std::size_t in_runs = 0;
     for (const BoxRun& run : layout.boxes.runs())
         in_runs += run.end - std::min(run.first, run.end);
     const std::size_t beside_runs = layout.boxes.size() - std::min(in_runs, layout.boxes.size());
-    return !layout.rough &&
-           (beside_runs > kMostBlocksNotHandedOn || runs_stepped > kMostBlocksNotHandedOn / 32);
+    return beside_runs > kMostBlocksNotHandedOn &&
+           boxes_beside_runs_out_of_band(layout, kMostBlocksNotHandedOn) > kMostBlocksNotHandedOn;
 }
 
 /// How many lines of long cells a frame that settles a table's rows breaks to measure them: about a
