@@ -2015,6 +2015,32 @@ TEST_F(EditedTables, GiveUpAtOnceWhereAskedToAndThenDrawAsAFreshPlanWould)
     }
 }
 
+TEST_F(EditedTables, AskWhetherToGiveUpAsTheyReadCellsAlikeAsOftenAsAsTheyLayOutBlocks)
+{
+    // The cells of a long table are mostly found alike with one measured before and not laid out, but each
+    // counts toward the next ask as a block laid out does: a first layout asked to end while it reads them
+    // gives up within as many cells as blocks, and the layout after it is a fresh plan's.
+    constexpr int kRows = 30'000;
+    fill(kRows);
+    const int cells = 3 * (kRows + 1);
+    int asked = 0;
+    int stop_at = 0;
+    engine.set_stop_asked([&] { return ++asked == stop_at; });
+    for (const int ask : {1, 20, 60}) {
+        asked = 0;
+        stop_at = ask;
+        lay_out();
+        EXPECT_TRUE(result.stopped) << "at ask " << ask;
+        EXPECT_EQ(asked, ask);
+    }
+    asked = 0;
+    stop_at = 0;
+    lay_out();
+    ASSERT_FALSE(result.stopped);
+    EXPECT_GE(asked, cells / static_cast<int>(flow::StopCheck::kBlocksBetweenAsks));
+    expect_as_planned_afresh("after first layouts that gave up while they read the cells");
+}
+
 TEST_F(EditedTables, FollowARowsWorthOfTypingIntoACellOfALongTable)
 {
     fill(60);

@@ -185,6 +185,9 @@ public:
             if (placed.empty())
                 continue;
             read_row(placed);
+            // A cell found alike with one measured before is not laid out, which would ask whether to give
+            // up: each cell read counts as a block toward the next ask.
+            pass_.caches.stop.give_up_if_asked(static_cast<std::uint32_t>(placed.size()));
             placed.clear();
         }
         return finish();
