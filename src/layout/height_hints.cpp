@@ -483,6 +483,12 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
 
     const std::size_t known = size_;
     resize(doc.nodes.size());
+    // Hints that held no node have none to forget, and tell no node unchanged since an earlier stamp: they
+    // take the table's stamps without reading each node's, which in a long document is millions of them.
+    if (known == 0) {
+        seen_.table = doc.nodes;
+        return;
+    }
     doc.nodes.catch_up(seen_, [&](std::size_t index) {
         if (changed_.size() < kMostListed)
             changed_.push_back(static_cast<NodeId>(index + 1));
