@@ -11,6 +11,7 @@
 #include "app/commands/command_steps.h"
 #include "app/input/navigation_keys.h"
 #include "app/library/bookmark_commands.h"
+#include "app/shell/frame_loop.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
@@ -237,6 +238,39 @@ TEST_F(FirstScreen, OfADenseTextEndsWhenAskedWhileItIsRead)
             SDL_FlushEvent(SDL_EVENT_QUIT);
         }
     }
+}
+
+// A long table's first layout reads every cell of it, most of them found alike with one measured before and
+// so not laid out. It asks whether to end as often while it reads those as while it lays blocks out: a
+// request to end that comes at any moment of it waits for no more than a request that comes while the text is
+// read.
+TEST_F(FirstScreen, OfALongTableAsksWhetherToEndAsOftenWhileItsFirstLayoutReadsTheCells)
+{
+    std::string text = "|n|a|b|c|d|\n|-|-|-|-|-|\n";
+    for (int row = 0; row < 600'000; ++row)
+        text += "|" + std::to_string(row % 10) + "|ab|cd|" + std::to_string(row % 7) + "|x|\n";
+    start_before_first_frame(dirs.write("table.md", text));
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    Clock::duration longest{};
+    const auto note_ask = [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, now - last);
+        last = now;
+    };
+    app().layout.set_stop_asked([&] {
+        note_ask();
+        return ending_asked();
+    });
+    layout_panes(app());
+    note_ask();
+    ASSERT_FALSE(pane().layout.glyphs.empty());
+    EXPECT_LT(longest, test::time_budget(std::chrono::milliseconds(300)));
+    // Asked to end now, the next layout gives up at its first ask.
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_TRUE(run_frames_until([&] { return !app().running; }));
+    stop();
+    SDL_FlushEvent(SDL_EVENT_QUIT);
 }
 
 // A key that comes before the first frame, as when a person presses it while the document is read, finds
