@@ -82,9 +82,10 @@
 //   app_large_bench --shaped-table NUMBER|reference|ordinary|wide:COLUMNSxROWS FILE
 //                                       (writes the table of the letters' shapes that NUMBER counts to,
 //                                       their reference table or their ordinary 1 MB file)
-//   app_large_bench --shaped-table ordinary:BYTES|small-tables:COUNT|long:ROWS FILE
+//   app_large_bench --shaped-table ordinary:BYTES|small-tables:COUNT|long:ROWS|thread:MESSAGES FILE
 //                                       (writes the ordinary markup, the small tables of the rows in
-//                                       pages or the long table of the openings, to open one alone)
+//                                       pages, the long table of the openings or the quoted thread of
+//                                       the Context window, to open one alone)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -2517,6 +2518,10 @@ int main(int argc, char** argv)
         }
         if (std::string_view(argv[2]) == "reference") {
             quorvel::test::write_test_file(argv[3], reference_table(100'000));
+            return 0;
+        }
+        if (std::size_t messages = 0; std::sscanf(argv[2], "thread:%zu", &messages) == 1 && messages > 0) {
+            quorvel::test::write_test_file(argv[3], thread_markup(messages));
             return 0;
         }
         if (std::size_t rows = 0; std::sscanf(argv[2], "long:%zu", &rows) == 1 && rows > 0) {
