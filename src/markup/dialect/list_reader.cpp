@@ -79,6 +79,8 @@ bool read_list(BlockReader& reader)
         if (list.numbered)
             item.level = marker->numbered() ? marker->number : count;
         read_item(reader, item, *marker);
+        // Between items the reader holds no node for writing, and a long list is packed as a table is.
+        reader.doc.pack_recent();
     }
     return true;
 }

@@ -73,6 +73,9 @@ bool read_pipe_table(BlockReader& reader)
         const bool is_head = !has_row && is_separator(reader.line().content, index + 1);
         add_row(reader, table, line, is_head ? kHeaderCell : 0, cells);
         has_row = true;
+        // Between rows the reader holds no node for writing: a long table is packed as it is read, while
+        // its rows are at hand, rather than held whole until its end.
+        reader.doc.pack_recent();
     }
     return true;
 }
