@@ -107,7 +107,13 @@ public:
         assign(values.begin(), values.end());
         return *this;
     }
-    ~ChunkedVector() { release(); }
+    // Most lists ended are empty, as those that packing has moved out of a node are: those end here, without
+    // a call.
+    ~ChunkedVector()
+    {
+        if (held_ != Held::None)
+            release();
+    }
 
     template <std::input_iterator Iterator, std::sentinel_for<Iterator> Sentinel>
     void assign(Iterator first, Sentinel last)

@@ -197,11 +197,13 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf)
     for (std::size_t number = first_leaf; number < end_leaf; ++number) {
         // A piece shared with a copy stays as it is, which the copy holds too, rather than be held twice.
         CopyOnWrite<Branch>& held = branches_[number / kLeavesPerBranch];
-        if (!held.sole())
+        // A piece packed already, as most of those looked at again are, is told by its address alone,
+        // without a trip to its room.
+        if (!held->leaves[number % kLeavesPerBranch].holds<Leaf>() || !held.sole())
             continue;
         Piece& piece = held.write().leaves[number % kLeavesPerBranch];
         const std::size_t first = number * kNodesPerLeaf;
-        if (!piece.sole() || !piece.holds<Leaf>() || !packs(piece.get<Leaf>().nodes, first))
+        if (!piece.sole() || !packs(piece.get<Leaf>().nodes, first))
             continue;
         const std::optional<PackedStamps> stamps =
             packed_stamps(piece.get<Leaf>(), std::min(size_ - first, kNodesPerLeaf));

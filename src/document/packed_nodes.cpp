@@ -13,26 +13,24 @@ std::uint16_t bit(std::size_t slot)
     return static_cast<std::uint16_t>(1u << slot);
 }
 
-/// Moves each list that is not empty into `kept`, noting its place in `at`, and leaves the node's empty.
-/// Each is moved straight into its place, so that a run held in the list's word moves once and no empty
-/// list is made and ended for it.
-template <typename List, typename Member>
-void move_lists(std::array<Node, kCount>& nodes, Member member, bool (*held)(const List&),
-                CompactVector<List>& kept, std::array<std::uint8_t, kCount>& at)
+/// The place of a node's list among those the piece keeps, the next of `count`, or none where it holds
+/// nothing.
+std::uint8_t place_of(bool held, std::uint8_t& count)
 {
-    std::size_t count = 0;
-    for (const Node& node : nodes)
-        count += held(node.*member) ? 1 : 0;
+    return held ? count++ : PackedNodes::kNone;
+}
+
+/// Moves each list that has a place in `at` into `kept`, which takes `count` of them, and leaves the node's
+/// empty. Each is moved straight into its place, so that a run held in the list's word moves once and no
+/// empty list is made and ended for it.
+template <typename List, typename Member>
+void move_lists(std::array<Node, kCount>& nodes, Member member, const std::array<std::uint8_t, kCount>& at,
+                std::size_t count, CompactVector<List>& kept)
+{
     kept.reserve(count);
-    for (std::size_t slot = 0; slot < kCount; ++slot) {
-        List& list = nodes[slot].*member;
-        if (!held(list)) {
-            at[slot] = PackedNodes::kNone;
-            continue;
-        }
-        at[slot] = static_cast<std::uint8_t>(kept.size());
-        kept.emplace_back(std::move(list));
-    }
+    for (std::size_t slot = 0; slot < kCount; ++slot)
+        if (at[slot] != PackedNodes::kNone)
+            kept.emplace_back(std::move(nodes[slot].*member));
 }
 
 }  // namespace
@@ -57,6 +55,10 @@ bool packs(const std::array<Node, kCount>& nodes, std::size_t first)
 PackedNodes pack_nodes(std::array<Node, kCount>& nodes)
 {
     PackedNodes packed;
+    // The lists of each kind that the piece keeps, counted as the nodes are read.
+    std::uint8_t children = 0;
+    std::uint8_t runs = 0;
+    std::uint8_t attributes = 0;
     for (std::size_t slot = 0; slot < kCount; ++slot) {
         const Node& node = nodes[slot];
         packed.parents[slot] = node.parent;
@@ -66,17 +68,13 @@ PackedNodes pack_nodes(std::array<Node, kCount>& nodes)
             packed.made |= bit(slot);
         if (!node.expanded)
             packed.folded |= bit(slot);
+        packed.children_at[slot] = place_of(!node.children.empty(), children);
+        packed.runs_at[slot] = place_of(!node.spans.empty(), runs);
+        packed.attributes_at[slot] = place_of(!node.attributes.at_defaults(), attributes);
     }
-    move_lists<NodeIds>(
-        nodes, &Node::children, [](const NodeIds& ids) { return !ids.empty(); }, packed.children,
-        packed.children_at);
-    move_lists<InlineSpans>(
-        nodes, &Node::spans, [](const InlineSpans& runs) { return !runs.empty(); }, packed.runs,
-        packed.runs_at);
-    move_lists<RareFields<NodeAttributes>>(
-        nodes, &Node::attributes,
-        [](const RareFields<NodeAttributes>& fields) { return !fields.at_defaults(); }, packed.attributes,
-        packed.attributes_at);
+    move_lists(nodes, &Node::children, packed.children_at, children, packed.children);
+    move_lists(nodes, &Node::spans, packed.runs_at, runs, packed.runs);
+    move_lists(nodes, &Node::attributes, packed.attributes_at, attributes, packed.attributes);
     return packed;
 }
 
