@@ -70,11 +70,6 @@ void SpanText::copy_held(const SpanText& other)
     }
 }
 
-SpanText::SpanText(SpanText&& other) noexcept
-{
-    take(other);
-}
-
 SpanText& SpanText::operator=(const SpanText& other)
 {
     if (this != &other)

@@ -42,7 +42,17 @@ public:
         else
             copy_held(other);
     }
-    SpanText(SpanText&& other) noexcept;
+    // Likewise moved, and the one moved from left empty.
+    SpanText(SpanText&& other) noexcept
+    {
+        if (other.form() > kInPlace) {
+            take(other);
+            return;
+        }
+        std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+        other.set_form(kEmpty);
+        other.bytes_[0] = '\0';
+    }
     SpanText& operator=(const SpanText& other);
     SpanText& operator=(SpanText&& other) noexcept;
     ~SpanText()
