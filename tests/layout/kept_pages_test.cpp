@@ -379,6 +379,27 @@ std::string tables_text()
     return text + "[^lamp]: Trimmed at dusk.\n\n[^early]: Before the lamp.\n";
 }
 
+/// The same measured steps of the width among many small tables, each a piece of the flow of its own that a
+/// layout keeps for the next: a piece stepped over on an estimate is not kept, or the layouts after it would
+/// take the estimate over in place of measuring it.
+class MeasuredWidthStepsAmongTables : public MeasuredWidthStepsInPages {
+protected:
+    MeasuredWidthStepsAmongTables()
+    {
+        std::string text;
+        for (int copy = 0; copy < 3; ++copy)
+            text += tables_text();
+        doc = parse_markup(text);
+    }
+};
+
+TEST_F(MeasuredWidthStepsAmongTables, CutWhatTheWholeColumnCutsDownToThePlaceAndAllOnceMeasured)
+{
+    run_seeds(16);
+    EXPECT_GT(pieces_estimated, 60u);
+    EXPECT_GT(engine.work().pieces_taken_over, 1000u);
+}
+
 /// The same in a column of many small tables, which a letter plans again from the measures of their cells
 /// but for the table it is typed into.
 class KeptTablesInPages : public KeptPages {

@@ -80,7 +80,10 @@ bool MeasuredPieces::estimates(const Pass& pass, std::span<const NodeId> ids, st
 
 void MeasuredPieces::learn(const Pass& pass, NodeId block, Column column, double height)
 {
-    if (!limited_ || line_height_ || !pass.doc.has(block))
+    // Every estimate of a pass, and those of the passes after it at this width, stand on the one line height:
+    // a block laid out below an estimate, as a row of pictures is, would otherwise move what the next pass
+    // estimates, with nothing changed.
+    if (!limited_ || line_height_ || first_estimated_ != kNoNode || !pass.doc.has(block))
         return;
     height_learnt_ += height;
     lines_learnt_ += counted_text(pass, pass.doc.get(block), column.width).lines;
