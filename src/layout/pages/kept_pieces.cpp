@@ -450,7 +450,7 @@ void KeptPieces::read_ahead(const Document& doc, OfView& of_view, std::size_t pl
     for (const KeptPiece& piece : ahead) {
         if (lists)
             piece.records.read_lists_ahead(piece.lists_added);
-        if (!piece.records.tables().empty() && doc.has(piece.block))
+        if (piece.records.counts().tables > 0 && doc.has(piece.block))
             read_in(doc.get(piece.block).parent);
     }
 }
@@ -565,8 +565,7 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
                                .summary = piece.summary});
     // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
     if (counts.tables > 0)
-        for (const NodeId table : records.tables())
-            pass.caches.plans_in_pages.still_hold(pass, table);
+        pass.caches.plans_in_pages.still_hold(pass, records.tables());
     ++pass.caches.work.pieces_taken_over;
     pass.caches.work.tables_taken_over += records.tables().size();
     TakenOver taken{.end = top + piece.height, .blocks = 1, .glyphs = piece.glyph_count};
@@ -598,28 +597,24 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
         of_view.pieces[place].first_box != first_box)
         return;
     const std::size_t first_taken = of_view.written;
+    const std::size_t first_line = line;
+    tables_held_.clear();
     for (; index < ids.size() && place < of_view.pieces.size(); ++index, ++place, ++line) {
         KeptPiece& piece = of_view.pieces[place];
         if (piece.block != ids[index] || std::ranges::binary_search(of_view.reached, ids[index]) ||
             !stands_as_before(piece) || !beside_as_before(pass.doc, of_view, piece, ids, index))
             break;
-        // Its records of each list but its tables are copied from the column before.
+        // Its lines and its records of each list but its tables are copied from the column before.
         read_ahead(pass.doc, of_view, place, false);
-        PieceLines lines = earlier.piece_lines[line];
-        lines.first_glyph = first_glyph;
-        lines.loose_before = static_cast<std::uint32_t>(out.glyphs.size());
-        lines.link_base = static_cast<std::uint32_t>(out.links.size());
-        out.piece_lines.push_back(std::move(lines));
         if (place != of_view.written)
             of_view.pieces[of_view.written] = std::move(piece);
         KeptPiece& taken_piece = of_view.pieces[of_view.written++];
         taken_piece.boxes_layout = out.boxes.layout();
-        const std::span<const NodeId> tables = taken_piece.records.tables();
-        for (const NodeId table : tables)
-            pass.caches.plans_in_pages.still_hold(pass, table);
-        pass.caches.work.tables_taken_over += tables.size();
+        if (taken_piece.records.counts().tables > 0) {
+            const std::span<const NodeId> own = taken_piece.records.tables();
+            tables_held_.insert(tables_held_.end(), own.begin(), own.end());
+        }
         top += taken_piece.height;
-        first_glyph += taken_piece.glyph_count;
         taken.end = top;
         taken.glyphs += taken_piece.glyph_count;
         ++taken.blocks;
@@ -628,6 +623,21 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     const auto stretch = std::span(of_view.pieces).subspan(first_taken, of_view.written - first_taken);
     if (stretch.empty())
         return;
+    pass.caches.plans_in_pages.still_hold(pass, tables_held_);
+    pass.caches.work.tables_taken_over += tables_held_.size();
+    // No piece of the stretch holds a link or stands after glyphs of the column's own: each one's lines are
+    // those of the column before, but for where its glyphs are numbered from.
+    const auto lines_from = earlier.piece_lines.begin();
+    out.piece_lines.insert(out.piece_lines.end(), lines_from + static_cast<std::ptrdiff_t>(first_line),
+                           lines_from + static_cast<std::ptrdiff_t>(line));
+    const auto loose_before = static_cast<std::uint32_t>(out.glyphs.size());
+    const auto link_base = static_cast<std::uint32_t>(out.links.size());
+    for (PieceLines& lines : std::span(out.piece_lines).last(line - first_line)) {
+        lines.first_glyph = first_glyph;
+        lines.loose_before = loose_before;
+        lines.link_base = link_base;
+        first_glyph += lines.glyph_count;
+    }
     // Their block boxes lie in the room of the column before as they are to, and the records of each other
     // list follow one another there as they are to follow here.
     const KeptPiece& last = stretch.back();

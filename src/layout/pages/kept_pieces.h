@@ -235,8 +235,8 @@ private:
     /// took its boxes over where they lay, the pieces of the blocks from `ids[index]` on that stood next to
     /// it there and stand where they stood, with the records of each list copied from that column in one
     /// stretch; adds them to `taken`.
-    static void take_over_stretch(Pass& pass, OfView& of_view, std::span<const NodeId> ids, std::size_t index,
-                                  TakenOver& taken);
+    void take_over_stretch(Pass& pass, OfView& of_view, std::span<const NodeId> ids, std::size_t index,
+                           TakenOver& taken);
     /// Reads ahead what taking over the view's pieces after the one at `place` reads, with the records of
     /// their lists where `lists` says.
     static void read_ahead(const Document& doc, OfView& of_view, std::size_t place, bool lists);
@@ -248,7 +248,8 @@ private:
 
     static constexpr std::size_t kViewsKept = 4;
 
-    std::vector<OfView> views_;  ///< That of the latest pass at the end.
+    std::vector<OfView> views_;        ///< That of the latest pass at the end.
+    std::vector<NodeId> tables_held_;  ///< Those of the stretch at work, whose measures are kept at its end.
 };
 
 }  // namespace quorvel::flow

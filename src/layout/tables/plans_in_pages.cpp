@@ -36,11 +36,13 @@ void PlansInPages::catch_up(const Document& doc)
     earlier_ = std::exchange(latest_, doc);
     reshaped_.clear();
     holders_.clear();
+    holder_bits_.reset();
     std::size_t changes = 0;
     all_changed_ = earlier_.root != latest_.root;
     const auto hold_up = [&](const Document& state, NodeId id) {
         for (std::size_t depth = 0; state.has(id) && depth < kMostChangedNodes; ++depth) {
             holders_.insert(id);
+            holder_bits_.set(id % holder_bits_.size());
             id = state.get(id).parent;
         }
     };
@@ -75,7 +77,7 @@ void PlansInPages::catch_up(const Document& doc)
 
 bool PlansInPages::unchanged(NodeId table) const
 {
-    if (all_changed_ || holders_.contains(table))
+    if (all_changed_ || (holder_bits_.test(table % holder_bits_.size()) && holders_.contains(table)))
         return false;
     if (reshaped_.empty())
         return true;
@@ -96,16 +98,20 @@ std::uint32_t PlansInPages::look_of(const TablePlanKey& key)
     return static_cast<std::uint32_t>(looks_.size() - 1);
 }
 
-void PlansInPages::still_hold(const Pass& pass, NodeId table)
+void PlansInPages::still_hold(const Pass& pass, std::span<const NodeId> tables)
 {
     catch_up(pass.doc);
-    const auto found = kept_.find(table);
-    if (found == kept_.end())
-        return;
-    Kept& kept = found->second;
-    ++found_since_catch_up_;
-    if (kept.made_for == latest_.stamp() || (kept.made_for == earlier_.stamp() && unchanged(table)))
-        kept.made_for = latest_.stamp();
+    const Stamp latest = latest_.stamp();
+    const Stamp earlier = earlier_.stamp();
+    for (const NodeId table : tables) {
+        const auto found = kept_.find(table);
+        if (found == kept_.end())
+            continue;
+        Kept& kept = found->second;
+        ++found_since_catch_up_;
+        if (kept.made_for == earlier && unchanged(table))
+            kept.made_for = latest;
+    }
 }
 
 std::optional<TableMeasures> PlansInPages::find(const Pass& pass, const NodeView& table,

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -24,9 +26,9 @@ public:
     /// children, and the key is the same. Valid until the next `keep`.
     std::optional<TableMeasures> find(const Pass& pass, const NodeView& table, const TablePlanKey& key);
 
-    /// Keeps the measures of a table that the pass took over as it stood, unchanged, without planning it, as
-    /// `find` keeps those it finds to hold.
-    void still_hold(const Pass& pass, NodeId table);
+    /// Keeps the measures of the tables that the pass took over as they stood, unchanged, without planning
+    /// them, as `find` keeps those it finds to hold.
+    void still_hold(const Pass& pass, std::span<const NodeId> tables);
 
     /// Keeps the measures of a plan made afresh for the pass's document.
     void keep(const Pass& pass, const TablePlanKey& key, const TablePlan& plan);
@@ -83,6 +85,8 @@ private:
     std::unordered_set<NodeId> reshaped_;
     /// Every node that changed between them, and every node above it in either state.
     std::unordered_set<NodeId> holders_;
+    /// A bit for the holders' ids modulo its size, so that most tables are told from them without a look-up.
+    std::bitset<1024> holder_bits_;
 };
 
 }  // namespace quorvel::flow
