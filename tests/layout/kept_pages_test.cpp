@@ -35,6 +35,15 @@ std::string book_text()
     return text;
 }
 
+/// So many copies of a text one after another, as a longer document.
+std::string copies_of(const std::string& text, int copies)
+{
+    std::string all;
+    for (int copy = 0; copy < copies; ++copy)
+        all += text;
+    return all;
+}
+
 /// A view in pages lays out the long column again at each change, keeping the paragraphs it set where its
 /// last pages hold their glyphs. After every change its pages must be those that a new engine cuts.
 class KeptPages : public KeptPagesFixture {
@@ -189,13 +198,7 @@ TEST_F(WidthStepsInPages, CutWhatANewEngineCutsAtEachWidth)
 /// they all are.
 class MeasuredWidthStepsInPages : public WidthStepsInPages {
 protected:
-    MeasuredWidthStepsInPages()
-    {
-        std::string text;
-        for (int book = 0; book < 4; ++book)
-            text += book_text();
-        doc = parse_markup(text);
-    }
+    MeasuredWidthStepsInPages() { doc = parse_markup(copies_of(book_text(), 4)); }
 
     void step() override
     {
@@ -384,13 +387,7 @@ std::string tables_text()
 /// take the estimate over in place of measuring it.
 class MeasuredWidthStepsAmongTables : public MeasuredWidthStepsInPages {
 protected:
-    MeasuredWidthStepsAmongTables()
-    {
-        std::string text;
-        for (int copy = 0; copy < 3; ++copy)
-            text += tables_text();
-        doc = parse_markup(text);
-    }
+    MeasuredWidthStepsAmongTables() { doc = parse_markup(copies_of(tables_text(), 3)); }
 };
 
 TEST_F(MeasuredWidthStepsAmongTables, CutWhatTheWholeColumnCutsDownToThePlaceAndAllOnceMeasured)
