@@ -303,6 +303,22 @@ protected:
               [this] { command(app().split ? UiCommand::JoinKeepLeft : UiCommand::IndependentTiles); }}},
             {3, {"the next tab", [this] { command(UiCommand::NextTab); }}},
             {2, {"the paged view, on or off", [this] { command(UiCommand::PagedReading); }}},
+            {2,
+             {"two pages side by side, or as many as fit",
+              [this] {
+                  command(UiCommand::SetPageColumns, app().view_settings.page_columns == 2 ? "0" : "2");
+              }}},
+            {3,
+             {"the pointer over an edge of the pages, or over their bar",
+              [this, pick] {
+                  const float bar_y = static_cast<float>(pane().view_y + pane().view_h + 6);
+                  const float places[][2] = {{view_x(1), view_y(10 + pick(80))},
+                                             {view_x(99), view_y(10 + pick(80))},
+                                             {view_x(1 + pick(98)), bar_y},
+                                             {view_x(50), view_y(50)}};
+                  const auto& [x, y] = places[pick(4)];
+                  move_mouse(x, y);
+              }}},
             {5,
              {"the pointer over the text and its links",
               [this, pick] { move_mouse(view_x(5 + pick(85)), view_y(5 + pick(90))); }}},

@@ -65,6 +65,7 @@ void draw_document_view(App& app, int view)
     pane.scroll_y = std::round(scroll);
     const double y_offset = pane.scroll_y - static_cast<double>(area.y);
 
+    note_gutters_moved(app, view);
     draw_document(app, view, area);
     draw_page_tiles(app, view, area, y_offset, 0);
     draw_image_loading(app, view, area, y_offset);
@@ -81,7 +82,6 @@ void draw_document_view(App& app, int view)
     clear_clip(app.sdl_renderer);
     if (pane.paged_live) {
         draw_page_chrome(app, view);
-        note_drawn(app.window_copies, page_chrome_reach(app, pane));
     } else if (scrollbar_beside_picture(pane)) {
         show_pane_scrollbar(app, view);
     } else {

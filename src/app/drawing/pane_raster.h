@@ -73,6 +73,8 @@ struct PaneRaster {
     double scroll = 0;
     /// Set while the window shows what the picture is yet to be painted with.
     std::optional<LatePicture> late;
+    /// The lines between pages that the window shows over the picture.
+    std::vector<Rect> gutters;
     /// Set while the spare holds the page that a page key would show next, painted while nothing happened.
     std::optional<PictureStamp> ahead;
     /// Set with `ahead` where the window keeps its pixels: a page key that finds the picture as it was then

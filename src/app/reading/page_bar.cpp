@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include <SDL3/SDL_rect.h>
 #include <SDL3/SDL_render.h>
 
 #include "app/drawing/overlay_canvas.h"
@@ -12,6 +16,7 @@
 #include "app/views/pane.h"
 #include "app/views/view_slots.h"
 #include "app/windows/window_pointer.h"
+#include "layout/drawing/window_copies.h"
 #include "ui/core/theme_drawing.h"
 
 namespace quorvel::app {
@@ -115,18 +120,57 @@ void apply_drag(App& app, Pane& pane, const BarGeom& geom, int x)
     page_goto_spread(app, pane, std::min(target, last));
 }
 
-void draw_gutters(App& app, const Pane& pane)
+SDL_Rect sdl_rect(const Rect& rect)
 {
+    return {rect.x, rect.y, rect.w, rect.h};
+}
+
+/// The lines between the columns of pages: a pixel wide, as tall as the view but for its margins.
+std::vector<Rect> gutter_lines(const App& app, const Pane& pane)
+{
+    std::vector<Rect> lines;
     const int margin = static_cast<int>(std::max(8.0, app.layout.settings.margin_y));
     for (int i = 1; i < pane.pages.spread_columns; ++i) {
         const int x =
             pane.view_x + static_cast<int>(std::lroundf(static_cast<double>(i) * pane.pages.column_pitch));
-        SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
-        const Rgba color = theme::palette().shadow;
-        SDL_SetRenderDrawColor(app.sdl_renderer, color.r, color.g, color.b, 110);
-        SDL_RenderLine(app.sdl_renderer, static_cast<double>(x), static_cast<double>(pane.view_y + margin),
-                       static_cast<double>(x), static_cast<double>(pane.view_y + pane.view_h - margin));
+        lines.push_back({x, pane.view_y + margin, 1, pane.view_h - 2 * margin + 1});
     }
+    return lines;
+}
+
+/// Draws the lines between the pages over the parts of the view that its picture was copied into this
+/// frame, where the window keeps what the frame before drew over the rest: they are seen through, and one
+/// drawn twice over the same pixels would darken them.
+void draw_gutters(App& app, int view, const Pane& pane)
+{
+    const std::vector<Rect> lines = gutter_lines(app, pane);
+    if (lines.empty())
+        return;
+    SDL_Renderer* sdl = app.sdl_renderer;
+    const Rect whole{pane.view_x, pane.view_y, pane.view_w, pane.view_h};
+    const std::optional<std::vector<Rect>> copied =
+        view < kTileCount ? parts_copied(app.window_copies, view, whole) : std::nullopt;
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    const Rgba color = theme::palette().shadow;
+    SDL_SetRenderDrawColor(sdl, color.r, color.g, color.b, 110);
+    for (const Rect& line : lines) {
+        for (const Rect& part : copied ? *copied : std::vector<Rect>{whole}) {
+            const SDL_Rect along = sdl_rect(line);
+            const SDL_Rect into = sdl_rect(part);
+            SDL_Rect clip{};
+            if (!SDL_GetRectIntersection(&along, &into, &clip))
+                continue;
+            SDL_SetRenderClipRect(sdl, &clip);
+            SDL_RenderLine(sdl, static_cast<double>(line.x), static_cast<double>(line.y),
+                           static_cast<double>(line.x), static_cast<double>(line.bottom() - 1));
+            const Rect drawn{clip.x, clip.y, clip.w, clip.h};
+            if (copied)
+                note_drawn_with_tile(app.window_copies, view, drawn);
+            else
+                note_drawn(app.window_copies, drawn);
+        }
+    }
+    clear_clip(sdl);
 }
 
 void draw_edge_hints(App& app, const Pane& pane)
@@ -137,15 +181,14 @@ void draw_edge_hints(App& app, const Pane& pane)
         theme::fill(app.sdl_renderer, {zone.x, zone.y, zone.w, zone.h}, theme::palette().accent, 34);
         arrow_glyph(app.sdl_renderer, zone, right, theme::palette().accent_dark, 220);
     };
-    if (const Rect zone = left_edge(app, pane); zone.contains(x, y) && can_go_back(pane))
+    if (const Rect zone = left_edge(app, pane); zone.contains(x, y) && can_go_back(pane)) {
         hint(zone, false);
-    if (const Rect zone = right_edge(app, pane); zone.contains(x, y) && can_go_on(pane))
+        note_drawn(app.window_copies, zone);
+    }
+    if (const Rect zone = right_edge(app, pane); zone.contains(x, y) && can_go_on(pane)) {
         hint(zone, true);
-}
-
-SDL_Rect sdl_rect(const Rect& rect)
-{
-    return {rect.x, rect.y, rect.w, rect.h};
+        note_drawn(app.window_copies, zone);
+    }
 }
 
 void draw_button(App& app, const Rect& rect, bool right, bool enabled)
@@ -198,6 +241,7 @@ void draw_bar(App& app, int view, const Pane& pane)
     draw_button(app, geom.next_button, true, can_go_on(pane));
     draw_labels(app, pane, geom);
     draw_track(app, view, pane, geom);
+    note_drawn(app.window_copies, {geom.bar.x, geom.bar.y - 1, geom.bar.w, geom.bar.h + 1});
 }
 
 }  // namespace
@@ -209,9 +253,25 @@ void draw_page_chrome(App& app, int view)
         return;
     clear_clip(app.sdl_renderer);
     SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
-    draw_gutters(app, pane);
+    draw_gutters(app, view, pane);
     draw_edge_hints(app, pane);
     draw_bar(app, view, pane);
+    // A document window's picture is copied whole in every frame, and all that lies over it with it.
+    if (view >= kTileCount)
+        note_drawn(app.window_copies, page_chrome_reach(app, pane));
+}
+
+void note_gutters_moved(App& app, int view)
+{
+    Pane& pane = app.panes[view];
+    std::vector<Rect> lines = pane.paged_live ? gutter_lines(app, pane) : std::vector<Rect>{};
+    if (lines == pane.raster.gutters)
+        return;
+    for (const Rect& line : pane.raster.gutters)
+        note_drawn(app.window_copies, line);
+    for (const Rect& line : lines)
+        note_drawn(app.window_copies, line);
+    pane.raster.gutters = std::move(lines);
 }
 
 Rect page_chrome_reach(const App& app, const Pane& pane)

@@ -9,7 +9,13 @@ namespace quorvel::app {
 struct App;
 struct Pane;
 
+/// Draws the page chrome of a paged view and tells what it drew over: the bar below the view, a hint over an
+/// edge, and the lines between its pages over the parts of it that its picture was copied into this frame,
+/// as the window keeps them over the rest.
 void draw_page_chrome(App& app, int view);
+/// Asked before a view's picture is copied into the window: where the lines between its pages no longer
+/// stand where the window shows them, or stand where it shows none, the copy covers them.
+void note_gutters_moved(App& app, int view);
 /// All that the page chrome of a paged view lies on: the view and the bar below it.
 Rect page_chrome_reach(const App& app, const Pane& pane);
 

@@ -270,4 +270,21 @@ std::vector<Rect> parts_drawn_since(const WindowCopies& copies, std::size_t firs
     return covered(drawn, area);
 }
 
+std::optional<std::vector<Rect>> parts_copied(const WindowCopies& copies, int tile, const Rect& area)
+{
+    const WindowCopies::Copy& last = copies.copies[static_cast<std::size_t>(tile)];
+    if (last.frame != copies.frame || last.number == 0)
+        return std::nullopt;
+    std::vector<Rect> copied;
+    for (const auto& [rect, picture] : copies.drawn)
+        if (picture == last.number)
+            copied.push_back(rect);
+    return covered(copied, area);
+}
+
+void note_drawn_with_tile(WindowCopies& copies, int tile, const Rect& rect)
+{
+    note_copied(copies, rect, copies.copies[static_cast<std::size_t>(tile)].number);
+}
+
 }  // namespace quorvel

@@ -104,4 +104,12 @@ std::vector<Rect> picture_rows_to_copy(WindowCopies& copies, std::uint64_t pictu
 /// top to bottom that cover them and nothing else.
 std::vector<Rect> parts_drawn_since(const WindowCopies& copies, std::size_t first, const Rect& area);
 
+/// The parts of `area` into which this frame copied a tile's picture so far, as rectangles from top to bottom
+/// that cover them and nothing else; nothing where the frame has not copied the tile's picture at all.
+std::optional<std::vector<Rect>> parts_copied(const WindowCopies& copies, int tile, const Rect& area);
+/// Tells that something was drawn over a tile's picture where this frame copied it, alike over every copy:
+/// it counts against whatever lies over it, as the copy does, but not against the tile's next copy, which
+/// draws it again where it copies.
+void note_drawn_with_tile(WindowCopies& copies, int tile, const Rect& rect);
+
 }  // namespace quorvel
