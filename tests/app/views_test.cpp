@@ -1487,5 +1487,49 @@ TEST_F(Views, ALetterThatComesWhileThePagesSettleWaitsForAFewDozenBlocksOfTheSha
     EXPECT_FALSE(pane.layout.settles_later);
 }
 
+TEST_F(Views, PagesThatF8LaidOutWholeAreLaidOutAgainAtThePauseSoThatALetterTakesTheirPiecesOverInStretches)
+{
+    // F8 lays the column of pages out whole: none of its pieces stands where a column before placed it, and
+    // its room holds the rows of its tables as runs of their own. The pause after it lays the column out
+    // once more, showing the same, so that the first letter takes the pieces that it leaves alone over a
+    // stretch at a time, as the letters after it do, and lets go of nothing that F8 left.
+    std::string prose;
+    std::string tables;
+    for (int block = 0; block < 1500; ++block) {
+        prose += "Paragraph " + std::to_string(block) + " of a few words that wrap in a page.\n\n";
+        tables += "Before table " + std::to_string(block) + ".\n\n| a | b |\n|---|---|\n| " +
+                  std::to_string(block) + " | d |\n\n";
+    }
+    for (const auto& [name, text] : {std::pair<std::string, std::string>{"prose", prose}, {"tables", tables}})
+        for (const char* columns : {"1", "2"}) {
+            const std::string what = name + ", " + columns + " a spread";
+            test::HeldClock clock;
+            start_with(text);
+            run_frames(2);
+            command(UiCommand::SetPageColumns, columns);
+            press(SDLK_F8);
+            run_frames(2);
+            Pane& pane = app().panes[kMainView];
+            ASSERT_TRUE(pane.paged_live) << what;
+            EXPECT_TRUE(pane.lays_out_again) << what;
+            const std::string shown = view_pixels();
+            clock.advance(200);
+            run_frames(2);
+            EXPECT_FALSE(pane.lays_out_again) << what;
+            EXPECT_TRUE(view_pixels() == shown) << what;
+            press(SDLK_END, SDL_KMOD_CTRL);
+            run_frames(2);
+            const LayoutWork before = app().layout.work();
+            type("x");
+            const LayoutWork& after = app().layout.work();
+            const std::size_t taken = after.pieces_taken_over - before.pieces_taken_over;
+            EXPECT_GT(taken, 1000u) << what;
+            EXPECT_GT(after.pieces_taken_in_stretches - before.pieces_taken_in_stretches, taken * 9 / 10)
+                << what;
+            // A letter's column hands on what the next takes over: it is not laid out again.
+            EXPECT_FALSE(pane.lays_out_again) << what;
+        }
+}
+
 }  // namespace
 }  // namespace quorvel::app

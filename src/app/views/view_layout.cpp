@@ -28,6 +28,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/dock_layout.h"
 #include "foundation/paths.h"
+#include "layout/layout_work.h"
 #include "layout/page_chrome.h"
 #include "ui/core/chrome_metrics.h"
 
@@ -189,6 +190,20 @@ bool hands_on_little(const LayoutResult& layout, std::size_t runs_stepped)
            boxes_beside_runs_out_of_band(layout, kMostBlocksNotHandedOn) > kMostBlocksNotHandedOn;
 }
 
+/// A column of pages that laid out more of its pieces than this, and took none over, was laid out whole,
+/// as F8 lays it out.
+constexpr std::size_t kMostPiecesNotHandedOn = 256;
+
+/// Whether a layout of a column of pages was one of the whole column, given what the engine did before it:
+/// it took none of its pieces over where they stood, and its room holds the rows of its tables as runs of
+/// their own, which the next layout would let go of and take every piece over one by one. Laid out once
+/// more when input pauses, it hands a letter pieces that it takes over a stretch at a time.
+bool column_laid_out_whole(const LayoutWork& work, const LayoutWork& before)
+{
+    return work.pieces_taken_over == before.pieces_taken_over &&
+           work.pieces_laid_out - before.pieces_laid_out > kMostPiecesNotHandedOn;
+}
+
 /// How many lines of long cells a frame that settles a table's rows breaks to measure them: about a
 /// millisecond's worth, so that a letter typed meanwhile waits no longer than for that.
 constexpr std::size_t kLinesMeasuredInAFrame = 1'000;
@@ -235,17 +250,17 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     const Document& doc = doc_of(app, pane);
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
     // the index of the glyphs that stand where they stood.
-    const std::size_t runs_stepped = app.layout.work().runs_stepped;
+    const LayoutWork before = app.layout.work();
     LayoutResult spent = std::exchange(earlier, app.layout.layout(doc, request));
     if (whole || column)
         pane.layout = std::move(earlier);
     pane.layout_buf = pane.buffer;
     const bool settles_later = pane.layout.settles_later;
     const std::uint32_t glyphs_estimated = pane.layout.glyphs_estimated;
-    pane.lays_out_again =
-        pane.paged_live
-            ? settles_later
-            : settles_later || hands_on_little(pane.layout, app.layout.work().runs_stepped - runs_stepped);
+    pane.lays_out_again = pane.paged_live
+                              ? settles_later || column_laid_out_whole(app.layout.work(), before)
+                              : settles_later || hands_on_little(pane.layout, app.layout.work().runs_stepped -
+                                                                                  before.runs_stepped);
     note_page_facts(app, pane, doc);
     if (pane.paged_live) {
         paginate_pane(app, pane, columns, request.width, cut_anew ? nullptr : &spent);
