@@ -18,6 +18,7 @@
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/prompts/find_bar.h"
+#include "app/reading/paged_view.h"
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
@@ -667,6 +668,52 @@ TEST_F(CompareRepaint, TheLanesShowAfterEveryLetterWhatAWholeRepaintShows)
     drag_window_edge(0, -40);
     settle();
     compare(0, ++step, "a change of size");
+}
+
+using PageChromeRepaint = RepaintWalk;
+
+/// The bar below the pages, its buttons lit under the pointer and its marker, the hints over the edges and
+/// the lines between pages, one page a spread and two, through page turns and moves of the pointer: the
+/// frame after each shows what a whole repaint shows, though the bar is drawn only where it changed.
+TEST_F(PageChromeRepaint, ThePagesChromeShowsAfterEveryTurnAndMoveOfThePointerWhatAWholeRepaintShows)
+{
+    clock_.emplace();
+    start(dirs.write("manual.md", tall_document()), {});
+    settle();
+    int number = 0;
+    const auto step = [&](const std::string& name, const std::function<void()>& act) {
+        act();
+        settle();
+        compare(0, ++number, name);
+    };
+    for (const char* columns : {"1", "2"}) {
+        step("pages a spread", [&] { command(UiCommand::SetPageColumns, columns); });
+        if (!pane().paged_live)
+            step("the paged view", [&] { command(UiCommand::PagedReading); });
+        ASSERT_TRUE(pane().paged_live);
+        const int bar_h = page_bar_h(app());
+        const auto bar_y = static_cast<float>(pane().view_y + pane().view_h + bar_h / 2);
+        const auto back_x = static_cast<float>(pane().view_x + 2 + (bar_h + 8) / 2);
+        const auto on_x = static_cast<float>(pane().view_x + pane().view_w - 2 - (bar_h + 8) / 2);
+        const std::vector<std::pair<std::string, std::function<void()>>> moves = {
+            {"the pointer over the button that turns back", [&] { move_mouse(back_x, bar_y); }},
+            {"the pointer over the button that turns on", [&] { move_mouse(on_x, bar_y); }},
+            {"the pointer over the track", [&] { move_mouse(view_x(50), bar_y); }},
+            {"the pointer over the left edge", [&] { move_mouse(view_x(1), view_y(50)); }},
+            {"the pointer over the right edge", [&] { move_mouse(view_x(99), view_y(40)); }},
+            {"the pointer over the text", [&] { move_mouse(view_x(50), view_y(50)); }},
+        };
+        for (const SDL_Keycode key : {SDLK_PAGEDOWN, SDLK_PAGEDOWN, SDLK_PAGEUP}) {
+            step("a page key", [&] { press(key); });
+            for (const auto& [name, move] : moves)
+                step(name, move);
+            step("a letter", [&] { type("q"); });
+            step("the button under the pointer pressed", [&] {
+                move_mouse(on_x, bar_y);
+                click(on_x, bar_y);
+            });
+        }
+    }
 }
 
 using SplitRepaint = RepaintWalk;

@@ -119,6 +119,14 @@ std::optional<Rect> scrollbar_cover(const Pane& pane)
     return pane_scrollbar_track(pane);
 }
 
+/// Where a paged view's bar will be in this frame, drawn or kept as the window shows it.
+std::optional<Rect> page_bar_cover(const App& app, const Pane& pane)
+{
+    if (pane_image_view(pane) || pane.sheet.is_sheet || !pane.paged_live)
+        return std::nullopt;
+    return page_bar_rect(app, pane);
+}
+
 /// What the frame paints over whole after the views, whatever they leave there: the chrome's bars, the edit
 /// bar, and the status bar. Nothing outside a frame, when the chrome's geometry is not ready.
 std::vector<Rect> covered_after_views(App& app)
@@ -141,7 +149,8 @@ void clear_around_rasters(App& app)
     for (const int view : {kMainView, kSplitView})
         if (view == kMainView || app.split)
             for (const std::optional<Rect>& cover :
-                 {raster_cover(app, view), scrollbar_cover(app.panes[view])})
+                 {raster_cover(app, view), scrollbar_cover(app.panes[view]),
+                  page_bar_cover(app, app.panes[view])})
                 if (cover)
                     covers.push_back(*cover);
     if (covers.empty()) {
@@ -248,6 +257,7 @@ void repaint_whole_window(App& app)
         pane.raster.valid = false;
         pane.raster.late.reset();
         pane.scrollbar = {};
+        pane.pages.bar = {};
     }
     release_status_pictures(app.status_pictures);
     forget_window_picture(app.context_picture);

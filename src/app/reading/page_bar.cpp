@@ -55,7 +55,7 @@ BarGeom bar_geom(App& app, const Pane& pane)
     const int h = page_bar_h(app);
     const int button_w = h + 8;
     BarGeom geom;
-    geom.bar = {pane.view_x, pane.view_y + pane.view_h, pane.view_w, h};
+    geom.bar = page_bar_rect(app, pane);
     geom.prev_button = {geom.bar.x + 2, geom.bar.y + 2, button_w, h - 3};
     geom.next_button = {geom.bar.right() - button_w - 2, geom.bar.y + 2, button_w, h - 3};
 
@@ -191,64 +191,98 @@ void draw_edge_hints(App& app, const Pane& pane)
     }
 }
 
-void draw_button(App& app, const Rect& rect, bool right, bool enabled)
+void draw_button(App& app, const Rect& rect, bool right, bool enabled, bool hot)
 {
-    const bool hot =
-        enabled && rect.contains(static_cast<int>(app.pointer_x), static_cast<int>(app.pointer_y));
     theme::draw_button_face(app.sdl_renderer, sdl_rect(rect), false, hot);
     const theme::Palette& palette = theme::palette();
     arrow_glyph(app.sdl_renderer, rect, right, enabled ? palette.text : palette.shadow, Rgba::kOpaque);
 }
 
-void draw_labels(App& app, const Pane& pane, const BarGeom& geom)
+void draw_labels(App& app, const PageBarLook& look)
 {
-    const PageStatus status = page_status(pane);
     const Font& font = app.ui_font;
     const auto baseline =
-        static_cast<double>(geom.bar.y + font.ascender() + (geom.bar.h - font.height()) / 2);
-    if (geom.page_label.w > 0)
-        app.renderer.draw_text(font, static_cast<double>(geom.page_label.x + 4), baseline,
-                               page_label_text(status), theme::palette().text);
-    if (geom.loc_label.w > 0)
-        app.renderer.draw_text(font, static_cast<double>(geom.loc_label.x + 4), baseline,
-                               loc_label_text(status), theme::palette().text_dim);
+        static_cast<double>(look.bar.y + font.ascender() + (look.bar.h - font.height()) / 2);
+    if (look.page_label.w > 0)
+        app.renderer.draw_text(font, static_cast<double>(look.page_label.x + 4), baseline, look.page_text,
+                               theme::palette().text);
+    if (look.loc_label.w > 0)
+        app.renderer.draw_text(font, static_cast<double>(look.loc_label.x + 4), baseline, look.loc_text,
+                               theme::palette().text_dim);
 }
 
-void draw_track(App& app, int view, const Pane& pane, const BarGeom& geom)
+void draw_track(App& app, const PageBarLook& look)
 {
-    const Rect& track = geom.track;
+    const Rect& track = look.track;
     const SDL_Rect groove{track.x, track.y + track.h / 2 - 3, track.w, 6};
     theme::fill(app.sdl_renderer, groove, theme::palette().face_dark);
     theme::bevel(app.sdl_renderer, groove, theme::Bevel::Sunken);
+    theme::fill(app.sdl_renderer, {groove.x + 1, groove.y + 1, std::max(0, look.marker_x - groove.x), 4},
+                theme::palette().accent);
+    theme::draw_button_face(app.sdl_renderer, {look.marker_x, track.y, kMarkerWidth, track.h}, look.dragged,
+                            false);
+}
+
+PageBarLook bar_look(App& app, int view, const Pane& pane)
+{
+    const BarGeom geom = bar_geom(app, pane);
+    const PageStatus status = page_status(pane);
+    const auto hot = [&app](const Rect& rect) {
+        return rect.contains(static_cast<int>(app.pointer_x), static_cast<int>(app.pointer_y));
+    };
     const unsigned count = spread_count(pane);
     const double share =
         count > 1 ? static_cast<double>(nearest_spread(pane)) / static_cast<double>(count - 1) : 0.0;
-    const int marker_x = track.x + static_cast<int>(share * static_cast<double>(track.w - kMarkerWidth));
-    theme::fill(app.sdl_renderer, {groove.x + 1, groove.y + 1, std::max(0, marker_x - groove.x), 4},
-                theme::palette().accent);
-    theme::draw_button_face(app.sdl_renderer, {marker_x, track.y, kMarkerWidth, track.h},
-                            app.page_drag == view, false);
+    PageBarLook look{
+        .bar = geom.bar,
+        .prev_button = geom.prev_button,
+        .next_button = geom.next_button,
+        .track = geom.track,
+        .page_label = geom.page_label,
+        .loc_label = geom.loc_label,
+        .page_text = page_label_text(status),
+        .loc_text = loc_label_text(status),
+        .back = can_go_back(pane),
+        .on = can_go_on(pane),
+        .marker_x = geom.track.x + static_cast<int>(share * static_cast<double>(geom.track.w - kMarkerWidth)),
+        .dragged = app.page_drag == view,
+    };
+    look.back_hot = look.back && hot(look.prev_button);
+    look.on_hot = look.on && hot(look.next_button);
+    return look;
 }
 
-void draw_bar(App& app, int view, const Pane& pane)
+/// Draws the bar below a view where the window does not show it as it is already, as after a frame in which
+/// neither it nor anything over it changed; a document window's in every frame.
+void draw_bar(App& app, int view, Pane& pane)
 {
-    const BarGeom geom = bar_geom(app, pane);
+    PageBarLook look = bar_look(app, view, pane);
     const theme::Palette& palette = theme::palette();
-    theme::fill(app.sdl_renderer, sdl_rect(geom.bar), palette.face);
-    theme::hline(app.sdl_renderer, geom.bar.x, geom.bar.right() - 1, geom.bar.y, palette.light);
-    theme::hline(app.sdl_renderer, geom.bar.x, geom.bar.right() - 1, geom.bar.y - 1, palette.shadow);
-    draw_button(app, geom.prev_button, false, can_go_back(pane));
-    draw_button(app, geom.next_button, true, can_go_on(pane));
-    draw_labels(app, pane, geom);
-    draw_track(app, view, pane, geom);
-    note_drawn(app.window_copies, {geom.bar.x, geom.bar.y - 1, geom.bar.w, geom.bar.h + 1});
+    // The line over the bar lies on the view's last row, over which the view's picture is copied.
+    theme::hline(app.sdl_renderer, look.bar.x, look.bar.right() - 1, look.bar.y - 1, palette.shadow);
+    note_drawn(app.window_copies, {look.bar.x, look.bar.y - 1, look.bar.w, 1});
+    PageBarPicture& picture = pane.pages.bar;
+    if (picture.number == 0 || !(look == picture.look)) {
+        picture.look = std::move(look);
+        picture.number = new_picture_number();
+    }
+    if (view < kTileCount &&
+        picture_rows_to_copy(app.window_copies, picture.number, picture.look.bar).empty())
+        return;
+    const PageBarLook& shown = picture.look;
+    theme::fill(app.sdl_renderer, sdl_rect(shown.bar), palette.face);
+    theme::hline(app.sdl_renderer, shown.bar.x, shown.bar.right() - 1, shown.bar.y, palette.light);
+    draw_button(app, shown.prev_button, false, shown.back, shown.back_hot);
+    draw_button(app, shown.next_button, true, shown.on, shown.on_hot);
+    draw_labels(app, shown);
+    draw_track(app, shown);
 }
 
 }  // namespace
 
 void draw_page_chrome(App& app, int view)
 {
-    const Pane& pane = app.panes[view];
+    Pane& pane = app.panes[view];
     if (!pane.paged_live)
         return;
     clear_clip(app.sdl_renderer);
@@ -272,6 +306,11 @@ void note_gutters_moved(App& app, int view)
     for (const Rect& line : lines)
         note_drawn(app.window_copies, line);
     pane.raster.gutters = std::move(lines);
+}
+
+Rect page_bar_rect(const App& app, const Pane& pane)
+{
+    return {pane.view_x, pane.view_y + pane.view_h, pane.view_w, page_bar_h(app)};
 }
 
 Rect page_chrome_reach(const App& app, const Pane& pane)

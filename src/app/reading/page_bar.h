@@ -16,6 +16,8 @@ void draw_page_chrome(App& app, int view);
 /// Asked before a view's picture is copied into the window: where the lines between its pages no longer
 /// stand where the window shows them, or stand where it shows none, the copy covers them.
 void note_gutters_moved(App& app, int view);
+/// Where the bar below a paged view lies.
+Rect page_bar_rect(const App& app, const Pane& pane);
 /// All that the page chrome of a paged view lies on: the view and the bar below it.
 Rect page_chrome_reach(const App& app, const Pane& pane);
 

@@ -10,6 +10,7 @@
 #include "app/shell/ids.h"
 #include "document/document.h"
 #include "document/footnote_index.h"
+#include "foundation/rect.h"
 #include "layout/footnote_columns.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
@@ -18,6 +19,33 @@
 #include "layout/sheet_memories.h"
 
 namespace quorvel::app {
+
+/// All that the bar below a paged view shows: its parts, its two labels (a label of no width is left out),
+/// which of its buttons can turn the pages and has the pointer over it, and where its marker stands.
+struct PageBarLook {
+    Rect bar;
+    Rect prev_button;
+    Rect next_button;
+    Rect track;
+    Rect page_label;
+    Rect loc_label;
+    std::string page_text;
+    std::string loc_text;
+    bool back = false;
+    bool back_hot = false;
+    bool on = false;
+    bool on_hot = false;
+    int marker_x = 0;
+    bool dragged = false;
+
+    bool operator==(const PageBarLook&) const = default;
+};
+
+/// The bar as it was last drawn, so that a frame in which it shows the same draws nothing of it.
+struct PageBarPicture {
+    PageBarLook look;
+    std::uint64_t number = 0;  ///< Anew whenever the look changes.
+};
 
 /// How a view is cut into pages, while `Pane::paged_live` is set.
 struct PagedView {
@@ -29,6 +57,7 @@ struct PagedView {
     /// While set, the view's layout holds `window` of the pages alone, and the rest is asked of the column.
     std::shared_ptr<PagedColumn> column;
     PagedWindow window;
+    PageBarPicture bar;
 };
 
 /// A point of a page image, in fractions of its box.
