@@ -29,6 +29,7 @@
 //                                       or the place SHARE of the way down, 0 to 1); "last:SHARE" is that
 //                                       share into the last block of text, and "FIRST then SECOND" types
 //                                       half the letters at each; "paged:PLACE" presses F8 first,
+//                                       "paged2:PLACE" the same with two pages side by side,
 //                                       "find:WORD:PLACE" opens the find bar on WORD, "outline:PLACE"
 //                                       the outline window, "bookmarks:PLACE" the bookmarks panel;
 //                                       "run:SHARE" is that share into the longest run of any block;
@@ -801,11 +802,14 @@ void go_to_place(WholeApp& program, std::string_view place)
         program.run_frames(2);
         return;
     }
-    if (place.starts_with("paged:")) {
-        // F8 first, as a person turns the view to pages, and then the place on them.
+    if (place.starts_with("paged:") || place.starts_with("paged2:")) {
+        // Two pages side by side where asked, then F8, as a person turns the view to pages, and then the
+        // place on them.
+        if (place.starts_with("paged2:"))
+            program.command(UiCommand::SetPageColumns, "2");
         program.press_shown(SDLK_F8);
         program.run_frames(2);
-        place = place.substr(6);
+        place = place.substr(place.find(':') + 1);
     }
     if (place == "start" || place == "end") {
         program.press(place == "start" ? SDLK_HOME : SDLK_END, SDL_KMOD_CTRL);
