@@ -14,6 +14,7 @@
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_picture.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/hypertext/context_panel.h"
 #include "app/hypertext/quote_marks.h"
@@ -604,6 +605,136 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
     // Else the walk would not have tried the frames that it is to hold to a whole repaint.
     EXPECT_GT(frames_sent_in_part_, 20);
 }
+
+/// Every kind of block, over and over: prose that wraps, headings, lists, quotes, tables, pictures,
+/// formulas and code, so that a line added or taken away anywhere moves blocks of every kind below it.
+std::string blocks_of_every_kind()
+{
+    std::string text = "# Blocks of every kind\n";
+    for (int round = 0; round < 12; ++round) {
+        const std::string number = std::to_string(round);
+        text += "\nA paragraph of prose " + number +
+                " that wraps onto a second line in the window, with `inline code` and a [link](x" + number +
+                ".md) in it, so that a few letters more add a line to it and move what follows.\n";
+        text += "\n## A heading " + number + "\n\n- an item of a list\n- another item, longer\n";
+        text += "\n> A quoted passage " + number + ", long enough that it too wraps when a few words come.\n";
+        text += "\n| one | two |\n|-----|-----|\n| a cell | " + number + " |\n";
+        text += "\n```\ncode block " + number + "\n  indented\n```\n";
+        if (round % 4 == 1)
+            text +=
+                "\nA formula $x_{" + number + "} + 1$ among words.\n\n$$\\sum_{i=1}^{" + number + "} i$$\n";
+        if (round % 4 == 3)
+            text += "\n![a picture](missing" + number + ".png)\n";
+    }
+    return text;
+}
+
+using MovedRowsRepaint = RepaintWalk;
+
+/// Letters, deletions and pastes that add a line to their paragraph or take one away, and so move every row
+/// below them, in prose among blocks of every kind and in a long thread, with a selection, find marks and
+/// the caret showing, scrolled to places and in two tiles of one document: the picture that moves the rows
+/// below and paints only the rest shows after every step what a whole repaint shows.
+TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
+{
+    clock_.emplace();
+    const std::uint32_t seed = walk_seed(GetParam());
+    std::mt19937 random(seed);
+    const auto pick = [&random](int below) {
+        return static_cast<int>(random() % static_cast<unsigned>(below));
+    };
+    const bool thread = seed % 2 == 0;
+    start(dirs.write("moved.md",
+                     thread ? quoting_thread(3000, {.senders = 5, .words = 9}) : blocks_of_every_kind()),
+          {});
+    Pane& view = pane();
+    view.scroll_y = pane_max_scroll(app(), view) * pick(100) / 100;
+    settle();
+    const auto click_in_text = [&] {
+        const float x = view_x(5 + pick(60));
+        const float y = view_y(5 + pick(85));
+        click(x, y);
+    };
+    const auto pasted = [&] {
+        const char* texts[] = {"a few words pasted", " more",
+                               "pasted words that run on to add a line or two"};
+        SDL_SetClipboardText(texts[pick(3)]);
+        press(SDLK_V, SDL_KMOD_CTRL);
+    };
+    int moved = 0;
+    const auto counted = [&](const std::function<void()>& key) {
+        const std::uint64_t before = rows_moved_in_windows();
+        key();
+        settle();
+        moved += rows_moved_in_windows() > before ? 1 : 0;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"letters until a line moves",
+         [&] {
+             const double height = pane().layout.height;
+             for (int letter = 0; letter < 40 && pane().layout.height == height; ++letter)
+                 counted([&] { type(std::string(1, static_cast<char>('a' + pick(26)))); });
+         }},
+        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }},
+        {"a word", [&] { type(" words"); }},
+        {"Backspace", [&] { press(SDLK_BACKSPACE); }},
+        {"Backspaces",
+         [&] {
+             for (int key = 0; key < 6; ++key)
+                 press(SDLK_BACKSPACE);
+         }},
+        {"Delete", [&] { press(SDLK_DELETE); }},
+        {"Enter", [&] { press(SDLK_RETURN); }},
+        {"a paste", pasted},
+        {"undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
+        {"the caret put in the text", click_in_text},
+        {"a selection",
+         [&] {
+             for (int key = 1 + pick(12); key > 0; --key)
+                 press(pick(4) == 0 ? SDLK_DOWN : SDLK_RIGHT, SDL_KMOD_SHIFT);
+         }},
+        {"find marks, and the caret back in the text",
+         [&] {
+             press(SDLK_F, SDL_KMOD_CTRL);
+             type(thread ? "says" : "line");
+             settle();
+             click_in_text();
+         }},
+        {"Escape", [&] { press(SDLK_ESCAPE); }},
+        {"the wheel",
+         [&] {
+             const float x = view_x(50);
+             const float y = view_y(50);
+             move_mouse(x, y);
+             SDL_Event wheel{};
+             wheel.wheel = {
+                 .type = SDL_EVENT_MOUSE_WHEEL, .y = pick(2) == 0 ? 1.0f : -1.0f, .mouse_x = x, .mouse_y = y};
+             send(wheel);
+         }},
+        {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
+        {"Page Up", [&] { press(SDLK_PAGEUP); }},
+        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
+        {"a split, or the tiles joined",
+         [&] { command(app().split ? UiCommand::JoinKeepLeft : UiCommand::IndependentTiles); }},
+        {"a click in the other tile",
+         [&] {
+             if (!app().split)
+                 return;
+             const Pane& other = app().panes[app().focus == kMainView ? kSplitView : kMainView];
+             click(static_cast<float>(other.view_x + other.view_w * (5 + pick(60)) / 100),
+                   static_cast<float>(other.view_y + other.view_h * (5 + pick(85)) / 100));
+         }},
+    };
+    for (int step = 1; step <= kStepsOfAWalk && !HasFatalFailure(); ++step) {
+        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        counted(act);
+        compare(seed, step, name);
+    }
+    // Else the walk would not have tried the pictures that it is to hold to a whole repaint.
+    EXPECT_GT(moved, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, MovedRowsRepaint, testing::Values(1U, 2U, 3U, 4U, 5U, 8U));
 
 /// Two versions of a text, a word apart in one paragraph of every seven, with `differing` paragraphs
 /// changed in all.

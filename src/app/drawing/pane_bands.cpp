@@ -9,6 +9,8 @@
 #include <limits>
 #include <span>
 
+#include "app/drawing/moved_rows.h"
+#include "layout/drawing/glyph_places.h"
 #include "layout/glyph_index.h"
 #include "layout/layout_result.h"
 #include "typeset/fonts/font_set.h"
@@ -31,6 +33,12 @@ constexpr int kUnderlineReach = 3;
 /// A picture of more lines of glyphs than one for each square of so many pixels, as a table squeezed to a
 /// character a line shows, is painted again whole: its print would take more than painting it saves.
 constexpr std::size_t kLeastPixelsPerLine = 64;
+
+/// The row of the picture at which a drawing from the document's `y` begins, as the renderer takes it.
+double whole_row(double y, double scroll)
+{
+    return std::floor(y - scroll);
+}
 
 class ItemHash {
 public:
@@ -98,8 +106,21 @@ public:
             // A layout of a long thread has a box for each of its messages, of which a picture shows a few.
             if (const auto [from, to] = bands_of(box.y, box.y + box.h); from > to)
                 continue;
+            // A box is a fill and an outline of whole pixels, told by the rows of them that the picture
+            // shows, from its top: what only moved within it is told alike, and so is a box that holds the
+            // whole picture wherever its ends lie beyond it.
+            const double top = whole_row(box.y, print_.scroll);
+            const double bottom = top + std::trunc(box.h);
+            const double beyond = 2 * kBleed;
+            const double last = static_cast<double>(print_.h) + beyond;
             ItemHash hash;
-            hash.add(kind).add(std::uint64_t{box.node}).add(box.x).add(box.y).add(box.w).add(box.h);
+            hash.add(kind)
+                .add(std::uint64_t{box.node})
+                .add(box.x)
+                .add(box.w)
+                .add(std::clamp(top, -beyond, last))
+                .add(std::clamp(bottom, -beyond, last))
+                .add(std::uint64_t{box.h < 1});
             if constexpr (requires { box.role; })
                 hash.add(std::uint64_t{static_cast<unsigned>(box.role)});
             mark_whole(box.y, box.y + box.h, hash.value());
@@ -185,11 +206,24 @@ double reach_right(const LayoutResult& layout, std::uint32_t number, const Glyph
     return right + kCodeReach;
 }
 
+/// The rows at which a glyph's drawing begins, told from those of its line's baseline, which are the same
+/// wherever the line lies at the same fraction of a pixel.
+std::uint64_t rows_from(const std::array<double, 4>& places, double scroll, double baseline_row)
+{
+    ItemHash hash;
+    for (const double place : places)
+        hash.add(whole_row(place, scroll) - baseline_row);
+    return hash.value();
+}
+
 /// The glyphs of one baseline, as they follow one another in the layout, folded into hashes of pieces of a
 /// few glyphs, each over all the rows that any glyph of the line reaches and the columns of its own.
 BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reaches,
-                           const Highlights& highlights, GlyphRun line, std::vector<BandPrint::Piece>& pieces)
+                           const Highlights& highlights, GlyphRun line, double scroll,
+                           std::vector<BandPrint::Piece>& pieces)
 {
+    const double baseline = layout.glyphs[line.first].y;
+    const double baseline_row = whole_row(baseline, scroll);
     BandPrint::Line printed{.first = line.first,
                             .end = line.end,
                             .top = std::numeric_limits<double>::max(),
@@ -214,7 +248,8 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
                          .add(piece.hash)
                          .add(look)
                          .add(glyph.x)
-                         .add(glyph.y)
+                         .add(glyph.y - baseline)
+                         .add(rows_from(glyph_places(glyph, *reach.font), scroll, baseline_row))
                          .add(glyph.advance)
                          .add(glyph.color)
                          .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
@@ -227,7 +262,7 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
                 ItemHash{}
                     .add(piece.hash)
                     .add(next->x)
-                    .add(next->y)
+                    .add(next->y - baseline)
                     .add(std::uint64_t{next->node} | std::uint64_t{static_cast<unsigned>(next->kind)} << 32 |
                          std::uint64_t{next->marks} << 40)
                     .value();
@@ -283,8 +318,10 @@ std::optional<std::vector<GlyphRun>> lines_in_band(const LayoutResult& layout, B
 std::optional<GlyphKinship> kinship_with(const BandPrint& earlier, const BandPrint& print,
                                          const LayoutResult& layout)
 {
+    // Pieces tell the rows of their glyphs from their line's, which are the same a whole pixel further.
     if (earlier.layout == 0 || earlier.fonts != print.fonts || earlier.font_loads != print.font_loads ||
-        earlier.font_sizes != print.font_sizes)
+        earlier.font_sizes != print.font_sizes ||
+        earlier.scroll - print.scroll != std::round(earlier.scroll - print.scroll))
         return std::nullopt;
     if (earlier.layout == layout.generation)
         return GlyphKinship{.earlier = layout.generation,
@@ -415,13 +452,17 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                                 earlier->pieces.begin() + before->pieces_end);
             printed.pieces_end = static_cast<std::uint32_t>(print.pieces.size());
         } else {
-            printed = print_line(layout, reaches, highlights, line, print.pieces);
+            printed = print_line(layout, reaches, highlights, line, scroll, print.pieces);
         }
+        // A line's pieces are told from its baseline, and the line from the picture's top.
+        const double baseline = whole_row(layout.glyphs[line.first].y, scroll);
         ItemHash hash;
+        hash.add(baseline);
         for (std::uint32_t at = printed.pieces_first; at < printed.pieces_end; ++at) {
             const BandPrint::Piece& piece = print.pieces[at];
-            hash.add(piece.hash);
-            printer.note(printed.top, printed.bottom, piece.hash, piece.left, piece.right);
+            const std::uint64_t placed = ItemHash{}.add(piece.hash).add(baseline).value();
+            hash.add(placed);
+            printer.note(printed.top, printed.bottom, placed, piece.left, piece.right);
         }
         printer.mark(printed.top, printed.bottom, hash.value());
         print.lines.push_back(printed);
@@ -477,9 +518,7 @@ std::pair<int, int> parted_columns(std::span<const BandPrint::Mark> was, std::sp
 
 std::optional<std::vector<Rect>> changed_rows(const BandPrint& was, const BandPrint& now)
 {
-    if (was.w != now.w || was.h != now.h || was.scroll != now.scroll || was.page_left != now.page_left ||
-        was.page_width != now.page_width || was.fonts != now.fonts || was.font_loads != now.font_loads ||
-        was.font_sizes != now.font_sizes || was.bands.size() != now.bands.size() || !(was.look == now.look))
+    if (was.scroll != now.scroll || !of_one_picture(was, now))
         return std::nullopt;
     // Where only glyphs changed, the band is painted again across their columns alone.
     std::vector<bool> by_columns(now.bands.size());

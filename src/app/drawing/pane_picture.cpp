@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/drawing/moved_rows.h"
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/pane_bands.h"
 #include "app/drawing/pane_drawing.h"
@@ -324,15 +325,46 @@ std::optional<Repaint> repaint_in_place(App& app, int view, const RasterKey& key
     return plan_repaint(app, view, key, painted_prints().find(raster.texture.get()));
 }
 
-/// Whether a repaint paints anew most of the picture, as after an edit that moves every column of a table.
-bool repaints_most(const Repaint& repaint, const PaneRaster& raster)
+/// Whether these rows are most of the picture.
+bool paints_most(const std::vector<Rect>& rows, const PaneRaster& raster)
 {
-    if (!repaint.rows)
-        return true;
     std::int64_t painted = 0;
-    for (const Rect& part : *repaint.rows)
+    for (const Rect& part : rows)
         painted += static_cast<std::int64_t>(part.w) * part.h;
     return 2 * painted >= static_cast<std::int64_t>(raster.w) * raster.h;
+}
+
+/// Whether a repaint paints anew most of the picture, as after an edit that moves every column of a table,
+/// or every row below a line that it adds.
+bool repaints_most(const Repaint& repaint, const PaneRaster& raster)
+{
+    return !repaint.rows || paints_most(*repaint.rows, raster);
+}
+
+/// Where a repaint would paint most of the picture because the rows below a change moved by a whole number
+/// of pixels and changed nothing else there, how to move them instead, and paint only what changed beside
+/// them and the strip they uncover; nothing where that would still paint most of it.
+std::optional<MovedRows> plan_moved_rows(App& app, int view, const RasterKey& key, const Repaint& repaint)
+{
+    Pane& pane = app.panes[view];
+    const PaneRaster& raster = pane.raster;
+    const BandPrint* was = painted_prints().find(raster.texture.get());
+    if (!was || !repaint.print || !repaint.rows || raster.scroll != pane.scroll_y)
+        return std::nullopt;
+    const std::optional<int> distance = moved_distance(*was, *repaint.print);
+    if (!distance)
+        return std::nullopt;
+    // What the picture showed, told as the view now is at the scroll offset that far on.
+    const double scroll = pane.scroll_y + *distance;
+    const Rect whole{0, 0, raster.w, raster.h};
+    const std::optional<BandPrint> moved = band_print(
+        pane.layout, app.renderer.style(), highlights_of(app, view, key, band_under(whole, scroll), scroll),
+        raster.w, raster.h, scroll, &*repaint.print);
+    std::optional<MovedRows> plan =
+        moved ? moved_rows(*was, *repaint.print, *moved, *repaint.rows) : std::nullopt;
+    if (!plan || paints_most(plan->rows, raster))
+        return std::nullopt;
+    return plan;
 }
 
 /// Gives the view's picture, which the window holds whole in `area` as it was just painted there, the
@@ -377,15 +409,14 @@ Rect take_pixels_under_floats(App& app, int view, const Rect& area)
     return taken;
 }
 
-/// Paints the window where the view's picture goes, as the picture will show it, and keeps for the picture
-/// the print of what it will show, where that was told.
-void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key,
-                       std::optional<BandPrint> print = std::nullopt)
+/// Takes the window, which now holds in `area` what the view's picture is to show, for the picture, which
+/// is painted from it once the frame is on the screen, and keeps for the picture the print of what it will
+/// show, where that was told.
+void hold_window_for_picture(App& app, int view, const Rect& area, const RasterKey& key,
+                             std::optional<BandPrint> print)
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
-    draw_pane_layer(app, view, key, area, static_cast<float>(area.x),
-                    pane.scroll_y - static_cast<float>(area.y));
     const Rect taken = take_pixels_under_floats(app, view, area);
     // The window now holds the picture as if it had been copied there whole. Nothing reads the picture's
     // print while the picture is not valid.
@@ -397,6 +428,60 @@ void draw_window_first(App& app, int view, const Rect& area, const RasterKey& ke
                               .frame = app.window_copies.frame,
                               .drawn_from = app.window_copies.drawn.size(),
                               .taken = taken};
+}
+
+/// Paints the window where the view's picture goes, as the picture will show it, and keeps for the picture
+/// the print of what it will show, where that was told.
+void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key,
+                       std::optional<BandPrint> print = std::nullopt)
+{
+    const Pane& pane = app.panes[view];
+    draw_pane_layer(app, view, key, area, static_cast<float>(area.x),
+                    pane.scroll_y - static_cast<float>(area.y));
+    hold_window_for_picture(app, view, area, key, std::move(print));
+}
+
+/// How often the rows below an edit were moved in the window.
+std::uint64_t moved_in_windows = 0;
+
+/// Brings the window where the view's picture goes up to what the picture is to show, where an edit only
+/// moved the rows below it, as `plan` tells: the window, which shows the picture but where anything drew
+/// over it since, takes the picture's rows that stay where that was drawn and the rows that moved at their
+/// new place, and only the rest is painted; the picture is painted from the window once the frame is on the
+/// screen.
+void move_window_rows(App& app, int view, const Rect& area, const RasterKey& key, const MovedRows& plan,
+                      std::optional<BandPrint> print)
+{
+    Pane& pane = app.panes[view];
+    PaneRaster& raster = pane.raster;
+    SDL_Renderer* sdl = app.sdl_renderer;
+    SDL_Texture* picture = raster.texture.get();
+    const auto copy = [&](const Rect& from, const Rect& to) {
+        const SDL_FRect source = float_rect(from);
+        const SDL_FRect target = float_rect(to);
+        SDL_RenderTexture(sdl, picture, &source, &target);
+    };
+    std::vector<Rect> painted;
+    for (const Rect& part : plan.rows)
+        painted.push_back({area.x + part.x, area.y + part.y, part.w, part.h});
+    // The window shows the picture but where anything drew over it since: there the rows that stay are
+    // the picture's again, unless they are painted. Below them, all is moved or painted.
+    const int staying = area.y + plan.top;
+    clear_clip(sdl);
+    for (const Rect& rows : rows_to_copy(app.window_copies, view, picture, area, std::vector<Rect>{}))
+        if (rows.y < staying)
+            for (const Rect& part :
+                 uncovered({rows.x, rows.y, rows.w, std::min(rows.bottom(), staying) - rows.y}, painted))
+                copy({part.x - area.x, part.y - area.y, part.w, part.h}, part);
+    const int moved = std::min(raster.h - plan.from, raster.h - plan.top);
+    if (moved > 0)
+        copy({0, plan.from, raster.w, moved}, {area.x, staying, raster.w, moved});
+    for (const Rect& part : painted)
+        draw_pane_layer(app, view, key, part, static_cast<float>(area.x),
+                        pane.scroll_y - static_cast<float>(area.y));
+    set_clip(sdl, area);
+    ++moved_in_windows;
+    hold_window_for_picture(app, view, area, key, std::move(print));
 }
 
 /// The parts of a late picture, in its own place and from top to bottom, over which the frame drew anything
@@ -576,7 +661,10 @@ void draw_document(App& app, int view, const Rect& area)
     }
     std::optional<Repaint> repaint = repaint_in_place(app, view, key);
     if (repaint && window_keeps_picture(app, view) && repaints_most(*repaint, pane.raster)) {
-        draw_window_first(app, view, area, key, std::move(repaint->print));
+        if (const std::optional<MovedRows> plan = plan_moved_rows(app, view, key, *repaint))
+            move_window_rows(app, view, area, key, *plan, std::move(repaint->print));
+        else
+            draw_window_first(app, view, area, key, std::move(repaint->print));
         return;
     }
     copy_picture(app, view, area, update_raster(app, view, key, std::move(repaint)));
@@ -618,6 +706,11 @@ void paint_pages_ahead(App& app)
     for (const int view : {kMainView, kSplitView})
         if (view == kMainView || app.split)
             paint_page_ahead(app, view);
+}
+
+std::uint64_t rows_moved_in_windows()
+{
+    return moved_in_windows;
 }
 
 void release_raster(PaneRaster& raster)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/rect.h"
 
 struct SDL_Renderer;
@@ -36,6 +38,10 @@ void paint_pages_ahead(App& app);
 SDL_Surface* window_pixels_like(SDL_Renderer* sdl, const SDL_Texture* picture);
 /// The window's pixels at a place in it, as a picture of its format takes them.
 const void* window_pixels_at(const SDL_Surface* window, int x, int y);
+
+/// How often an edit that only moved the rows below it had them moved in the window rather than painted
+/// again, in any view so far.
+std::uint64_t rows_moved_in_windows();
 
 void release_raster(PaneRaster& raster);
 void release_pane_rasters(App& app);

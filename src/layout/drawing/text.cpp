@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "document/kinds.h"
+#include "layout/drawing/glyph_places.h"
 #include "layout/drawing/scene.h"
 #include "layout/glyph_geometry.h"
 #include "typeset/fonts/font_set.h"
@@ -15,13 +16,8 @@ constexpr char32_t kObjectReplacementCharacter = 0xFFFC;
 /// A patch of inline code reaches this far beyond its glyphs, and bridges a gap of that width.
 constexpr float kCodePadding = 2;
 
-constexpr float kUnderlineDrop = 2;
-
 /// How far a glyph's raster for a place between pixels may stand from its plain one.
 constexpr float kRasterSlack = 2;
-
-/// The height of a strike-through as a share of the font's ascent, so that it is level along a word.
-constexpr float kStrikeHeight = 0.3f;
 
 /// The ink of a formula may reach this far out of its box.
 constexpr float kFormulaOverhang = 2;
