@@ -455,14 +455,13 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
             printed = print_line(layout, reaches, highlights, line, scroll, print.pieces);
         }
         // A line's pieces are told from its baseline, and the line from the picture's top.
-        const double baseline = whole_row(layout.glyphs[line.first].y, scroll);
+        const std::uint64_t baseline = ItemHash{}.add(whole_row(layout.glyphs[line.first].y, scroll)).value();
         ItemHash hash;
         hash.add(baseline);
         for (std::uint32_t at = printed.pieces_first; at < printed.pieces_end; ++at) {
             const BandPrint::Piece& piece = print.pieces[at];
-            const std::uint64_t placed = ItemHash{}.add(piece.hash).add(baseline).value();
-            hash.add(placed);
-            printer.note(printed.top, printed.bottom, placed, piece.left, piece.right);
+            hash.add(piece.hash);
+            printer.note(printed.top, printed.bottom, piece.hash ^ baseline, piece.left, piece.right);
         }
         printer.mark(printed.top, printed.bottom, hash.value());
         print.lines.push_back(printed);
