@@ -1,5 +1,7 @@
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "layout/renderer.h"
 #include "support/document_fixture.h"
 #include "support/software_canvas.h"
+#include "support/temp_dir.h"
 #include "typeset/fonts/font_set.h"
 #include "typeset/images/image_cache.h"
 
@@ -40,6 +43,25 @@ struct Sheet {
         SDL_SetRenderClipRect(sdl, clip);
         renderer.draw_backdrop(layout, clip ? *clip : SDL_Rect{0, 0, pixels->w, pixels->h}, scroll, x_offset);
         renderer.draw(layout, scroll, x_offset, highlights);
+        SDL_SetRenderClipRect(sdl, nullptr);
+        SDL_FlushRenderer(sdl);
+        return rows();
+    }
+
+    /// The same, with each picture of the layout drawn whole by itself in turn, and nothing else.
+    std::string painted_in_turn(const LayoutResult& layout, double scroll, float x_offset,
+                                const SDL_Rect* clip)
+    {
+        SDL_SetRenderClipRect(sdl, nullptr);
+        SDL_SetRenderDrawColor(sdl, 255, 255, 255, 255);
+        SDL_RenderClear(sdl);
+        SDL_SetRenderClipRect(sdl, clip);
+        renderer.draw_backdrop(layout, clip ? *clip : SDL_Rect{0, 0, pixels->w, pixels->h}, scroll, x_offset);
+        for (const PositionedImage& picture : layout.images) {
+            LayoutResult alone;
+            alone.images = {picture};
+            renderer.draw(alone, scroll, x_offset, {});
+        }
         SDL_SetRenderClipRect(sdl, nullptr);
         SDL_FlushRenderer(sdl);
         return rows();
@@ -228,6 +250,78 @@ TEST_F(WindowGlyphs, FormulasAreBlendedIntoTheWindowAsTextIs)
     direct.renderer.draw(text_alone, -4, 10, {});
     EXPECT_FALSE(direct.rows() == before_flush[0]) << "the formulas' glyphs wait for the renderer";
     SDL_FlushRenderer(direct.sdl);
+}
+
+/// Pictures in rows as lines hold them, some rows reaching into the next, and others anywhere over them.
+LayoutResult pictures_of_seed(std::mt19937& random, const std::string& shown)
+{
+    const auto between = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+    LayoutResult layout;
+    const auto add = [&](double x, double y, double w, double h) {
+        const bool is_shown = between(0, 5) == 0;
+        layout.images.push_back(
+            {.node = static_cast<NodeId>(layout.images.size() + 1),
+             .x = x,
+             .y = y,
+             .w = w,
+             .h = h,
+             .src = is_shown ? shown : "missing/" + std::to_string(between(0, 3)) + ".png",
+             .in_link = between(0, 3) == 0});
+    };
+    double y = between(-10, 10);
+    for (int row = between(1, 6); row > 0; --row) {
+        const double h = between(3, 30);
+        for (double x = between(-8, 20) + 0.25 * between(0, 3); x < kWidth + 10; x += between(2, 40))
+            add(x, y + between(0, 2), between(1, 36) + 0.5 * between(0, 1), h);
+        y += h + between(-4, 8);
+    }
+    for (int loose = between(0, 6); loose > 0; --loose)
+        add(between(-20, kWidth), between(-20, kHeight), between(1, 60), between(1, 60));
+    // A picture narrower than its handle's square has the handle stand out at its left, where a picture
+    // drawn after it may stand without meeting its box.
+    const std::size_t drawn = layout.images.size();
+    for (std::size_t at = 0; at < drawn; ++at) {
+        const PositionedImage picture = layout.images[at];
+        const double left = std::trunc(picture.x);
+        if (picture.w < 8 && picture.h > 12 && between(0, 1) == 0)
+            add(left - 3, std::trunc(picture.y) + picture.h - 4, 3, 3);
+    }
+    return layout;
+}
+
+// Pictures whose files are missing are drawn as placeholders, many at once: in the window and on a surface
+// alike they leave what each picture drawn whole in turn leaves, in rows side by side, in rows that reach
+// into the next, over one another, narrower or lower than their handles, in links, around a picture that is
+// shown, at every quarter pixel and cut by a clip.
+TEST_F(WindowGlyphs, PlaceholdersLeaveWhatEachPictureDrawnInTurnLeaves)
+{
+    const test::TempDir files;
+    const std::string shown = files.path("shown.bmp");
+    {
+        const SurfaceHandle pixels{SDL_CreateSurface(14, 9, SDL_PIXELFORMAT_XRGB8888)};
+        SDL_FillSurfaceRect(pixels.get(), nullptr, SDL_MapSurfaceRGB(pixels.get(), 30, 160, 90));
+        ASSERT_TRUE(SDL_SaveBMP(pixels.get(), shown.c_str()));
+    }
+    const SDL_Rect clip{23, 17, 140, 90};
+    const struct {
+        double scroll;
+        float x_offset;
+        const SDL_Rect* clip;
+    } places[] = {{0, 0, nullptr}, {-3.5, 0.75f, nullptr}, {12, -5.25f, &clip}};
+    std::mt19937 random(87);
+    int placeholders = 0;
+    for (int seed = 0; seed < 40; ++seed) {
+        const LayoutResult layout = pictures_of_seed(random, shown);
+        placeholders += static_cast<int>(std::ranges::count_if(
+            layout.images, [&](const PositionedImage& picture) { return picture.src != shown; }));
+        for (const auto& [scroll, x_offset, area] : places)
+            for (Sheet* sheet : {&direct, &reference})
+                EXPECT_TRUE(sheet->painted(layout, scroll, x_offset, area, {}) ==
+                            sheet->painted_in_turn(layout, scroll, x_offset, area))
+                    << "seed " << seed << (sheet == &direct ? " in the window" : " on a surface") << " at "
+                    << scroll << ", " << x_offset << (area ? ", clipped" : "");
+    }
+    EXPECT_GT(placeholders, 1000);
 }
 
 }  // namespace

@@ -61,20 +61,75 @@ void draw_page_frame(const Scene& scene, NodeId node, const SDL_FRect& rect)
     scene.canvas.outline({rect.x - 1, rect.y - 1, rect.w + 2, rect.h + 2}, page.border);
 }
 
+/// The placeholders of pictures not read, drawn together: the grounds of all, then their edges, then their
+/// handles. That leaves what drawing each whole in turn leaves, as none of a run meets another, handles
+/// and all: one that would meet the run's reach has the run drawn before it.
+class Placeholders {
+public:
+    explicit Placeholders(const Canvas& canvas) : canvas_(canvas) {}
+
+    void add(const SDL_FRect& rect, bool handle)
+    {
+        // A handle stands at the box's corner, and out of a box narrower or lower than itself.
+        const SDL_FRect handle_rect{rect.x + rect.w - kResizeHandleSize, rect.y + rect.h - kResizeHandleSize,
+                                    kResizeHandleSize, kResizeHandleSize};
+        const SDL_FRect extent = handle ? united(rect, handle_rect) : rect;
+        if (!boxes_.empty() && meets(reach_, extent))
+            draw();
+        reach_ = boxes_.empty() ? extent : united(reach_, extent);
+        boxes_.push_back(rect);
+        if (handle)
+            handles_.push_back(handle_rect);
+    }
+
+    /// Draws the run, before anything else is drawn.
+    void draw()
+    {
+        if (boxes_.empty())
+            return;
+        canvas_.fill_all(boxes_, kPlaceholderFill);
+        canvas_.outline_all(boxes_, kPlaceholderEdge);
+        canvas_.fill_all(handles_, kEditingBlue);
+        boxes_.clear();
+        handles_.clear();
+    }
+
+private:
+    static bool meets(const SDL_FRect& one, const SDL_FRect& other)
+    {
+        return one.x < other.x + other.w && other.x < one.x + one.w && one.y < other.y + other.h &&
+               other.y < one.y + one.h;
+    }
+
+    static SDL_FRect united(const SDL_FRect& one, const SDL_FRect& other)
+    {
+        const float left = std::min(one.x, other.x);
+        const float top = std::min(one.y, other.y);
+        return {left, top, std::max(one.x + one.w, other.x + other.w) - left,
+                std::max(one.y + one.h, other.y + other.h) - top};
+    }
+
+    const Canvas& canvas_;
+    std::vector<SDL_FRect> boxes_;
+    std::vector<SDL_FRect> handles_;
+    SDL_FRect reach_{};
+};
+
 void draw_picture(const Canvas& canvas, ImageCache& images, const PositionedImage& picture,
-                  const SDL_FRect& rect)
+                  const SDL_FRect& rect, Placeholders& placeholders)
 {
     const bool is_thumbnail = picture.thumb > 0;
+    const bool handle = !is_thumbnail && !picture.in_link;
     const Image* image = is_thumbnail ? images.thumb(picture.src, picture.base, picture.thumb)
                                       : images.get(picture.src, picture.base);
-    if (image->ok && image->texture) {
-        SDL_RenderTexture(canvas.sdl(), image->texture, nullptr, &rect);
-        canvas.queued();
-    } else {
-        canvas.fill(rect, kPlaceholderFill);
-        canvas.outline(rect, kPlaceholderEdge);
+    if (!image->ok || !image->texture) {
+        placeholders.add(rect, handle);
+        return;
     }
-    if (!is_thumbnail && !picture.in_link) {
+    placeholders.draw();
+    SDL_RenderTexture(canvas.sdl(), image->texture, nullptr, &rect);
+    canvas.queued();
+    if (handle) {
         const float size = kResizeHandleSize;
         canvas.fill({rect.x + rect.w - size, rect.y + rect.h - size, size, size}, kEditingBlue);
     }
@@ -93,16 +148,20 @@ void draw_pictures(const Scene& scene)
 {
     if (!scene.images)
         return;
+    Placeholders placeholders(scene.canvas);
     for (const PositionedImage& picture : scene.layout.images) {
         const SDL_FRect rect = scene.canvas.pixels(picture);
         // Merely asking for a hidden picture would load it and keep it in memory.
         if (!scene.canvas.shows(rect))
             continue;
-        if (picture.page_width > 0)
+        if (picture.page_width > 0) {
+            placeholders.draw();
             draw_page_frame(scene, picture.node, rect);
-        else
-            draw_picture(scene.canvas, *scene.images, picture, rect);
+        } else {
+            draw_picture(scene.canvas, *scene.images, picture, rect, placeholders);
+        }
     }
+    placeholders.draw();
 }
 
 void draw_block_decorations(const Scene& scene)

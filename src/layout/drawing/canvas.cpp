@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "layout/drawing/translucent_tiles.h"
 #include "typeset/fonts/font.h"
@@ -79,6 +80,47 @@ SDL_FRect Canvas::target() const
 void Canvas::outline(const SDL_FRect& rect, Rgba color) const
 {
     paint(SDL_RenderRect, rect, color);
+}
+
+void Canvas::fill_all(std::span<const SDL_FRect> rects, Rgba color) const
+{
+    if (!color.visible())
+        return;
+    // Translucent tiles are copied one by one, each where it lies.
+    if (tiles_ && color.a != Rgba::kOpaque) {
+        for (const SDL_FRect& rect : rects)
+            fill(rect, color);
+        return;
+    }
+    const Window* const direct = color.a == Rgba::kOpaque ? window() : nullptr;
+    std::vector<SDL_FRect> queued;
+    for (const SDL_FRect& rect : rects)
+        if (shows(rect) && !(direct && on_whole_pixels(rect) && fill_directly(*direct, rect, color)))
+            queued.push_back(rect);
+    if (queued.empty())
+        return;
+    SDL_SetRenderDrawBlendMode(sdl_, color.a == Rgba::kOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRects(sdl_, queued.data(), static_cast<int>(queued.size()));
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    note_queued();
+}
+
+void Canvas::outline_all(std::span<const SDL_FRect> rects, Rgba color) const
+{
+    if (!color.visible())
+        return;
+    std::vector<SDL_FRect> shown;
+    for (const SDL_FRect& rect : rects)
+        if (shows(rect))
+            shown.push_back(rect);
+    if (shown.empty())
+        return;
+    SDL_SetRenderDrawBlendMode(sdl_, color.a == Rgba::kOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
+    SDL_RenderRects(sdl_, shown.data(), static_cast<int>(shown.size()));
+    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+    note_queued();
 }
 
 void Canvas::paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include <SDL3/SDL.h>
 
@@ -56,6 +57,11 @@ public:
     /// Both blend a translucent colour, and leave blending switched off.
     void fill(const SDL_FRect& rect, Rgba color) const;
     void outline(const SDL_FRect& rect, Rgba color) const;
+
+    /// As `fill` and `outline` draw each of the rectangles in turn, where no two of them meet: the renderer
+    /// is given them together, rather than a command and a change of colour each.
+    void fill_all(std::span<const SDL_FRect> rects, Rgba color) const;
+    void outline_all(std::span<const SDL_FRect> rects, Rgba color) const;
 
     /// Draws a character with the pen at a point of the target, and returns how far the pen moves.
     float character(const Font& font, char32_t code_point, SDL_FPoint pen, Rgba color) const;
