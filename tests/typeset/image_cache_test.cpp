@@ -317,6 +317,27 @@ bool frames_until(ImageCache& cache, const std::function<bool()>& done)
     return true;
 }
 
+// A read that answers after the frame that started it is taken in by the next asking of its picture, whether
+// for its size or to draw it, before any poll: the picture is not answered as still awaited.
+TEST_F(Images, AReadThatAnswersLateIsTakenInByTheNextAskingOfItsPicture)
+{
+    const std::string measured = dir.write("measured.bmp", striped_bmp(8, 4));
+    const std::string drawn = dir.write("drawn.bmp", striped_bmp(4, 6));
+    test::HangingFiles hanging({measured, drawn});
+    EXPECT_TRUE(cache.measure(measured, "")->pending);
+    EXPECT_TRUE(cache.get(drawn, "")->pending);
+    hanging.release();
+    const auto asked_until = [&](const std::function<bool()>& answered) {
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!answered() && std::chrono::steady_clock::now() < patience)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return answered();
+    };
+    EXPECT_TRUE(asked_until([&] { return !cache.measure(measured, "")->pending; }));
+    EXPECT_EQ(size_of(*cache.measure(measured, "")), (ThumbSize{8, 4}));
+    EXPECT_TRUE(asked_until([&] { return cache.get(drawn, "")->texture != nullptr; }));
+}
+
 // A file on a stalled mount may never answer. What it would give waits, whatever asks for it, and the frame
 // waits for no more than one such file; the others answer as ever.
 TEST_F(Images, AFileThatDoesNotAnswerWaitsAndComesOnceItDoes)

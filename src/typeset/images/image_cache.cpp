@@ -31,22 +31,23 @@ auto* find_in(Map& map, const Key& key)
     return found == map.end() ? nullptr : &found->second;
 }
 
-/// The path of `src` in `dir`, as the file system's `/` joins them: a layout of a paragraph of many pictures
-/// asks for the key of each, and where the separator is a slash the two are joined as they stand.
-std::string joined_path(const std::string& dir, const std::string& src)
+/// Adds to `path` that of `src` in `dir`, as the file system's `/` joins them: a layout of a paragraph of
+/// many pictures asks for the key of each, and where the separator is a slash the two are joined as they
+/// stand.
+void append_joined_path(std::string& path, const std::string& dir, const std::string& src)
 {
     if constexpr (std::filesystem::path::preferred_separator == '/') {
-        if (src.starts_with('/'))
-            return src;
-        std::string path;
-        path.reserve(dir.size() + 1 + src.size());
+        if (src.starts_with('/')) {
+            path += src;
+            return;
+        }
+        path.reserve(path.size() + dir.size() + 1 + src.size());
         path += dir;
         if (!dir.ends_with('/'))
             path += '/';
         path += src;
-        return path;
     } else {
-        return (std::filesystem::path(dir) / src).string();
+        path += (std::filesystem::path(dir) / src).string();
     }
 }
 
@@ -81,6 +82,8 @@ std::string ImageCache::resolve(const std::string& src, const std::string& base)
 
 const Image* ImageCache::get(const std::string& src, const std::string& base)
 {
+    if (Entry* known = settled_entry(src, base); known && !known->reload_due())
+        return touch(*known);
     const std::string key = entry_key(src, base);
     if (const Image* reading = awaited(key))
         return reading;
@@ -96,6 +99,8 @@ const Image* ImageCache::get(const std::string& src, const std::string& base)
 
 const Image* ImageCache::measure(const std::string& src, const std::string& base)
 {
+    if (const Entry* known = settled_entry(src, base); known && (known->image.ok || !known->reload_due()))
+        return &known->image;
     const std::string key = entry_key(src, base);
     if (const Image* reading = awaited(key))
         return reading;
@@ -157,8 +162,8 @@ void ImageCache::read_headers(std::span<const std::string> sources, const std::s
 
 bool ImageCache::has_read(const std::string& src, const std::string& base) const
 {
-    const std::string key = entry_key(src, base);
-    return entries_.contains(key) || reads_.contains(key);
+    const std::string_view key = key_in_place(src, base);
+    return entries_.contains(key) || (!reads_.empty() && reads_.contains(key));
 }
 
 const Image* ImageCache::thumb(const std::string& src, const std::string& base, int size)
@@ -308,10 +313,26 @@ std::string ImageCache::copy_to_clipboard(const std::string& src) const
 
 std::string ImageCache::entry_key(const std::string& src, const std::string& base) const
 {
+    return std::string(key_in_place(src, base));
+}
+
+std::string_view ImageCache::key_in_place(const std::string& src, const std::string& base) const
+{
     const std::string& dir = base.empty() ? base_dir_ : base;
     if (dir.empty() || is_remote_image(src))
         return src;
-    return joined_path(dir, src);
+    key_room_.clear();
+    append_joined_path(key_room_, dir, src);
+    return key_room_;
+}
+
+ImageCache::Entry* ImageCache::settled_entry(const std::string& src, const std::string& base)
+{
+    const std::string_view key = key_in_place(src, base);
+    if (!reads_.empty() && reads_.contains(key))
+        return nullptr;
+    const auto found = entries_.find(key);
+    return found == entries_.end() ? nullptr : &found->second;
 }
 
 const Image* ImageCache::remote_placeholder(const std::string& src, Demand demand)

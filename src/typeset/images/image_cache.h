@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -139,6 +140,12 @@ private:
     enum class Arrival { InTime, Late };
 
     std::string entry_key(const std::string& src, const std::string& base) const;
+    /// The same key, written into room kept for it rather than made anew: the view holds until the next
+    /// call. A layout or a frame asks it of every picture it reads or draws.
+    std::string_view key_in_place(const std::string& src, const std::string& base) const;
+    /// The entry of a source whose read is not still out, found without making its key; null where there is
+    /// none.
+    Entry* settled_entry(const std::string& src, const std::string& base);
 
     /// What to show while a remote source is not on disk, which it requests; null when there is a file to
     /// read.
@@ -167,6 +174,7 @@ private:
     std::uint64_t texture_budget_;
     std::function<bool()> stop_asked_;
     std::string base_dir_;
+    mutable std::string key_room_;  ///< Of `key_in_place`.
     StringMap<Entry> entries_;
     std::uint64_t use_clock_ = 0;
     std::uint64_t used_before_last_trim_ = 0;  ///< The use clock when `trim` last ran.
