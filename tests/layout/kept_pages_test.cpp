@@ -153,6 +153,23 @@ TEST_F(KeptPages, CutWhatANewEngineCutsAfterEveryChange)
         << engine.work().pieces_taken_in_stretches << " " << engine.work().pieces_taken_over;
 }
 
+/// The same where a rule stands above the top of its block, over the last lines of the block before, and its
+/// space after makes up for it: the bands of a piece reach into those of the piece before, so that the lowest
+/// band above an edit is at times not that of the piece right above it.
+class OverlappingKeptPages : public KeptPages {
+protected:
+    OverlappingKeptPages()
+    {
+        style.of(BlockRole::Rule).space_before = {.value = -60};
+        style.of(BlockRole::Rule).space_after = {.value = 80};
+    }
+};
+
+TEST_F(OverlappingKeptPages, CutWhatANewEngineCutsAfterEveryChange)
+{
+    run_seeds(30);
+}
+
 /// A view in pages whose window is dragged a few pixels at a time, narrower and wider, with its margins a
 /// share of its width, so that its column moves as it narrows: most paragraphs break their lines as they
 /// did and are moved to the new column as they stand in the pages before. Its pages must be those that a
