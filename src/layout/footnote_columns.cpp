@@ -33,7 +33,7 @@ void plan_columns(FootnoteColumns& strip, const LayoutEngine& engine, double vie
     strip.column_width = std::max(kMinColumnWidth, (text.width - strip.gap * (count - 1)) / count);
 }
 
-void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const std::string& base_path)
+void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const StripRequest& request)
 {
     LayoutSettings bare = engine.settings;
     bare.min_margin = 0;
@@ -41,7 +41,8 @@ void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const std::stri
     bare.measure_chars = 0;
     bare.margin_y = strip.pad;
     const LayoutSettings readers = std::exchange(engine.settings, bare);
-    strip.layout = engine.layout(strip.doc, {.width = strip.column_width, .base_path = base_path});
+    strip.layout = engine.layout(
+        strip.doc, {.width = strip.column_width, .base_path = request.base_path, .view = request.view});
     engine.settings = readers;
 }
 
@@ -77,8 +78,8 @@ std::vector<double> heights_of(std::span<const OverlayNote> notes)
 }  // namespace
 
 FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
-                                       std::span<const std::string> keys, double view_width,
-                                       const std::string& base_path, const FootnoteIndex* notes)
+                                       std::span<const std::string> keys, const StripRequest& request,
+                                       const FootnoteIndex* notes)
 {
     FootnoteColumns strip;
     std::vector<NodeId> ids;
@@ -86,8 +87,8 @@ FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc
     for (NodeId id : ids)
         strip.notes.push_back({.id = id});
 
-    plan_columns(strip, engine, view_width);
-    lay_out_notes(strip, engine, base_path);
+    plan_columns(strip, engine, request.view_width);
+    lay_out_notes(strip, engine, request);
     measure_notes(strip, engine.fonts());
     // The strip of every count of notes, of which the overlay shows the most that fit.
     std::vector<double> own;

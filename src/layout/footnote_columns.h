@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,11 +47,19 @@ struct FootnoteColumns {
     double arranged_height = 0;  ///< Of the tallest of them.
 };
 
+/// Where and for which view the notes are laid out: a layout of their own, apart from that of the document
+/// they come from (`LayoutRequest::view`).
+struct StripRequest {
+    double view_width = 0;
+    std::string base_path;
+    std::uint32_t view = 0;
+};
+
 /// Lays out the footnotes that the keys name, in the engine's present fonts and style, and arranges them all.
 /// They are found through `notes` where it is given, which must have caught up with `doc`.
 FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
-                                       std::span<const std::string> keys, double view_width,
-                                       const std::string& base_path, const FootnoteIndex* notes = nullptr);
+                                       std::span<const std::string> keys, const StripRequest& request,
+                                       const FootnoteIndex* notes = nullptr);
 
 /// Arranges the first `count` notes, or all if there are fewer, in columns of balanced height.
 void arrange_columns(FootnoteColumns& strip, std::size_t count);

@@ -8,6 +8,9 @@ namespace quorvel {
 /// an edit cost can be judged by more than the time it took.
 struct LayoutWork {
     std::size_t cells_measured = 0;  ///< The times a table's cell was laid out alone to be measured.
+    /// The keys of footnotes measured to find the widest among the notes of a block, as first laid out or
+    /// changed since.
+    std::size_t footnote_keys_measured = 0;
     /// The times the narrowest form of a cell was found from the widths of its characters instead.
     std::size_t narrowest_from_characters = 0;
     /// The times a cell whose lines a change of its room broke otherwise was broken again from its words.

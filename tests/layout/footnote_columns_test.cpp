@@ -20,7 +20,8 @@ protected:
             doc.edit(note).set_label(keys.emplace_back(std::to_string(i)));
             doc.append_text(note, "a");
         }
-        return build_footnote_columns(engine, doc, keys, text_width + 2 * engine.settings.min_margin, "");
+        return build_footnote_columns(engine, doc, keys,
+                                      {.view_width = text_width + 2 * engine.settings.min_margin});
     }
 
     test::SoftwareCanvas canvas{1, 1};

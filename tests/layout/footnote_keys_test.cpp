@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -80,6 +82,67 @@ TEST_F(EngineFixture, SetsNotesByTheirWidestKeyAfterEveryChangeAsANewEngineDoes)
                 ASSERT_EQ(glyph_fields(result, result.glyphs[i]), glyph_fields(expected, expected.glyphs[i]))
                     << "seed " << seed << ", step " << step << ", glyph " << i;
         }
+    }
+}
+
+// One engine lays out the documents of several views by turns, as it does the two tiles of a split and the
+// notes' strip of each: the views' documents are no states of one another, and their blocks of notes have
+// the same ids. Each view keeps the widths of its own notes' keys, so after a letter or a relabelling in one,
+// its layout measures the keys of no note that did not change, and every layout is a new engine's.
+TEST_F(EngineFixture, KeepsTheWidthsOfTheKeysOfEachViewsNotesApart)
+{
+    std::mt19937 random(87);
+    const auto pick = [&](std::size_t below) {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+    };
+    const auto label = [&] { return std::string(1 + pick(5), static_cast<char>('a' + pick(3))); };
+    constexpr std::uint32_t kViews[] = {0, 1, 17};
+    struct Shown {
+        Document doc;
+        std::vector<NodeId> notes;
+        NodeId beside = kNoNode;
+    };
+    std::vector<Shown> shown(std::size(kViews));
+    for (std::size_t view = 0; view < shown.size(); ++view) {
+        Shown& each = shown[view];
+        const NodeId root = each.doc.create(NodeKind::Doc);
+        each.beside = each.doc.create(NodeKind::Paragraph, root);
+        each.doc.append_text(each.beside, "Words");
+        for (std::size_t i = 0; i < 40 + 30 * view; ++i) {
+            const NodeId note = each.doc.create(NodeKind::Footnote, root);
+            each.doc.edit(note).set_label(SharedString(label()));
+            each.doc.append_text(each.doc.create(NodeKind::Paragraph, note), "A note.");
+            each.notes.push_back(note);
+        }
+    }
+    std::vector<LayoutResult> results(shown.size());
+    const auto lay_out_view = [&](std::size_t view) {
+        request.view = kViews[view];
+        request.width = 600;
+        results[view] = engine.layout(shown[view].doc, request);
+    };
+    for (std::size_t view = 0; view < shown.size(); ++view)
+        lay_out_view(view);
+    for (int step = 0; step < 40; ++step) {
+        const std::size_t view = pick(shown.size());
+        Shown& each = shown[view];
+        const bool relabel = pick(2) == 0;
+        if (relabel)
+            each.doc.edit(each.notes[pick(each.notes.size())]).set_label(SharedString(label()));
+        else
+            each.doc.append_text(each.beside, "x");
+        const std::size_t measured = engine.work().footnote_keys_measured;
+        lay_out_view(view);
+        // A relabelled note's key is measured as it was and as it is.
+        EXPECT_LE(engine.work().footnote_keys_measured - measured, relabel ? 2U : 0U) << "step " << step;
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        const LayoutResult expected = fresh.layout(each.doc, request);
+        ASSERT_EQ(results[view].glyphs.size(), expected.glyphs.size()) << "step " << step;
+        for (std::size_t i = 0; i < expected.glyphs.size(); ++i)
+            ASSERT_EQ(glyph_fields(results[view], results[view].glyphs[i]),
+                      glyph_fields(expected, expected.glyphs[i]))
+                << "step " << step << ", glyph " << i;
     }
 }
 

@@ -120,8 +120,11 @@ void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int widt
     const FontScope scope(app, fonts);
     const Document& doc = doc_of(app, pane);
     overlay.notes.catch_up(doc);
-    overlay.strip = build_footnote_columns(app.layout, doc, keys, static_cast<double>(width),
-                                           base_of(app, pane), &overlay.notes);
+    overlay.strip = build_footnote_columns(app.layout, doc, keys,
+                                           {.view_width = static_cast<double>(width),
+                                            .base_path = base_of(app, pane),
+                                            .view = kFootnoteStripView},
+                                           &overlay.notes);
     overlay.generation = pane.layout.generation;
     overlay.layout_width = width;
     overlay.keys = std::move(keys);

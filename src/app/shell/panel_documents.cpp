@@ -34,7 +34,6 @@ LayoutResult lay_out_for(App& app, WindowKind kind, const Document& doc, FontSet
 
 // The Context window lays out the band around what it shows, as a view does, and steps over the rest on the
 // heights it measured before: a preview of a long document made again at each letter costs its band.
-constexpr std::uint32_t kContextLayoutView = kViewCount;  ///< After the views' own numbers.
 constexpr double kMinBandMargin = 800;
 constexpr double kBandMarginInViews = 1.5;
 /// How near to the edge of its band the window may come before the band is laid out again.

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/node_building.h"
@@ -196,11 +197,13 @@ std::string footnote_marker(const NodeView& footnote)
 /// Brings the widths of the keys of the notes that `holder` holds up to the document, from the nodes that
 /// changed since they were last seen: a note is one of them while its parent is `holder`, and a letter
 /// elsewhere leaves them all as they were.
-void count_key_widths(const Document& doc, NodeId holder, KeptKeyWidth& kept, const Font& font)
+void count_key_widths(const Document& doc, NodeId holder, KeptKeyWidth& kept, const Font& font,
+                      LayoutWork& work)
 {
     const auto count = [&](NodeView node, int by) {
         if (node.id == kNoNode || node.kind != NodeKind::Footnote || node.parent != holder)
             return;
+        ++work.footnote_keys_measured;
         const auto width = static_cast<double>(font.measure(footnote_marker(node)));
         if ((kept.widths[width] += static_cast<std::size_t>(by)) == 0)
             kept.widths.erase(width);
@@ -225,14 +228,15 @@ double shared_key_width(Pass& pass, const NodeView& footnote, const Font& font)
     if (is_new) {
         // Few blocks hold notes; what is kept for them holds the nodes of their document as last seen.
         constexpr std::size_t kHoldersKept = 16;
+        const std::pair holder{pass.request.view, footnote.parent};
         if (pass.caches.footnote_key_widths.size() >= kHoldersKept &&
-            !pass.caches.footnote_key_widths.contains(footnote.parent))
+            !pass.caches.footnote_key_widths.contains(holder))
             pass.caches.footnote_key_widths.clear();
-        KeptKeyWidth& kept = pass.caches.footnote_key_widths[footnote.parent];
+        KeptKeyWidth& kept = pass.caches.footnote_key_widths[holder];
         const auto probe = static_cast<double>(font.measure("0123456789."));
         if (kept.font != &font || kept.probe != probe)
             kept = {.font = &font, .probe = probe};
-        count_key_widths(pass.doc, footnote.parent, kept, font);
+        count_key_widths(pass.doc, footnote.parent, kept, font, pass.caches.work);
         entry->second = kept.widths.empty() ? 0 : kept.widths.rbegin()->first;
     }
     return std::max(entry->second, static_cast<double>(font.measure(footnote_marker(footnote))));

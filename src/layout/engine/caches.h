@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/document.h"
@@ -85,7 +87,9 @@ struct Caches {
     ReplayedBands replayed_bands;
     std::unordered_map<NodeId, CodeClasses> code_classes;
     SpareChars spare_chars;
-    std::unordered_map<NodeId, KeptKeyWidth> footnote_key_widths;  ///< By the block that holds the notes.
+    /// By view and the block that holds the notes: the views of one engine show documents of their own,
+    /// whose blocks may have the same ids and whose nodes are no earlier state of one another's.
+    std::map<std::pair<std::uint32_t, NodeId>, KeptKeyWidth> footnote_key_widths;
     MessageLabelIndex message_labels;  ///< What messages answer, kept from one layout to the next.
     /// Lent to each scan of a narrowest form in turn, which holds the word it reads in it.
     std::vector<HeldChar> spare_word;
