@@ -97,13 +97,7 @@ void Canvas::fill_all(std::span<const SDL_FRect> rects, Rgba color) const
     for (const SDL_FRect& rect : rects)
         if (shows(rect) && !(direct && on_whole_pixels(rect) && fill_directly(*direct, rect, color)))
             queued.push_back(rect);
-    if (queued.empty())
-        return;
-    SDL_SetRenderDrawBlendMode(sdl_, color.a == Rgba::kOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
-    SDL_RenderFillRects(sdl_, queued.data(), static_cast<int>(queued.size()));
-    SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
-    note_queued();
+    queue_all(SDL_RenderFillRects, queued, color);
 }
 
 void Canvas::outline_all(std::span<const SDL_FRect> rects, Rgba color) const
@@ -114,11 +108,16 @@ void Canvas::outline_all(std::span<const SDL_FRect> rects, Rgba color) const
     for (const SDL_FRect& rect : rects)
         if (shows(rect))
             shown.push_back(rect);
-    if (shown.empty())
+    queue_all(SDL_RenderRects, shown, color);
+}
+
+void Canvas::queue_all(DrawRects draw, std::span<const SDL_FRect> rects, Rgba color) const
+{
+    if (rects.empty())
         return;
     SDL_SetRenderDrawBlendMode(sdl_, color.a == Rgba::kOpaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl_, color.r, color.g, color.b, color.a);
-    SDL_RenderRects(sdl_, shown.data(), static_cast<int>(shown.size()));
+    draw(sdl_, rects.data(), static_cast<int>(rects.size()));
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     note_queued();
 }

@@ -82,6 +82,9 @@ private:
     };
     using DrawRect = bool (*)(SDL_Renderer*, const SDL_FRect*);
     void paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const;
+    using DrawRects = bool (*)(SDL_Renderer*, const SDL_FRect*, int);
+    /// Queues the rectangles, all shown, in one command.
+    void queue_all(DrawRects draw, std::span<const SDL_FRect> rects, Rgba color) const;
 
     /// The window, looked up at the first glyph; null where glyphs take the renderer's way.
     const Window* window() const;
