@@ -290,9 +290,9 @@ LayoutResult pictures_of_seed(std::mt19937& random, const std::string& shown)
 }
 
 // Pictures whose files are missing are drawn as placeholders, many at once: in the window and on a surface
-// alike they leave what each picture drawn whole in turn leaves, in rows side by side, in rows that reach
-// into the next, over one another, narrower or lower than their handles, in links, around a picture that is
-// shown, at every quarter pixel and cut by a clip.
+// alike, and the same in both, they leave what each picture drawn whole in turn leaves, in rows side by side,
+// in rows that reach into the next, over one another, narrower or lower than their handles, in links, around
+// a picture that is shown, at every quarter pixel and cut by a clip.
 TEST_F(WindowGlyphs, PlaceholdersLeaveWhatEachPictureDrawnInTurnLeaves)
 {
     const test::TempDir files;
@@ -314,12 +314,19 @@ TEST_F(WindowGlyphs, PlaceholdersLeaveWhatEachPictureDrawnInTurnLeaves)
         const LayoutResult layout = pictures_of_seed(random, shown);
         placeholders += static_cast<int>(std::ranges::count_if(
             layout.images, [&](const PositionedImage& picture) { return picture.src != shown; }));
-        for (const auto& [scroll, x_offset, area] : places)
-            for (Sheet* sheet : {&direct, &reference})
-                EXPECT_TRUE(sheet->painted(layout, scroll, x_offset, area, {}) ==
-                            sheet->painted_in_turn(layout, scroll, x_offset, area))
+        for (const auto& [scroll, x_offset, area] : places) {
+            std::string painted[2];
+            for (Sheet* sheet : {&direct, &reference}) {
+                std::string& ours = painted[sheet == &direct ? 0 : 1];
+                ours = sheet->painted(layout, scroll, x_offset, area, {});
+                EXPECT_TRUE(ours == sheet->painted_in_turn(layout, scroll, x_offset, area))
                     << "seed " << seed << (sheet == &direct ? " in the window" : " on a surface") << " at "
                     << scroll << ", " << x_offset << (area ? ", clipped" : "");
+            }
+            // What is drawn straight into the window is what the renderer draws of the same commands.
+            EXPECT_TRUE(painted[0] == painted[1])
+                << "seed " << seed << " at " << scroll << ", " << x_offset << (area ? ", clipped" : "");
+        }
     }
     EXPECT_GT(placeholders, 1000);
 }
