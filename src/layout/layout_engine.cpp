@@ -243,6 +243,28 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
 
 namespace {
 
+/// Whether `boxes` hold a run of blocks stepped over.
+bool holds_stepped_runs(const LayoutBoxes& boxes)
+{
+    return std::ranges::any_of(boxes.runs(), [](const BoxRun& run) { return !run.spans; });
+}
+
+/// Whether a table of the layout after `earlier` takes its rows over from `earlier`'s boxes, which are then
+/// read while that layout is written in other room, the `spare`. Where none is kept, as once input pauses,
+/// the boxes of a view that steps over runs of blocks are handed on all the same unless a long table, or
+/// one whose glyphs take a room of their own, is among them: the few rows of the short tables in sight cost
+/// less to write again than those runs in new room, and no spare holds every box a second time at rest.
+bool rows_read_from(const LayoutResult& earlier, const LayoutBoxes& spare, const flow::RowRuns& row_runs)
+{
+    // Most of such a view's runs are of blocks stepped over, one for about every 32 of them, and each letter
+    // among small tables looks through them all: by the count of rows first, which is the quicker look.
+    if (spare.capacity() == 0 && holds_stepped_runs(earlier.boxes))
+        return row_runs.any_long_among(earlier.boxes) ||
+               (earlier.glyphs.capacity() * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn &&
+                row_runs.any_among(earlier.boxes));
+    return row_runs.any_among(earlier.boxes);
+}
+
 /// Gives back the room of boxes beyond what a flow of as many makes.
 void give_back_unfilled_room(LayoutBoxes& boxes)
 {
@@ -266,7 +288,7 @@ LayoutBoxes LayoutEngine::room_for_boxes(LayoutResult* earlier, bool band)
     // The earlier layout's boxes are read while the new one is made only by a table that takes its rows'
     // over; without one, the new layout fills their room, and a long document's boxes are held once, not
     // in the view's layout and in the spare room both.
-    if (earlier->boxes.capacity() <= room.capacity() || caches_->row_runs.any_among(earlier->boxes))
+    if (earlier->boxes.capacity() <= room.capacity() || rows_read_from(*earlier, room, caches_->row_runs))
         return room;
     const BoxRoom kept = band ? box_room_of(*earlier) : BoxRoom::AsItIs;
     if (kept == BoxRoom::NotHandedOn)
@@ -291,7 +313,13 @@ void LayoutEngine::fit_room_for_boxes(LayoutResult& layout)
     // A first look's room holds a box for each block inside those it measured, several times those that the
     // layouts stepping over them in runs hold; it is handed on as it is while it is less than four times
     // what they fill, and would be held so at rest, in the view or in the spare. Room that holds no runs is
-    // a layout's that measured its blocks, which the next fills again.
+    // a layout's that measured its blocks, which the next fills again. A view's room of runs stepped over
+    // that is handed on to its next layout once no spare is kept needs none: the spare would hold a copy.
+    if (holds_stepped_runs(layout.boxes) && !rows_read_from(layout, {}, caches_->row_runs)) {
+        give_back_unfilled_room(layout.boxes);
+        spare_boxes_ = {};
+        return;
+    }
     for (LayoutBoxes* boxes : {&layout.boxes, &spare_boxes_})
         if (!boxes->runs().empty())
             give_back_unfilled_room(*boxes);

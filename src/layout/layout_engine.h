@@ -185,8 +185,11 @@ public:
     /// Gives back the room of a view's layout's boxes beyond what a flow of them makes, and that of the spare
     /// room the next layout may write in, where they hold blocks stepped over in runs, keeping every box they
     /// hold: so that a view whose input pauses holds them in room their own size, not in room that a first
-    /// look filled with every block it measured, and no later key copies them.
+    /// look filled with every block it measured, and no later key copies them. Where the view's room is to
+    /// be handed on to its next layout, the spare, which would hold the same boxes again, is let go of.
     void fit_room_for_boxes(LayoutResult& layout);
+    /// How many boxes the spare room, kept beside the views' layouts, holds room for.
+    std::size_t spare_room_for_boxes() const { return spare_boxes_.capacity(); }
 
     const LayoutWork& work() const;
 

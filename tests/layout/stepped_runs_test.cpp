@@ -882,8 +882,9 @@ TEST_F(MovedParts, AreTakenOverByTheFirstLetterAfterAFirstLookThatMeasuredThemAl
 TEST_F(MovedParts, RestInRoomTheirOwnSizeAfterAFirstLookThatMeasuredWhatTheyHold)
 {
     // A first look at small tables writes a box for each table, row and cell, about three times the boxes of
-    // the layouts that step over the tables; once input pauses, neither the view's room nor the spare that
-    // a letter's layout may write in keeps that room.
+    // the layouts that step over the tables; once input pauses, the view's room does not keep that room,
+    // and no spare holds the boxes a second time: the tables in sight are too short for a letter's layout
+    // to take their rows over from the view's room rather than write them again there.
     doc = Document{};
     ASSERT_EQ(doc.create(Doc), root);
     for (int number = 0; number < 8'000; ++number)
@@ -902,11 +903,13 @@ TEST_F(MovedParts, RestInRoomTheirOwnSizeAfterAFirstLookThatMeasuredWhatTheyHold
     };
     engine.fit_room_for_boxes(shown);
     EXPECT_LE(shown.boxes.capacity(), fitted(shown));
+    EXPECT_EQ(engine.spare_room_for_boxes(), 0u);
     for (const std::string letter : {"x", "y"}) {
         const std::vector<NodeId> cells = in_band(0);
         ASSERT_FALSE(cells.empty());
         doc.edit(cells.front()).spans.front().text.insert(0, letter);
-        expect_as_laid_out_afresh("the letter " + letter);
+        // The letter's layout takes the runs over where the view's room holds them.
+        EXPECT_LT(expect_as_laid_out_afresh("the letter " + letter), 16u) << letter;
         EXPECT_LE(shown.boxes.capacity(), fitted(shown)) << letter;
         ASSERT_FALSE(HasFatalFailure()) << letter;
     }

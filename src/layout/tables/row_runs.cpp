@@ -104,6 +104,13 @@ bool RowRuns::any_among(const LayoutBoxes& boxes) const
     return std::ranges::any_of(boxes.runs(), [&](const BoxRun& run) { return source_of(run.stamp); });
 }
 
+bool RowRuns::any_long_among(const LayoutBoxes& boxes) const
+{
+    return std::ranges::any_of(boxes.runs(), [&](const BoxRun& run) {
+        return run.end - run.first > kFewRows && source_of(run.stamp);
+    });
+}
+
 bool earlier_holds_rows_of(Pass& pass, NodeId table, std::size_t rows)
 {
     return earlier_run(pass, table, rows) != nullptr;

@@ -49,6 +49,9 @@ public:
 
     /// Whether `boxes` hold a run of rows that a table of the next layout may take over.
     bool any_among(const LayoutBoxes& boxes) const;
+    /// Whether they hold one of more rows than a layout writes again at little cost: only a table that takes
+    /// such rows over needs the next layout written in other room than that of `boxes`.
+    bool any_long_among(const LayoutBoxes& boxes) const;
 
 private:
     std::vector<std::pair<std::uint64_t, RowRunSource>> recent_;  ///< The one used last at the end.
