@@ -736,6 +736,20 @@ protected:
                 found.push_back(box.node);
         return found;
     }
+
+    /// A first look at the band at the top, as a view that opens the flow makes, then the two layouts made
+    /// once input pauses, each in the room of the one before; gives the room of the first look's boxes.
+    std::size_t look_first_then_pause()
+    {
+        request.viewport = {0, 500, 100};
+        shown = engine.layout(doc, request);
+        const std::size_t first_look = shown.boxes.capacity();
+        for (int again = 0; again < 2; ++again) {
+            request.earlier = &shown;
+            show(engine.layout(doc, request));
+        }
+        return first_look;
+    }
 };
 
 TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
@@ -855,14 +869,9 @@ TEST_F(MovedParts, AreTakenOverWhereALineTakenAwayPulledTheBlockBelowTheBandInto
 TEST_F(MovedParts, AreTakenOverByTheFirstLetterAfterAFirstLookThatMeasuredThemAll)
 {
     make(true, 8'000);
-    request.viewport = {0, 500, 100};
     // As a view opens a document: a first look that lays out every message, whose room holds the boxes of
     // all that they hold, then layouts that step over the messages, each written in the room of the last.
-    shown = engine.layout(doc, request);
-    for (int again = 0; again < 2; ++again) {
-        request.earlier = &shown;
-        show(engine.layout(doc, request));
-    }
+    look_first_then_pause();
     ASSERT_GT(shown.boxes.runs().size(), 100u);
     ASSERT_GT(shown.boxes.capacity(), 4 * shown.boxes.size() + LayoutBoxes::kRoomForInnerBoxes);
     for (const std::string letter : {"x", "y"}) {
@@ -889,13 +898,7 @@ TEST_F(MovedParts, RestInRoomTheirOwnSizeAfterAFirstLookThatMeasuredWhatTheyHold
     ASSERT_EQ(doc.create(Doc), root);
     for (int number = 0; number < 8'000; ++number)
         add(add(add(root, Table), Row), Cell, "c" + std::to_string(number));
-    request.viewport = {0, 500, 100};
-    shown = engine.layout(doc, request);
-    const std::size_t first_look = shown.boxes.capacity();
-    for (int again = 0; again < 2; ++again) {
-        request.earlier = &shown;
-        show(engine.layout(doc, request));
-    }
+    const std::size_t first_look = look_first_then_pause();
     ASSERT_GT(shown.boxes.runs().size(), 100u);
     ASSERT_GT(first_look, 2 * shown.boxes.size());
     const auto fitted = [&](const LayoutResult& layout) {
@@ -912,6 +915,40 @@ TEST_F(MovedParts, RestInRoomTheirOwnSizeAfterAFirstLookThatMeasuredWhatTheyHold
         EXPECT_LT(expect_as_laid_out_afresh("the letter " + letter), 16u) << letter;
         EXPECT_LE(shown.boxes.capacity(), fitted(shown)) << letter;
         ASSERT_FALSE(HasFatalFailure()) << letter;
+    }
+}
+
+TEST_F(MovedParts, LeaveALongTableInSightItsRowsToTakeOverOnceInputPauses)
+{
+    // A table of more rows than are written again at little cost, above small tables: once input pauses,
+    // the letter's layout is written in other room, for the table to take its rows over from the view's,
+    // which that leaves empty, rather than be handed the view's room and write every row again.
+    doc = Document{};
+    ASSERT_EQ(doc.create(Doc), root);
+    const NodeId long_table = add(root, Table);
+    for (int row = 0; row < 17; ++row)
+        add(add(long_table, Row), Cell, "row " + std::to_string(row));
+    for (int number = 0; number < 8'000; ++number)
+        add(add(add(root, Table), Row), Cell, "c" + std::to_string(number));
+    look_first_then_pause();
+    ASSERT_GT(shown.boxes.runs().size(), 100u);
+    engine.fit_room_for_boxes(shown);
+    for (const std::string letter : {"x", "y"}) {
+        // The long table fills the band but for its foot, where a small table lies.
+        const std::vector<NodeId> cells = in_band(100);
+        const auto below = std::ranges::find_if(
+            cells, [&](NodeId cell) { return doc.get(doc.get(cell).parent).parent != long_table; });
+        ASSERT_NE(below, cells.end());
+        doc.edit(*below).spans.front().text.insert(0, letter);
+        LayoutResult next = engine.layout(doc, request);
+        EXPECT_TRUE(shown.glyphs.empty()) << letter;
+        HeightHints apart = hints;
+        request.earlier = nullptr;
+        request.height_hints = &apart;
+        EXPECT_EQ(next.boxes, engine.layout(doc, request).boxes) << letter;
+        request.earlier = &shown;
+        request.height_hints = &hints;
+        show(std::move(next));
     }
 }
 
