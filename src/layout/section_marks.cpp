@@ -17,6 +17,7 @@ namespace quorvel {
 namespace {
 
 using section_marks::folded_in_order;
+using section_marks::keep_in_memo;
 using section_marks::kMaxNesting;
 using section_marks::vouches;
 using section_marks::WalkScope;
@@ -36,7 +37,9 @@ bool makes_mark(const NodeView& node)
 
 /// The first box of each node in a layout, looked up by the node's id. A view's memo lends its table,
 /// which is emptied again after each build: clearing a table the length of the document afresh for each
-/// build, with its new pages, cost a long table more than all the rest of the build.
+/// build, with its new pages, cost a long table more than all the rest of the build. A build that keeps
+/// pieces gives the table back, as the builds after it follow edits, which read a few boxes listed; so
+/// does one of a document without marks, which builds only for the places of its nodes.
 class BoxesByNode {
 public:
     BoxesByNode(const LayoutResult& layout, SectionMarkMemo* memo)
@@ -73,17 +76,27 @@ public:
         }
     }
 
-    /// Takes in only the boxes numbered in `listed`.
+    /// Takes in only the boxes numbered in `listed`, in order, found by halving rather than in the table.
     void fill_listed(const Document& doc, std::span<const std::uint32_t> listed)
     {
-        if (places_.size() < doc.next_id())
-            places_.resize(doc.next_id());
+        listed_.reserve(listed.size());
         for (const std::uint32_t index : listed)
-            take(doc, index, index + 1);
+            if (const NodeId node = layout_.boxes.node(index); doc.has(node))
+                listed_.emplace_back(node, index);
+        // The first box of a node is its own, so of a node listed twice the lower number is kept.
+        std::ranges::stable_sort(listed_, {}, &std::pair<NodeId, std::uint32_t>::first);
+        listed_only_ = true;
     }
+
+    /// Lets the memo's table go once the build is over, rather than keeping it emptied.
+    void give_back() { give_back_ = true; }
 
     ~BoxesByNode()
     {
+        if (give_back_) {
+            std::vector<std::uint32_t>().swap(places_);
+            return;
+        }
         for (const auto& [first, end] : taken_) {
             for (std::uint32_t index = first; index < end; ++index) {
                 if (const NodeId node = layout_.boxes.node(index); node < places_.size())
@@ -97,6 +110,12 @@ public:
 
     std::optional<LayoutBox> of(NodeId id) const
     {
+        if (listed_only_) {
+            const auto found =
+                std::ranges::lower_bound(listed_, id, {}, &std::pair<NodeId, std::uint32_t>::first);
+            return found == listed_.end() || found->first != id ? std::nullopt
+                                                                : std::optional(layout_.boxes[found->second]);
+        }
         const std::uint32_t place = id < places_.size() ? places_[id] : 0;
         return place == 0 ? std::nullopt : std::optional(layout_.boxes[place - 1]);
     }
@@ -125,6 +144,9 @@ private:
     std::vector<std::uint32_t> own_;
     std::vector<std::uint32_t>& places_;  ///< By node id: the box's place in the layout's list, plus one.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> taken_;  ///< The ranges of boxes taken in.
+    std::vector<std::pair<NodeId, std::uint32_t>> listed_;  ///< Nodes and their boxes' numbers, by node.
+    bool listed_only_ = false;
+    bool give_back_ = false;
 };
 
 class MarkWalk {
@@ -172,10 +194,14 @@ public:
             forget_pieces();
             for (const NodeId child : doc_.get(doc_.root).children)
                 visit(child, root_child(), 0, 0);
+            boxes_.give_back();
         } else {
             record_pieces(layout);
+            boxes_.give_back();
         }
         finish();
+        if (inputs_.memo)
+            keep_in_memo(*inputs_.memo, marks_);
         return std::move(marks_);
     }
 
@@ -217,7 +243,6 @@ private:
     {
         SectionMarkMemo& memo = *inputs_.memo;
         memo.pieces = {};
-        memo.piece_kinds = {};
         memo.piece_of = {};
         memo.pieces_root = kNoNode;
     }
@@ -230,19 +255,15 @@ private:
         const NodeIdsView children = doc_.get(doc_.root).children;
         memo.pieces = {};
         memo.pieces.reserve(children.size());
-        memo.piece_kinds = {};
-        memo.piece_kinds.reserve(children.size());
         memo.piece_of.assign(doc_.next_id(), 0);
         for (const NodeId child : children) {
             const std::size_t first = marks_.size();
             visit(child, root_child(), 0, 0);
             SectionMarkMemo::Piece piece{.node = child,
                                          .first_mark = static_cast<std::uint32_t>(first),
-                                         .marks = static_cast<std::uint32_t>(marks_.size() - first),
                                          .y = std::numeric_limits<double>::quiet_NaN()};
-            std::uint8_t kind = 0;
             if (doc_.has(child)) {
-                kind = doc_.get(child).children.empty() ? SectionMarkMemo::kLeaf : 0;
+                piece.kind = doc_.get(child).children.empty() ? SectionMarkMemo::kLeaf : 0;
                 if (const std::optional<LayoutBox> box = box_of(child)) {
                     piece.y = box->y;
                     piece.h = static_cast<float>(box->h);
@@ -251,20 +272,18 @@ private:
                     memo.piece_of[child] = static_cast<std::uint32_t>(memo.pieces.size() + 1);
             }
             memo.pieces.push_back(piece);
-            memo.piece_kinds.push_back(kind);
         }
         layout.stepped_over.for_each([&](std::size_t, const SteppedBlock& block) {
             if (block.node < memo.piece_of.size() && memo.piece_of[block.node] != 0) {
                 const std::uint32_t place = memo.piece_of[block.node] - 1;
                 memo.pieces[place].measurement = block.measurement;
                 if (block.measurement != 0)
-                    memo.piece_kinds[place] |= SectionMarkMemo::kSteppedOver;
+                    memo.pieces[place].kind |= SectionMarkMemo::kSteppedOver;
             }
         });
         if (memo_)
             note_measured_pieces(memo);
         memo.pieces_root = doc_.root;
-        marks_.shrink_to_fit();
     }
 
     /// The pieces that hold others and were laid out whole get the measurement of their hints, so that the
@@ -273,7 +292,7 @@ private:
     {
         for (std::size_t place = 0; place < memo.pieces.size(); ++place) {
             SectionMarkMemo::Piece& piece = memo.pieces[place];
-            std::uint8_t& kind = memo.piece_kinds[place];
+            std::uint8_t& kind = piece.kind;
             if ((kind & (SectionMarkMemo::kLeaf | SectionMarkMemo::kSteppedOver)) || std::isnan(piece.y) ||
                 !doc_.has(piece.node) || was_stepped_over(piece.node))
                 continue;
@@ -561,6 +580,51 @@ std::vector<NodeId> section_marks::folded_in_order(const SectionMarkInputs& inpu
     return folded;
 }
 
+std::span<const SectionMark> section_marks::take_top_mark(SectionMarkMemo::Piece& piece,
+                                                          std::span<const SectionMark> found)
+{
+    piece.top_level = 0;
+    if (found.empty() || std::isnan(piece.y) || found.front().y != piece.y)
+        return found;
+    piece.top_level = static_cast<std::uint8_t>(found.front().level);
+    return found.subspan(1);
+}
+
+void section_marks::keep_in_memo(SectionMarkMemo& memo, std::span<const SectionMark> whole)
+{
+    if (memo.pieces_root == kNoNode) {
+        memo.marks.assign(whole.begin(), whole.end());
+        return;
+    }
+    // Kept as long as the view, so in room its own size: most pieces keep their one mark themselves.
+    std::vector<SectionMark> kept;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t count = 0;
+        for (std::size_t place = 0; place < memo.pieces.size(); ++place) {
+            SectionMarkMemo::Piece& piece = memo.pieces[place];
+            const std::size_t end =
+                place + 1 < memo.pieces.size() ? memo.pieces[place + 1].first_mark : whole.size();
+            const std::span<const SectionMark> rest =
+                take_top_mark(piece, whole.subspan(piece.first_mark, end - piece.first_mark));
+            count += rest.size();
+            if (pass == 1) {
+                piece.first_mark = static_cast<std::uint32_t>(kept.size());
+                kept.insert(kept.end(), rest.begin(), rest.end());
+            }
+        }
+        if (pass == 0)
+            kept.reserve(count);
+    }
+    memo.marks = std::move(kept);
+}
+
+std::vector<SectionMark> kept_section_marks(const SectionMarkMemo& memo)
+{
+    std::vector<SectionMark> marks;
+    memo.for_each_mark([&](const SectionMark& mark) { marks.push_back(mark); });
+    return marks;
+}
+
 std::vector<SectionMark> section_marks::walk_root_children(const Document& doc, const LayoutResult& layout,
                                                            const SectionMarkInputs& inputs,
                                                            const WalkScope& scope,
@@ -634,6 +698,7 @@ std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutRe
     if (!positions && holds_no_marks(doc, inputs)) {
         inputs.memo->blocks.clear();
         inputs.memo->pieces_root = kNoNode;
+        inputs.memo->marks = {};
         return {};
     }
     return MarkWalk(doc, layout, inputs, positions).run(layout);

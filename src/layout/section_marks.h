@@ -70,7 +70,8 @@ struct SectionMarkMemo {
     };
     std::unordered_map<NodeId, Block> blocks;
     SubtreeTally<OutlineCounting> outline;
-    /// Lent to each build for the places of its layout's boxes by node, and empty between builds.
+    /// Lent to a whole build for the places of its layout's boxes by node, and empty between builds; let go
+    /// by a build that keeps pieces, or finds no marks, as the builds after it read few boxes or none.
     std::vector<std::uint32_t> box_places;
     /// How many blocks stepped over the latest build read inside, having kept nothing that fitted them.
     std::size_t blocks_read = 0;
@@ -81,22 +82,54 @@ struct SectionMarkMemo {
     /// their marks with them.
     struct Piece {
         NodeId node = kNoNode;
+        /// Where its marks begin among `marks`, which keeps those that do not stand at its top; they end
+        /// where the next piece's begin.
         std::uint32_t first_mark = 0;
-        std::uint32_t marks = 0;
-        float h = 0;   ///< Of its box, which a layout keeps as a float.
+        float h = 0;            ///< Of its box, which a layout keeps as a float.
+        std::uint8_t kind = 0;  ///< `PieceKind`s.
+        /// The level of its first mark, where that stands at the top of its box, as the mark of a section or
+        /// a heading under the root does: the piece keeps it, and `marks` does not. 0 for none.
+        std::uint8_t top_level = 0;
         double y = 0;  ///< Of its box; NaN where it had none.
         /// Where the layout stepped over it, or laid out whole a piece that holds others: of its height hint.
         std::uint64_t measurement = 0;
     };
-    /// What a piece is, kept beside it, so that the pieces are told apart without reading them all. A piece
+    static_assert(sizeof(Piece) == 32);
+    /// What a piece is, kept in it, so that the pieces are told apart without reading them all. A piece
     /// laid out whole, as a first layout lays out a document, is `kMeasured` with the measurement its height
     /// hint got: a later layout that steps over it on that same measurement places what it holds as it was.
     enum PieceKind : std::uint8_t { kLeaf = 1, kSteppedOver = 2, kMeasured = 4 };
-    /// The root's children in order, as the marks that `follow_section_marks` is given were found.
+    /// The root's children in order, as the marks of the latest build or following were found.
     std::vector<Piece> pieces;
-    std::vector<std::uint8_t> piece_kinds;  ///< Of each piece, `PieceKind`s.
-    std::vector<std::uint32_t> piece_of;    ///< By node id: the place of its piece, plus one.
-    NodeId pieces_root = kNoNode;           ///< None while no pieces are kept.
+    std::vector<std::uint32_t> piece_of;  ///< By node id: the place of its piece, plus one.
+    NodeId pieces_root = kNoNode;         ///< None while no pieces are kept.
+    /// The marks that the latest build or following with this memo found, in document order, but for those
+    /// that the pieces keep: a document of a million headings keeps a level for each and no mark.
+    std::vector<SectionMark> marks;
+
+    /// Calls `each` with every mark that the latest build or following found, in document order.
+    template <typename Each>
+    void for_each_mark(Each each) const
+    {
+        if (pieces_root == kNoNode) {
+            for (const SectionMark& mark : marks)
+                each(mark);
+            return;
+        }
+        for (std::size_t place = 0; place < pieces.size(); ++place) {
+            const Piece& piece = pieces[place];
+            if (piece.top_level != 0)
+                each(SectionMark{piece.y, piece.top_level});
+            for (std::uint32_t mark = piece.first_mark; mark < marks_end(place); ++mark)
+                each(marks[mark]);
+        }
+    }
+    /// Where the marks that `marks` keeps of the piece at `place` end.
+    std::uint32_t marks_end(std::size_t place) const
+    {
+        return place + 1 < pieces.size() ? pieces[place + 1].first_mark
+                                         : static_cast<std::uint32_t>(marks.size());
+    }
     /// How many of the root's children the latest call of `follow_section_marks` read again.
     std::size_t pieces_read = 0;
 };
@@ -142,7 +175,8 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
 bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout,
                         const SectionMarkInputs& inputs);
 
-/// The marks in document order. `positions`, unless null, gets the y of every node that could be placed.
+/// The marks in document order, which the memo, where given, keeps too. `positions`, unless null, gets the
+/// y of every node that could be placed.
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
                                              const SectionMarkInputs& inputs,
                                              NodePositions* positions = nullptr);
@@ -150,11 +184,14 @@ std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutRe
 // Following an edit, in section_marks_follow.cpp: the memo's pieces, which a build keeps, let the marks of
 // a long document be brought up to an edit without a whole build.
 
-/// Brings `marks`, found on `basis` by the latest build with the same memo, up to the document and layout
-/// now: reads again only the children of the root that changed, or whose boxes or measurements did, and
-/// moves the marks of those that only moved. Answers false, having changed nothing, where it cannot; then
-/// a whole build is wanted. The memo's positions of nodes are not kept up.
-bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
-                          const LayoutResult& layout, const SectionMarkInputs& inputs);
+/// Brings the marks that the memo keeps, found on `basis` by the latest build with it, up to the document
+/// and layout now: reads again only the children of the root that changed, or whose boxes or measurements
+/// did, and moves the marks of those that only moved. Answers false where it cannot, having kept no marks
+/// in the memo; then a whole build is wanted. The memo's positions of nodes are not kept up.
+bool follow_section_marks(const SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout,
+                          const SectionMarkInputs& inputs);
+
+/// The marks that the memo keeps, in document order.
+std::vector<SectionMark> kept_section_marks(const SectionMarkMemo& memo);
 
 }  // namespace quorvel

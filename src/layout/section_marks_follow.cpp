@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -30,15 +31,14 @@ NodeId root_child_holding(const Document& doc, NodeId id)
 
 /// Puts the pieces, and their marks, in the order of the root's children now; a child new under the root
 /// gets an empty piece, which is read. Answers false where a child is there twice.
-bool reorder_pieces(SectionMarkMemo& memo, std::vector<SectionMark>& marks, NodeIdsView children,
-                    std::vector<std::uint8_t>& state, std::uint8_t unknown)
+bool reorder_pieces(SectionMarkMemo& memo, NodeIdsView children, std::vector<std::uint8_t>& state,
+                    std::uint8_t unknown)
 {
     std::vector<std::uint32_t>& piece_of = memo.piece_of;
+    const std::vector<SectionMark>& marks = memo.marks;
     std::vector<SectionMarkMemo::Piece> pieces;
-    std::vector<std::uint8_t> kinds;
     std::vector<SectionMark> ordered;
     pieces.reserve(children.size());
-    kinds.reserve(children.size());
     ordered.reserve(marks.size());
     state.assign(children.size(), 0);
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -47,21 +47,19 @@ bool reorder_pieces(SectionMarkMemo& memo, std::vector<SectionMark>& marks, Node
         SectionMarkMemo::Piece piece{.node = child,
                                      .first_mark = static_cast<std::uint32_t>(ordered.size()),
                                      .y = std::numeric_limits<double>::quiet_NaN()};
-        std::uint8_t kind = 0;
         if (was != 0) {
             const SectionMarkMemo::Piece& old = memo.pieces[was - 1];
             piece.y = old.y;
             piece.h = old.h;
             piece.measurement = old.measurement;
-            piece.marks = old.marks;
-            kind = memo.piece_kinds[was - 1];
+            piece.kind = old.kind;
+            piece.top_level = old.top_level;
             ordered.insert(ordered.end(), marks.begin() + old.first_mark,
-                           marks.begin() + old.first_mark + old.marks);
+                           marks.begin() + memo.marks_end(was - 1));
         } else {
             state[i] = unknown;
         }
         pieces.push_back(piece);
-        kinds.push_back(kind);
     }
     for (const SectionMarkMemo::Piece& piece : memo.pieces)
         if (piece.node < piece_of.size())
@@ -74,15 +72,13 @@ bool reorder_pieces(SectionMarkMemo& memo, std::vector<SectionMark>& marks, Node
         piece_of[children[i]] = static_cast<std::uint32_t>(i + 1);
     }
     memo.pieces = std::move(pieces);
-    memo.piece_kinds = std::move(kinds);
-    marks = std::move(ordered);
+    memo.marks = std::move(ordered);
     return true;
 }
 
 /// Whether the memo keeps pieces that the marks were found with, on a basis that the document and the
 /// inputs now still answer to.
-bool may_follow(const std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
-                const SectionMarkInputs& inputs)
+bool may_follow(const SectionMarkBasis& basis, const Document& doc, const SectionMarkInputs& inputs)
 {
     const SectionMarkMemo* const memo = inputs.memo;
     if (!memo || memo->pieces_root == kNoNode || basis.markless || !basis.vouched ||
@@ -91,17 +87,17 @@ bool may_follow(const std::vector<SectionMark>& marks, const SectionMarkBasis& b
         !basis.doc.has(doc.root))
         return false;
     const std::vector<SectionMarkMemo::Piece>& pieces = memo->pieces;
-    return pieces.empty() || pieces.back().first_mark + pieces.back().marks == marks.size();
+    return pieces.empty() || pieces.back().first_mark <= memo->marks.size();
 }
 
 /// One following of the marks through an edit, step by step; each step that answers false has found what
 /// a following cannot bring up to date.
 class MarkFollowing {
 public:
-    MarkFollowing(SectionMarkMemo& memo, std::vector<SectionMark>& marks, const Document& earlier,
-                  const Document& doc, const LayoutResult& layout)
-        : memo_(memo), pieces_(memo.pieces), kinds_(memo.piece_kinds), piece_of_(memo.piece_of),
-          marks_(marks), earlier_(earlier), doc_(doc), layout_(layout), children_(doc.get(doc.root).children)
+    MarkFollowing(SectionMarkMemo& memo, const Document& earlier, const Document& doc,
+                  const LayoutResult& layout)
+        : memo_(memo), pieces_(memo.pieces), piece_of_(memo.piece_of), marks_(memo.marks), earlier_(earlier),
+          doc_(doc), layout_(layout), children_(doc.get(doc.root).children)
     {
     }
 
@@ -125,7 +121,7 @@ public:
     bool line_up_pieces()
     {
         if (children_changed_) {
-            if (!reorder_pieces(memo_, marks_, children_, state_, kChanged))
+            if (!reorder_pieces(memo_, children_, state_, kChanged))
                 return false;
         } else if (children_.size() != pieces_.size()) {
             return false;
@@ -207,19 +203,20 @@ public:
     {
         for (std::uint32_t i = 0; i < state_.size(); ++i) {
             const std::uint8_t now = state_[i];
-            const bool stepped_before = kinds_[i] & SectionMarkMemo::kSteppedOver;
+            std::uint8_t& kind = pieces_[i].kind;
+            const bool stepped_before = kind & SectionMarkMemo::kSteppedOver;
             if (!(now & kBoxed))
                 pieces_[i].y = std::numeric_limits<double>::quiet_NaN();
             const bool stepped = now & kStepped;
-            const bool measured_before = kinds_[i] & SectionMarkMemo::kMeasured;
+            const bool measured_before = kind & SectionMarkMemo::kMeasured;
             if (!stepped && (stepped_before || measured_before))
                 pieces_[i].measurement = 0;
             // A piece laid out whole and now stepped over on the measurement it got then holds as it did.
             const bool same_steps = stepped == stepped_before || (stepped && measured_before);
             if (!(now & kChanged) && (now & kBoxed) && same_steps &&
-                ((kinds_[i] & SectionMarkMemo::kLeaf) || stepped)) {
+                ((kind & SectionMarkMemo::kLeaf) || stepped)) {
                 if (stepped && measured_before)
-                    kinds_[i] = SectionMarkMemo::kSteppedOver;
+                    kind = SectionMarkMemo::kSteppedOver;
                 continue;
             }
             state_[i] |= kRead;
@@ -248,14 +245,14 @@ public:
     }
 
     /// The marks of the pieces that only moved, moved with them: a mark at the top of its piece's box stays
-    /// there, and the rest keep their distance from it.
+    /// there, as the one the piece keeps does, and the rest keep their distance from it.
     void move_kept_marks()
     {
         for (const auto& [place, was_y] : moved_) {
             if (state_[place] & kRead)
                 continue;
             const SectionMarkMemo::Piece& piece = pieces_[place];
-            for (std::uint32_t mark = piece.first_mark; mark < piece.first_mark + piece.marks; ++mark)
+            for (std::uint32_t mark = piece.first_mark; mark < memo_.marks_end(place); ++mark)
                 marks_[mark].y = marks_[mark].y == was_y ? piece.y : piece.y + (marks_[mark].y - was_y);
         }
     }
@@ -266,14 +263,20 @@ public:
     /// measurement, leaves its marks as they are.
     void put_fresh_marks(const HeightHints* heights)
     {
+        // Each piece read again keeps its first mark itself where that stands at its top, as a build has it.
+        std::vector<std::span<const SectionMark>> kept(read_places_.size());
         bool same_counts = true;
-        for (std::size_t read = 0; read < read_places_.size(); ++read)
-            same_counts &= firsts_[read + 1] - firsts_[read] == pieces_[read_places_[read]].marks;
+        for (std::size_t read = 0; read < read_places_.size(); ++read) {
+            const std::uint32_t place = read_places_[read];
+            kept[read] = section_marks::take_top_mark(
+                pieces_[place], std::span(fresh_).subspan(firsts_[read], firsts_[read + 1] - firsts_[read]));
+            same_counts &= kept[read].size() == memo_.marks_end(place) - pieces_[place].first_mark;
+        }
         for (std::size_t read = 0; read < read_places_.size(); ++read) {
             const std::uint32_t place = read_places_[read];
             SectionMarkMemo::Piece& piece = pieces_[place];
             const bool leaf = doc_.get(piece.node).children.empty();
-            kinds_[place] =
+            piece.kind =
                 static_cast<std::uint8_t>((leaf ? SectionMarkMemo::kLeaf : 0) |
                                           (state_[place] & kStepped ? SectionMarkMemo::kSteppedOver : 0));
             const bool laid_out_whole = !leaf && (state_[place] & kBoxed) && !(state_[place] & kListed);
@@ -281,14 +284,13 @@ public:
                     heights && laid_out_whole ? heights->measurement(piece.node) : 0;
                 measurement != 0) {
                 piece.measurement = measurement;
-                kinds_[place] |= SectionMarkMemo::kMeasured;
+                piece.kind |= SectionMarkMemo::kMeasured;
             }
             if (same_counts)
-                std::ranges::copy(fresh_.begin() + firsts_[read], fresh_.begin() + firsts_[read + 1],
-                                  marks_.begin() + piece.first_mark);
+                std::ranges::copy(kept[read], marks_.begin() + piece.first_mark);
         }
         if (!same_counts)
-            gather_marks();
+            gather_marks(kept);
     }
 
 private:
@@ -325,33 +327,33 @@ private:
         }
     }
 
-    /// Puts the marks of all the pieces together, the fresh ones of those read again and the kept ones of
-    /// the rest, and notes where each piece's begin.
-    void gather_marks()
+    /// Puts the marks of all the pieces together, the fresh ones of those read again, `fresh` in their
+    /// order, and the kept ones of the rest, and notes where each piece's begin.
+    void gather_marks(std::span<const std::span<const SectionMark>> fresh)
     {
         std::vector<SectionMark> followed;
         followed.reserve(marks_.size() + fresh_.size());
         std::size_t next_read = 0;
+        std::uint32_t kept_end = pieces_.empty() ? 0 : pieces_.front().first_mark;
         for (std::uint32_t i = 0; i < pieces_.size(); ++i) {
             SectionMarkMemo::Piece& piece = pieces_[i];
+            // Where the kept marks of this piece begin and end, read before its own are moved.
+            const std::uint32_t kept_begin = kept_end;
+            kept_end = memo_.marks_end(i);
             const auto start = static_cast<std::uint32_t>(followed.size());
             if (next_read < read_places_.size() && read_places_[next_read] == i) {
-                followed.insert(followed.end(), fresh_.begin() + firsts_[next_read],
-                                fresh_.begin() + firsts_[next_read + 1]);
+                followed.insert(followed.end(), fresh[next_read].begin(), fresh[next_read].end());
                 ++next_read;
             } else {
-                followed.insert(followed.end(), marks_.begin() + piece.first_mark,
-                                marks_.begin() + piece.first_mark + piece.marks);
+                followed.insert(followed.end(), marks_.begin() + kept_begin, marks_.begin() + kept_end);
             }
             piece.first_mark = start;
-            piece.marks = static_cast<std::uint32_t>(followed.size()) - start;
         }
         marks_ = std::move(followed);
     }
 
     SectionMarkMemo& memo_;
     std::vector<SectionMarkMemo::Piece>& pieces_;
-    std::vector<std::uint8_t>& kinds_;      ///< Of each piece, `SectionMarkMemo::PieceKind`s.
     std::vector<std::uint32_t>& piece_of_;  ///< By node id: the place of its piece, plus one.
     std::vector<SectionMark>& marks_;
     const Document& earlier_;
@@ -373,18 +375,20 @@ private:
 
 }  // namespace
 
-bool follow_section_marks(std::vector<SectionMark>& marks, const SectionMarkBasis& basis, const Document& doc,
-                          const LayoutResult& layout, const SectionMarkInputs& inputs)
+bool follow_section_marks(const SectionMarkBasis& basis, const Document& doc, const LayoutResult& layout,
+                          const SectionMarkInputs& inputs)
 {
     // What is kept is left as it was only where the marks are followed; else a whole build keeps it anew.
     const auto give_up = [memo = inputs.memo] {
-        if (memo)
+        if (memo) {
             memo->pieces_root = kNoNode;
+            memo->marks = {};
+        }
         return false;
     };
-    if (!may_follow(marks, basis, doc, inputs))
+    if (!may_follow(basis, doc, inputs))
         return give_up();
-    MarkFollowing following(*inputs.memo, marks, basis.doc, doc, layout);
+    MarkFollowing following(*inputs.memo, basis.doc, doc, layout);
     // What the edit changed, and which pieces that leaves in place.
     if (!following.find_changed_nodes() || !following.line_up_pieces())
         return give_up();

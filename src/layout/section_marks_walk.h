@@ -27,6 +27,13 @@ bool vouches(const Document& doc, const SectionMarkInputs& inputs);
 /// The folded sections, in the order of their ids.
 std::vector<NodeId> folded_in_order(const SectionMarkInputs& inputs);
 
+/// The marks that a walk found in one piece, less the first where it stands at the piece's top, which is
+/// noted in the piece: the rest are those that the memo's `marks` keeps of it.
+std::span<const SectionMark> take_top_mark(SectionMarkMemo::Piece& piece, std::span<const SectionMark> found);
+
+/// Keeps the marks of a build in the memo, where the pieces, if kept, have theirs begin in `whole`.
+void keep_in_memo(SectionMarkMemo& memo, std::span<const SectionMark> whole);
+
 /// The marks of the root's children named, each after the one before, reading only the boxes and blocks
 /// of `scope`; `firsts` gets where each child's marks begin.
 std::vector<SectionMark> walk_root_children(const Document& doc, const LayoutResult& layout,

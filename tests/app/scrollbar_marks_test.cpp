@@ -99,12 +99,12 @@ TEST_F(ScrollbarMarks, OfALongDocumentFollowTheFirstCountMadeApart)
     if (buffer().first_counts) {
         EXPECT_FALSE(buffer().kinds.counted());
         EXPECT_FALSE(pane().facts.has_headings);
-        EXPECT_TRUE(pane().section_marks.marks.empty());
+        EXPECT_TRUE(kept_section_marks(pane().section_memo).empty());
     }
     ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts == nullptr; }));
     run_frames();
     EXPECT_TRUE(pane().facts.has_headings);
-    EXPECT_EQ(pane().section_marks.marks.size(), 160u);
+    EXPECT_EQ(kept_section_marks(pane().section_memo).size(), 160u);
 }
 
 // The first letter among many sections, after the document is opened or the view has jumped far down, takes
@@ -131,8 +131,9 @@ TEST_F(ScrollbarMarks, TheFirstLetterAmongManySectionsTakesOverTheLayoutOfThePau
         EXPECT_LT(app().layout.work().runs_stepped - stepped, 4u);
         const SectionMarkInputs fresh{&pane().height_hints, folded_sections_of(app(), pane()),
                                       static_cast<double>(body_font(app(), pane()).height())};
-        EXPECT_EQ(pane().section_marks.marks, build_section_marks(buffer().doc, pane().layout, fresh));
-        EXPECT_EQ(pane().section_marks.marks.size(), 20'000u);
+        EXPECT_EQ(kept_section_marks(pane().section_memo),
+                  build_section_marks(buffer().doc, pane().layout, fresh));
+        EXPECT_EQ(kept_section_marks(pane().section_memo).size(), 20'000u);
     }
 }
 
@@ -161,8 +162,9 @@ TEST_F(ScrollbarMarks, AFollowedLinkWithinThePageKeepsTheMarksThatItDidNotMove)
     EXPECT_LT(shown.y, pane().scroll_y + pane().view_h / 2.0);
     const SectionMarkInputs fresh{&pane().height_hints, folded_sections_of(app(), pane()),
                                   static_cast<double>(body_font(app(), pane()).height())};
-    EXPECT_EQ(pane().section_marks.marks, build_section_marks(buffer().doc, pane().layout, fresh));
-    EXPECT_EQ(pane().section_marks.marks.size(), 20'000u);
+    EXPECT_EQ(kept_section_marks(pane().section_memo),
+              build_section_marks(buffer().doc, pane().layout, fresh));
+    EXPECT_EQ(kept_section_marks(pane().section_memo).size(), 20'000u);
 }
 
 // Where the system starts no more threads, the first count is made at once rather than end the program.
@@ -178,7 +180,7 @@ TEST_F(ScrollbarMarks, OfALongDocumentAreCountedAtOnceWhereNoThreadCanStart)
         start(path);
         run_frames(2);
         return buffer().first_counts == nullptr && pane().facts.has_headings &&
-               pane().section_marks.marks.size() == 160u &&
+               kept_section_marks(pane().section_memo).size() == 160u &&
                compute_status(app()).right.starts_with("200920 words");
     };
     EXPECT_EXIT(std::_Exit(counted_without_threads() ? 0 : 1), testing::ExitedWithCode(0), "");

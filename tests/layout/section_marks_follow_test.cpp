@@ -23,10 +23,18 @@ protected:
             add_block(root, block);
     }
 
-    /// A section with a heading and, now and then, prose; or a heading, or prose, under the root.
+    /// A section with a heading and, now and then, prose; or a heading, or prose, under the root; or, seldom,
+    /// as it breaks the runs that a layout steps over, an aside whose heading stands below its prose, so that
+    /// its mark is not at the top of the aside's box.
     NodeId add_block(NodeId parent, int number)
     {
-        const int shape = number % 5;
+        const int shape = number % 37 == 36 ? 5 : number % 5;
+        if (shape == 5) {
+            const NodeId aside = add(parent, NodeKind::Aside);
+            add(aside, NodeKind::Paragraph, "An aside's prose.");
+            add(aside, NodeKind::Heading, "Heading in an aside");
+            return aside;
+        }
         if (shape == 3)
             return add(parent, NodeKind::Paragraph,
                        "Prose under the root, long enough to wrap once or twice.");
@@ -74,7 +82,7 @@ protected:
                 doc.edit(id).level = static_cast<int>(random() % 4);
             return "a heading promoted or demoted";
         case 3: {
-            const NodeId made = add_block(root, static_cast<int>(random() % 5));
+            const NodeId made = add_block(root, static_cast<int>(random() % 37));
             doc.detach(made);
             doc.insert_child(root, random() % (blocks + 1), made);
             return "a block put in under the root";
@@ -139,14 +147,16 @@ TEST_F(FollowedSectionMarks, AreThoseBuiltAfreshAfterRandomEdits)
             request.viewport = {0, 400, 100};
             lay_out(width);
             ASSERT_TRUE(result.stepped_over.empty()) << "the first layout measures every block";
-            std::vector<SectionMark> marks = build_section_marks(doc, result, inputs);
+            const std::vector<SectionMark> built = build_section_marks(doc, result, inputs);
+            EXPECT_EQ(kept_section_marks(memo), built);
             SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
             // Whatever comes between, the marks it leaves are those of a whole build.
             const auto follow_or_build = [&] {
-                const bool followed = follow_section_marks(marks, basis, doc, result, inputs);
+                const bool followed = follow_section_marks(basis, doc, result, inputs);
                 if (!followed)
-                    marks = build_section_marks(doc, result, inputs);
-                EXPECT_EQ(marks, build_section_marks(doc, result, {&hints, &folded, inputs.line_height}));
+                    build_section_marks(doc, result, inputs);
+                EXPECT_EQ(kept_section_marks(memo),
+                          build_section_marks(doc, result, {&hints, &folded, inputs.line_height}));
                 basis = section_mark_basis(doc, result, inputs);
                 return followed;
             };

@@ -122,6 +122,7 @@ protected:
             EXPECT_EQ(marks, build_section_marks(doc, result, {&hints, &folded, 18},
                                                  with_positions ? &afresh : nullptr))
                 << step;
+            EXPECT_EQ(kept_section_marks(memo), marks) << step;
             EXPECT_EQ(remembered, afresh) << step;
         }
     }

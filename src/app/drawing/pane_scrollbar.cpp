@@ -145,8 +145,7 @@ private:
         }
         // Else the marks follow the edit where they can: only the parts of the document that it changed,
         // or that the new layout put elsewhere than moved down the page, are read again.
-        if (cache().layout != 0 &&
-            follow_section_marks(cache().marks, cache().basis, doc_, pane_.layout, inputs())) {
+        if (cache().layout != 0 && follow_section_marks(cache().basis, doc_, pane_.layout, inputs())) {
             cache().layout = pane_.layout.generation;
             cache().basis = section_mark_basis(doc_, pane_.layout, inputs());
             cache().positions.reset();
@@ -160,15 +159,17 @@ private:
     /// they are is kept while the marks and the track stay as they are.
     void find_shown_headings()
     {
-        const std::vector<SectionMark>& marks = cache().marks;
-        cache().shown.clear();
-        int row = marks.empty() ? 0 : row_of(marks.front().y);
-        for (std::size_t i = 0; i < marks.size(); ++i) {
-            const int next = i + 1 < marks.size() ? row_of(marks[i + 1].y) : -1;
-            if (next != row)
-                cache().shown.push_back(marks[i]);
-            row = next;
-        }
+        std::vector<SectionMark>& shown = cache().shown;
+        shown.clear();
+        // Each mark is shown unless the one after it falls in its row.
+        std::optional<SectionMark> last;
+        pane_.section_memo.for_each_mark([&](const SectionMark& mark) {
+            if (last && row_of(last->y) != row_of(mark.y))
+                shown.push_back(*last);
+            last = mark;
+        });
+        if (last)
+            shown.push_back(*last);
         cache().track_rows = track_.h;
         cache().content = content_;
         cache().shown_number = new_picture_number();
@@ -178,7 +179,8 @@ private:
     {
         cache().track_rows = 0;
         cache().layout = pane_.layout.generation;
-        cache().marks = build_section_marks(doc_, pane_.layout, inputs(), positions);
+        // The memo keeps the marks, most of them in its pieces.
+        build_section_marks(doc_, pane_.layout, inputs(), positions);
         cache().basis = section_mark_basis(doc_, pane_.layout, inputs());
     }
 

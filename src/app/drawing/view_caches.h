@@ -50,7 +50,6 @@ struct SectionMarkCache {
     std::uint64_t layout = 0;
     SectionMarkBasis basis;  ///< What the marks were found from, which a later layout may leave as it was.
     Stamp stamp = 0;
-    std::vector<SectionMark> marks;
     std::optional<NodePositions> positions;  ///< Found only when asked for.
     /// The marks that show on a track of `track_rows` rows that stands for `content` pixels: of those that
     /// fall in one row, the last.

@@ -185,7 +185,9 @@ struct Pane {
     BufferId author_buf = kNoBuffer;  ///< In which that author was chosen.
     FreshBars fresh_bars;
     SectionMarkCache section_marks;
-    SectionMarkMemo section_memo;  ///< Outlives the marks, so that a layout after an edit reads less.
+    /// Holds the marks, and outlives what `section_marks` keeps of them, so that a layout after an edit reads
+    /// less.
+    SectionMarkMemo section_memo;
     StatusCounts status_counts;
     PageFacts facts;           ///< As of the last layout.
     PageKindTally page_kinds;  ///< What `facts` of a document other than its buffer's are found from.
