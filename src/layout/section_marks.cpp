@@ -492,16 +492,24 @@ private:
     bool scoped_ = false;  ///< Of some of the root's children, with the boxes and blocks inside them.
 };
 
-/// The runs of a layout that vouch for their boxes by their stamps, in order.
+/// The runs of a layout that vouch for their boxes by their stamps, in order, in room their own size, as the
+/// basis keeps them as long as the marks.
 std::vector<BoxRun> stamped_runs(const LayoutResult& layout)
 {
     std::vector<BoxRun> runs;
-    std::size_t next = 0;
-    for (const BoxRun& run : layout.boxes.runs()) {
-        if (run.stamp == 0 || run.first < next || run.first > run.end || run.end > layout.boxes.size())
-            continue;
-        runs.push_back(run);
-        next = run.end;
+    for (int pass = 0; pass < 2; ++pass) {
+        std::size_t next = 0;
+        std::size_t count = 0;
+        for (const BoxRun& run : layout.boxes.runs()) {
+            if (run.stamp == 0 || run.first < next || run.first > run.end || run.end > layout.boxes.size())
+                continue;
+            if (pass == 1)
+                runs.push_back(run);
+            ++count;
+            next = run.end;
+        }
+        if (pass == 0)
+            runs.reserve(count);
     }
     return runs;
 }
