@@ -27,15 +27,6 @@ constexpr int kMinTrack = 90;
 constexpr int kMarkerWidth = 10;
 constexpr int kLabelPadding = 10;
 
-struct BarGeom {
-    Rect bar;
-    Rect prev_button;
-    Rect next_button;
-    Rect track;
-    Rect page_label;
-    Rect loc_label;
-};
-
 std::string page_label_text(const PageStatus& status)
 {
     const std::string of = " of " + std::to_string(status.page_count);
@@ -202,18 +193,18 @@ void draw_labels(App& app, const PageBarLook& look)
 {
     const Font& font = app.ui_font;
     const auto baseline =
-        static_cast<double>(look.bar.y + font.ascender() + (look.bar.h - font.height()) / 2);
-    if (look.page_label.w > 0)
-        app.renderer.draw_text(font, static_cast<double>(look.page_label.x + 4), baseline, look.page_text,
-                               theme::palette().text);
-    if (look.loc_label.w > 0)
-        app.renderer.draw_text(font, static_cast<double>(look.loc_label.x + 4), baseline, look.loc_text,
+        static_cast<double>(look.geom.bar.y + font.ascender() + (look.geom.bar.h - font.height()) / 2);
+    if (look.geom.page_label.w > 0)
+        app.renderer.draw_text(font, static_cast<double>(look.geom.page_label.x + 4), baseline,
+                               look.page_text, theme::palette().text);
+    if (look.geom.loc_label.w > 0)
+        app.renderer.draw_text(font, static_cast<double>(look.geom.loc_label.x + 4), baseline, look.loc_text,
                                theme::palette().text_dim);
 }
 
 void draw_track(App& app, const PageBarLook& look)
 {
-    const Rect& track = look.track;
+    const Rect& track = look.geom.track;
     const SDL_Rect groove{track.x, track.y + track.h / 2 - 3, track.w, 6};
     theme::fill(app.sdl_renderer, groove, theme::palette().face_dark);
     theme::bevel(app.sdl_renderer, groove, theme::Bevel::Sunken);
@@ -234,12 +225,7 @@ PageBarLook bar_look(App& app, int view, const Pane& pane)
     const double share =
         count > 1 ? static_cast<double>(nearest_spread(pane)) / static_cast<double>(count - 1) : 0.0;
     PageBarLook look{
-        .bar = geom.bar,
-        .prev_button = geom.prev_button,
-        .next_button = geom.next_button,
-        .track = geom.track,
-        .page_label = geom.page_label,
-        .loc_label = geom.loc_label,
+        .geom = geom,
         .page_text = page_label_text(status),
         .loc_text = loc_label_text(status),
         .back = can_go_back(pane),
@@ -247,8 +233,8 @@ PageBarLook bar_look(App& app, int view, const Pane& pane)
         .marker_x = geom.track.x + static_cast<int>(share * static_cast<double>(geom.track.w - kMarkerWidth)),
         .dragged = app.page_drag == view,
     };
-    look.back_hot = look.back && hot(look.prev_button);
-    look.on_hot = look.on && hot(look.next_button);
+    look.back_hot = look.back && hot(geom.prev_button);
+    look.on_hot = look.on && hot(geom.next_button);
     return look;
 }
 
@@ -259,21 +245,23 @@ void draw_bar(App& app, int view, Pane& pane)
     PageBarLook look = bar_look(app, view, pane);
     const theme::Palette& palette = theme::palette();
     // The line over the bar lies on the view's last row, over which the view's picture is copied.
-    theme::hline(app.sdl_renderer, look.bar.x, look.bar.right() - 1, look.bar.y - 1, palette.shadow);
-    note_drawn(app.window_copies, {look.bar.x, look.bar.y - 1, look.bar.w, 1});
+    theme::hline(app.sdl_renderer, look.geom.bar.x, look.geom.bar.right() - 1, look.geom.bar.y - 1,
+                 palette.shadow);
+    note_drawn(app.window_copies, {look.geom.bar.x, look.geom.bar.y - 1, look.geom.bar.w, 1});
     PageBarPicture& picture = pane.pages.bar;
     if (picture.number == 0 || !(look == picture.look)) {
         picture.look = std::move(look);
         picture.number = new_picture_number();
     }
     if (view < kTileCount &&
-        picture_rows_to_copy(app.window_copies, picture.number, picture.look.bar).empty())
+        picture_rows_to_copy(app.window_copies, picture.number, picture.look.geom.bar).empty())
         return;
     const PageBarLook& shown = picture.look;
-    theme::fill(app.sdl_renderer, sdl_rect(shown.bar), palette.face);
-    theme::hline(app.sdl_renderer, shown.bar.x, shown.bar.right() - 1, shown.bar.y, palette.light);
-    draw_button(app, shown.prev_button, false, shown.back, shown.back_hot);
-    draw_button(app, shown.next_button, true, shown.on, shown.on_hot);
+    theme::fill(app.sdl_renderer, sdl_rect(shown.geom.bar), palette.face);
+    theme::hline(app.sdl_renderer, shown.geom.bar.x, shown.geom.bar.right() - 1, shown.geom.bar.y,
+                 palette.light);
+    draw_button(app, shown.geom.prev_button, false, shown.back, shown.back_hot);
+    draw_button(app, shown.geom.next_button, true, shown.on, shown.on_hot);
     draw_labels(app, shown);
     draw_track(app, shown);
 }

@@ -20,15 +20,22 @@
 
 namespace quorvel::app {
 
-/// All that the bar below a paged view shows: its parts, its two labels (a label of no width is left out),
-/// which of its buttons can turn the pages and has the pointer over it, and where its marker stands.
-struct PageBarLook {
+/// Where the parts of the bar below a paged view lie, computed afresh whenever it is asked about.
+struct BarGeom {
     Rect bar;
     Rect prev_button;
     Rect next_button;
     Rect track;
-    Rect page_label;
+    Rect page_label;  ///< Of no width where the label is left out, as `loc_label`.
     Rect loc_label;
+
+    bool operator==(const BarGeom&) const = default;
+};
+
+/// All that the bar below a paged view shows: its parts, its two labels, which of its buttons can turn the
+/// pages and has the pointer over it, and where its marker stands.
+struct PageBarLook {
+    BarGeom geom;
     std::string page_text;
     std::string loc_text;
     bool back = false;
