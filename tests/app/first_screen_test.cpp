@@ -18,6 +18,7 @@
 #include "document/text_queries.h"
 #include "foundation/atomic_file.h"
 #include "foundation/files.h"
+#include "layout/engine/stop_check.h"
 #include "store/bookmarks_file.h"
 #include "store/store_keys.h"
 #include "support/hanging_files.h"
@@ -243,29 +244,23 @@ TEST_F(FirstScreen, OfADenseTextEndsWhenAskedWhileItIsRead)
 // A long table's first layout reads every cell of it, most of them found alike with one measured before and
 // so not laid out. It asks whether to end as often while it reads those as while it lays blocks out: a
 // request to end that comes at any moment of it waits for no more than a request that comes while the text is
-// read.
+// read. The asks are counted, not timed, so that a busy machine does not move the figure.
 TEST_F(FirstScreen, OfALongTableAsksWhetherToEndAsOftenWhileItsFirstLayoutReadsTheCells)
 {
+    constexpr int kRows = 600'000;
+    constexpr int kColumns = 5;
     std::string text = "|n|a|b|c|d|\n|-|-|-|-|-|\n";
-    for (int row = 0; row < 600'000; ++row)
+    for (int row = 0; row < kRows; ++row)
         text += "|" + std::to_string(row % 10) + "|ab|cd|" + std::to_string(row % 7) + "|x|\n";
     start_before_first_frame(dirs.write("table.md", text));
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point last = Clock::now();
-    Clock::duration longest{};
-    const auto note_ask = [&] {
-        const Clock::time_point now = Clock::now();
-        longest = std::max(longest, now - last);
-        last = now;
-    };
+    int asks = 0;
     app().layout.set_stop_asked([&] {
-        note_ask();
+        ++asks;
         return ending_asked();
     });
     layout_panes(app());
-    note_ask();
     ASSERT_FALSE(pane().layout.glyphs.empty());
-    EXPECT_LT(longest, test::time_budget(std::chrono::milliseconds(300)));
+    EXPECT_GE(asks, kRows * kColumns / static_cast<int>(flow::StopCheck::kBlocksBetweenAsks));
     // Asked to end now, the next layout gives up at its first ask.
     ASSERT_EQ(std::raise(SIGTERM), 0);
     EXPECT_TRUE(run_frames_until([&] { return !app().running; }));
