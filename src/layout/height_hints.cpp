@@ -120,6 +120,56 @@ std::optional<std::uint8_t> number_of_form(Forms& forms, const Form& form, std::
     return static_cast<std::uint8_t>(forms.size() - 1);
 }
 
+/// A run's blocks hold as many blocks as this at most for those to be kept as runs of their own: a section
+/// holds its heading and its prose, an item its paragraph; more make a flow of their own.
+constexpr std::size_t kMostInsideAlike = 4;
+/// And there are as many of its blocks as this at least: a run of fewer keeps more than their hints took,
+/// and the short runs that a letter in ordinary prose keeps anew would each keep a few more.
+constexpr std::size_t kFewestAlike = 16;
+
+/// The blocks inside the blocks of a run, where each of those holds as many, by their place inside.
+std::vector<std::vector<NodeId>> insides_alike(const Document& doc, std::span<const NodeId> ids)
+{
+    const std::size_t held = doc.get(ids.front()).children.size();
+    if (held == 0 || held > kMostInsideAlike || ids.size() < kFewestAlike)
+        return {};
+    std::vector<std::vector<NodeId>> insides(held);
+    for (std::vector<NodeId>& inside : insides)
+        inside.reserve(ids.size());
+    for (const NodeId id : ids) {
+        const auto children = doc.get(id).children;
+        if (children.size() != held)
+            return {};
+        for (std::size_t place = 0; place < held; ++place)
+            insides[place].push_back(children[place]);
+    }
+    return insides;
+}
+
+/// Whether a run of blocks may stand for their hints, as far as a look at their ids and measurements tells,
+/// before one is made: their ids follow one another, and each was measured, one after another by a like
+/// step, as the blocks of one layout are.
+bool may_stand(const HeightHints& hints, const Document& doc, std::span<const NodeId> ids)
+{
+    if (!RunIds(ids).follow())
+        return false;
+    std::uint64_t first = 0;
+    std::uint64_t step = 0;
+    for (std::size_t place = 0; place < ids.size(); ++place) {
+        const std::optional<HeightHints::Hint> hint =
+            doc.has(ids[place]) ? hints.known(ids[place]) : std::nullopt;
+        if (!hint || !hint->measured())
+            return false;
+        if (place == 0)
+            first = hint->measurement;
+        else if (place == 1)
+            step = hint->measurement - first;
+        else if (hint->measurement != first + step * place)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool HeightHints::Run::Member::operator==(const Member& other) const
@@ -412,6 +462,26 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
     drop_run(ids.front());
     runs_.insert(ids.front()) = KeptRun(std::make_shared<const Run>(std::move(run)));
     stand(ids.front());
+    // The blocks inside them, each in a flow too short for runs of its own, are kept as runs that hold their
+    // hints, one for the blocks at each place inside: where such a run stands, the heading of each of many
+    // sections keeps no hint of its own. A layout never steps over such a run, whose blocks are no flow's
+    // neighbours; it reads their hints from it, and laying out one of them drops it, as in any run.
+    for (const std::vector<NodeId>& inside : insides_alike(doc, ids)) {
+        // A run of them that stands is as they are: a change to any of their hints would have dropped it.
+        if (const Run* kept = HeightHints::run(inside.front());
+            kept && kept->can_stand() && kept->ids == inside)
+            continue;
+        if (!may_stand(*this, doc, inside))
+            continue;
+        const std::optional<Hint> first = known(inside.front());
+        keep_run(doc, inside, first->width, plain_lines);
+        // One that cannot stand would only hold copies; its blocks are no run's again.
+        if (const KeptRun* kept = runs_.find(inside.front()); kept && !kept->run->can_stand()) {
+            drop_run(inside.front());
+            for (const NodeId id : inside)
+                kept_for_writing(id).run = kNoNode;
+        }
+    }
 }
 
 void HeightHints::drop_run(NodeId first)

@@ -46,6 +46,7 @@ protected:
         // Or paragraphs each followed by the note it refers to, as a file of many notes reads: blocks of two
         // kinds in turn, one of which holds another.
         const NodeKind kind = number == kFloatedPicture ? Image
+                              : in_sections             ? Section
                               : in_turns                ? (index % 2 == 0 ? Paragraph : Footnote)
                               : with_holders            ? holding[index % holding.size()]
                                                         : kinds[index % kinds.size()];
@@ -65,7 +66,11 @@ protected:
             }
         } else if (kind == Section) {
             add(block, Heading, "Heading " + name);
-            add(block, Paragraph, words(2 + number % 17));
+            // Among sections of a heading and its prose, now and then one of a heading alone, or of more.
+            if (!in_sections || number % 101 != 50)
+                add(block, Paragraph, words(2 + number % 17));
+            if (in_sections && number % 101 == 80)
+                add(block, Quote, words(3));
         } else if (kind == Figure) {
             add(block, Caption, "Caption " + name);
         } else if (kind == Footnote) {
@@ -79,11 +84,13 @@ protected:
 
     void add_block(int number) { doc.add_child(root, make_block(number)); }
 
-    /// Makes the flow anew of blocks among which some hold others, or of paragraphs and notes in turn.
-    void make_with_holders(bool notes_in_turn = false)
+    /// Makes the flow anew of blocks among which some hold others, of paragraphs and notes in turn, or of
+    /// sections.
+    void make_with_holders(bool notes_in_turn = false, bool sections = false)
     {
         with_holders = true;
         in_turns = notes_in_turn;
+        in_sections = sections;
         while (!doc.get(root).children.empty())
             doc.detach(doc.get(root).children.back());
         for (int block = 0; block < 300; ++block)
@@ -92,6 +99,7 @@ protected:
 
     bool with_holders = false;
     bool in_turns = false;
+    bool in_sections = false;
 
     /// Lays out the top of the flow and then far below it, where the flow is stepped over in runs.
     LayoutResult far_below_the_top()
@@ -146,7 +154,11 @@ protected:
         case 4: {
             // A block's kind changes the spacing of the one before it, also where that one ends a run.
             before_edit();
-            Node& node = doc.edit(pick(2) == 0 ? random_block() : random_run_start());
+            NodeId changed = pick(2) == 0 ? random_block() : random_run_start();
+            // Inside a section, the prose after its heading.
+            if (in_sections && doc.get(changed).children.size() > 1)
+                changed = doc.get(changed).children.back();
+            Node& node = doc.edit(changed);
             if (node.kind == Paragraph || node.kind == Metadata)
                 node.kind = node.kind == Paragraph ? Metadata : Paragraph;
             break;
@@ -217,6 +229,22 @@ TEST_F(SteppedRuns, OfParagraphsAndTheirNotesInTurnPlaceWhatAFullLayoutDoesAfter
             run->ids[1] - run->ids[0] != run->ids[2] - run->ids[1])
             ++standing_in_turns;
     EXPECT_GT(standing_in_turns, 2u);
+    run_seeds(50);
+}
+
+TEST_F(SteppedRuns, OfSectionsAndTheBlocksInsideThemPlaceWhatAFullLayoutDoesAfterEveryChange)
+{
+    make_with_holders(false, true);
+    // The heading and the prose of each section out of sight keep no hints of their own: runs stand for them.
+    far_below_the_top();
+    std::size_t held = 0;
+    for (const NodeId section : doc.get(root).children)
+        for (const NodeId inside : doc.get(section).children)
+            if (const std::optional<HeightHints::Hint> hint = hints.known(inside);
+                hint && hint->run != kNoNode)
+                if (const HeightHints::Run* run = hints.run(hint->run); run && run->can_stand())
+                    ++held;
+    EXPECT_GT(held, 100u);
     run_seeds(50);
 }
 
