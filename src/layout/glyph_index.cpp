@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "foundation/dealt_order.h"
+#include "typeset/math/math_layout.h"
 
 namespace quorvel {
 namespace {
@@ -307,6 +308,20 @@ std::vector<GlyphRun> line_start_runs(const std::vector<LineStart>& starts, std:
     return runs;
 }
 
+/// How far the formulas stand from their baselines at most, and whether their baselines rise nowhere.
+MathReach reach_of(std::span<const PositionedMath> math)
+{
+    MathReach reach{.in_order = true, .formulas = math.size()};
+    for (std::size_t number = 0; number < math.size(); ++number) {
+        const PositionedMath& formula = math[number];
+        reach.above = std::max(reach.above, formula.size * formula.box->height);
+        reach.below = std::max(reach.below, formula.size * formula.box->depth);
+        if (number > 0 && formula.y < math[number - 1].y)
+            reach.in_order = false;
+    }
+    return reach;
+}
+
 }  // namespace
 
 void note_kinship(LayoutResult& layout, const LayoutResult& earlier)
@@ -323,6 +338,7 @@ void note_kinship(LayoutResult& layout, const LayoutResult& earlier)
 
 void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
 {
+    layout.math_reach = reach_of(layout.math);
     layout.line_start_runs = line_start_runs(layout.line_starts, std::move(layout.line_start_runs));
     if (earlier && (layout.kinship.earlier == 0 || layout.kinship.earlier != earlier->generation ||
                     !is_indexed(*earlier)))
@@ -357,6 +373,20 @@ void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)
         std::iota(out, line_end, line.first);
         out = line_end;
     }
+}
+
+ListStretch formulas_near_band(const LayoutResult& layout, Band band)
+{
+    const auto count = static_cast<std::uint32_t>(layout.math.size());
+    const MathReach& reach = layout.math_reach;
+    if (!reach.in_order || reach.formulas != layout.math.size())
+        return {0, count};
+    const auto baseline = [&](std::uint32_t number) { return layout.math[number].y; };
+    const auto all = std::views::iota(std::uint32_t{0}, count);
+    const auto first = std::ranges::lower_bound(all, band.top - reach.below, {}, baseline);
+    const auto end = std::ranges::upper_bound(first, all.end(), band.bottom + reach.above, {}, baseline);
+    const std::uint32_t from = first == all.end() ? count : *first;
+    return {from, static_cast<std::uint32_t>(end - first)};
 }
 
 std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band)

@@ -22,12 +22,17 @@ struct Band {
 void note_kinship(LayoutResult& layout, const LayoutResult& earlier);
 
 /// Builds the indexes by y, by node, of links and of references to footnotes, taking over those of `earlier`
-/// where the kinship of the layout with it allows. Without them the queries here still answer, by reading
-/// every glyph.
+/// where the kinship of the layout with it allows, and reads the formulas' reach. Without them the queries
+/// here still answer, by reading every glyph.
 void index_glyphs(LayoutResult& layout, const LayoutResult* earlier = nullptr);
 
 /// The numbers of the glyphs whose baselines lie in a band, ascending.
 std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band);
+
+/// The numbers of the formulas that may meet a band, as a stretch: those whose baselines lie within the
+/// reach of the tallest and deepest formulas of it, or all of them where the layout's formulas are not
+/// indexed in the order of their baselines.
+ListStretch formulas_near_band(const LayoutResult& layout, Band band);
 
 /// The first answer of `search(reach)` as the reach grows from a few lines to the whole document.
 template <typename Search>

@@ -117,6 +117,15 @@ struct PositionedMath {
     Rgba color{};
 };
 
+/// How far a layout's formulas stand from their baselines at most, in pixels at their sizes, and whether
+/// they come in the order of their baselines; see `index_glyphs`.
+struct MathReach {
+    double above = 0;
+    double below = 0;
+    bool in_order = false;
+    std::size_t formulas = 0;  ///< How many formulas it was read from.
+};
+
 /// A rectangle drawn in the colours of a block role.
 struct RoleBox {
     NodeId node = kNoNode;
@@ -313,6 +322,7 @@ struct LayoutResult {
     LayoutBoxes boxes;  ///< Of the blocks, each after those inside it.
     std::vector<PositionedImage> images;
     std::vector<PositionedMath> math;
+    MathReach math_reach;
 
     std::vector<LayoutBox> fold_markers;  ///< Where a click folds or unfolds the node.
     std::vector<LayoutBox> quote_bars;    ///< Beside quotes and transclusions.

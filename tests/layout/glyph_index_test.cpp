@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/glyph_index.h"
+#include "typeset/math/math_layout.h"
 
 namespace quorvel {
 namespace {
@@ -235,6 +237,51 @@ TEST(GlyphIndex, TakesNothingOverFromALayoutItIsNoKinOf)
     fresh.glyphs = now.glyphs;
     index_glyphs(fresh);
     EXPECT_EQ(now.node_runs, fresh.node_runs);
+}
+
+// Formulas down a page, in paragraphs whose baselines fall and in the cells of tables whose lines rise again
+// at each cell, small ones and tall or deep ones whose baselines stand far outside a band they reach into:
+// every formula that meets a band is among those the index gives.
+TEST(FormulaIndex, GivesEveryFormulaThatMeetsABand)
+{
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::uint32_t below) { return static_cast<std::uint32_t>(random() % below); };
+        const bool in_cells = seed % 3 == 0;
+        LayoutResult layout;
+        double baseline = 0;
+        const std::size_t count = 1 + pick(300);
+        for (std::size_t number = 0; number < count; ++number) {
+            if (in_cells && pick(12) == 0)
+                baseline -= 10.0 + pick(200);
+            else if (pick(3) == 0)
+                baseline += pick(40);
+            auto box = std::make_shared<MathBox>();
+            const bool tall = pick(15) == 0;
+            box->width = 1.0F + static_cast<float>(pick(8));
+            box->height = tall ? 2.0F + static_cast<float>(pick(30)) : 0.7F;
+            box->depth = tall && pick(2) == 0 ? static_cast<float>(pick(30)) : 0.2F;
+            layout.math.push_back({.y = baseline, .size = 8.0 + pick(24), .box = std::move(box)});
+        }
+        index_glyphs(layout);
+        const auto meets = [](const PositionedMath& formula, Band band) {
+            return formula.y - formula.size * formula.box->height <= band.bottom &&
+                   formula.y + formula.size * formula.box->depth >= band.top;
+        };
+        for (int look = 0; look < 40; ++look) {
+            const double top = -300.0 + pick(static_cast<std::uint32_t>(baseline) + 900);
+            const Band band{top, top + pick(400)};
+            const ListStretch near = formulas_near_band(layout, band);
+            ASSERT_LE(near.first + near.count, layout.math.size()) << "seed " << seed;
+            for (std::uint32_t number = 0; number < layout.math.size(); ++number) {
+                if (!meets(layout.math[number], band))
+                    continue;
+                EXPECT_TRUE(number >= near.first && number < near.first + near.count)
+                    << "seed " << seed << ", formula " << number << " meets " << band.top << " to "
+                    << band.bottom << " outside the stretch " << near.first << " + " << near.count;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <cmath>
 #include <optional>
+#include <span>
 
 #include "document/kinds.h"
 #include "layout/drawing/glyph_places.h"
 #include "layout/drawing/scene.h"
 #include "layout/glyph_geometry.h"
+#include "layout/glyph_index.h"
 #include "typeset/fonts/font_set.h"
 #include "typeset/math/math_layout.h"
 
@@ -189,7 +191,10 @@ private:
 void draw_formulas(const Scene& scene)
 {
     CanvasMathPainter painter(scene.canvas);
-    for (const PositionedMath& formula : scene.layout.math) {
+    // A whole pixel more than a formula's overhang, for the rounding of its baseline to the pixel.
+    const ListStretch near =
+        formulas_near_band(scene.layout, scene.canvas.visible_band(kFormulaOverhang + 1));
+    for (const PositionedMath& formula : std::span(scene.layout.math).subspan(near.first, near.count)) {
         const MathBox& box = *formula.box;
         const float x = scene.canvas.pixel_x(formula.x);
         const float baseline = scene.canvas.pixel_y(formula.y);
