@@ -14,28 +14,30 @@
 namespace quorvel::flow {
 namespace {
 
-/// How many lines the text of a block, and of all the blocks inside it, takes at `letters_per_line`; none
-/// where that is more than `most` blocks.
-std::optional<double> lines_of(const Document& doc, const NodeView& block, double letters_per_line,
-                               std::size_t& read, std::size_t most = SIZE_MAX,
-                               std::size_t* letters_read = nullptr)
+/// How many lines the runs of a block that holds no others take at `letters_per_line`, at least one; counts
+/// it read, and its letters, at least one, where `letters_read` asks for them.
+[[gnu::always_inline]] inline double lines_of_own(const NodeView& node, double letters_per_line,
+                                                  std::size_t& read, std::size_t* letters_read)
 {
-    const auto lines_of_own = [&](NodeView node) {
-        ++read;
-        std::size_t letters = 0;
-        for (const InlineSpan& span : node.spans)
-            letters += span.text.size();
-        if (letters_read)
-            *letters_read += std::max<std::size_t>(1, letters);
-        return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line));
-    };
-    if (block.children.empty())
-        return lines_of_own(block);
-    if (block.children.size() > most)
+    ++read;
+    std::size_t letters = 0;
+    for (const InlineSpan& span : node.spans)
+        letters += span.text.size();
+    if (letters_read)
+        *letters_read += std::max<std::size_t>(1, letters);
+    return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line));
+}
+
+/// How many lines the text of all the blocks inside a block that holds others takes at `letters_per_line`;
+/// none where that is more than `most` blocks.
+std::optional<double> lines_inside(const Document& doc, const NodeView& holder, double letters_per_line,
+                                   std::size_t& read, std::size_t most, std::size_t* letters_read)
+{
+    if (holder.children.size() > most)
         return std::nullopt;
     double lines = 0;
     std::size_t blocks = 0;
-    std::vector<NodeId> left(block.children.rbegin(), block.children.rend());
+    std::vector<NodeId> left(holder.children.rbegin(), holder.children.rend());
     while (!left.empty()) {
         if (++blocks > most)
             return std::nullopt;
@@ -45,11 +47,24 @@ std::optional<double> lines_of(const Document& doc, const NodeView& block, doubl
             continue;
         const NodeView node = doc.get(id);
         if (node.children.empty())
-            lines += lines_of_own(node);
+            lines += lines_of_own(node, letters_per_line, read, letters_read);
         else
             left.insert(left.end(), node.children.rbegin(), node.children.rend());
     }
     return std::max(1.0, lines);
+}
+
+/// How many lines the text of a block, and of all the blocks inside it, takes at `letters_per_line`; none
+/// where that is more than `most` blocks. A block that holds none, as most that a pass steps over on an
+/// estimate are, is read in place.
+[[gnu::always_inline]] inline std::optional<double> lines_of(const Document& doc, const NodeView& block,
+                                                             double letters_per_line, std::size_t& read,
+                                                             std::size_t most = SIZE_MAX,
+                                                             std::size_t* letters_read = nullptr)
+{
+    if (block.children.empty())
+        return lines_of_own(block, letters_per_line, read, letters_read);
+    return lines_inside(doc, block, letters_per_line, read, most, letters_read);
 }
 
 double letters_per_line(const Pass& pass, double width)
@@ -124,7 +139,8 @@ std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const N
     if (found == models_.size())
         return std::nullopt;
     const Model& model = models_[found];
-    const double lines_learnt = lines_of_model(pass, model);
+    // Once the blocks it learnt from are read, as they are after the first estimate, its lines are at hand.
+    const double lines_learnt = model.unread_count == 0 ? model.lines : lines_of_model(pass, model);
     if (lines_learnt <= 0)
         return std::nullopt;
     const double per_line = model.height / lines_learnt;

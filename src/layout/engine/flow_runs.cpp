@@ -248,12 +248,15 @@ std::optional<double> step_over_estimated(Pass& pass, std::span<const NodeId> id
     double next = y;
     for (std::size_t index = begin; index < end; ++index) {
         const NodeId id = ids[index];
-        if (!pass.doc.has(id) || measured_at(hints, id, run.width))
+        if (!pass.doc.has(id))
+            return std::nullopt;
+        const std::optional<HeightHints::Hint> hint = hints.known(id);
+        const bool measured_elsewhere = hint && hint->measured();
+        if (measured_elsewhere && hint->width == run.width)
             return std::nullopt;
         // A block that holds others is estimated only where a layout asks for it, and only where it was
         // measured at another width: one never measured is laid out, as its insides may be what no estimate
         // stands for. One that holds none is estimated only where it was never measured.
-        const bool measured_elsewhere = measured(hints, id);
         const NodeView node = pass.doc.get(id);
         if (node.children.empty() ? measured_elsewhere : !(measured_elsewhere && pass.estimates_holders()))
             return std::nullopt;
