@@ -454,7 +454,8 @@ TEST_F(Viewport, EstimatesTheBlocksNeverMeasuredUntilTheyComeIntoSight)
 }
 
 // Blocks of a kind and length are estimated alike, and a run of them keeps one estimate for all; where one
-// block of a run differs, early or late in it, each keeps its own.
+// block of a run differs, early or late in it, each keeps its own. A long block is long by all its runs: its
+// first is as short as a short block's.
 TEST_F(Viewport, EstimatesEachBlockByItsLengthWhereARunKeepsOneForAll)
 {
     const std::string shorter = repeated("word ", 2);
@@ -465,7 +466,10 @@ TEST_F(Viewport, EstimatesEachBlockByItsLengthWhereARunKeepsOneForAll)
         // Long stretches alike, and stretches where a long block comes now and then.
         const bool alike_stretch = block / 200 % 2 == 0;
         const bool is_long = !alike_stretch && random() % 7 == 0;
-        blocks.emplace_back(add(root, Paragraph, is_long ? longer : shorter), is_long);
+        const NodeId id = add(root, Paragraph, shorter);
+        if (is_long)
+            doc.edit(id).spans.push_back(InlineSpan{.kind = InlineKind::Em, .text = longer});
+        blocks.emplace_back(id, is_long);
     }
     request.estimate_unmeasured = true;
     request.viewport = {0, 600, 100};
