@@ -168,10 +168,8 @@ const TextCounts& counted_text(const Pass& pass, NodeView block, double width)
     return *counted.find(block.id, letters_per_line(pass, width));
 }
 
-bool estimable(const Pass& pass, const NodeView& node, double y)
+bool holder_estimable(const Pass& pass, const NodeView& node, double y)
 {
-    if (node.children.empty())
-        return true;
     const LayoutViewport band = pass.band();
     if (!pass.estimates_holders() || !band.limited() || y <= band.band_bottom())
         return false;

@@ -66,12 +66,19 @@ private:
     std::vector<Model> models_;
 };
 
-/// Whether a block may be stepped over on an estimate in a pass from `y`: one that holds no others, or,
-/// where the pass asks for it (`LayoutRequest::estimate_holders`), one below the band of a kind of those
-/// that do whose insides an estimate can stand for, which the view does not show folded and lays out as it
-/// is. Above the band such a block is laid out: the text in view stands where the blocks above place it,
-/// and an estimate there would move it as the band moves.
-bool estimable(const Pass& pass, const NodeView& node, double y);
+/// Whether a block that holds others may be stepped over on an estimate in a pass from `y`: where the pass
+/// asks for it (`LayoutRequest::estimate_holders`), one below the band of a kind of those whose insides an
+/// estimate can stand for, which the view does not show folded and lays out as it is. Above the band such a
+/// block is laid out: the text in view stands where the blocks above place it, and an estimate there would
+/// move it as the band moves.
+bool holder_estimable(const Pass& pass, const NodeView& node, double y);
+
+/// Whether a block may be stepped over on an estimate in a pass from `y`: one that holds no others always,
+/// one that does as `holder_estimable` tells.
+inline bool estimable(const Pass& pass, const NodeView& node, double y)
+{
+    return node.children.empty() || holder_estimable(pass, node, y);
+}
 
 /// How many lines the text of a block of the root's flow, and of all the blocks inside it, takes in a column
 /// `width` wide, how many blocks that hold no others it is or holds, and how many letters they hold: counted
