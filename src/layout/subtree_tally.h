@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "foundation/threads.h"
 #include "layout/sparse_array.h"
 
 namespace quorvel {
@@ -33,7 +34,8 @@ class SubtreeTally {
 public:
     using Sum = decltype(std::declval<Rule&>().own(std::declval<NodeView>()));
 
-    /// The sum of the whole tree.
+    /// The sum of the whole tree. A first count, which reads every node, gives up where the program ends its
+    /// threads meanwhile: the tally then has counted nothing, and gives an empty sum.
     const Sum& count(const Document& doc);
 
     /// Whether any tree has been counted, after which a count of its later states reads only what changed.
@@ -126,8 +128,11 @@ private:
         Runs* gathering = nullptr;
     };
 
+    /// A first count looks whether the program is ending its threads once in so many nodes that it enters.
+    static constexpr std::uint32_t kNodesBetweenLooks = 4096;
+
     void restart();
-    void count_afresh(const Document& doc);
+    bool count_afresh(const Document& doc);
     void mark_changed_and_above(const Document& doc);
     void mark_with_ancestors(const Document& doc, NodeId id);
     void recount_marked(const Document& doc);
@@ -184,7 +189,11 @@ const typename SubtreeTally<Rule>::Sum& SubtreeTally<Rule>::count(const Document
         counted_nodes_ = doc.nodes.size();
         marked_.resize(doc.nodes.size());
         if (first) {
-            count_afresh(doc);
+            if (!count_afresh(doc)) {
+                restart();
+                total_ = {};
+                return kNothing;
+            }
         } else {
             mark_changed_and_above(doc);
             recount_marked(doc);
@@ -210,9 +219,10 @@ void SubtreeTally<Rule>::restart()
 
 /// To a tally that has counted nothing every node is new, so the whole tree is summed in one walk that
 /// looks for no marks and no runs, of which there are none yet. Nodes that the walk did not reach are out
-/// of the tree: they are kept for the next count, as `settle` keeps them.
+/// of the tree: they are kept for the next count, as `settle` keeps them. False where it gave up, as the
+/// program ends its threads.
 template <typename Rule>
-void SubtreeTally<Rule>::count_afresh(const Document& doc)
+bool SubtreeTally<Rule>::count_afresh(const Document& doc)
 {
     doc.nodes.catch_up(seen_, [](std::size_t) {});
     // Here a mark says that the walk has not reached the node yet.
@@ -221,7 +231,9 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
     // The view of each open node, read as it is entered rather than again at each of its children: the
     // document does not change while it is counted.
     std::vector<NodeView> open_views;
+    std::uint32_t entered_nodes = 0;
     const auto enter = [&](const NodeView& node) {
+        ++entered_nodes;
         marked_[node.id - 1] = false;
         Open entered{node.id, 0, rule_.own(node), {}};
         entered.slow_own = slow(entered.sum);
@@ -232,6 +244,11 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
     };
     enter(doc.get(doc.root));
     while (!open.empty()) {
+        if (entered_nodes >= kNodesBetweenLooks) {
+            entered_nodes = 0;
+            if (threads_asked_to_end())
+                return false;
+        }
         Open& top = open.back();
         const NodeView node = open_views.back();
         if (top.next_child < node.children.size()) {
@@ -276,6 +293,7 @@ void SubtreeTally<Rule>::count_afresh(const Document& doc)
     }
     // The sums of a long document stay as long as it is open; the room they grew into beyond them need not.
     sums_.shrink();
+    return true;
 }
 
 /// A changed node changes the sums of every node above it, and a moved one has changed its parents.

@@ -18,6 +18,7 @@
 #include "document/text_queries.h"
 #include "foundation/atomic_file.h"
 #include "foundation/files.h"
+#include "foundation/threads.h"
 #include "layout/engine/stop_check.h"
 #include "store/bookmarks_file.h"
 #include "store/store_keys.h"
@@ -264,6 +265,26 @@ TEST_F(FirstScreen, OfALongTableAsksWhetherToEndAsOftenWhileItsFirstLayoutReadsT
     // Asked to end now, the next layout gives up at its first ask.
     ASSERT_EQ(std::raise(SIGTERM), 0);
     EXPECT_TRUE(run_frames_until([&] { return !app().running; }));
+    stop();
+    SDL_FlushEvent(SDL_EVENT_QUIT);
+}
+
+// A long document's first counts, of its text, its kinds of page and its outline, are made apart once it is
+// read, and take longer than a person waits for the program to end: a request to end that comes while they
+// are made ends them with the rest.
+TEST_F(FirstScreen, OfALongTableEndsWhenAskedWhileItsFirstCountsAreMade)
+{
+    std::string text = "|n|a|b|c|d|\n|-|-|-|-|-|\n";
+    for (int row = 0; row < 600'000; ++row)
+        text += "|" + std::to_string(row % 10) + "|ab|cd|" + std::to_string(row % 7) + "|x|\n";
+    start_before_first_frame(dirs.write("table.md", text));
+    ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts != nullptr; }));
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(std::raise(SIGTERM), 0);
+    EXPECT_TRUE(run_frames_until([&] { return !app().running; }));
+    // What the end waits for once the program is done with its frames, before it lets the document go.
+    end_started_threads();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, test::time_budget(std::chrono::milliseconds(300)));
     stop();
     SDL_FlushEvent(SDL_EVENT_QUIT);
 }

@@ -1,6 +1,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "app/drawing/text_tally.h"
 #include "document/subtree_copy.h"
 #include "document/tree_walk.h"
+#include "foundation/threads.h"
 #include "layout/page_chrome.h"
+#include "layout/section_marks.h"
 #include "markup/markup.h"
 
 namespace quorvel::app {
@@ -325,6 +328,61 @@ TEST(TextTally, FirstCountOfEveryKindOfDocument)
         ASSERT_NE(last, kNoNode) << name;
         doc.append_text(last, " more words");
         EXPECT_EQ(tally.count(doc), document_stats(doc)) << name << ", after an edit";
+    }
+}
+
+/// A tally's first count of `doc`, made on a thread that the program is ending, as a long document's first
+/// counts are made apart when a request to end comes; and what that count gave.
+template <typename Tally>
+std::pair<Tally, typename Tally::Sum> counted_while_ending(const Document& doc)
+{
+    std::pair<Tally, typename Tally::Sum> counted;
+    const bool started = start_thread([&] {
+        while (!threads_asked_to_end())
+            std::this_thread::yield();
+        counted.second = counted.first.count(doc);
+    });
+    EXPECT_TRUE(started);
+    end_started_threads();
+    return counted;
+}
+
+/// A first count that the end of the program comes upon gives up, however the document is made, and leaves
+/// a tally that counts the whole again as one that counted nothing does.
+template <typename Tally>
+void expect_first_count_gives_up_while_ending(const Document& doc, const std::string& name)
+{
+    auto [tally, sum] = counted_while_ending<Tally>(doc);
+    EXPECT_FALSE(tally.counted()) << name;
+    EXPECT_EQ(sum, typename Tally::Sum{}) << name;
+    Tally fresh;
+    EXPECT_EQ(tally.count(doc), fresh.count(doc)) << name;
+    EXPECT_TRUE(tally.counted()) << name;
+}
+
+TEST(TextTally, FirstCountsOfEveryTallyGiveUpWhenTheProgramEndsAndCountWholeAfter)
+{
+    std::string paragraphs;
+    for (int paragraph = 0; paragraph < 30'000; ++paragraph)
+        paragraphs +=
+            "# Part " + std::to_string(paragraph) + "\n\nParagraph " + std::to_string(paragraph) + ".\n\n";
+    std::string nested;
+    for (int item = 0; item < 3'000; ++item)
+        nested += "- an item\n  - two words\n    > a quote\n";
+    const std::vector<std::pair<const char*, std::string>> documents = {
+        {"a long table", long_pipe_table(20'000)},
+        {"short paragraphs and headings", paragraphs},
+        {"nested lists and quotes", nested},
+    };
+    for (const auto& [name, text] : documents) {
+        const Document doc = parse_markup(text);
+        expect_first_count_gives_up_while_ending<TextTally>(doc, std::string(name) + ", text");
+        expect_first_count_gives_up_while_ending<PageKindTally>(doc, std::string(name) + ", kinds");
+        expect_first_count_gives_up_while_ending<SubtreeTally<OutlineCounting>>(doc, std::string(name) +
+                                                                                         ", outline");
+        auto [tally, sum] = counted_while_ending<TextTally>(doc);
+        tally.count(doc);
+        expect_every_subtree_counted(tally, doc, name);
     }
 }
 
