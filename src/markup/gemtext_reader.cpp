@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "document/node_building.h"
+#include "document/spare_room.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
@@ -90,6 +91,7 @@ Document parse_gemtext(std::string_view text)
             break;
         }
     }
+    fit_long_children(doc, root);
     return doc;
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/metadata_record.h"
+#include "document/spare_room.h"
 #include "document/tree_walk.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
@@ -36,6 +37,7 @@ Document plain_text_document(std::string_view text)
     }
     if (in_paragraph)
         end_paragraph();
+    fit_long_children(doc, doc.root);
     return doc;
 }
 

@@ -170,5 +170,36 @@ TEST(RoundTrip, AParagraphHeldInPiecesReadsBackWholeInEachFormat)
     expect_one_long_block(parse_sexpr("(doc (p \"" + line + "\"))"), line);
 }
 
+/// The blocks at the top of a document read back, which a reader adds one at a time.
+void expect_top_held_in_its_size(const Document& doc, std::size_t blocks)
+{
+    const NodeIdsView top = doc.get(doc.root).children;
+    EXPECT_EQ(top.size(), blocks);
+    EXPECT_EQ(doc.get(doc.root).children_kept().capacity(), blocks);
+}
+
+TEST(RoundTrip, ALongDocumentKeepsNoRoomBeyondTheBlocksOfItsTopInEachFormat)
+{
+    // Each reader adds the top's blocks one at a time: a long document would keep room for as many again
+    // for as long as it is open, which many small blocks, as 100,000 short tables, feel most.
+    constexpr std::size_t kBlocks = 5000;
+    Draft draft;
+    for (std::size_t block = 0; block < kBlocks; ++block)
+        draft.add(NodeKind::Paragraph, fmt::format("Block {}.", block));
+    for (const auto& [write, read] :
+         {Format{serialize_markup, parse_markup}, Format{serialize_org, parse_org},
+          Format{serialize_gemtext, parse_gemtext},
+          Format{[](const Document& doc) { return serialize_xml(doc); }, parse_xml},
+          Format{serialize_plain_text, plain_text_document}}) {
+        const std::string written = write(draft.doc);
+        SCOPED_TRACE(written.substr(0, 40));
+        expect_top_held_in_its_size(read(written), kBlocks);
+    }
+    std::string forms;
+    for (std::size_t block = 0; block < kBlocks; ++block)
+        forms += fmt::format("(p \"Block {}.\")", block);
+    expect_top_held_in_its_size(parse_sexpr("(doc " + forms + ")"), kBlocks);
+}
+
 }  // namespace
 }  // namespace quorvel

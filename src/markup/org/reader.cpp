@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/node_building.h"
+#include "document/spare_room.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
 #include "markup/common_syntax.h"
@@ -63,7 +64,6 @@ public:
             doc_.pack_recent();
         }
         close_paragraph();
-        doc_.pack();
         return std::move(doc_);
     }
 
@@ -321,7 +321,11 @@ private:
 
 Document parse_org(std::string_view text)
 {
-    return OrgReader(text).read();
+    // Fitted once the reader has given back its table of lines, so that the copy does not come on top of it.
+    Document doc = OrgReader(text).read();
+    fit_long_children(doc, doc.root);
+    doc.pack();
+    return doc;
 }
 
 bool path_uses_org(std::string_view path)

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "document/spare_room.h"
 #include "foundation/numbers.h"
 #include "foundation/sexpr.h"
 #include "foundation/text.h"
@@ -264,6 +265,7 @@ Document parse_sexpr(std::string_view text)
         sexpr::read_blocks(doc, doc.root, form.children);
     else
         sexpr::read_block(doc, doc.root, form);
+    fit_long_children(doc, doc.root);
     return doc;
 }
 

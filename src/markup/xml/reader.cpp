@@ -10,6 +10,7 @@
 
 #include "document/kinds.h"
 #include "document/node_building.h"
+#include "document/spare_room.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
 #include "markup/xml.h"
@@ -54,6 +55,7 @@ public:
         if (!in_.at_end())
             in_.fail("trailing content");
         resolve_targets();
+        fit_long_children(doc_, doc_.root);
         return std::move(doc_);
     }
 
