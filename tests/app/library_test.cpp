@@ -13,6 +13,7 @@
 #include "app/shell/status_message.h"
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/view_slots.h"
+#include "document/held_apart.h"
 #include "import/format_choice.h"
 #include "store/stored_addresses.h"
 #include "support/memory_database.h"
@@ -315,6 +316,26 @@ TEST_F(Library, OnlyEditsThatCameToNothingEndTheEditsWithOrWithoutAStore)
             // So that the next case's start stashes no draft of this one.
             revert_buffer(app(), buffer().id);
         }
+    }
+}
+
+TEST_F(Library, AnEditUndoneInADocumentWithoutTextEndsTheEditsAndItsTopIsHeldOnce)
+{
+    // The caret's paragraph, which such a document gains, is part of the document as read.
+    std::string rules;
+    for (int rule = 0; rule < 3000; ++rule)
+        rules += rule % 2 ? "---\n\n" : "***\n\n";
+    for (const std::string& saved : {std::string(), rules, std::string("![p](missing.png)\n")}) {
+        start_with(saved);
+        ASSERT_TRUE(buffer().saved_doc);
+        EXPECT_EQ(bytes_held_apart(buffer().doc, *buffer().saved_doc), 0u) << saved.substr(0, 12);
+        type("ab");
+        ASSERT_TRUE(buffer().dirty);
+        for (int undo = 0; undo < 4; ++undo)
+            press(SDLK_Z, SDL_KMOD_CTRL);
+        EXPECT_FALSE(buffer().dirty) << saved.substr(0, 12);
+        EXPECT_TRUE(stash_draft(app(), buffer().id)) << saved.substr(0, 12);
+        EXPECT_EQ(read_file(buffer().path).bytes, saved);
     }
 }
 

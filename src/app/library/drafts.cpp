@@ -16,6 +16,7 @@
 #include "app/shell/tabs_and_titles.h"
 #include "app/views/placement.h"
 #include "app/views/view_slots.h"
+#include "document/caret.h"
 #include "document/document_comparison.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
@@ -314,6 +315,11 @@ bool attach_draft(App& app, BufferId id)
         return false;
 
     buffer->doc_key = file_doc_key(buffer->path);
+    // A document without a block of text gains the caret's first, so that the document as read holds it
+    // too: an edit that undoes to it then ends the edits, and the block added later would copy the top's
+    // list of blocks, which a long document of rules or pictures would then keep twice.
+    Caret caret;
+    ensure_valid_caret(buffer->doc, caret);
     // A copy shares every node, and so costs nothing until the document is edited.
     buffer->saved_doc = buffer->doc;
 
