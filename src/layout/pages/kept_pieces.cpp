@@ -403,8 +403,10 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
                     .plain_lines = pass.doc.plain_lines,
                     .web_content = pass.request.web_content};
     of_view.keeping = view_keeps_pieces(pass.request);
-    if (!of_view.keeping || !of_view.look || *of_view.look != look)
+    if (!of_view.keeping || !of_view.look || *of_view.look != look) {
         of_view.pieces.clear();
+        of_view.placed.clear();
+    }
     of_view.look = std::move(look);
     // The pieces that an edit reached since the view's last pass are laid out again, and the blocks beside
     // the others among the nodes it reached read again.
@@ -419,10 +421,13 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
             of_view.reached.push_back(block);
     });
     std::ranges::sort(of_view.reached);
+    of_view.reached_bits = 0;
+    for (const NodeId block : of_view.reached)
+        of_view.reached_bits |= std::uint64_t{1} << (block % 64);
     of_view.written = 0;
     of_view.after = 0;
     of_view.read_to = 0;
-    of_view.placed = false;
+    of_view.places_made = false;
     // A stretch of pieces is copied only from the column that the view's latest pass wrote.
     if (!pass.earlier || pass.earlier->generation != of_view.generation)
         of_view.boxes_layout = 0;
@@ -447,11 +452,12 @@ void KeptPieces::read_ahead(const Document& doc, OfView& of_view, std::size_t pl
         read_in(piece.glyphs.use_count());
     }
     // And the node of a table, whose measures are asked whether they still hold.
-    for (const KeptPiece& piece : ahead) {
+    for (std::size_t at = first; at < of_view.read_to; ++at) {
         if (lists)
-            piece.records.read_lists_ahead(piece.lists_added);
-        if (piece.records.counts().tables > 0 && doc.has(piece.block))
-            read_in(doc.get(piece.block).parent);
+            pieces[at].records.read_lists_ahead(pieces[at].lists_added);
+        const NodeId block = of_view.placed[at].block;
+        if (of_view.placed[at].tables > 0 && doc.has(block))
+            read_in(doc.get(block).parent);
     }
 }
 
@@ -459,16 +465,16 @@ std::optional<std::size_t> KeptPieces::find(OfView& of_view, NodeId block)
 {
     // The pieces mostly stand as they did, but where a block was taken out or added before.
     constexpr std::size_t kLookedAhead = 8;
-    const std::vector<KeptPiece>& pieces = of_view.pieces;
+    const std::vector<PlacedPiece>& pieces = of_view.placed;
     const std::size_t end = std::min(pieces.size(), of_view.after + kLookedAhead);
     for (std::size_t place = of_view.after; place < end; ++place)
         if (pieces[place].block == block)
             return place;
-    if (!of_view.placed) {
+    if (!of_view.places_made) {
         of_view.places.clear();
         for (std::size_t place = of_view.after; place < pieces.size(); ++place)
             of_view.places.insert(pieces[place].block) = static_cast<std::uint32_t>(place + 1);
-        of_view.placed = true;
+        of_view.places_made = true;
     }
     const std::uint32_t* place = of_view.places.find(block);
     if (!place || *place <= of_view.after || pieces[*place - 1].block != block)
@@ -476,22 +482,35 @@ std::optional<std::size_t> KeptPieces::find(OfView& of_view, NodeId block)
     return *place - 1;
 }
 
-void KeptPieces::write_next(OfView& of_view, KeptPiece piece)
+void KeptPieces::write_next(OfView& of_view, KeptPiece piece, PlacedPiece placed)
 {
     std::vector<KeptPiece>& pieces = of_view.pieces;
     if (of_view.written == of_view.after) {
-        if (of_view.after < pieces.size() && pieces[of_view.after].block == piece.block) {
+        if (of_view.after < pieces.size() && of_view.placed[of_view.after].block == placed.block) {
             ++of_view.after;
         } else {
             // Room for a few more, as a paste of many blocks adds them, so that the pieces after move
             // once for many.
             const std::size_t room = std::max<std::size_t>(16, (pieces.size() - of_view.after) / 8);
-            pieces.insert(pieces.begin() + static_cast<std::ptrdiff_t>(of_view.written), room, KeptPiece{});
+            const auto at = static_cast<std::ptrdiff_t>(of_view.written);
+            pieces.insert(pieces.begin() + at, room, KeptPiece{});
+            of_view.placed.insert(of_view.placed.begin() + at, room, PlacedPiece{});
             of_view.after += room;
-            of_view.placed = false;
+            of_view.places_made = false;
         }
     }
+    of_view.placed[of_view.written] = placed;
     pieces[of_view.written++] = std::move(piece);
+}
+
+void KeptPieces::take_next(OfView& of_view, std::size_t from)
+{
+    // Those it passes over are spent: their blocks were taken out, or moved.
+    if (from != of_view.written) {
+        of_view.pieces[of_view.written] = std::move(of_view.pieces[from]);
+        of_view.placed[of_view.written] = of_view.placed[from];
+    }
+    ++of_view.written;
 }
 
 bool KeptPieces::beside_as_before(const Document& doc, const OfView& of_view, KeptPiece& piece,
@@ -529,11 +548,11 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
         !beside_as_before(pass.doc, of_view, of_view.pieces[*found], ids, index))
         return std::nullopt;
     read_ahead(pass.doc, of_view, *found, true);
-    // Those it passes over are spent: their blocks were taken out, or moved.
-    if (*found != of_view.written)
-        of_view.pieces[of_view.written] = std::move(of_view.pieces[*found]);
+    const std::size_t place = of_view.written;
+    take_next(of_view, *found);
     of_view.after = *found + 1;
-    KeptPiece& piece = of_view.pieces[of_view.written++];
+    KeptPiece& piece = of_view.pieces[place];
+    PlacedPiece& placed = of_view.placed[place];
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
     const std::array<std::size_t, kPagedLists> began = paged_list_sizes(out);
     const PieceRecords& records = piece.records;
@@ -542,16 +561,18 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     // Where it stands as it stood, its block boxes lie in the room of the column before as they are to.
     const std::size_t first_box = out.boxes.size();
     const bool in_place = piece.placed_top == top && piece.first_box == first_box &&
-                          out.boxes.take_over_in_place(piece.boxes_layout, counts.box_ends.front());
+                          out.boxes.take_over_in_place(placed.boxes_layout, counts.box_ends.front());
     if (in_place)
         ++pass.caches.work.pieces_boxes_in_place;
     else
         out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
-    const bool stretch = stretches && in_place && piece.boxes_layout == of_view.boxes_layout;
-    piece.boxes_layout = out.boxes.layout();
+    const bool stretch = stretches && in_place && placed.boxes_layout == of_view.boxes_layout;
+    placed.boxes_layout = out.boxes.layout();
+    // A piece that holds a link numbers it on from those before, which a stretch copies none of.
+    placed.line =
+        piece.links.empty() ? static_cast<std::uint32_t>(out.piece_lines.size()) : PlacedPiece::kNoLine;
     piece.first_box = static_cast<std::uint32_t>(first_box);
     piece.placed_top = top;
-    piece.placed_line = static_cast<std::uint32_t>(out.piece_lines.size());
     write_list_starts(piece.list_starts, start);
     add_lists_moved(out, piece, boxes, top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
@@ -574,73 +595,99 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     return taken;
 }
 
+std::size_t KeptPieces::stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
+                                   std::size_t place, std::size_t line, std::size_t lines_before)
+{
+    const auto placed = std::span(of_view.placed).subspan(place);
+    const auto blocks = ids.subspan(index);
+    const std::size_t most = std::min({placed.size(), blocks.size(), lines_before - line});
+    const auto reached = [&](NodeId block) {
+        return (of_view.reached_bits >> (block % 64) & 1) != 0 &&
+               std::ranges::binary_search(of_view.reached, block);
+    };
+    std::size_t count = 0;
+    while (count < most && placed[count].block == blocks[count] && placed[count].line == line + count &&
+           placed[count].boxes_layout == of_view.boxes_layout && !reached(blocks[count]))
+        ++count;
+    return count;
+}
+
 void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const NodeId> ids,
                                    std::size_t index, TakenOver& taken)
 {
     LayoutResult& out = *pass.out;
     const LayoutResult& earlier = *pass.earlier;
-    double top = taken.end;
+    const double top = taken.end;
     std::uint32_t first_glyph = out.piece_lines.back().first_glyph + out.piece_lines.back().glyph_count;
     // Each list of the column stands as it stood in the column before up to here, so that what the pieces
     // that stood next there put out is what they put out there.
     std::array<std::uint32_t, kListsKept> began{};
     write_list_starts(began, PieceStart(out));
     const std::size_t first_box = out.boxes.size();
-    std::size_t place = of_view.after;
-    std::size_t line = out.piece_lines.size();
-    const auto stands_as_before = [&](const KeptPiece& piece) {
-        return piece.boxes_layout == of_view.boxes_layout && piece.placed_line == line &&
-               piece.placed_top == top && piece.links.empty() && line < earlier.piece_lines.size() &&
-               earlier.piece_lines[line].top == top && earlier.piece_lines[line].glyphs == piece.glyphs;
-    };
-    if (place >= of_view.pieces.size() || of_view.pieces[place].list_starts != began ||
-        of_view.pieces[place].first_box != first_box)
+    const std::size_t place = of_view.after;
+    const std::size_t first_line = out.piece_lines.size();
+    if (place >= of_view.pieces.size() || first_line >= earlier.piece_lines.size())
         return;
+    const KeptPiece& first = of_view.pieces[place];
+    if (first.list_starts != began || first.first_box != first_box || first.placed_top != top ||
+        earlier.piece_lines[first_line].top != top || earlier.piece_lines[first_line].glyphs != first.glyphs)
+        return;
+    // The first stands where it stood, and those after it that stood next to one another in the column before
+    // stand below it as they stood: none of them is read but at the ends, where the kinds of the blocks
+    // beside may have changed. Within, each one's neighbours are the blocks of the pieces beside it, which no
+    // edit reached, as they were in that column.
+    std::size_t count = stood_next(of_view, ids, index, place, first_line, earlier.piece_lines.size());
+    if (count == 0 || !beside_as_before(pass.doc, of_view, of_view.pieces[place], ids, index))
+        return;
+    if (count > 1 &&
+        !beside_as_before(pass.doc, of_view, of_view.pieces[place + count - 1], ids, index + count - 1))
+        --count;
     const std::size_t first_taken = of_view.written;
-    const std::size_t first_line = line;
+    const std::uint64_t boxes_layout = out.boxes.layout();
     tables_held_.clear();
-    for (; index < ids.size() && place < of_view.pieces.size(); ++index, ++place, ++line) {
-        KeptPiece& piece = of_view.pieces[place];
-        if (piece.block != ids[index] || std::ranges::binary_search(of_view.reached, ids[index]) ||
-            !stands_as_before(piece) || !beside_as_before(pass.doc, of_view, piece, ids, index))
-            break;
-        // Its lines and its records of each list but its tables are copied from the column before.
-        read_ahead(pass.doc, of_view, place, false);
-        if (place != of_view.written)
-            of_view.pieces[of_view.written] = std::move(piece);
-        KeptPiece& taken_piece = of_view.pieces[of_view.written++];
-        taken_piece.boxes_layout = out.boxes.layout();
-        if (taken_piece.records.counts().tables > 0) {
-            const std::span<const NodeId> own = taken_piece.records.tables();
+    for (std::size_t at = place; at < place + count; ++at) {
+        PlacedPiece& placed = of_view.placed[at];
+        placed.boxes_layout = boxes_layout;
+        if (placed.tables == 1) {
+            tables_held_.push_back(placed.table);
+        } else if (placed.tables > 1) {
+            const std::span<const NodeId> own = of_view.pieces[at].records.tables();
             tables_held_.insert(tables_held_.end(), own.begin(), own.end());
         }
-        top += taken_piece.height;
-        taken.end = top;
-        taken.glyphs += taken_piece.glyph_count;
-        ++taken.blocks;
     }
-    of_view.after = place;
-    const auto stretch = std::span(of_view.pieces).subspan(first_taken, of_view.written - first_taken);
-    if (stretch.empty())
-        return;
+    // Those it passes over are spent, as for a piece taken alone.
+    if (place != first_taken) {
+        const auto from = static_cast<std::ptrdiff_t>(place);
+        const auto to = static_cast<std::ptrdiff_t>(first_taken);
+        const auto end = static_cast<std::ptrdiff_t>(place + count);
+        std::move(of_view.pieces.begin() + from, of_view.pieces.begin() + end, of_view.pieces.begin() + to);
+        std::copy(of_view.placed.begin() + from, of_view.placed.begin() + end, of_view.placed.begin() + to);
+    }
+    of_view.written += count;
+    of_view.after = place + count;
+    const auto stretch = std::span(of_view.pieces).subspan(first_taken, count);
     pass.caches.plans_in_pages.still_hold(pass, tables_held_);
     pass.caches.work.tables_taken_over += tables_held_.size();
     // No piece of the stretch holds a link or stands after glyphs of the column's own: each one's lines are
     // those of the column before, but for where its glyphs are numbered from.
-    const auto lines_from = earlier.piece_lines.begin();
-    out.piece_lines.insert(out.piece_lines.end(), lines_from + static_cast<std::ptrdiff_t>(first_line),
-                           lines_from + static_cast<std::ptrdiff_t>(line));
+    const auto lines_from = earlier.piece_lines.begin() + static_cast<std::ptrdiff_t>(first_line);
+    out.piece_lines.insert(out.piece_lines.end(), lines_from,
+                           lines_from + static_cast<std::ptrdiff_t>(count));
     const auto loose_before = static_cast<std::uint32_t>(out.glyphs.size());
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
-    for (PieceLines& lines : std::span(out.piece_lines).last(line - first_line)) {
+    const std::uint32_t glyphs_before = first_glyph;
+    for (PieceLines& lines : std::span(out.piece_lines).last(count)) {
         lines.first_glyph = first_glyph;
         lines.loose_before = loose_before;
         lines.link_base = link_base;
         first_glyph += lines.glyph_count;
     }
+    const KeptPiece& last = stretch.back();
+    taken.end = out.piece_lines.back().top + last.height;
+    taken.glyphs += first_glyph - glyphs_before;
+    taken.blocks += count;
     // Their block boxes lie in the room of the column before as they are to, and the records of each other
     // list follow one another there as they are to follow here.
-    const KeptPiece& last = stretch.back();
     const PieceRecords::Counts& last_counts = last.records.counts();
     const std::size_t box_end = last.first_box + last_counts.box_ends.front();
     if (out.boxes.take_over_in_place(of_view.boxes_layout, box_end - first_box)) {
@@ -684,8 +731,7 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
                        pass.out->piece_lines.back().glyphs && stands_alone(pass.doc, ids[index], tables);
     if (!plain)
         return false;
-    KeptPiece piece{.block = ids[index],
-                    .height = height,
+    KeptPiece piece{.height = height,
                     .glyph_count = pass.out->piece_lines.back().glyph_count,
                     .neighbours = as_bits(neighbours_of(pass.doc, ids, index)),
                     .before = index > 0 ? ids[index - 1] : kNoNode,
@@ -742,7 +788,10 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     std::ranges::copy(tables, piece.records.tables().begin());
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
     piece.glyphs = lines.glyphs;
-    write_next(of_view, std::move(piece));
+    write_next(of_view, std::move(piece),
+               {.block = ids[index],
+                .table = tables.empty() ? kNoNode : tables.front(),
+                .tables = static_cast<std::uint32_t>(tables.size())});
     return true;
 }
 
@@ -754,6 +803,7 @@ void KeptPieces::end_pass(const Pass& pass)
     // Those that the pass neither took over nor kept are let go.
     of_view.pieces.erase(of_view.pieces.begin() + static_cast<std::ptrdiff_t>(of_view.written),
                          of_view.pieces.end());
+    of_view.placed.resize(of_view.written);
 }
 
 }  // namespace quorvel::flow

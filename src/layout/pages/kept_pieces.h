@@ -116,8 +116,7 @@ private:
 /// Only a piece of one block is kept: the flow ends a piece after a block that carries something across to
 /// the next, a double, a note in the margin or a row of pictures, none of which a kept piece holds.
 struct KeptPiece {
-    NodeId block = kNoNode;  ///< The block it was laid out from.
-    double height = 0;       ///< In ticks.
+    double height = 0;  ///< In ticks.
     std::uint32_t glyph_count = 0;
     std::uint8_t neighbours = 0;  ///< As `as_bits` gives them.
     /// The blocks it stood between when the kinds of those were last read, none at an end of the flow.
@@ -135,16 +134,30 @@ struct KeptPiece {
     /// Its glyphs, each y from its top and each link from its first, which the columns share.
     std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
     /// Where the column that last took it over holds its block boxes, which the next column, written in the
-    /// room of that one's boxes, takes over where they lie if the piece stands where it stood: the layout of
-    /// those boxes (none where no column took it over), the number of its first box and its top.
-    std::uint64_t boxes_layout = 0;
+    /// room of that one's boxes, takes over where they lie if the piece stands where it stood (with the
+    /// layout of those boxes, in its `PlacedPiece`): the number of its first box and its top.
     std::uint32_t first_box = 0;
     double placed_top = 0;
-    /// Its number among the pieces of that column, and where its records began in each of that column's
-    /// lists of `kListsKept`: the pieces after it that stood next to it there and stand where they stood are
-    /// taken over with it, their records of each list copied from that column's as one stretch.
-    std::uint32_t placed_line = 0;
+    /// Where its records began in each of that column's lists of `kListsKept`: the pieces after it that stood
+    /// next to it there and stand where they stood are taken over with it, their records of each list copied
+    /// from that column's as one stretch.
     std::array<std::uint32_t, kListsKept> list_starts{};
+};
+
+/// Of a kept piece, what proving that it stands in a stretch as it stood reads, held in a list of its own
+/// beside the pieces, so that a stretch of many is proved by a sweep over these alone.
+struct PlacedPiece {
+    /// Its number among the pieces of a column, where it joins no stretch.
+    static constexpr std::uint32_t kNoLine = ~std::uint32_t{0};
+
+    NodeId block = kNoNode;  ///< The block it was laid out from.
+    /// Its number among the pieces of the column that last took it over, where it may stand in a stretch
+    /// after the piece of the number before: none where that column laid it out, or it holds a link.
+    std::uint32_t line = kNoLine;
+    /// The layout of the block boxes of that column, none where no column took it over.
+    std::uint64_t boxes_layout = 0;
+    NodeId table = kNoNode;    ///< The first of the tables within it.
+    std::uint32_t tables = 0;  ///< How many it holds.
 };
 
 /// What taking over pieces put out: the pieces of `blocks` blocks of the flow, one after another, holding
@@ -210,18 +223,20 @@ private:
         /// are its, those from `after` on are the latest pass's that it has not come to, and those between
         /// are spent.
         std::vector<KeptPiece> pieces;
+        std::vector<PlacedPiece> placed;  ///< Of each of `pieces`, at the same place.
         std::size_t written = 0;
         std::size_t after = 0;
         std::size_t read_to = 0;  ///< The end of those whose records the pass at work has read ahead.
         /// The place in `pieces` of the piece of each block from `after` on, counted from 1, made where a
         /// block is not found near `after`, as after a block moved.
         SparseArray<std::uint32_t> places;
-        bool placed = false;
+        bool places_made = false;
         /// The blocks, and the nodes, that edits reached since the view's pass before the one at work, in
         /// order: the pieces of those blocks are laid out again, and the blocks beside a piece among those
         /// nodes read again.
         std::vector<NodeId> reached;
         std::vector<NodeId> changed;
+        std::uint64_t reached_bits = 0;  ///< A bit for each of `reached` by its id modulo 64.
         /// The generation of the column of the view's latest pass, and the layout of its block boxes: the
         /// column before the pass at work, if it is that one, whose lists a stretch of pieces is copied from.
         std::uint64_t generation = 0;
@@ -231,6 +246,13 @@ private:
     /// Whether the kinds of the blocks beside the piece of `ids[index]` are those it was laid out beside.
     static bool beside_as_before(const Document& doc, const OfView& of_view, KeptPiece& piece,
                                  std::span<const NodeId> ids, std::size_t index);
+    /// How many of the view's pieces from `place` on stood one after another in the column before from its
+    /// piece numbered `line` on, after the piece at `place - 1`, and are the pieces of the blocks from
+    /// `ids[index]` on that no edit reached, of the `lines_before` pieces of that column.
+    static std::size_t stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
+                                  std::size_t place, std::size_t line, std::size_t lines_before);
+    /// Moves the piece at `from`, which the pass at work takes, to the next place it writes.
+    static void take_next(OfView& of_view, std::size_t from);
     /// Takes over, after the piece at `written - 1`, which stood where it stands in the column before and
     /// took its boxes over where they lay, the pieces of the blocks from `ids[index]` on that stood next to
     /// it there and stand where they stood, with the records of each list copied from that column in one
@@ -244,7 +266,7 @@ private:
     static std::optional<std::size_t> find(OfView& of_view, NodeId block);
     /// Writes a piece the pass at work keeps where its next stands, over a spent one or the latest pass's
     /// of the same block, else in room made for it.
-    static void write_next(OfView& of_view, KeptPiece piece);
+    static void write_next(OfView& of_view, KeptPiece piece, PlacedPiece placed);
 
     static constexpr std::size_t kViewsKept = 4;
 
