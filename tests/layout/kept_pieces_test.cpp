@@ -72,17 +72,20 @@ protected:
 
     /// A title and a line below it at the head of the flow, as a page read from elsewhere begins, and a
     /// heading and a line before two parts far down, among pieces that stand where they stood: a heading's
-    /// gap below follows the kind of the line after it.
+    /// gap below follows the kind of the line after it. Those far down come after a line of no link, so that
+    /// the heading ends a stretch of pieces taken over as they stood.
     void put_a_title_first()
     {
         for (const int part : {44, 20, 0}) {
-            const Document head = parse_markup("The keeper's log\n\nKept at the tower of the reef.\n");
+            const std::string before = part == 0 ? "" : "Logged below.\n\n";
+            const Document head =
+                parse_markup(before + "The keeper's log\n\nKept at the tower of the reef.\n");
             const std::vector<NodeId> lines(head.get(head.root).children.begin(),
                                             head.get(head.root).children.end());
             const auto first = static_cast<std::size_t>(part);
             for (std::size_t at = 0; at < lines.size(); ++at)
                 doc.insert_child(doc.root, first + at, copy_subtree(head, lines[at], doc, kNoNode));
-            Node& title = doc.edit(doc.get(doc.root).children[first]);
+            Node& title = doc.edit(doc.get(doc.root).children[first + (part == 0 ? 0 : 1)]);
             title.kind = NumberedHeading;
             title.level = part == 0 ? 1 : 2;
         }
