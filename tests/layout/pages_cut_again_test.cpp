@@ -134,6 +134,72 @@ TEST_F(PagesCutAgain, ChooseAnewOnlyThePagesThatAnEditReaches)
     }
 }
 
+/// Paragraphs of a line, and every twelfth block a code block of eighty lines whose space after takes back
+/// nearly all its height, after a paragraph of more than two pages: the paragraphs after the code block stand
+/// over its lines, so that the lowest band above an edit among them is that of the code block, more than two
+/// pages below those of the pieces between, and the walk up to it passes to the long paragraph's top only
+/// where no band above reaches lower.
+std::string code_reaching_below(std::size_t count)
+{
+    std::string text;
+    for (std::size_t block = 0; block < count; ++block) {
+        if (block % 12 == 2) {
+            for (int word = 0; word < 300; ++word)
+                text += word == 0 ? "Block " + std::to_string(block) : " word";
+            text += "\n\n";
+            continue;
+        }
+        if (block % 12 != 3) {
+            text += "Block " + std::to_string(block) + " of a few words that take a line.\n\n";
+            continue;
+        }
+        text += "```\n";
+        for (int line = 0; line < 80; ++line)
+            text += "line " + std::to_string(line) + "\n";
+        text += "```\n\n";
+    }
+    return text;
+}
+
+/// Letters, and words that add lines, typed into the paragraphs that stand over a code block's lines: the
+/// pages cut again stay those of the whole column, where a page below the edit may begin as one did, moved,
+/// while the code block's lines, which did not move, still reach the pages after it.
+class PagesCutAgainOverAReachingBlock : public KeptPagesFixture {
+protected:
+    PagesCutAgainOverAReachingBlock() : KeptPagesFixture(code_reaching_below(96))
+    {
+        style.of(BlockRole::CodeBlock).space_after = {.value = -1250};
+        page_height = 180;
+    }
+
+    void begin_seed(std::uint32_t /*seed*/) override
+    {
+        doc = parse_markup(code_reaching_below(96));
+        history.clear();
+        last_column = {};
+        last_cut.reset();
+    }
+
+    void step() override
+    {
+        const std::vector<NodeId> blocks(doc.get(doc.root).children.begin(),
+                                         doc.get(doc.root).children.end());
+        std::size_t number = pick(blocks.size());
+        while (doc.get(blocks[number]).kind != NodeKind::Paragraph)
+            number = (number + 1) % blocks.size();
+        before_edit();
+        SpanText& text = doc.edit(blocks[number]).spans.front().text;
+        text.insert(0, pick(2) == 0 ? std::string("x") : std::string(300, 'w') + " and more words ");
+    }
+
+    void check(int number) override { check_kept_pages(number); }
+};
+
+TEST_F(PagesCutAgainOverAReachingBlock, ChooseThePagesOfTheWholeColumn)
+{
+    run_seeds(40);
+}
+
 TEST_F(PagesCutAgain, ALineAddedAmongOneLineParagraphsCutsOnToTheEnd)
 {
     // Every page is one more line further on, and no page begins where one did: the breaks go on to the end,
