@@ -644,15 +644,20 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
         --count;
     const std::size_t first_taken = of_view.written;
     const std::uint64_t boxes_layout = out.boxes.layout();
-    tables_held_.clear();
-    for (std::size_t at = place; at < place + count; ++at) {
-        PlacedPiece& placed = of_view.placed[at];
-        placed.boxes_layout = boxes_layout;
-        if (placed.tables == 1) {
-            tables_held_.push_back(placed.table);
-        } else if (placed.tables > 1) {
-            const std::span<const NodeId> own = of_view.pieces[at].records.tables();
-            tables_held_.insert(tables_held_.end(), own.begin(), own.end());
+    const std::span<PlacedPiece> placed = std::span(of_view.placed).subspan(place, count);
+    std::size_t tables = 0;
+    for (const PlacedPiece& piece : placed)
+        tables += piece.tables;
+    tables_held_.resize(tables);
+    auto table = tables_held_.begin();
+    for (PlacedPiece& piece : placed) {
+        piece.boxes_layout = boxes_layout;
+        if (piece.tables == 1) {
+            *table++ = piece.table;
+        } else if (piece.tables > 1) {
+            const std::span<const NodeId> own =
+                of_view.pieces[place + (&piece - placed.data())].records.tables();
+            table = std::ranges::copy(own, table).out;
         }
     }
     // Those it passes over are spent, as for a piece taken alone.
