@@ -75,16 +75,20 @@ void PlansInPages::catch_up(const Document& doc)
     }
 }
 
-bool PlansInPages::unchanged(NodeId table) const
+bool PlansInPages::reshaped_around(NodeId table) const
 {
-    if (all_changed_ || (holder_bits_.test(table % holder_bits_.size()) && holders_.contains(table)))
-        return false;
-    if (reshaped_.empty())
-        return true;
     for (NodeId around = latest_.get(table).parent; latest_.has(around); around = latest_.get(around).parent)
         if (reshaped_.contains(around))
-            return false;
-    return true;
+            return true;
+    return false;
+}
+
+inline bool PlansInPages::unchanged(NodeId table) const
+{
+    // Most often nothing that holds others changed, and the table is told from the holders by its bit.
+    if (all_changed_ || (holder_bits_.test(table % holder_bits_.size()) && holders_.contains(table)))
+        return false;
+    return reshaped_.empty() || !reshaped_around(table);
 }
 
 std::uint32_t PlansInPages::look_of(const TablePlanKey& key)

@@ -44,6 +44,8 @@ private:
 
     /// Whether the measures of `table`, taken for the state before the latest, hold for the latest too.
     bool unchanged(NodeId table) const;
+    /// Whether a block around `table` in the latest state changed between the two other than in its children.
+    bool reshaped_around(NodeId table) const;
 
     /// The number of a key's look, all of it but the table.
     std::uint32_t look_of(const TablePlanKey& key);
