@@ -518,8 +518,9 @@ bool KeptPieces::beside_as_before(const Document& doc, const OfView& of_view, Ke
 {
     const NodeId before = index > 0 ? ids[index - 1] : kNoNode;
     const NodeId after = index + 1 < ids.size() ? ids[index + 1] : kNoNode;
-    // Every pass of the view reads them of each piece it keeps, and a piece that a pass does not use is let
-    // go: blocks that no edit has reached since stand as they were read.
+    // Every pass of the view reads them of each piece it keeps but those within a stretch, whose neighbours
+    // are the blocks of the pieces beside them, as in the pass before, and a piece that a pass does not use
+    // is let go: blocks that no edit has reached since stand as they were read.
     const auto reached = [&](NodeId block) {
         return block != kNoNode && std::ranges::binary_search(of_view.changed, block);
     };
