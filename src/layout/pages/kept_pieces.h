@@ -246,9 +246,9 @@ private:
     /// Whether the kinds of the blocks beside the piece of `ids[index]` are those it was laid out beside.
     static bool beside_as_before(const Document& doc, const OfView& of_view, KeptPiece& piece,
                                  std::span<const NodeId> ids, std::size_t index);
-    /// How many of the view's pieces from `place` on stood one after another in the column before from its
-    /// piece numbered `line` on, after the piece at `place - 1`, and are the pieces of the blocks from
-    /// `ids[index]` on that no edit reached, of the `lines_before` pieces of that column.
+    /// How many of the view's pieces from `place` on stood one after another in the column before, of
+    /// `lines_before` pieces, from its piece numbered `line` on, and are the pieces of the blocks from
+    /// `ids[index]` on that no edit reached.
     static std::size_t stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
                                   std::size_t place, std::size_t line, std::size_t lines_before);
     /// Moves the piece at `from`, which the pass at work takes, to the next place it writes.
