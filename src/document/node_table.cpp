@@ -105,7 +105,7 @@ NodeTable::LeafStamps NodeTable::whole_stamps(const PackedStamps& stamps)
 NodeTable::NodeTable(NodeTable&& other) noexcept
     : branches_(std::move(other.branches_)), size_(std::exchange(other.size_, 0)),
       latest_stamp_(std::exchange(other.latest_stamp_, 0)), packed_to_(std::exchange(other.packed_to_, 0)),
-      writes_(std::move(other.writes_))
+      most_packed_runs_(std::exchange(other.most_packed_runs_, {})), writes_(std::move(other.writes_))
 {
 }
 
@@ -115,6 +115,7 @@ NodeTable& NodeTable::operator=(NodeTable other) noexcept
     size_ = other.size_;
     latest_stamp_ = other.latest_stamp_;
     packed_to_ = other.packed_to_;
+    most_packed_runs_ = other.most_packed_runs_;
     count_write();
     return *this;
 }
@@ -210,9 +211,46 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf)
         if (!stamps)
             continue;
         Leaf& leaf = piece.write<Leaf>();
+        most_packed_runs_ = most_runs_among(leaf, first, most_packed_runs_);
         piece = Piece(PackedLeaf{*stamps, pack_nodes(leaf.nodes)});
     }
     packed_to_ = std::max(packed_to_, end_leaf);
+}
+
+NodeTable::RunsAt NodeTable::most_runs_among(const Leaf& leaf, std::size_t first, RunsAt best)
+{
+    // The slots past the table's end hold default nodes, which have none.
+    std::size_t most = 0;
+    std::size_t at = 0;
+    for (std::size_t slot = 0; slot < kNodesPerLeaf; ++slot)
+        if (const std::size_t runs = leaf.nodes[slot].spans.size(); runs > most) {
+            most = runs;
+            at = slot;
+        }
+    const RunsAt here{first + at, most};
+    return here.ahead_of(best) ? here : best;
+}
+
+std::optional<std::size_t> NodeTable::most_runs(std::size_t fewest) const
+{
+    // The node noted while packing stands for every packed one where its piece is still packed and it still
+    // holds as many runs; otherwise a packed piece may hold the most, and every piece is read.
+    const RunsAt noted = most_packed_runs_;
+    const bool stands =
+        noted.count < fewest || (noted.index < size_ && piece(noted.index).holds<PackedLeaf>() &&
+                                 (*this)[noted.index].spans.size() == noted.count);
+    RunsAt best = stands && noted.count >= fewest ? noted : RunsAt{};
+    for (std::size_t first = 0; first < size_; first += kNodesPerLeaf) {
+        const Piece& held = piece(first);
+        if (!held.holds<PackedLeaf>()) {
+            best = most_runs_among(held.get<Leaf>(), first, best);
+        } else if (!stands) {
+            for (std::size_t index = first; index < std::min(size_, first + kNodesPerLeaf); ++index)
+                if (const RunsAt here{index, (*this)[index].spans.size()}; here.ahead_of(best))
+                    best = here;
+        }
+    }
+    return best.count >= fewest ? std::optional(best.index) : std::nullopt;
 }
 
 }  // namespace quorvel

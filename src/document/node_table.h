@@ -88,6 +88,11 @@ public:
     /// proportion to them.
     void pack_recent();
 
+    /// The place of the node with the most runs, the first of them, among those with at least `fewest`,
+    /// which is one or more; none where no node has that many. Only the whole pieces are read: packing notes
+    /// the most runs it packs, and a packed piece holds what it did when it was packed.
+    std::optional<std::size_t> most_runs(std::size_t fewest) const;
+
     /// That of a node below `size()`.
     Stamp stamp(std::size_t index) const
     {
@@ -206,6 +211,19 @@ private:
     [[gnu::noinline, gnu::cold]] static void open_packed(Piece& piece, std::size_t first);
     void pack_pieces(std::size_t first_leaf, std::size_t end_leaf);
 
+    /// A node's place and its count of runs; of two, the one with more runs, or the first, comes out ahead.
+    struct RunsAt {
+        std::size_t index = 0;
+        std::size_t count = 0;
+
+        bool ahead_of(const RunsAt& other) const
+        {
+            return count > other.count || (count == other.count && index < other.index);
+        }
+    };
+    /// The one ahead among the nodes of a whole piece whose first lies at `first`, and `best`.
+    static RunsAt most_runs_among(const Leaf& leaf, std::size_t first, RunsAt best);
+
     /// Counts every write, so that debug builds find a view read after one.
     void count_write()
     {
@@ -219,6 +237,9 @@ private:
     Stamp latest_stamp_ = 0;
     /// The pieces below this have been packed, or left whole, by `pack` or `pack_recent`.
     std::size_t packed_to_ = 0;
+    /// Ahead of every node as it was packed, or it would have been noted instead; while its own piece stays
+    /// packed it still holds its runs, and so is ahead of every packed node.
+    RunsAt most_packed_runs_;
     [[no_unique_address]] WriteCount writes_;
 };
 

@@ -193,12 +193,12 @@ void compact_spans(Node& node, Caret& caret, SweptRuns& swept)
 
 void note_swept_runs(Document& doc)
 {
-    const InlineSpans* longest = nullptr;
-    for (const NodeView node : doc.nodes)
-        if (node.spans.size() >= kLongRuns && (!longest || node.spans.size() > longest->size()))
-            longest = &node.runs_kept();
-    if (longest && std::ranges::none_of(*longest, is_void))
-        doc.swept_runs = {.runs = *longest, .void_run = std::nullopt};
+    const std::optional<std::size_t> longest = doc.nodes.most_runs(kLongRuns);
+    if (!longest)
+        return;
+    const InlineSpans& runs = doc.nodes[*longest].runs_kept();
+    if (std::ranges::none_of(runs, is_void))
+        doc.swept_runs = {.runs = runs, .void_run = std::nullopt};
 }
 
 }  // namespace quorvel

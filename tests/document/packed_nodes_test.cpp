@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -82,6 +83,23 @@ Document small_blocks(int copies, bool as_a_reader = false)
         const NodeView now = later.nodes[index];
         if (!changed[index] && (!(before == now) || before.label() != now.label()))
             return ::testing::AssertionFailure() << "node " << index + 1 << " changed unseen";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+/// Whether the node with the most runs, as packing notes it, is the one a walk of every node finds first.
+::testing::AssertionResult most_runs_found(const Document& doc)
+{
+    for (const std::size_t fewest : {1u, 2u, 3u}) {
+        std::optional<std::size_t> walked;
+        for (std::size_t index = 0; index < doc.nodes.size(); ++index)
+            if (const std::size_t runs = doc.nodes[index].spans.size();
+                runs >= fewest && (!walked || runs > doc.nodes[*walked].spans.size()))
+                walked = index;
+        if (doc.nodes.most_runs(fewest) != walked)
+            return ::testing::AssertionFailure()
+                   << "at least " << fewest << " runs: node " << doc.nodes.most_runs(fewest).value_or(0) + 1
+                   << " against " << walked.value_or(0) + 1;
     }
     return ::testing::AssertionSuccess();
 }
@@ -229,11 +247,13 @@ TEST(PackedNodes, ReadAsWholeNodesDoAcrossEditsCopiesAndStatesTakenBack)
             const std::string done = step(random, now, kept);
             ASSERT_TRUE(same_nodes(now.packed, now.plain))
                 << "seed " << seed << ", step " << count << ": " << done;
+            ASSERT_TRUE(most_runs_found(now.packed)) << "seed " << seed << ", step " << count << ": " << done;
             // A write to the state now reaches none kept; one that did would stay.
             if (count % 10 != 0)
                 continue;
             for (const Pair& state : kept) {
                 ASSERT_TRUE(same_nodes(state.packed, state.plain)) << "seed " << seed << ", step " << count;
+                ASSERT_TRUE(most_runs_found(state.packed)) << "seed " << seed << ", step " << count;
                 ASSERT_TRUE(unchanged_where_said(state.packed, now.packed))
                     << "seed " << seed << ", step " << count;
             }
