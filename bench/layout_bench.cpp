@@ -16,6 +16,7 @@
 #include "layout/page_chrome.h"
 #include "layout/paginator.h"
 #include "layout/row_tops.h"
+#include "layout/section_marks.h"
 #include "markup/markup.h"
 #include "ordinary_markup.h"
 #include "typeset/fonts/font_set.h"
@@ -334,6 +335,20 @@ void tally_after_edit_among_small_tables(benchmark::State& state)
     }
 }
 
+/// The first counts of a long table's page kinds and outline, as they are made once it is read: each a
+/// new tally's, which reads every node.
+void first_counts_of_long_table(benchmark::State& state)
+{
+    const Document doc =
+        parse_markup(app::long_table(static_cast<std::size_t>(state.range(0)), app::TableFormat::Markdown));
+    for (auto _ : state) {
+        PageKindTally kinds;
+        benchmark::DoNotOptimize(kinds.count(doc));
+        SubtreeTally<OutlineCounting> outline;
+        benchmark::DoNotOptimize(outline.count(doc));
+    }
+}
+
 BENCHMARK(cmark_yardstick)->Unit(benchmark::kMillisecond);
 BENCHMARK(first_layout)->ArgName("megabytes")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(whole_layout)->ArgName("megabytes")->Arg(1)->Unit(benchmark::kMillisecond);
@@ -360,6 +375,7 @@ BENCHMARK(letter_at_start_of_word_in_cell)
     ->Arg(20'000'000)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(resum_row_tops)->ArgName("rows")->Arg(100'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(first_counts_of_long_table)->ArgName("rows")->Arg(300'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(tally_after_edit_among_small_tables)
     ->ArgName("edit")
     ->Arg(0)

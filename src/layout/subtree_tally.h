@@ -145,7 +145,13 @@ private:
     void settle(const Document& doc);
     static bool slow(const Sum& own);
     static bool kept(const NodeView& node, const Open& done);
-    static std::optional<NodeView> node_of(const Document& doc, NodeId id);
+    /// The node of an id in the tree, in one look-up where `has` and `get` would make one each; null for
+    /// none. Inlined, as every count asks it for each node: out of line it copies each view once more.
+    [[gnu::always_inline]] static std::optional<NodeView> node_of(const Document& doc, NodeId id)
+    {
+        const NodeView node = doc.get(id);
+        return id != kNoNode && node.id == id ? std::optional(node) : std::nullopt;
+    }
     Sum sum_of(const Document& doc, const NodeView& node) const;
     Sum summed_afresh(const Document& doc, const NodeView& node, std::uint32_t& reads) const;
     void add_child(Open& parent, const NodeView& node, std::size_t slot, Sum sum, std::uint32_t reads) const;
@@ -530,14 +536,6 @@ bool SubtreeTally<Rule>::kept(const NodeView& node, const Open& done)
 {
     return done.slow_own ||
            (!node.children.empty() && (done.reads > kSmallSubtree || node.children.size() > kManyChildren));
-}
-
-/// The node of an id in the tree, in one look-up where `has` and `get` would make one each; null for none.
-template <typename Rule>
-std::optional<NodeView> SubtreeTally<Rule>::node_of(const Document& doc, NodeId id)
-{
-    const NodeView node = doc.get(id);
-    return id != kNoNode && node.id == id ? std::optional(node) : std::nullopt;
 }
 
 /// The sum of a node as of the last count: kept, or else added up afresh from its small subtree.
