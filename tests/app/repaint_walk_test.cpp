@@ -801,6 +801,87 @@ TEST_F(CompareRepaint, TheLanesShowAfterEveryLetterWhatAWholeRepaintShows)
     compare(0, ++step, "a change of size");
 }
 
+using PagedLettersRepaint = RepaintWalk;
+
+/// Letters, words, deletions, new paragraphs, pastes, undo and selections on a full page in the middle of a
+/// long read in pages, one page a spread and two, with page turns and pauses between: the window of pages
+/// placed anew after each edit draws the lines that stand as the window before showed them from what its
+/// picture printed of them, and the screen shows after every step what a whole repaint shows.
+TEST_P(PagedLettersRepaint, EditsOnAFullPageInTheMiddleShowWhatAWholeRepaintShows)
+{
+    clock_.emplace();
+    const std::uint32_t seed = walk_seed(GetParam());
+    std::mt19937 random(seed);
+    const auto pick = [&random](int below) {
+        return static_cast<int>(random() % static_cast<unsigned>(below));
+    };
+    start(dirs.write("long.md", long_read()), {});
+    command(UiCommand::SetPageColumns, seed % 2 == 0 ? "2" : "1");
+    command(UiCommand::PagedReading);
+    settle();
+    ASSERT_TRUE(pane().paged_live);
+    const auto click_in_text = [&] { click(view_x(10 + pick(30)), view_y(10 + pick(80))); };
+    page_goto_spread(app(), pane(), spread_count(pane()) / 2);
+    settle();
+    click_in_text();
+    settle();
+    compare(seed, 0, "the caret in the middle");
+    // How many edits placed a window that shares lines with the one before, which its print takes over.
+    int shared = 0;
+    const auto edit = [&](const std::function<void()>& key) {
+        key();
+        settle();
+        shared += pane().layout.kinship.head + pane().layout.kinship.tail > 0 ? 1 : 0;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a letter", [&] { edit([&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }); }},
+        {"letters", [&] { edit([&] { type("tide"); }); }},
+        {"a word", [&] { edit([&] { type(" words of the harbour"); }); }},
+        {"Backspace", [&] { edit([&] { press(SDLK_BACKSPACE); }); }},
+        {"Backspaces",
+         [&] {
+             edit([&] {
+                 for (int key = 0; key < 8; ++key)
+                     press(SDLK_BACKSPACE);
+             });
+         }},
+        {"Delete", [&] { edit([&] { press(SDLK_DELETE); }); }},
+        {"Enter", [&] { edit([&] { press(SDLK_RETURN); }); }},
+        {"a paste",
+         [&] {
+             SDL_SetClipboardText(pick(2) == 0 ? "pasted"
+                                               : "pasted words that run on to fill a line or two more");
+             edit([&] { press(SDLK_V, SDL_KMOD_CTRL); });
+         }},
+        {"undo", [&] { edit([&] { press(SDLK_Z, SDL_KMOD_CTRL); }); }},
+        {"the caret put in the text", click_in_text},
+        {"a selection",
+         [&] {
+             for (int key = 1 + pick(10); key > 0; --key)
+                 press(pick(3) == 0 ? SDLK_DOWN : SDLK_RIGHT, SDL_KMOD_SHIFT);
+         }},
+        {"Page Down and back",
+         [&] {
+             press(SDLK_PAGEDOWN);
+             settle();
+             press(SDLK_PAGEUP);
+         }},
+        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
+    };
+    for (int step = 1; step <= kStepsOfAWalk && !HasFatalFailure(); ++step) {
+        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        act();
+        settle();
+        compare(seed, step, name);
+    }
+    ASSERT_TRUE(pane().paged_live);
+    // Else the walk would not have tried the lines taken over that it is to hold to a whole repaint.
+    EXPECT_GT(shared, kStepsOfAWalk / 4);
+    EXPECT_GT(frames_sent_in_part_, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PagedLettersRepaint, testing::Values(1U, 2U, 3U, 4U));
+
 using PageChromeRepaint = RepaintWalk;
 
 /// The bar below the pages, its buttons lit under the pointer and its marker, the hints over the edges and

@@ -197,7 +197,8 @@ int pane_page_columns(App& app, Pane& pane)
     return std::clamp(pane.view_w / (kEmsPerPageColumn * em), 1, kMaxPageColumns);
 }
 
-void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const LayoutResult* earlier)
+void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const LayoutResult* earlier,
+                   const LayoutResult* shown)
 {
     const double margin = vertical_margin(app);
     const PageSpec spec{
@@ -236,6 +237,10 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
     const auto [first, end] = spreads_around(pane, nearest_spread(pane));
     pane.pages.window = window_of_spreads(pane, first, end);
     pane.layout = pane.pages.column->place_window(pane.pages, pane.pages.window);
+    // The lines of the window that stand as the window before showed them, before what was edited and after
+    // it, are drawn as they were, which is what the picture's print reads of them.
+    if (shown)
+        note_kinship(pane.layout, *shown);
 }
 
 bool holds_spreads_around(const Pane& pane, unsigned spread)

@@ -27,9 +27,10 @@ int page_bar_h(const App& app);
 /// How many pages the view's next layout sets side by side.
 int pane_page_columns(App& app, Pane& pane);
 
-/// Cuts the view's fresh layout into pages; `earlier` is the view's pages before, if it was paged.
+/// Cuts the view's fresh layout into pages; `earlier` is the view's pages before, if it was paged, and
+/// `shown` the window of them that it showed, if it held one.
 void paginate_pane(App& app, Pane& pane, int columns, double column_pitch,
-                   const LayoutResult* earlier = nullptr);
+                   const LayoutResult* earlier = nullptr, const LayoutResult* shown = nullptr);
 
 /// The scroll offset at which a spread begins, and the spread at an offset.
 double spread_scroll(const Pane& pane, unsigned spread);

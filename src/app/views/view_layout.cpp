@@ -252,8 +252,9 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     // the index of the glyphs that stand where they stood.
     const LayoutWork before = app.layout.work();
     LayoutResult spent = std::exchange(earlier, app.layout.layout(doc, request));
-    if (whole || column)
-        pane.layout = std::move(earlier);
+    // The window of pages in sight is kept until the new one is placed, which tells the glyphs it shares.
+    const LayoutResult shown =
+        whole || column ? std::exchange(pane.layout, std::move(earlier)) : LayoutResult{};
     pane.layout_buf = pane.buffer;
     const bool settles_later = pane.layout.settles_later;
     const std::uint32_t glyphs_estimated = pane.layout.glyphs_estimated;
@@ -263,7 +264,8 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
                                                                                   before.runs_stepped);
     note_page_facts(app, pane, doc);
     if (pane.paged_live) {
-        paginate_pane(app, pane, columns, request.width, cut_anew ? nullptr : &spent);
+        paginate_pane(app, pane, columns, request.width, cut_anew ? nullptr : &spent,
+                      column && !cut_anew ? &shown : nullptr);
         // The pages say what their column does: a view that estimated some of it measures the rest, and
         // counts what it estimated among the glyphs of its pages.
         pane.layout.settles_later = settles_later;
