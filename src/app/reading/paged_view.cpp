@@ -68,7 +68,7 @@ PagePlace page_place_of(const PositionedGlyph& glyph)
 
 std::size_t columns_of(const Pane& pane)
 {
-    return static_cast<std::size_t>(std::max(1, pane.pages.page_map.columns));
+    return static_cast<std::size_t>(std::max(1, pane.pages.map().columns));
 }
 
 /// Whether the view's layout holds the pages of the spreads [first, end).
@@ -76,7 +76,7 @@ bool holds_spreads(const Pane& pane, unsigned first, unsigned end)
 {
     if (!pane.pages.column)
         return true;
-    const std::size_t pages = pane.pages.page_map.pages.size();
+    const std::size_t pages = pane.pages.map().pages.size();
     const PagedWindow& window = pane.pages.window;
     return window.first_page <= std::min(first * columns_of(pane), pages) &&
            std::min(end * columns_of(pane), pages) <= window.end_page;
@@ -84,7 +84,7 @@ bool holds_spreads(const Pane& pane, unsigned first, unsigned end)
 
 PagedWindow window_of_spreads(const Pane& pane, unsigned first, unsigned end)
 {
-    const std::size_t pages = pane.pages.page_map.pages.size();
+    const std::size_t pages = pane.pages.map().pages.size();
     return {std::min(first * columns_of(pane), pages), std::min(end * columns_of(pane), pages)};
 }
 
@@ -161,6 +161,13 @@ void keep_reading_place(App& app, Pane& pane)
 
 }  // namespace
 
+const PageMap& PagedView::map() const
+{
+    if (const auto* const pages = dynamic_cast<const ColumnPages*>(column.get()))
+        return pages->cut().map;
+    return whole_map;
+}
+
 bool pane_paged(const App& app, const Pane& pane)
 {
     if (pane.sheet.is_sheet)
@@ -220,8 +227,8 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
     pane.pages.column_pitch = column_pitch;
     pane.pages.spread_height = spec.page_height;
     if (!app.pages_in_windows) {
-        pane.layout = paginate(std::move(pane.layout), spec, pane.pages.page_map, earlier);
-        pane.pages.window = {0, pane.pages.page_map.pages.size(), 0};
+        pane.layout = paginate(std::move(pane.layout), spec, pane.pages.whole_map, earlier);
+        pane.pages.window = {0, pane.pages.map().pages.size(), 0};
         return;
     }
     // The pages are cut from the column and only the spreads around the one in sight are placed: the column
@@ -232,7 +239,7 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
             ? std::optional<CutBefore>(CutBefore{*earlier, cut_before->spec(), cut_before->cut()})
             : std::nullopt;
     PageCut cut = cut_pages(pane.layout, spec, from ? &*from : nullptr);
-    pane.pages.page_map = cut.map;
+    pane.pages.whole_map = {};
     pane.pages.column = std::make_shared<ColumnPages>(std::move(pane.layout), std::move(cut), spec);
     const auto [first, end] = spreads_around(pane, nearest_spread(pane));
     pane.pages.window = window_of_spreads(pane, first, end);
@@ -269,7 +276,7 @@ std::optional<double> paged_caret_y(const Document& doc, const Pane& pane, const
         return std::nullopt;
     }
     if (const std::optional<double> y = caret_y_in_window(
-            pane.layout, caret, height, pane.pages.window.first_glyph, pane.pages.page_map.glyph_count))
+            pane.layout, caret, height, pane.pages.window.first_glyph, pane.pages.map().glyph_count))
         return y;
     return pane.pages.column->caret_y(doc, caret, height);
 }
@@ -292,8 +299,8 @@ double spread_scroll(const Pane& pane, unsigned spread)
 
 unsigned spread_count(const Pane& pane)
 {
-    const std::size_t pages = pane.pages.page_map.pages.size();
-    const auto columns = static_cast<std::size_t>(std::max(1, pane.pages.page_map.columns));
+    const std::size_t pages = pane.pages.map().pages.size();
+    const auto columns = static_cast<std::size_t>(std::max(1, pane.pages.map().columns));
     return static_cast<unsigned>((pages + columns - 1) / columns);
 }
 
@@ -315,7 +322,7 @@ unsigned nearest_spread(const Pane& pane)
 
 std::optional<PagePlace> spread_opening(const Pane& pane)
 {
-    const std::vector<PageBand>& pages = pane.pages.page_map.pages;
+    const std::vector<PageBand>& pages = pane.pages.map().pages;
     if (!pane.paged_live || pages.empty())
         return std::nullopt;
     const unsigned spread = nearest_spread(pane);
@@ -481,7 +488,7 @@ bool page_turn(App&, Pane& pane, int delta)
 PageStatus page_status(const Pane& pane)
 {
     PageStatus status;
-    const std::vector<PageBand>& pages = pane.pages.page_map.pages;
+    const std::vector<PageBand>& pages = pane.pages.map().pages;
     if (!pane.paged_live || pages.empty())
         return status;
     const int count = static_cast<int>(std::min<std::size_t>(pages.size(), 1'000'000'000));
@@ -493,7 +500,7 @@ PageStatus page_status(const Pane& pane)
     status.location =
         static_cast<int>(pages[static_cast<std::size_t>(first)].first_glyph / kGlyphsPerLocation) + 1;
     // While the pages settle, their glyphs below what is measured are those of the estimate.
-    const std::uint64_t glyphs = std::uint64_t{pane.pages.page_map.glyph_count} +
+    const std::uint64_t glyphs = std::uint64_t{pane.pages.map().glyph_count} +
                                  (pane.layout.settles_later ? pane.layout.glyphs_estimated : 0);
     status.location_count = static_cast<int>(glyphs / kGlyphsPerLocation) + 1;
     status.percent = static_cast<int>(static_cast<long long>(status.last_page) * 100 / count);

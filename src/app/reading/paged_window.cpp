@@ -42,7 +42,7 @@ std::optional<double> own_place_in(const LayoutResult& pages, NodeId node)
 
 SpreadBand band_of(const PagedView& view, const PagedWindow& window)
 {
-    const auto columns = static_cast<std::size_t>(std::max(1, view.page_map.columns));
+    const auto columns = static_cast<std::size_t>(std::max(1, view.map().columns));
     const auto first_spread = static_cast<double>(window.first_page / columns);
     const auto end_spread = static_cast<double>((window.end_page + columns - 1) / columns);
     return {first_spread * view.spread_height, end_spread * view.spread_height};

@@ -59,12 +59,16 @@ struct PagedView {
     int spread_columns = 1;
     double column_pitch = 0;
     double spread_height = 1;  ///< The scroll distance from one spread to the next.
-    PageMap page_map;
-    PageSpec page_spec;  ///< The geometry that `page_map` was cut to.
+    /// The pages where they are cut whole; where `column` holds the pages, the map of its cut is read.
+    PageMap whole_map;
+    PageSpec page_spec;  ///< The geometry that the pages were cut to.
     /// While set, the view's layout holds `window` of the pages alone, and the rest is asked of the column.
     std::shared_ptr<PagedColumn> column;
     PagedWindow window;
     PageBarPicture bar;
+
+    /// The pages: those that the column was cut into, where it holds them, else `whole_map`.
+    const PageMap& map() const;
 };
 
 /// A point of a page image, in fractions of its box.

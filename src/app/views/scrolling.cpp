@@ -163,7 +163,7 @@ void jump_to_row(App& app, Pane& pane, OutlineEntry row)
 double pane_max_scroll(App& app, const Pane& pane)
 {
     if (pane.paged_live) {
-        const auto pages = static_cast<int>(pane.pages.page_map.pages.size());
+        const auto pages = static_cast<int>(pane.pages.map().pages.size());
         return pages == 0 ? 0 : spread_scroll(pane, (pages - 1) / std::max(1, pane.pages.spread_columns));
     }
     const auto height = static_cast<double>(pane.view_h);

@@ -125,7 +125,7 @@ LayoutResult all_pages(const Pane& pane)
 {
     if (!pane.pages.column)
         return pane.layout;
-    PagedWindow window{0, pane.pages.page_map.pages.size()};
+    PagedWindow window{0, pane.pages.map().pages.size()};
     return pane.pages.column->place_window(pane.pages, window);
 }
 

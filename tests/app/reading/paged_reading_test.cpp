@@ -52,10 +52,10 @@ Pane pane_with_pages(int pages, int columns, float scroll)
     pane.paged_live = true;
     pane.pages.spread_columns = columns;
     pane.pages.spread_height = 100;
-    pane.pages.page_map.columns = columns;
+    pane.pages.whole_map.columns = columns;
     for (int page = 0; page < pages; ++page)
-        pane.pages.page_map.pages.push_back({0, 0, static_cast<std::uint32_t>(300 * page)});
-    pane.pages.page_map.glyph_count = static_cast<std::uint32_t>(300 * pages);
+        pane.pages.whole_map.pages.push_back({0, 0, static_cast<std::uint32_t>(300 * page)});
+    pane.pages.whole_map.glyph_count = static_cast<std::uint32_t>(300 * pages);
     pane.scroll_y = scroll;
     return pane;
 }
@@ -146,7 +146,7 @@ TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyph
         held += piece.glyphs->size();
     }
     EXPECT_EQ(column.glyphs.size(), 0u);
-    EXPECT_EQ(held, pane().pages.page_map.glyph_count);
+    EXPECT_EQ(held, pane().pages.map().glyph_count);
     // The view's layout holds the spreads around the one in sight alone.
     EXPECT_TRUE(pane().layout.partial);
     EXPECT_LT(pane().layout.glyphs.size(), held / 4);
