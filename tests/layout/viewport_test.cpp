@@ -1860,6 +1860,15 @@ TEST_F(Viewport, PutsOutAgainTheLinesThatALetterPushedAFormulaOnto)
                 words.erase(0, 1);
             else
                 words.insert(0, std::string(1, static_cast<char>('a' + random() % 26)));
+            // Now and then a formula in the band reads another number of as many digits, so that the one
+            // put out in its place before, moved on, is not its own.
+            if (InlineSpan& formula = spans[1 + 2 * (random() % 150)];
+                random() % 3 == 0 && formula.src().starts_with("x_{")) {
+                std::string source = formula.src().str();
+                source[source.size() - 2] =
+                    static_cast<char>('0' + (source[source.size() - 2] - '0' + 1) % 10);
+                formula.set_src(source);
+            }
             doc.edit(id).spans.assign(spans.begin(), spans.end());
             for (const std::uint32_t view : {1u, 2u}) {
                 request.view = view;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "layout/text/inline_objects.h"
 #include "layout/text/paragraph_lines.h"
@@ -50,6 +52,54 @@ bool alike_but_source(const InlineSpan& span, const InlineSpan& kept)
            span.target() == kept.target();
 }
 
+/// The boxes of the formulas that the replay before put out, found by their runs: a formula that an edit only
+/// moved on, as each one of the lines after a letter that pushed a formula onto the next line is, takes the
+/// box it was set in then, rather than its source being hashed and looked up again. Read in the order of the
+/// runs, as the lines are set, from where the last was found.
+class KeptBoxes {
+public:
+    KeptBoxes(const ReplayedBand& kept, std::ptrdiff_t runs_moved) : kept_(kept), runs_moved_(runs_moved) {}
+
+    /// The box that the replay before put `span`, now run `run` of the paragraph, in; null where it put
+    /// out no formula of that source and style there.
+    const std::shared_ptr<const MathBox>* find(std::size_t run, const InlineSpan& span)
+    {
+        const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(run) - runs_moved_;
+        const std::vector<PositionedMath>& math = kept_.math;
+        if (was < 0 || math.empty())
+            return nullptr;
+        const auto at = static_cast<std::uint32_t>(was);
+        if (formula_ >= math.size() || math[formula_].span > at)
+            formula_ = 0;
+        while (formula_ < math.size() && math[formula_].span < at)
+            ++formula_;
+        if (formula_ == math.size() || math[formula_].span != at)
+            return nullptr;
+        const std::vector<ReplayedBand::Line>& lines = kept_.lines;
+        if (line_ >= lines.size() || lines[line_].math_begin > formula_)
+            line_ = 0;
+        while (line_ < lines.size() && lines[line_].math_end <= formula_)
+            ++line_;
+        if (line_ == lines.size())
+            return nullptr;
+        const ReplayedBand::Line& line = lines[line_];
+        const std::size_t kept_run = line.runs_begin + (at - runs_read_from(line.span));
+        if (kept_run >= line.runs_end)
+            return nullptr;
+        const InlineSpan& set = kept_.runs[kept_run];
+        if (set.kind != InlineKind::Math || set.display != span.display ||
+            set.src().view() != span.src().view())
+            return nullptr;
+        return &math[formula_].box;
+    }
+
+private:
+    const ReplayedBand& kept_;
+    std::ptrdiff_t runs_moved_;
+    std::size_t formula_ = 0;
+    std::size_t line_ = 0;
+};
+
 /// A kept line found to put out what a line of this replay would.
 struct Match {
     const ReplayedBand::Line* line = nullptr;
@@ -62,8 +112,8 @@ struct Match {
 /// the line's glyphs stand where the kept ones do. The boxes of such formulas go to `boxes`, one for each
 /// formula the kept line put out, null where the kept one stands. Answers null where they do not read alike,
 /// and else whether they are equal.
-std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, const Paragraph& paragraph,
-                                std::size_t from, const ReplayedBand::Line& line,
+std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes,
+                                const Paragraph& paragraph, std::size_t from, const ReplayedBand::Line& line,
                                 std::vector<std::shared_ptr<const MathBox>>& boxes)
 {
     const std::size_t count = line.runs_end - line.runs_begin;
@@ -103,7 +153,8 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, const Para
                 continue;
             return std::nullopt;
         }
-        std::shared_ptr<const MathBox> box = set_formula(pass, span).box;
+        const std::shared_ptr<const MathBox>* moved = kept_boxes.find(from + run, span);
+        std::shared_ptr<const MathBox> box = moved ? *moved : set_formula(pass, span).box;
         if (!box || box->width != set->box->width)
             return std::nullopt;
         boxes.push_back(std::move(box));
@@ -140,7 +191,7 @@ const ReplayedBand::Line* kept_on(const ReplayedBand& kept, double baseline)
 /// they were then, tried with each shift in turn, then with the line kept at the same depth, then with a few
 /// others alike: a letter that pushes a formula onto the next line makes every later line begin a formula
 /// before where the kept line at its depth began, and among formulas of one width read as it did.
-Match kept_line(Pass& pass, const ReplayedBand& kept, const Paragraph& paragraph,
+Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, const Paragraph& paragraph,
                 const LineTable::Entry& entry, double baseline, std::initializer_list<std::ptrdiff_t> shifts,
                 std::vector<std::shared_ptr<const MathBox>>& boxes)
 {
@@ -148,7 +199,8 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, const Paragraph& paragraph
     const std::size_t from = runs_read_from(entry.place.span);
     for (const std::ptrdiff_t shift : shifts) {
         if (const ReplayedBand::Line* line = kept_at(kept, entry, span - shift))
-            if (const std::optional<bool> equal = reads_alike(pass, kept, paragraph, from, *line, boxes))
+            if (const std::optional<bool> equal =
+                    reads_alike(pass, kept, kept_boxes, paragraph, from, *line, boxes))
                 return {line, shift, *equal};
     }
     const auto tried = [&](const ReplayedBand::Line& line) {
@@ -159,7 +211,7 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, const Paragraph& paragraph
         const std::ptrdiff_t shift = span - static_cast<std::ptrdiff_t>(line.span);
         if (&line != kept_at(kept, entry, span - shift))
             return {};
-        const std::optional<bool> equal = reads_alike(pass, kept, paragraph, from, line, boxes);
+        const std::optional<bool> equal = reads_alike(pass, kept, kept_boxes, paragraph, from, line, boxes);
         return equal ? Match{&line, shift, *equal} : Match{};
     };
     const ReplayedBand::Line* at_depth = kept_on(kept, baseline);
@@ -355,11 +407,14 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
     Keeping keeping = keeping_for(pass, paragraph, stack, table);
     std::ptrdiff_t shift = 0;
     std::vector<std::shared_ptr<const MathBox>> boxes;
+    std::optional<KeptBoxes> kept_boxes;
+    if (keeping.kept)
+        kept_boxes.emplace(*keeping.kept, keeping.runs_moved);
     lines.each(in_band.first, in_band.end, [&](const LineTable::Entry& entry) {
         stack.move_to(0, entry.top + entry.above);
         const double baseline = stack.baseline();
         if (keeping.kept) {
-            if (const Match match = kept_line(pass, *keeping.kept, paragraph, entry, baseline,
+            if (const Match match = kept_line(pass, *keeping.kept, *kept_boxes, paragraph, entry, baseline,
                                               {shift, keeping.runs_moved}, boxes);
                 match.line) {
                 put_again(pass, paragraph, keeping.replayed, *keeping.kept, *match.line, baseline,
