@@ -69,8 +69,13 @@ public:
         if (was < 0 || math.empty())
             return nullptr;
         const auto at = static_cast<std::uint32_t>(was);
+        // The runs asked for come in order, but for a line tried and found not to read alike, which may
+        // have asked for runs past those of the next one tried.
         if (formula_ >= math.size() || math[formula_].span > at)
-            formula_ = 0;
+            formula_ = static_cast<std::size_t>(
+                std::ranges::partition_point(math,
+                                             [&](const PositionedMath& kept) { return kept.span < at; }) -
+                math.begin());
         while (formula_ < math.size() && math[formula_].span < at)
             ++formula_;
         if (formula_ == math.size() || math[formula_].span != at)
