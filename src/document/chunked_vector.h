@@ -176,13 +176,7 @@ public:
     {
         if (const std::optional<size_type> shared = shared_as_held(other))
             return *shared;
-        Spine* const spine = storage_.spine;
-        Spine* const others = other.storage_.spine;
-        const std::uint32_t both = std::min(spine->count, others->count);
-        std::uint32_t chunk = 0;
-        while (chunk < both && spine->chunks()[chunk] == others->chunks()[chunk])
-            ++chunk;
-        return chunk == 0 ? 0 : spine->ends()[chunk - 1];
+        return View::shared_at_start(*this, other);
     }
     /// How many elements from the end this vector holds in the very chunks that `other` does: what two
     /// states of a long block share after an edit, also one that put elements in or took them out.
@@ -190,15 +184,7 @@ public:
     {
         if (const std::optional<size_type> shared = shared_as_held(other))
             return *shared;
-        Spine* const spine = storage_.spine;
-        Spine* const others = other.storage_.spine;
-        std::uint32_t mine = spine->count;
-        std::uint32_t theirs = others->count;
-        while (mine > 0 && theirs > 0 && spine->chunks()[mine - 1] == others->chunks()[theirs - 1]) {
-            --mine;
-            --theirs;
-        }
-        return spine->size - (mine == 0 ? 0 : spine->ends()[mine - 1]);
+        return View::shared_at_end(*this, other);
     }
 
     /// Calls `apart(chunk, first, end)` for each chunk of this vector that `other` does not hold, in order,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -197,7 +198,64 @@ public:
         return {window.items + (at - window.first) - together, together};
     }
 
+    /// How many elements at the starts of `a` and `b` lie in one place, in chunks that their vectors share,
+    /// as a vector and its copy do until one of them is written: told from the tables of chunks, a chunk
+    /// in a few steps, without a look at the elements.
+    static std::size_t shared_at_start(const View& a, const View& b) noexcept
+    {
+        const Rows<T, kChunk>& x = a.rows_;
+        const Rows<T, kChunk>& y = b.rows_;
+        if (!x.chunks || !y.chunks || a.empty() || b.empty())
+            return 0;
+        const std::size_t x_end = a.first_ + a.size_;
+        const std::size_t y_end = b.first_ + b.size_;
+        std::size_t x_at = a.first_;
+        std::size_t y_at = b.first_;
+        std::uint32_t cx = x.chunk_of(x_at);
+        std::uint32_t cy = y.chunk_of(y_at);
+        std::size_t shared = 0;
+        while (x.chunks[cx] == y.chunks[cy] && x_at - start_of(x, cx) == y_at - start_of(y, cy)) {
+            const std::size_t x_to = std::min<std::size_t>(x.ends[cx], x_end);
+            const std::size_t y_to = std::min<std::size_t>(y.ends[cy], y_end);
+            shared += std::min(x_to - x_at, y_to - y_at);
+            if (x_to != x.ends[cx] || y_to != y.ends[cy] || ++cx == x.count || ++cy == y.count)
+                break;
+            x_at = x_to;
+            y_at = y_to;
+        }
+        return shared;
+    }
+
+    /// How many elements before the ends of `a` and `b` lie in one place, as `shared_at_start` tells.
+    static std::size_t shared_at_end(const View& a, const View& b) noexcept
+    {
+        const Rows<T, kChunk>& x = a.rows_;
+        const Rows<T, kChunk>& y = b.rows_;
+        if (!x.chunks || !y.chunks || a.empty() || b.empty())
+            return 0;
+        std::size_t x_end = a.first_ + a.size_;
+        std::size_t y_end = b.first_ + b.size_;
+        std::uint32_t cx = x.chunk_of(x_end - 1);
+        std::uint32_t cy = y.chunk_of(y_end - 1);
+        std::size_t shared = 0;
+        while (x.chunks[cx] == y.chunks[cy] && x_end - start_of(x, cx) == y_end - start_of(y, cy)) {
+            const std::size_t x_from = std::max(start_of(x, cx), a.first_);
+            const std::size_t y_from = std::max(start_of(y, cy), b.first_);
+            shared += std::min(x_end - x_from, y_end - y_from);
+            if (x_from != start_of(x, cx) || y_from != start_of(y, cy) || cx-- == 0 || cy-- == 0)
+                break;
+            x_end = x_from;
+            y_end = y_from;
+        }
+        return shared;
+    }
+
 private:
+    static std::size_t start_of(const Rows<T, kChunk>& rows, std::uint32_t chunk) noexcept
+    {
+        return chunk == 0 ? 0 : rows.ends[chunk - 1];
+    }
+
     View(Rows<T, kChunk> rows, std::size_t first, std::size_t size) noexcept
         : rows_(rows), first_(first), size_(size)
     {

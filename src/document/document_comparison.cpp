@@ -94,8 +94,12 @@ std::size_t identical_runs_at_start(InlineSpansView a, InlineSpansView b)
     const std::size_t common = std::min(a.size(), b.size());
     std::size_t alike = 0;
     while (alike < common) {
-        // The runs are compared a stretch at a time of those that lie together on both sides; a chunk that
-        // both hold is alike without a look at its bytes.
+        // The runs in the chunks that both hold are alike without a look at their bytes; the others are
+        // compared a stretch at a time of those that lie together on both sides.
+        alike +=
+            std::min(InlineSpansView::shared_at_start(a.subspan(alike), b.subspan(alike)), common - alike);
+        if (alike == common)
+            break;
         const std::span<const InlineSpan> mine = a.row_from(alike);
         const std::span<const InlineSpan> others = b.row_from(alike);
         const std::size_t together = std::min({mine.size(), others.size(), common - alike});
@@ -120,6 +124,11 @@ std::size_t identical_runs_at_end(InlineSpansView a, InlineSpansView b)
     const std::size_t common = std::min(a.size(), b.size());
     std::size_t alike = 0;
     while (alike < common) {
+        alike +=
+            std::min(InlineSpansView::shared_at_end(a.first(a.size() - alike), b.first(b.size() - alike)),
+                     common - alike);
+        if (alike == common)
+            break;
         const std::span<const InlineSpan> mine = a.row_before(a.size() - alike);
         const std::span<const InlineSpan> others = b.row_before(b.size() - alike);
         const std::size_t together = std::min({mine.size(), others.size(), common - alike});

@@ -207,6 +207,52 @@ TEST(ChunkedVector, TellsTheRunsThatTwoStatesShareFromTheirChunks)
     }
 }
 
+// Views of a vector and of its copy after seeded edits, each from anywhere to anywhere: the elements told
+// shared at their starts and before their ends are those that lie in one place, as many as do, counted
+// over chunks shared whole, chunks that views begin or end inside, and views that stand a few elements
+// apart in one chunk.
+TEST(ChunkedVector, TellsHowManyElementsTwoViewsHoldInOnePlace)
+{
+    const auto in_one_place = [](const Words::View& a, const Words::View& b, bool from_end) {
+        std::size_t count = 0;
+        while (count < std::min(a.size(), b.size()) &&
+               (from_end ? &a[a.size() - 1 - count] == &b[b.size() - 1 - count] : &a[count] == &b[count]))
+            ++count;
+        return count;
+    };
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+        std::mt19937 random(seed);
+        Words words;
+        for (std::uint32_t n = 0; n < 80; ++n)
+            words.push_back(word(n));
+        for (int step = 0; step < 40; ++step) {
+            Words copy = words;
+            for (std::size_t edits = random() % 3; edits > 0; --edits) {
+                const auto at = static_cast<std::ptrdiff_t>(random() % copy.size());
+                switch (random() % 3) {
+                case 0: copy.insert(copy.begin() + at, word(1000 + step)); break;
+                case 1: copy.erase(copy.begin() + at); break;
+                default: copy[static_cast<std::size_t>(at)] += "x"; break;
+                }
+            }
+            const Words::View mine = copy;
+            const Words::View theirs = words;
+            for (int pair = 0; pair < 30; ++pair) {
+                const std::size_t from = random() % mine.size();
+                // Mostly at the same place, or a step or two from it, as the runs of two states are.
+                const std::size_t near = std::min<std::size_t>(
+                    theirs.size() - 1, pair % 3 == 0 ? random() % theirs.size() : from + random() % 3);
+                const Words::View a = mine.subspan(from, 1 + random() % (mine.size() - from));
+                const Words::View b = theirs.subspan(near, 1 + random() % (theirs.size() - near));
+                ASSERT_EQ(Words::View::shared_at_start(a, b), in_one_place(a, b, false))
+                    << seed << " step " << step << " from " << from << " and " << near;
+                ASSERT_EQ(Words::View::shared_at_end(a, b), in_one_place(a, b, true))
+                    << seed << " step " << step << " from " << from << " and " << near;
+            }
+        }
+    }
+}
+
 TEST(ChunkedVector, AnEditNearTheStartLeavesTheChunksAfterItShared)
 {
     // A run put in or taken out at the start of a long block, with the state before it kept for undo,
