@@ -88,6 +88,13 @@ struct Format {
     Reader read;
 };
 
+/// Every format that is both written and read; the S-expression form is only read.
+constexpr Format kWrittenAndRead[] = {{serialize_markup, parse_markup},
+                                      {serialize_org, parse_org},
+                                      {serialize_gemtext, parse_gemtext},
+                                      {[](const Document& doc) { return serialize_xml(doc); }, parse_xml},
+                                      {serialize_plain_text, plain_text_document}};
+
 TEST(RoundTrip, FlattenedFormatsWriteAStretchAsItsBodyAlone)
 {
     // What a folded stretch shows is most often the start of its body: written too, it would stand twice.
@@ -156,11 +163,7 @@ TEST(RoundTrip, AParagraphHeldInPiecesReadsBackWholeInEachFormat)
     Draft draft;
     draft.add(NodeKind::Paragraph, line);
     ASSERT_TRUE(draft.doc.get(draft.doc.get(draft.doc.root).children.front()).spans.front().text.in_pieces());
-    for (const auto& [write, read] :
-         {Format{serialize_markup, parse_markup}, Format{serialize_org, parse_org},
-          Format{serialize_gemtext, parse_gemtext},
-          Format{[](const Document& doc) { return serialize_xml(doc); }, parse_xml},
-          Format{serialize_plain_text, plain_text_document}}) {
+    for (const auto& [write, read] : kWrittenAndRead) {
         const std::string written = write(draft.doc);
         const Document read_back = read(written);
         expect_one_long_block(read_back, line);
@@ -186,11 +189,7 @@ TEST(RoundTrip, ALongDocumentKeepsNoRoomBeyondTheBlocksOfItsTopInEachFormat)
     Draft draft;
     for (std::size_t block = 0; block < kBlocks; ++block)
         draft.add(NodeKind::Paragraph, fmt::format("Block {}.", block));
-    for (const auto& [write, read] :
-         {Format{serialize_markup, parse_markup}, Format{serialize_org, parse_org},
-          Format{serialize_gemtext, parse_gemtext},
-          Format{[](const Document& doc) { return serialize_xml(doc); }, parse_xml},
-          Format{serialize_plain_text, plain_text_document}}) {
+    for (const auto& [write, read] : kWrittenAndRead) {
         const std::string written = write(draft.doc);
         SCOPED_TRACE(written.substr(0, 40));
         expect_top_held_in_its_size(read(written), kBlocks);
