@@ -398,6 +398,16 @@ void HeightHints::Run::add_up_span()
             span + (estimated.empty() ? member(place).advance : static_cast<double>(estimate(place))));
 }
 
+void HeightHints::Run::fit_holders()
+{
+    // A run of sections keeps none, where a list of every place would cost a word for each.
+    if (!all_hold && !holders.empty() && holders.size() == ids.size()) {
+        all_hold = true;
+        holders = {};
+    }
+    holders.shrink_to_fit();
+}
+
 void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, double width, bool plain_lines)
 {
     // The blocks' hints are read as their own, and each is kept by one run at most.
@@ -450,7 +460,7 @@ void HeightHints::keep_run(const Document& doc, std::span<const NodeId> ids, dou
     // Kept for long, and built once, so their room is no larger than they are.
     run.forms.shrink_to_fit();
     run.form_of.shrink_to_fit();
-    run.holders.shrink_to_fit();
+    run.fit_holders();
     run.holder_measurements.shrink_to_fit();
     for (const NodeId id : ids) {
         Kept& kept = kept_for_writing(id);

@@ -155,9 +155,12 @@ public:
         static constexpr std::size_t kMostForms = 256;
 
         float width = 0;  ///< Of the column that they stood in.
-        bool plain_lines = false;
+        // Bits: the four bytes that share a word with `width` hold these and the two kinds of neighbour.
+        bool plain_lines : 1 = false;
         /// Of estimates that only a layout asking for them makes (`LayoutRequest::estimate_holders`).
-        bool settles_later = false;
+        bool settles_later : 1 = false;
+        /// Every member holds blocks of its own, as each of many sections does, and `holders` lists none.
+        bool all_hold : 1 = false;
         std::uint8_t first_neighbours =
             0;  ///< Of the first block and the last, which have neighbours outside.
         std::uint8_t last_neighbours = 0;
@@ -170,7 +173,7 @@ public:
         /// The estimated advance of each block, where none of them was measured, or one alone that all of
         /// them share, as blocks of a kind and length do; else empty.
         CompactVector<float> estimated;
-        /// The members, by their place, that hold blocks of their own.
+        /// The members, by their place, that hold blocks of their own; none where all of them do.
         CompactVector<std::uint32_t> holders;
         /// The measurement behind the hint of each holder, beside `holders`; empty where the measurements
         /// of all the members follow one another by a like step, as those of blocks measured one after
@@ -206,10 +209,20 @@ public:
                                   : shared[0].first_measurement +
                                         shared[0].measurement_step * static_cast<std::uint64_t>(place);
         }
-        /// The measurement behind the hint of the holder numbered `holder` among `holders`.
+        /// How many of the members hold blocks of their own.
+        std::size_t holder_count() const { return all_hold ? ids.size() : holders.size(); }
+        /// The place of the holder numbered `holder` among them.
+        std::uint32_t holder_place(std::size_t holder) const
+        {
+            return all_hold ? static_cast<std::uint32_t>(holder) : holders[holder];
+        }
+        /// Gives up the list of holders where every member is one, and else the room beyond them; once the
+        /// run is made.
+        void fit_holders();
+        /// The measurement behind the hint of the holder numbered `holder` among them.
         std::uint64_t holder_measurement(std::size_t holder) const
         {
-            return holder_measurements.empty() ? measurement_at(holders[holder])
+            return holder_measurements.empty() ? measurement_at(holder_place(holder))
                                                : holder_measurements[holder];
         }
 

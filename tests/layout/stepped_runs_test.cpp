@@ -245,6 +245,15 @@ TEST_F(SteppedRuns, OfSectionsAndTheBlocksInsideThemPlaceWhatAFullLayoutDoesAfte
                 if (const HeightHints::Run* run = hints.run(hint->run); run && run->can_stand())
                     ++held;
     EXPECT_GT(held, 100u);
+    // The runs of sections list none of them as holders, which every one of them is.
+    std::size_t all_holders = 0;
+    for (const NodeId section : doc.get(root).children)
+        if (const HeightHints::Run* run = hints.run(section); run && run->all_hold) {
+            EXPECT_TRUE(run->holders.empty());
+            EXPECT_EQ(run->holder_count(), run->ids.size());
+            ++all_holders;
+        }
+    EXPECT_GT(all_holders, 2u);
     run_seeds(50);
 }
 
@@ -1242,8 +1251,8 @@ TEST(HintForms, ReadBackEveryHintAsItWasWrittenThroughWritesResetsAndRunsThatSta
                 written[member].run = ids.front();
             // Its holders are noted stepped over with the measurements behind their hints.
             const HeightHints::Run& run = *hints.run(ids.front());
-            for (std::size_t holder = 0; holder < run.holders.size(); ++holder)
-                EXPECT_EQ(run.holder_measurement(holder), written[ids[run.holders[holder]]].measurement);
+            for (std::size_t holder = 0; holder < run.holder_count(); ++holder)
+                EXPECT_EQ(run.holder_measurement(holder), written[ids[run.holder_place(holder)]].measurement);
             continue;
         }
         if (random() % 10 == 0) {
@@ -1308,6 +1317,61 @@ TEST(RunForms, KeepEachBlocksHintWhileSharingThem)
     EXPECT_FALSE(run.add_member(HeightHints::Run::kMostForms, {.advance = 0.5}));
     EXPECT_TRUE(run.add_member(HeightHints::Run::kMostForms, {.advance = 2.0}));
     EXPECT_EQ(run.member(HeightHints::Run::kMostForms).advance, 2.0);
+}
+
+TEST(RunHolders, AreTheMembersThatHoldOthersWithTheMeasurementsBehindTheirHints)
+{
+    constexpr std::size_t kMembers = 40;
+    // Whether the member at a place holds a block of its own.
+    const std::function<bool(std::size_t)> patterns[] = {
+        [](std::size_t) { return true; },
+        [](std::size_t) { return false; },
+        [](std::size_t place) { return place != 0; },
+        [](std::size_t place) { return place != kMembers / 2; },
+        [](std::size_t place) { return place + 1 != kMembers; },
+        [](std::size_t place) { return place % 2 == 0; },
+    };
+    for (std::size_t pattern = 0; pattern < std::size(patterns); ++pattern) {
+        for (const bool follow : {true, false}) {
+            Document doc;
+            doc.root = doc.create(NodeKind::Doc);
+            std::vector<NodeId> ids;
+            std::vector<std::uint32_t> holding;
+            for (std::size_t place = 0; place < kMembers; ++place) {
+                ids.push_back(doc.create(NodeKind::Section, doc.root));
+                if (patterns[pattern](place)) {
+                    doc.create(NodeKind::Heading, ids.back());
+                    holding.push_back(static_cast<std::uint32_t>(place));
+                }
+            }
+            HeightHints hints;
+            hints.refresh(doc, {});
+            std::map<NodeId, std::uint64_t> measurements;
+            for (std::size_t place = 0; place < kMembers; ++place) {
+                // Measurements that do not follow one another skip one now and then.
+                if (!follow && place % 3 == 0)
+                    HeightHints::next_measurement();
+                measurements[ids[place]] = HeightHints::next_measurement();
+                hints.write(ids[place], {.advance = 20,
+                                         .width = 600,
+                                         .box_w = 600,
+                                         .box_h = 18,
+                                         .measurement = measurements[ids[place]]});
+            }
+            hints.keep_run(doc, ids, 600.0, false);
+            const HeightHints::Run* run = hints.run(ids.front());
+            ASSERT_NE(run, nullptr);
+            std::vector<std::uint32_t> held;
+            for (std::size_t holder = 0; holder < run->holder_count(); ++holder) {
+                held.push_back(run->holder_place(holder));
+                EXPECT_EQ(run->holder_measurement(holder), measurements[ids[held.back()]])
+                    << pattern << follow << holder;
+            }
+            EXPECT_EQ(held, holding) << pattern << follow;
+            // A run whose members all hold others keeps no list of them.
+            EXPECT_EQ(run->holders.empty(), holding.empty() || holding.size() == kMembers) << pattern;
+        }
+    }
 }
 
 }  // namespace

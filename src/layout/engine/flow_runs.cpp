@@ -113,10 +113,12 @@ void make_room_for_flow(LayoutBoxes& boxes, std::size_t blocks)
 void note_holders(SteppedBlocks& noted, const HeightHints::Run& run)
 {
     // Written in place, with no check of the room for each: a long document's runs hold many.
-    SteppedBlock* next = noted.extend(run.holders.size()).data();
+    const std::size_t holders = run.holder_count();
+    SteppedBlock* next = noted.extend(holders).data();
     const auto note = [&](const auto& id_at) {
-        for (std::size_t holder = 0; holder < run.holders.size(); ++holder)
-            *next++ = {.node = id_at(run.holders[holder]), .measurement = run.holder_measurement(holder)};
+        for (std::size_t holder = 0; holder < holders; ++holder)
+            *next++ = {.node = id_at(run.holder_place(holder)),
+                       .measurement = run.holder_measurement(holder)};
     };
     // Most runs step alike, which the loop then reads with nothing to choose at each holder.
     const RunIds::Reader ids = run.ids.reader();
@@ -276,6 +278,7 @@ std::optional<double> step_over_estimated(Pass& pass, std::span<const NodeId> id
     run.add_up_span();
     if (!first || pass.in_band(y, run_bottom(run, y)))
         return std::nullopt;
+    run.fit_holders();
     run.first_neighbours = as_bits(neighbours_of(pass.doc, ids, begin));
     run.last_neighbours = as_bits(neighbours_of(pass.doc, ids, end - 1));
     // The blocks of a run share the spacing about their boxes, so the first block's estimate stands for all.
