@@ -329,6 +329,11 @@ TEST_F(Library, AnEditUndoneInADocumentWithoutTextEndsTheEditsAndItsTopIsHeldOnc
         start_with(saved);
         ASSERT_TRUE(buffer().saved_doc);
         EXPECT_EQ(bytes_held_apart(buffer().doc, *buffer().saved_doc), 0u) << saved.substr(0, 12);
+        // Nor does the top keep room for as many blocks again, which that paragraph would have doubled.
+        const NodeIds& top = buffer().doc.get(buffer().doc.root).children_kept();
+        if (top.size() > 1000) {
+            EXPECT_LE(top.capacity() - top.size(), top.size() / 8);
+        }
         type("ab");
         ASSERT_TRUE(buffer().dirty);
         for (int undo = 0; undo < 4; ++undo)

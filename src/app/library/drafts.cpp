@@ -18,6 +18,7 @@
 #include "app/views/view_slots.h"
 #include "document/caret.h"
 #include "document/document_comparison.h"
+#include "document/spare_room.h"
 #include "foundation/files.h"
 #include "foundation/text.h"
 #include "foundation/utf8.h"
@@ -320,6 +321,8 @@ bool attach_draft(App& app, BufferId id)
     // list of blocks, which a long document of rules or pictures would then keep twice.
     Caret caret;
     ensure_valid_caret(buffer->doc, caret);
+    // The list, fitted by the reader, doubled for that paragraph.
+    fit_long_children(buffer->doc, buffer->doc.root);
     // A copy shares every node, and so costs nothing until the document is edited.
     buffer->saved_doc = buffer->doc;
 
