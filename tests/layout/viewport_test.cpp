@@ -39,6 +39,16 @@ std::vector<const PositionedMath*> formulas_in_band(const LayoutResult& laid, do
     return found;
 }
 
+/// The pictures of a layout that stand in the band of 600 pixels from `top`, in the layout's order.
+std::vector<const PositionedImage*> pictures_in_band(const LayoutResult& laid, double top)
+{
+    std::vector<const PositionedImage*> found;
+    for (const PositionedImage& image : laid.images)
+        if (image.y + image.h >= top && image.y < top + 600)
+            found.push_back(&image);
+    return found;
+}
+
 using enum NodeKind;
 
 class Viewport : public EngineFixture {
@@ -110,6 +120,17 @@ protected:
                 << "formula " << i;
             for (std::size_t item = 0; item < a.box->items.size(); ++item)
                 ASSERT_EQ(a.box->items[item], b.box->items[item]);
+        }
+        const std::vector<const PositionedImage*> pictures = pictures_in_band(result, top);
+        const std::vector<const PositionedImage*> shown = pictures_in_band(anew, top);
+        ASSERT_EQ(pictures.size(), shown.size()) << "at " << top;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const PositionedImage& a = *pictures[i];
+            const PositionedImage& b = *shown[i];
+            ASSERT_EQ(std::tie(a.node, a.span, a.src, a.base, a.x, a.w, a.h, a.thumb, a.in_link, a.link),
+                      std::tie(b.node, b.span, b.src, b.base, b.x, b.w, b.h, b.thumb, b.in_link, b.link))
+                << "picture " << i << " at " << top;
+            ASSERT_NEAR(a.y, b.y, apart) << "picture " << i << " at " << top;
         }
     }
 
@@ -1568,6 +1589,118 @@ INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfObjectsOfOneSize,
                          testing::Combine(testing::Values(60.0, 700.0),
                                           testing::Values(ObjectsOfOneSize::Pictures,
                                                           ObjectsOfOneSize::NoteMarks)));
+
+// Letters typed before a long paragraph of pictures push one of them onto the next line now and then, and so
+// every line after begins a picture earlier than the line at its depth did: a line whose pictures the image
+// cache answered for as large as those at its depth is put out again, its pictures those of the runs it now
+// holds. Missing pictures, files of one size under several names, two sizes by turns, sizes the runs ask
+// for, pictures among words and pictures in links, which the layout numbers and so are set anew; now and
+// then a picture in view comes to be or changes its size, which sets every line anew. Two views in turn
+// take their own bands, and every glyph and picture in each is the one a fresh engine sets.
+TEST_F(PicturesAndMarks, PutsOutAgainTheLinesThatALetterPushedAPictureOnto)
+{
+    request.height_hints = nullptr;
+    const ThreadsRefused here_and_now;
+    for (int number = 0; number < 8; ++number) {
+        save_picture("same-" + std::to_string(number) + ".bmp", {18, 12});
+        save_picture("two-" + std::to_string(number) + ".bmp", kSizes[number % 2]);
+    }
+    const auto picture_of = [](const std::string& src, std::uint16_t width = 0, std::uint16_t height = 0) {
+        InlineSpan span{.kind = InlineKind::Image,
+                        .width = width,
+                        .height = height,
+                        .text = std::string(kObjectReplacement)};
+        span.set_src(src);
+        span.set_alt("p");
+        return span;
+    };
+    struct Case {
+        const char* what;
+        std::function<InlineSpan(int)> picture;
+        bool put_again = true;  ///< Whether the lines pushed on are mostly put out again.
+    };
+    const std::vector<Case> cases{
+        {"missing pictures", [&](int n) { return picture_of("gone-" + std::to_string(n) + ".bmp"); }},
+        {"files of one size", [&](int n) { return picture_of("same-" + std::to_string(n % 8) + ".bmp"); }},
+        {"two sizes by turns", [&](int n) { return picture_of("two-" + std::to_string(n % 8) + ".bmp"); }},
+        {"sizes the runs ask for",
+         [&](int n) { return picture_of("asked-" + std::to_string(n) + ".bmp", 20, 14); }},
+        {"pictures in links",
+         [&](int n) {
+             InlineSpan span = picture_of("same-" + std::to_string(n % 8) + ".bmp");
+             if (n % 3 == 0)
+                 span.set_href("https://example.org/" + std::to_string(n));
+             return span;
+         },
+         false},
+    };
+    const auto second_line = [&] {
+        const auto next = std::ranges::find_if(
+            result.glyphs, [&](const PositionedGlyph& glyph) { return glyph.y > result.glyphs.front().y; });
+        return next == result.glyphs.end() ? 0u : static_cast<std::uint32_t>(next->span);
+    };
+    random.seed(37);
+    const NodeId id = add(root, Paragraph, "");
+    for (const Case& paragraph : cases) {
+        SCOPED_TRACE(paragraph.what);
+        std::vector<InlineSpan> runs{InlineSpan{.text = "Words "}};
+        for (int number = 0; number < 3000; ++number) {
+            runs.push_back(paragraph.picture(number));
+            runs.push_back(InlineSpan{.text = number % 400 == 7 ? " so " : " "});
+        }
+        doc.edit(id).spans.assign(runs.begin(), runs.end());
+        for (const std::uint32_t view : {1u, 2u}) {
+            request.view = view;
+            expect_as_broken_whole(0, 500);
+        }
+        std::size_t put = 0;
+        std::size_t pushed = 0;
+        std::size_t lines_pushed = 0;
+        std::size_t put_pushed = 0;
+        for (int step = 0; step < 30; ++step) {
+            std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+            SpanText& words = spans.front().text;
+            const std::pair<int, int> size{6 + static_cast<int>(pick(30)), 6 + static_cast<int>(pick(30))};
+            if (step % 20 == 9) {
+                // A picture in view is given a file of its own, and the page is read again.
+                InlineSpan& shown = spans[1 + 2 * pick(60)];
+                shown.set_src("own-" + std::to_string(step) + ".bmp");
+                save_picture(shown.src().str(), size);
+                images.clear();
+            } else if (step % 20 == 19) {
+                // A missing picture in view comes to be.
+                save_picture("gone-" + std::to_string(pick(60)) + ".bmp", size);
+                images.retry_failed_loads();
+            }
+            if (pick(4) == 0 && words.size() > 6)
+                words.erase(0, 1);
+            else
+                words.insert(0, std::string(1, static_cast<char>('a' + pick(26))));
+            doc.edit(id).spans.assign(spans.begin(), spans.end());
+            for (const std::uint32_t view : {1u, 2u}) {
+                request.view = view;
+                SCOPED_TRACE("step " + std::to_string(step) + " in view " + std::to_string(view));
+                const std::size_t before = engine.work().lines_put_again;
+                const std::uint32_t began = second_line();
+                expect_as_broken_whole(0, 500);
+                put += engine.work().lines_put_again - before;
+                if (view == 1 && began != second_line()) {
+                    ++pushed;
+                    std::set<float> lines;
+                    for (const PositionedGlyph& glyph : result.glyphs)
+                        lines.insert(glyph.y);
+                    lines_pushed += lines.size();
+                    put_pushed += engine.work().lines_put_again - before;
+                }
+            }
+        }
+        EXPECT_GT(pushed, 3u);
+        if (paragraph.put_again) {
+            EXPECT_GT(put_pushed * 2, lines_pushed) << put_pushed << " of " << lines_pushed;
+            EXPECT_GT(put, 30u * 2 * 8) << pushed << " letters pushed a picture on";
+        }
+    }
+}
 
 // A long paragraph of formulas that reach above the font, below it, both or neither, as any math font sets
 // them: its lines, taken from those broken before, are set where the band meets them wherever its edge

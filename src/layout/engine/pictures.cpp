@@ -55,6 +55,16 @@ std::optional<Size> local_picture_size(Pass& pass, const std::string& src)
     return size_of(image);
 }
 
+std::optional<AnsweredSize> answered_picture_size(Pass& pass, const std::string& src)
+{
+    if (!pass.images || src.empty())
+        return std::nullopt;
+    const Image* image = pass.images->measured(src, pass.request.base_path);
+    if (!image || (image->pending && !image->ok))
+        return std::nullopt;
+    return AnsweredSize{size_of(*image)};
+}
+
 std::optional<Size> thumbnail_size(Pass& pass, const std::string& src, int thumb)
 {
     return src.empty() ? std::nullopt : size_of(thumbnail(pass, src, thumb));

@@ -23,6 +23,15 @@ struct Size {
 /// file has not answered.
 std::optional<Size> local_picture_size(Pass& pass, const std::string& src);
 
+/// A picture's own size as the image cache answered it.
+struct AnsweredSize {
+    std::optional<Size> own;  ///< Nothing where its file tells none, as a missing one.
+};
+
+/// What `local_picture_size` tells of a picture whose file the image cache has answered for and is not
+/// reading now, found with one look-up and asking for nothing; nothing where it has not answered.
+std::optional<AnsweredSize> answered_picture_size(Pass& pass, const std::string& src);
+
 /// The size in pixels of a thumbnail, if it has been loaded.
 std::optional<Size> thumbnail_size(Pass& pass, const std::string& src, int thumb);
 

@@ -70,6 +70,12 @@ SetFormula set_anew(Pass& pass, const InlineSpan& span, const MathFont& font)
     return {.box = std::make_shared<MathBox>(std::move(box))};
 }
 
+/// The size a picture's run asks for, 0 for a side it leaves open.
+Size asked_size(const InlineSpan& span)
+{
+    return {static_cast<double>(span.width), static_cast<double>(span.height)};
+}
+
 FormulaKey formula_key(const InlineSpan& span)
 {
     return {.source = span.src(), .display = span.display};
@@ -91,8 +97,17 @@ Size inline_image_size(Pass& pass, const InlineSpan& span, double max_width)
 {
     const auto own = is_remote_image(span.src()) ? thumbnail_size(pass, span.src(), kInlineThumbSize)
                                                  : local_picture_size(pass, span.src());
-    const Size asked{static_cast<double>(span.width), static_cast<double>(span.height)};
-    return inline_image_box(asked, own, {pass.settings.ui_scale, pass.em(), max_width});
+    return inline_image_box(asked_size(span), own, {pass.settings.ui_scale, pass.em(), max_width});
+}
+
+std::optional<Size> answered_inline_image_size(Pass& pass, const InlineSpan& span, double max_width)
+{
+    if (is_remote_image(span.src()))
+        return std::nullopt;
+    const std::optional<AnsweredSize> answered = answered_picture_size(pass, span.src());
+    if (!answered)
+        return std::nullopt;
+    return inline_image_box(asked_size(span), answered->own, {pass.settings.ui_scale, pass.em(), max_width});
 }
 
 std::size_t read_picture_headers_ahead(Pass& pass, InlineSpansView spans, std::size_t first)

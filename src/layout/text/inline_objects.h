@@ -21,6 +21,10 @@ Size inline_image_box(Size asked, std::optional<Size> own, InlineImageRoom room)
 /// The size of an image run. A remote picture is never decoded for it.
 Size inline_image_size(Pass& pass, const InlineSpan& span, double max_width);
 
+/// The same of a local picture whose file the image cache has answered for, found with one look-up and
+/// asking for nothing; nothing for any other, which only `inline_image_size` measures.
+std::optional<Size> answered_inline_image_size(Pass& pass, const InlineSpan& span, double max_width);
+
 /// Has the image cache read at once the headers of the local pictures among the runs from `first` on, a
 /// couple of thousand runs, where the picture of run `first` has not been read: a paragraph of many pictures
 /// that nothing has read yet, as one just opened, then starts one read for those runs rather than one for

@@ -41,15 +41,41 @@ std::uint32_t runs_read_from(std::uint32_t span)
     return span == 0 ? 0 : span - 1;
 }
 
-/// Whether a math run reads as `kept` did but for its source: the line that read that one puts out the same,
-/// but for its formula's box. Every field of the run but the source is compared.
+/// Whether the run of a formula or a picture reads as `kept` did but for its source: the line that read that
+/// one puts out the same, but for the formula's box or the picture's source, where the box or the picture is
+/// as large. Every field of the run but the source is compared, and but a picture's words, which stand for it
+/// only in the document.
 bool alike_but_source(const InlineSpan& span, const InlineSpan& kept)
 {
-    return span.kind == InlineKind::Math && kept.kind == InlineKind::Math && span.role == kept.role &&
+    const bool picture = span.kind == InlineKind::Image;
+    return (picture || span.kind == InlineKind::Math) && span.kind == kept.kind && span.role == kept.role &&
            span.marks == kept.marks && span.display == kept.display && span.width == kept.width &&
            span.height == kept.height && span.text == kept.text && span.href() == kept.href() &&
-           span.rel() == kept.rel() && span.datetime() == kept.datetime() && span.alt() == kept.alt() &&
-           span.target() == kept.target();
+           span.rel() == kept.rel() && span.datetime() == kept.datetime() &&
+           (picture || span.alt() == kept.alt()) && span.target() == kept.target();
+}
+
+/// What a line put out again takes anew of its runs that moved, one for each formula and each picture that
+/// the kept line put out: the formulas' boxes and the pictures' runs, null where the kept one stands.
+struct Renewed {
+    std::vector<std::shared_ptr<const MathBox>> boxes;
+    std::vector<const InlineSpan*> pictures;
+
+    void clear()
+    {
+        boxes.clear();
+        pictures.clear();
+    }
+};
+
+/// The formula or the picture that `kept` put out of run `run`, where it is the next of `from` to `end`;
+/// null where it put out none, and else `from` goes on past it.
+template <typename Put>
+const Put* put_of_run(const std::vector<Put>& kept, std::uint32_t& from, std::uint32_t end, std::size_t run)
+{
+    if (from >= end || kept[from].span != run)
+        return nullptr;
+    return &kept[from++];
 }
 
 /// The boxes of the formulas that the replay before put out, found by their runs: a formula that an edit only
@@ -112,59 +138,70 @@ struct Match {
     bool runs_equal = true;  ///< Every run is as the kept line's, sources too.
 };
 
-/// Whether the runs that `entry` reads, from `from` on, read as those of the kept `line`: equal, or formulas
-/// whose boxes are as wide as those kept, each of which is one character of that width to the line, so that
-/// the line's glyphs stand where the kept ones do. The boxes of such formulas go to `boxes`, one for each
-/// formula the kept line put out, null where the kept one stands. Answers null where they do not read alike,
-/// and else whether they are equal.
+/// Whether the runs that `entry` reads, from `from` on, in lines of `width`, read as those of the kept
+/// `line`: equal, or formulas whose boxes are as wide as those kept and pictures whose files the image cache
+/// answered for as large, each of which is one character of that width to the line, so that the line's
+/// glyphs stand where the kept ones do. What such formulas and pictures take anew goes to `renewed`: a
+/// formula that only moved takes the box the replay before set it in. Answers null where they do not read
+/// alike, and else whether they are equal.
 std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes,
-                                const Paragraph& paragraph, std::size_t from, const ReplayedBand::Line& line,
-                                std::vector<std::shared_ptr<const MathBox>>& boxes)
+                                const Paragraph& paragraph, std::size_t from, double width,
+                                const ReplayedBand::Line& line, Renewed& renewed)
 {
     const std::size_t count = line.runs_end - line.runs_begin;
     if (from + count > paragraph.spans.size())
         return std::nullopt;
-    boxes.clear();
+    renewed.clear();
     bool equal = true;
-    // The kept formulas are in the order of their runs, and the runs of the line in that of the paragraph.
+    // The kept formulas and pictures are in the order of their runs, and the runs of the line in that of the
+    // paragraph.
     const std::size_t kept_from = runs_read_from(line.span);
-    std::size_t formula = line.math_begin;
+    std::uint32_t formula = line.math_begin;
+    std::uint32_t picture = line.images_begin;
     auto runs = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(from);
     for (std::size_t run = 0; run < count; ++run, ++runs) {
         const InlineSpan& span = *runs;
         const InlineSpan& was = kept.runs[line.runs_begin + run];
-        const PositionedMath* const set =
-            formula < line.math_end && kept.math[formula].span == kept_from + run ? &kept.math[formula]
-                                                                                  : nullptr;
-        if (set)
-            ++formula;
-        // A formula moved on reads another source where it stands: its run is compared but for that once,
-        // rather than whole first.
-        const bool moved_formula =
-            span.kind == InlineKind::Math && was.kind == InlineKind::Math && span.src() != was.src();
-        if (!moved_formula) {
+        const PositionedMath* const set = put_of_run(kept.math, formula, line.math_end, kept_from + run);
+        const PositionedImage* const shown =
+            put_of_run(kept.images, picture, line.images_end, kept_from + run);
+        // A formula or a picture moved on reads another source where it stands: its run is compared but for
+        // that once, rather than whole first.
+        const bool moved_object = (span.kind == InlineKind::Math || span.kind == InlineKind::Image) &&
+                                  span.kind == was.kind && span.src() != was.src();
+        if (!moved_object) {
             if (!(span == was))
                 return std::nullopt;
             if (set)
-                boxes.push_back(nullptr);
+                renewed.boxes.push_back(nullptr);
+            if (shown)
+                renewed.pictures.push_back(nullptr);
             continue;
         }
         if (!alike_but_source(span, was))
             return std::nullopt;
         equal = false;
-        if (!set) {
+        if (!set && !shown) {
             // The run before the line's first is read only for its kind.
             if (run == 0 && line.span > 0)
                 continue;
             return std::nullopt;
         }
+        if (shown) {
+            // A remote picture stands for a thumbnail that only its drawing asks for.
+            const std::optional<Size> size = answered_inline_image_size(pass, span, width);
+            if (shown->thumb != 0 || !size || size->w != shown->w || size->h != shown->h)
+                return std::nullopt;
+            renewed.pictures.push_back(&span);
+            continue;
+        }
         const std::shared_ptr<const MathBox>* moved = kept_boxes.find(from + run, span);
         std::shared_ptr<const MathBox> box = moved ? *moved : set_formula(pass, span).box;
         if (!box || box->width != set->box->width)
             return std::nullopt;
-        boxes.push_back(std::move(box));
+        renewed.boxes.push_back(std::move(box));
     }
-    if (formula != line.math_end)
+    if (formula != line.math_end || picture != line.images_end)
         return std::nullopt;
     return equal;
 }
@@ -197,15 +234,15 @@ const ReplayedBand::Line* kept_on(const ReplayedBand& kept, double baseline)
 /// others alike: a letter that pushes a formula onto the next line makes every later line begin a formula
 /// before where the kept line at its depth began, and among formulas of one width read as it did.
 Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, const Paragraph& paragraph,
-                const LineTable::Entry& entry, double baseline, std::initializer_list<std::ptrdiff_t> shifts,
-                std::vector<std::shared_ptr<const MathBox>>& boxes)
+                const LineTable::Entry& entry, double baseline, double width,
+                std::initializer_list<std::ptrdiff_t> shifts, Renewed& renewed)
 {
     const auto span = static_cast<std::ptrdiff_t>(entry.place.span);
     const std::size_t from = runs_read_from(entry.place.span);
     for (const std::ptrdiff_t shift : shifts) {
         if (const ReplayedBand::Line* line = kept_at(kept, entry, span - shift))
             if (const std::optional<bool> equal =
-                    reads_alike(pass, kept, kept_boxes, paragraph, from, *line, boxes))
+                    reads_alike(pass, kept, kept_boxes, paragraph, from, width, *line, renewed))
                 return {line, shift, *equal};
     }
     const auto tried = [&](const ReplayedBand::Line& line) {
@@ -216,7 +253,8 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, con
         const std::ptrdiff_t shift = span - static_cast<std::ptrdiff_t>(line.span);
         if (&line != kept_at(kept, entry, span - shift))
             return {};
-        const std::optional<bool> equal = reads_alike(pass, kept, kept_boxes, paragraph, from, line, boxes);
+        const std::optional<bool> equal =
+            reads_alike(pass, kept, kept_boxes, paragraph, from, width, line, renewed);
         return equal ? Match{&line, shift, *equal} : Match{};
     };
     const ReplayedBand::Line* at_depth = kept_on(kept, baseline);
@@ -240,11 +278,18 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, con
     return {};
 }
 
-/// Keeps a line just put out, as the glyphs and formulas from `glyphs` and `math` on in the pass's output,
+/// Where a line began in the pass's output: its first glyph, formula and picture.
+struct PutFrom {
+    std::size_t glyphs = 0;
+    std::size_t math = 0;
+    std::size_t images = 0;
+};
+
+/// Keeps a line just put out, as the glyphs, formulas and pictures from `from` on in the pass's output,
 /// where all it put out is its own and stands on its baseline.
 void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
                const LineTable::Entry& entry, double baseline, std::span<const TextChar> chars,
-               std::size_t glyphs, std::size_t math)
+               const PutFrom& from)
 {
     if (chars.empty())
         return;
@@ -259,17 +304,19 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     const auto runs_end = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(end_run);
     for (auto run = runs_from; run != runs_end; ++run) {
         const InlineSpan& span = *run;
-        // A picture or a note mark puts out what is not the line's own.
+        // A note mark puts out what is not the line's own.
         if (span.text.size() > kLongestRunKept || span.src().size() > kLongestRunKept ||
-            ((run != runs_from || first_run == entry.place.span) && is_picture_or_note(span)))
+            ((run != runs_from || first_run == entry.place.span) && span.kind == InlineKind::FootnoteRef))
             return;
     }
     if (!std::ranges::all_of(chars, [](const TextChar& ch) { return ch.raise == 0; }))
         return;
-    const std::span<const PositionedGlyph> put{pass.out->glyphs.begin() + static_cast<std::ptrdiff_t>(glyphs),
-                                               pass.out->glyphs.end()};
-    const std::span<const PositionedMath> set{pass.out->math.begin() + static_cast<std::ptrdiff_t>(math),
+    const std::span<const PositionedGlyph> put{
+        pass.out->glyphs.begin() + static_cast<std::ptrdiff_t>(from.glyphs), pass.out->glyphs.end()};
+    const std::span<const PositionedMath> set{pass.out->math.begin() + static_cast<std::ptrdiff_t>(from.math),
                                               pass.out->math.end()};
+    const std::span<const PositionedImage> shown{
+        pass.out->images.begin() + static_cast<std::ptrdiff_t>(from.images), pass.out->images.end()};
     // A link is numbered in the layout's order, and is not the line's own.
     if (!std::ranges::all_of(
             put, [&](const PositionedGlyph& glyph) { return glyph.y == baseline && glyph.link == 0; }) ||
@@ -281,22 +328,48 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
                             .baseline = baseline,
                             .runs_begin = static_cast<std::uint32_t>(band.runs.size()),
                             .glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size()),
-                            .math_begin = static_cast<std::uint32_t>(band.math.size())};
+                            .math_begin = static_cast<std::uint32_t>(band.math.size()),
+                            .images_begin = static_cast<std::uint32_t>(band.images.size())};
     band.runs.insert(band.runs.end(), runs_from, runs_end);
     band.glyphs.insert(band.glyphs.end(), put.begin(), put.end());
     band.math.insert(band.math.end(), set.begin(), set.end());
+    band.images.insert(band.images.end(), shown.begin(), shown.end());
     line.runs_end = static_cast<std::uint32_t>(band.runs.size());
     line.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
     line.math_end = static_cast<std::uint32_t>(band.math.size());
+    line.images_end = static_cast<std::uint32_t>(band.images.size());
     band.lines.push_back(line);
 }
 
+/// Puts out again what a kept line's pictures showed, on `baseline`, of the runs `renewed` gives where it
+/// gives one, each numbered by `moved_span`.
+template <typename MovedSpan>
+void show_again(Pass& pass, ReplayedBand& band, const ReplayedBand& kept, const ReplayedBand::Line& line,
+                double baseline, std::span<const InlineSpan* const> renewed, MovedSpan&& moved_span)
+{
+    std::vector<PositionedImage>& images = pass.out->images;
+    const std::size_t first = images.size();
+    images.insert(images.end(), kept.images.begin() + line.images_begin,
+                  kept.images.begin() + line.images_end);
+    for (std::size_t at = first; at < images.size(); ++at) {
+        PositionedImage& image = images[at];
+        // As the line's setting places it, from its height above the baseline.
+        image.y = baseline - image.h;
+        image.span = moved_span(image.span);
+        image.base = pass.request.base_path;
+        if (const InlineSpan* run = renewed[at - first])
+            image.src = run->src();
+    }
+    band.images.insert(band.images.end(), images.begin() + static_cast<std::ptrdiff_t>(first), images.end());
+}
+
 /// Puts out again what a kept line put out, on `baseline`, its runs `shift` on from where they were, and
-/// its formulas in the boxes of `boxes` where one is given.
+/// what its formulas and pictures take anew of `renewed`.
 void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const ReplayedBand& kept,
                const ReplayedBand::Line& line, double baseline, std::ptrdiff_t shift, bool runs_equal,
-               std::span<const std::shared_ptr<const MathBox>> boxes)
+               const Renewed& renewed)
 {
+    const std::span<const std::shared_ptr<const MathBox>> boxes = renewed.boxes;
     const auto moved_span = [&](std::uint32_t span) {
         return static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(span) + shift);
     };
@@ -306,6 +379,7 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
     again.runs_begin = static_cast<std::uint32_t>(band.runs.size());
     again.glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size());
     again.math_begin = static_cast<std::uint32_t>(band.math.size());
+    again.images_begin = static_cast<std::uint32_t>(band.images.size());
     // The runs kept are those of the paragraph where they are equal.
     if (runs_equal) {
         band.runs.insert(band.runs.end(), kept.runs.begin() + line.runs_begin,
@@ -339,6 +413,8 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
             formula.box = box;
     }
     band.math.insert(band.math.end(), math.begin() + static_cast<std::ptrdiff_t>(first_formula), math.end());
+    show_again(pass, band, kept, line, baseline, renewed.pictures, moved_span);
+    again.images_end = static_cast<std::uint32_t>(band.images.size());
     again.runs_end = static_cast<std::uint32_t>(band.runs.size());
     again.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
     again.math_end = static_cast<std::uint32_t>(band.math.size());
@@ -391,6 +467,7 @@ Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
         keeping.replayed.runs.reserve(kept->runs.size());
         keeping.replayed.glyphs.reserve(kept->glyphs.size());
         keeping.replayed.math.reserve(kept->math.size());
+        keeping.replayed.images.reserve(kept->images.size());
         keeping.runs_moved = static_cast<std::ptrdiff_t>(paragraph.spans.size()) -
                              static_cast<std::ptrdiff_t>(kept->paragraph_runs);
     }
@@ -411,7 +488,8 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
     // anew.
     Keeping keeping = keeping_for(pass, paragraph, stack, table);
     std::ptrdiff_t shift = 0;
-    std::vector<std::shared_ptr<const MathBox>> boxes;
+    Renewed renewed;
+    const double width = stack.column().width;
     std::optional<KeptBoxes> kept_boxes;
     if (keeping.kept)
         kept_boxes.emplace(*keeping.kept, keeping.runs_moved);
@@ -420,24 +498,26 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
         const double baseline = stack.baseline();
         if (keeping.kept) {
             if (const Match match = kept_line(pass, *keeping.kept, *kept_boxes, paragraph, entry, baseline,
-                                              {shift, keeping.runs_moved}, boxes);
+                                              width, {shift, keeping.runs_moved}, renewed);
                 match.line) {
                 put_again(pass, paragraph, keeping.replayed, *keeping.kept, *match.line, baseline,
-                          match.shift, match.runs_equal, boxes);
+                          match.shift, match.runs_equal, renewed);
                 shift = match.shift;
                 ++pass.caches.work.lines_put_again;
                 return;
             }
         }
-        const std::size_t glyphs = pass.out->glyphs.size();
-        const std::size_t math = pass.out->math.size();
-        const std::size_t images = pass.out->images.size();
+        const PutFrom from{.glyphs = pass.out->glyphs.size(),
+                           .math = pass.out->math.size(),
+                           .images = pass.out->images.size()};
         const std::size_t links = pass.out->links.size();
+        // A picture whose file has not answered yet is set again once it has.
+        const std::size_t unsettled = pass.unsettled;
         text.chars.clear();
-        read_text(pass, paragraph, stack.column().width, text, entry.place, entry.extent.length);
+        read_text(pass, paragraph, width, text, entry.place, entry.extent.length);
         setter.set({text.chars, entry.first, entry.extent.ending, stack.column(), baseline});
-        if (keeping.keeps && pass.out->images.size() == images && pass.out->links.size() == links)
-            keep_line(keeping.replayed, pass, paragraph, entry, baseline, text.chars, glyphs, math);
+        if (keeping.keeps && pass.out->links.size() == links && pass.unsettled == unsettled)
+            keep_line(keeping.replayed, pass, paragraph, entry, baseline, text.chars, from);
     });
     if (keeping.keeps)
         pass.caches.replayed_bands.keep(std::move(keeping.replayed));

@@ -84,11 +84,8 @@ public:
         }
         const std::size_t first = text_.chars.size();
         const std::size_t end = read_pieces(span.text, from.byte, limit);
-        if (span.kind == InlineKind::Image) {
-            if (from.span >= pictures_read_to_)
-                pictures_read_to_ = read_picture_headers_ahead(pass_, paragraph_.spans, from.span);
-            turn_into_pictures(span, added_since(text_.chars, first));
-        }
+        if (span.kind == InlineKind::Image)
+            turn_into_pictures(span, from.span, added_since(text_.chars, first));
         if (end == span.text.size())
             return std::nullopt;
         return TextPlace{.span = from.span, .offset = next_.offset, .byte = end};
@@ -192,12 +189,18 @@ private:
         return at;
     }
 
-    void turn_into_pictures(const InlineSpan& span, std::span<TextChar> chars)
+    /// Gives the picture marks of run `run` their pictures' sizes: those the image cache answered before
+    /// are found at once, and one it has not answered for has the headers of the pictures after it read
+    /// with its own, unless they were read for one before it.
+    void turn_into_pictures(const InlineSpan& span, std::size_t run, std::span<TextChar> chars)
     {
         for (TextChar& ch : chars) {
             if (ch.code_point != kObjectChar)
                 continue;
-            const Size size = inline_image_size(pass_, span, width_);
+            std::optional<Size> answered = answered_inline_image_size(pass_, span, width_);
+            if (!answered && run >= pictures_read_to_)
+                pictures_read_to_ = read_picture_headers_ahead(pass_, paragraph_.spans, run);
+            const Size size = answered ? *answered : inline_image_size(pass_, span, width_);
             ch.width = size.w;
             ch.object = add_object({.ascent = size.h});
         }

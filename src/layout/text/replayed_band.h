@@ -16,8 +16,8 @@ namespace quorvel::flow {
 /// The lines of a long paragraph that its last replay set in the band, with what each put out, so that the
 /// next replay sets again only the lines whose text an edit changed: a line of the same runs, from the same
 /// place in its first and as long, puts out what it did, moved down to its new baseline and on to the
-/// numbers its runs now have. Only lines of glyphs on their baselines and of formulas are kept: a link, a
-/// picture, a note mark or a raised glyph takes what is not the line's own, and is set again.
+/// numbers its runs now have. Only lines of glyphs on their baselines, of formulas and of pictures are kept:
+/// a link, a note mark or a raised glyph takes what is not the line's own, and is set again.
 struct ReplayedBand {
     /// Everything of the pass, beyond the runs of each line and the look that every kept line is given up
     /// with, that decides how a line's glyphs and formulas stand.
@@ -47,6 +47,8 @@ struct ReplayedBand {
         std::uint32_t glyphs_end = 0;
         std::uint32_t math_begin = 0;
         std::uint32_t math_end = 0;
+        std::uint32_t images_begin = 0;
+        std::uint32_t images_end = 0;
     };
 
     Key key;
@@ -54,6 +56,7 @@ struct ReplayedBand {
     std::vector<InlineSpan> runs;
     std::vector<PositionedGlyph> glyphs;
     std::vector<PositionedMath> math;
+    std::vector<PositionedImage> images;
     std::size_t paragraph_runs = 0;  ///< How many runs the paragraph had.
     std::uint64_t used = 0;          ///< When it was last replayed, among the bands kept.
 };

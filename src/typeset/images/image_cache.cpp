@@ -99,8 +99,8 @@ const Image* ImageCache::get(const std::string& src, const std::string& base)
 
 const Image* ImageCache::measure(const std::string& src, const std::string& base)
 {
-    if (const Entry* known = settled_entry(src, base); known && (known->image.ok || !known->reload_due()))
-        return &known->image;
+    if (const Image* known = measured(src, base))
+        return known;
     const std::string key = entry_key(src, base);
     if (const Image* reading = awaited(key))
         return reading;
@@ -122,6 +122,12 @@ const Image* ImageCache::measure(const std::string& src, const std::string& base
                                  .size = read_picture_size(key)};
           }));
     return &entries_[key].image;
+}
+
+const Image* ImageCache::measured(const std::string& src, const std::string& base)
+{
+    const Entry* known = settled_entry(src, base);
+    return known && (known->image.ok || !known->reload_due()) ? &known->image : nullptr;
 }
 
 void ImageCache::read_headers(std::span<const std::string> sources, const std::string& base)

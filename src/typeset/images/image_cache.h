@@ -50,6 +50,10 @@ public:
     /// count as used; any other is read as `get` reads it.
     const Image* measure(const std::string& src, const std::string& base);
 
+    /// What `measure` answers of a picture read before and not being read now, found with one look-up;
+    /// null where `measure` would have to look further, or to ask for a read.
+    const Image* measured(const std::string& src, const std::string& base);
+
     /// Reads at once, on one thread apart, the headers of those of the local sources that nothing has read
     /// yet, for a layout about to measure a long run of them, which then starts one read rather than one
     /// for each. Where that read does not answer within the window's wait, each is read as `measure` reads
