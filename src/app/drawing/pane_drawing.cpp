@@ -69,8 +69,6 @@ void draw_document_view(App& app, int view)
     draw_document(app, view, area);
     draw_page_tiles(app, view, area, y_offset, 0);
     draw_image_loading(app, view, area, y_offset);
-    if (!pane.layout.images.empty())
-        note_drawn(app.window_copies, area);
     draw_pane_overlays(app, view);
     if (pane_gallery(pane)) {
         draw_gallery_grid_chrome(app, view);

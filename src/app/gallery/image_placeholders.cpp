@@ -11,6 +11,7 @@
 #include "app/shell/app.h"
 #include "app/views/pane.h"
 #include "foundation/transfer_labels.h"
+#include "layout/drawing/window_copies.h"
 #include "typeset/images/image_cache.h"
 #include "typeset/images/remote_images.h"
 #include "ui/core/chrome_metrics.h"
@@ -39,6 +40,14 @@ std::string label_of(const Image& image, bool remote, const ImageLoadState& stat
         return progress.empty() ? "Loading image\u2026" : "Loading image\u2026  " + progress;
     }
     return state.queued ? "Waiting to load image\u2026" : "Loading image\u2026";
+}
+
+/// The part of `box` within `clip`.
+Rect within(const Rect& box, const Rect& clip)
+{
+    const int x = std::max(box.x, clip.x);
+    const int y = std::max(box.y, clip.y);
+    return {x, y, std::min(box.right(), clip.right()) - x, std::min(box.bottom(), clip.bottom()) - y};
 }
 
 }  // namespace
@@ -73,10 +82,13 @@ void draw_image_loading(App& app, int view, const Rect& clip, double y_offset)
             state = image_load_state(app, placed.src);
         }
         if (w < kMinLabelledWidth || h < font.height() + bar_h + 2 * gap) {
-            if (image.pending)
+            if (image.pending) {
                 draw_image_progress_bar(app, {box.x, box.bottom() - 2, w, 2}, state, kTrack);
+                note_drawn(app.window_copies, within(box, clip));
+            }
             continue;
         }
+        note_drawn(app.window_copies, within(box, clip));
         const int room = w - 2 * gap;
         const int bar_block = image.pending ? gap / 2 + bar_h : 0;
         const std::string label = fit_text(font, label_of(image, remote, state), room);
