@@ -50,6 +50,16 @@ Rect within(const Rect& box, const Rect& clip)
     return {x, y, std::min(box.right(), clip.right()) - x, std::min(box.bottom(), clip.bottom()) - y};
 }
 
+/// The rectangle around both; `one` may be empty.
+Rect around(const Rect& one, const Rect& other)
+{
+    if (one.w <= 0 || one.h <= 0)
+        return other;
+    const int x = std::min(one.x, other.x);
+    const int y = std::min(one.y, other.y);
+    return {x, y, std::max(one.right(), other.right()) - x, std::max(one.bottom(), other.bottom()) - y};
+}
+
 }  // namespace
 
 void draw_image_loading(App& app, int view, const Rect& clip, double y_offset)
@@ -61,6 +71,8 @@ void draw_image_loading(App& app, int view, const Rect& clip, double y_offset)
     const Font& font = app.ui_font;
     const int bar_h = std::max(3, static_cast<int>(app.ui_scale * 4));
     const int gap = std::max(4, static_cast<int>(app.ui_scale * 8));
+    // What it drew over is told as one part, which the view's picture paints again at once.
+    Rect drawn{};
     for (const PositionedImage& placed : pane.layout.images) {
         const auto w = static_cast<int>(placed.w);
         const auto h = static_cast<int>(placed.h);
@@ -84,11 +96,11 @@ void draw_image_loading(App& app, int view, const Rect& clip, double y_offset)
         if (w < kMinLabelledWidth || h < font.height() + bar_h + 2 * gap) {
             if (image.pending) {
                 draw_image_progress_bar(app, {box.x, box.bottom() - 2, w, 2}, state, kTrack);
-                note_drawn(app.window_copies, within(box, clip));
+                drawn = around(drawn, within(box, clip));
             }
             continue;
         }
-        note_drawn(app.window_copies, within(box, clip));
+        drawn = around(drawn, within(box, clip));
         const int room = w - 2 * gap;
         const int bar_block = image.pending ? gap / 2 + bar_h : 0;
         const std::string label = fit_text(font, label_of(image, remote, state), room);
@@ -102,6 +114,7 @@ void draw_image_loading(App& app, int view, const Rect& clip, double y_offset)
                 app, {box.x + (w - bar_w) / 2, top + font.height() + gap / 2, bar_w, bar_h}, state, kTrack);
         }
     }
+    note_drawn(app.window_copies, drawn);
 }
 
 void draw_image_progress_bar(App& app, const Rect& bar, const ImageLoadState& state, Rgba track)
