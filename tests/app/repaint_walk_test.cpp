@@ -629,12 +629,35 @@ std::string blocks_of_every_kind()
     return text;
 }
 
+/// Paragraphs of many pictures: small ones whose files are missing, missing ones of a size that leaves room
+/// for the words that say so, and remote ones on their way with a bar that moves, which are drawn over the
+/// view's picture and are not its own.
+std::string paragraphs_of_pictures()
+{
+    std::string text = "# Pictures\n";
+    for (int paragraph = 0; paragraph < 20; ++paragraph) {
+        text += "\nWords " + std::to_string(paragraph);
+        for (int picture = 0; picture < 60; ++picture) {
+            const std::string number = std::to_string(paragraph * 60 + picture);
+            if (picture % 20 == 7)
+                text += " ![gone](missing" + number + ".png){width=120 height=60}";
+            else if (picture % 20 == 13)
+                text += " ![far](https://example.org/" + number + ".png){width=130 height=70}";
+            else
+                text += " ![p](missing" + number + ".png)";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
 using MovedRowsRepaint = RepaintWalk;
 
 /// Letters, deletions and pastes that add a line to their paragraph or take one away, and so move every row
-/// below them, in prose among blocks of every kind and in a long thread, with a selection, find marks and
-/// the caret showing, scrolled to places and in two tiles of one document: the picture that moves the rows
-/// below and paints only the rest shows after every step what a whole repaint shows.
+/// below them, in prose among blocks of every kind, in a long thread and among many pictures, with a
+/// selection, find marks and the caret showing, scrolled to places and in two tiles of one document: the
+/// picture that moves the rows below and paints only the rest shows after every step what a whole repaint
+/// shows.
 TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
 {
     clock_.emplace();
@@ -644,9 +667,12 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
         return static_cast<int>(random() % static_cast<unsigned>(below));
     };
     const bool thread = seed % 2 == 0;
-    start(dirs.write("moved.md",
-                     thread ? quoting_thread(3000, {.senders = 5, .words = 9}) : blocks_of_every_kind()),
-          {});
+    // Every third walk is among pictures, where the words and bars that stand for those not shown are drawn
+    // over the view.
+    const std::string text = seed % 3 == 0 ? paragraphs_of_pictures()
+                             : thread      ? quoting_thread(3000, {.senders = 5, .words = 9})
+                                           : blocks_of_every_kind();
+    start(dirs.write("moved.md", text), {});
     Pane& view = pane();
     view.scroll_y = pane_max_scroll(app(), view) * pick(100) / 100;
     settle();
@@ -730,83 +756,15 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
         counted(act);
         compare(seed, step, name);
     }
-    // Else the walk would not have tried the pictures that it is to hold to a whole repaint.
-    EXPECT_GT(moved, 0);
+    // Else the walk would not have tried the pictures that it is to hold to a whole repaint. Among pictures,
+    // whose rows are painted again rather than moved, those are the frames sent in part.
+    if (seed % 3 == 0)
+        EXPECT_GT(frames_sent_in_part_, 10);
+    else
+        EXPECT_GT(moved, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, MovedRowsRepaint, testing::Values(1U, 2U, 3U, 4U, 5U, 8U));
-
-/// Paragraphs of many pictures: small ones whose files are missing, missing ones of a size that leaves room
-/// for the words that say so, and remote ones on their way with a bar that moves, which are drawn over the
-/// view's picture and are not its own.
-std::string paragraphs_of_pictures()
-{
-    std::string text = "# Pictures\n";
-    for (int paragraph = 0; paragraph < 20; ++paragraph) {
-        text += "\nWords " + std::to_string(paragraph);
-        for (int picture = 0; picture < 60; ++picture) {
-            const std::string number = std::to_string(paragraph * 60 + picture);
-            if (picture % 20 == 7)
-                text += " ![gone](missing" + number + ".png){width=120 height=60}";
-            else if (picture % 20 == 13)
-                text += " ![far](https://example.org/" + number + ".png){width=130 height=70}";
-            else
-                text += " ![p](missing" + number + ".png)";
-        }
-        text += "\n";
-    }
-    return text;
-}
-
-using PicturesRepaint = RepaintWalk;
-
-/// Letters, deletions and lines added among many pictures, scrolls and pauses, in which the words and bars
-/// that stand for pictures not shown are drawn over the view: after every step the screen shows what a whole
-/// repaint shows.
-TEST_P(PicturesRepaint, LettersAmongPicturesNotShownShowWhatAWholeRepaintShows)
-{
-    clock_.emplace();
-    const std::uint32_t seed = walk_seed(GetParam());
-    std::mt19937 random(seed);
-    const auto pick = [&random](int below) {
-        return static_cast<int>(random() % static_cast<unsigned>(below));
-    };
-    start(dirs.write("pictures.md", paragraphs_of_pictures()), {});
-    settle();
-    click(view_x(5 + pick(60)), view_y(5 + pick(60)));
-    settle();
-    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }},
-        {"a word", [&] { type(" words "); }},
-        {"Backspace", [&] { press(SDLK_BACKSPACE); }},
-        {"Enter", [&] { press(SDLK_RETURN); }},
-        {"undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
-        {"the caret put in the text", [&] { click(view_x(5 + pick(60)), view_y(5 + pick(85))); }},
-        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
-        {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
-        {"Page Up", [&] { press(SDLK_PAGEUP); }},
-        {"the wheel",
-         [&] {
-             const float x = view_x(50);
-             const float y = view_y(50);
-             move_mouse(x, y);
-             SDL_Event wheel{};
-             wheel.wheel = {
-                 .type = SDL_EVENT_MOUSE_WHEEL, .y = pick(2) == 0 ? 1.0f : -1.0f, .mouse_x = x, .mouse_y = y};
-             send(wheel);
-         }},
-    };
-    for (int step = 1; step <= kStepsOfAWalk && !HasFatalFailure(); ++step) {
-        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
-        act();
-        settle();
-        compare(seed, step, name);
-    }
-    // Else the walk would not have tried the frames that it is to hold to a whole repaint.
-    EXPECT_GT(frames_sent_in_part_, 10);
-}
-
-INSTANTIATE_TEST_SUITE_P(Seeds, PicturesRepaint, testing::Values(1U, 2U, 3U));
+INSTANTIATE_TEST_SUITE_P(Seeds, MovedRowsRepaint, testing::Values(1U, 2U, 3U, 4U, 5U, 6U, 8U, 9U));
 
 /// Two versions of a text, a word apart in one paragraph of every seven, with `differing` paragraphs
 /// changed in all.

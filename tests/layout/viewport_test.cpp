@@ -168,6 +168,56 @@ protected:
         }
     }
 
+    /// What letters before a long paragraph's objects did in views 1 and 2, laid out in turn: how many lines
+    /// were put out again, and of the letters that pushed an object onto the band's second line in view 1,
+    /// how many, the lines of their bands, and how many of those were put out again.
+    struct LinesPutAgain {
+        std::size_t put = 0;
+        std::size_t pushed = 0;
+        std::size_t lines_pushed = 0;
+        std::size_t put_pushed = 0;
+    };
+
+    /// Gives paragraph `id` the runs `runs` and lays it out in views 1 and 2, each as a whole breaking would.
+    void lay_out_first_in_two_views(NodeId id, const std::vector<InlineSpan>& runs)
+    {
+        doc.edit(id).spans.assign(runs.begin(), runs.end());
+        for (const std::uint32_t view : {1u, 2u}) {
+            request.view = view;
+            expect_as_broken_whole(0, 500);
+        }
+    }
+
+    /// Lays the document out after edit `step` in views 1 and 2 in turn, each as a whole breaking would, and
+    /// counts into `counts` what was put out again.
+    void lay_out_in_two_views(int step, LinesPutAgain& counts)
+    {
+        for (const std::uint32_t view : {1u, 2u}) {
+            request.view = view;
+            SCOPED_TRACE("step " + std::to_string(step) + " in view " + std::to_string(view));
+            const std::size_t before = engine.work().lines_put_again;
+            const std::uint32_t began = second_line();
+            expect_as_broken_whole(0, 500);
+            counts.put += engine.work().lines_put_again - before;
+            if (view == 1 && began != second_line()) {
+                ++counts.pushed;
+                std::set<float> lines;
+                for (const PositionedGlyph& glyph : result.glyphs)
+                    lines.insert(glyph.y);
+                counts.lines_pushed += lines.size();
+                counts.put_pushed += engine.work().lines_put_again - before;
+            }
+        }
+    }
+
+    /// The run that the band's second line begins with, which an object pushed on moves back.
+    std::uint32_t second_line() const
+    {
+        const auto next = std::ranges::find_if(
+            result.glyphs, [&](const PositionedGlyph& glyph) { return glyph.y > result.glyphs.front().y; });
+        return next == result.glyphs.end() ? 0u : static_cast<std::uint32_t>(next->span);
+    }
+
     void add_sections(int count)
     {
         while (count-- > 0) {
@@ -1634,11 +1684,6 @@ TEST_F(PicturesAndMarks, PutsOutAgainTheLinesThatALetterPushedAPictureOnto)
          },
          false},
     };
-    const auto second_line = [&] {
-        const auto next = std::ranges::find_if(
-            result.glyphs, [&](const PositionedGlyph& glyph) { return glyph.y > result.glyphs.front().y; });
-        return next == result.glyphs.end() ? 0u : static_cast<std::uint32_t>(next->span);
-    };
     random.seed(37);
     const NodeId id = add(root, Paragraph, "");
     for (const Case& paragraph : cases) {
@@ -1648,15 +1693,8 @@ TEST_F(PicturesAndMarks, PutsOutAgainTheLinesThatALetterPushedAPictureOnto)
             runs.push_back(paragraph.picture(number));
             runs.push_back(InlineSpan{.text = number % 400 == 7 ? " so " : " "});
         }
-        doc.edit(id).spans.assign(runs.begin(), runs.end());
-        for (const std::uint32_t view : {1u, 2u}) {
-            request.view = view;
-            expect_as_broken_whole(0, 500);
-        }
-        std::size_t put = 0;
-        std::size_t pushed = 0;
-        std::size_t lines_pushed = 0;
-        std::size_t put_pushed = 0;
+        lay_out_first_in_two_views(id, runs);
+        LinesPutAgain counts;
         for (int step = 0; step < 30; ++step) {
             std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
             SpanText& words = spans.front().text;
@@ -1677,27 +1715,13 @@ TEST_F(PicturesAndMarks, PutsOutAgainTheLinesThatALetterPushedAPictureOnto)
             else
                 words.insert(0, std::string(1, static_cast<char>('a' + pick(26))));
             doc.edit(id).spans.assign(spans.begin(), spans.end());
-            for (const std::uint32_t view : {1u, 2u}) {
-                request.view = view;
-                SCOPED_TRACE("step " + std::to_string(step) + " in view " + std::to_string(view));
-                const std::size_t before = engine.work().lines_put_again;
-                const std::uint32_t began = second_line();
-                expect_as_broken_whole(0, 500);
-                put += engine.work().lines_put_again - before;
-                if (view == 1 && began != second_line()) {
-                    ++pushed;
-                    std::set<float> lines;
-                    for (const PositionedGlyph& glyph : result.glyphs)
-                        lines.insert(glyph.y);
-                    lines_pushed += lines.size();
-                    put_pushed += engine.work().lines_put_again - before;
-                }
-            }
+            lay_out_in_two_views(step, counts);
         }
-        EXPECT_GT(pushed, 3u);
+        EXPECT_GT(counts.pushed, 3u);
         if (paragraph.put_again) {
-            EXPECT_GT(put_pushed * 2, lines_pushed) << put_pushed << " of " << lines_pushed;
-            EXPECT_GT(put, 30u * 2 * 8) << pushed << " letters pushed a picture on";
+            EXPECT_GT(counts.put_pushed * 2, counts.lines_pushed)
+                << counts.put_pushed << " of " << counts.lines_pushed;
+            EXPECT_GT(counts.put, 30u * 2 * 8) << counts.pushed << " letters pushed a picture on";
         }
     }
 }
@@ -1964,12 +1988,6 @@ TEST_F(Viewport, PutsOutAgainTheLinesThatALetterPushedAFormulaOnto)
              runs.push_back(InlineSpan{.text = "a "});
          }},
     };
-    // The run that the band's second line begins with, which a formula pushed on moves back.
-    const auto second_line = [&] {
-        const auto next = std::ranges::find_if(
-            result.glyphs, [&](const PositionedGlyph& glyph) { return glyph.y > result.glyphs.front().y; });
-        return next == result.glyphs.end() ? 0u : static_cast<std::uint32_t>(next->span);
-    };
     std::mt19937 random(31);
     const NodeId id = add(root, Paragraph, "");
     for (const Case& paragraph : cases) {
@@ -1977,15 +1995,8 @@ TEST_F(Viewport, PutsOutAgainTheLinesThatALetterPushedAFormulaOnto)
         std::vector<InlineSpan> runs{InlineSpan{.text = "Words "}};
         for (int number = 0; number < 6000; ++number)
             paragraph.add(runs, number);
-        doc.edit(id).spans.assign(runs.begin(), runs.end());
-        for (const std::uint32_t view : {1u, 2u}) {
-            request.view = view;
-            expect_as_broken_whole(0, 500);
-        }
-        std::size_t put = 0;
-        std::size_t pushed = 0;
-        std::size_t lines_pushed = 0;
-        std::size_t put_pushed = 0;
+        lay_out_first_in_two_views(id, runs);
+        LinesPutAgain counts;
         for (int step = 0; step < 40; ++step) {
             std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
             SpanText& words = spans.front().text;
@@ -2003,28 +2014,14 @@ TEST_F(Viewport, PutsOutAgainTheLinesThatALetterPushedAFormulaOnto)
                 formula.set_src(source);
             }
             doc.edit(id).spans.assign(spans.begin(), spans.end());
-            for (const std::uint32_t view : {1u, 2u}) {
-                request.view = view;
-                SCOPED_TRACE("step " + std::to_string(step) + " in view " + std::to_string(view));
-                const std::size_t before = engine.work().lines_put_again;
-                const std::uint32_t began = second_line();
-                expect_as_broken_whole(0, 500);
-                put += engine.work().lines_put_again - before;
-                if (view == 1 && began != second_line()) {
-                    ++pushed;
-                    std::set<float> lines;
-                    for (const PositionedGlyph& glyph : result.glyphs)
-                        lines.insert(glyph.y);
-                    lines_pushed += lines.size();
-                    put_pushed += engine.work().lines_put_again - before;
-                }
-            }
+            lay_out_in_two_views(step, counts);
         }
-        EXPECT_GT(pushed, 3u);
+        EXPECT_GT(counts.pushed, 3u);
         // Where a letter pushed a formula on, the lines of the band but those of the letter, of the digits'
         // growth and of the words among the formulas are put out again; so are most lines of each view.
-        EXPECT_GT(put_pushed * 2, lines_pushed) << put_pushed << " of " << lines_pushed;
-        EXPECT_GT(put, 40u * 2 * 12) << pushed << " letters pushed a formula on";
+        EXPECT_GT(counts.put_pushed * 2, counts.lines_pushed)
+            << counts.put_pushed << " of " << counts.lines_pushed;
+        EXPECT_GT(counts.put, 40u * 2 * 12) << counts.pushed << " letters pushed a formula on";
     }
 }
 
