@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -54,19 +55,6 @@ bool alike_but_source(const InlineSpan& span, const InlineSpan& kept)
            span.rel() == kept.rel() && span.datetime() == kept.datetime() &&
            (picture || span.alt() == kept.alt()) && span.target() == kept.target();
 }
-
-/// What a line put out again takes anew of its runs that moved, one for each formula and each picture that
-/// the kept line put out: the formulas' boxes and the pictures' runs, null where the kept one stands.
-struct Renewed {
-    std::vector<std::shared_ptr<const MathBox>> boxes;
-    std::vector<const InlineSpan*> pictures;
-
-    void clear()
-    {
-        boxes.clear();
-        pictures.clear();
-    }
-};
 
 /// The formula or the picture that `kept` put out of run `run`, where it is the next of `from` to `end`;
 /// null where it put out none, and else `from` goes on past it.
@@ -131,6 +119,23 @@ private:
     std::size_t line_ = 0;
 };
 
+/// A picture as a kept line keeps it: the run it stands for gives its source again, and the request its base.
+PositionedImage without_sources(const PositionedImage& image)
+{
+    return {.node = image.node,
+            .x = image.x,
+            .y = image.y,
+            .w = image.w,
+            .h = image.h,
+            .thumb = image.thumb,
+            .owner = image.owner,
+            .in_link = image.in_link,
+            .span = image.span,
+            .link = image.link,
+            .page_width = image.page_width,
+            .page_height = image.page_height};
+}
+
 /// A kept line found to put out what a line of this replay would.
 struct Match {
     const ReplayedBand::Line* line = nullptr;
@@ -141,17 +146,18 @@ struct Match {
 /// Whether the runs that `entry` reads, from `from` on, in lines of `width`, read as those of the kept
 /// `line`: equal, or formulas whose boxes are as wide as those kept and pictures whose files the image cache
 /// answered for as large, each of which is one character of that width to the line, so that the line's
-/// glyphs stand where the kept ones do. What such formulas and pictures take anew goes to `renewed`: a
-/// formula that only moved takes the box the replay before set it in. Answers null where they do not read
-/// alike, and else whether they are equal.
+/// glyphs stand where the kept ones do. The boxes of such formulas go to `boxes`, one for each formula the
+/// kept line put out, null where the kept one stands: a formula that only moved takes the box the replay
+/// before set it in. Answers null where they do not read alike, and else whether they are equal.
 std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes,
                                 const Paragraph& paragraph, std::size_t from, double width,
-                                const ReplayedBand::Line& line, Renewed& renewed)
+                                const ReplayedBand::Line& line,
+                                std::vector<std::shared_ptr<const MathBox>>& boxes)
 {
     const std::size_t count = line.runs_end - line.runs_begin;
     if (from + count > paragraph.spans.size())
         return std::nullopt;
-    renewed.clear();
+    boxes.clear();
     bool equal = true;
     // The kept formulas and pictures are in the order of their runs, and the runs of the line in that of the
     // paragraph.
@@ -173,9 +179,7 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptBoxes&
             if (!(span == was))
                 return std::nullopt;
             if (set)
-                renewed.boxes.push_back(nullptr);
-            if (shown)
-                renewed.pictures.push_back(nullptr);
+                boxes.push_back(nullptr);
             continue;
         }
         if (!alike_but_source(span, was))
@@ -192,14 +196,13 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptBoxes&
             const std::optional<Size> size = answered_inline_image_size(pass, span, width);
             if (shown->thumb != 0 || !size || size->w != shown->w || size->h != shown->h)
                 return std::nullopt;
-            renewed.pictures.push_back(&span);
             continue;
         }
         const std::shared_ptr<const MathBox>* moved = kept_boxes.find(from + run, span);
         std::shared_ptr<const MathBox> box = moved ? *moved : set_formula(pass, span).box;
         if (!box || box->width != set->box->width)
             return std::nullopt;
-        renewed.boxes.push_back(std::move(box));
+        boxes.push_back(std::move(box));
     }
     if (formula != line.math_end || picture != line.images_end)
         return std::nullopt;
@@ -235,14 +238,15 @@ const ReplayedBand::Line* kept_on(const ReplayedBand& kept, double baseline)
 /// before where the kept line at its depth began, and among formulas of one width read as it did.
 Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, const Paragraph& paragraph,
                 const LineTable::Entry& entry, double baseline, double width,
-                std::initializer_list<std::ptrdiff_t> shifts, Renewed& renewed)
+                std::initializer_list<std::ptrdiff_t> shifts,
+                std::vector<std::shared_ptr<const MathBox>>& boxes)
 {
     const auto span = static_cast<std::ptrdiff_t>(entry.place.span);
     const std::size_t from = runs_read_from(entry.place.span);
     for (const std::ptrdiff_t shift : shifts) {
         if (const ReplayedBand::Line* line = kept_at(kept, entry, span - shift))
             if (const std::optional<bool> equal =
-                    reads_alike(pass, kept, kept_boxes, paragraph, from, width, *line, renewed))
+                    reads_alike(pass, kept, kept_boxes, paragraph, from, width, *line, boxes))
                 return {line, shift, *equal};
     }
     const auto tried = [&](const ReplayedBand::Line& line) {
@@ -254,7 +258,7 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, con
         if (&line != kept_at(kept, entry, span - shift))
             return {};
         const std::optional<bool> equal =
-            reads_alike(pass, kept, kept_boxes, paragraph, from, width, line, renewed);
+            reads_alike(pass, kept, kept_boxes, paragraph, from, width, line, boxes);
         return equal ? Match{&line, shift, *equal} : Match{};
     };
     const ReplayedBand::Line* at_depth = kept_on(kept, baseline);
@@ -333,7 +337,7 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     band.runs.insert(band.runs.end(), runs_from, runs_end);
     band.glyphs.insert(band.glyphs.end(), put.begin(), put.end());
     band.math.insert(band.math.end(), set.begin(), set.end());
-    band.images.insert(band.images.end(), shown.begin(), shown.end());
+    std::ranges::transform(shown, std::back_inserter(band.images), without_sources);
     line.runs_end = static_cast<std::uint32_t>(band.runs.size());
     line.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
     line.math_end = static_cast<std::uint32_t>(band.math.size());
@@ -341,35 +345,32 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     band.lines.push_back(line);
 }
 
-/// Puts out again what a kept line's pictures showed, on `baseline`, of the runs `renewed` gives where it
-/// gives one, each numbered by `moved_span`.
+/// Puts out again what a kept line's pictures showed, on `baseline`, each of the run it now stands for, which
+/// `moved_span` numbers.
 template <typename MovedSpan>
-void show_again(Pass& pass, ReplayedBand& band, const ReplayedBand& kept, const ReplayedBand::Line& line,
-                double baseline, std::span<const InlineSpan* const> renewed, MovedSpan&& moved_span)
+void show_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const ReplayedBand& kept,
+                const ReplayedBand::Line& line, double baseline, MovedSpan&& moved_span)
 {
     std::vector<PositionedImage>& images = pass.out->images;
     const std::size_t first = images.size();
     images.insert(images.end(), kept.images.begin() + line.images_begin,
                   kept.images.begin() + line.images_end);
-    for (std::size_t at = first; at < images.size(); ++at) {
-        PositionedImage& image = images[at];
+    for (auto image = images.begin() + static_cast<std::ptrdiff_t>(first); image != images.end(); ++image) {
         // As the line's setting places it, from its height above the baseline.
-        image.y = baseline - image.h;
-        image.span = moved_span(image.span);
-        image.base = pass.request.base_path;
-        if (const InlineSpan* run = renewed[at - first])
-            image.src = run->src();
+        image->y = baseline - image->h;
+        image->span = moved_span(image->span);
+        image->src = paragraph.spans[image->span].src();
+        image->base = pass.request.base_path;
+        band.images.push_back(without_sources(*image));
     }
-    band.images.insert(band.images.end(), images.begin() + static_cast<std::ptrdiff_t>(first), images.end());
 }
 
-/// Puts out again what a kept line put out, on `baseline`, its runs `shift` on from where they were, and
-/// what its formulas and pictures take anew of `renewed`.
+/// Puts out again what a kept line put out, on `baseline`, its runs `shift` on from where they were, its
+/// formulas in the boxes of `boxes` where one is given, and its pictures those of the runs it now holds.
 void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const ReplayedBand& kept,
                const ReplayedBand::Line& line, double baseline, std::ptrdiff_t shift, bool runs_equal,
-               const Renewed& renewed)
+               std::span<const std::shared_ptr<const MathBox>> boxes)
 {
-    const std::span<const std::shared_ptr<const MathBox>> boxes = renewed.boxes;
     const auto moved_span = [&](std::uint32_t span) {
         return static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(span) + shift);
     };
@@ -413,7 +414,7 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
             formula.box = box;
     }
     band.math.insert(band.math.end(), math.begin() + static_cast<std::ptrdiff_t>(first_formula), math.end());
-    show_again(pass, band, kept, line, baseline, renewed.pictures, moved_span);
+    show_again(pass, paragraph, band, kept, line, baseline, moved_span);
     again.images_end = static_cast<std::uint32_t>(band.images.size());
     again.runs_end = static_cast<std::uint32_t>(band.runs.size());
     again.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
@@ -488,7 +489,7 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
     // anew.
     Keeping keeping = keeping_for(pass, paragraph, stack, table);
     std::ptrdiff_t shift = 0;
-    Renewed renewed;
+    std::vector<std::shared_ptr<const MathBox>> boxes;
     const double width = stack.column().width;
     std::optional<KeptBoxes> kept_boxes;
     if (keeping.kept)
@@ -498,10 +499,10 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
         const double baseline = stack.baseline();
         if (keeping.kept) {
             if (const Match match = kept_line(pass, *keeping.kept, *kept_boxes, paragraph, entry, baseline,
-                                              width, {shift, keeping.runs_moved}, renewed);
+                                              width, {shift, keeping.runs_moved}, boxes);
                 match.line) {
                 put_again(pass, paragraph, keeping.replayed, *keeping.kept, *match.line, baseline,
-                          match.shift, match.runs_equal, renewed);
+                          match.shift, match.runs_equal, boxes);
                 shift = match.shift;
                 ++pass.caches.work.lines_put_again;
                 return;
