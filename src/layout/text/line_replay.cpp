@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -118,23 +117,6 @@ private:
     std::size_t formula_ = 0;
     std::size_t line_ = 0;
 };
-
-/// A picture as a kept line keeps it: the run it stands for gives its source again, and the request its base.
-PositionedImage without_sources(const PositionedImage& image)
-{
-    return {.node = image.node,
-            .x = image.x,
-            .y = image.y,
-            .w = image.w,
-            .h = image.h,
-            .thumb = image.thumb,
-            .owner = image.owner,
-            .in_link = image.in_link,
-            .span = image.span,
-            .link = image.link,
-            .page_width = image.page_width,
-            .page_height = image.page_height};
-}
 
 /// A kept line found to put out what a line of this replay would.
 struct Match {
@@ -337,7 +319,7 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     band.runs.insert(band.runs.end(), runs_from, runs_end);
     band.glyphs.insert(band.glyphs.end(), put.begin(), put.end());
     band.math.insert(band.math.end(), set.begin(), set.end());
-    std::ranges::transform(shown, std::back_inserter(band.images), without_sources);
+    band.images.insert(band.images.end(), shown.begin(), shown.end());
     line.runs_end = static_cast<std::uint32_t>(band.runs.size());
     line.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
     line.math_end = static_cast<std::uint32_t>(band.math.size());
@@ -359,9 +341,10 @@ void show_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, cons
         // As the line's setting places it, from its height above the baseline.
         image->y = baseline - image->h;
         image->span = moved_span(image->span);
+        // The band's copy is made before the strings are given, which the next replay gives again.
+        band.images.push_back(*image);
         image->src = paragraph.spans[image->span].src();
         image->base = pass.request.base_path;
-        band.images.push_back(without_sources(*image));
     }
 }
 

@@ -56,9 +56,10 @@ struct ReplayedBand {
     std::vector<InlineSpan> runs;
     std::vector<PositionedGlyph> glyphs;
     std::vector<PositionedMath> math;
-    std::vector<PositionedImage> images;  ///< Without their sources, which their runs give.
-    std::size_t paragraph_runs = 0;       ///< How many runs the paragraph had.
-    std::uint64_t used = 0;               ///< When it was last replayed, among the bands kept.
+    std::vector<PositionedImage>
+        images;  ///< Their sources and bases are given again by their runs and the request.
+    std::size_t paragraph_runs = 0;  ///< How many runs the paragraph had.
+    std::uint64_t used = 0;          ///< When it was last replayed, among the bands kept.
 };
 
 /// The bands of the few long paragraphs replayed last, one for each paragraph of each view as it was set:
