@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "layout/text/inline_objects.h"
@@ -319,7 +320,12 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     band.runs.insert(band.runs.end(), runs_from, runs_end);
     band.glyphs.insert(band.glyphs.end(), put.begin(), put.end());
     band.math.insert(band.math.end(), set.begin(), set.end());
-    band.images.insert(band.images.end(), shown.begin(), shown.end());
+    // Its pictures are kept without their strings, which their runs and the request give again.
+    for (const PositionedImage& image : shown) {
+        PositionedImage& kept = band.images.emplace_back(image);
+        kept.src = std::string();
+        kept.base = std::string();
+    }
     line.runs_end = static_cast<std::uint32_t>(band.runs.size());
     line.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
     line.math_end = static_cast<std::uint32_t>(band.math.size());
@@ -341,7 +347,7 @@ void show_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, cons
         // As the line's setting places it, from its height above the baseline.
         image->y = baseline - image->h;
         image->span = moved_span(image->span);
-        // The band's copy is made before the strings are given, which the next replay gives again.
+        // The band's copy is made before the strings are given, as it keeps none.
         band.images.push_back(*image);
         image->src = paragraph.spans[image->span].src();
         image->base = pass.request.base_path;

@@ -57,7 +57,7 @@ struct ReplayedBand {
     std::vector<PositionedGlyph> glyphs;
     std::vector<PositionedMath> math;
     std::vector<PositionedImage>
-        images;  ///< Their sources and bases are given again by their runs and the request.
+        images;  ///< Without their sources and bases, which their runs and the request give.
     std::size_t paragraph_runs = 0;  ///< How many runs the paragraph had.
     std::uint64_t used = 0;          ///< When it was last replayed, among the bands kept.
 };
