@@ -289,6 +289,49 @@ TEST_F(FirstScreen, OfALongTableEndsWhenAskedWhileItsFirstCountsAreMade)
     SDL_FlushEvent(SDL_EVENT_QUIT);
 }
 
+// A request to end that comes while a frame lays its views out makes the layouts give up, and the frame then
+// draws nothing: nobody sees it, and the marks of a long outline on each scrollbar's track, counted afresh
+// for it, would hold the end up. The request comes after the frame has taken its events, as a signal may: a
+// marker queued before the frame tells when they are taken. No clock is read.
+TEST_F(FirstScreen, DrawsNothingOnceAskedToEndDuringItsLayouts)
+{
+    std::string long_table = "|n|a|b|\n|-|-|-|\n";
+    for (int row = 0; row < 20'000; ++row)
+        long_table += "|" + std::to_string(row % 10) + "|ab|" + std::to_string(row % 7) + "|\n";
+    std::string wide_table;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 5'000; ++column)
+            wide_table += "|" + (row == 1 ? std::string("-") : std::to_string((row + column) % 10));
+        wide_table += "|\n";
+    }
+    for (const auto& [name, text] : {std::pair{"long.md", long_table}, std::pair{"wide.md", wide_table}}) {
+        start_before_first_frame(dirs.write(name, text));
+        bool asked = false;
+        app().layout.set_stop_asked([&] {
+            if (!asked && !SDL_HasEvent(SDL_EVENT_USER))
+                asked = std::raise(SIGTERM) == 0;
+            return ending_asked();
+        });
+        // The window is shown as the first frame begins, which then lays the first screen out after it has
+        // taken its events.
+        SDL_Event shown{};
+        shown.type = SDL_EVENT_WINDOW_SHOWN;
+        shown.window.windowID = SDL_GetWindowID(app().window);
+        SDL_Event marker{};
+        marker.type = SDL_EVENT_USER;
+        ASSERT_TRUE(SDL_PushEvent(&shown) && SDL_PushEvent(&marker));
+        const std::uint64_t frames = app().window_copies.frame;
+        run_frame(app());
+        ASSERT_TRUE(asked) << name;
+        EXPECT_TRUE(app().running) << name;
+        EXPECT_EQ(app().window_copies.frame, frames) << name;
+        EXPECT_TRUE(run_frames_until([&] { return !app().running; })) << name;
+        EXPECT_EQ(app().window_copies.frame, frames) << name;
+        stop();
+        SDL_FlushEvent(SDL_EVENT_QUIT);
+    }
+}
+
 // A key that comes before the first frame, as when a person presses it while the document is read, finds
 // a layout of the first screen alone, which places nothing below it. The caret's place is found as after
 // that frame, in a band around it, and the whole is never laid out.

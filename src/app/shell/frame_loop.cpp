@@ -326,7 +326,7 @@ void lay_out_and_run_chrome(App& app, bool view_keyed)
     take_first_page_counts(app);
     lay_out_bands_ahead(app);
     relayout_if_needed(app);
-    if (view_keyed)
+    if (view_keyed && !ending_asked())
         show_keyed_view_first(app);
     // What the pointer rests on is found again in the layout just made before the chrome reads it, as the
     // Context panel does: after an edit, the number of a quote link may name another one.
@@ -484,6 +484,11 @@ void run_frame(App& app)
         return;
     lay_out_and_run_chrome(app, view_keyed);
     offer_primary_selection(app);
+    // Nor does a frame draw once a request to end has come during its layouts, which gave up for it: the
+    // next frame takes the request, and the marks and pictures drawn for a view nobody will see would hold
+    // the end up for as long as a count of the whole document takes.
+    if (ending_asked())
+        return;
     draw_frame(app);
     poll_images(app);
     app.images.trim();
