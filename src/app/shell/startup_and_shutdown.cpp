@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <iostream>
+#include <list>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <SDL3/SDL.h>
 
@@ -202,6 +205,25 @@ void end_background_work(App& app)
     end_started_threads();
 }
 
+/// The documents, with their histories and tallies, and the views' layouts of them are left to the system as
+/// the process ends: a document of a million nodes freed node by node would hold the end up for a third of a
+/// second. Never destroyed, they stay reachable, so a leak check still tells whatever was lost apart from
+/// them; a program started again in the same process frees those left before it.
+void leave_documents_to_the_end(App& app)
+{
+    struct Left {
+        std::list<DocBuffer> buffers;
+        std::vector<ClosedTab> closed_tabs;
+        std::vector<LayoutResult> layouts;
+    };
+    static Left& left = *new Left;
+    left = {};
+    left.buffers = std::exchange(app.buffers, {});
+    left.closed_tabs = std::exchange(app.closed_tabs, {});
+    for (Pane& pane : app.panes)
+        left.layouts.push_back(std::exchange(pane.layout, {}));
+}
+
 }  // namespace
 
 bool app_init(App& app)
@@ -268,6 +290,7 @@ void app_shutdown(App& app)
     end_background_work(app);
     // Each change of the bookmarks was written as it was made: nothing of them is left to save.
     leave_bookmarks_to_the_end(app);
+    leave_documents_to_the_end(app);
 }
 
 }  // namespace quorvel::app
