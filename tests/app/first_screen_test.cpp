@@ -269,6 +269,26 @@ TEST_F(FirstScreen, OfALongTableAsksWhetherToEndAsOftenWhileItsFirstLayoutReadsT
     SDL_FlushEvent(SDL_EVENT_QUIT);
 }
 
+// The layout after the first screen of many short paragraphs steps over nearly all of them on their
+// estimates, a run of them at a time, and lays out few: it asks whether to end as it steps, so that a request
+// to end that comes meanwhile waits for no more than a few thousand runs. The asks are counted, not timed.
+TEST_F(FirstScreen, OfManyParagraphsAsksWhetherToEndWhileTheRestIsSteppedOver)
+{
+    constexpr int kParagraphs = 400'000;
+    // Stepped over in runs of no more than 128 blocks, each counted as a block laid out.
+    constexpr int kLongestRun = 128;
+    start_first_frame(dirs.write("long.md", many_paragraphs(kParagraphs)));
+    ASSERT_TRUE(pane().layout.rough);
+    int asks = 0;
+    app().layout.set_stop_asked([&] {
+        ++asks;
+        return ending_asked();
+    });
+    ASSERT_TRUE(run_frames_until([&] { return !pane().layout.rough; }));
+    EXPECT_GE(asks, kParagraphs / kLongestRun / static_cast<int>(flow::StopCheck::kBlocksBetweenAsks))
+        << asks;
+}
+
 // A long document's first counts, of its text, its kinds of page and its outline, are made apart once it is
 // read, and take longer than a person waits for the program to end: a request to end that comes while they
 // are made ends them with the rest.

@@ -324,6 +324,10 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
     if (!pass.request.rough_tail)
         make_room_for_flow(pass.out->boxes, ids.size());
     for (std::size_t begin = 0; begin < ids.size();) {
+        // Each step counts as a block laid out toward the next ask whether to give up, a run stepped over
+        // among them: the first layout of millions of short blocks steps over nearly all of them and lays out
+        // few, and would not ask at all before its end.
+        pass.caches.stop.give_up_if_asked();
         if (begin > 0 && may_guess_rest(pass, ids[begin], y)) {
             hints.keep_stepped_parts(parent, {});
             return guess_rest(pass, begin, ids.size(), flow_top, y);
