@@ -2,10 +2,13 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstddef>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include <malloc.h>
 
 #include "app/app_fixture.h"
 #include "app/commands/command_steps.h"
@@ -287,6 +290,36 @@ TEST_F(FirstScreen, OfManyParagraphsAsksWhetherToEndWhileTheRestIsSteppedOver)
     ASSERT_TRUE(run_frames_until([&] { return !pane().layout.rough; }));
     EXPECT_GE(asks, kParagraphs / kLongestRun / static_cast<int>(flow::StopCheck::kBlocksBetweenAsks))
         << asks;
+}
+
+/// The bytes the allocator has handed out and not had back.
+std::size_t room_in_use()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The end leaves the documents and the views' layouts of them to the system, which takes their room back at
+// once: freed node by node, a long document held the end up for a third of a second. The room the end gives
+// back is counted, not timed; under an allocator that keeps no such count, as a sanitizer's, there is
+// nothing to count.
+TEST_F(FirstScreen, EndGivesBackNoneOfTheRoomOfTheDocument)
+{
+    constexpr std::size_t kMuchRoom = std::size_t{16} << 20;
+    // An end gives back what the one before left, so that one held a short document only.
+    start_with("A line.\n");
+    stop();
+    const std::size_t before = room_in_use();
+    start_first_frame(dirs.write("long.md", many_paragraphs(300'000)));
+    ASSERT_TRUE(run_frames_until([&] { return !pane().layout.rough && buffer().first_counts == nullptr; }));
+    const std::size_t open = room_in_use();
+    if (open < before + kMuchRoom)
+        GTEST_SKIP() << "the allocator does not count the room it hands out";
+    stop();
+    // What else the program held, its fonts and their glyphs and the chrome, is given back as before: about a
+    // quarter of the whole here, against nearly all of it where the end frees the document.
+    const std::size_t after = room_in_use();
+    EXPECT_LT(open - std::min(open, after), (open - before) / 2) << before << " " << open << " " << after;
 }
 
 // A long document's first counts, of its text, its kinds of page and its outline, are made apart once it is
