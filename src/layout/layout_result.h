@@ -166,6 +166,10 @@ struct BaselineRun {
 enum class PagedList : std::uint8_t { line_starts, images, math, rules, table_rules, role_rules };
 inline constexpr std::size_t kPagedLists = 6;
 
+/// How many lists of boxes besides the block boxes a window of pages places: those of `kPagedBoxLists` and
+/// `kPagedRoleBoxLists`, in that order, then the column handles.
+inline constexpr std::size_t kWindowBoxLists = 13;
+
 /// What a piece of a long column holds as pages reckon with it, each y from the piece's top: its lines, the
 /// line starts, pictures and formulas that pages keep whole, and the rules, tables' borders and role rules
 /// that they draw across, each of those three lists from the top down. It is one block of memory, which a
@@ -277,7 +281,31 @@ struct PieceLines {
     double top = 0;
     std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
     std::array<ListStretch, kPagedLists> stretches{};
+    /// Where its records begin in each list of boxes that a window places, in the order of
+    /// `kWindowBoxLists`: where the column's pieces hold all of a list's records, those of a run of pieces
+    /// lie from its first piece's start up to the start of the piece after it.
+    std::array<std::uint32_t, kWindowBoxLists> box_starts{};
     PieceSummary summary;
+};
+
+/// What the pieces of a long column hold, tallied as each piece is put out or taken over, so that no reader
+/// walks the pieces to learn it.
+struct PieceTally {
+    /// Taken for a list whose count is lost: a stretch of pieces was copied from a column whose pieces did
+    /// not hold all of that list, so that the records copied may hold some of the column's own.
+    static constexpr std::uint32_t kUncounted = 0xffff'ffff;
+    /// The engine tallied the pieces as it put them out; else nothing below is known.
+    bool counted = false;
+    /// A piece holds glyphs or records but no summary, or no glyphs of its own.
+    bool unsummed = false;
+    /// For each list of `PagedList`, and of the boxes that a window places in the order of
+    /// `kWindowBoxLists`, how many of its records the pieces hold.
+    std::array<std::uint32_t, kPagedLists> paged{};
+    std::array<std::uint32_t, kWindowBoxLists> boxes{};
+    /// No piece's boxes of those lists reach farther from its top than this, rounded outwards, above or
+    /// below; `above` > `below` while no piece holds one.
+    double above = 1;
+    double below = 0;
 };
 
 /// The part of a document that a view shows. One without height asks for the whole document.
@@ -319,6 +347,7 @@ struct LayoutResult {
     /// holds only the glyphs that stand outside every piece. Records that no piece here sums up are read
     /// one by one.
     std::vector<PieceLines> piece_lines;
+    PieceTally piece_tally;
     LayoutBoxes boxes;  ///< Of the blocks, each after those inside it.
     std::vector<PositionedImage> images;
     std::vector<PositionedMath> math;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "layout/layout_result.h"
@@ -19,6 +21,21 @@ inline constexpr std::vector<LayoutBox> LayoutResult::*kPagedBoxLists[] = {
 inline constexpr std::vector<RoleBox> LayoutResult::*kPagedRoleBoxLists[] = {
     &LayoutResult::message_bands, &LayoutResult::role_fills, &LayoutResult::role_rules,
     &LayoutResult::role_frames};
+
+static_assert(std::size(kPagedBoxLists) + std::size(kPagedRoleBoxLists) + 1 == kWindowBoxLists);
+
+/// Calls `visit(records, number)` with each list of boxes that a window places and its number among them,
+/// in the order of `kWindowBoxLists`.
+template <typename Result, typename Visit>
+void for_each_window_box_list(Result& column, Visit visit)
+{
+    std::size_t number = 0;
+    for (const auto list : kPagedBoxLists)
+        visit(column.*list, number++);
+    for (const auto list : kPagedRoleBoxLists)
+        visit(column.*list, number++);
+    visit(column.column_handles, number);
+}
 
 /// A band of the pages' y, its top in it and its bottom not.
 struct SpreadBand {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <iterator>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "document/text_queries.h"
 #include "layout/page_breaks.h"
 #include "layout/paginator.h"
+#include "layout/piece_tally.h"
+#include "layout/spread_band.h"
 #include "markup/markup.h"
 #include "seeded_steps.h"
 
@@ -114,10 +117,20 @@ protected:
         const LayoutResult whole = paginate(column, now, map);
         // Placed as the view places them, passing over the pieces whose bands the cut finds far away.
         const PageCut cut = cut_pages(column, now, nullptr);
+        check_tally_of_pieces(column);
+        check_boxes_of_pieces(column);
         const std::size_t spreads = (map.pages.size() + now.columns - 1) / now.columns;
         const std::size_t some = pick(spreads);
-        for (const auto& [first, count] :
-             {std::pair<std::size_t, std::size_t>{0, 1}, {spreads - 1, 1}, {some, 1 + pick(3)}}) {
+        std::vector<std::pair<std::size_t, std::size_t>> windows{
+            {0, 1}, {spreads - 1, 1}, {some, 1 + pick(3)}};
+        // The spreads just before and after the one at random, whose windows end and begin in the pieces at
+        // its edges.
+        const std::size_t after = some + windows.back().second;
+        if (some > 0)
+            windows.emplace_back(some - 1, 1);
+        if (after < spreads)
+            windows.emplace_back(after, 1);
+        for (const auto& [first, count] : windows) {
             const std::size_t first_page = first * now.columns;
             const std::size_t end_page = std::min((first + count) * now.columns, map.pages.size());
             std::uint32_t first_glyph = 0;
@@ -126,6 +139,57 @@ protected:
             check_window(window, first_glyph, whole, static_cast<double>(first) * now.page_height,
                          static_cast<double>(first + count) * now.page_height);
         }
+    }
+
+    /// The tally of a column says that its pieces hold every record that the page breaks read where a walk of
+    /// the pieces finds each list's records held by them one after another from the first, and each piece
+    /// that holds any with its summary and glyphs.
+    static void check_tally_of_pieces(const LayoutResult& column)
+    {
+        const std::vector<PieceLines>& pieces = column.piece_lines;
+        std::array<std::size_t, kPagedLists> walked{};
+        bool summed = true;
+        for (const PieceLines& piece : pieces) {
+            bool holds = piece.glyph_count > 0;
+            for (std::size_t list = 0; list < kPagedLists; ++list) {
+                const ListStretch stretch = piece.stretches[list];
+                holds = holds || stretch.count > 0;
+                summed = summed && (stretch.count == 0 || stretch.first == walked[list]);
+                walked[list] += stretch.count;
+            }
+            summed = summed && (!holds || (piece.summary && piece.glyphs));
+        }
+        const std::array<std::size_t, kPagedLists> sizes{column.line_starts.size(), column.images.size(),
+                                                         column.math.size(),        column.rules.size(),
+                                                         column.table_rules.size(), column.role_rules.size()};
+        if (!pieces.empty()) {
+            ASSERT_EQ(tally_holds_all(column), std::optional<bool>(summed && walked == sizes));
+        }
+    }
+
+    /// Where a column's pieces hold every record of a list of boxes that a window places, each piece's
+    /// records of it, from where it begins in the list to where the next piece begins, lie within the
+    /// farthest reach from its top that the column notes for them.
+    static void check_boxes_of_pieces(const LayoutResult& column)
+    {
+        const std::vector<PieceLines>& pieces = column.piece_lines;
+        const PieceTally& tally = column.piece_tally;
+        for_each_window_box_list(column, [&](const auto& records, std::size_t list) {
+            if (pieces.empty() || !pieces_hold_all(column, list))
+                return;
+            ASSERT_EQ(pieces.front().box_starts[list], 0u) << "list " << list;
+            for (std::size_t at = 0; at < pieces.size(); ++at) {
+                const std::size_t end =
+                    at + 1 < pieces.size() ? pieces[at + 1].box_starts[list] : records.size();
+                ASSERT_LE(pieces[at].box_starts[list], end) << "list " << list << ", piece " << at;
+                for (std::size_t record = pieces[at].box_starts[list]; record < end; ++record) {
+                    const auto& box = records[record];
+                    ASSERT_GE(box.y, pieces[at].top + tally.above) << "list " << list << ", piece " << at;
+                    ASSERT_LE(box.y + std::max(box.h, 0.0), pieces[at].top + tally.below)
+                        << "list " << list << ", piece " << at;
+                }
+            }
+        });
     }
 
     static void check_window(const LayoutResult& shown, std::uint32_t first_glyph, const LayoutResult& whole,

@@ -12,6 +12,7 @@
 #include "layout/engine/caches.h"
 #include "layout/engine/measured_pieces.h"
 #include "layout/pages/piece_output.h"
+#include "layout/piece_tally.h"
 #include "layout/ticks.h"
 
 namespace quorvel::flow {
@@ -143,6 +144,9 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     KeptPieces& kept = pass.caches.pieces;
     kept.begin_pass(pass, column);
     double top = to_ticks(y);
+    // What the pieces hold is tallied as they are put out, from the first.
+    if (pass.out->piece_lines.empty())
+        pass.out->piece_tally.counted = true;
     // A piece is at least a block, and the list is written once where it stays.
     pass.out->piece_lines.reserve(pass.out->piece_lines.size() + ids.size());
     make_room_as_before(*pass.out, pass.earlier);
@@ -195,6 +199,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         // one stepped over on an estimate is not kept, for the next layout to measure.
         if (estimated || index != first || !kept.keep(pass, ids, index, began, top, height, runs))
             pass.out->piece_lines.back().summary = summary_of(*pass.out, pass.out->piece_lines.back(), runs);
+        tally_piece(*pass.out, window_box_starts(began));
         hold_own_glyphs(*pass.out, first_number);
         held += pass.out->piece_lines.back().glyph_count;
         pass.glyphs_held = held;

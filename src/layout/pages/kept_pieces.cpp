@@ -14,6 +14,8 @@
 #include "layout/engine/caches.h"
 #include "layout/page_breaks.h"
 #include "layout/paginator.h"
+#include "layout/piece_tally.h"
+#include "layout/spread_band.h"
 #include "layout/ticks.h"
 #include "layout/views_kept.h"
 
@@ -206,6 +208,18 @@ std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out,
         stretches[list] = {static_cast<std::uint32_t>(from[list]),
                            static_cast<std::uint32_t>(to[list] - from[list])};
     return stretches;
+}
+
+std::array<std::uint32_t, kWindowBoxLists> window_box_starts(const PieceStart& start)
+{
+    std::array<std::uint32_t, kWindowBoxLists> starts{};
+    std::size_t number = 0;
+    for (const auto list : kPagedBoxLists)
+        starts[number++] = static_cast<std::uint32_t>(start.box_lists[list_number(kBoxLists, list)]);
+    for (const auto list : kPagedRoleBoxLists)
+        starts[number++] = static_cast<std::uint32_t>(start.role_box_lists[list_number(kRoleBoxLists, list)]);
+    starts[number] = static_cast<std::uint32_t>(start.column_handles);
+    return starts;
 }
 
 std::shared_ptr<std::byte> shared_bytes(std::size_t size)
@@ -585,6 +599,7 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
                                .glyphs = piece.glyphs,
                                .stretches = paged_stretches(out, began),
                                .summary = piece.summary});
+    tally_piece(out, window_box_starts(start));
     // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
     if (counts.tables > 0)
         pass.caches.plans_in_pages.still_hold(pass, records.tables());
@@ -703,6 +718,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
             out.boxes.append_moved(piece.records.boxes().first(piece.records.counts().box_ends.front()),
                                    piece.placed_top);
     }
+    const TalliedSizes tallied = tallied_sizes(out);
     const std::array<std::uint32_t, kListsKept> last_added = kept_list_counts(last_counts);
     std::array<std::uint32_t, kListsKept> ends{};
     bool held = true;
@@ -719,6 +735,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
             (out.*list).insert((out.*list).end(), from.begin() + began[number], from.begin() + ends[number]);
         });
     }
+    tally_stretch(out, earlier, tallied, held);
     pass.caches.work.pieces_taken_over += stretch.size();
     pass.caches.work.pieces_taken_in_stretches += stretch.size();
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <span>
@@ -71,6 +72,10 @@ inline std::array<std::size_t, kPagedLists> paged_list_sizes(const LayoutResult&
     return {out.line_starts.size(), out.images.size(),      out.math.size(),
             out.rules.size(),       out.table_rules.size(), out.role_rules.size()};
 }
+
+/// Where a piece that began at `start` begins in each list of boxes that a window of pages places, in the
+/// order of `kWindowBoxLists`.
+std::array<std::uint32_t, kWindowBoxLists> window_box_starts(const PieceStart& start);
 
 /// A block of `size` bytes, aligned as any record is, which the pointers copied from the one answered keep.
 std::shared_ptr<std::byte> shared_bytes(std::size_t size);
