@@ -16,6 +16,7 @@
 #include "layout/layout_engine.h"
 #include "layout/page_breaks.h"
 #include "layout/page_stacking.h"
+#include "layout/piece_tally.h"
 #include "layout/spread_band.h"
 #include "layout/ticks.h"
 #include "typeset/math/math_layout.h"
@@ -312,6 +313,56 @@ private:
         return {first, std::max(first, end)};
     }
 
+    /// A run of a column's pieces, from `first` up to but not including `end`.
+    struct PiecesRead {
+        std::size_t first = 0;
+        std::size_t end = 0;
+    };
+
+    /// The pieces of a column outside which no record of the lists of boxes that a window places reaches
+    /// nearer than a pixel to the pages read, as `split_boxes` bounds them, so that `PassedOver` would pass
+    /// over each: where the cut tells that the pieces' tops rise, those found by search whose tops lie near
+    /// enough to the pages for the farthest reach of any piece's boxes; else none.
+    std::optional<PiecesRead> pieces_with_boxes_read(const LayoutResult& column) const
+    {
+        const std::span<const PieceLines> pieces = column.piece_lines;
+        if (!cut_ || !cut_->tops_rise || cut_->reach.size() != pieces.size() || pieces.empty())
+            return std::nullopt;
+        const std::vector<PageBand>& pages = map_.pages;
+        const std::size_t end = std::min(end_shown_, pages.size());
+        const PieceTally& tally = column.piece_tally;
+        if (end <= first_shown_ || tally.above > tally.below)
+            return PiecesRead{};
+        constexpr double kFar = std::numeric_limits<double>::infinity();
+        const double top = first_shown_ > 0 ? pages[first_shown_].top - 1 : -kFar;
+        const double bottom = end < pages.size() ? std::max(pages[end].top, pages[end - 1].bottom) + 1 : kFar;
+        const auto first = std::ranges::partition_point(
+            pieces, [&](const PieceLines& piece) { return piece.top + tally.below < top; });
+        const auto last = std::ranges::partition_point(
+            pieces, [&](const PieceLines& piece) { return !(piece.top + tally.above > bottom); });
+        return PiecesRead{static_cast<std::size_t>(first - pieces.begin()),
+                          static_cast<std::size_t>(std::max(first, last) - pieces.begin())};
+    }
+
+    /// The records of the list of boxes numbered `list` among those a window places that it reads: where the
+    /// column's pieces hold all of them, those of the pieces `near`, which lie from the first one's start up
+    /// to the start of the piece after the last; else all of them.
+    template <typename Box>
+    static std::span<const Box> boxes_read(const LayoutResult& column, const std::vector<Box>& boxes,
+                                           std::size_t list, const std::optional<PiecesRead>& near)
+    {
+        if (!near || !pieces_hold_all(column, list))
+            return boxes;
+        const auto start = [&](std::size_t piece) {
+            return std::min<std::size_t>(
+                piece < column.piece_lines.size() ? column.piece_lines[piece].box_starts[list] : boxes.size(),
+                boxes.size());
+        };
+        const std::size_t from = start(near->first);
+        const std::size_t to = near->first < near->end ? std::max(from, start(near->end)) : from;
+        return std::span(boxes).subspan(from, to - from);
+    }
+
     /// The highest and the lowest of the points by which the glyphs of a piece's lines find their pages.
     std::pair<double, double> paging_reach(const PieceLines& piece) const
     {
@@ -388,11 +439,14 @@ private:
 
         for (const LayoutBox& piece : split_boxes(column.boxes, keep))
             paged.boxes.push_back(piece);
+        const std::optional<PiecesRead> near =
+            std::is_same_v<Keep, Everything> ? std::nullopt : pieces_with_boxes_read(column);
+        std::size_t list_number = 0;
         for (const auto list : kPagedBoxLists)
-            paged.*list = split(column.*list, keep);
+            paged.*list = split(boxes_read(column, column.*list, list_number++, near), keep);
         for (const auto list : kPagedRoleBoxLists)
-            paged.*list = split(column.*list, keep);
-        paged.column_handles = split(column.column_handles, keep);
+            paged.*list = split(boxes_read(column, column.*list, list_number++, near), keep);
+        paged.column_handles = split(boxes_read(column, column.column_handles, list_number, near), keep);
         // Only the first piece of the notice is shown, on the first page that it reaches.
         if (column.notice_box.h > 0)
             if (const std::optional<std::pair<LayoutBox, std::size_t>> first = first_piece(column.notice_box);
