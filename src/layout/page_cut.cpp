@@ -15,6 +15,7 @@
 #include "layout/page_breaks.h"
 #include "layout/page_stacking.h"
 #include "layout/paginator.h"
+#include "layout/piece_tally.h"
 #include "layout/ticks.h"
 
 // The pages cut again after an edit, only as far as the edit reaches: the pages above it kept, the breaks
@@ -29,6 +30,9 @@ bool all_in_pieces(const LayoutResult& column)
 {
     if (!column.glyphs.empty())
         return false;
+    // The engine tallies what its pieces hold as it puts them out; a column made otherwise is walked.
+    if (const std::optional<bool> tallied = tally_holds_all(column))
+        return *tallied;
     const std::array<std::size_t, kPagedLists> sizes{column.line_starts.size(), column.images.size(),
                                                      column.math.size(),        column.rules.size(),
                                                      column.table_rules.size(), column.role_rules.size()};
