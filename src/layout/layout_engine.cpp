@@ -181,6 +181,8 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     // glyphs alone while it is laid out.
     if (!request.viewport.limited() && !request.pages)
         reserve_whole_document(result, doc, spare_whole_);
+    if (request.pages)
+        result.piece_lines = std::exchange(spare_piece_lines_, {});
 
     flow::Pass pass{.doc = doc,
                     .request = request,
@@ -452,9 +454,13 @@ void LayoutEngine::lend_spare_room(LayoutResult& result)
 void LayoutEngine::recycle(LayoutResult&& spent)
 {
     keep_larger(spare_boxes_, spent.boxes);
-    // A long column for pages holds few glyphs of its own, and its pieces' stay with the pieces kept.
-    if (!spent.piece_lines.empty())
+    // A long column for pages holds few glyphs of its own, and its pieces' stay with the pieces kept; the
+    // room of its pieces' lines is the next column's.
+    if (!spent.piece_lines.empty()) {
+        spent.piece_lines.clear();
+        keep_larger(spare_piece_lines_, spent.piece_lines);
         return;
+    }
     // A layout of the whole document has room for a glyph to every byte, which is kept twice only until
     // the program lets it go.
     if (spent.band_bottom <= spent.band_top) {

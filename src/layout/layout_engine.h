@@ -181,6 +181,12 @@ public:
     bool keeps_whole_room() const { return spare_whole_.capacity() > 0; }
     /// Lets that room go, as once typing pauses, so that a document at rest holds its glyphs once.
     void let_go_of_whole_room() { std::vector<PositionedGlyph>().swap(spare_whole_); }
+    /// Whether the room of the lines of the pieces of a spent column for pages is kept for the next column,
+    /// as each letter typed in pages spends one: so that a letter among tens of thousands of pieces writes
+    /// their lines into memory it has rather than into pages that the system must find and clear anew.
+    bool keeps_room_of_pieces() const { return spare_piece_lines_.capacity() > 0; }
+    /// Lets that room go, as once typing pauses.
+    void let_go_of_room_of_pieces() { std::vector<PieceLines>().swap(spare_piece_lines_); }
 
     /// Gives back the room of a view's layout's boxes beyond what a flow of them makes, and that of the spare
     /// room the next layout may write in, where they hold blocks stepped over in runs, keeping every box they
@@ -245,7 +251,8 @@ private:
     std::unique_ptr<flow::Caches> caches_;
     LayoutBoxes spare_boxes_;
     SpareRoom spare_;
-    std::vector<PositionedGlyph> spare_whole_;  ///< See `keeps_whole_room`.
+    std::vector<PositionedGlyph> spare_whole_;   ///< See `keeps_whole_room`.
+    std::vector<PieceLines> spare_piece_lines_;  ///< See `keeps_room_of_pieces`; emptied.
     /// What the latest two layouts of a band wrote, the latest first, which the next ones are like: a first
     /// look notes every line of the blocks that it measures below its band, and no layout of the band after
     /// it needs room for as many. Two, as the two views of a split are laid out in turn.

@@ -96,6 +96,12 @@ bool has_clockwork(const App& app)
     return draft_due || app.sheet_memories.unwritten() || !app.subscriptions.empty();
 }
 
+/// Whether the layout keeps room of a spent layout for the next letter, which is let go once typing pauses.
+bool keeps_room_while_typing(const App& app)
+{
+    return app.layout.keeps_whole_room() || app.layout.keeps_room_of_pieces();
+}
+
 int milliseconds_until(std::chrono::steady_clock::time_point due)
 {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
@@ -126,7 +132,7 @@ int time_to_next_frame(const App& app, Ticks now)
     // Another program that stopped reading a selection is let go at its time, though nothing else moves.
     if (const auto expiry = next_selection_expiry())
         rest = std::min(rest, milliseconds_until(*expiry));
-    if (app.layout.keeps_whole_room())
+    if (keeps_room_while_typing(app))
         rest = std::min(rest,
                         quiet_for < kLayoutRoomKeptMs ? static_cast<int>(kLayoutRoomKeptMs - quiet_for) : 1);
     return rest;
@@ -134,8 +140,10 @@ int time_to_next_frame(const App& app, Ticks now)
 
 void let_go_of_layout_room_at_rest(App& app, Ticks now)
 {
-    if (app.layout.keeps_whole_room() && now - app.last_event >= kLayoutRoomKeptMs)
-        app.layout.let_go_of_whole_room();
+    if (!keeps_room_while_typing(app) || now - app.last_event < kLayoutRoomKeptMs)
+        return;
+    app.layout.let_go_of_whole_room();
+    app.layout.let_go_of_room_of_pieces();
 }
 
 }  // namespace quorvel::app

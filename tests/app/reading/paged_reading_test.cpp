@@ -108,8 +108,9 @@ TEST_P(PagedReading, TurnsBySpreadsWithinTheDocument)
 }
 
 // A letter in pages lays out the piece of the column that it reached and takes every other over with the
-// glyphs that it holds: no room for the whole document's glyphs is kept for the next letter, and at rest the
-// glyphs are held once, by the pieces of the view's column, beside the window of spreads placed from them.
+// glyphs that it holds: no room for the whole document's glyphs is kept for the next letter, only that of the
+// pieces' lines, and at rest the glyphs are held once, by the pieces of the view's column, beside the window
+// of spreads placed from them.
 TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyphsOnce)
 {
     if (!GetParam())
@@ -129,6 +130,8 @@ TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyph
     EXPECT_FALSE(app().layout.keeps_whole_room());
     type("b");
     EXPECT_FALSE(app().layout.keeps_whole_room());
+    // The room of the pieces' lines of the column each letter spends is the next column's.
+    EXPECT_TRUE(app().layout.keeps_room_of_pieces());
     EXPECT_TRUE(plain_text(doc_of(app(), pane()), pane().sel.active.node).ends_with("page.ab"));
     EXPECT_GT(app().layout.work().pieces_taken_over, taken_over + 2 * 250);
 
@@ -154,6 +157,7 @@ TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyph
     const Ticks typed = app().last_event;
     let_go_of_layout_room_at_rest(app(), typed + 1500);
     EXPECT_FALSE(app().layout.keeps_whole_room());
+    EXPECT_FALSE(app().layout.keeps_room_of_pieces());
 }
 
 TEST_P(PagedReading, PageKeysLeaveTheCaretWhereItIsWhenNoPageTurns)
