@@ -1640,6 +1640,68 @@ INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfObjectsOfOneSize,
                                           testing::Values(ObjectsOfOneSize::Pictures,
                                                           ObjectsOfOneSize::NoteMarks)));
 
+// Pictures of many sizes in turn between spaces repeat with a period of more runs than a short period holds:
+// five, eight or twelve sizes, after a few words and before a few more. A letter that pushes one onto the
+// next line moves every line after it a picture on, out of step with the line at its depth; the lines a
+// whole number of periods on are the earlier ones, moved. Seeded letters before and among the pictures,
+// spaces taken out and put back, then undo and redo, place every line where a whole breaking puts them; of
+// five sizes, the lines after each edit are taken as the pictures repeat rather than broken again to the
+// paragraph's end.
+TEST_F(PicturesAndMarks, TakesTheLinesAfterAnEditAsPicturesOfManySizesRepeatInTurn)
+{
+    request.height_hints = nullptr;
+    const ThreadsRefused here_and_now;
+    for (int number = 0; number < 12; ++number)
+        save_picture("turn-" + std::to_string(number) + ".bmp", {12 + number % 4 * 6, 10 + number % 3 * 5});
+    const auto picture_of = [](const std::string& src) {
+        InlineSpan span{.kind = InlineKind::Image, .text = std::string(kObjectReplacement)};
+        span.set_src(src);
+        return span;
+    };
+    random.seed(87);
+    const NodeId id = add(root, Paragraph, "");
+    for (const std::size_t sizes : {5, 8, 12}) {
+        SCOPED_TRACE(std::to_string(sizes) + " sizes in turn");
+        std::vector<InlineSpan> first{InlineSpan{.text = "Words before the pictures"}};
+        for (std::size_t number = 0; number < 3000; ++number) {
+            first.push_back(InlineSpan{.text = " "});
+            first.push_back(picture_of("turn-" + std::to_string(number % sizes) + ".bmp"));
+        }
+        first.push_back(InlineSpan{.text = " and words after them."});
+        constexpr int kEdits = 24;
+        const auto [taken, broken, repeating, copied, read] =
+            edit_undo_and_redo(id, first, 700, kEdits, [&](std::vector<InlineSpan>& spans) -> std::string {
+                const std::size_t index = pick(3) == 0 ? spans.size() / 2 + pick(40) : 0;
+                InlineSpan& span = spans[index];
+                switch (pick(4)) {
+                case 0:
+                case 1:
+                    if (span.kind == InlineKind::Text) {
+                        span.text.insert(0, std::string(1 + pick(3), 'x'));
+                        return "letters before a picture";
+                    }
+                    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "y"});
+                    return "a letter beside a picture";
+                case 2:
+                    if (span.kind == InlineKind::Text && span.text == " ") {
+                        spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(index));
+                        return "a space taken out";
+                    }
+                    [[fallthrough]];
+                default:
+                    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = " "});
+                    return "a space put in";
+                }
+            });
+        EXPECT_GE(taken, std::size_t{kEdits / 2});
+        if (sizes == 5) {
+            const std::size_t lines = every_line_start(result).size();
+            EXPECT_GT(repeating, taken * 10) << taken << " take-ups";
+            EXPECT_LT(broken, taken * lines / 5) << taken << " take-ups of " << lines << " lines";
+        }
+    }
+}
+
 // Letters typed before a long paragraph of pictures push one of them onto the next line now and then, and so
 // every line after begins a picture earlier than the line at its depth did: a line whose pictures the image
 // cache answered for as large as those at its depth is put out again, its pictures those of the runs it now

@@ -241,14 +241,16 @@ struct LineTable {
 
         bool operator==(const RunReach&) const = default;
     };
-    /// The longest period of runs looked for.
+    /// The longest period of runs looked for one period at a time; longer ones are told by the runs alike
+    /// that recur at that distance.
     static constexpr std::size_t kLongestRunPeriod = 8;
     struct RunRepeats {
         std::size_t from = 0;
         std::size_t end = 0;
         std::size_t period = 1;
-        /// How far the formulas at each place of the period from `from` reach, as all but a few there do.
-        std::array<RunReach, kLongestRunPeriod> usual{};
+        /// How far the formulas at each place of the period from `from` reach, as all but a few there do: one
+        /// for each place.
+        std::vector<RunReach> usual{};
     };
     std::vector<RunRepeats> run_repeats{};
     /// The formulas of those stretches that reach otherwise than most at their place in the period, rising.

@@ -584,8 +584,8 @@ RepeatedRuns::LineReach RepeatedRuns::reach_of(const RunRepeats& runs, std::size
                                                std::size_t end) const
 {
     const std::size_t period = runs.period;
-    LineReach reach{};
-    std::array<std::size_t, LineTable::kLongestRunPeriod> otherwise{};
+    LineReach reach(period);
+    std::vector<std::size_t> otherwise(period);
     const auto widen = [](RunReach& to, const RunReach& by) {
         to = to.formula ? RunReach{std::max(to.height, by.height), std::max(to.depth, by.depth), true} : by;
     };

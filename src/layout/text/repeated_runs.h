@@ -161,7 +161,7 @@ private:
     std::size_t steady_lines(std::size_t first, std::size_t end, std::size_t period) const;
     /// How far the formulas of the runs from `first` to `end`, after the edit, within `runs`, reach at each
     /// place of the period.
-    using LineReach = std::array<RunReach, LineTable::kLongestRunPeriod>;
+    using LineReach = std::vector<RunReach>;
     LineReach reach_of(const RunRepeats& runs, std::size_t first, std::size_t end) const;
     /// Whether a formula among those runs reaches otherwise than most at its place.
     bool holds_unusual(std::size_t first, std::size_t end) const;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/string_map.h"
@@ -26,6 +27,8 @@ constexpr std::size_t kLongestPeriod = LineTable::kLongestRunPeriod;
 constexpr std::size_t kFewestRepeatedRuns = 64;
 /// The most stretches kept past edits.
 constexpr std::size_t kMostStretches = 32;
+/// The most periods longer than `kLongestPeriod` tried, each read through once.
+constexpr std::size_t kMostLongerPeriods = 4;
 /// A stretch in which more than one formula in this many reaches otherwise than most at its place is cut
 /// where any does.
 constexpr std::size_t kUsualShare = 8;
@@ -98,6 +101,19 @@ public:
         return (*this)(left, right) && reaches_[left] == reaches_[right] &&
                (reaches_[left] != kNoReach || !is_formula(left));
     }
+
+    /// A number that two runs share where they break lines alike as formulas, pictures or short texts;
+    /// nothing for a run that is alike only runs equal to it.
+    std::optional<std::size_t> number(std::size_t index) const
+    {
+        if (shapes_[index] != kNone)
+            return shapes_[index];
+        if (texts_[index] != kNoText)
+            return kMostShapes + texts_[index];
+        return std::nullopt;
+    }
+    /// How many numbers `number` gives at most.
+    static constexpr std::size_t numbers() { return kMostShapes + kMostTexts; }
 
     bool is_formula(std::size_t index) const { return shapes_[index] != kNone; }
     /// How far the formula reaches, by its number among those told apart; `kNoReach` for another run.
@@ -327,6 +343,44 @@ std::vector<RunRepeats> stretches_of_period(InlineSpansView spans, const Alike& 
     return found;
 }
 
+/// The periods longer than those looked for one by one that runs may repeat, most often met first, at most
+/// `kMostLongerPeriods`: the distances at which a run recurs alike, past the longest period looked for one
+/// by one, each met often enough to fill a stretch worth keeping. A paragraph whose runs repeat a longer
+/// period, as pictures of many sizes in turn do, holds each of its runs once a period, each recurring that
+/// far on; one whose runs recur at random distances yields few of each, and none that is not checked.
+std::vector<std::size_t> longer_periods(const RunsAlike& alike, std::size_t runs)
+{
+    std::vector<std::size_t> last(RunsAlike::numbers(), runs);
+    std::vector<std::size_t> distances;
+    for (std::size_t index = 0; index < runs; ++index) {
+        const std::optional<std::size_t> number = alike.number(index);
+        if (!number)
+            continue;
+        if (last[*number] < index && index - last[*number] > kLongestPeriod)
+            distances.push_back(index - last[*number]);
+        last[*number] = index;
+    }
+    std::ranges::sort(distances);
+    std::vector<std::pair<std::size_t, std::size_t>> met;  // How often, and the distance.
+    for (auto from = distances.begin(); from != distances.end();) {
+        const auto to = std::ranges::upper_bound(from, distances.end(), *from);
+        const auto times = static_cast<std::size_t>(to - from);
+        // A stretch of a period holds each run recurring once a period, over at least as many runs as are
+        // worth keeping.
+        if (times * *from >= kFewestRepeatedRuns && times >= kFewestRepeatedRuns / kLongestPeriod)
+            met.emplace_back(times, *from);
+        from = to;
+    }
+    std::ranges::sort(met, std::ranges::greater{});
+    std::vector<std::size_t> periods;
+    for (const auto& [times, distance] : met) {
+        if (periods.size() == kMostLongerPeriods)
+            break;
+        periods.push_back(distance);
+    }
+    return periods;
+}
+
 /// Keeps the longest stretches, at most `kMostStretches`, rising.
 void keep_longest(std::vector<RunRepeats>& stretches)
 {
@@ -363,7 +417,7 @@ bool note_reaches(const RunsAlike& alike, RunRepeats& runs, std::vector<UnusualR
         ++formulas;
         ++counts[(index - runs.from) % period * alike.reaches() + reach];
     }
-    std::array<RunsAlike::Number, kLongestPeriod> usual{};
+    std::vector<RunsAlike::Number> usual(period);
     std::size_t otherwise = formulas;
     for (std::size_t place = 0; place < period; ++place) {
         const auto first = counts.begin() + static_cast<std::ptrdiff_t>(place * alike.reaches());
@@ -373,6 +427,7 @@ bool note_reaches(const RunsAlike& alike, RunRepeats& runs, std::vector<UnusualR
     }
     if (otherwise * kUsualShare > formulas)
         return false;
+    runs.usual.assign(period, RunReach{});
     for (std::size_t place = 0; place < period; ++place)
         if (alike.is_formula(runs.from + place))
             runs.usual[place] = alike.reach(usual[place]);
@@ -398,12 +453,12 @@ void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table)
     // where it does, and is not read through again.
     std::vector<RunRepeats> found;
     std::vector<std::size_t> periods;
-    for (std::size_t period = 1; period <= kLongestPeriod; ++period) {
+    const auto look_for = [&](std::size_t period) {
         if (std::ranges::any_of(periods, [&](std::size_t shorter) { return period % shorter == 0; }))
-            continue;
+            return;
         const std::vector<RunRepeats> of_period = stretches_of_period(spans, alike, period, 0, spans.size());
         if (of_period.empty())
-            continue;
+            return;
         periods.push_back(period);
         // The stretches of one period meet where one gives way to the next, sharing a run or a few.
         const std::size_t of_shorter = found.size();
@@ -415,7 +470,14 @@ void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table)
             if (!overlaps)
                 found.push_back(runs);
         }
-    }
+    };
+    for (std::size_t period = 1; period <= kLongestPeriod; ++period)
+        look_for(period);
+    // A longer period is told by the distance at which runs recur alike, and read through as the short ones.
+    std::vector<std::size_t> longer = longer_periods(alike, spans.size());
+    std::ranges::sort(longer);
+    for (const std::size_t period : longer)
+        look_for(period);
     keep_longest(found);
     // A stretch in which many formulas reach otherwise is kept where they reach alike too.
     std::vector<RunRepeats>& kept = table.run_repeats;

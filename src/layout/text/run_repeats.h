@@ -19,9 +19,10 @@ using RunRepeats = LineTable::RunRepeats;
 using RunReach = LineTable::RunReach;
 using UnusualReach = LineTable::UnusualReach;
 
-/// The stretches of the runs of a paragraph of many that repeat a short period of at most a few runs, rising
-/// and apart, each as long as it repeats the shortest period it does, and the formulas in them that reach
-/// otherwise than most at their place; none where too few runs repeat. Runs repeat where their lines break
+/// The stretches of the runs of a paragraph of many that repeat a period, of a few runs or of the few longer
+/// ones at which runs recur alike most often, rising and apart, each as long as it repeats the shortest
+/// period it does, and the formulas in them that reach otherwise than most at their place; none where too
+/// few runs repeat. Runs repeat where their lines break
 /// alike: formulas whose sources differ but whose boxes are of one width, as x_{10} to x_{99} are, are alike;
 /// so are pictures of other files fitted to boxes of one size, as missing ones are; so are short texts of
 /// one kind and font that differ only in letters of one width, as the words w10 to w99 of a font whose digits
