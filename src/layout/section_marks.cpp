@@ -188,6 +188,10 @@ public:
             if (inputs_.memo)
                 inputs_.memo->pieces_root = kNoNode;
             visit(doc_.root, {}, 0, 0);
+        } else if (inputs_.memo->outline.count(doc_) > SectionMarkMemo::kMostPiecedMarks) {
+            forget_pieces();
+            visit(doc_.root, {}, 0, 0);
+            boxes_.give_back();
         } else if (inputs_.memo->outline.count(doc_) == 0) {
             // Marks are followed only from a basis that has some, so pieces of a document without any
             // would never be read again: a long one keeps none.
@@ -259,8 +263,7 @@ private:
         for (const NodeId child : children) {
             const std::size_t first = marks_.size();
             visit(child, root_child(), 0, 0);
-            SectionMarkMemo::Piece piece{.node = child,
-                                         .first_mark = static_cast<std::uint32_t>(first),
+            SectionMarkMemo::Piece piece{.first_mark = static_cast<std::uint32_t>(first),
                                          .y = std::numeric_limits<double>::quiet_NaN()};
             if (doc_.has(child)) {
                 piece.kind = doc_.get(child).children.empty() ? SectionMarkMemo::kLeaf : 0;
@@ -290,16 +293,16 @@ private:
     /// layout after, which steps over most of them, leaves their marks as they are.
     void note_measured_pieces(SectionMarkMemo& memo) const
     {
+        const NodeIdsView children = doc_.get(doc_.root).children;
         for (std::size_t place = 0; place < memo.pieces.size(); ++place) {
             SectionMarkMemo::Piece& piece = memo.pieces[place];
-            std::uint8_t& kind = piece.kind;
-            if ((kind & (SectionMarkMemo::kLeaf | SectionMarkMemo::kSteppedOver)) || std::isnan(piece.y) ||
-                !doc_.has(piece.node) || was_stepped_over(piece.node))
+            const NodeId node = children[place];
+            if ((piece.kind & (SectionMarkMemo::kLeaf | SectionMarkMemo::kSteppedOver)) ||
+                std::isnan(piece.y) || !doc_.has(node) || was_stepped_over(node))
                 continue;
-            if (const std::uint64_t measurement = inputs_.heights->measurement(piece.node);
-                measurement != 0) {
+            if (const std::uint64_t measurement = inputs_.heights->measurement(node); measurement != 0) {
                 piece.measurement = measurement;
-                kind |= SectionMarkMemo::kMeasured;
+                piece.kind |= SectionMarkMemo::kMeasured;
             }
         }
     }

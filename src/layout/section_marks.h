@@ -80,26 +80,30 @@ struct SectionMarkMemo {
     /// of its children rest on that child's subtree alone, not on where its siblings end; so after an edit
     /// only the children that it changed are read again, and those that only moved down the page move
     /// their marks with them.
+    /// Its node is the root's child at its place, in the document that the marks were found in.
     struct Piece {
-        NodeId node = kNoNode;
         /// Where its marks begin among `marks`, which keeps those that do not stand at its top; they end
         /// where the next piece's begin.
-        std::uint32_t first_mark = 0;
-        float h = 0;            ///< Of its box, which a layout keeps as a float.
-        std::uint8_t kind = 0;  ///< `PieceKind`s.
+        std::uint32_t first_mark : 24 = 0;
+        std::uint32_t kind : 3 = 0;  ///< `PieceKind`s.
         /// The level of its first mark, where that stands at the top of its box, as the mark of a section or
         /// a heading under the root does: the piece keeps it, and `marks` does not. 0 for none.
-        std::uint8_t top_level = 0;
+        std::uint32_t top_level : 4 = 0;
+        float h = 0;   ///< Of its box, which a layout keeps as a float.
         double y = 0;  ///< Of its box; NaN where it had none.
         /// Where the layout stepped over it, or laid out whole a piece that holds others: of its height hint.
         std::uint64_t measurement = 0;
     };
-    static_assert(sizeof(Piece) == 32);
+    /// Kept for each of as many as a million children, so in as little room as its facts take.
+    static_assert(sizeof(Piece) == 24);
+    /// A document with more marks than the pieces can count keeps them without pieces.
+    static constexpr std::size_t kMostPiecedMarks = (std::size_t{1} << 24) - 1;
     /// What a piece is, kept in it, so that the pieces are told apart without reading them all. A piece
     /// laid out whole, as a first layout lays out a document, is `kMeasured` with the measurement its height
     /// hint got: a later layout that steps over it on that same measurement places what it holds as it was.
     enum PieceKind : std::uint8_t { kLeaf = 1, kSteppedOver = 2, kMeasured = 4 };
-    /// The root's children in order, as the marks of the latest build or following were found.
+    /// The root's children in order, as the marks of the latest build or following were found: those of the
+    /// document that the basis of the marks keeps.
     std::vector<Piece> pieces;
     std::vector<std::uint32_t> piece_of;  ///< By node id: the place of its piece, plus one.
     NodeId pieces_root = kNoNode;         ///< None while no pieces are kept.
@@ -119,7 +123,7 @@ struct SectionMarkMemo {
         for (std::size_t place = 0; place < pieces.size(); ++place) {
             const Piece& piece = pieces[place];
             if (piece.top_level != 0)
-                each(SectionMark{piece.y, piece.top_level});
+                each(SectionMark{piece.y, static_cast<int>(piece.top_level)});
             for (std::uint32_t mark = piece.first_mark; mark < marks_end(place); ++mark)
                 each(marks[mark]);
         }

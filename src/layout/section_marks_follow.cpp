@@ -31,8 +31,8 @@ NodeId root_child_holding(const Document& doc, NodeId id)
 
 /// Puts the pieces, and their marks, in the order of the root's children now; a child new under the root
 /// gets an empty piece, which is read. Answers false where a child is there twice.
-bool reorder_pieces(SectionMarkMemo& memo, NodeIdsView children, std::vector<std::uint8_t>& state,
-                    std::uint8_t unknown)
+bool reorder_pieces(SectionMarkMemo& memo, NodeIdsView earlier, NodeIdsView children,
+                    std::vector<std::uint8_t>& state, std::uint8_t unknown)
 {
     std::vector<std::uint32_t>& piece_of = memo.piece_of;
     const std::vector<SectionMark>& marks = memo.marks;
@@ -44,8 +44,7 @@ bool reorder_pieces(SectionMarkMemo& memo, NodeIdsView children, std::vector<std
     for (std::size_t i = 0; i < children.size(); ++i) {
         const NodeId child = children[i];
         const std::uint32_t was = child < piece_of.size() ? piece_of[child] : 0;
-        SectionMarkMemo::Piece piece{.node = child,
-                                     .first_mark = static_cast<std::uint32_t>(ordered.size()),
+        SectionMarkMemo::Piece piece{.first_mark = static_cast<std::uint32_t>(ordered.size()),
                                      .y = std::numeric_limits<double>::quiet_NaN()};
         if (was != 0) {
             const SectionMarkMemo::Piece& old = memo.pieces[was - 1];
@@ -61,9 +60,9 @@ bool reorder_pieces(SectionMarkMemo& memo, NodeIdsView children, std::vector<std
         }
         pieces.push_back(piece);
     }
-    for (const SectionMarkMemo::Piece& piece : memo.pieces)
-        if (piece.node < piece_of.size())
-            piece_of[piece.node] = 0;
+    for (const NodeId child : earlier)
+        if (child < piece_of.size())
+            piece_of[child] = 0;
     for (std::size_t i = 0; i < children.size(); ++i) {
         if (children[i] >= piece_of.size())
             piece_of.resize(children[i] + 1, 0);
@@ -87,7 +86,9 @@ bool may_follow(const SectionMarkBasis& basis, const Document& doc, const Sectio
         !basis.doc.has(doc.root))
         return false;
     const std::vector<SectionMarkMemo::Piece>& pieces = memo->pieces;
-    return pieces.empty() || pieces.back().first_mark <= memo->marks.size();
+    // Each piece stands for the root's child at its place in the document that the basis keeps.
+    return pieces.size() == basis.doc.get(basis.doc.root).children.size() &&
+           (pieces.empty() || pieces.back().first_mark <= memo->marks.size());
 }
 
 /// One following of the marks through an edit, step by step; each step that answers false has found what
@@ -121,7 +122,7 @@ public:
     bool line_up_pieces()
     {
         if (children_changed_) {
-            if (!reorder_pieces(memo_, children_, state_, kChanged))
+            if (!reorder_pieces(memo_, earlier_.get(earlier_.root).children, children_, state_, kChanged))
                 return false;
         } else if (children_.size() != pieces_.size()) {
             return false;
@@ -203,20 +204,20 @@ public:
     {
         for (std::uint32_t i = 0; i < state_.size(); ++i) {
             const std::uint8_t now = state_[i];
-            std::uint8_t& kind = pieces_[i].kind;
-            const bool stepped_before = kind & SectionMarkMemo::kSteppedOver;
+            SectionMarkMemo::Piece& piece = pieces_[i];
+            const bool stepped_before = piece.kind & SectionMarkMemo::kSteppedOver;
             if (!(now & kBoxed))
-                pieces_[i].y = std::numeric_limits<double>::quiet_NaN();
+                piece.y = std::numeric_limits<double>::quiet_NaN();
             const bool stepped = now & kStepped;
-            const bool measured_before = kind & SectionMarkMemo::kMeasured;
+            const bool measured_before = piece.kind & SectionMarkMemo::kMeasured;
             if (!stepped && (stepped_before || measured_before))
-                pieces_[i].measurement = 0;
+                piece.measurement = 0;
             // A piece laid out whole and now stepped over on the measurement it got then holds as it did.
             const bool same_steps = stepped == stepped_before || (stepped && measured_before);
             if (!(now & kChanged) && (now & kBoxed) && same_steps &&
-                ((kind & SectionMarkMemo::kLeaf) || stepped)) {
+                ((piece.kind & SectionMarkMemo::kLeaf) || stepped)) {
                 if (stepped && measured_before)
-                    kind = SectionMarkMemo::kSteppedOver;
+                    piece.kind = SectionMarkMemo::kSteppedOver;
                 continue;
             }
             state_[i] |= kRead;
@@ -275,13 +276,13 @@ public:
         for (std::size_t read = 0; read < read_places_.size(); ++read) {
             const std::uint32_t place = read_places_[read];
             SectionMarkMemo::Piece& piece = pieces_[place];
-            const bool leaf = doc_.get(piece.node).children.empty();
+            const NodeId node = children_[place];
+            const bool leaf = doc_.get(node).children.empty();
             piece.kind =
                 static_cast<std::uint8_t>((leaf ? SectionMarkMemo::kLeaf : 0) |
                                           (state_[place] & kStepped ? SectionMarkMemo::kSteppedOver : 0));
             const bool laid_out_whole = !leaf && (state_[place] & kBoxed) && !(state_[place] & kListed);
-            if (const std::uint64_t measurement =
-                    heights && laid_out_whole ? heights->measurement(piece.node) : 0;
+            if (const std::uint64_t measurement = heights && laid_out_whole ? heights->measurement(node) : 0;
                 measurement != 0) {
                 piece.measurement = measurement;
                 piece.kind |= SectionMarkMemo::kMeasured;
@@ -403,6 +404,9 @@ bool follow_section_marks(const SectionMarkBasis& basis, const Document& doc, co
     following.read_again(inputs);
     following.move_kept_marks();
     following.put_fresh_marks(inputs.heights);
+    // Past what the pieces count, the marks are kept by a whole build, without pieces.
+    if (inputs.memo->marks.size() > SectionMarkMemo::kMostPiecedMarks)
+        return give_up();
     return true;
 }
 
