@@ -186,10 +186,14 @@ TEST_F(FollowedSectionMarks, AreThoseBuiltAfreshAfterRandomEdits)
             int followed = 0;
             constexpr int kSteps = 120;
             for (int step = 0; step < kSteps; ++step) {
-                const std::string what = edit(random);
+                // Now and then the view is resized between the edits, which lays out again what they left.
+                const bool resize = random() % 12 == 0;
+                if (resize)
+                    width = width == 600 ? 500 : 600;
+                const std::string what = resize ? "a resize" : edit(random);
                 lay_out(width);
                 SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
-                if (follow_or_build()) {
+                if (follow_or_build() && !resize) {
                     ++followed;
                     EXPECT_LT(memo.pieces_read, doc.get(root).children.size() / 4);
                 }
