@@ -2252,6 +2252,21 @@ protected:
         ASSERT_LT(box(table).y + box(table).h, request.viewport.band_bottom()) << step;
     }
 
+    /// Lays a table out once, types a letter into its last cell, and compares the cells that the letter has
+    /// measured with those that the first layout did.
+    void plan_again_for_the_first_letter(std::uint64_t seed)
+    {
+        std::mt19937_64 random(seed);
+        fill_wide(shape_for(seed), random);
+        lay_out(view_width);
+        const std::size_t first_layout = engine.work().cells_measured;
+        type_at_end(cells.back().back(), 'w');
+        lay_out_and_expect_as_fresh("the first letter");
+        const std::size_t first_letter = engine.work().cells_measured - first_layout;
+        // Its own cell at each of its widths, and those whose lines the columns' new widths change.
+        EXPECT_LT(first_letter * 20, first_layout) << first_letter << " of " << first_layout;
+    }
+
     std::vector<NodeId> spanning;
 };
 
@@ -2269,7 +2284,27 @@ TEST_P(WideRows, FollowLettersTypedPastTheWidestWordAndBackAsAFreshPlanWould)
         type_past_the_widest_and_back(spanning[spanning.size() / 2], "a spanning cell");
 }
 
+/// The first letter after a table is opened plans again from the plan of its first layout only the cells that
+/// it changes, as every letter after it does.
+TEST_P(WideRows, PlanAgainOnlyTheCellsThatTheFirstLetterAfterTheirFirstLayoutChanges)
+{
+    plan_again_for_the_first_letter(GetParam());
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeded, WideRows, testing::Range<std::uint64_t>(0, 7));
+
+/// The same in a long column cut into pages, which is laid out whole at every change.
+class WideRowsInPages : public WideRows {
+protected:
+    WideRowsInPages() { request.pages = ColumnOfPages{}; }
+};
+
+TEST_P(WideRowsInPages, PlanAgainOnlyTheCellsThatTheFirstLetterAfterTheirFirstLayoutChanges)
+{
+    plan_again_for_the_first_letter(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeded, WideRowsInPages, testing::Range<std::uint64_t>(0, 7));
 
 TEST_F(EditedTables, FollowTheFirstCellTypedWiderWhileWrappedCellsOfTheOtherColumnsNarrow)
 {

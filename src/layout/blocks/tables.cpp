@@ -86,15 +86,11 @@ bool runs_out_of_band(const Pass& pass, double top, double bottom)
 constexpr std::size_t kCellsWorthKeeping = 4096;
 
 /// A table that runs out of view is laid out again as the view moves, and one of many cells in view again
-/// after each letter typed into it: each plans again from its kept plan only what changed. One in view is
-/// kept from the second state of its document on, so that a table that is only read holds no plan beside
-/// its layout.
-bool worth_keeping(Pass& pass, const TablePlanKey& key, const TablePlan& plan, double rows_top, double bottom)
+/// after each letter typed into it: each plans again from its kept plan only what changed. Both are kept
+/// from the first layout on, so that the first letter, too, plans again only the cells it changes.
+bool worth_keeping(const Pass& pass, const TablePlan& plan, double rows_top, double bottom)
 {
-    if (runs_out_of_band(pass, rows_top, bottom))
-        return true;
-    return plan.cells.size() >= kCellsWorthKeeping &&
-           pass.caches.table_plans.planned_in_view_before_an_edit(key, pass.doc);
+    return runs_out_of_band(pass, rows_top, bottom) || plan.cells.size() >= kCellsWorthKeeping;
 }
 
 /// Whether a node holds nothing that its layout may find otherwise with no edit in its table: no picture,
@@ -172,8 +168,7 @@ double layout_table_in_flow(Pass& pass, const NodeView& table, Column column, do
     const double rows_top = y;
     follow_held_row(pass, plan, rows_top);
     y = place_table(pass, table, plan, own.x, y);
-    if (key && !kept && !measured && pass.unsettled == unsettled &&
-        worth_keeping(pass, *key, plan, rows_top, y))
+    if (key && !kept && !measured && pass.unsettled == unsettled && worth_keeping(pass, plan, rows_top, y))
         pass.caches.table_plans.store(*key, std::move(fresh), pass.doc);
     const double left = std::min(own.x, captions.x);
     return pass.add_box(table.id, {left, std::max(own.right(), captions.right()) - left}, top,

@@ -171,16 +171,4 @@ void TablePlanCache::store(const TablePlanKey& key, TablePlan plan, const Docume
     plans_.push_back({key, std::move(plan), doc});
 }
 
-bool TablePlanCache::planned_in_view_before_an_edit(const TablePlanKey& key, const Document& doc)
-{
-    const auto found = std::ranges::find(in_view_, key, &PlannedInView::key);
-    const bool edited = found != in_view_.end() && found->stamp != doc.stamp();
-    if (found != in_view_.end())
-        in_view_.erase(found);
-    else if (in_view_.size() == kMaxPlans)
-        in_view_.erase(in_view_.begin());
-    in_view_.push_back({key, doc.stamp()});
-    return edited;
-}
-
 }  // namespace quorvel::flow

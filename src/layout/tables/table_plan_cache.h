@@ -34,9 +34,9 @@ struct TableEdit {
 /// Tells what changed in `table` between `earlier` and `now`, in time in proportion to the change.
 TableEdit table_edit(const Document& earlier, const Document& now, NodeId table);
 
-/// The plans of the few long tables last seen to run out of view, each with the document it was made for,
-/// so that a layout of another part of one, or after an edit in some of its cells, does not measure all its
-/// cells again.
+/// The plans of the few long tables last seen to run out of view, or of thousands of cells in view, each with
+/// the document it was made for, so that a layout of another part of one, or after an edit in some of its
+/// cells, does not measure all its cells again.
 class TablePlanCache {
 public:
     /// The plan kept for `key`, brought up to date with the pass's document by measuring again only the cells
@@ -48,10 +48,6 @@ public:
     /// Keeps a plan, made for `doc`, in place of the one used longest ago.
     void store(const TablePlanKey& key, TablePlan plan, const Document& doc);
 
-    /// Whether the table of `key`, planned afresh for `doc` though it lies in view, was planned for another
-    /// state of its document last time: so it is being typed into, and its plan is worth its room.
-    bool planned_in_view_before_an_edit(const TablePlanKey& key, const Document& doc);
-
 private:
     struct Kept {
         TablePlanKey key;
@@ -60,12 +56,6 @@ private:
     };
 
     std::vector<Kept> plans_;  ///< The one used last is at the end.
-
-    struct PlannedInView {
-        TablePlanKey key;
-        Stamp stamp = 0;  ///< Of the document it was last planned for.
-    };
-    std::vector<PlannedInView> in_view_;  ///< The one planned last is at the end.
 };
 
 }  // namespace quorvel::flow
