@@ -143,8 +143,12 @@ const TablePlan* TablePlanCache::find(Pass& pass, const NodeView& table, const T
                                       double rows_top)
 {
     const auto found = std::ranges::find(plans_, key, &Kept::key);
-    if (found == plans_.end())
+    if (found == plans_.end()) {
+        // The table is planned afresh for this key, and its plan for another, which the new one would take
+        // the place of, is let go of before, so that the two are not held at once.
+        std::erase_if(plans_, [&](const Kept& kept) { return kept.key.table == key.table; });
         return nullptr;
+    }
     std::rotate(found, found + 1, plans_.end());
     Kept& kept = plans_.back();
     if (kept.doc.stamp() == pass.doc.stamp()) {
