@@ -41,8 +41,8 @@ class TablePlanCache {
 public:
     /// The plan kept for `key`, brought up to date with the pass's document by measuring again only the cells
     /// that changed, those of a view's rows first where it asks so, its rows beginning at `rows_top` or
-    /// below. Null when none is kept or the change asks for a fresh plan; else valid until the next
-    /// `store`.
+    /// below. Null when none is kept for `key`, and then the table's plans for other keys are let go of, or
+    /// when the change asks for a fresh plan; else valid until the next `find` or `store`.
     const TablePlan* find(Pass& pass, const NodeView& table, const TablePlanKey& key, double rows_top);
 
     /// Keeps a plan, made for `doc`, in place of the one used longest ago.
