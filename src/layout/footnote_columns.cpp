@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <utility>
 
+#include "document/subtree_copy.h"
+#include "document/tree_walk.h"
 #include "foundation/numbers.h"
 #include "layout/footnote_marks.h"
 #include "layout/layout_engine.h"
@@ -17,6 +20,10 @@ constexpr double kReadableWidthEm = 18;
 constexpr double kMinColumnWidth = 40;
 constexpr std::size_t kMaxColumns = 6;
 constexpr double kPad = 8;
+/// The foot of a band below any strip's last note.
+constexpr double kWholeStrip = 1e15;
+/// Spent nodes that a strip's document may hold beside as many live ones before it is laid out whole again.
+constexpr std::size_t kSpentNodesBeforeWhole = 4096;
 
 void plan_columns(FootnoteColumns& strip, const LayoutEngine& engine, double view_width)
 {
@@ -41,8 +48,12 @@ void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const StripRequ
     bare.measure_chars = 0;
     bare.margin_y = strip.pad;
     const LayoutSettings readers = std::exchange(engine.settings, bare);
-    strip.layout = engine.layout(
-        strip.doc, {.width = strip.column_width, .base_path = request.base_path, .view = request.view});
+    // A band that holds every note, so that the engine keeps the lines it sets and places those of a note
+    // that it laid out before again, as it does in the band of any view.
+    strip.layout = engine.layout(strip.doc, {.width = strip.column_width,
+                                             .base_path = request.base_path,
+                                             .viewport = {.top = 0, .bottom = kWholeStrip},
+                                             .view = request.view});
     engine.settings = readers;
 }
 
@@ -75,18 +86,8 @@ std::vector<double> heights_of(std::span<const OverlayNote> notes)
     return heights;
 }
 
-}  // namespace
-
-FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
-                                       std::span<const std::string> keys, const StripRequest& request,
-                                       const FootnoteIndex* notes)
+void lay_out_and_arrange(FootnoteColumns& strip, LayoutEngine& engine, const StripRequest& request)
 {
-    FootnoteColumns strip;
-    std::vector<NodeId> ids;
-    strip.doc = extract_footnotes(doc, keys, &ids, notes);
-    for (NodeId id : ids)
-        strip.notes.push_back({.id = id});
-
     plan_columns(strip, engine, request.view_width);
     lay_out_notes(strip, engine, request);
     measure_notes(strip, engine.fonts());
@@ -100,6 +101,81 @@ FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc
         place_columns(strip, count, starts[count]);
         strip.strip_heights.push_back(strip.arranged_height);
     }
+}
+
+/// For each note wanted, the copy of it in the earlier strip's document that stays, or `kNoNode` where it is
+/// to be copied in; none where the copies kept would not keep their order. A copy stays where its note is
+/// shown again after the last one kept and has not changed.
+std::optional<std::vector<NodeId>> kept_copies(const FootnoteColumns& earlier, std::span<const NodeId> wanted,
+                                               std::span<const NodeId> changed)
+{
+    const NodeIdsView blocks = earlier.doc.get(earlier.doc.root).children;
+    if (blocks.size() != earlier.notes.size())
+        return std::nullopt;
+    std::vector<NodeId> copies(wanted.size(), kNoNode);
+    std::size_t next = 0;  // The first earlier note after the last one kept.
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        if (std::ranges::find(changed, wanted[i]) != changed.end())
+            continue;
+        const auto from = earlier.notes.begin() + static_cast<std::ptrdiff_t>(next);
+        const auto kept = std::find_if(from, earlier.notes.end(),
+                                       [&](const OverlayNote& note) { return note.id == wanted[i]; });
+        if (kept == earlier.notes.end())
+            continue;
+        next = static_cast<std::size_t>(kept - earlier.notes.begin());
+        copies[i] = blocks[next++];
+    }
+    return copies;
+}
+
+/// Takes the notes of the strip's document that are not among `copies` out of it, counting their nodes spent.
+void take_out_unkept(FootnoteColumns& strip, std::span<const NodeId> copies)
+{
+    const std::vector<NodeId> blocks(strip.doc.get(strip.doc.root).children.begin(),
+                                     strip.doc.get(strip.doc.root).children.end());
+    for (const NodeId block : blocks) {
+        if (std::ranges::find(copies, block) != copies.end())
+            continue;
+        for ([[maybe_unused]] const NodeView node : TreeWalk(strip.doc, block))
+            ++strip.spent_nodes;
+        strip.doc.detach(block);
+    }
+}
+
+}  // namespace
+
+FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
+                                       std::span<const std::string> keys, const StripRequest& request,
+                                       const FootnoteIndex* notes)
+{
+    FootnoteColumns strip;
+    std::vector<NodeId> ids;
+    strip.doc = extract_footnotes(doc, keys, &ids, notes);
+    for (NodeId id : ids)
+        strip.notes.push_back({.id = id});
+    lay_out_and_arrange(strip, engine, request);
+    return strip;
+}
+
+FootnoteColumns update_footnote_columns(LayoutEngine& engine, const Document& doc,
+                                        std::span<const std::string> keys, const StripRequest& request,
+                                        FootnoteColumns earlier, std::span<const NodeId> changed,
+                                        const FootnoteIndex* notes)
+{
+    const std::vector<NodeId> wanted = footnotes_named(doc, keys, notes);
+    const std::optional<std::vector<NodeId>> copies = kept_copies(earlier, wanted, changed);
+    if (!copies || 2 * earlier.spent_nodes > earlier.doc.next_id() + kSpentNodesBeforeWhole)
+        return build_footnote_columns(engine, doc, keys, request, notes);
+    FootnoteColumns strip;
+    strip.doc = std::move(earlier.doc);
+    strip.spent_nodes = earlier.spent_nodes;
+    take_out_unkept(strip, *copies);
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        strip.notes.push_back({.id = wanted[i]});
+        if ((*copies)[i] == kNoNode)
+            strip.doc.insert_child(strip.doc.root, i, copy_subtree(doc, wanted[i], strip.doc, kNoNode));
+    }
+    lay_out_and_arrange(strip, engine, request);
     return strip;
 }
 

@@ -35,6 +35,9 @@ struct FootnoteColumns {
     LayoutResult layout;
     std::vector<OverlayNote> notes;
     std::vector<double> strip_heights;  ///< Entry k is for a strip of the first k notes.
+    /// The nodes of `doc` that copies of notes no longer shown left behind, which a strip laid out whole
+    /// again lets go of.
+    std::size_t spent_nodes = 0;
 
     std::size_t column_count = 0;  ///< The most that an arrangement uses.
     double origin_x = 0;
@@ -60,6 +63,17 @@ struct StripRequest {
 FootnoteColumns build_footnote_columns(LayoutEngine& engine, const Document& doc,
                                        std::span<const std::string> keys, const StripRequest& request,
                                        const FootnoteIndex* notes = nullptr);
+
+/// The strip `earlier` brought to the notes that the keys name now: the notes that it shows and that
+/// `changed` does not name (by their ids in `doc`) keep their copies in its document as they are, the others
+/// are copied in at their places, and those no longer named are taken out; so the engine's layout of the
+/// view takes the kept notes over as it does the unchanged blocks of any edited document. Answers a strip
+/// laid out whole where the notes kept would come in another order, or where its document holds more spent
+/// nodes than live ones. The result is what `build_footnote_columns` answers, but for the ids of the copies.
+FootnoteColumns update_footnote_columns(LayoutEngine& engine, const Document& doc,
+                                        std::span<const std::string> keys, const StripRequest& request,
+                                        FootnoteColumns earlier, std::span<const NodeId> changed,
+                                        const FootnoteIndex* notes = nullptr);
 
 /// Arranges the first `count` notes, or all if there are fewer, in columns of balanced height.
 void arrange_columns(FootnoteColumns& strip, std::size_t count);

@@ -74,15 +74,22 @@ std::vector<std::string> visible_footnote_keys(const Document& doc, const Layout
     return keys;
 }
 
+std::vector<NodeId> footnotes_named(const Document& doc, std::span<const std::string> keys,
+                                    const FootnoteIndex* notes)
+{
+    std::vector<NodeId> found;
+    for (const std::string& key : keys)
+        if (const NodeId note = notes ? notes->find(doc, key) : find_footnote(doc, key); note != kNoNode)
+            found.push_back(note);
+    return found;
+}
+
 Document extract_footnotes(const Document& doc, std::span<const std::string> keys, std::vector<NodeId>* ids,
                            const FootnoteIndex* notes_by_label)
 {
     Document notes;
     const NodeId root = notes.create(NodeKind::Doc);
-    for (const std::string& key : keys) {
-        const NodeId note = notes_by_label ? notes_by_label->find(doc, key) : find_footnote(doc, key);
-        if (note == kNoNode)
-            continue;
+    for (const NodeId note : footnotes_named(doc, keys, notes_by_label)) {
         copy_subtree(doc, note, notes, root);
         if (ids)
             ids->push_back(note);

@@ -25,6 +25,11 @@ std::vector<FootnoteMark> visible_footnote_marks(const Document& doc, const Layo
 /// Only the keys of those.
 std::vector<std::string> visible_footnote_keys(const Document& doc, const LayoutResult& layout, Band band);
 
+/// The footnotes that the keys name, in their order, leaving out keys that name none. They are found through
+/// `notes` where it is given, which must have caught up with `doc`.
+std::vector<NodeId> footnotes_named(const Document& doc, std::span<const std::string> keys,
+                                    const FootnoteIndex* notes = nullptr);
+
 /// A document of copies of the footnotes that the keys name. Their ids in `doc` are appended to `ids`. The
 /// notes are found through `notes` where it is given, which must have caught up with `doc`.
 Document extract_footnotes(const Document& doc, std::span<const std::string> keys,

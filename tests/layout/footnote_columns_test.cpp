@@ -1,5 +1,8 @@
+#include <random>
+
 #include <gmock/gmock.h>
 
+#include "document/text_queries.h"
 #include "layout/footnote_columns.h"
 #include "layout/layout_engine.h"
 #include "support/software_canvas.h"
@@ -59,6 +62,142 @@ TEST_F(FootnoteStripColumns, TheStripGrowsOnlyWhenAColumnGainsANote)
     EXPECT_TRUE(strip.columns.empty());
     arrange_columns(strip, 9);
     EXPECT_EQ(strip.shown, 4);
+}
+
+/// What a strip shows, with the nodes of its layout told by the note that holds them, as the copies of a
+/// strip brought up to date carry other ids than those of one laid out whole.
+struct Shown {
+    std::vector<NodeId> notes;
+    std::vector<std::string> texts;
+    std::vector<double> tops;
+    std::vector<double> bottoms;
+    std::vector<double> strip_heights;
+    std::vector<std::tuple<std::size_t, double, double, double>> columns;
+    std::vector<std::tuple<char32_t, double, double, std::size_t, std::uint32_t>> glyphs;
+    std::vector<std::tuple<double, double, double, double, std::size_t>> boxes;
+
+    bool operator==(const Shown&) const = default;
+};
+
+Shown shown(const FootnoteColumns& strip)
+{
+    const NodeIdsView blocks = strip.doc.get(strip.doc.root).children;
+    const auto note_of = [&](NodeId id) {
+        while (id != kNoNode && strip.doc.get(id).parent != strip.doc.root)
+            id = strip.doc.get(id).parent;
+        return static_cast<std::size_t>(std::ranges::find(blocks, id) - blocks.begin());
+    };
+    Shown seen;
+    for (const OverlayNote& note : strip.notes) {
+        seen.notes.push_back(note.id);
+        seen.tops.push_back(note.top);
+        seen.bottoms.push_back(note.bottom);
+    }
+    for (const NodeId block : blocks)
+        seen.texts.push_back(std::string(strip.doc.get(block).label().str()) + ":" +
+                             plain_text(strip.doc, block));
+    seen.strip_heights = strip.strip_heights;
+    for (const OverlayColumn& column : strip.columns)
+        seen.columns.emplace_back(column.first, column.x, column.top, column.height);
+    for (const PositionedGlyph& glyph : strip.layout.glyphs)
+        seen.glyphs.emplace_back(glyph.code_point, glyph.x, glyph.y, note_of(glyph.node), glyph.offset);
+    for (const LayoutBox& box : strip.layout.boxes)
+        seen.boxes.emplace_back(box.x, box.y, box.w, box.h, note_of(box.node));
+    return seen;
+}
+
+/// The notes that differ between two states of a document, by their stamps.
+std::vector<NodeId> notes_changed_between(const Document& now, const Document& then,
+                                          std::span<const NodeId> notes)
+{
+    std::vector<NodeId> changed;
+    for (const NodeId note : notes)
+        if (now.stamp(note) != then.stamp(note))
+            changed.push_back(note);
+    return changed;
+}
+
+TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfterEveryStep)
+{
+    constexpr int kNotes = 300;
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        Document doc;
+        doc.create(NodeKind::Doc);
+        std::vector<NodeId> notes;
+        std::vector<std::string> labels;
+        for (int i = 0; i < kNotes; ++i) {
+            notes.push_back(doc.create(NodeKind::Footnote, doc.root));
+            doc.edit(notes.back()).set_label(labels.emplace_back("n" + std::to_string(i)));
+            std::string text = "note";
+            for (auto words = random() % 30; words > 0; --words)
+                text += " word" + std::to_string(random() % 1000);
+            doc.append_text(notes.back(), text);
+        }
+        std::vector<Document> states{doc};
+        const StripRequest request{.view_width = 300 + static_cast<double>(seed % 2) * 500};
+        std::size_t first = 0;
+        std::size_t count = 20;
+        const auto keys = [&] {
+            std::vector<std::string> named(labels.begin() + static_cast<std::ptrdiff_t>(first),
+                                           labels.begin() + static_cast<std::ptrdiff_t>(first + count));
+            if (random() % 6 == 0)
+                named.push_back("missing");
+            if (random() % 6 == 0)
+                named.insert(named.begin(), named.back());  // A note named twice.
+            return named;
+        };
+        std::vector<std::string> laid_out_keys = keys();
+        FootnoteColumns strip = build_footnote_columns(engine, doc, laid_out_keys, request);
+        Document laid_out_from = doc;
+        for (int step = 0; step < 60; ++step) {
+            switch (random() % 5) {
+            case 0:  // A scroll: the notes in view move on or back by a few, or jump.
+                first = std::min<std::size_t>(kNotes - 40, first + random() % 12);
+                count = 5 + random() % 30;
+                break;
+            case 1:
+                first = first > 10 ? first - random() % 10 : 0;
+                count = 5 + random() % 30;
+                break;
+            case 2: {  // An edit of a note, in view or not.
+                const std::size_t note = random() % 2 ? first + random() % count : random() % kNotes;
+                doc.append_text(notes[note], " edit" + std::to_string(step));
+                states.push_back(doc);
+                break;
+            }
+            case 3:  // Undo: back to an earlier state.
+                if (states.size() > 1) {
+                    states.pop_back();
+                    doc = states.back();
+                }
+                break;
+            default:  // Nothing moves: the same notes again.
+                break;
+            }
+            const std::vector<std::string> named = keys();
+            const std::vector<NodeId> changed = notes_changed_between(doc, laid_out_from, notes);
+            // Only the notes that came into view or changed are set again (one more for a note named twice).
+            std::size_t newcomers = 1;
+            for (const std::string& label : named) {
+                if (label == "missing")
+                    continue;
+                const NodeId note = notes[std::stoul(label.substr(1))];
+                if (std::ranges::find(laid_out_keys, label) == laid_out_keys.end() ||
+                    std::ranges::find(changed, note) != changed.end())
+                    ++newcomers;
+            }
+            const std::size_t set_before = engine.work().paragraphs_set;
+            strip = update_footnote_columns(engine, doc, named, request, std::move(strip), changed);
+            EXPECT_LE(engine.work().paragraphs_set - set_before, newcomers)
+                << "seed " << seed << ", step " << step;
+            laid_out_from = doc;
+            laid_out_keys = named;
+            LayoutEngine fresh{canvas.fonts(), nullptr};
+            const FootnoteColumns whole = build_footnote_columns(fresh, doc, named, request);
+            ASSERT_EQ(shown(strip), shown(whole)) << "seed " << seed << ", step " << step;
+        }
+    }
 }
 
 }  // namespace

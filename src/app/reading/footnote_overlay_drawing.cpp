@@ -82,21 +82,30 @@ int layout_width(const Pane& pane)
     return std::max(width, static_cast<int>(kMinLayoutWidth));
 }
 
-/// Whether an edit since the strip was laid out changed a note that it shows, or anything but the text of
-/// some blocks, which the strip may then rest on.
-bool notes_changed(const FootnoteOverlay& overlay, const Document& doc)
+/// The notes that the strip shows and that an edit since it was laid out changed, by their ids in the
+/// document; none where that edit changed anything but the text of some blocks, which all may then rest on.
+std::optional<std::vector<NodeId>> changed_notes(const FootnoteOverlay& overlay, const Document& doc)
 {
     constexpr std::size_t kMostFollowedNodes = 4096;
     const std::optional<std::vector<NodeId>> changed = text_changes(doc, overlay.source, kMostFollowedNodes);
     if (!changed)
-        return true;
-    return std::ranges::any_of(*changed, [&](NodeId id) {
+        return std::nullopt;
+    std::vector<NodeId> notes;
+    for (NodeId id : *changed)
         for (; id != kNoNode && id != doc.root; id = doc.get(id).parent)
             if (std::ranges::any_of(overlay.strip.notes,
                                     [&](const OverlayNote& note) { return note.id == id; }))
-                return true;
-        return false;
-    });
+                notes.push_back(id);
+    return notes;
+}
+
+/// Whether the strip was laid out in the fonts and settings of the view's layout now.
+bool laid_out_alike(const App& app, const Pane& pane)
+{
+    const FootnoteOverlay& overlay = pane.footnotes;
+    const FontSet& fonts = layout_fonts(app, pane.layout);
+    return overlay.fonts == &fonts && overlay.body_size == fonts.body_size() &&
+           overlay.settings == app.layout.settings;
 }
 
 /// Whether the strip laid out for the keys shown stands for the view's layout now: one made after an edit
@@ -108,9 +117,8 @@ bool strip_stands(App& app, const Pane& pane, const std::vector<std::string>& ke
         return false;
     if (pane.layout.generation == overlay.generation)
         return true;
-    const FontSet& fonts = layout_fonts(app, pane.layout);
-    return overlay.fonts == &fonts && overlay.body_size == fonts.body_size() &&
-           overlay.settings == app.layout.settings && !notes_changed(overlay, doc_of(app, pane));
+    return laid_out_alike(app, pane) &&
+           changed_notes(overlay, doc_of(app, pane)).value_or(std::vector{kNoNode}).empty();
 }
 
 void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int width)
@@ -120,11 +128,18 @@ void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int widt
     const FontScope scope(app, fonts);
     const Document& doc = doc_of(app, pane);
     overlay.notes.catch_up(doc);
-    overlay.strip = build_footnote_columns(app.layout, doc, keys,
-                                           {.view_width = static_cast<double>(width),
-                                            .base_path = base_of(app, pane),
-                                            .view = kFootnoteStripView},
-                                           &overlay.notes);
+    const StripRequest request{.view_width = static_cast<double>(width),
+                               .base_path = base_of(app, pane),
+                               .view = kFootnoteStripView};
+    // A strip of other notes in the same look keeps the copies of those it shows again that no edit changed.
+    const bool alike = width == overlay.layout_width && !overlay.look_changed && laid_out_alike(app, pane);
+    std::optional<std::vector<NodeId>> changed;
+    if (alike)
+        changed = pane.layout.generation == overlay.generation ? std::vector<NodeId>{}
+                                                               : changed_notes(overlay, doc);
+    overlay.strip = changed ? update_footnote_columns(app.layout, doc, keys, request,
+                                                      std::move(overlay.strip), *changed, &overlay.notes)
+                            : build_footnote_columns(app.layout, doc, keys, request, &overlay.notes);
     overlay.generation = pane.layout.generation;
     overlay.layout_width = width;
     overlay.keys = std::move(keys);

@@ -437,13 +437,24 @@ TEST_F(FootnoteStrip, GivesWayToACaretInSightOnly)
 TEST_F(FootnoteStrip, KeptThroughEditsIsTheStripLaidOutAfresh)
 {
     start_with_notes();
+    // A glyph's node is told by the note it stands in and its place below that note's copy, as a strip kept
+    // through edits holds copies of other ids than one laid out afresh.
     const auto glyphs_of = [this] {
-        std::vector<
-            std::tuple<char32_t, FontRole, float, double, std::uint32_t, std::uint32_t, std::uint32_t>>
+        const FootnoteColumns& strip = pane().footnotes.strip;
+        const NodeIdsView copies = strip.doc.get(strip.doc.root).children;
+        const auto note_of = [&](NodeId node) {
+            NodeId copy = node;
+            while (copy != kNoNode && strip.doc.get(copy).parent != strip.doc.root)
+                copy = strip.doc.get(copy).parent;
+            const auto index = static_cast<std::size_t>(std::ranges::find(copies, copy) - copies.begin());
+            return std::pair(index < strip.notes.size() ? strip.notes[index].id : kNoNode, node - copy);
+        };
+        std::vector<std::tuple<char32_t, FontRole, float, double, std::pair<NodeId, NodeId>, std::uint32_t,
+                               std::uint32_t>>
             glyphs;
-        for (const PositionedGlyph& glyph : pane().footnotes.strip.layout.glyphs)
-            glyphs.emplace_back(glyph.code_point, glyph.role, glyph.x, glyph.y, glyph.node, glyph.span,
-                                glyph.offset);
+        for (const PositionedGlyph& glyph : strip.layout.glyphs)
+            glyphs.emplace_back(glyph.code_point, glyph.role, glyph.x, glyph.y, note_of(glyph.node),
+                                glyph.span, glyph.offset);
         return glyphs;
     };
     std::mt19937 random(87);
