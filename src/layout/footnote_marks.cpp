@@ -1,6 +1,7 @@
 #include "layout/footnote_marks.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <numeric>
 #include <utility>
@@ -53,7 +54,10 @@ std::vector<FootnoteMark> visible_footnote_marks(const Document& doc, const Layo
         const std::string_view key = referenced_key(doc, glyph);
         if (key.empty())
             continue;
-        const auto known = std::ranges::find(marks, key, &FootnoteMark::key);
+        // The glyphs of one mark come one after another, so the last mark is looked at first.
+        const auto known = !marks.empty() && marks.back().key == key
+                               ? std::prev(marks.end())
+                               : std::ranges::find(marks, key, &FootnoteMark::key);
         if (known == marks.end())
             marks.push_back({std::string(key), glyph.y, number});
         else if (glyph.y < known->y)
