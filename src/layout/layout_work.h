@@ -53,6 +53,8 @@ struct LayoutWork {
     /// The times a paragraph in the band that could be kept as it was set was set anew, rather than placed
     /// again.
     std::size_t paragraphs_set = 0;
+    /// The times a paragraph in the band kept as it was set was placed again where it had been set.
+    std::size_t paragraphs_placed_again = 0;
     /// The blocks whose text was read to learn how high a line of their kind stands, for estimates.
     std::size_t blocks_read_for_estimates = 0;
     /// The pieces of a long column cut into pages that were laid out, each from a top of its own.

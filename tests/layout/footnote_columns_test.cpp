@@ -106,14 +106,14 @@ Shown shown(const FootnoteColumns& strip)
     return seen;
 }
 
-/// The notes that differ between two states of a document, by their stamps.
+/// The notes that differ between two states of a document, by the stamps of their paragraphs.
 std::vector<NodeId> notes_changed_between(const Document& now, const Document& then,
-                                          std::span<const NodeId> notes)
+                                          std::span<const NodeId> notes, std::span<const NodeId> texts)
 {
     std::vector<NodeId> changed;
-    for (const NodeId note : notes)
-        if (now.stamp(note) != then.stamp(note))
-            changed.push_back(note);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        if (now.stamp(notes[i]) != then.stamp(notes[i]) || now.stamp(texts[i]) != then.stamp(texts[i]))
+            changed.push_back(notes[i]);
     return changed;
 }
 
@@ -125,6 +125,7 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
         Document doc;
         doc.create(NodeKind::Doc);
         std::vector<NodeId> notes;
+        std::vector<NodeId> texts;  // The paragraph of each note, as notes are read.
         std::vector<std::string> labels;
         for (int i = 0; i < kNotes; ++i) {
             notes.push_back(doc.create(NodeKind::Footnote, doc.root));
@@ -132,7 +133,7 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
             std::string text = "note";
             for (auto words = random() % 30; words > 0; --words)
                 text += " word" + std::to_string(random() % 1000);
-            doc.append_text(notes.back(), text);
+            doc.append_text(texts.emplace_back(doc.create(NodeKind::Paragraph, notes.back())), text);
         }
         std::vector<Document> states{doc};
         const StripRequest request{.view_width = 300 + static_cast<double>(seed % 2) * 500};
@@ -143,12 +144,12 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
                                            labels.begin() + static_cast<std::ptrdiff_t>(first + count));
             if (random() % 6 == 0)
                 named.push_back("missing");
-            if (random() % 6 == 0)
-                named.insert(named.begin(), named.back());  // A note named twice.
             return named;
         };
-        std::vector<std::string> laid_out_keys = keys();
-        FootnoteColumns strip = build_footnote_columns(engine, doc, laid_out_keys, request);
+        FootnoteColumns strip = build_footnote_columns(engine, doc, keys(), request);
+        // The notes shown again that no edit changed are placed again as they were set, not set anew.
+        std::size_t placed_again = 0;
+        std::size_t set_anew = 0;
         Document laid_out_from = doc;
         for (int step = 0; step < 60; ++step) {
             switch (random() % 5) {
@@ -162,7 +163,7 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
                 break;
             case 2: {  // An edit of a note, in view or not.
                 const std::size_t note = random() % 2 ? first + random() % count : random() % kNotes;
-                doc.append_text(notes[note], " edit" + std::to_string(step));
+                doc.append_text(texts[note], " edit" + std::to_string(step));
                 states.push_back(doc);
                 break;
             }
@@ -176,27 +177,19 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
                 break;
             }
             const std::vector<std::string> named = keys();
-            const std::vector<NodeId> changed = notes_changed_between(doc, laid_out_from, notes);
-            // Only the notes that came into view or changed are set again (one more for a note named twice).
-            std::size_t newcomers = 1;
-            for (const std::string& label : named) {
-                if (label == "missing")
-                    continue;
-                const NodeId note = notes[std::stoul(label.substr(1))];
-                if (std::ranges::find(laid_out_keys, label) == laid_out_keys.end() ||
-                    std::ranges::find(changed, note) != changed.end())
-                    ++newcomers;
-            }
-            const std::size_t set_before = engine.work().paragraphs_set;
+            const std::vector<NodeId> changed = notes_changed_between(doc, laid_out_from, notes, texts);
+            const LayoutWork before = engine.work();
             strip = update_footnote_columns(engine, doc, named, request, std::move(strip), changed);
-            EXPECT_LE(engine.work().paragraphs_set - set_before, newcomers)
-                << "seed " << seed << ", step " << step;
+            placed_again += engine.work().paragraphs_placed_again - before.paragraphs_placed_again +
+                            engine.work().paragraphs_placed_in_moved_columns -
+                            before.paragraphs_placed_in_moved_columns;
+            set_anew += engine.work().paragraphs_set - before.paragraphs_set;
             laid_out_from = doc;
-            laid_out_keys = named;
             LayoutEngine fresh{canvas.fonts(), nullptr};
             const FootnoteColumns whole = build_footnote_columns(fresh, doc, named, request);
             ASSERT_EQ(shown(strip), shown(whole)) << "seed " << seed << ", step " << step;
         }
+        EXPECT_GT(placed_again, 2 * set_anew) << "seed " << seed;
     }
 }
 

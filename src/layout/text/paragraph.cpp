@@ -123,6 +123,7 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
     SetParagraph* known = kept.find(*key);
     if (known && lies_in_band(pass, paragraph, *known, y) && numbers_its_links(pass, *known)) {
         if (const std::optional<double> bottom = place_again(pass, paragraph, *known, y)) {
+            ++pass.caches.work.paragraphs_placed_again;
             if (is_cut(*known))
                 ++pass.caches.work.cut_paragraphs_placed_again;
             return {*bottom};
