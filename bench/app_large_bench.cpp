@@ -34,7 +34,8 @@
 //                                       the outline window, "bookmarks:PLACE" the bookmarks panel;
 //                                       "run:SHARE" is that share into the longest run of any block;
 //                                       "link:HREF" follows a link within the page and types where it
-//                                       lands
+//                                       lands; "middle-alone" is the middle with the Context window
+//                                       closed, which the click opens where it lands on a quote
 //   app_large_bench --resizing SMALL-FILE FILE ordinary|paged|ordinary-split|paged-split
 //                                       (steps of 8 pixels of the window's width, half narrower and half
 //                                       back, 0.4 s apart: the median and the slowest to the pixels, in
@@ -817,6 +818,15 @@ void go_to_place(WholeApp& program, std::string_view place)
     }
     if (place == "middle") {
         program.go_to_middle();
+        return;
+    }
+    if (place == "middle-alone") {
+        // The click in the middle, and then the Context window closed where the click, on a quote, opened it:
+        // the letters as a person has them who writes with nothing over the view.
+        program.go_to_middle();
+        if (program.app().context.quote_shown)
+            toggle_tool_window(program.app(), WindowKind::Context);
+        program.run_frames(2);
         return;
     }
     if (place.starts_with("run:")) {

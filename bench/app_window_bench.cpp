@@ -10,9 +10,9 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM [--tries N] [--software-only] [--page-down-only]
 //                    [--paged]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --blocks
-//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start] [--count N]
-//                    [--split there|top] [--paged] [--pointer X,Y] [--compare OTHER] [--display :N]
-//                    [--gap MS]
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --letters DOCUMENT [--at end|start|click:X,Y]
+//                    [--count N] [--split there|top] [--paged] [--pointer X,Y] [--compare OTHER]
+//                    [--display :N] [--gap MS]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --series [--document PATH] [--keys N] [--load]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --openings [--document PATH] [--tries N] [--load]
 //                    [--display :N]
@@ -39,10 +39,11 @@
 // word into the find bar, a letter every --gap milliseconds (150 unless told) from Ctrl+F on, and gives each
 // letter's time to the first change of the screen and to the last drawing of its search. With --compare, the
 // letters form opens OTHER beside the document in compare mode and types half the letters in each tile, and
-// tells the first after the change of tile apart. With --pointer, the letters form rests the pointer at that
-// point of the window first, and gives the share of a core that the program takes at rest with it there after
-// the letters. With --gap, every second letter comes that many milliseconds after the one before it, as a
-// person types again while the program settles what the letter before left.
+// tells the first after the change of tile apart. With --at click:X,Y, the letters go where a click at that
+// point of the window puts the caret, after whatever the click opens there. With --pointer, the letters
+// form rests the pointer at that point of the window first, and gives the share of a core that the program
+// takes at rest with it there after the letters. With --gap, every second letter comes that many milliseconds
+// after the one before it, as a person types again while the program settles what the letter before left.
 
 #include <algorithm>
 #include <array>
@@ -541,7 +542,17 @@ int measure_letters(const std::string& program, const std::string& document, std
         session.key_with_shift(XK_d);
         session.screen().click(256, 384);
     }
-    session.key(to_place, true);
+    if (place.starts_with("click:")) {
+        // A click at that point of the window puts the caret there, as a person's click does, and opens
+        // whatever the click opens there, as the Context window on the source of a quote.
+        const std::string_view point = place.substr(6);
+        const std::size_t comma = point.find(',');
+        session.screen().click(std::stoi(std::string(point.substr(0, comma))),
+                               std::stoi(std::string(point.substr(comma + 1))));
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    } else {
+        session.key(to_place, true);
+    }
     if (!split.empty()) {
         session.key(XK_backslash, true);
         if (split == "top") {
