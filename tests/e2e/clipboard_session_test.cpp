@@ -13,6 +13,7 @@
 #include "e2e/running_program.h"
 #include "e2e/selection_owner.h"
 #include "e2e/selection_reader.h"
+#include "support/heap_figures.h"
 #include "support/plain_paragraphs.h"
 
 // Last, for its macros, such as None, clash with the names of the test library.
@@ -251,6 +252,10 @@ TEST_F(ClipboardSession, GivesStringAsLatin1AndTellsWhenItTookTheSelections)
 
 TEST_F(ClipboardSession, ReadersOfALargeCopyShareOneCopyOfIt)
 {
+    // A sanitizer's heap keeps what is given back and room beside each block, so the program's resident
+    // memory tells nothing of how many copies it holds there.
+    if (!allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
     const PlainParagraphs text = plain_paragraphs(100'000);
     open("large.md", text.markup);
     press("ctrl+shift+a ctrl+c");
