@@ -1320,6 +1320,19 @@ protected:
 
     std::size_t pick(std::size_t below) { return static_cast<std::size_t>(random() % below); }
 
+    /// A few letters typed at the start of run `index`, as at a caret there: into it where it is text, else
+    /// as a run of their own before it. Answers whether they went into a run of text.
+    bool type_before(std::vector<InlineSpan>& spans, std::size_t index)
+    {
+        InlineSpan& span = spans[index];
+        if (span.kind == InlineKind::Text) {
+            span.text.insert(0, std::string(1 + pick(3), 'x'));
+            return true;
+        }
+        spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "y"});
+        return false;
+    }
+
     void save_picture(const std::string& name, std::pair<int, int> size)
     {
         test::SoftwareCanvas(size.first, size.second).save(dir.path(name));
@@ -1558,13 +1571,7 @@ protected:
         switch (pick(8)) {
         case 0:
         case 1:
-        case 2:
-            if (span.kind == InlineKind::Text) {
-                span.text.insert(0, std::string(1 + pick(3), 'x'));
-                return "letters before an object";
-            }
-            spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "y"});
-            return "a letter beside an object";
+        case 2: return type_before(spans, index) ? "letters before an object" : "a letter beside an object";
         case 3:
             if (span.kind == InlineKind::Text && span.text.size() > 1) {
                 span.text.erase(0, 1);
@@ -1676,12 +1683,8 @@ TEST_F(PicturesAndMarks, TakesTheLinesAfterAnEditAsPicturesOfManySizesRepeatInTu
                 switch (pick(4)) {
                 case 0:
                 case 1:
-                    if (span.kind == InlineKind::Text) {
-                        span.text.insert(0, std::string(1 + pick(3), 'x'));
-                        return "letters before a picture";
-                    }
-                    spans.insert(spans.begin() + static_cast<std::ptrdiff_t>(index), InlineSpan{.text = "y"});
-                    return "a letter beside a picture";
+                    return type_before(spans, index) ? "letters before a picture"
+                                                     : "a letter beside a picture";
                 case 2:
                     if (span.kind == InlineKind::Text && span.text == " ") {
                         spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(index));
