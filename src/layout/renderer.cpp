@@ -127,6 +127,8 @@ void Renderer::send(SDL_Window* window, const std::vector<Rect>& parts)
         return;
     }
     sent_.parts.insert(sent_.parts.end(), parts.begin(), parts.end());
+    if (!sent_.first_at)
+        sent_.first_parts = sent_.parts.size();
     note_sent_now();
 }
 

@@ -71,6 +71,7 @@ public:
         std::vector<Rect> parts;
         /// When the first send of them returned; none while nothing has gone.
         std::optional<std::chrono::steady_clock::time_point> first_at;
+        std::size_t first_parts = 0;  ///< How many of `parts` the first send took.
     };
 
     void clear(Rgba color);

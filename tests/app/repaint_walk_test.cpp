@@ -29,6 +29,7 @@
 #include "app/views/view_slots.h"
 #include "app/windows/window_frame.h"
 #include "app/windows/window_hit_test.h"
+#include "app/windows/window_stack.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
 #include "sent_screen.h"
@@ -81,8 +82,30 @@ protected:
             std::exchange(window_first_, shown.pages.window.first_page) != shown.pages.window.first_page)
             ++windows_placed_;
         const std::string window = window_pixels();
-        if (test::take_sent_parts(screen_, window, width_, app().renderer.sent()))
+        const Renderer::Sent& sent = app().renderer.sent();
+        hold_floats_as_shown(sent);
+        if (test::take_sent_parts(screen_, window, width_, sent))
             ++frames_sent_in_part_;
+    }
+
+    /// A frame that sends the view before its end sends it around the windows that float over it, which
+    /// the screen goes on showing as the frame before left them until the frame's end: no window vanishes
+    /// for a moment.
+    void hold_floats_as_shown(const Renderer::Sent& sent)
+    {
+        const bool sent_early = !sent.whole && sent.first_parts < sent.parts.size();
+        for (std::size_t part = 0; sent_early && part < sent.first_parts; ++part)
+            for (const Rect& reach : floats_shown_) {
+                const Rect& rect = sent.parts[part];
+                if (rect.x < reach.right() && rect.right() > reach.x && rect.y < reach.bottom() &&
+                    rect.bottom() > reach.y)
+                    ADD_FAILURE() << "the view went to the screen over a floating window, at x " << rect.x
+                                  << ", y " << rect.y << ", " << rect.w << " x " << rect.h;
+            }
+        frames_sent_early_beside_floats_ += sent_early && !floats_shown_.empty() ? 1 : 0;
+        floats_shown_.clear();
+        for (const FloatWindow* window : float_stack(app(), false))
+            floats_shown_.push_back(drawn_reach(*window));
     }
 
     std::string window_pixels()
@@ -389,6 +412,8 @@ protected:
     std::size_t window_first_ = 0;
     int pages_taken_ahead_ = 0;
     int frames_sent_in_part_ = 0;
+    int frames_sent_early_beside_floats_ = 0;
+    std::vector<Rect> floats_shown_;  ///< Where the windows that float drew, as the frame before left them.
     std::string screen_;
     int width_ = 0;
     int height_ = 0;
@@ -604,6 +629,8 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
     EXPECT_GT(pictures_copied, 20);
     // Else the walk would not have tried the frames that it is to hold to a whole repaint.
     EXPECT_GT(frames_sent_in_part_, 20);
+    // Nor the letters whose view goes to the screen around the Context window before the frame's end.
+    EXPECT_GT(frames_sent_early_beside_floats_, 5);
 }
 
 /// Every kind of block, over and over: prose that wraps, headings, lists, quotes, tables, pictures,

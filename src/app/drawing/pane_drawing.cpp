@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -190,7 +191,7 @@ double settled_scroll(App& app, const Pane& pane)
                            : scroll;
 }
 
-bool may_show_first(App& app, int view)
+bool may_show_first(App& app, int view, std::span<const Rect> held)
 {
     Pane& pane = app.panes[view];
     const bool picture =
@@ -199,18 +200,29 @@ bool may_show_first(App& app, int view)
     // afresh after the views in every frame, and go to the screen with the rest of the frame.
     constexpr int kEdgeReach = 2;
     return picture && !(view == kSplitView && app.preview_active) && !pane_fetch(app, view) &&
-           !drawn_over_tiles(app.window_copies, view_rect(pane).grown(0, -kEdgeReach));
+           !drawn_over_tiles(app.window_copies, view_rect(pane).grown(0, -kEdgeReach), held);
 }
 
-void show_view_first(App& app, int view)
+void show_view_first(App& app, int view, std::span<const Rect> held)
 {
     draw_pane(app, view);
     // Where the view's rows cannot be sent alone, the whole frame goes at its end, as ever. They go as they
     // are, without being told apart from what the screen shows, which would hold the key's picture back.
     const std::optional<std::vector<Rect>> rows = parts_unsent(app.window_copies);
     if (rows) {
-        app.renderer.present(rows, Renderer::Sending::AsPainted);
+        // The parts held may overlap one another, and are taken away one at a time.
+        std::vector<Rect> sent = *rows;
+        for (const Rect& part : held) {
+            std::vector<Rect> rest;
+            for (const Rect& piece : sent)
+                std::ranges::copy(uncovered(piece, std::span(&part, 1)), std::back_inserter(rest));
+            sent = std::move(rest);
+        }
+        app.renderer.present(sent, Renderer::Sending::AsPainted);
         note_sent(app.window_copies);
+        // What is held back goes with the frame's end, whatever the frame draws there.
+        for (const Rect& part : held)
+            note_repainted(app.window_copies, part);
     }
     app.view_shown_first = view_as_drawn(app, view);
 }

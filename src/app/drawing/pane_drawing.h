@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "foundation/rect.h"
 
 namespace quorvel::app {
@@ -13,10 +15,12 @@ struct Pane;
 /// Draws one view onto the window, and leaves no clip set.
 void draw_pane(App& app, int view);
 /// Whether a view may go to the screen before the chrome's frame runs: a document drawn from its picture,
-/// over which the frame before drew nothing else.
-bool may_show_first(App& app, int view);
-/// Draws a view and sends it to the screen at once. The frame's copies must have begun.
-void show_view_first(App& app, int view);
+/// over which the frame before drew nothing else, but each within one of the parts `held`.
+bool may_show_first(App& app, int view, std::span<const Rect> held = {});
+/// Draws a view and sends it to the screen at once but for the parts `held`, where the screen goes on
+/// showing what the frame before left there until the frame's end, which sends them with the rest. The
+/// frame's copies must have begun.
+void show_view_first(App& app, int view, std::span<const Rect> held = {});
 /// Clears the window and draws the views of the tiles.
 void draw_panes(App& app);
 /// Where the view is drawn from: its scroll offset, within reach, and in pages at the top of the spread in

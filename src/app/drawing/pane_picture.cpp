@@ -377,11 +377,11 @@ Rect take_pixels_under_floats(App& app, int view, const Rect& area)
     for (const FloatWindow* window : float_stack(app, false)) {
         if (window->dock != Dock::Floating)
             continue;
-        const Rect& geom = window->geom;
-        const int left = std::max(geom.x, area.x);
-        const int top = std::max(geom.y, area.y);
-        const int right = std::min(geom.right() + kFloatShadowReach, area.right());
-        const int bottom = std::min(geom.bottom() + kFloatShadowReach, area.bottom());
+        const Rect reach = drawn_reach(*window);
+        const int left = std::max(reach.x, area.x);
+        const int top = std::max(reach.y, area.y);
+        const int right = std::min(reach.right(), area.right());
+        const int bottom = std::min(reach.bottom(), area.bottom());
         if (left >= right || top >= bottom)
             continue;
         const Rect part{left, top, right - left, bottom - top};

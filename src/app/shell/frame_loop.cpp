@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include <SDL3/SDL.h>
 
@@ -294,11 +296,26 @@ void begin_window_frame(App& app)
     begin_copies(app.window_copies, keeps_window_pixels(app), window_w, window_h);
 }
 
+/// Where the windows that float over the tiles draw, or nothing where one of them is docked, which lies
+/// beside the tiles and moves them.
+std::optional<std::vector<Rect>> floating_reaches(App& app)
+{
+    std::vector<Rect> reaches;
+    for (const FloatWindow* window : float_stack(app, false)) {
+        if (window->dock != Dock::Floating)
+            return std::nullopt;
+        reaches.push_back(drawn_reach(*window));
+    }
+    return reaches;
+}
+
 /// A view that the input only scrolled, or typed into, is sent to the screen before the chrome's frame runs,
 /// which takes as long again, where the window keeps what the frame before showed and nothing of the chrome
-/// lies over the view: no menu, popup, tip or window, as the frame before drew them, nor one that is open
-/// now. In a split it is the focused tile, unless the line that joins two carets in one document may cross
-/// it; the divider and the compare track lie beside the tiles.
+/// lies over the view: no menu, popup or tip, as the frame before drew them, nor one that is open now. A
+/// window that floats over the view stays on the screen as the frame before left it, and the view goes
+/// around it; the window is drawn again with the frame and goes with its end. In a split it is the focused
+/// tile, unless the line that joins two carets in one document may cross it; the divider and the compare
+/// track lie beside the tiles.
 void show_keyed_view_first(App& app)
 {
     const WindowCopies& copies = app.window_copies;
@@ -310,14 +327,15 @@ void show_keyed_view_first(App& app)
     const bool tile_alone = app.split ? (app.focus == kMainView || app.focus == kSplitView) &&
                                             !(app.tile_axis == TileAxis::Columns && shared_doc(app))
                                       : app.focus == kMainView;
-    const bool view_alone = tile_alone && float_stack(app, false).empty() && !app.tab_drop &&
-                            app.dock_zone == Dock::Floating && !app.media_fullscreen;
-    if (!window_kept || !view_alone || app.ui->popup_open() || !may_show_first(app, app.focus))
+    const std::optional<std::vector<Rect>> floating = floating_reaches(app);
+    const bool view_alone =
+        tile_alone && floating && !app.tab_drop && app.dock_zone == Dock::Floating && !app.media_fullscreen;
+    if (!window_kept || !view_alone || app.ui->popup_open() || !may_show_first(app, app.focus, *floating))
         return;
     // The pointer now lies over another part of the page.
     refresh_hover(app, app.ui->want_capture_mouse());
     begin_window_frame(app);
-    show_view_first(app, app.focus);
+    show_view_first(app, app.focus, *floating);
 }
 
 void lay_out_and_run_chrome(App& app, bool view_keyed)
@@ -370,8 +388,7 @@ void note_frame_parts(App& app)
     // copied again in the next frame, as when it moves or closes; a frame with a window open over a long
     // thread then sends the window and what changed, not the whole screen.
     for (const FloatWindow* window : windows)
-        note_drawn(app.window_copies, {window->geom.x, window->geom.y, window->geom.w + kFloatShadowReach,
-                                       window->geom.h + kFloatShadowReach});
+        note_drawn(app.window_copies, drawn_reach(*window));
 }
 
 void draw_frame(App& app)

@@ -117,6 +117,13 @@ struct FloatWindow {
     }
 };
 
+/// Where a floating window draws: its frame and its shadow.
+inline Rect drawn_reach(const FloatWindow& window)
+{
+    return {window.geom.x, window.geom.y, window.geom.w + kFloatShadowReach,
+            window.geom.h + kFloatShadowReach};
+}
+
 /// The drag of the gap between two neighbours in a dock.
 struct DockSplitDrag {
     Dock dock = Dock::Floating;  ///< While there is none.

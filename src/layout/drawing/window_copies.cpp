@@ -198,11 +198,17 @@ void note_sent(WindowCopies& copies)
     copies.sent = copies.changed.size();
 }
 
-bool drawn_over_tiles(const WindowCopies& copies, const Rect& area)
+bool drawn_over_tiles(const WindowCopies& copies, const Rect& area, std::span<const Rect> apart)
 {
+    const auto within = [](const Rect& inner, const Rect& outer) {
+        return inner.x >= outer.x && inner.y >= outer.y && inner.right() <= outer.right() &&
+               inner.bottom() <= outer.bottom();
+    };
     for (std::size_t index = copies.tiles_drawn; index < copies.drawn.size(); ++index)
-        if (const Rect& rect = copies.drawn[index].rect; rect.x < area.right() && rect.right() > area.x &&
-                                                         rect.y < area.bottom() && rect.bottom() > area.y)
+        if (const Rect& rect = copies.drawn[index].rect;
+            rect.x < area.right() && rect.right() > area.x && rect.y < area.bottom() &&
+            rect.bottom() > area.y &&
+            std::ranges::none_of(apart, [&](const Rect& part) { return within(rect, part); }))
             return true;
     return false;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "foundation/rect.h"
@@ -78,9 +79,9 @@ std::optional<std::vector<Rect>> parts_unsent(const WindowCopies& copies);
 /// Tells that what this frame painted so far went to the screen.
 void note_sent(WindowCopies& copies);
 
-/// Whether anything that the frame before drew after its tiles reaches into `area`. Asked before a frame
-/// begins.
-bool drawn_over_tiles(const WindowCopies& copies, const Rect& area);
+/// Whether anything that the frame before drew after its tiles reaches into `area`, but for what it drew
+/// each within one of the parts `apart`. Asked before a frame begins.
+bool drawn_over_tiles(const WindowCopies& copies, const Rect& area, std::span<const Rect> apart = {});
 
 /// Tells that the picture which a tile last copied into the window goes by `now` from here on: a picture
 /// that takes its place and that differs from it only in the parts that are told as painted anew.
