@@ -210,19 +210,23 @@ void show_view_first(App& app, int view, std::span<const Rect> held)
     // are, without being told apart from what the screen shows, which would hold the key's picture back.
     const std::optional<std::vector<Rect>> rows = parts_unsent(app.window_copies);
     if (rows) {
-        // The parts held may overlap one another, and are taken away one at a time.
+        // Beside a part held the view was taken from its picture again in whole rows, most of which the
+        // screen shows already: those rows go with the frame's end, told apart from what the screen shows,
+        // and not as they are. The parts held may overlap one another, and are taken away one at a time.
         std::vector<Rect> sent = *rows;
         for (const Rect& part : held) {
             std::vector<Rect> rest;
-            for (const Rect& piece : sent)
-                std::ranges::copy(uncovered(piece, std::span(&part, 1)), std::back_inserter(rest));
+            for (const Rect& piece : sent) {
+                const Rect rows_held{piece.x, part.y, piece.w, part.h};
+                std::ranges::copy(uncovered(piece, std::span(&rows_held, 1)), std::back_inserter(rest));
+            }
             sent = std::move(rest);
         }
         app.renderer.present(sent, Renderer::Sending::AsPainted);
         note_sent(app.window_copies);
         // What is held back goes with the frame's end, whatever the frame draws there.
         for (const Rect& part : held)
-            note_repainted(app.window_copies, part);
+            note_repainted(app.window_copies, {0, part.y, app.window_copies.window_w, part.h});
     }
     app.view_shown_first = view_as_drawn(app, view);
 }
