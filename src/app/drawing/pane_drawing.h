@@ -17,9 +17,9 @@ void draw_pane(App& app, int view);
 /// Whether a view may go to the screen before the chrome's frame runs: a document drawn from its picture,
 /// over which the frame before drew nothing else, but each within one of the parts `held`.
 bool may_show_first(App& app, int view, std::span<const Rect> held = {});
-/// Draws a view and sends it to the screen at once but for the parts `held`, where the screen goes on
-/// showing what the frame before left there until the frame's end, which sends them with the rest. The
-/// frame's copies must have begun.
+/// Draws a view and sends it to the screen at once but for the rows that the parts `held` lie across, where
+/// the screen goes on showing what the frame before left there until the frame's end, which sends them with
+/// the rest. The frame's copies must have begun.
 void show_view_first(App& app, int view, std::span<const Rect> held = {});
 /// Clears the window and draws the views of the tiles.
 void draw_panes(App& app);

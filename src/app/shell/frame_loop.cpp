@@ -312,10 +312,10 @@ std::optional<std::vector<Rect>> floating_reaches(App& app)
 /// A view that the input only scrolled, or typed into, is sent to the screen before the chrome's frame runs,
 /// which takes as long again, where the window keeps what the frame before showed and nothing of the chrome
 /// lies over the view: no menu, popup or tip, as the frame before drew them, nor one that is open now. A
-/// window that floats over the view stays on the screen as the frame before left it, and the view goes
-/// around it; the window is drawn again with the frame and goes with its end. In a split it is the focused
-/// tile, unless the line that joins two carets in one document may cross it; the divider and the compare
-/// track lie beside the tiles.
+/// window that floats over the view stays on the screen as the frame before left it, and the view's rows
+/// above and below it go first; the window is drawn again with the frame, and the rows it lies across go
+/// with its end. In a split it is the focused tile, unless the line that joins two carets in one document
+/// may cross it; the divider and the compare track lie beside the tiles.
 void show_keyed_view_first(App& app)
 {
     const WindowCopies& copies = app.window_copies;
