@@ -99,14 +99,14 @@ void Renderer::present(const std::optional<std::vector<Rect>>& parts, Sending se
     }
     // The software renderer's present would send the whole window to the screen.
     SDL_FlushRenderer(sdl_);
-    if (sending == Sending::AsPainted) {
-        send(window, *parts);
-        unchecked_.insert(unchecked_.end(), parts->begin(), parts->end());
-        return;
-    }
     const WindowSurface surface(draws_into_window_ ? window : nullptr);
     const WindowPixels pixels = surface.pixels();
-    send(window, screen_.differing(pixels, *parts, unchecked_));
+    const std::vector<Rect> differing = screen_.differing(pixels, *parts, unchecked_);
+    send(window, differing);
+    if (sending == Sending::First) {
+        unchecked_.insert(unchecked_.end(), differing.begin(), differing.end());
+        return;
+    }
     // The screen now shows the window wherever this frame sent it, which is all that it painted.
     if (!sent_.whole) {
         screen_.take(pixels, sent_.parts);

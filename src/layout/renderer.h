@@ -61,8 +61,9 @@ public:
     enum class Sending {
         /// Only the rows of them that look otherwise than the screen shows, which ends the frame.
         WhatChanged,
-        /// All of them at once, as the first of a frame's sends, whose rows the frame's end takes in.
-        AsPainted,
+        /// The same, as the first of a frame's sends, whose rows the frame's end takes in: what looks as the
+        /// screen shows it costs the screen no request before the frame's end.
+        First,
     };
 
     /// What the presents of the latest frame sent to the screen.

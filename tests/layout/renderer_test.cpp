@@ -197,8 +197,14 @@ TEST_F(Sending, AFrameIsTimedAtItsFirstSendAndNotAtAPresentThatSendsNothing)
     EXPECT_TRUE(sent().parts.empty());
     EXPECT_FALSE(sent().first_at) << "the window as the screen shows it";
 
-    // A view sent as it was painted, then the rest of the frame, which here sends the whole window.
-    renderer.present(corner, Renderer::Sending::AsPainted);
+    // A view sent first, which goes only where it looks otherwise than the screen shows, then the rest of the
+    // frame, which here sends the whole window.
+    renderer.present(corner, Renderer::Sending::First);
+    renderer.present(corner);
+    EXPECT_FALSE(sent().first_at) << "a view painted again as the screen shows it";
+    renderer.clear(kGreen);
+    renderer.present(corner, Renderer::Sending::First);
+    EXPECT_EQ(sent().parts, corner);
     const auto view_sent = sent().first_at;
     ASSERT_TRUE(view_sent);
     renderer.present();

@@ -206,13 +206,15 @@ bool may_show_first(App& app, int view, std::span<const Rect> held)
 void show_view_first(App& app, int view, std::span<const Rect> held)
 {
     draw_pane(app, view);
-    // Where the view's rows cannot be sent alone, the whole frame goes at its end, as ever. They go as they
-    // are, without being told apart from what the screen shows, which would hold the key's picture back.
+    // Where the view's rows cannot be sent alone, the whole frame goes at its end, as ever. Of them only what
+    // looks otherwise than the screen shows goes first: a row painted again as it was would cost the screen
+    // a request of its own before the chrome's frame, and show nothing.
     const std::optional<std::vector<Rect>> rows = parts_unsent(app.window_copies);
     if (rows) {
         // Beside a part held the view was taken from its picture again in whole rows, most of which the
-        // screen shows already: those rows go with the frame's end, told apart from what the screen shows,
-        // and not as they are. The parts held may overlap one another, and are taken away one at a time.
+        // screen shows already: those rows go with the frame's end, told apart from what the screen shows
+        // there, and do not hold back the key's first pixels. The parts held may overlap one another, and are
+        // taken away one at a time.
         std::vector<Rect> sent = *rows;
         for (const Rect& part : held) {
             std::vector<Rect> rest;
@@ -222,7 +224,7 @@ void show_view_first(App& app, int view, std::span<const Rect> held)
             }
             sent = std::move(rest);
         }
-        app.renderer.present(sent, Renderer::Sending::AsPainted);
+        app.renderer.present(sent, Renderer::Sending::First);
         note_sent(app.window_copies);
         // What is held back goes with the frame's end, whatever the frame draws there.
         for (const Rect& part : held)
