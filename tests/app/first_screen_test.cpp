@@ -93,12 +93,11 @@ TEST_F(FirstScreen, OfAPageThatNamesFilesThatDoNotAnswerIsShownAndTheProgramEnds
             last = buffer().doc.get(last).children.back();
         EXPECT_TRUE(glyphs_show(last)) << path;
 
-        const auto asked = std::chrono::steady_clock::now();
+        const test::Stopwatch asked;
         ASSERT_EQ(std::raise(SIGTERM), 0);
         EXPECT_TRUE(run_frames_until([&] { return !app().running; })) << path;
         stop();
-        EXPECT_LT(std::chrono::steady_clock::now() - asked, test::time_budget(std::chrono::milliseconds(300)))
-            << path;
+        EXPECT_TRUE(test::ended_within(asked, test::time_budget(std::chrono::milliseconds(300)))) << path;
     }
     EXPECT_GE(hanging.waits_begun(), 3);
 }
@@ -192,13 +191,12 @@ TEST_F(FirstScreen, ComesBeforeTheBookmarksAreReadAndWhatChangesThemWaitsForThem
         ReleaseOnceDone releaser(hanging);
         start_first_frame(page);
         EXPECT_TRUE(app().bookmarks_reading.pending());
-        const auto asked = std::chrono::steady_clock::now();
+        const test::Stopwatch asked;
         ASSERT_EQ(std::raise(SIGTERM), 0);
         command(UiCommand::CreateBookmarkFolder, "Made meanwhile");
         EXPECT_TRUE(run_frames_until([&] { return !app().running; }));
         stop();
-        EXPECT_LT(std::chrono::steady_clock::now() - asked,
-                  test::time_budget(std::chrono::milliseconds(300)));
+        EXPECT_TRUE(test::ended_within(asked, test::time_budget(std::chrono::milliseconds(300))));
         releaser.done();
         EXPECT_EQ(read_file(file).bytes, stored);
     }
@@ -230,15 +228,14 @@ TEST_F(FirstScreen, OfADenseTextEndsWhenAskedWhileItIsRead)
             if (asked) {
                 ASSERT_EQ(std::raise(SIGTERM), 0);
             }
-            const auto started = std::chrono::steady_clock::now();
+            const test::Stopwatch started;
             start_before_first_frame(path);
             EXPECT_EQ(last_words() == "The last words.", !asked) << name;
             if (!asked)
                 continue;
             EXPECT_TRUE(run_frames_until([&] { return !app().running; })) << name;
             stop();
-            EXPECT_LT(std::chrono::steady_clock::now() - started,
-                      test::time_budget(std::chrono::milliseconds(300)))
+            EXPECT_TRUE(test::ended_within(started, test::time_budget(std::chrono::milliseconds(300))))
                 << name;
             SDL_FlushEvent(SDL_EVENT_QUIT);
         }
@@ -332,12 +329,12 @@ TEST_F(FirstScreen, OfALongTableEndsWhenAskedWhileItsFirstCountsAreMade)
         text += "|" + std::to_string(row % 10) + "|ab|cd|" + std::to_string(row % 7) + "|x|\n";
     start_before_first_frame(dirs.write("table.md", text));
     ASSERT_TRUE(run_frames_until([&] { return buffer().first_counts != nullptr; }));
-    const auto asked = std::chrono::steady_clock::now();
+    const test::Stopwatch asked;
     ASSERT_EQ(std::raise(SIGTERM), 0);
     EXPECT_TRUE(run_frames_until([&] { return !app().running; }));
     // What the end waits for once the program is done with its frames, before it lets the document go.
     end_started_threads();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, test::time_budget(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(test::ended_within(asked, test::time_budget(std::chrono::milliseconds(300))));
     stop();
     SDL_FlushEvent(SDL_EVENT_QUIT);
 }

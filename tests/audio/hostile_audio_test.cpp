@@ -382,11 +382,10 @@ TEST(HostileAudio, StopsAtAChunkShorterThanWhatItsReaderTakes)
 
     for (const bool streaming : {false, true}) {
         for (const Bytes* file : {&fact, &rf64}) {
-            const auto began = std::chrono::steady_clock::now();
+            const test::Stopwatch began;
             std::string error;
             AudioDecoderPtr decoder = streaming ? open_as_stream(*file, &error) : open_audio(*file, &error);
-            EXPECT_LT(std::chrono::steady_clock::now() - began,
-                      test::time_budget(std::chrono::milliseconds(500)))
+            EXPECT_TRUE(test::ended_within(began, test::time_budget(std::chrono::milliseconds(500))))
                 << (file == &fact ? "fact" : "RF64") << (streaming ? ", streaming" : "");
             if (decoder) {
                 EXPECT_LE(frames_read(*decoder), 300U);

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <gtest/gtest.h>
+
 namespace quorvel::test {
 
 /// How many times longer work takes here than in the optimised build. The debug builds run the code
@@ -20,5 +22,24 @@ constexpr std::chrono::milliseconds time_budget(std::chrono::milliseconds optimi
 {
     return optimised * kSlowdown;
 }
+
+/// The time some work took, told two ways: how long the program's threads ran, which a busy machine
+/// hardly moves, and how long the wall clock passed, which also holds the time other programs ran
+/// meanwhile. Started where it is made.
+class Stopwatch {
+public:
+    Stopwatch();
+    [[nodiscard]] std::chrono::nanoseconds ran() const;
+    [[nodiscard]] std::chrono::nanoseconds passed() const;
+
+private:
+    std::chrono::nanoseconds ran_at_start_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+/// Whether the work a watch has timed ended promptly: its threads ran for less than `budget`, and the
+/// wall clock passed less than ten times it. Work that runs on too long shows in the first on any machine;
+/// a wait for something that never answers runs no thread, and shows in the second.
+::testing::AssertionResult ended_within(const Stopwatch& watch, std::chrono::milliseconds budget);
 
 }  // namespace quorvel::test

@@ -293,11 +293,11 @@ TEST_F(Shell, AnEndAtRestWithManyBookmarksIsPromptAndLeavesTheirFileAndTheSessio
     run_frames(3);
     ASSERT_EQ(before.bookmarks.size(), kStored);
 
-    const auto asked = std::chrono::steady_clock::now();
+    const test::Stopwatch asked;
     ASSERT_EQ(std::raise(SIGTERM), 0);
     EXPECT_TRUE(run_frames_until([&] { return !app().running; }));
     stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, test::time_budget(std::chrono::milliseconds(300)));
+    EXPECT_TRUE(test::ended_within(asked, test::time_budget(std::chrono::milliseconds(300))));
     EXPECT_EQ(dirs.read("state/bookmarks"), stored);
 
     App& after = start();
