@@ -105,7 +105,8 @@ NodeTable::LeafStamps NodeTable::whole_stamps(const PackedStamps& stamps)
 NodeTable::NodeTable(NodeTable&& other) noexcept
     : branches_(std::move(other.branches_)), size_(std::exchange(other.size_, 0)),
       latest_stamp_(std::exchange(other.latest_stamp_, 0)), packed_to_(std::exchange(other.packed_to_, 0)),
-      most_packed_runs_(std::exchange(other.most_packed_runs_, {})), writes_(std::move(other.writes_))
+      most_packed_runs_(std::exchange(other.most_packed_runs_, {})), spare_(std::move(other.spare_)),
+      writes_(std::move(other.writes_))
 {
 }
 
@@ -116,6 +117,7 @@ NodeTable& NodeTable::operator=(NodeTable other) noexcept
     latest_stamp_ = other.latest_stamp_;
     packed_to_ = other.packed_to_;
     most_packed_runs_ = other.most_packed_runs_;
+    spare_ = std::move(other.spare_);
     count_write();
     return *this;
 }
@@ -168,10 +170,29 @@ Node& NodeTable::append()
 {
     if (size_ == branches_.size() * kNodesPerBranch)
         branches_.emplace_back();
+    // The first node of a piece makes the piece, in the spare room where there is some.
+    if (size_ % kNodesPerLeaf == 0 && spare_.piece) [[unlikely]] {
+        Piece& piece =
+            branches_[size_ / kNodesPerBranch].write().leaves[size_ / kNodesPerLeaf % kLeavesPerBranch];
+        if (!piece)
+            take_spare(piece);
+    }
     // A slot past the end holds a default node: the table never shrinks, and a leaf is made full of them.
     Node& node = edit(size_);
     ++size_;
     return node;
+}
+
+void NodeTable::take_spare(Piece& piece)
+{
+    piece = std::move(spare_.piece);
+    Leaf& leaf = piece.write<Leaf>();
+    // Its nodes gave their lists to the packed piece, and are made default again as a new leaf's are.
+    static_cast<LeafStamps&>(leaf) = LeafStamps{};
+    for (Node& node : leaf.nodes) {
+        std::destroy_at(&node);
+        std::construct_at(&node);
+    }
 }
 
 void NodeTable::pack()
@@ -211,8 +232,14 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf)
         if (!stamps)
             continue;
         Leaf& leaf = piece.write<Leaf>();
-        most_packed_runs_ = most_runs_among(leaf, first, most_packed_runs_);
-        piece = Piece(PackedLeaf{*stamps, pack_nodes(leaf.nodes)});
+        // Made in place and filled, so that the packed record is not moved again into its room.
+        Piece packed;
+        PackedLeaf& made = packed.write<PackedLeaf>();
+        static_cast<PackedStamps&>(made) = *stamps;
+        const MostRuns most = pack_nodes(leaf.nodes, made.nodes);
+        if (const RunsAt here{first + most.slot, most.count}; here.ahead_of(most_packed_runs_))
+            most_packed_runs_ = here;
+        spare_.piece = std::exchange(piece, std::move(packed));
     }
     packed_to_ = std::max(packed_to_, end_leaf);
 }

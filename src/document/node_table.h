@@ -167,6 +167,19 @@ private:
     };
     static_assert(kNodesPerLeaf == PackedNodes::kCount);
     using Piece = CopyOnWriteOfTwo<Leaf, PackedLeaf>;
+    /// The room of the whole piece packed last, which the next piece made takes rather than room of its own:
+    /// a reader that packs as it reads then writes every new piece into room that is already at hand. A
+    /// copy of the table keeps none, so that it is never shared.
+    struct SpareLeaf {
+        SpareLeaf() = default;
+        SpareLeaf(const SpareLeaf&) {}
+        SpareLeaf(SpareLeaf&&) noexcept = default;
+        SpareLeaf& operator=(const SpareLeaf&) { return *this; }
+        SpareLeaf& operator=(SpareLeaf&&) noexcept = default;
+        ~SpareLeaf() = default;
+
+        Piece piece;
+    };
     struct Branch {
         Stamp stamp = 0;
         std::array<Piece, kLeavesPerBranch> leaves;
@@ -209,6 +222,8 @@ private:
 
     /// Makes the packed piece whose first node lies at `first` a whole one.
     [[gnu::noinline, gnu::cold]] static void open_packed(Piece& piece, std::size_t first);
+    /// Makes the empty `piece` a whole one of default nodes in the spare room.
+    [[gnu::noinline]] void take_spare(Piece& piece);
     void pack_pieces(std::size_t first_leaf, std::size_t end_leaf);
 
     /// A node's place and its count of runs; of two, the one with more runs, or the first, comes out ahead.
@@ -240,6 +255,7 @@ private:
     /// Ahead of every node as it was packed, or it would have been noted instead; while its own piece stays
     /// packed it still holds its runs, and so is ahead of every packed node.
     RunsAt most_packed_runs_;
+    SpareLeaf spare_;
     [[no_unique_address]] WriteCount writes_;
 };
 

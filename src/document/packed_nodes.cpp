@@ -52,13 +52,13 @@ bool packs(const std::array<Node, kCount>& nodes, std::size_t first)
     return true;
 }
 
-PackedNodes pack_nodes(std::array<Node, kCount>& nodes)
+MostRuns pack_nodes(std::array<Node, kCount>& nodes, PackedNodes& packed)
 {
-    PackedNodes packed;
     // The lists of each kind that the piece keeps, counted as the nodes are read.
     std::uint8_t children = 0;
     std::uint8_t runs = 0;
     std::uint8_t attributes = 0;
+    MostRuns most;
     for (std::size_t slot = 0; slot < kCount; ++slot) {
         const Node& node = nodes[slot];
         packed.parents[slot] = node.parent;
@@ -68,14 +68,17 @@ PackedNodes pack_nodes(std::array<Node, kCount>& nodes)
             packed.made |= bit(slot);
         if (!node.expanded)
             packed.folded |= bit(slot);
+        const std::size_t count = node.spans.size();
+        if (count > most.count)
+            most = {slot, count};
         packed.children_at[slot] = place_of(!node.children.empty(), children);
-        packed.runs_at[slot] = place_of(!node.spans.empty(), runs);
+        packed.runs_at[slot] = place_of(count != 0, runs);
         packed.attributes_at[slot] = place_of(!node.attributes.at_defaults(), attributes);
     }
     move_lists(nodes, &Node::children, packed.children_at, children, packed.children);
     move_lists(nodes, &Node::spans, packed.runs_at, runs, packed.runs);
     move_lists(nodes, &Node::attributes, packed.attributes_at, attributes, packed.attributes);
-    return packed;
+    return most;
 }
 
 void unpack_nodes(PackedNodes& packed, std::array<Node, kCount>& nodes, std::size_t first)

@@ -54,8 +54,15 @@ struct PackedNodes {
 /// place and one, or none, and each level fits in the packed one.
 bool packs(const std::array<Node, PackedNodes::kCount>& nodes, std::size_t first);
 
-/// The nodes, moved into their packed form; `packs` must hold of them.
-PackedNodes pack_nodes(std::array<Node, PackedNodes::kCount>& nodes);
+/// The node of a piece with the most runs, the first of them, as packing found it.
+struct MostRuns {
+    std::size_t slot = 0;
+    std::size_t count = 0;
+};
+
+/// Moves the nodes into `packed`, a piece's record as it is made, in place; `packs` must hold of them.
+/// Answers the node with the most runs among them, read on the way.
+MostRuns pack_nodes(std::array<Node, PackedNodes::kCount>& nodes, PackedNodes& packed);
 
 /// The packed nodes of a piece whose first lies at `first`, moved into whole nodes.
 void unpack_nodes(PackedNodes& packed, std::array<Node, PackedNodes::kCount>& nodes, std::size_t first);

@@ -122,7 +122,7 @@ std::string step(std::mt19937& random, Pair& now, std::vector<Pair>& kept)
         change(now.packed);
         change(now.plain);
     };
-    switch (pick(13)) {
+    switch (pick(14)) {
     case 0: {
         const NodeId parent = node();
         both([&](Document& doc) { doc.append_text(doc.create(NodeKind::Cell, parent), "new"); });
@@ -195,6 +195,21 @@ std::string step(std::mt19937& random, Pair& now, std::vector<Pair>& kept)
             doc.edit(id).expanded = true;
         });
         return "a node written long after its neighbours";
+    }
+    case 12: {
+        // As a reader reads rows at the end, packing between them: each new piece is made in the room of the
+        // one packed before it, whose nodes were folded, set at levels and given lists.
+        const NodeId parent = node();
+        const std::size_t rows = 1 + pick(12);
+        for (std::size_t row = 0; row < rows; ++row) {
+            both([&](Document& doc) {
+                const NodeId made = doc.create(NodeKind::Row, parent);
+                doc.append_text(doc.create(NodeKind::Cell, made), "read");
+                doc.create(NodeKind::Cell, made);
+            });
+            now.packed.pack_recent();
+        }
+        return "rows read";
     }
     case 10:
         // As many as a reader of the walk can follow.
