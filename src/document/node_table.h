@@ -64,6 +64,15 @@ public:
             return piece.get<Leaf>().nodes[slot].id;
         return piece.get<PackedLeaf>().nodes.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode;
     }
+    /// The kind of the node at `index`, read without the rest of it.
+    NodeKind kind(std::size_t index) const
+    {
+        const Piece& piece = this->piece(index);
+        const std::size_t slot = index % kNodesPerLeaf;
+        if (!piece.holds<PackedLeaf>())
+            return piece.get<Leaf>().nodes[slot].kind;
+        return piece.get<PackedLeaf>().nodes.kinds[slot];
+    }
     /// The bytes of the pieces that hold the nodes, whole or packed, with the lists that packed pieces keep
     /// of their nodes' lists, but not those lists' own room.
     std::size_t piece_bytes() const;

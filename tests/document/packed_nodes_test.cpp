@@ -58,7 +58,8 @@ Document small_blocks(int copies, bool as_a_reader = false)
         const NodeView mine = packed.get(id);
         const NodeView theirs = plain.get(id);
         if (packed.has(id) != plain.has(id) || !(mine == theirs) || !(Node(mine) == Node(theirs)) ||
-            mine.label() != theirs.label() || mine.src() != theirs.src())
+            mine.label() != theirs.label() || mine.src() != theirs.src() ||
+            packed.nodes.kind(id - 1) != theirs.kind)
             return ::testing::AssertionFailure()
                    << "node " << id << ": kind " << static_cast<int>(mine.kind) << " against "
                    << static_cast<int>(theirs.kind) << ", level " << mine.level << " against " << theirs.level

@@ -92,7 +92,7 @@ void note_page_nodes(SheetViewState& sheet, const Document& doc)
     const bool first = sheet.seen.table.size() == 0;
     bool page_seen = false;
     doc.nodes.catch_up(sheet.seen, [&](std::size_t index) {
-        page_seen = page_seen || doc.nodes[index].kind == NodeKind::Page;
+        page_seen = page_seen || doc.nodes.kind(index) == NodeKind::Page;
     });
     sheet.no_page_nodes = (first || sheet.no_page_nodes) && !page_seen;
 }
