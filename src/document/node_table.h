@@ -214,19 +214,21 @@ private:
     [[gnu::always_inline]] static NodeView::Parts packed_parts(const PackedNodes& packed, std::size_t slot,
                                                                std::size_t index)
     {
-        const std::uint8_t children = packed.children_at[slot];
-        const std::uint8_t runs = packed.runs_at[slot];
-        const std::uint8_t attributes = packed.attributes_at[slot];
+        using Packed = PackedNodes;
         return {.id = packed.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode,
                 .parent = packed.parents[slot],
-                .children =
-                    children == PackedNodes::kNone ? PackedNodes::kNoChildren : packed.children[children],
-                .spans = runs == PackedNodes::kNone ? PackedNodes::kNoRuns : packed.runs[runs],
-                .kind = packed.kinds[slot],
-                .expanded = !(packed.folded >> slot & 1u),
+                .children = Packed::holds(packed.with_children, slot)
+                                ? packed.children[Packed::place(packed.with_children, slot)]
+                                : Packed::kNoChildren,
+                .spans = Packed::holds(packed.with_runs, slot)
+                             ? packed.runs[Packed::place(packed.with_runs, slot)]
+                             : Packed::kNoRuns,
+                .kind = packed.kind(slot),
+                .expanded = !packed.folded(slot),
                 .level = packed.levels[slot],
-                .attributes = attributes == PackedNodes::kNone ? PackedNodes::kNoAttributes
-                                                               : packed.attributes[attributes]};
+                .attributes = Packed::holds(packed.with_attributes, slot)
+                                  ? packed.attributes[Packed::place(packed.with_attributes, slot)]
+                                  : Packed::kNoAttributes};
     }
 
     /// Makes the packed piece whose first node lies at `first` a whole one.

@@ -17,8 +17,9 @@ namespace quorvel {
 /// they lie, as it reads a whole node's.
 struct PackedNodes {
     static constexpr std::size_t kCount = 16;
-    /// The place of a node's list among those the piece holds, where it has none.
-    static constexpr std::uint8_t kNone = 0xff;
+    /// The bit above every kind's, which tells that the node is folded.
+    static constexpr std::uint8_t kFolded = 0x80;
+    static_assert(kNodeKindCount <= kFolded);
 
     template <typename T>
     static constexpr std::array<T, kCount> all(T value)
@@ -28,17 +29,34 @@ struct PackedNodes {
         return values;
     }
 
+    /// The place of the list of the node in `slot` among those that a piece holds, one for each node with a
+    /// bit in `holding`: as many as the nodes before it have. The bits are counted by halves, as
+    /// `std::popcount` is a call where the processor the program is built for has no instruction for it.
+    static std::size_t place(std::uint16_t holding, std::size_t slot)
+    {
+        unsigned bits = holding & ((1u << slot) - 1u);
+        bits = bits - (bits >> 1 & 0x5555u);
+        bits = (bits & 0x3333u) + (bits >> 2 & 0x3333u);
+        bits = (bits + (bits >> 4)) & 0x0f0fu;
+        return (bits + (bits >> 8)) & 0x1fu;
+    }
+    static bool holds(std::uint16_t holding, std::size_t slot) { return holding >> slot & 1u; }
+
+    NodeKind kind(std::size_t slot) const { return static_cast<NodeKind>(kinds[slot] & ~kFolded); }
+    bool folded(std::size_t slot) const { return kinds[slot] & kFolded; }
+
     // A piece not yet written holds default nodes.
     std::array<NodeId, kCount> parents{};
     std::array<std::int16_t, kCount> levels{};
-    std::array<NodeKind, kCount> kinds = all(NodeKind::Paragraph);
-    std::array<std::uint8_t, kCount> children_at = all(kNone);
-    std::array<std::uint8_t, kCount> runs_at = all(kNone);
-    std::array<std::uint8_t, kCount> attributes_at = all(kNone);
+    /// Each node's kind, and `kFolded` where it is folded.
+    std::array<std::uint8_t, kCount> kinds = all(static_cast<std::uint8_t>(NodeKind::Paragraph));
     /// A bit for each node that has been made, whose id is then its place in the table and one.
     std::uint16_t made = 0;
-    /// A bit for each node that is folded.
-    std::uint16_t folded = 0;
+    /// A bit for each node that holds children, runs or attributes, whose list is then at its `place` among
+    /// those the piece keeps of that kind; a bit costs less than a byte's place for every node would.
+    std::uint16_t with_children = 0;
+    std::uint16_t with_runs = 0;
+    std::uint16_t with_attributes = 0;
     /// What a node without children, runs or attributes reads: one of each for every piece, which a read
     /// finds with no test of whether it is made yet.
     static const NodeIds kNoChildren;
@@ -49,6 +67,9 @@ struct PackedNodes {
     CompactVector<InlineSpans> runs;
     CompactVector<RareFields<NodeAttributes>> attributes;
 };
+// A long document keeps one for every sixteen nodes: with its stamps and its count of holders, a piece asks
+// the allocator for no more than 200 bytes, which it gives in 208.
+static_assert(sizeof(PackedNodes) == 144);
 
 /// Whether the nodes of a piece whose first lies at `first` in its table can be packed: each id is its
 /// place and one, or none, and each level fits in the packed one.

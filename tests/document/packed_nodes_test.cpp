@@ -14,8 +14,9 @@ namespace quorvel {
 namespace {
 
 /// A page of the small blocks that a long document holds many of: tables of one and of four cells, headings
-/// in their sections, rules, pictures with their attributes, folded stretches and numbered list items. Made
-/// `as_a_reader` does, it is packed as it goes, after each block, and whole at the end.
+/// in their sections, rules, pictures with their attributes, folded stretches, numbered list items and
+/// blocks of the kinds in turn. Made `as_a_reader` does, it is packed as it goes, after each block, and
+/// whole at the end.
 Document small_blocks(int copies, bool as_a_reader = false)
 {
     Document doc;
@@ -41,6 +42,9 @@ Document small_blocks(int copies, bool as_a_reader = false)
         doc.append_text(doc.create(NodeKind::Paragraph, stretch), "folded " + number);
         const NodeId item = doc.create(NodeKind::ListItem, root);
         doc.edit(item).level = copy * 7;
+        // The kinds in turn, folded and not, which a packed piece keeps in one byte.
+        const NodeId any = doc.create(static_cast<NodeKind>(copy % kNodeKindCount), root);
+        doc.edit(any).expanded = copy % 2 != 0;
         if (as_a_reader)
             doc.pack_recent();
     }
