@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -99,6 +100,18 @@ public:
 
     /// How many values there are.
     std::size_t size() const { return values_.size() - holes_; }
+
+    /// Calls `visit` with each index that holds a value and its value, in the order of the indices.
+    template <typename Visit>
+    void for_each(Visit visit) const
+    {
+        for (std::size_t block = 0; block < blocks_.size(); ++block) {
+            const Block held = blocks_[block];
+            std::size_t place = held.first;
+            for (std::uint64_t mask = held.mask; mask != 0; mask &= mask - 1)
+                visit(block * kBlock + static_cast<std::size_t>(std::countr_zero(mask)), values_[place++]);
+        }
+    }
 
     /// How many values there is room for, those left behind by blocks that moved included.
     std::size_t room() const { return values_.capacity(); }

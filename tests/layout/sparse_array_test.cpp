@@ -27,6 +27,12 @@ void expect_same(const SparseArray<int>& values, const std::map<std::size_t, int
         else
             EXPECT_EQ(*value, held->second) << order << ", index " << index;
     }
+    // And a walk of them meets each once, in the order of the indices.
+    std::vector<std::pair<std::size_t, int>> met;
+    values.for_each([&](std::size_t index, int value) { met.emplace_back(index, value); });
+    EXPECT_TRUE(std::ranges::equal(met, expected, [](const auto& a, const auto& b) {
+        return a.first == b.first && a.second == b.second;
+    })) << order;
 }
 
 TEST(SparseArray, HoldsWhatWasPutAtEachIndexInAnyOrder)

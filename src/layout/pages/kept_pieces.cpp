@@ -325,8 +325,7 @@ std::array<std::size_t, PieceRecords::kEnd + 1> PieceRecords::starts(const Count
     at[kRoleBoxesAt] = aligned<RoleBox>(at[kBoxesAt] + counts.box_ends.back() * sizeof(LayoutBox));
     at[kLineStartsAt] = aligned<LineStart>(at[kRoleBoxesAt] + counts.role_box_ends.back() * sizeof(RoleBox));
     at[kColumnHandlesAt] = aligned<ColumnHandle>(at[kLineStartsAt] + counts.line_starts * sizeof(LineStart));
-    at[kTablesAt] = aligned<NodeId>(at[kColumnHandlesAt] + counts.column_handles * sizeof(ColumnHandle));
-    at[kSummaryAt] = aligned<double>(at[kTablesAt] + counts.tables * sizeof(NodeId));
+    at[kSummaryAt] = aligned<double>(at[kColumnHandlesAt] + counts.column_handles * sizeof(ColumnHandle));
     at[kEnd] = at[kSummaryAt] + counts.summary_bytes;
     return at;
 }
@@ -347,8 +346,6 @@ PieceRecords::PieceRecords(Counts counts, const PieceSummary::Counts& summary)
                                            counts.line_starts);
     std::uninitialized_default_construct_n(
         reinterpret_cast<ColumnHandle*>(bytes_.get() + at[kColumnHandlesAt]), counts.column_handles);
-    std::uninitialized_default_construct_n(reinterpret_cast<NodeId*>(bytes_.get() + at[kTablesAt]),
-                                           counts.tables);
 }
 
 PieceSummary PieceRecords::summary() const
@@ -447,7 +444,7 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
         of_view.boxes_layout = 0;
 }
 
-void KeptPieces::read_ahead(const Document& doc, OfView& of_view, std::size_t place, bool lists)
+void KeptPieces::read_ahead(OfView& of_view, std::size_t place, bool lists)
 {
     // The pieces of a long column lie apart in memory, each made as it was laid out: what taking them over
     // reads is read in sweeps over a stretch of those ahead, so that it comes in together rather than a
@@ -465,14 +462,9 @@ void KeptPieces::read_ahead(const Document& doc, OfView& of_view, std::size_t pl
         piece.records.read_counts_ahead();
         read_in(piece.glyphs.use_count());
     }
-    // And the node of a table, whose measures are asked whether they still hold.
-    for (std::size_t at = first; at < of_view.read_to; ++at) {
-        if (lists)
-            pieces[at].records.read_lists_ahead(pieces[at].lists_added);
-        const NodeId block = of_view.placed[at].block;
-        if (of_view.placed[at].tables > 0 && doc.has(block))
-            read_in(doc.get(block).parent);
-    }
+    if (lists)
+        for (const KeptPiece& piece : ahead)
+            piece.records.read_lists_ahead(piece.lists_added);
 }
 
 std::optional<std::size_t> KeptPieces::find(OfView& of_view, NodeId block)
@@ -562,7 +554,7 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     if (!found || out.links.size() + of_view.pieces[*found].links.size() > kMostGlyphLinks ||
         !beside_as_before(pass.doc, of_view, of_view.pieces[*found], ids, index))
         return std::nullopt;
-    read_ahead(pass.doc, of_view, *found, true);
+    read_ahead(of_view, *found, true);
     const std::size_t place = of_view.written;
     take_next(of_view, *found);
     of_view.after = *found + 1;
@@ -600,11 +592,9 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
                                .stretches = paged_stretches(out, began),
                                .summary = piece.summary});
     tally_piece(out, window_box_starts(start));
-    // The measures of its tables hold as they did, and are kept for when an edit reaches one of them.
-    if (counts.tables > 0)
-        pass.caches.plans_in_pages.still_hold(pass, records.tables());
+    // The measures of its tables hold as they did until an edit reaches one of them, which lets them go.
     ++pass.caches.work.pieces_taken_over;
-    pass.caches.work.tables_taken_over += records.tables().size();
+    pass.caches.work.tables_taken_over += counts.tables;
     TakenOver taken{.end = top + piece.height, .blocks = 1, .glyphs = piece.glyph_count};
     if (stretch)
         take_over_stretch(pass, of_view, ids, index + 1, taken);
@@ -660,21 +650,10 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
         --count;
     const std::size_t first_taken = of_view.written;
     const std::uint64_t boxes_layout = out.boxes.layout();
-    const std::span<PlacedPiece> placed = std::span(of_view.placed).subspan(place, count);
     std::size_t tables = 0;
-    for (const PlacedPiece& piece : placed)
-        tables += piece.tables;
-    tables_held_.resize(tables);
-    auto table = tables_held_.begin();
-    for (PlacedPiece& piece : placed) {
+    for (PlacedPiece& piece : std::span(of_view.placed).subspan(place, count)) {
         piece.boxes_layout = boxes_layout;
-        if (piece.tables == 1) {
-            *table++ = piece.table;
-        } else if (piece.tables > 1) {
-            const std::span<const NodeId> own =
-                of_view.pieces[place + (&piece - placed.data())].records.tables();
-            table = std::ranges::copy(own, table).out;
-        }
+        tables += piece.tables;
     }
     // Those it passes over are spent, as for a piece taken alone.
     if (place != first_taken) {
@@ -687,8 +666,8 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     of_view.written += count;
     of_view.after = place + count;
     const auto stretch = std::span(of_view.pieces).subspan(first_taken, count);
-    pass.caches.plans_in_pages.still_hold(pass, tables_held_);
-    pass.caches.work.tables_taken_over += tables_held_.size();
+    // The measures of their tables hold as they did, as for a piece taken alone.
+    pass.caches.work.tables_taken_over += tables;
     // No piece of the stretch holds a link or stands after glyphs of the column's own: each one's lines are
     // those of the column before, but for where its glyphs are numbered from.
     const auto lines_from = earlier.piece_lines.begin() + static_cast<std::ptrdiff_t>(first_line);
@@ -808,13 +787,10 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     }
     keep_moved(piece.records.line_starts(), out.line_starts, start.line_starts, top);
     keep_moved(piece.records.column_handles(), out.column_handles, start.column_handles, top);
-    std::ranges::copy(tables, piece.records.tables().begin());
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
     piece.glyphs = lines.glyphs;
     write_next(of_view, std::move(piece),
-               {.block = ids[index],
-                .table = tables.empty() ? kNoNode : tables.front(),
-                .tables = static_cast<std::uint32_t>(tables.size())});
+               {.block = ids[index], .tables = static_cast<std::uint32_t>(tables.size())});
     return true;
 }
 

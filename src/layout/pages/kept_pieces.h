@@ -47,7 +47,7 @@ public:
         std::array<std::uint32_t, std::size(kRoleBoxLists)> role_box_ends{};
         std::uint32_t line_starts = 0;
         std::uint32_t column_handles = 0;
-        std::uint32_t tables = 0;
+        std::uint32_t tables = 0;  ///< Within the piece: a count alone, as nothing asks which.
         std::uint32_t summary_bytes = 0;
     };
 
@@ -61,8 +61,6 @@ public:
     std::span<RoleBox> role_boxes() { return list<RoleBox>(kRoleBoxesAt); }
     std::span<LineStart> line_starts() { return list<LineStart>(kLineStartsAt); }
     std::span<ColumnHandle> column_handles() { return list<ColumnHandle>(kColumnHandlesAt); }
-    /// Within the piece, whose measures it keeps while it is taken over.
-    std::span<NodeId> tables() { return list<NodeId>(kTablesAt); }
     std::span<const LayoutBox> boxes() const { return const_cast<PieceRecords&>(*this).boxes(); }
     std::span<const RoleBox> role_boxes() const { return const_cast<PieceRecords&>(*this).role_boxes(); }
     std::span<const LineStart> line_starts() const { return const_cast<PieceRecords&>(*this).line_starts(); }
@@ -70,7 +68,6 @@ public:
     {
         return const_cast<PieceRecords&>(*this).column_handles();
     }
-    std::span<const NodeId> tables() const { return const_cast<PieceRecords&>(*this).tables(); }
     /// Which shares the block of the records.
     PieceSummary summary() const;
 
@@ -83,15 +80,7 @@ public:
     void read_lists_ahead(std::uint32_t lists) const;
 
 private:
-    enum List : std::size_t {
-        kBoxesAt,
-        kRoleBoxesAt,
-        kLineStartsAt,
-        kColumnHandlesAt,
-        kTablesAt,
-        kSummaryAt,
-        kEnd
-    };
+    enum List : std::size_t { kBoxesAt, kRoleBoxesAt, kLineStartsAt, kColumnHandlesAt, kSummaryAt, kEnd };
 
     template <typename Record>
     std::span<Record> list(List which)
@@ -100,8 +89,7 @@ private:
             return {};
         const Counts& sizes = counts();
         const std::array<std::size_t, kSummaryAt> lengths{sizes.box_ends.back(), sizes.role_box_ends.back(),
-                                                          sizes.line_starts, sizes.column_handles,
-                                                          sizes.tables};
+                                                          sizes.line_starts, sizes.column_handles};
         return {std::launder(reinterpret_cast<Record*>(bytes_.get() + starts(sizes)[which])), lengths[which]};
     }
 
@@ -156,8 +144,7 @@ struct PlacedPiece {
     std::uint32_t line = kNoLine;
     /// The layout of the block boxes of that column, none where no column took it over.
     std::uint64_t boxes_layout = 0;
-    NodeId table = kNoNode;    ///< The first of the tables within it.
-    std::uint32_t tables = 0;  ///< How many it holds.
+    std::uint32_t tables = 0;  ///< How many tables it holds.
 };
 
 /// What taking over pieces put out: the pieces of `blocks` blocks of the flow, one after another, holding
@@ -261,7 +248,7 @@ private:
                            TakenOver& taken);
     /// Reads ahead what taking over the view's pieces after the one at `place` reads, with the records of
     /// their lists where `lists` says.
-    static void read_ahead(const Document& doc, OfView& of_view, std::size_t place, bool lists);
+    static void read_ahead(OfView& of_view, std::size_t place, bool lists);
     /// The place in `pieces` of the piece of a block that the pass at work has not come to, if any.
     static std::optional<std::size_t> find(OfView& of_view, NodeId block);
     /// Writes a piece the pass at work keeps where its next stands, over a spent one or the latest pass's
@@ -270,8 +257,7 @@ private:
 
     static constexpr std::size_t kViewsKept = 4;
 
-    std::vector<OfView> views_;        ///< That of the latest pass at the end.
-    std::vector<NodeId> tables_held_;  ///< Those of the stretch at work, whose measures are kept at its end.
+    std::vector<OfView> views_;  ///< That of the latest pass at the end.
 };
 
 }  // namespace quorvel::flow

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
+#include "layout/sparse_array.h"
 #include "layout/tables/table_plan.h"
 #include "layout/tables/table_plan_cache.h"
 
@@ -17,18 +16,16 @@ namespace quorvel::flow {
 /// What the plans of the tables of a long column cut into pages found by measuring their cells, which the
 /// column, laid out whole at every change, would otherwise measure again for every table at every letter.
 /// Each table keeps its measures alone, a few numbers a cell, not its plan: the plan is made again from them
-/// by reading the table's grid, and only a table that an edit touched is measured again. They are kept with
-/// the two latest states of the document that the column was laid out from, and what changed between them.
+/// by reading the table's grid, and only a table that an edit touched is measured again. The measures of a
+/// table hold from the state of the document they were taken for until a change reaches the table: each
+/// state is compared with the one before as it comes, and the measures of the tables that the changes reach
+/// are let go then, so that the tables that a pass takes over unchanged are told nothing.
 class PlansInPages {
 public:
     /// The measures kept for a table, where they may serve the pass's document as they are: neither the table
     /// nor a node in it has changed since they were taken, nor a block around it but in its list of
     /// children, and the key is the same. Valid until the next `keep`.
     std::optional<TableMeasures> find(const Pass& pass, const NodeView& table, const TablePlanKey& key);
-
-    /// Keeps the measures of the tables that the pass took over as they stood, unchanged, without planning
-    /// them, as `find` keeps those it finds to hold.
-    void still_hold(const Pass& pass, std::span<const NodeId> tables);
 
     /// Keeps the measures of a plan made afresh for the pass's document.
     void keep(const Pass& pass, const TablePlanKey& key, const TablePlan& plan);
@@ -38,24 +35,25 @@ public:
     std::size_t bytes() const;
 
 private:
-    /// Takes `doc` as the latest state, finds what changed since the one before, and forgets the measures
-    /// that were taken for neither.
+    /// Takes `doc` as the latest state, and lets go of the measures of the tables that changed since the one
+    /// before.
     void catch_up(const Document& doc);
 
-    /// Whether the measures of `table`, taken for the state before the latest, hold for the latest too.
-    bool unchanged(NodeId table) const;
-    /// Whether a block around `table` in the latest state changed between the two other than in its children.
-    bool reshaped_around(NodeId table) const;
+    /// Whether a block around `table` changed other than in its children after the state numbered `taken`.
+    bool reshaped_around(NodeId table, std::uint64_t taken) const;
 
     /// The number of a key's look, all of it but the table.
     std::uint32_t look_of(const TablePlanKey& key);
+
+    /// Lets go of the measures of a table, if it has some.
+    void forget(NodeId table);
 
     /// Moves the measures still kept to the front of their lists, once most of those lists hold measures no
     /// table keeps.
     void compact();
 
     struct Kept {
-        Stamp made_for = 0;  ///< The stamp of the document they were taken for, or last found to hold for.
+        std::uint64_t taken = 0;  ///< The number of the state of the document they were taken for.
         std::uint32_t look = 0;
         std::uint32_t cells_at = 0;
         std::uint32_t cells = 0;
@@ -71,24 +69,21 @@ private:
         std::vector<double> decimal_right;
     };
 
-    std::unordered_map<NodeId, Kept> kept_;
+    /// By the tables' ids.
+    SparseArray<Kept> kept_;
     std::unordered_map<NodeId, Rare> rare_;
     std::vector<TablePlan::Cell> cells_;
     std::vector<double> widths_;
-    std::size_t spent_ = 0;                 ///< The entries of `cells_` and `widths_` that no table keeps.
-    std::size_t found_since_catch_up_ = 0;  ///< The tables found or kept since the latest state was taken.
-    std::vector<TablePlanKey> looks_;       ///< With no table; few.
+    std::size_t spent_ = 0;            ///< The entries of `cells_` and `widths_` that no table keeps.
+    std::vector<TablePlanKey> looks_;  ///< With no table; few.
 
-    Document earlier_;
     Document latest_;
-    bool all_changed_ = false;  ///< So much changed that no measures are taken to hold.
-    /// The nodes holding others in the latest state that changed between the two other than in the list of
-    /// their children: those that may stand around a table.
-    std::unordered_set<NodeId> reshaped_;
-    /// Every node that changed between them, and every node above it in either state.
-    std::unordered_set<NodeId> holders_;
-    /// A bit for the holders' ids modulo its size, so that most tables are told from them without a look-up.
-    std::bitset<1024> holder_bits_;
+    /// The number of the latest state among those caught up with, one on from the state before: a state
+    /// that an undo takes again keeps its stamp, so these tell the order they came in.
+    std::uint64_t state_ = 0;
+    /// The nodes holding others that changed other than in the list of their children, with the number of
+    /// the latest state that they changed for: those that may stand around a table.
+    std::unordered_map<NodeId, std::uint64_t> reshaped_;
 };
 
 }  // namespace quorvel::flow
