@@ -866,11 +866,11 @@ void first_glyphs_of_pages(std::span<const PieceLines* const> pieces, const Page
 
 LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
                           std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph,
-                          const PageCut* cut)
+                          const PageCut* cut, const LayoutResult* shown)
 {
     end_page = std::min(end_page, map.pages.size());
     first_page = std::min(first_page, end_page);
-    return PageStacker(spec, map, first_page, end_page, nullptr, cut).window(column, first_glyph);
+    return PageStacker(spec, map, first_page, end_page, shown, cut).window(column, first_glyph);
 }
 
 }  // namespace quorvel

@@ -109,10 +109,11 @@ PageCut cut_pages(const LayoutResult& column, const PageSpec& spec, const CutBef
 /// glyphs from the first that stands there to the last, whose number among all the pages' glyphs
 /// `first_glyph` is set to, and the lines, pictures, formulas and pieces of boxes that reach into them.
 /// `cut`, the cut of `map` where it tells how far the column's pieces reach, lets the pieces far away go
-/// unread.
+/// unread. The window's glyph index takes over that of `shown`, the window the view showed before, where
+/// their glyphs agree byte for byte.
 LayoutResult place_window(const LayoutResult& column, const PageMap& map, const PageSpec& spec,
                           std::size_t first_page, std::size_t end_page, std::uint32_t& first_glyph,
-                          const PageCut* cut = nullptr);
+                          const PageCut* cut = nullptr, const LayoutResult* shown = nullptr);
 
 /// Cuts a long column into at least one page and sets the pages in spreads, one spread below the other.
 /// The glyphs keep their numbers, and `map` is replaced.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -89,6 +90,7 @@ protected:
             last_cut ? std::optional<CutBefore>(CutBefore{last_column, last_spec, *last_cut}) : std::nullopt;
         PageCut cut = cut_pages(column, now, before ? &*before : nullptr);
         expect_same_pages(cut.map, map, "cut again");
+        check_window_after_edit(column, now, cut);
         pages_cut_again += cut.pages_cut;
         pieces_read_again = cut.pieces_read;
         last_cut = std::move(cut);
@@ -139,6 +141,37 @@ protected:
             check_window(window, first_glyph, whole, static_cast<double>(first) * now.page_height,
                          static_cast<double>(first + count) * now.page_height);
         }
+    }
+
+    /// The window of the spreads in sight, placed from the pages cut again as the view places it after an
+    /// edit, taking over the glyph index of the window shown before, indexes its glyphs as a window placed
+    /// with nothing to take over does. Mostly the spreads are those shown before, as while one types, and at
+    /// times others, which share few glyphs or none with them.
+    void check_window_after_edit(const LayoutResult& column, const PageSpec& now, const PageCut& cut)
+    {
+        const std::size_t pages = cut.map.pages.size();
+        const auto columns = static_cast<std::size_t>(std::max(now.columns, 1));
+        if (!shown_window || pick(5) == 0)
+            shown_first_page = pick((pages + columns - 1) / columns) * columns;
+        const std::size_t first = std::min(shown_first_page, (pages - 1) / columns * columns);
+        const std::size_t end = std::min(first + 3 * columns, pages);
+        std::uint32_t first_glyph = 0;
+        LayoutResult window = place_window(column, cut.map, now, first, end, first_glyph, &cut);
+        if (shown_window) {
+            std::uint32_t again = 0;
+            LayoutResult taken = place_window(column, cut.map, now, first, end, again, &cut, &*shown_window);
+            ASSERT_EQ(again, first_glyph);
+            ++windows_placed_after;
+            if (taken.kinship.head + taken.kinship.tail > 0)
+                ++windows_taking_over;
+            ASSERT_EQ(taken.lines, window.lines);
+            ASSERT_EQ(taken.node_runs, window.node_runs);
+            ASSERT_EQ(taken.link_runs, window.link_runs);
+            ASSERT_EQ(taken.footnote_ref_runs, window.footnote_ref_runs);
+            ASSERT_EQ(taken.glyph_order, window.glyph_order);
+            window = std::move(taken);
+        }
+        shown_window = std::move(window);
     }
 
     /// The tally of a column says that its pieces hold every record that the page breaks read where a walk of
@@ -383,6 +416,12 @@ protected:
     /// Of the pages cut from the kept columns, those chosen anew.
     std::size_t pages_cut_again = 0;
     std::size_t pieces_read_again = 0;  ///< By the last cut again.
+    /// The window of pages in sight, its first page, and of the windows placed after an edit how many took
+    /// over some of the index of the one before.
+    std::optional<LayoutResult> shown_window;
+    std::size_t shown_first_page = 0;
+    std::size_t windows_placed_after = 0;
+    std::size_t windows_taking_over = 0;
     /// Of the kept columns laid out: their glyphs, and those whose lines the page breaks read from pieces.
     std::size_t column_glyphs = 0;
     std::size_t glyphs_in_piece_lines = 0;

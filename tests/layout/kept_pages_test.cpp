@@ -151,6 +151,9 @@ TEST_F(KeptPages, CutWhatANewEngineCutsAfterEveryChange)
     EXPECT_GT(engine.work().paragraphs_read_from_pages, 4 * engine.work().paragraphs_set);
     EXPECT_GT(4 * engine.work().pieces_taken_in_stretches, engine.work().pieces_taken_over)
         << engine.work().pieces_taken_in_stretches << " " << engine.work().pieces_taken_over;
+    // Most windows placed after an edit take over some of the glyph index of the window before.
+    EXPECT_GT(2 * windows_taking_over, windows_placed_after)
+        << windows_taking_over << " of " << windows_placed_after;
 }
 
 /// The same where a rule stands above the top of its block, over the last lines of the block before, and its

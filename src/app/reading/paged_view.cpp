@@ -240,14 +240,14 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
             : std::nullopt;
     PageCut cut = cut_pages(pane.layout, spec, from ? &*from : nullptr);
     pane.pages.whole_map = {};
-    pane.pages.column = std::make_shared<ColumnPages>(std::move(pane.layout), std::move(cut), spec);
+    const auto column = std::make_shared<ColumnPages>(std::move(pane.layout), std::move(cut), spec);
+    pane.pages.column = column;
     const auto [first, end] = spreads_around(pane, nearest_spread(pane));
     pane.pages.window = window_of_spreads(pane, first, end);
-    pane.layout = pane.pages.column->place_window(pane.pages, pane.pages.window);
     // The lines of the window that stand as the window before showed them, before what was edited and after
-    // it, are drawn as they were, which is what the picture's print reads of them.
-    if (shown)
-        note_kinship(pane.layout, *shown);
+    // it, are indexed and drawn as they were, which is what the picture's print reads of them.
+    pane.layout = shown ? column->place_window_after(pane.pages.window, *shown)
+                        : column->place_window(pane.pages, pane.pages.window);
 }
 
 bool holds_spreads_around(const Pane& pane, unsigned spread)

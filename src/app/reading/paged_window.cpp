@@ -171,6 +171,12 @@ LayoutResult ColumnPages::place_window(const PagedView& /*view*/, PagedWindow& w
                                  &cut_);
 }
 
+LayoutResult ColumnPages::place_window_after(PagedWindow& window, const LayoutResult& shown) const
+{
+    return quorvel::place_window(column_, map_, spec_, window.first_page, window.end_page, window.first_glyph,
+                                 &cut_, &shown);
+}
+
 LayoutResult ColumnPages::spreads_showing(double top, double bottom) const
 {
     const std::size_t columns = static_cast<std::size_t>(std::max(1, map_.columns));

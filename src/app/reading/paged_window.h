@@ -77,6 +77,9 @@ public:
     const PageSpec& spec() const { return spec_; }
 
     LayoutResult place_window(const PagedView& view, PagedWindow& window) const override;
+    /// The same, after an edit that left the pages cut as before: the window's glyph index takes over that
+    /// of `shown`, the window the view showed, where their glyphs agree.
+    LayoutResult place_window_after(PagedWindow& window, const LayoutResult& shown) const;
     std::optional<double> caret_y(const Document& doc, const Caret& caret, double height) const override;
     std::optional<double> own_place_y(NodeId node) const override;
     std::optional<LayoutBox> block_box(NodeId node) const override;
