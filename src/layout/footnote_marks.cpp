@@ -121,6 +121,53 @@ StripFit fit_footnote_strip(std::span<const Band> lines, std::span<const double>
     return crowded_fit(lowest_bottoms, heights, room);
 }
 
+namespace {
+
+/// The best setting of some first items in columns up to one: how tall its tallest column is, and where its
+/// last column begins.
+struct Setting {
+    double tallest = std::numeric_limits<double>::max();
+    std::size_t last_start = 0;
+};
+
+/// The best place in [`from`, `to`) for the last column to begin, where the items before it are set as
+/// `earlier` tells and the last column then holds `total` less the sum before its start. As items are not
+/// negative, the earlier columns grow taller and the last one shorter the later it begins, so the best start
+/// lies where they cross, which halving finds; of starts that set it alike, the first is taken, so that
+/// earlier columns end as early as they can.
+Setting best_last_start(std::span<const Setting> earlier, std::span<const double> sums, double total,
+                        std::size_t from, std::size_t to)
+{
+    const auto last_column = [&](std::size_t start) { return total - sums[start]; };
+    std::size_t low = from;
+    std::size_t high = to;
+    while (low < high) {  // The first start at which the earlier columns are as tall as the last, or taller.
+        const std::size_t middle = low + (high - low) / 2;
+        if (earlier[middle].tallest >= last_column(middle))
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    Setting best;
+    if (low < to)
+        best = {earlier[low].tallest, low};
+    if (low == from || last_column(low - 1) > best.tallest)
+        return best;
+    // Before the crossing the last column is the tallest, and the same from the first start that sets it so.
+    const double tallest = last_column(low - 1);
+    std::size_t first = from;
+    for (std::size_t end = low - 1; first < end;) {
+        const std::size_t middle = first + (end - first) / 2;
+        if (last_column(middle) <= tallest)
+            end = middle;
+        else
+            first = middle + 1;
+    }
+    return {tallest, first};
+}
+
+}  // namespace
+
 std::vector<std::vector<std::size_t>> balance_columns_of_every_count(std::span<const double> between,
                                                                      std::span<const double> last,
                                                                      std::size_t columns)
@@ -129,10 +176,6 @@ std::vector<std::vector<std::size_t>> balance_columns_of_every_count(std::span<c
     std::vector<double> sums(items + 1);
     std::partial_sum(between.begin(), between.end(), sums.begin() + 1);
 
-    struct Setting {
-        double tallest = std::numeric_limits<double>::max();
-        std::size_t last_start = 0;
-    };
     // best[c][end] is the best setting of the first `end` items in the columns up to c, each item as tall as
     // `between` tells, as it is in every count of more items.
     const std::size_t most = std::min(columns, items);
@@ -142,34 +185,19 @@ std::vector<std::vector<std::size_t>> balance_columns_of_every_count(std::span<c
     std::vector best(most, std::vector<Setting>(items + 1));
     for (std::size_t end = 1; end <= items; ++end)
         best[0][end].tallest = sums[end];
-    for (std::size_t column = 1; column < most; ++column) {
-        for (std::size_t end = column + 1; end <= items; ++end) {
-            for (std::size_t start = column; start < end; ++start) {
-                const double tallest = std::max(best[column - 1][start].tallest, sums[end] - sums[start]);
-                if (tallest < best[column][end].tallest)
-                    best[column][end] = {tallest, start};
-            }
-        }
-    }
+    for (std::size_t column = 1; column < most; ++column)
+        for (std::size_t end = column + 1; end <= items; ++end)
+            best[column][end] = best_last_start(best[column - 1], sums, sums[end], column, end);
 
     // Of each count, only the column that holds its last item, as tall as `last` tells, is set anew.
-    std::vector<Setting> ending(most);
     for (std::size_t count = 1; count <= items; ++count) {
         const std::size_t used = std::min(columns, count);
-        const double total = sums[count - 1] + last[count - 1];
-        ending[0] = {total, 0};
-        for (std::size_t column = 1; column < used; ++column) {
-            ending[column] = {};
-            for (std::size_t start = column; start < count; ++start) {
-                const double tallest = std::max(best[column - 1][start].tallest, total - sums[start]);
-                if (tallest < ending[column].tallest)
-                    ending[column] = {tallest, start};
-            }
-        }
         std::vector<std::size_t>& starts = every[count];
         starts.resize(used);
         if (used > 1)
-            starts[used - 1] = ending[used - 1].last_start;
+            starts[used - 1] =
+                best_last_start(best[used - 2], sums, sums[count - 1] + last[count - 1], used - 1, count)
+                    .last_start;
         for (std::size_t column = used - 1; column > 1; --column)
             starts[column - 1] = best[column - 1][starts[column]].last_start;
     }

@@ -58,7 +58,8 @@ StripFit fit_footnote_strip(std::span<const Band> lines, std::span<const double>
 std::vector<std::size_t> balance_columns(std::span<const double> heights, std::size_t columns);
 
 /// The same of the first `count` items, for every count from none to all, at once: each item as tall as
-/// `between` tells where another follows it, and as `last` tells where it is the last of those counted.
+/// `between` tells where another follows it, and as `last` tells where it is the last of those counted. No
+/// height is negative, so that each column's best start is found by halving.
 std::vector<std::vector<std::size_t>> balance_columns_of_every_count(std::span<const double> between,
                                                                      std::span<const double> last,
                                                                      std::size_t columns);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <numeric>
 #include <random>
@@ -143,6 +144,67 @@ TEST(FootnoteStrip, ColumnsOfEveryCountAreAsShortAsTheCountAloneCanBe)
                                              heights.begin() + static_cast<std::ptrdiff_t>(end), 0.0));
             }
             EXPECT_EQ(tallest, shortest_tallest(heights, starts.size()));
+        }
+    }
+}
+
+/// The first item of each column as the rule reads: a table of the best setting of the first items in each
+/// number of columns, each column's start tried from the first, a later start taken only where it sets the
+/// tallest column strictly shorter.
+std::vector<std::size_t> balanced_by_the_rule(std::span<const double> heights, std::size_t columns)
+{
+    const std::size_t items = heights.size();
+    const std::size_t most = std::min(columns, items);
+    if (most == 0)
+        return {};
+    std::vector<double> sums(items + 1);
+    std::partial_sum(heights.begin(), heights.end(), sums.begin() + 1);
+    constexpr double kNone = std::numeric_limits<double>::max();
+    std::vector best(most, std::vector<double>(items + 1, kNone));
+    std::vector split(most, std::vector<std::size_t>(items + 1));
+    for (std::size_t end = 1; end <= items; ++end)
+        best[0][end] = sums[end];
+    for (std::size_t column = 1; column < most; ++column)
+        for (std::size_t end = column + 1; end <= items; ++end)
+            for (std::size_t start = column; start < end; ++start)
+                if (const double tallest = std::max(best[column - 1][start], sums[end] - sums[start]);
+                    tallest < best[column][end]) {
+                    best[column][end] = tallest;
+                    split[column][end] = start;
+                }
+    std::vector<std::size_t> starts(most);
+    for (std::size_t column = most - 1, end = items; column > 0; --column)
+        starts[column] = end = split[column][end];
+    return starts;
+}
+
+// Notes of heights that tie often, among them empty ones and heights that sum with rounding, in up to six
+// columns: every count begins its columns where the rule does, ties and all.
+TEST(FootnoteStrip, ColumnsOfEveryCountBeginWhereTheRuleBeginsThem)
+{
+    std::mt19937 random(11);
+    constexpr std::array kHeights{0.0, 1.0, 2.0, 2.0, 3.0, 17.25, 0.1, 0.2, 0.3, 21.6};
+    for (int step = 0; step < 400; ++step) {
+        const std::size_t items = random() % 60;
+        std::vector<double> between;
+        std::vector<double> last;
+        for (std::size_t item = 0; item < items; ++item) {
+            const bool any = random() % 4 == 0;
+            between.push_back(any ? std::uniform_real_distribution(0.0, 40.0)(random)
+                                  : kHeights[random() % kHeights.size()]);
+            last.push_back(random() % 3 == 0 ? between.back() : kHeights[random() % kHeights.size()]);
+        }
+        const std::size_t columns = random() % 7;
+        const std::vector<std::vector<std::size_t>> every =
+            balance_columns_of_every_count(between, last, columns);
+        ASSERT_EQ(every.size(), items + 1);
+        for (std::size_t count = 0; count <= items; ++count) {
+            std::vector<double> heights(between.begin(),
+                                        between.begin() + static_cast<std::ptrdiff_t>(count));
+            if (count > 0)
+                heights.back() = last[count - 1];
+            ASSERT_EQ(every[count], balanced_by_the_rule(heights, columns))
+                << "step " << step << ", count " << count << ", columns " << columns;
         }
     }
 }
