@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "document/subtree_copy.h"
@@ -40,7 +41,10 @@ void plan_columns(FootnoteColumns& strip, const LayoutEngine& engine, double vie
     strip.column_width = std::max(kMinColumnWidth, (text.width - strip.gap * (count - 1)) / count);
 }
 
-void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const StripRequest& request)
+/// Lays the notes out, after `earlier` where given: the layout of the strip before, whose index of glyphs the
+/// new one takes over as far as their glyphs are the same, as a view's layout does after an edit.
+void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const StripRequest& request,
+                   LayoutResult* earlier)
 {
     LayoutSettings bare = engine.settings;
     bare.min_margin = 0;
@@ -53,6 +57,7 @@ void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const StripRequ
     strip.layout = engine.layout(strip.doc, {.width = strip.column_width,
                                              .base_path = request.base_path,
                                              .viewport = {.top = 0, .bottom = kWholeStrip},
+                                             .earlier = earlier,
                                              .view = request.view});
     engine.settings = readers;
 }
@@ -60,17 +65,33 @@ void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const StripRequ
 void measure_notes(FootnoteColumns& strip, const FontSet& fonts)
 {
     const NodeIdsView blocks = strip.doc.get(strip.doc.root).children;
+    std::unordered_map<NodeId, std::size_t> note_of_block;
+    for (std::size_t note = 0; note < blocks.size(); ++note)
+        note_of_block.emplace(blocks[note], note);
     for (const LayoutBox& box : strip.layout.boxes) {
-        if (const auto block = std::ranges::find(blocks, box.node); block != blocks.end()) {
-            OverlayNote& note = strip.notes[static_cast<std::size_t>(block - blocks.begin())];
+        if (const auto block = note_of_block.find(box.node); block != note_of_block.end()) {
+            OverlayNote& note = strip.notes[block->second];
             note.top = note.bottom = box.y;
         }
     }
     const auto descent = static_cast<double>(-fonts.pick(FontRole::regular).descender());
+    // Each glyph stands in the last note whose top is not below its baseline; as the glyphs come down the
+    // notes in order, that is most often the note of the glyph before.
+    const std::span<OverlayNote> notes = strip.notes;
+    std::size_t last = 0;
     for (const PositionedGlyph& glyph : strip.layout.glyphs) {
-        const auto below = std::ranges::upper_bound(strip.notes, glyph.y, {}, &OverlayNote::top);
-        if (below != strip.notes.begin())
-            std::prev(below)->bottom = std::max(std::prev(below)->bottom, glyph.y + descent);
+        const bool same = last < notes.size() && notes[last].top <= glyph.y &&
+                          (last + 1 == notes.size() || notes[last + 1].top > glyph.y);
+        if (!same) {
+            last = static_cast<std::size_t>(std::ranges::upper_bound(notes, glyph.y, {}, &OverlayNote::top) -
+                                            notes.begin());
+            if (last == 0) {
+                last = notes.size();
+                continue;
+            }
+            --last;
+        }
+        notes[last].bottom = std::max(notes[last].bottom, glyph.y + descent);
     }
 }
 
@@ -86,10 +107,11 @@ std::vector<double> heights_of(std::span<const OverlayNote> notes)
     return heights;
 }
 
-void lay_out_and_arrange(FootnoteColumns& strip, LayoutEngine& engine, const StripRequest& request)
+void lay_out_and_arrange(FootnoteColumns& strip, LayoutEngine& engine, const StripRequest& request,
+                         LayoutResult* earlier = nullptr)
 {
     plan_columns(strip, engine, request.view_width);
-    lay_out_notes(strip, engine, request);
+    lay_out_notes(strip, engine, request, earlier);
     measure_notes(strip, engine.fonts());
     // The strip of every count of notes, of which the overlay shows the most that fit.
     std::vector<double> own;
@@ -175,7 +197,7 @@ FootnoteColumns update_footnote_columns(LayoutEngine& engine, const Document& do
         if ((*copies)[i] == kNoNode)
             strip.doc.insert_child(strip.doc.root, i, copy_subtree(doc, wanted[i], strip.doc, kNoNode));
     }
-    lay_out_and_arrange(strip, engine, request);
+    lay_out_and_arrange(strip, engine, request, &earlier.layout);
     return strip;
 }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <random>
 
 #include <gmock/gmock.h>
@@ -75,6 +76,9 @@ struct Shown {
     std::vector<std::tuple<std::size_t, double, double, double>> columns;
     std::vector<std::tuple<char32_t, double, double, std::size_t, std::uint32_t>> glyphs;
     std::vector<std::tuple<double, double, double, double, std::size_t>> boxes;
+    /// The index of the glyphs: lines, nodes, links and references, each run by its note and glyphs.
+    std::vector<std::tuple<int, std::size_t, std::uint32_t, std::uint32_t>> runs;
+    std::vector<std::uint32_t> glyph_order;
 
     bool operator==(const Shown&) const = default;
 };
@@ -103,7 +107,34 @@ Shown shown(const FootnoteColumns& strip)
         seen.glyphs.emplace_back(glyph.code_point, glyph.x, glyph.y, note_of(glyph.node), glyph.offset);
     for (const LayoutBox& box : strip.layout.boxes)
         seen.boxes.emplace_back(box.x, box.y, box.w, box.h, note_of(box.node));
+    const LayoutResult& layout = strip.layout;
+    int index = 0;
+    for (const auto* runs :
+         {&layout.lines, &layout.node_runs, &layout.link_runs, &layout.footnote_ref_runs}) {
+        for (const GlyphRun& run : *runs)
+            seen.runs.emplace_back(index, note_of(run.node), run.first, run.end);
+        ++index;
+    }
+    seen.glyph_order = layout.glyph_order;
     return seen;
+}
+
+/// The bottom of each note as its glyphs tell it, each glyph looked for among all the notes' tops.
+std::vector<double> bottoms_of_glyphs(const FootnoteColumns& strip, const FontSet& fonts)
+{
+    const auto descent = static_cast<double>(-fonts.pick(FontRole::regular).descender());
+    std::vector<double> bottoms;
+    for (const OverlayNote& note : strip.notes)
+        bottoms.push_back(note.top);
+    for (const PositionedGlyph& glyph : strip.layout.glyphs) {
+        std::size_t holder = strip.notes.size();
+        for (std::size_t note = 0; note < strip.notes.size(); ++note)
+            if (strip.notes[note].top <= glyph.y)
+                holder = note;
+        if (holder < bottoms.size())
+            bottoms[holder] = std::max(bottoms[holder], glyph.y + descent);
+    }
+    return bottoms;
 }
 
 /// The notes that differ between two states of a document, by the stamps of their paragraphs.
@@ -119,7 +150,7 @@ std::vector<NodeId> notes_changed_between(const Document& now, const Document& t
 
 TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfterEveryStep)
 {
-    constexpr int kNotes = 300;
+    constexpr std::size_t kNotes = 300;
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 random(seed);
         Document doc;
@@ -127,7 +158,7 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
         std::vector<NodeId> notes;
         std::vector<NodeId> texts;  // The paragraph of each note, as notes are read.
         std::vector<std::string> labels;
-        for (int i = 0; i < kNotes; ++i) {
+        for (std::size_t i = 0; i < kNotes; ++i) {
             notes.push_back(doc.create(NodeKind::Footnote, doc.root));
             doc.edit(notes.back()).set_label(labels.emplace_back("n" + std::to_string(i)));
             std::string text = "note";
@@ -152,7 +183,7 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
         std::size_t set_anew = 0;
         Document laid_out_from = doc;
         for (int step = 0; step < 60; ++step) {
-            switch (random() % 5) {
+            switch (random() % 6) {
             case 0:  // A scroll: the notes in view move on or back by a few, or jump.
                 first = std::min<std::size_t>(kNotes - 40, first + random() % 12);
                 count = 5 + random() % 30;
@@ -173,6 +204,9 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
                     doc = states.back();
                 }
                 break;
+            case 4:  // A letter that wraps a word: one mark more or less at the foot of the view.
+                count = random() % 2 && count > 1 ? count - 1 : std::min(count + 1, kNotes - first);
+                break;
             default:  // Nothing moves: the same notes again.
                 break;
             }
@@ -188,6 +222,8 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
             LayoutEngine fresh{canvas.fonts(), nullptr};
             const FootnoteColumns whole = build_footnote_columns(fresh, doc, named, request);
             ASSERT_EQ(shown(strip), shown(whole)) << "seed " << seed << ", step " << step;
+            ASSERT_EQ(shown(strip).bottoms, bottoms_of_glyphs(strip, canvas.fonts()))
+                << "seed " << seed << ", step " << step;
         }
         EXPECT_GT(placed_again, 2 * set_anew) << "seed " << seed;
     }
