@@ -23,6 +23,7 @@
 #include "app/shell/frame_pacing.h"
 #include "app/shell/status_message.h"
 #include "app/views/central_area.h"
+#include "app/views/pane.h"
 #include "app/views/placement.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
@@ -162,6 +163,7 @@ protected:
         SDL_RenderClear(app().sdl_renderer);
         run_frames();
         const std::string whole = window_pixels();
+        whole_ = whole;
         if (shown == whole)
             return;
         const std::string base =
@@ -415,6 +417,7 @@ protected:
     int frames_sent_early_beside_floats_ = 0;
     std::vector<Rect> floats_shown_;  ///< Where the windows that float drew, as the frame before left them.
     std::string screen_;
+    std::string whole_;  ///< The window as the last whole repaint left it.
     int width_ = 0;
     int height_ = 0;
 };
@@ -792,6 +795,115 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MovedRowsRepaint, testing::Values(1U, 2U, 3U, 4U, 5U, 6U, 8U, 9U));
+
+/// References to notes, and the notes after them: one paragraph of many, whose every line a word that wraps
+/// moves, or ten to a paragraph.
+std::string referenced_notes(bool one_paragraph)
+{
+    constexpr int kNotes = 600;
+    std::string text = "# Notes at the foot\n\n";
+    for (int note = 0; note < kNotes; ++note) {
+        if (!one_paragraph && note % 10 == 0)
+            text += note == 0 ? "Paragraph 0" : ".\n\nParagraph " + std::to_string(note / 10);
+        text += (one_paragraph ? " w" : " with a word") + std::to_string(note) + "[^n" +
+                std::to_string(note) + "]";
+    }
+    text += ".\n";
+    for (int note = 0; note < kNotes; ++note)
+        text += "\n[^n" + std::to_string(note) + "]: The note numbered " + std::to_string(note) +
+                (note % 7 == 3 ? ", with a [link](x.md) and words enough to take a second line in a column."
+                               : ".") +
+                "\n";
+    return text;
+}
+
+using FootnoteStripRepaint = RepaintWalk;
+
+/// Letters, words and Enter that wrap the references on to other lines, undo, scrolls and the pointer over
+/// the references and over the strip's notes and links, with the strip of the notes in view at the foot of
+/// the view: the frames that copy the view's picture again only under the strip, and send only what changed,
+/// show after every step what a whole repaint shows.
+TEST_P(FootnoteStripRepaint, TheStripShowsAfterEveryStepWhatAWholeRepaintShows)
+{
+    clock_.emplace();
+    const std::uint32_t seed = walk_seed(GetParam());
+    std::mt19937 random(seed);
+    const auto pick = [&random](int below) {
+        return static_cast<int>(random() % static_cast<unsigned>(below));
+    };
+    start(dirs.write("notes.md", referenced_notes(seed % 2 == 0)), {});
+    click(view_x(30), view_y(8));
+    settle();
+    const auto strip_y = [&](int share) {
+        const FootnoteOverlay& strip = pane().footnotes;
+        return static_cast<float>(pane().view_y + strip.top + strip.height * share / 100);
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }},
+        {"letters, each in frames of its own",
+         [&] {
+             for (int letter = 0; letter < 6; ++letter) {
+                 type(std::string(1, static_cast<char>('a' + pick(26))));
+                 settle();
+             }
+         }},
+        {"a word", [&] { type(" words"); }},
+        {"Backspace", [&] { press(SDLK_BACKSPACE); }},
+        {"Enter", [&] { press(SDLK_RETURN); }},
+        {"undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
+        {"an arrow", [&] { press(pick(2) == 0 ? SDLK_RIGHT : SDLK_UP); }},
+        {"the wheel",
+         [&] {
+             const float x = view_x(50);
+             const float y = view_y(30);
+             move_mouse(x, y);
+             SDL_Event wheel{};
+             wheel.wheel = {
+                 .type = SDL_EVENT_MOUSE_WHEEL, .y = pick(2) == 0 ? 1.0f : -1.0f, .mouse_x = x, .mouse_y = y};
+             send(wheel);
+         }},
+        {"the pointer over the references, one after another",
+         [&] {
+             for (int place = 0; place < 4; ++place) {
+                 move_mouse(view_x(5 + pick(85)), view_y(5 + pick(50)));
+                 settle();
+             }
+         }},
+        {"the pointer over the strip",
+         [&] {
+             if (pane().footnotes.height > 0)
+                 move_mouse(view_x(5 + pick(90)), strip_y(10 + pick(80)));
+         }},
+        {"the caret put in the text", [&] { click(view_x(5 + pick(80)), view_y(5 + pick(40))); }},
+        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
+        {"Page Down and the caret put back at the top",
+         [&] {
+             press(SDLK_PAGEDOWN);
+             settle();
+             click(view_x(5 + pick(80)), view_y(5 + pick(20)));
+         }},
+    };
+    int with_strip = 0;
+    for (int step = 1; step <= kStepsOfAWalk && !HasFatalFailure(); ++step) {
+        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        act();
+        settle();
+        with_strip += pane().footnotes.height > 0 ? 1 : 0;
+        // The window too, which the frames after build on, holds what a whole repaint leaves in it, the
+        // rows under the strip and its shadow among them.
+        const std::string window = window_pixels();
+        compare(seed, step, name);
+        ASSERT_TRUE(window == whole_)
+            << "seed " << seed << ", step " << step << " (" << name
+            << "): the window differs from a whole repaint in " << differing(window, whole_);
+    }
+    // Else the walk would not have tried the strip, nor the frames sent in part, that it holds to a whole
+    // repaint.
+    EXPECT_GT(with_strip, kStepsOfAWalk / 6);
+    EXPECT_GT(frames_sent_in_part_, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FootnoteStripRepaint, testing::Values(1U, 2U, 3U, 5U));
 
 /// Two versions of a text, a word apart in one paragraph of every seven, with `differing` paragraphs
 /// changed in all.

@@ -76,8 +76,6 @@ void draw_document_view(App& app, int view)
         note_drawn(app.window_copies, area);
     }
     draw_footnote_overlay(app, view, area);
-    if (pane.footnotes.height > 0)
-        note_drawn(app.window_copies, area);
     clear_clip(app.sdl_renderer);
     if (pane.paged_live) {
         draw_page_chrome(app, view);

@@ -22,6 +22,7 @@
 #include "document/links.h"
 #include "document/text_queries.h"
 #include "layout/caret_geometry.h"
+#include "layout/drawing/window_copies.h"
 #include "layout/footnote_marks.h"
 #include "ui/core/chrome_metrics.h"
 #include "ui/core/theme_drawing.h"
@@ -341,6 +342,10 @@ void draw_footnote_overlay(App& app, int view, const Rect& rect)
         draw_column(app, view, pane, rect, place, column);
 
     set_clip(app.sdl_renderer, rect);
+    // The strip and its shadow are all that it drew over the view, so the window's copies of the view's
+    // picture need go again only there.
+    const int drawn_top = std::max(rect.y, place.top - kShadowLines);
+    note_drawn(app.window_copies, {rect.x, drawn_top, rect.w, rect.bottom() - drawn_top});
     overlay.top = static_cast<double>(place.top - pane.view_y);
     overlay.height = static_cast<double>(place.height);
     overlay.strip_width = static_cast<double>(rect.w);

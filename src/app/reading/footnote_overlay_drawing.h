@@ -12,7 +12,8 @@ namespace quorvel::app {
 
 struct App;
 
-/// `rect` is the view's rectangle in the window, and is left set as the clip.
+/// `rect` is the view's rectangle in the window, and is left set as the clip; tells the window's copies where
+/// the strip drew.
 void draw_footnote_overlay(App& app, int view, const Rect& rect);
 
 bool in_footnote_overlay(const App& app, int view, double x, double y);
