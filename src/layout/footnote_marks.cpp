@@ -49,8 +49,14 @@ StripFit crowded_fit(std::span<const double> lowest_bottoms, std::span<const dou
 std::vector<FootnoteMark> visible_footnote_marks(const Document& doc, const LayoutResult& layout, Band band)
 {
     std::vector<FootnoteMark> marks;
+    // The glyphs of one reference come one after another: the first of them stands for all.
+    std::pair<NodeId, std::uint32_t> last_reference{kNoNode, 0};
     for (std::uint32_t number : glyphs_in_band(layout, band)) {
         const PositionedGlyph& glyph = layout.glyphs[number];
+        if (glyph.kind != InlineKind::FootnoteRef || glyph.node == kNoNode)
+            continue;
+        if (std::exchange(last_reference, {glyph.node, glyph.span}) == std::pair{glyph.node, glyph.span})
+            continue;
         const std::string_view key = referenced_key(doc, glyph);
         if (key.empty())
             continue;
