@@ -51,6 +51,7 @@ std::vector<FootnoteMark> visible_footnote_marks(const Document& doc, const Layo
     std::vector<FootnoteMark> marks;
     // The glyphs of one reference come one after another: the first of them stands for all.
     std::pair<NodeId, std::uint32_t> last_reference{kNoNode, 0};
+    StringMap<std::size_t> mark_of_key;
     for (std::uint32_t number : glyphs_in_band(layout, band)) {
         const PositionedGlyph& glyph = layout.glyphs[number];
         if (glyph.kind != InlineKind::FootnoteRef || glyph.node == kNoNode)
@@ -60,14 +61,12 @@ std::vector<FootnoteMark> visible_footnote_marks(const Document& doc, const Layo
         const std::string_view key = referenced_key(doc, glyph);
         if (key.empty())
             continue;
-        // The glyphs of one mark come one after another, so the last mark is looked at first.
-        const auto known = !marks.empty() && marks.back().key == key
-                               ? std::prev(marks.end())
-                               : std::ranges::find(marks, key, &FootnoteMark::key);
-        if (known == marks.end())
+        if (const auto known = mark_of_key.find(key); known == mark_of_key.end()) {
+            mark_of_key.emplace(key, marks.size());
             marks.push_back({std::string(key), glyph.y, number});
-        else if (glyph.y < known->y)
-            *known = {known->key, glyph.y, number};
+        } else if (FootnoteMark& mark = marks[known->second]; glyph.y < mark.y) {
+            mark = {mark.key, glyph.y, number};
+        }
     }
     if (!marks.empty()) {
         const StringSet shown = notes_in_view(doc, layout, band);
