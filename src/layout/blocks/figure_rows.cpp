@@ -120,17 +120,18 @@ std::span<const RowSeat> seats_of_row(const PictureRun& run, std::size_t row)
     return std::span(run.seats).subspan(run.row_begin(row), run.row_end(row) - run.row_begin(row));
 }
 
-/// Where each picture of a row goes across the column, the row centred in it where it is narrower.
-struct RowAcross {
-    std::vector<double> x;
-    std::vector<double> widths;
-};
-
-RowAcross row_across(const Pass& pass, const PictureRun& run, std::size_t row, Column column)
+/// Where each picture of a row goes across the column, worked out once for all the blocks of the row.
+const RowAcross& row_across(Pass& pass, const PictureRun& run, std::size_t row, Column column)
 {
+    const std::size_t begin = run.row_begin(row);
+    const std::size_t end = run.row_end(row);
+    RowAcross& across = pass.memo.row_across;
+    if (across.of(run.parent, begin, end, run.sizes, column))
+        return across;
     const std::span<const RowSeat> seats = seats_of_row(run, row);
     const double between = gap(pass);
-    RowAcross across{.widths = fit_row(seats, run.width - static_cast<double>(seats.size() - 1) * between)};
+    across = {.parent = run.parent, .begin = begin, .end = end, .sizes = run.sizes, .column = column};
+    across.widths = fit_row(seats, run.width - static_cast<double>(seats.size() - 1) * between);
     double total = between * static_cast<double>(seats.size() - 1);
     for (const double width : across.widths)
         total += width;
@@ -294,6 +295,7 @@ RowPlace place_of(Pass& pass, const NodeView& block, double width)
 /// records its own as it comes.
 double place_row(Pass& pass, const PictureRun& run, std::size_t row, Column column, double top)
 {
+    // The blocks laid out may ask for another row, as a figure's insides do.
     const RowAcross across = row_across(pass, run, row, column);
     const std::span<const RowSeat> seats = seats_of_row(run, row);
     double bottom = top;
@@ -336,7 +338,7 @@ double follow_row(Pass& pass, const PictureRun& run, const RowPlace& place, Colu
     const std::optional<PlacedRow> placed = row_followed(pass, run.seats[begin].node, column.width, y);
     if (!placed)
         return y;
-    const RowAcross across = row_across(pass, run, place.row, column);
+    const RowAcross& across = row_across(pass, run, place.row, column);
     // While a picture of the row is awaited, the row's height is not settled.
     if (std::ranges::any_of(seats_of_row(run, place.row), &RowSeat::awaited))
         ++pass.unsettled;

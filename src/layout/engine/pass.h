@@ -216,6 +216,25 @@ struct PlacedRow {
     double bottom = 0;
 };
 
+/// Where each picture of a row goes across the column, the row centred in it where it is narrower; kept for
+/// the row last placed or followed, whose blocks each ask for it.
+struct RowAcross {
+    NodeId parent = kNoNode;  ///< Of the run.
+    std::size_t begin = 0;    ///< The row's seats.
+    std::size_t end = 0;
+    std::uint64_t sizes = 0;  ///< The run's count of changed sizes when its seats were found.
+    Column column{};
+    std::vector<double> x;
+    std::vector<double> widths;
+
+    bool of(NodeId run_parent, std::size_t row_begin, std::size_t row_end, std::uint64_t run_sizes,
+            Column at) const
+    {
+        return parent == run_parent && begin == row_begin && end == row_end && sizes == run_sizes &&
+               column.x == at.x && column.width == at.width && !x.empty();
+    }
+};
+
 /// A node at one width.
 using NodeAtWidth = std::pair<NodeId, double>;
 
@@ -233,6 +252,7 @@ struct Memo {
     PictureRuns picture_runs;
     PictureRun alone;  ///< Of the block that the view is narrowed to, which is in no row with others.
     PlacedRow placed_row;
+    RowAcross row_across;
     /// The picture block just laid out in the row that the one before it began.
     NodeId rides_row = kNoNode;
     /// The numbers of the runs of the earlier layout whose sources the engine still knows, in their order: a
