@@ -172,6 +172,15 @@ HeightHints::Hint measured_hint(const Pass& pass, NodeId id, Column column, doub
             .measurement = HeightHints::next_measurement()};
 }
 
+/// Whether two hints tell the same of a block, whatever measurement wrote them and run holds them.
+bool measured_alike(const HeightHints::Hint& one, const HeightHints::Hint& other)
+{
+    return one.advance == other.advance && one.width == other.width && one.box_x == other.box_x &&
+           one.box_y == other.box_y && one.box_w == other.box_w && one.box_h == other.box_h &&
+           one.neighbours == other.neighbours && one.inner_y == other.inner_y &&
+           one.placed_y == other.placed_y && one.rides_row == other.rides_row;
+}
+
 /// The estimate of a block of a flow that holds others and was measured at another width than the column's,
 /// where the view asks for such blocks to be estimated and the pass can; none otherwise. Those of cells,
 /// figures and the margin are left out, which their holder measures.
@@ -224,9 +233,6 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
     const double bottom = layout_node(pass, id, column, y, neighbours);
     const double inner_y = pass.first_inside.value_or(y) - y;
     pass.first_inside = outer_first;
-    // The blocks laid out inside it may have written hints of their own since, and dropped its run.
-    if (const std::optional<HeightHints::Hint> before = hints.known(id))
-        hints.drop_run_of(*before);
     HeightHints::Hint written;
     if (!pass.floats.any_below(bottom)) {
         const HeightHints::Hint measured = measured_hint(pass, id, column, y, bottom, first_box);
@@ -242,6 +248,13 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
             written.inner_y = static_cast<float>(inner_y);
             written.rides_row = pass.memo.rides_row == id && bottom == y;
         }
+    }
+    // The blocks laid out inside it may have written hints of their own since, and dropped its run.
+    if (const std::optional<HeightHints::Hint> before = hints.known(id)) {
+        // A block that holds none and measured as before keeps its hint, and the run that holds it.
+        if (node.children.empty() && written.measured() && measured_alike(*before, written))
+            return bottom;
+        hints.drop_run_of(*before);
     }
     hints.write(id, written);
     return bottom;

@@ -201,6 +201,18 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
     return bottom;
 }
 
+/// Whether a kept run holds the blocks from `begin` to `end`, and no others: laying them out again, which
+/// wrote the hint of none of them anew, left it standing for them.
+bool holds_just(const HeightHints::Run& run, std::span<const NodeId> ids, std::size_t begin, std::size_t end)
+{
+    if (run.ids.size() != end - begin)
+        return false;
+    for (std::size_t index = begin; index < end; ++index)
+        if (run.ids[index - begin] != ids[index])
+            return false;
+    return true;
+}
+
 /// Keeps the hints of the blocks from `begin` to `end` as a run, if each of them stands for its block
 /// where it was just laid out or stepped over, from `top` down to `bottom`, and stepping over them from
 /// `top` ends where they did.
@@ -208,6 +220,9 @@ void keep_as_run(Pass& pass, std::span<const NodeId> ids, std::size_t begin, std
                  double top, double bottom)
 {
     HeightHints& hints = *pass.request.height_hints;
+    if (const HeightHints::KeptRun* kept = hints.kept_run(ids[begin]);
+        kept && holds_just(*kept->run, ids, begin, end))
+        return;
     // Added up from nothing, as stepping over the run adds them up.
     double span = 0;
     for (std::size_t index = begin; index < end; ++index) {
