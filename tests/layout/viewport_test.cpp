@@ -1651,9 +1651,10 @@ INSTANTIATE_TEST_SUITE_P(Widths, ViewportOfObjectsOfOneSize,
 // five, eight or twelve sizes, after a few words and before a few more. A letter that pushes one onto the
 // next line moves every line after it a picture on, out of step with the line at its depth; the lines a
 // whole number of periods on are the earlier ones, moved. Seeded letters before and among the pictures,
-// spaces taken out and put back, then undo and redo, place every line where a whole breaking puts them; of
-// five sizes, the lines after each edit are taken as the pictures repeat rather than broken again to the
-// paragraph's end.
+// spaces taken out and put back, then undo and redo, place every line where a whole breaking puts them, and
+// the lines after each edit are taken as the pictures repeat rather than broken again to the paragraph's end.
+// Each count of sizes comes in as new runs pasted over the paragraph of the count before, which the engine
+// takes up as an edit that wrote nearly all its runs: the stretches are found among the runs it wrote.
 TEST_F(PicturesAndMarks, TakesTheLinesAfterAnEditAsPicturesOfManySizesRepeatInTurn)
 {
     request.height_hints = nullptr;
@@ -1697,11 +1698,9 @@ TEST_F(PicturesAndMarks, TakesTheLinesAfterAnEditAsPicturesOfManySizesRepeatInTu
                 }
             });
         EXPECT_GE(taken, std::size_t{kEdits / 2});
-        if (sizes == 5) {
-            const std::size_t lines = every_line_start(result).size();
-            EXPECT_GT(repeating, taken * 10) << taken << " take-ups";
-            EXPECT_LT(broken, taken * lines / 5) << taken << " take-ups of " << lines << " lines";
-        }
+        const std::size_t lines = every_line_start(result).size();
+        EXPECT_GT(repeating, taken * 10) << taken << " take-ups";
+        EXPECT_LT(broken, taken * lines / 5) << taken << " take-ups of " << lines << " lines";
     }
 }
 

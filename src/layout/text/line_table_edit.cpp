@@ -421,6 +421,8 @@ TableRebreak::TableRebreak(Pass& pass, const Paragraph& paragraph, double width,
     if (marks_addresses_)
         table_.address_runs = address_runs_after(earlier_, spans_, edit_);
     carry_run_repeats(earlier_, edit_, table_);
+    if (!paragraph.is_code())
+        find_run_repeats_written(pass, paragraph, edit_, table_);
     if (!table_.run_repeats.empty() && !finds_links_ && !paragraph.is_code())
         repeated_.emplace(earlier_, table_, edit_);
 }

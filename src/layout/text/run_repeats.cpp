@@ -439,16 +439,19 @@ bool note_reaches(const RunsAlike& alike, RunRepeats& runs, std::vector<UnusualR
     return true;
 }
 
-}  // namespace
-
-void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table)
+/// Whether a stretch shares a run with any of `others`.
+bool meets_any(const RunRepeats& runs, std::span<const RunRepeats> others)
 {
-    table.run_repeats.clear();
-    table.unusual_reaches.clear();
-    const InlineSpansView spans = paragraph.spans;
-    if (spans.size() < kFewestRuns)
-        return;
-    const RunsAlike alike(pass, spans, paragraph.font, table.key.width);
+    return std::ranges::any_of(
+        others, [&](const RunRepeats& other) { return runs.from < other.end && other.from < runs.end; });
+}
+
+/// The stretches of runs that repeat in `spans`, and the formulas in them that reach otherwise, counted from
+/// the first of `spans`.
+RunRepeatsFound stretches_in(Pass& pass, InlineSpansView spans, FontRole font, double width)
+{
+    RunRepeatsFound result;
+    const RunsAlike alike(pass, spans, font, width);
     // Each run is taken by the shortest period that repeats across it; a multiple of a period found repeats
     // where it does, and is not read through again.
     std::vector<RunRepeats> found;
@@ -462,14 +465,9 @@ void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table)
         periods.push_back(period);
         // The stretches of one period meet where one gives way to the next, sharing a run or a few.
         const std::size_t of_shorter = found.size();
-        for (const RunRepeats& runs : of_period) {
-            const bool overlaps =
-                std::ranges::any_of(std::span(found).first(of_shorter), [&](const RunRepeats& other) {
-                    return runs.from < other.end && other.from < runs.end;
-                });
-            if (!overlaps)
+        for (const RunRepeats& runs : of_period)
+            if (!meets_any(runs, std::span(found).first(of_shorter)))
                 found.push_back(runs);
-        }
     };
     for (std::size_t period = 1; period <= kLongestPeriod; ++period)
         look_for(period);
@@ -480,9 +478,9 @@ void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table)
         look_for(period);
     keep_longest(found);
     // A stretch in which many formulas reach otherwise is kept where they reach alike too.
-    std::vector<RunRepeats>& kept = table.run_repeats;
+    std::vector<RunRepeats>& kept = result.stretches;
     for (RunRepeats& runs : found) {
-        if (note_reaches(alike, runs, table.unusual_reaches)) {
+        if (note_reaches(alike, runs, result.unusual)) {
             kept.push_back(runs);
             continue;
         }
@@ -490,15 +488,59 @@ void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table)
             return alike.alike_in_reach(left, right);
         };
         for (RunRepeats part : stretches_of_period(spans, alike_in_reach, runs.period, runs.from, runs.end))
-            if (note_reaches(alike, part, table.unusual_reaches))
+            if (note_reaches(alike, part, result.unusual))
                 kept.push_back(part);
     }
-    keep_longest(kept);
+    return result;
+}
+
+/// Keeps the longest of the stretches, and of the formulas that reach otherwise those in them, once each.
+void keep_found(LineTable& table)
+{
+    keep_longest(table.run_repeats);
     // Stretches that meet share a run or a few, whose formulas both may note.
     std::vector<UnusualReach>& unusual = table.unusual_reaches;
     std::ranges::sort(unusual, {}, &UnusualReach::span);
     unusual.erase(std::ranges::unique(unusual, {}, &UnusualReach::span).begin(), unusual.end());
-    keep_within(kept, unusual);
+    keep_within(table.run_repeats, unusual);
+}
+
+}  // namespace
+
+void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table)
+{
+    table.run_repeats.clear();
+    table.unusual_reaches.clear();
+    const InlineSpansView spans = paragraph.spans;
+    if (spans.size() < kFewestRuns)
+        return;
+    RunRepeatsFound found = stretches_in(pass, spans, paragraph.font, table.key.width);
+    table.run_repeats = std::move(found.stretches);
+    table.unusual_reaches = std::move(found.unusual);
+    keep_found(table);
+}
+
+void find_run_repeats_written(Pass& pass, const Paragraph& paragraph, const RunsEdit& edit, LineTable& table)
+{
+    const InlineSpansView spans = paragraph.spans;
+    const std::size_t from = edit.start.span;
+    const std::size_t end = std::min(spans.size(), std::size_t{edit.end.span} + 1);
+    if (end < from + kFewestRuns)
+        return;
+    RunRepeatsFound found =
+        stretches_in(pass, spans.subspan(from, end - from), paragraph.font, table.key.width);
+    // Those carried past the edit end where it began and begin where it ended.
+    for (RunRepeats& runs : found.stretches) {
+        runs.from += from;
+        runs.end += from;
+        if (!meets_any(runs, table.run_repeats))
+            table.run_repeats.push_back(runs);
+    }
+    for (UnusualReach& formula : found.unusual) {
+        formula.span += from;
+        table.unusual_reaches.push_back(formula);
+    }
+    keep_found(table);
 }
 
 void carry_run_repeats(const LineTable& before, const RunsEdit& edit, LineTable& after)

@@ -19,6 +19,12 @@ using RunRepeats = LineTable::RunRepeats;
 using RunReach = LineTable::RunReach;
 using UnusualReach = LineTable::UnusualReach;
 
+/// Stretches of runs that repeat, and the formulas in them that reach otherwise.
+struct RunRepeatsFound {
+    std::vector<RunRepeats> stretches;
+    std::vector<UnusualReach> unusual;
+};
+
 /// The stretches of the runs of a paragraph of many that repeat a period, of a few runs or of the few longer
 /// ones at which runs recur alike most often, rising and apart, each as long as it repeats the shortest
 /// period it does, and the formulas in them that reach otherwise than most at their place; none where too
@@ -31,6 +37,11 @@ using UnusualReach = LineTable::UnusualReach;
 /// x_{12} reaches less far below than x_{13}, they are noted; where many do, a stretch holds formulas of one
 /// reach alone.
 void find_run_repeats(Pass& pass, const Paragraph& paragraph, LineTable& table);
+
+/// The stretches of runs that repeat among the runs that an edit wrote, where it wrote as many as a paragraph
+/// looked through for them holds, added to those carried past it (`carry_run_repeats`): a paste over a
+/// paragraph, or an undo back across many of its runs, leaves no stretch to carry where it wrote.
+void find_run_repeats_written(Pass& pass, const Paragraph& paragraph, const RunsEdit& edit, LineTable& table);
 
 /// What is left, in the runs after an edit, of the stretches of runs that repeated before it, `before`'s,
 /// with the formulas that reach otherwise: all but the runs it wrote, of those long enough to be worth it.
