@@ -272,14 +272,22 @@ RowPlace place_of(Pass& pass, const NodeView& block, double width)
         seat_through(pass, pass.memo.alone, 0);
         return {&pass.memo.alone, 0, 0};
     }
-    // A flow laid out block by block, rather than stepped over where it is out of sight, may come here
-    // with its changes not yet taken in.
-    if (kept_with_view(pass))
-        refresh_flow(pass, block.parent, width);
     PictureRuns::Flow& flow = runs_of_pass(pass).make(block.parent);
-    std::erase_if(flow.runs, [&](const PictureRun& run) {
-        return run.width != width || run.base_path != pass.request.base_path;
-    });
+    // A flow laid out block by block, rather than stepped over where it is out of sight, may come here
+    // with its changes not yet taken in; once they are, the blocks after in the pass find its runs as they
+    // are, until a picture read changes a size.
+    const FlowOfRows seen{.parent = block.parent,
+                          .width = width,
+                          .sizes = pass.images ? pass.images->sizes_changed() : 0,
+                          .kept_with_view = kept_with_view(pass)};
+    if (pass.memo.flow_of_rows != seen) {
+        if (seen.kept_with_view)
+            refresh_flow(pass, block.parent, width);
+        std::erase_if(flow.runs, [&](const PictureRun& run) {
+            return run.width != width || run.base_path != pass.request.base_path;
+        });
+        pass.memo.flow_of_rows = seen;
+    }
     const auto in_row = [&](PictureRun& run, std::size_t seat) {
         seat_through(pass, run, seat);
         return RowPlace{&run, seat, run.row_of(seat)};

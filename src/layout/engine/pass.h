@@ -235,6 +235,17 @@ struct RowAcross {
     }
 };
 
+/// The flow of pictures that a block of a row was last found in, with what its runs were last brought up to
+/// date for: the blocks of a flow in view come one after another.
+struct FlowOfRows {
+    NodeId parent = kNoNode;
+    double width = 0;
+    std::uint64_t sizes = 0;  ///< The image cache's count of changed sizes.
+    bool kept_with_view = false;
+
+    bool operator==(const FlowOfRows&) const = default;
+};
+
 /// A node at one width.
 using NodeAtWidth = std::pair<NodeId, double>;
 
@@ -253,6 +264,7 @@ struct Memo {
     PictureRun alone;  ///< Of the block that the view is narrowed to, which is in no row with others.
     PlacedRow placed_row;
     RowAcross row_across;
+    FlowOfRows flow_of_rows;
     /// The picture block just laid out in the row that the one before it began.
     NodeId rides_row = kNoNode;
     /// The numbers of the runs of the earlier layout whose sources the engine still knows, in their order: a
