@@ -3741,6 +3741,34 @@ TEST_P(SqueezedRows, FollowLettersNarrowerAndWiderThanTheirColumnsAsAFreshLayout
     }
 }
 
+TEST_P(SqueezedRows, MoveTheCellsOfTheColumnsThatALetterMovesAcrossAsAFreshLayoutWould)
+{
+    lay_out(view_width);
+    std::string text = std::string(doc.get(typed).spans.back().text.view()) + " " + std::string(kWidest);
+    retype(text, "wider than the widest of its column");
+    // Each letter more widens the typed cell's column by a little and moves every column after it, and
+    // narrows the others where the row is squeezed.
+    const bool longest = columns >= 12000;
+    std::size_t moved = 0;
+    std::size_t taken_over = 0;
+    for (const char letter : std::string_view(longest ? "mmm" : "mmmmmm")) {
+        text += letter;
+        const double last_column_was = result.column_handles.empty() ? 0 : result.column_handles.back().x;
+        const std::size_t taken = retype(text, "wider, typed to " + text);
+        if (!result.column_handles.empty() && result.column_handles.back().x != last_column_was) {
+            ++moved;
+            taken_over += taken;
+        }
+    }
+    // A cell that grows a line a letter moves the rows below it, whose cells are set again; so do the cells
+    // of a head, set from their bottoms, where the cell is one of them.
+    const NodeView row = doc.get(doc.get(typed).parent);
+    if (columns >= 3000 && row.level == 0 && row.id == doc.get(table).children.back()) {
+        EXPECT_GT(moved, 0u);
+        EXPECT_GT(taken_over, moved * (columns / 2));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeded, SqueezedRows, testing::Range<std::uint64_t>(0, 15));
 
 /// The cells a letter leaves alone keep their glyphs only while the look they were set in holds: a style

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "document/document.h"
@@ -16,12 +17,14 @@
 
 namespace quorvel::flow {
 
-/// What the places of a table's cells across the page follow from.
+/// The least room a cell is set in, however narrow its column.
+inline constexpr double kLeastCellRoom = 1;
+
+/// What the order of a table's cells and their glyphs follows from.
 struct CellsPlacedFrom {
     NodeId table = kNoNode;
-    std::uint64_t list = 0;     ///< The version of the plan's list of rows.
-    std::uint64_t columns = 0;  ///< The stamp of the plan's widths.
-    double x = 0;
+    std::uint64_t list = 0;   ///< The version of the plan's list of rows.
+    std::size_t columns = 0;  ///< How many.
 
     bool operator==(const CellsPlacedFrom&) const = default;
 };
@@ -29,8 +32,9 @@ struct CellsPlacedFrom {
 /// Where a layout placed the cells of a table, all of them of text alone, whose glyphs lie cell after cell.
 struct PlacedCells {
     CellsPlacedFrom from;
-    std::uint64_t generation = 0;  ///< Of the layout.
-    double band_top = 0;           ///< Of the band the cells were placed in.
+    std::vector<double> column_edges;  ///< The left edge of each column, and the right edge of the last.
+    std::uint64_t generation = 0;      ///< Of the layout.
+    double band_top = 0;               ///< Of the band the cells were placed in.
     double band_bottom = 0;
     /// The rows placed, from `first_row` on: the top of each and the bottom of the last.
     std::size_t first_row = 0;
@@ -46,6 +50,14 @@ struct PlacedCells {
 /// `row_edges` are of the rows in view now, from `first_row` on.
 bool may_take_over_cells(const Pass& pass, const PlacedCells& placed, const CellsPlacedFrom& now,
                          std::size_t first_row, const std::vector<double>& row_edges);
+
+/// Whether the glyphs of a cell of text alone, set in a column of the least room at `was`, every line of them
+/// from its left edge, are where a fresh set in such a column at `now` puts them once moved by
+/// `move_across`: each of them tells from its place its offset from its line's start.
+bool may_move_across(std::span<const PositionedGlyph> glyphs, Column was, Column now);
+
+/// Moves such glyphs from the column at `was` to the one at `now`, as a fresh set there places them.
+void move_across(std::span<PositionedGlyph> glyphs, Column was, Column now);
 
 /// Whether a cell's glyphs follow from its own text and its place alone: it holds no block, no style, no
 /// link and no address that could become one or show a picture below its text.

@@ -181,8 +181,7 @@ private:
     /// before, and notes them for the next.
     void place_cells(CellAt first, CellAt end)
     {
-        const CellsPlacedFrom placed_from{
-            .table = table_, .list = plan_.rows.list, .columns = plan_.widths_stamp, .x = xs_.front()};
+        const CellsPlacedFrom placed_from{.table = table_, .list = plan_.rows.list, .columns = grid_.columns};
         const std::size_t first_glyph = pass_.out->glyphs.size();
         // Only the cells of a table that may have enough of them in view are looked at for the next layout.
         const bool may_be_noted =
@@ -289,13 +288,26 @@ private:
         return {inner.x + shift, inner.width - shift + kHalfPixel};
     }
 
+    /// The stretch of the page that a cell spans between the columns' edges.
+    static Column outer_column(const GridCell& place, std::span<const double> edges)
+    {
+        return {edges[place.col], edges[place.col + place.colspan] - edges[place.col]};
+    }
+
+    /// The room that a cell's content is set in, within the columns it spans.
+    Column inner_column(const GridCell& place, std::span<const double> edges) const
+    {
+        const Column outer = outer_column(place, edges);
+        return {outer.x + plan_.pad_x, std::max(outer.width - 2 * plan_.pad_x, kLeastCellRoom)};
+    }
+
     void place_cell(const Cell& cell)
     {
         const GridCell place = plan_.place(cell);
-        const Column outer{xs_[place.col], xs_[place.col + place.colspan] - xs_[place.col]};
+        const Column outer = outer_column(place, xs_);
         const NodeId node = place.node;
         const LayoutBox box = box_between(node, outer, ys_[place.row], ys_[place.row + place.rowspan]);
-        const Column inner{outer.x + plan_.pad_x, std::max(outer.width - 2 * plan_.pad_x, 1.0)};
+        const Column inner = inner_column(place, xs_);
 
         LayoutResult& out = *pass_.out;
         const std::size_t first_box = out.boxes.size();
@@ -335,9 +347,10 @@ private:
     /// Where the glyphs of the earlier layout's cells are read and where the new layout's are written, in
     /// the new layout's glyphs, which have the earlier's after their own until all are read.
     struct TakenOver {
-        std::vector<NodeId> changed;  ///< The cells whose text changed, in the order of their ids.
-        std::vector<double> edges;    ///< Of the earlier layout's rows in view.
-        std::size_t first = 0;        ///< Of the earlier glyphs, in the earlier layout.
+        std::vector<NodeId> changed;       ///< The cells whose text changed, in the order of their ids.
+        std::vector<double> edges;         ///< Of the earlier layout's rows in view.
+        std::vector<double> column_edges;  ///< Of the earlier layout's columns.
+        std::size_t first = 0;             ///< Of the earlier glyphs, in the earlier layout.
         std::size_t end = 0;
         std::size_t write = 0;
         std::size_t read = 0;
@@ -365,10 +378,12 @@ private:
             if (!in_band(row, row + cell.rowspan))
                 continue;
             const NodeId node = plan_.node(cell);
+            const std::size_t first = read;
             while (read < earlier.size() && earlier[read].node == node)
                 ++read;
             if (std::ranges::binary_search(edit.cells, node) ||
-                !stands_where_it_stood(cell, placed->row_edges))
+                !stands_where_it_stood(cell, placed->row_edges) ||
+                !keeps_its_glyphs(cell, earlier.subspan(first, read - first), placed->column_edges))
                 ++set_anew;
         }
         // Each cell set anew moves the glyphs after it: a row that moved is set anew whole.
@@ -376,6 +391,7 @@ private:
             return std::nullopt;
         return TakenOver{.changed = std::move(edit.cells),
                          .edges = std::move(placed->row_edges),
+                         .column_edges = std::move(placed->column_edges),
                          .first = placed->first_glyph,
                          .end = placed->end_glyph};
     }
@@ -398,6 +414,20 @@ private:
         const std::size_t row = plan_.row(cell) - band_.first;
         return was[row] == ys_[plan_.row(cell)] &&
                (cell.valign == CellVAlign::Top || was[row + 1] == ys_[plan_.row(cell) + 1]);
+    }
+
+    /// Whether the glyphs that a cell which has not changed set in the earlier layout, from columns whose
+    /// edges were `was`, are those that it sets now: where its columns stand as they stood, or where they
+    /// moved but it is set in the least room in both, from the left edge, and its glyphs can move across.
+    bool keeps_its_glyphs(const Cell& cell, std::span<const PositionedGlyph> glyphs,
+                          std::span<const double> was) const
+    {
+        const GridCell place = plan_.place(cell);
+        const Column before = inner_column(place, was);
+        const Column now = inner_column(place, xs_);
+        if (before.x == now.x && before.width == now.width)
+            return true;
+        return cell.halign == CellAlign::Left && may_move_across(glyphs, before, now);
     }
 
     /// Moves the glyphs of the earlier layout's cells in after those that this one has set so far, in the
@@ -432,7 +462,11 @@ private:
         std::size_t count = 0;
         while (over.read + count < over.unread_end && glyphs[over.read + count].node == node)
             ++count;
-        if (!std::ranges::binary_search(over.changed, node) && stands_where_it_stood(cell, over.edges)) {
+        const std::span<PositionedGlyph> earlier(glyphs.data() + over.read, count);
+        if (!std::ranges::binary_search(over.changed, node) && stands_where_it_stood(cell, over.edges) &&
+            keeps_its_glyphs(cell, earlier, over.column_edges)) {
+            const GridCell place = plan_.place(cell);
+            move_across(earlier, inner_column(place, over.column_edges), inner_column(place, xs_));
             if (over.write != over.read)
                 std::copy(at(over.read), at(over.read + count), at(over.write));
             over.write += count;
@@ -464,8 +498,8 @@ private:
     void add_records_of(const Cell& cell)
     {
         const GridCell place = plan_.place(cell);
-        const Column outer{xs_[place.col], xs_[place.col + place.colspan] - xs_[place.col]};
-        const LayoutBox box = box_between(place.node, outer, ys_[place.row], ys_[place.row + place.rowspan]);
+        const LayoutBox box =
+            box_between(place.node, outer_column(place, xs_), ys_[place.row], ys_[place.row + place.rowspan]);
         if (pass_.doc.get(place.node).level > 0)
             pass_.out->cell_fills.push_back(inset(box, 1, 1));
         pass_.out->boxes.push_back(inset(box, plan_.pad_x, plan_.pad_y));
@@ -483,6 +517,7 @@ private:
         }
         const LayoutViewport band = pass_.band();
         placed = PlacedCells{.from = from,
+                             .column_edges = xs_,
                              .generation = pass_.out->generation,
                              .band_top = band.band_top(),
                              .band_bottom = band.band_bottom(),

@@ -80,7 +80,6 @@ struct TablePlan {
     /// it; else none, as no other reads its own.
     std::vector<float> cell_baselines{};
     std::vector<double> widths{};
-    std::uint64_t widths_stamp = 0;  ///< Another whenever `widths` change.
     /// For each column, the share of the table's width in per cent that its first cell to give one asks
     /// for, 0 where none does; empty where no cell gives one, as in most tables.
     std::vector<int> given_widths{};

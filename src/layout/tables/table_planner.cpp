@@ -414,7 +414,6 @@ TablePlan plan_table(Pass& pass, const NodeView& table, double width)
     plan.widths =
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike);
     apply_weights(doc, plan);
-    plan.widths_stamp = new_stamp();
     plan.total_width = sum(plan.widths);
     give_up_if_asked(pass, plan);
     plan.facts.measure_wrapped(pass, plan, alike);
@@ -469,7 +468,6 @@ TablePlan plan_from_measures(Pass& pass, const NodeView& table, const TableMeasu
     plan.decimal_right.assign(plan.grid.columns, 0.0);
     std::ranges::copy(measures.decimal_right, plan.decimal_right.begin());
     plan.widths.assign(measures.widths.begin(), measures.widths.end());
-    plan.widths_stamp = new_stamp();
     plan.total_width = sum(plan.widths);
     plan.rows.list = new_stamp();
     settle_rows(plan);
@@ -493,8 +491,6 @@ bool replan_cells(Pass& pass, const NodeView& table, std::span<const NodeId> cel
         plan.widths,
         honour_given_widths(pass, table, plan, width, column_widths(pass, table, plan, width, alike), alike));
     apply_weights(pass.doc, plan);
-    if (plan.widths != before)
-        plan.widths_stamp = new_stamp();
     plan.total_width = sum(plan.widths);
     // Cells that fitted their columns still fit them where no column has become narrower.
     const bool none_narrower = std::ranges::equal(plan.widths, before, std::ranges::greater_equal{});

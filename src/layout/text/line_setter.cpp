@@ -1,10 +1,12 @@
 #include "layout/text/line_setter.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "layout/engine/pictures.h"
 #include "layout/text/font_roles.h"
 #include "layout/text/inline_objects.h"
+#include "typeset/fonts/font.h"
 #include "typeset/images/remote_images.h"
 
 namespace quorvel::flow {
@@ -64,6 +66,15 @@ double line_start(const LinePlacing& placing, Column column)
         return column.x;
     const double slack = std::max(column.width - placing.width, 0.0);
     return column.x + (placing.align == BlockAlign::Center ? slack / 2 : slack);
+}
+
+double offset_from_place(float x, double start)
+{
+    // Rounded half away from zero, as a whole number of units, which the columns' widths keep far below
+    // the reach of a 64-bit count.
+    const double units = (static_cast<double>(x) - start) * kAdvanceUnitsPerPixel;
+    const auto whole = static_cast<std::int64_t>(units + (units < 0 ? -0.5 : 0.5));
+    return static_cast<double>(whole) / kAdvanceUnitsPerPixel;
 }
 
 bool wrap_mark_fits(double start, double text_end, double mark_advance, Column column)

@@ -36,6 +36,14 @@ struct LinePlacing {
 /// Where a line placed so begins in a column.
 double line_start(const LinePlacing& placing, Column column);
 
+/// How far from the page's left edge a glyph's place, a float, still tells its offset from its line's start
+/// to far less than an advance unit.
+inline constexpr double kPlacesTellOffsetsWithin = 65536;
+
+/// The offset from its line's start of a glyph placed at `x` from `start`, as its place tells it where its
+/// offset is a whole number of the fonts' advance units, as a glyph's is but in a line widened to its column.
+double offset_from_place(float x, double start);
+
 /// Whether a mark at `text_end` from the start of a line fits in its column.
 bool wrap_mark_fits(double start, double text_end, double mark_advance, Column column);
 

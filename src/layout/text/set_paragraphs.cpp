@@ -190,17 +190,6 @@ bool lies_out_of_band(const SetParagraph& set)
 
 namespace {
 
-/// The offset from its line's start of a glyph placed at `x` from `start`, as its place tells it where its
-/// offset is a whole number of the fonts' advance units, as `offsets_from_places` checks.
-double offset_from_place(float x, double start)
-{
-    // Rounded half away from zero, as a whole number of units, which the columns' widths keep far below
-    // the reach of a 64-bit count.
-    const double units = (static_cast<double>(x) - start) * kAdvanceUnitsPerPixel;
-    const auto whole = static_cast<std::int64_t>(units + (units < 0 ? -0.5 : 0.5));
-    return static_cast<double>(whole) / kAdvanceUnitsPerPixel;
-}
-
 /// Whether every line set of a paragraph of more than one line holds a single character, as in a column
 /// squeezed below its narrowest, where a space goes with the character before it. Setting such a paragraph
 /// again reads a character a line, and keeping it would keep a line's record beside every glyph of a table
@@ -434,10 +423,9 @@ bool move_to_column(SetParagraph& set, Column column)
     const bool same_width = column.width == was.width;
     if (!same_width && !set.rooms.hold(column.width))
         return false;
-    // One kept in pages keeps no offsets, and is moved where its glyphs' places tell them, which a float
-    // does to far less than an advance unit within this; its glyphs are moved as they are read back from
-    // the piece that holds them.
-    constexpr double kPlacesTellOffsetsWithin = 65536;
+    // One kept in pages keeps no offsets, and is moved where its glyphs' places tell them, as a float does
+    // near enough to the page's left edge; its glyphs are moved as they are read back from the piece that
+    // holds them.
     if (set.in_pages && (!set.offsets_from_places || std::abs(column.x) >= kPlacesTellOffsetsWithin ||
                          column.right() >= kPlacesTellOffsetsWithin))
         return false;
