@@ -71,7 +71,7 @@ public:
         const std::size_t slot = index % kNodesPerLeaf;
         if (!piece.holds<PackedLeaf>())
             return piece.get<Leaf>().nodes[slot].kind;
-        return piece.get<PackedLeaf>().nodes.kinds[slot];
+        return piece.get<PackedLeaf>().nodes.kind(slot);
     }
     /// The bytes of the pieces that hold the nodes, whole or packed, with the lists that packed pieces keep
     /// of their nodes' lists, but not those lists' own room.
