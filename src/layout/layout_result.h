@@ -281,12 +281,38 @@ struct PieceLines {
     double top = 0;
     std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
     std::array<ListStretch, kPagedLists> stretches{};
-    /// Where its records begin in each list of boxes that a window places, in the order of
-    /// `kWindowBoxLists`: where the column's pieces hold all of a list's records, those of a run of pieces
-    /// lie from its first piece's start up to the start of the piece after it.
-    std::array<std::uint32_t, kWindowBoxLists> box_starts{};
+    /// Where its records begin in each list of boxes that a window places but those that `stretches` tells
+    /// of as well, as `box_start` reads them.
+    std::array<std::uint32_t, kWindowBoxLists - 3> other_box_starts{};
     PieceSummary summary;
 };
+
+/// Of the lists of boxes that a window places, in the order of `kWindowBoxLists`, those that are lists of
+/// `PagedList` too, where a piece's records begin in its `stretches`: the table rules, the rules and the
+/// role rules. The others' begin in `other_box_starts`, in order.
+inline constexpr std::array<std::uint8_t, kWindowBoxLists> kBoxStartAt = {
+    0,
+    1,
+    2,
+    3,
+    4,
+    0x80 | static_cast<std::uint8_t>(PagedList::table_rules),
+    5,
+    0x80 | static_cast<std::uint8_t>(PagedList::rules),
+    6,
+    7,
+    0x80 | static_cast<std::uint8_t>(PagedList::role_rules),
+    8,
+    9};
+
+/// Where a piece's records begin in the list of boxes numbered `list` among those a window places: where the
+/// column's pieces hold all of a list's records, those of a run of pieces lie from its first piece's start up
+/// to the start of the piece after it.
+inline std::uint32_t box_start(const PieceLines& lines, std::size_t list)
+{
+    const std::uint8_t at = kBoxStartAt[list];
+    return at & 0x80 ? lines.stretches[at & 0x7f].first : lines.other_box_starts[at];
+}
 
 /// What the pieces of a long column hold, tallied as each piece is put out or taken over, so that no reader
 /// walks the pieces to learn it.
@@ -298,6 +324,8 @@ struct PieceTally {
     bool counted = false;
     /// A piece holds glyphs or records but no summary, or no glyphs of its own.
     bool unsummed = false;
+    /// How many glyphs the pieces that hold their own glyphs hold.
+    std::uint32_t glyphs = 0;
     /// For each list of `PagedList`, and of the boxes that a window places in the order of
     /// `kWindowBoxLists`, how many of its records the pieces hold.
     std::array<std::uint32_t, kPagedLists> paged{};

@@ -355,7 +355,7 @@ private:
             return boxes;
         const auto start = [&](std::size_t piece) {
             return std::min<std::size_t>(
-                piece < column.piece_lines.size() ? column.piece_lines[piece].box_starts[list] : boxes.size(),
+                piece < column.piece_lines.size() ? box_start(column.piece_lines[piece], list) : boxes.size(),
                 boxes.size());
         };
         const std::size_t from = start(near->first);
@@ -842,6 +842,9 @@ std::vector<PositionedGlyph> glyphs_in_order(const LayoutResult& column)
 
 std::uint32_t column_glyph_count(const LayoutResult& column)
 {
+    // The engine tallies the glyphs of the pieces as it puts them out.
+    if (column.piece_tally.counted)
+        return static_cast<std::uint32_t>(column.glyphs.size() + column.piece_tally.glyphs);
     std::size_t count = column.glyphs.size();
     for (const PieceLines& piece : column.piece_lines)
         if (piece.glyphs)

@@ -52,8 +52,12 @@ TalliedSizes tallied_sizes(const LayoutResult& column)
 void tally_piece(LayoutResult& column, const std::array<std::uint32_t, kWindowBoxLists>& box_starts)
 {
     PieceLines& lines = column.piece_lines.back();
-    lines.box_starts = box_starts;
+    for (std::size_t list = 0; list < kWindowBoxLists; ++list)
+        if ((kBoxStartAt[list] & 0x80) == 0)
+            lines.other_box_starts[kBoxStartAt[list]] = box_starts[list];
     PieceTally& tally = column.piece_tally;
+    if (lines.glyphs)
+        tally.glyphs += lines.glyph_count;
     const bool holds = lines.glyph_count > 0 ||
                        std::ranges::any_of(lines.stretches, [](ListStretch s) { return s.count > 0; });
     tally.unsummed = tally.unsummed || (holds && (!lines.summary || !lines.glyphs));
@@ -77,9 +81,11 @@ void tally_piece(LayoutResult& column, const std::array<std::uint32_t, kWindowBo
     tally.below = std::max(tally.below, std::ceil(lowest - lines.top) + 1);
 }
 
-void tally_stretch(LayoutResult& column, const LayoutResult& earlier, const TalliedSizes& began, bool copied)
+void tally_stretch(LayoutResult& column, const LayoutResult& earlier, const TalliedSizes& began, bool copied,
+                   std::uint32_t glyphs)
 {
     PieceTally& tally = column.piece_tally;
+    tally.glyphs += glyphs;
     const PieceTally& before = earlier.piece_tally;
     const TalliedSizes ends = tallied_sizes(column);
     const TalliedSizes earlier_ends = tallied_sizes(earlier);

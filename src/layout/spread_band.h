@@ -23,6 +23,9 @@ inline constexpr std::vector<RoleBox> LayoutResult::*kPagedRoleBoxLists[] = {
     &LayoutResult::role_frames};
 
 static_assert(std::size(kPagedBoxLists) + std::size(kPagedRoleBoxLists) + 1 == kWindowBoxLists);
+static_assert(kPagedBoxLists[5] == &LayoutResult::table_rules && kPagedBoxLists[7] == &LayoutResult::rules &&
+                  kPagedRoleBoxLists[2] == &LayoutResult::role_rules,
+              "the lists whose starts `box_start` reads from a piece's stretches");
 
 /// Calls `visit(records, number)` with each list of boxes that a window places and its number among them,
 /// in the order of `kWindowBoxLists`.

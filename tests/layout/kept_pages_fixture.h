@@ -198,6 +198,11 @@ protected:
         if (!pieces.empty()) {
             ASSERT_EQ(tally_holds_all(column), std::optional<bool>(summed && walked == sizes));
         }
+        // And the glyphs: the column's own, and those of each piece that holds its own.
+        std::size_t glyphs = column.glyphs.size();
+        for (const PieceLines& piece : pieces)
+            glyphs += piece.glyphs ? piece.glyph_count : 0;
+        ASSERT_EQ(column_glyph_count(column), glyphs);
     }
 
     /// Where a column's pieces hold every record of a list of boxes that a window places, each piece's
@@ -210,12 +215,12 @@ protected:
         for_each_window_box_list(column, [&](const auto& records, std::size_t list) {
             if (pieces.empty() || !pieces_hold_all(column, list))
                 return;
-            ASSERT_EQ(pieces.front().box_starts[list], 0u) << "list " << list;
+            ASSERT_EQ(box_start(pieces.front(), list), 0u) << "list " << list;
             for (std::size_t at = 0; at < pieces.size(); ++at) {
                 const std::size_t end =
-                    at + 1 < pieces.size() ? pieces[at + 1].box_starts[list] : records.size();
-                ASSERT_LE(pieces[at].box_starts[list], end) << "list " << list << ", piece " << at;
-                for (std::size_t record = pieces[at].box_starts[list]; record < end; ++record) {
+                    at + 1 < pieces.size() ? box_start(pieces[at + 1], list) : records.size();
+                ASSERT_LE(box_start(pieces[at], list), end) << "list " << list << ", piece " << at;
+                for (std::size_t record = box_start(pieces[at], list); record < end; ++record) {
                     const auto& box = records[record];
                     ASSERT_GE(box.y, pieces[at].top + tally.above) << "list " << list << ", piece " << at;
                     ASSERT_LE(box.y + std::max(box.h, 0.0), pieces[at].top + tally.below)

@@ -714,7 +714,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
             (out.*list).insert((out.*list).end(), from.begin() + began[number], from.begin() + ends[number]);
         });
     }
-    tally_stretch(out, earlier, tallied, held);
+    tally_stretch(out, earlier, tallied, held, first_glyph - glyphs_before);
     pass.caches.work.pieces_taken_over += stretch.size();
     pass.caches.work.pieces_taken_in_stretches += stretch.size();
 }
