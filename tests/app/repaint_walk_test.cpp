@@ -153,6 +153,15 @@ protected:
         }
     }
 
+    /// The pointer moved to a place and the wheel turned there by a notch, up for 1 and down for -1.
+    void wheel_over(float x, float y, float notch)
+    {
+        move_mouse(x, y);
+        SDL_Event wheel{};
+        wheel.wheel = {.type = SDL_EVENT_MOUSE_WHEEL, .y = notch, .mouse_x = x, .mouse_y = y};
+        send(wheel);
+    }
+
     /// Compares the screen with a frame that keeps nothing of the frames before, painted over a window
     /// that shows nothing of them either, and writes both out where they differ.
     void compare(std::uint32_t seed, int number, const std::string& name)
@@ -587,13 +596,8 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
         {"the wheel over the Context window",
          [&] {
              const Rect client = float_client_rect(app(), app().tool(WindowKind::Context));
-             const auto x = static_cast<float>(client.x + client.w / 2);
-             const auto y = static_cast<float>(client.y + client.h / 2);
-             move_mouse(x, y);
-             SDL_Event wheel{};
-             wheel.wheel = {
-                 .type = SDL_EVENT_MOUSE_WHEEL, .y = pick(3) == 0 ? 1.0f : -1.0f, .mouse_x = x, .mouse_y = y};
-             send(wheel);
+             wheel_over(static_cast<float>(client.x + client.w / 2),
+                        static_cast<float>(client.y + client.h / 2), pick(3) == 0 ? 1.0f : -1.0f);
          }},
         {"the pointer over the Context window's buttons",
          [&] {
@@ -757,16 +761,7 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
              click_in_text();
          }},
         {"Escape", [&] { press(SDLK_ESCAPE); }},
-        {"the wheel",
-         [&] {
-             const float x = view_x(50);
-             const float y = view_y(50);
-             move_mouse(x, y);
-             SDL_Event wheel{};
-             wheel.wheel = {
-                 .type = SDL_EVENT_MOUSE_WHEEL, .y = pick(2) == 0 ? 1.0f : -1.0f, .mouse_x = x, .mouse_y = y};
-             send(wheel);
-         }},
+        {"the wheel", [&] { wheel_over(view_x(50), view_y(50), pick(2) == 0 ? 1.0f : -1.0f); }},
         {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
         {"Page Up", [&] { press(SDLK_PAGEUP); }},
         {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
@@ -852,16 +847,7 @@ TEST_P(FootnoteStripRepaint, TheStripShowsAfterEveryStepWhatAWholeRepaintShows)
         {"Enter", [&] { press(SDLK_RETURN); }},
         {"undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
         {"an arrow", [&] { press(pick(2) == 0 ? SDLK_RIGHT : SDLK_UP); }},
-        {"the wheel",
-         [&] {
-             const float x = view_x(50);
-             const float y = view_y(30);
-             move_mouse(x, y);
-             SDL_Event wheel{};
-             wheel.wheel = {
-                 .type = SDL_EVENT_MOUSE_WHEEL, .y = pick(2) == 0 ? 1.0f : -1.0f, .mouse_x = x, .mouse_y = y};
-             send(wheel);
-         }},
+        {"the wheel", [&] { wheel_over(view_x(50), view_y(30), pick(2) == 0 ? 1.0f : -1.0f); }},
         {"the pointer over the references, one after another",
          [&] {
              for (int place = 0; place < 4; ++place) {
