@@ -2,6 +2,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -68,6 +69,13 @@ bool same_records(std::span<const Record> a, std::span<const Record> b, Alike al
     } else {
         return std::ranges::equal(a, b, alike);
     }
+}
+
+/// Whether two pieces are one piece laid out once and taken over since, with its glyphs and its summary: each
+/// piece laid out holds a list of glyphs of its own, which the pieces taken over from it share.
+bool taken_over_from(const PieceLines& a, const PieceLines& b)
+{
+    return a.glyphs && a.glyphs == b.glyphs && a.glyph_count == b.glyph_count;
 }
 
 /// Whether the page breaks read two pieces alike, and number their glyphs alike, from their tops.
@@ -264,9 +272,12 @@ public:
         // The tops of the pages rise with their numbers.
         const std::size_t kept =
             *std::ranges::partition_point(std::views::iota(std::size_t{0}, pages.size()), keeps);
-        cut.map = {std::vector<PageBand>(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(kept)),
-                   std::max(spec_.columns, 1), spec_.page_height, column_glyph_count(column_)};
+        cut.map = {{}, std::max(spec_.columns, 1), spec_.page_height, glyph_count()};
         std::vector<PageBand>& bands = cut.map.pages;
+        // Room for as many pages as before and some more, so that those chosen and those moved after them
+        // are written in place rather than the pages copied as the list grows.
+        bands.reserve(pages.size() + pages.size() / 8 + 16);
+        bands.assign(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(kept));
 
         double from = kept == 0 ? -std::numeric_limits<double>::infinity() : bands.back().bottom - 4 * reads;
         double to = (kept == 0 ? to_ticks(spec_.content_top) : bands.back().bottom) + 4 * body_;
@@ -315,23 +326,19 @@ public:
                     break;
                 }
         }
-        // The pages after the one met are those before, moved; each glyph finds its page among all of them.
+        // The pages after the one met are those before, moved, their glyphs numbered on by as many as the
+        // edit added; each glyph finds its page among all of them.
         const std::size_t chosen_end = bands.size();
         if (met)
-            for (std::size_t page = *met + 1; page < pages.size(); ++page)
-                bands.push_back({pages[page].top + moved_, pages[page].bottom + moved_, 0});
+            move_pages_after(*met, bands);
         write_first_glyphs(cut.map, bands, kept, chosen_end);
-        if (met) {
-            const std::uint32_t renumbered = pieces_[pieces_.size() - same_below_].first_glyph -
-                                             earlier_[earlier_.size() - same_below_].first_glyph;
-            for (std::size_t page = chosen_end; page < bands.size(); ++page) {
-                const std::size_t then = page - chosen_end + *met + 1;
-                // A page without glyphs names the first glyph of the page before it.
-                bands[page].first_glyph = pages[then].first_glyph == pages[then - 1].first_glyph
-                                              ? bands[page - 1].first_glyph
-                                              : pages[then].first_glyph + renumbered;
-            }
-        }
+        // A page without glyphs names the first glyph of the page before it, which for those that follow the
+        // page met may be one chosen anew.
+        if (met)
+            for (std::size_t page = chosen_end, then = *met + 1;
+                 page < bands.size() && pages[then].first_glyph == pages[then - 1].first_glyph;
+                 ++page, ++then)
+                bands[page].first_glyph = bands[page - 1].first_glyph;
         return cut;
     }
 
@@ -343,8 +350,11 @@ private:
     void align()
     {
         const std::size_t both = std::min(pieces_.size(), earlier_.size());
+        const auto alike = [](const PieceLines& now, const PieceLines& then) {
+            return taken_over_from(now, then) || read_alike(now, then);
+        };
         while (same_above_ < both && pieces_[same_above_].top == earlier_[same_above_].top &&
-               read_alike(pieces_[same_above_], earlier_[same_above_]))
+               alike(pieces_[same_above_], earlier_[same_above_]))
             ++same_above_;
         if (both == same_above_)
             return;
@@ -352,10 +362,45 @@ private:
         while (same_below_ < both - same_above_) {
             const PieceLines& now = pieces_[pieces_.size() - 1 - same_below_];
             const PieceLines& then = earlier_[earlier_.size() - 1 - same_below_];
-            if (now.top - then.top != moved_ || !read_alike(now, then))
+            if (now.top - then.top != moved_ || !alike(now, then))
                 break;
             ++same_below_;
         }
+    }
+
+    /// How many glyphs the column holds: as many as before, less those of the pieces that the edit changed
+    /// and with those that stand in their place, as the pieces kept hold as many as they did.
+    std::uint32_t glyph_count() const
+    {
+        const auto held = [](std::span<const PieceLines> pieces) {
+            std::int64_t count = 0;
+            for (const PieceLines& piece : pieces)
+                if (piece.glyphs)
+                    count += piece.glyph_count;
+            return count;
+        };
+        const auto changed = [&](std::span<const PieceLines> pieces) {
+            return pieces.subspan(same_above_, pieces.size() - same_above_ - same_below_);
+        };
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(before_.cut.map.glyph_count) -
+                                          held(changed(earlier_)) + held(changed(pieces_)));
+    }
+
+    /// Adds to `bands` the pages after the page `met` of the cut before, moved as the edit moved the column
+    /// below it, each numbering its first glyph on from the one it named.
+    void move_pages_after(std::size_t met, std::vector<PageBand>& bands) const
+    {
+        const std::vector<PageBand>& pages = before_.cut.map.pages;
+        const std::uint32_t renumbered = pieces_[pieces_.size() - same_below_].first_glyph -
+                                         earlier_[earlier_.size() - same_below_].first_glyph;
+        const std::size_t from = bands.size();
+        bands.resize(from + pages.size() - met - 1);
+        const double moved = moved_;
+        std::ranges::transform(
+            pages.begin() + static_cast<std::ptrdiff_t>(met) + 1, pages.end(),
+            bands.begin() + static_cast<std::ptrdiff_t>(from), [=](const PageBand& page) {
+                return PageBand{page.top + moved, page.bottom + moved, page.first_glyph + renumbered};
+            });
     }
 
     struct ChangedBands {

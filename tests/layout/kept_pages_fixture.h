@@ -56,6 +56,25 @@ protected:
         text.insert(pick(text.size() + 1), letters);
     }
 
+    /// Types letters into a random text and takes as many out further on: the glyphs and most often the
+    /// lines are as many as before, but the lines between break elsewhere.
+    void shift_words_of_a_text()
+    {
+        before_edit();
+        Node& node = doc.edit(random_text_node());
+        shift_words(node.spans[pick(node.spans.size())].text);
+    }
+
+    static void shift_words(SpanText& text)
+    {
+        const std::size_t from = text.size() / 4;
+        const std::size_t to = text.size() * 3 / 4;
+        if (to < from + 16)
+            return;
+        text.erase(to, 6);
+        text.insert(from, "shifts");
+    }
+
     /// The pages at the present height and columns.
     PageSpec spec() const
     {

@@ -88,6 +88,10 @@ protected:
         case 2: type_into_text(pick(4) == 0 ? " " : "x"); break;
         case 3: type_into_text(" and a clause long enough to take a line of its own"); break;
         case 4: {
+            if (pick(3) == 0) {
+                shift_words_of_a_text();
+                break;
+            }
             before_edit();
             Node& node = doc.edit(random_text_node());
             SpanText& text = node.spans[pick(node.spans.size())].text;

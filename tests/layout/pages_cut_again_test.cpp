@@ -209,6 +209,19 @@ TEST_F(PagesCutAgain, ALineAddedAmongOneLineParagraphsCutsOnToTheEnd)
     EXPECT_GT(cut, pages / 2);
 }
 
+TEST_F(PagesCutAgain, LettersTypedAndAsManyTakenOutFurtherOnNumberThePagesAsTheWholeColumnDoes)
+{
+    // Letters typed in a paragraph of many lines and as many taken out further on keep its glyphs as many
+    // and most often its lines too, but the lines between break elsewhere, and with them the first glyph of
+    // a page that begins there.
+    for (std::size_t number = 3; number < 60; number += 4) {
+        SCOPED_TRACE(number);
+        cut_after([&] { shift_words(doc.edit(block(number)).spans.front().text); });
+        if (HasFailure())
+            return;
+    }
+}
+
 TEST_F(PagesCutAgain, EveryWindowOfALongColumnShowsWhatItsSpreadsOfTheWholePagesShow)
 {
     // Enough blocks that the column's boxes fill many stretches, each passed over by a window that they do
