@@ -16,6 +16,8 @@
 ///
 /// - `Chunk`, `Spine`: the two records, and the room they take (`chunk_bytes`, `spine_bytes`).
 /// - `new_chunk`, `new_spine`, `grow_spine`: making them and growing the spine's room.
+/// - `same_chunks_on`, `same_chunks_before`: how many chunks two lists hold alike from a place on or before
+/// it.
 /// - `Window`, `Rows`: reading an element by its index, wherever it lies.
 namespace quorvel::chunked {
 
@@ -101,6 +103,38 @@ inline void grow_spine(Spine<T>*& spine, std::uint32_t count)
                  ends + std::size_t{old_room} * sizeof(Chunk<T>*), grown->count * sizeof(std::uint32_t));
     grown->room = room;
     spine = grown;
+}
+
+/// Two lists of chunks are compared a stretch of this many at a time, as bytes, and within the stretch
+/// that differs one by one. A chunk that two vectors hold is one record with one count of elements, so
+/// the chunks found alike also hold their elements at the same places from where they begin.
+inline constexpr std::size_t kChunksCompared = 64;
+
+/// How many of the `most` chunks from `x` and `y` on are the very same, in order.
+template <class T>
+std::size_t same_chunks_on(Chunk<T>* const* x, Chunk<T>* const* y, std::size_t most) noexcept
+{
+    std::size_t same = 0;
+    while (most - same >= kChunksCompared &&
+           std::memcmp(x + same, y + same, kChunksCompared * sizeof(Chunk<T>*)) == 0)
+        same += kChunksCompared;
+    while (same < most && x[same] == y[same])
+        ++same;
+    return same;
+}
+
+/// How many of the `most` chunks before `x` and `y` are the very same, in order back from them.
+template <class T>
+std::size_t same_chunks_before(Chunk<T>* const* x, Chunk<T>* const* y, std::size_t most) noexcept
+{
+    std::size_t same = 0;
+    while (most - same >= kChunksCompared &&
+           std::memcmp(x - same - kChunksCompared, y - same - kChunksCompared,
+                       kChunksCompared * sizeof(Chunk<T>*)) == 0)
+        same += kChunksCompared;
+    while (same < most && *(x - same - 1) == *(y - same - 1))
+        ++same;
+    return same;
 }
 
 /// The elements of one chunk, or of the one row: where they lie and which indices they hold.

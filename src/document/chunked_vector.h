@@ -198,15 +198,13 @@ public:
         const std::span<Chunk* const> theirs = other.held_chunks();
         if (mine.data() == theirs.data() && mine.size() == theirs.size())
             return;
-        std::size_t first = 0;
-        while (first < mine.size() && first < theirs.size() && mine[first] == theirs[first])
-            ++first;
-        std::size_t mine_end = mine.size();
-        std::size_t theirs_end = theirs.size();
-        while (mine_end > first && theirs_end > first && mine[mine_end - 1] == theirs[theirs_end - 1]) {
-            --mine_end;
-            --theirs_end;
-        }
+        const std::size_t first =
+            chunked::same_chunks_on(mine.data(), theirs.data(), std::min(mine.size(), theirs.size()));
+        const std::size_t last =
+            chunked::same_chunks_before(mine.data() + mine.size(), theirs.data() + theirs.size(),
+                                        std::min(mine.size(), theirs.size()) - first);
+        const std::size_t mine_end = mine.size() - last;
+        const std::size_t theirs_end = theirs.size() - last;
         if (first == mine_end)
             return;
         std::vector<Chunk*> between(theirs.begin() + static_cast<std::ptrdiff_t>(first),

@@ -215,6 +215,23 @@ public:
         std::uint32_t cy = y.chunk_of(y_at);
         std::size_t shared = 0;
         while (x.chunks[cx] == y.chunks[cy] && x_at - start_of(x, cx) == y_at - start_of(y, cy)) {
+            if (x_at == start_of(x, cx)) {
+                // Whole chunks that both lists hold in order, passed over together.
+                const auto most = static_cast<std::uint32_t>(
+                    same_chunks_on(x.chunks + cx, y.chunks + cy, std::min(x.count - cx, y.count - cy)));
+                const std::uint32_t whole =
+                    std::min(chunks_ending_by(x, cx, most, x_end), chunks_ending_by(y, cy, most, y_end));
+                if (whole > 0) {
+                    shared += x.ends[cx + whole - 1] - x_at;
+                    x_at = x.ends[cx + whole - 1];
+                    y_at = y.ends[cy + whole - 1];
+                    cx += whole;
+                    cy += whole;
+                    if (cx == x.count || cy == y.count || x_at == x_end || y_at == y_end ||
+                        x.chunks[cx] != y.chunks[cy])
+                        break;
+                }
+            }
             const std::size_t x_to = std::min<std::size_t>(x.ends[cx], x_end);
             const std::size_t y_to = std::min<std::size_t>(y.ends[cy], y_end);
             shared += std::min(x_to - x_at, y_to - y_at);
@@ -239,6 +256,24 @@ public:
         std::uint32_t cy = y.chunk_of(y_end - 1);
         std::size_t shared = 0;
         while (x.chunks[cx] == y.chunks[cy] && x_end - start_of(x, cx) == y_end - start_of(y, cy)) {
+            if (x_end == x.ends[cx]) {
+                // Whole chunks that both lists hold in order, passed over together.
+                const auto most = static_cast<std::uint32_t>(
+                    same_chunks_before(x.chunks + cx + 1, y.chunks + cy + 1, std::min(cx, cy) + 1));
+                const std::uint32_t whole = std::min(chunks_back_beginning_from(x, cx, most, a.first_),
+                                                     chunks_back_beginning_from(y, cy, most, b.first_));
+                if (whole > 0) {
+                    shared += x_end - start_of(x, cx + 1 - whole);
+                    x_end = start_of(x, cx + 1 - whole);
+                    y_end = start_of(y, cy + 1 - whole);
+                    if (cx + 1 == whole || cy + 1 == whole || x_end == a.first_ || y_end == b.first_)
+                        break;
+                    cx -= whole;
+                    cy -= whole;
+                    if (x.chunks[cx] != y.chunks[cy])
+                        break;
+                }
+            }
             const std::size_t x_from = std::max(start_of(x, cx), a.first_);
             const std::size_t y_from = std::max(start_of(y, cy), b.first_);
             shared += std::min(x_end - x_from, y_end - y_from);
@@ -254,6 +289,29 @@ private:
     static std::size_t start_of(const Rows<T, kChunk>& rows, std::uint32_t chunk) noexcept
     {
         return chunk == 0 ? 0 : rows.ends[chunk - 1];
+    }
+
+    /// How many of the `most` chunks from `chunk` on end at or before `end`.
+    static std::uint32_t chunks_ending_by(const Rows<T, kChunk>& rows, std::uint32_t chunk,
+                                          std::uint32_t most, std::size_t end) noexcept
+    {
+        const std::uint32_t* const from = rows.ends + chunk;
+        return static_cast<std::uint32_t>(std::upper_bound(from, from + most, end) - from);
+    }
+    /// How many of the `most` chunks back from `chunk` (itself the first) begin at or after `first`.
+    static std::uint32_t chunks_back_beginning_from(const Rows<T, kChunk>& rows, std::uint32_t chunk,
+                                                    std::uint32_t most, std::size_t first) noexcept
+    {
+        std::uint32_t low = 0;  // Of those back from `chunk`, the first `low` begin at or after `first`.
+        std::uint32_t high = most;
+        while (low < high) {
+            const std::uint32_t mid = low + (high - low + 1) / 2;
+            if (start_of(rows, chunk + 1 - mid) >= first)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        return low;
     }
 
     View(Rows<T, kChunk> rows, std::size_t first, std::size_t size) noexcept

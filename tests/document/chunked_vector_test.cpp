@@ -220,35 +220,54 @@ TEST(ChunkedVector, TellsHowManyElementsTwoViewsHoldInOnePlace)
             ++count;
         return count;
     };
-    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
-        std::mt19937 random(seed);
-        Words words;
-        for (std::uint32_t n = 0; n < 80; ++n)
-            words.push_back(word(n));
-        for (int step = 0; step < 40; ++step) {
-            Words copy = words;
-            for (std::size_t edits = random() % 3; edits > 0; --edits) {
-                const auto at = static_cast<std::ptrdiff_t>(random() % copy.size());
-                switch (random() % 3) {
-                case 0: copy.insert(copy.begin() + at, word(1000 + step)); break;
-                case 1: copy.erase(copy.begin() + at); break;
-                default: copy[static_cast<std::size_t>(at)] += "x"; break;
+    // The longer vector holds stretches of chunks that are compared many at a time.
+    for (const std::uint32_t length : {80u, 1200u})
+        for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
+            std::mt19937 random(seed);
+            Words words;
+            for (std::uint32_t n = 0; n < length; ++n)
+                words.push_back(word(n));
+            for (int step = 0; step < 40; ++step) {
+                Words copy = words;
+                for (std::size_t edits = random() % 3; edits > 0; --edits) {
+                    const auto at = static_cast<std::ptrdiff_t>(random() % copy.size());
+                    switch (random() % 3) {
+                    case 0: copy.insert(copy.begin() + at, word(1000 + step)); break;
+                    case 1: copy.erase(copy.begin() + at); break;
+                    default: copy[static_cast<std::size_t>(at)] += "x"; break;
+                    }
+                }
+                const Words::View mine = copy;
+                const Words::View theirs = words;
+                for (int pair = 0; pair < 30; ++pair) {
+                    const std::size_t from = random() % mine.size();
+                    // Mostly at the same place, or a step or two from it, as the runs of two states are.
+                    const std::size_t near = std::min<std::size_t>(
+                        theirs.size() - 1, pair % 3 == 0 ? random() % theirs.size() : from + random() % 3);
+                    const Words::View a = mine.subspan(from, 1 + random() % (mine.size() - from));
+                    const Words::View b = theirs.subspan(near, 1 + random() % (theirs.size() - near));
+                    ASSERT_EQ(Words::View::shared_at_start(a, b), in_one_place(a, b, false))
+                        << seed << " step " << step << " from " << from << " and " << near;
+                    ASSERT_EQ(Words::View::shared_at_end(a, b), in_one_place(a, b, true))
+                        << seed << " step " << step << " from " << from << " and " << near;
                 }
             }
-            const Words::View mine = copy;
-            const Words::View theirs = words;
-            for (int pair = 0; pair < 30; ++pair) {
-                const std::size_t from = random() % mine.size();
-                // Mostly at the same place, or a step or two from it, as the runs of two states are.
-                const std::size_t near = std::min<std::size_t>(
-                    theirs.size() - 1, pair % 3 == 0 ? random() % theirs.size() : from + random() % 3);
-                const Words::View a = mine.subspan(from, 1 + random() % (mine.size() - from));
-                const Words::View b = theirs.subspan(near, 1 + random() % (theirs.size() - near));
-                ASSERT_EQ(Words::View::shared_at_start(a, b), in_one_place(a, b, false))
-                    << seed << " step " << step << " from " << from << " and " << near;
-                ASSERT_EQ(Words::View::shared_at_end(a, b), in_one_place(a, b, true))
-                    << seed << " step " << step << " from " << from << " and " << near;
-            }
+        }
+    // A write in each chunk of a long vector in turn, seen from the whole vectors and from views that stop
+    // a few elements past the write.
+    Words words;
+    for (std::uint32_t n = 0; n < 1200; ++n)
+        words.push_back(word(n));
+    for (std::size_t at = 0; at < words.size(); at += 3) {
+        Words copy = words;
+        copy[at] += "x";
+        const Words::View mine = copy;
+        const Words::View theirs = words;
+        const std::size_t past = std::min(at + 5, words.size());
+        for (const auto& [a, b] : {std::pair{mine, theirs}, std::pair{mine.first(past), theirs.first(past)},
+                                   std::pair{mine.subspan(at / 2), theirs.subspan(at / 2)}}) {
+            ASSERT_EQ(Words::View::shared_at_start(a, b), in_one_place(a, b, false)) << "write at " << at;
+            ASSERT_EQ(Words::View::shared_at_end(a, b), in_one_place(a, b, true)) << "write at " << at;
         }
     }
 }
