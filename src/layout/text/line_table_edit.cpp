@@ -1,6 +1,7 @@
 #include "layout/text/line_table_edit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -266,7 +267,7 @@ public:
 
     /// Reads the text from the line gone on from to a window past the edit; false where it holds a bare
     /// address, whose link the lines broken again would have to find.
-    bool read_past_the_edit() { return read_more(kWindow + (edit_end_ - resume_.first)); }
+    bool read_past_the_edit() { return read_more(window_ + (edit_end_ - resume_.first)); }
 
     /// Adds the next line, cut from its bytes or broken from its characters, keeping more read ahead of it
     /// than a line holds; nothing at the end of the text or where what was read holds a bare address.
@@ -322,6 +323,11 @@ private:
     /// up to a window.
     static constexpr std::size_t kWindowAfterTaking = 1 << 7;
     static constexpr std::size_t kNoPeriod = std::numeric_limits<std::size_t>::max();
+    /// The first window read past the edit holds as many characters as this many of the earlier lines
+    /// there do: the breaking mostly meets an earlier line or takes them alike a line or two past it.
+    static constexpr std::size_t kLinesReadFirst = 4;
+
+    static std::size_t first_window(const LineTable& earlier, std::size_t start);
 
     static std::optional<CutWordLines> cut_words(Pass& pass, const Paragraph& paragraph, double width,
                                                  bool finds_links);
@@ -363,7 +369,7 @@ private:
     LentText chars_;
     std::vector<TextLink> links_;
     std::optional<TextPlace> unread_;
-    std::size_t window_ = kWindow;  ///< How much the next reading on reads.
+    std::size_t window_;  ///< How much the next reading on reads.
     std::size_t window_start_;
     std::size_t first_ = 0;
     double depth_;
@@ -407,7 +413,8 @@ TableRebreak::TableRebreak(Pass& pass, const Paragraph& paragraph, double width,
       marks_addresses_(!stays_without_address_mark(earlier_, spans_, edit_)),
       marks_bare_addresses_(marks_addresses_ && !stays_without_address_mark(earlier_, spans_, edit_, true)),
       finds_links_(marks_bare_addresses_ && pass.settings.auto_links && !is_mono_role(paragraph.font)),
-      table_{key}, chars_(pass), unread_(resume_.place), window_start_(resume_.first), depth_(resume_.top),
+      table_{key}, chars_(pass), unread_(resume_.place), window_(first_window(earlier_, start_)),
+      window_start_(resume_.first), depth_(resume_.top),
       known_(resume_.place), earlier_starts_{earlier_.lines},
       meeting_(earlier_starts_, {.settled_from = edit_end_, .added = edit_.chars_added}),
       cuts_(cut_words(pass, paragraph, width, finds_links_)),
@@ -425,6 +432,18 @@ TableRebreak::TableRebreak(Pass& pass, const Paragraph& paragraph, double width,
         find_run_repeats_written(pass, paragraph, edit_, table_);
     if (!table_.run_repeats.empty() && !finds_links_ && !paragraph.is_code())
         repeated_.emplace(earlier_, table_, edit_);
+}
+
+std::size_t TableRebreak::first_window(const LineTable& earlier, std::size_t start)
+{
+    const std::size_t lines = std::min(earlier.lines.size(), start + kLinesReadFirst) - start;
+    std::size_t chars = 0;
+    for (std::size_t line = start; line < start + lines; ++line)
+        chars += earlier.lines[line].extent.length;
+    // Fewer lines than that end the paragraph, which the window then reads to its end.
+    if (lines < kLinesReadFirst)
+        return kWindow;
+    return std::clamp(std::bit_ceil(chars), kWindowAfterTaking, kWindow);
 }
 
 std::optional<CutWordLines> TableRebreak::cut_words(Pass& pass, const Paragraph& paragraph, double width,
