@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -17,6 +18,14 @@ namespace quorvel {
 /// they lie, as it reads a whole node's.
 struct PackedNodes {
     static constexpr std::size_t kCount = 16;
+    /// How many bits of each byte are set, read where the processor the program is built for has no
+    /// instruction that counts them, and `std::popcount` would be a call.
+    static constexpr std::array<std::uint8_t, 256> kBitsOfByte = [] {
+        std::array<std::uint8_t, 256> bits{};
+        for (unsigned byte = 0; byte < bits.size(); ++byte)
+            bits[byte] = static_cast<std::uint8_t>(std::popcount(byte));
+        return bits;
+    }();
     /// The bit above every kind's, which tells that the node is folded.
     static constexpr std::uint8_t kFolded = 0x80;
     static_assert(kNodeKindCount <= kFolded);
@@ -30,15 +39,11 @@ struct PackedNodes {
     }
 
     /// The place of the list of the node in `slot` among those that a piece holds, one for each node with a
-    /// bit in `holding`: as many as the nodes before it have. The bits are counted by halves, as
-    /// `std::popcount` is a call where the processor the program is built for has no instruction for it.
-    static std::size_t place(std::uint16_t holding, std::size_t slot)
+    /// bit in `holding`: as many as the nodes before it have.
+    [[gnu::always_inline]] static std::size_t place(std::uint16_t holding, std::size_t slot)
     {
-        unsigned bits = holding & ((1u << slot) - 1u);
-        bits = bits - (bits >> 1 & 0x5555u);
-        bits = (bits & 0x3333u) + (bits >> 2 & 0x3333u);
-        bits = (bits + (bits >> 4)) & 0x0f0fu;
-        return (bits + (bits >> 8)) & 0x1fu;
+        const unsigned before = holding & ((1u << slot) - 1u);
+        return kBitsOfByte[before & 0xffu] + kBitsOfByte[before >> 8];
     }
     static bool holds(std::uint16_t holding, std::size_t slot) { return holding >> slot & 1u; }
 
