@@ -7,16 +7,22 @@ namespace quorvel {
 std::size_t PictureRun::find(NodeId id)
 {
     // A layout asks for the blocks of a run in their order, so the seat after the last one found is the
-    // likeliest; else the whole run is looked through from there.
-    if (id < lowest || id > highest)
-        return npos;
+    // likeliest; the next layout begins where its band begins, a little before where the one before ended.
+    // So the run is looked through from there both ways at once.
     const std::size_t count = seats.size();
-    for (std::size_t step = 0; step < count; ++step) {
-        const std::size_t seat = (cursor + step) % count;
-        if (seats[seat].node == id) {
-            cursor = seat;
-            return seat;
-        }
+    if (id < lowest || id > highest || count == 0)
+        return npos;
+    const auto found_at = [&](std::size_t seat) {
+        if (seats[seat].node != id)
+            return false;
+        cursor = seat;
+        return true;
+    };
+    for (std::size_t step = 0; 2 * step < count + 1; ++step) {
+        if (const std::size_t ahead = (cursor + step) % count; found_at(ahead))
+            return ahead;
+        if (const std::size_t behind = (cursor + count - step - 1) % count; found_at(behind))
+            return behind;
     }
     return npos;
 }
