@@ -195,6 +195,33 @@ void NodeTable::take_spare(Piece& piece)
     }
 }
 
+bool NodeTable::holds_kind(NodeKind kind) const
+{
+    // The pieces of a long document lie apart, each a trip to memory: those a few pieces ahead are asked for
+    // while these are read, so that the trips overlap rather than follow one another.
+    constexpr std::size_t kAhead = 8;
+    const auto kinds_of = [](const Piece& held) -> const void* {
+        if (held.holds<PackedLeaf>())
+            return &held.get<PackedLeaf>().nodes.kinds;
+        return &held.get<Leaf>().nodes;
+    };
+    const std::size_t pieces = (size_ + kNodesPerLeaf - 1) / kNodesPerLeaf;
+    for (std::size_t number = 0; number < pieces; ++number) {
+        if (number + kAhead < pieces)
+            __builtin_prefetch(kinds_of(piece((number + kAhead) * kNodesPerLeaf)));
+        const std::size_t first = number * kNodesPerLeaf;
+        const std::size_t live = std::min(size_ - first, kNodesPerLeaf);
+        const Piece& held = piece(first);
+        for (std::size_t slot = 0; slot < live; ++slot) {
+            const NodeKind made = held.holds<PackedLeaf>() ? held.get<PackedLeaf>().nodes.kinds[slot]
+                                                           : held.get<Leaf>().nodes[slot].kind;
+            if (made == kind)
+                return true;
+        }
+    }
+    return false;
+}
+
 void NodeTable::pack()
 {
     count_write();

@@ -73,6 +73,9 @@ public:
             return piece.get<Leaf>().nodes[slot].kind;
         return piece.get<PackedLeaf>().nodes.kind(slot);
     }
+    /// Whether any node below `size()` is of `kind`, read from the kinds alone, also of nodes emptied or
+    /// taken out of the tree.
+    bool holds_kind(NodeKind kind) const;
     /// The bytes of the pieces that hold the nodes, whole or packed, with the lists that packed pieces keep
     /// of their nodes' lists, but not those lists' own room.
     std::size_t piece_bytes() const;

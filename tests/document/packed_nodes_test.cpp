@@ -109,6 +109,21 @@ Document small_blocks(int copies, bool as_a_reader = false)
     return ::testing::AssertionSuccess();
 }
 
+/// Whether the kinds the packed table says it holds are those a walk of every node finds, for each kind.
+::testing::AssertionResult kinds_found(const Document& doc)
+{
+    for (int number = 0; number < kNodeKindCount; ++number) {
+        const auto kind = static_cast<NodeKind>(number);
+        bool walked = false;
+        for (std::size_t index = 0; index < doc.nodes.size(); ++index)
+            walked = walked || doc.nodes[index].kind == kind;
+        if (doc.nodes.holds_kind(kind) != walked)
+            return ::testing::AssertionFailure()
+                   << "kind " << number << ": " << !walked << " against " << walked;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 /// Two documents built alike, one packed and one never, and the states kept of both, as the undo history
 /// keeps them.
 struct Pair {
@@ -268,6 +283,7 @@ TEST(PackedNodes, ReadAsWholeNodesDoAcrossEditsCopiesAndStatesTakenBack)
             ASSERT_TRUE(same_nodes(now.packed, now.plain))
                 << "seed " << seed << ", step " << count << ": " << done;
             ASSERT_TRUE(most_runs_found(now.packed)) << "seed " << seed << ", step " << count << ": " << done;
+            ASSERT_TRUE(kinds_found(now.packed)) << "seed " << seed << ", step " << count << ": " << done;
             // A write to the state now reaches none kept; one that did would stay.
             if (count % 10 != 0)
                 continue;
@@ -278,6 +294,31 @@ TEST(PackedNodes, ReadAsWholeNodesDoAcrossEditsCopiesAndStatesTakenBack)
                     << "seed " << seed << ", step " << count;
             }
         }
+    }
+}
+
+TEST(PackedNodes, AKindHeldByOneNodeIsFoundWhereverItLiesAndInEitherForm)
+{
+    std::mt19937 random(88);
+    for (const std::size_t count : {1u, 15u, 16u, 17u, 200u, 5000u}) {
+        std::vector<std::size_t> places = {0, count - 1, count / 2};
+        places.push_back(std::uniform_int_distribution<std::size_t>(0, count - 1)(random));
+        for (const std::size_t place : places)
+            for (const bool packed : {false, true}) {
+                Document doc;
+                const NodeId root = doc.create(NodeKind::Doc);
+                for (std::size_t index = 1; index < count; ++index) {
+                    doc.create(index == place ? NodeKind::Page : NodeKind::Paragraph, root);
+                    if (packed)
+                        doc.pack_recent();
+                }
+                if (place == 0)
+                    doc.edit(root).kind = NodeKind::Page;
+                if (packed)
+                    doc.pack();
+                EXPECT_TRUE(doc.nodes.holds_kind(NodeKind::Page)) << count << " nodes, at " << place;
+                EXPECT_FALSE(doc.nodes.holds_kind(NodeKind::Rule)) << count << " nodes, at " << place;
+            }
     }
 }
 

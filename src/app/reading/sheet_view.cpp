@@ -91,9 +91,15 @@ void note_page_nodes(SheetViewState& sheet, const Document& doc)
 {
     const bool first = sheet.seen.table.size() == 0;
     bool page_seen = false;
-    doc.nodes.catch_up(sheet.seen, [&](std::size_t index) {
-        page_seen = page_seen || doc.nodes.kind(index) == NodeKind::Page;
-    });
+    if (first) {
+        // Every node is new: the kinds alone are read, at the speed of memory rather than a trip a piece.
+        page_seen = doc.nodes.holds_kind(NodeKind::Page);
+        sheet.seen.table = doc.nodes;
+    } else {
+        doc.nodes.catch_up(sheet.seen, [&](std::size_t index) {
+            page_seen = page_seen || doc.nodes.kind(index) == NodeKind::Page;
+        });
+    }
     sheet.no_page_nodes = (first || sheet.no_page_nodes) && !page_seen;
 }
 
