@@ -3741,13 +3741,13 @@ TEST_P(SqueezedRows, FollowLettersNarrowerAndWiderThanTheirColumnsAsAFreshLayout
     }
 }
 
-TEST_P(SqueezedRows, MoveTheCellsOfTheColumnsThatALetterMovesAcrossAsAFreshLayoutWould)
+TEST_P(SqueezedRows, MoveTheCellsOfTheColumnsAndRowsThatALetterMovesAsAFreshLayoutWould)
 {
     lay_out(view_width);
     std::string text = std::string(doc.get(typed).spans.back().text.view()) + " " + std::string(kWidest);
     retype(text, "wider than the widest of its column");
     // Each letter more widens the typed cell's column by a little and moves every column after it, and
-    // narrows the others where the row is squeezed.
+    // narrows the others where the row is squeezed; it also sets the cell a line deeper.
     const bool longest = columns >= 12000;
     std::size_t moved = 0;
     std::size_t taken_over = 0;
@@ -3760,10 +3760,9 @@ TEST_P(SqueezedRows, MoveTheCellsOfTheColumnsThatALetterMovesAcrossAsAFreshLayou
             taken_over += taken;
         }
     }
-    // A cell that grows a line a letter moves the rows below it, whose cells are set again; so do the cells
-    // of a head, set from their bottoms, where the cell is one of them.
-    const NodeView row = doc.get(doc.get(typed).parent);
-    if (columns >= 3000 && row.level == 0 && row.id == doc.get(table).children.back()) {
+    // The cell grows a line a letter, and moves the rows below it down, and with them their cells; so do the
+    // cells of a head, set from their bottoms, where it is one of them.
+    if (columns >= 3000) {
         EXPECT_GT(moved, 0u);
         EXPECT_GT(taken_over, moved * (columns / 2));
     }

@@ -48,6 +48,8 @@ BlockLayout layout_prose;
 BlockLayout layout_table;
 BlockLayout layout_stray_row;
 BlockLayout layout_cell;
+/// The role of the font that a cell's own text is set in.
+FontRole cell_font(const NodeView& cell);
 
 BlockLayout layout_thread;
 BlockLayout layout_message;

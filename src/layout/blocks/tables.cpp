@@ -245,15 +245,18 @@ double layout_stray_row(Pass& pass, const NodeView& node, Column column, double 
     return pass.add_box(node.id, column, y, bottom + kStrayCellPadding + kCellGap);
 }
 
+FontRole cell_font(const NodeView& cell)
+{
+    return cell.level > 0 ? FontRole::bold : FontRole::regular;
+}
+
 double layout_cell(Pass& pass, const NodeView& node, Column column, double y)
 {
     const double top = y;
     const bool header = node.level > 0;
     const bool has_blocks = has_block_children(pass.doc, node);
     if (!has_blocks || !node.spans.empty())
-        y = layout_text(pass, node, BlockRole::Table, header ? FontRole::bold : FontRole::regular, column,
-                        y) +
-            kCellGap;
+        y = layout_text(pass, node, BlockRole::Table, cell_font(node), column, y) + kCellGap;
     if (has_blocks) {
         const ScopeGuard guard(pass);
         pass.scope.in_header_cell = header;

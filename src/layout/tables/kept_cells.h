@@ -51,13 +51,28 @@ struct PlacedCells {
 bool may_take_over_cells(const Pass& pass, const PlacedCells& placed, const CellsPlacedFrom& now,
                          std::size_t first_row, const std::vector<double>& row_edges);
 
-/// Whether the glyphs of a cell of text alone, set in a column of the least room at `was`, every line of them
-/// from its left edge, are where a fresh set in such a column at `now` puts them once moved by
-/// `move_across`: each of them tells from its place its offset from its line's start.
-bool may_move_across(std::span<const PositionedGlyph> glyphs, Column was, Column now);
+/// Where the content of a cell is set: the room of its lines and the top of the first.
+struct CellPlace {
+    Column column;
+    double top = 0;
+};
 
-/// Moves such glyphs from the column at `was` to the one at `now`, as a fresh set there places them.
-void move_across(std::span<PositionedGlyph> glyphs, Column was, Column now);
+/// How the lines of a cell of text alone stand below its top: a pitch apart, each baseline where the font's
+/// ascender puts it below the line's top.
+struct CellLines {
+    const Font* font = nullptr;
+    double pitch = 0;
+};
+
+/// Whether the glyphs of a cell of text alone set at `was`, every line of them from its room's left edge, are
+/// where a fresh set at `now` puts them once `move_cell` has moved them. Moved across, the cell is set in the
+/// least room in both, and each glyph tells from its place its offset from its line's start; moved down or
+/// up, each glyph stands on the baseline that its line's depth, its line's number of pitches below the top,
+/// gives at `was`, as it then does at `now`.
+bool may_move(std::span<const PositionedGlyph> glyphs, CellPlace was, CellPlace now, CellLines lines);
+
+/// Moves such glyphs from `was` to `now`, as a fresh set there places them.
+void move_cell(std::span<PositionedGlyph> glyphs, CellPlace was, CellPlace now, CellLines lines);
 
 /// Whether a cell's glyphs follow from its own text and its place alone: it holds no block, no style, no
 /// link and no address that could become one or show a picture below its text.

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "document/node_building.h"
+#include "layout/blocks/blocks.h"
 #include "layout/engine/caches.h"
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/kept_cells.h"
 #include "layout/tables/row_runs.h"
 #include "layout/tables/table_plan.h"
 #include "layout/tables/table_rows.h"
+#include "layout/text/line_setter.h"
 
 namespace quorvel::flow {
 namespace {
@@ -301,6 +303,17 @@ private:
         return {outer.x + plan_.pad_x, std::max(outer.width - 2 * plan_.pad_x, kLeastCellRoom)};
     }
 
+    /// Where a cell's content is set between the edges of its columns and of its row.
+    CellPlace place_of(const Cell& cell, std::span<const double> columns, double top, double bottom) const
+    {
+        return {inner_column(plan_.place(cell), columns), content_top(cell, top, bottom - top)};
+    }
+
+    double content_top(const Cell& cell, double top, double height) const
+    {
+        return top + plan_.pad_y + content_drop(cell, height);
+    }
+
     void place_cell(const Cell& cell)
     {
         const GridCell place = plan_.place(cell);
@@ -315,7 +328,7 @@ private:
         const DecimalPart* const decimal = plan_.decimal(cell);
         layout_cell_alone(pass_, node, line_align(cell.halign),
                           decimal ? decimal_column(cell, *decimal, inner) : inner,
-                          box.y + plan_.pad_y + content_drop(cell, box.h));
+                          content_top(cell, box.y, box.h));
         reshape_own(out.boxes, first_box, inset(box, plan_.pad_x, plan_.pad_y));
         reshape_own(added_since(out.cell_fills, first_fill), inset(box, 1, 1));
     }
@@ -343,6 +356,14 @@ private:
         return {out.links.size(), out.line_starts.size(), out.kept_line_starts.size(), out.images.size(),
                 out.math.size()};
     }
+
+    /// Where a cell set its glyphs in the earlier layout, and where it sets them now, its lines told where it
+    /// moved.
+    struct CellMove {
+        CellPlace was;
+        CellPlace now;
+        CellLines lines;
+    };
 
     /// Where the glyphs of the earlier layout's cells are read and where the new layout's are written, in
     /// the new layout's glyphs, which have the earlier's after their own until all are read.
@@ -382,11 +403,10 @@ private:
             while (read < earlier.size() && earlier[read].node == node)
                 ++read;
             if (std::ranges::binary_search(edit.cells, node) ||
-                !stands_where_it_stood(cell, placed->row_edges) ||
-                !keeps_its_glyphs(cell, earlier.subspan(first, read - first), placed->column_edges))
+                !move_of(cell, earlier.subspan(first, read - first), placed->row_edges, placed->column_edges))
                 ++set_anew;
         }
-        // Each cell set anew moves the glyphs after it: a row that moved is set anew whole.
+        // Each cell set anew moves the glyphs after it.
         if (read != earlier.size() || set_anew > kMostCellsSetAnew)
             return std::nullopt;
         return TakenOver{.changed = std::move(edit.cells),
@@ -405,29 +425,38 @@ private:
         return edges;
     }
 
-    /// Whether a cell that has not changed stands where it stood in the earlier layout: its row's top has
-    /// not moved, nor, unless it is set from that top, its row's bottom.
-    bool stands_where_it_stood(const Cell& cell, const std::vector<double>& was) const
+    /// Where a cell that has not changed set its glyphs in the earlier layout, from the rows in view whose
+    /// edges were `rows` and the columns whose edges were `columns`, and where it sets them now, where its
+    /// glyphs can be moved there. A cell set from its row's baseline or its column's decimal point, which
+    /// the other cells of the row or the column move, is set anew; one moved across is set from its left
+    /// edge.
+    std::optional<CellMove> move_of(const Cell& cell, std::span<const PositionedGlyph> glyphs,
+                                    std::span<const double> rows, std::span<const double> columns) const
     {
         if (cell.valign == CellVAlign::Baseline || plan_.decimal(cell))
-            return false;
-        const std::size_t row = plan_.row(cell) - band_.first;
-        return was[row] == ys_[plan_.row(cell)] &&
-               (cell.valign == CellVAlign::Top || was[row + 1] == ys_[plan_.row(cell) + 1]);
+            return std::nullopt;
+        const std::size_t row = plan_.row(cell);
+        const std::size_t in_view = row - band_.first;
+        CellMove move{.was = place_of(cell, columns, rows[in_view], rows[in_view + 1]),
+                      .now = place_of(cell, xs_, ys_[row], ys_[row + 1])};
+        const bool across =
+            move.was.column.x != move.now.column.x || move.was.column.width != move.now.column.width;
+        if (!across && move.was.top == move.now.top)
+            return move;
+        if (across && cell.halign != CellAlign::Left)
+            return std::nullopt;
+        move.lines = lines_of_cell(cell);
+        if (!may_move(glyphs, move.was, move.now, move.lines))
+            return std::nullopt;
+        return move;
     }
 
-    /// Whether the glyphs that a cell which has not changed set in the earlier layout, from columns whose
-    /// edges were `was`, are those that it sets now: where its columns stand as they stood, or where they
-    /// moved but it is set in the least room in both, from the left edge, and its glyphs can move across.
-    bool keeps_its_glyphs(const Cell& cell, std::span<const PositionedGlyph> glyphs,
-                          std::span<const double> was) const
+    CellLines lines_of_cell(const Cell& cell) const
     {
-        const GridCell place = plan_.place(cell);
-        const Column before = inner_column(place, was);
-        const Column now = inner_column(place, xs_);
-        if (before.x == now.x && before.width == now.width)
-            return true;
-        return cell.halign == CellAlign::Left && may_move_across(glyphs, before, now);
+        const NodeView node = pass_.doc.get(plan_.node(cell));
+        const Font& font =
+            base_font(pass_, {.node = node.id, .role = BlockRole::Table, .font = cell_font(node)});
+        return {.font = &font, .pitch = line_pitch(pass_, font)};
     }
 
     /// Moves the glyphs of the earlier layout's cells in after those that this one has set so far, in the
@@ -463,10 +492,12 @@ private:
         while (over.read + count < over.unread_end && glyphs[over.read + count].node == node)
             ++count;
         const std::span<PositionedGlyph> earlier(glyphs.data() + over.read, count);
-        if (!std::ranges::binary_search(over.changed, node) && stands_where_it_stood(cell, over.edges) &&
-            keeps_its_glyphs(cell, earlier, over.column_edges)) {
-            const GridCell place = plan_.place(cell);
-            move_across(earlier, inner_column(place, over.column_edges), inner_column(place, xs_));
+        if (const std::optional<CellMove> move =
+                std::ranges::binary_search(over.changed, node)
+                    ? std::nullopt
+                    : move_of(cell, earlier, over.edges, over.column_edges)) {
+            if (move->lines.font)
+                move_cell(earlier, move->was, move->now, move->lines);
             if (over.write != over.read)
                 std::copy(at(over.read), at(over.read + count), at(over.write));
             over.write += count;

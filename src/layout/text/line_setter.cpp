@@ -60,6 +60,11 @@ const Font& base_font(const Pass& pass, const Paragraph& paragraph)
     return pass.font(is_small_role(paragraph.font) ? FontRole::small : FontRole::regular);
 }
 
+double line_pitch(const Pass& pass, const Font& font)
+{
+    return font.height() * pass.settings.line_spacing;
+}
+
 double line_start(const LinePlacing& placing, Column column)
 {
     if (placing.align == BlockAlign::Start)

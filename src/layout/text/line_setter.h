@@ -125,4 +125,7 @@ private:
 /// The font whose height and space the lines of a paragraph have, whatever its runs are set in.
 const Font& base_font(const Pass& pass, const Paragraph& paragraph);
 
+/// How far apart the lines of a paragraph in its base font stand.
+double line_pitch(const Pass& pass, const Font& font);
+
 }  // namespace quorvel::flow

@@ -30,7 +30,7 @@ public:
     LineStack(Pass& pass, const Paragraph& paragraph, Column column, double top,
               SetParagraph* record = nullptr)
         : pass_(pass), paragraph_(paragraph), font_(base_font(pass, paragraph)), column_(column), top_(top),
-          pitch_(font_.height() * pass.settings.line_spacing), record_(record)
+          pitch_(line_pitch(pass, font_)), record_(record)
     {
     }
 
