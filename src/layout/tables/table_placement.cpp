@@ -304,9 +304,10 @@ private:
     }
 
     /// Where a cell's content is set between the edges of its columns and of its row.
-    CellPlace place_of(const Cell& cell, std::span<const double> columns, double top, double bottom) const
+    CellPlace place_of(const Cell& cell, const GridCell& place, std::span<const double> columns, double top,
+                       double bottom) const
     {
-        return {inner_column(plan_.place(cell), columns), content_top(cell, top, bottom - top)};
+        return {inner_column(place, columns), content_top(cell, top, bottom - top)};
     }
 
     double content_top(const Cell& cell, double top, double height) const
@@ -358,7 +359,7 @@ private:
     }
 
     /// Where a cell set its glyphs in the earlier layout, and where it sets them now, its lines told where it
-    /// moved.
+    /// moved; nothing where it stands between the edges it stood between.
     struct CellMove {
         CellPlace was;
         CellPlace now;
@@ -435,10 +436,16 @@ private:
     {
         if (cell.valign == CellVAlign::Baseline || plan_.decimal(cell))
             return std::nullopt;
-        const std::size_t row = plan_.row(cell);
+        const GridCell place = plan_.place(cell);
+        const std::size_t row = place.row;
         const std::size_t in_view = row - band_.first;
-        CellMove move{.was = place_of(cell, columns, rows[in_view], rows[in_view + 1]),
-                      .now = place_of(cell, xs_, ys_[row], ys_[row + 1])};
+        const std::size_t end_col = place.col + place.colspan;
+        // Most cells stand between the very edges they stood between.
+        if (rows[in_view] == ys_[row] && rows[in_view + 1] == ys_[row + 1] &&
+            columns[place.col] == xs_[place.col] && columns[end_col] == xs_[end_col])
+            return CellMove{};
+        CellMove move{.was = place_of(cell, place, columns, rows[in_view], rows[in_view + 1]),
+                      .now = place_of(cell, place, xs_, ys_[row], ys_[row + 1])};
         const bool across =
             move.was.column.x != move.now.column.x || move.was.column.width != move.now.column.width;
         if (!across && move.was.top == move.now.top)
