@@ -213,7 +213,7 @@ bool NodeTable::holds_kind(NodeKind kind) const
         const std::size_t live = std::min(size_ - first, kNodesPerLeaf);
         const Piece& held = piece(first);
         for (std::size_t slot = 0; slot < live; ++slot) {
-            const NodeKind made = held.holds<PackedLeaf>() ? held.get<PackedLeaf>().nodes.kinds[slot]
+            const NodeKind made = held.holds<PackedLeaf>() ? held.get<PackedLeaf>().nodes.kind(slot)
                                                            : held.get<Leaf>().nodes[slot].kind;
             if (made == kind)
                 return true;
