@@ -5,6 +5,7 @@
 #include <span>
 
 #include "layout/tables/sizes.h"
+#include "layout/tables/table_plan.h"
 
 // The entries of each column's cells widest first, kept in order as the cells' natural widths change, with
 // the rooms in which each one's lines break as they do and the words of those that wrap.

@@ -8,12 +8,14 @@
 #include "layout/engine/pass.h"
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/cells_widest_first.h"
-#include "layout/tables/table_plan.h"
+#include "layout/tables/planned_cell.h"
 
 // What the files that keep a table's column facts share of a column's entries, widest first: a cell's room,
 // what is kept of its lines, and the stretches that forget their rooms as their entries change.
 
 namespace quorvel::flow {
+
+struct TablePlan;
 
 /// The entries of a column's list from `first` up to `end`.
 using EntryRange = CellsWidestFirst::Range;

@@ -10,6 +10,7 @@
 #include "layout/engine/caches.h"
 #include "layout/tables/column_entries.h"
 #include "layout/tables/number_marks.h"
+#include "layout/tables/table_plan.h"
 
 // How the cells that wrap, or wrapped, are measured again when their columns' rooms change: only those whose
 // lines a change breaks otherwise, read in a quick pass over each column's kept rooms.
