@@ -38,7 +38,7 @@ public:
             bytes_ += children.allocated_bytes();
         const InlineSpans& runs = node.runs_kept();
         if (runs.size() == 1 && runs.allocated_bytes() == 0) {
-            note_text(runs[0].text);
+            note_text(runs[0].text, other ? lone_text(*other) : nullptr);
             return;
         }
         // Never destroyed: work apart from the window's thread may still read it as the process exits.
@@ -49,14 +49,42 @@ public:
                                   });
     }
 
-    void note_text(const SpanText& text)
+    /// Notes a text, and where it lies in pieces each piece and the list of them, but the pieces that it
+    /// holds where `before` does, the text of the other side's node at the same place: an edit of a long
+    /// text writes a piece or two and the list, and both then hold the rest where it stood, from the start
+    /// and from the end, so that the count reads those ends and looks up only the pieces between them.
+    void note_text(const SpanText& text, const SpanText* before = nullptr)
     {
-        if (text.in_pieces()) {
-            pieces_.push_back({text.pieces_list(), text.pieces_list_bytes()});
-            for (std::size_t piece = 0; piece < text.piece_count(); ++piece)
-                pieces_.push_back({text.piece(piece).data(), text.piece(piece).size()});
-        } else if (text.size() > kTextInPlace) {
-            bytes_ += text.size();
+        if (!text.in_pieces()) {
+            if (text.size() > kTextInPlace)
+                bytes_ += text.size();
+            return;
+        }
+        const bool beside = before != nullptr && before->in_pieces();
+        if (beside && before->pieces_list() == text.pieces_list())
+            return;
+        const std::size_t count = text.piece_count();
+        const Ends ends = beside ? shared_ends(text, *before) : Ends{0, count};
+        pieces_.push_back({text.pieces_list(), text.pieces_list_bytes()});
+        // A piece between the ends that the text holds at an end too, as a part of it copied within it, is
+        // held by both; where there are many of both, the ends' pieces are looked up as the rest are.
+        const std::size_t between = ends.end - ends.first;
+        const bool look_at_ends = between * (count - between) <= kLooksAtEnds;
+        const auto at_an_end = [&](const char* place) {
+            for (std::size_t piece = 0; piece < ends.first; ++piece)
+                if (text.piece(piece).data() == place)
+                    return true;
+            for (std::size_t piece = ends.end; piece < count; ++piece)
+                if (text.piece(piece).data() == place)
+                    return true;
+            return false;
+        };
+        const std::size_t from = look_at_ends ? ends.first : 0;
+        const std::size_t to = look_at_ends ? ends.end : count;
+        for (std::size_t piece = from; piece < to; ++piece) {
+            const std::string_view held = text.piece(piece);
+            if (!look_at_ends || !at_an_end(held.data()))
+                pieces_.push_back({held.data(), held.size()});
         }
     }
 
@@ -99,6 +127,34 @@ public:
 private:
     /// A text of no more bytes than this lies in its run.
     static constexpr std::size_t kTextInPlace = 15;
+    /// The text of a node of one run, which lies in the node.
+    static const SpanText* lone_text(const NodeView& node)
+    {
+        const InlineSpans& runs = node.runs_kept();
+        return runs.size() == 1 ? &runs[0].text : nullptr;
+    }
+    /// How many looks at a text's ends its pieces between them may take, beyond which the ends are noted.
+    static constexpr std::size_t kLooksAtEnds = std::size_t{1} << 16;
+
+    /// The pieces of a text between those it shares with another from its start, `first`, and from its
+    /// end, from `end` on.
+    struct Ends {
+        std::size_t first;
+        std::size_t end;
+    };
+    static Ends shared_ends(const SpanText& text, const SpanText& before)
+    {
+        const std::size_t count = text.piece_count();
+        const std::size_t theirs = before.piece_count();
+        std::size_t first = 0;
+        while (first < count && first < theirs && text.piece(first).data() == before.piece(first).data())
+            ++first;
+        std::size_t end = count;
+        while (end > first && theirs - (count - end) > first &&
+               text.piece(end - 1).data() == before.piece(theirs - (count - end) - 1).data())
+            --end;
+        return {first, end};
+    }
 
     struct Chunk {
         const void* place;
