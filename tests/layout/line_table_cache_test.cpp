@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,65 @@ TEST(LineTableCache, TellsTheEvenLinesAfterALineAsAWalkOfEveryLineDoes)
         const flow::EvenFollowers long_one = flow::even_lines_after(tables.front(), 5'000);
         EXPECT_GE(long_one.lines, 6'000u);
         EXPECT_LT(long_one.read, 2 * LineTable::LineMoves::kStretch);
+    }
+}
+
+TEST(LineTableCache, TakesOverAnyStretchOfAnotherTableAsItsLinesReadMoved)
+{
+    // Tables of several runs, some shared whole, some in part, some moved and some joined, as edits leave
+    // them; any stretch of one taken over by another, after lines of its own or none, reads as the earlier
+    // lines one by one, moved: from and to any line, across the runs' bounds, at the ends and empty.
+    using flow::LineTable;
+    const auto line_at = [](std::size_t number) {
+        return LineTable::Entry{.first = 10 * number,
+                                .extent = {.length = 10, .ending = flow::LineEnding::Wrapped},
+                                .place = {.span = static_cast<std::uint32_t>(number / 3),
+                                          .offset = static_cast<std::uint32_t>(number % 3),
+                                          .byte = 12 * number},
+                                .top = 20.0 * static_cast<double>(number)};
+    };
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        std::mt19937 random(seed);
+        LineTable::Lines first_table;
+        for (std::size_t number = 0; number < 5 * LineTable::LineMoves::kStretch + 300; ++number)
+            first_table.push_back(line_at(number));
+        std::vector<LineTable::Lines> tables{first_table};
+        for (int edit = 0; edit < 4; ++edit) {
+            const LineTable::Lines& earlier = tables.back();
+            const std::size_t start = random() % earlier.size();
+            LineTable::Lines later;
+            later.append_moved(earlier, 0, start, {});
+            for (std::size_t added = random() % 50; added > 0; --added)
+                later.push_back(line_at(start + added));
+            later.append_moved(earlier, std::min(earlier.size(), start + random() % 2'000), earlier.size(),
+                               {.chars = 3, .spans = 1, .bytes = 5, .depth = 20});
+            tables.push_back(std::move(later));
+        }
+        for (std::size_t number = 0; number < tables.size(); ++number) {
+            const LineTable::Lines& earlier = tables[number];
+            for (int take = 0; take < 60; ++take) {
+                const std::size_t first = take == 0 ? 0 : random() % (earlier.size() + 1);
+                const std::size_t end =
+                    take == 1 ? earlier.size() : first + random() % (earlier.size() + 1 - first);
+                const LineTable::Shift shift{.chars = 7, .spans = 2, .offset = 1, .bytes = 9, .depth = 40};
+                LineTable::Lines taken;
+                const std::size_t own = random() % 3 == 0 ? random() % 1'500 : 0;
+                for (std::size_t line = 0; line < own; ++line)
+                    taken.push_back(line_at(line));
+                taken.append_moved(earlier, first, end, shift);
+                ASSERT_EQ(taken.size(), own + end - first) << "seed " << seed << " table " << number;
+                for (std::size_t line = first; line < end; ++line) {
+                    const LineTable::Entry expected = LineTable::LineMoves::moved(earlier[line], shift);
+                    const LineTable::Entry got = taken[own + line - first];
+                    ASSERT_EQ(got.first, expected.first)
+                        << "seed " << seed << " table " << number << " lines " << first << " to " << end;
+                    ASSERT_EQ(got.place.span, expected.place.span);
+                    ASSERT_EQ(got.place.offset, expected.place.offset);
+                    ASSERT_EQ(got.place.byte, expected.place.byte);
+                    ASSERT_EQ(got.top, expected.top);
+                }
+            }
+        }
     }
 }
 

@@ -62,15 +62,18 @@ public:
     {
         if (!runs_.empty())
             seal(runs_.back());
-        std::size_t start = 0;
-        for (const Run& run : other.runs_) {
+        // Only the runs that hold those entries are read, the first found by halving the ends of the runs.
+        for (std::size_t number = other.run_of(first); number < other.runs_.size(); ++number) {
+            const Run& run = other.runs_[number];
+            const std::size_t start = number == 0 ? 0 : other.ends_[number - 1];
+            if (start >= end)
+                break;
             const std::size_t from = std::max(first, start);
-            const std::size_t to = std::min(end, start + run.count);
-            start += run.count;
+            const std::size_t to = std::min(end, other.ends_[number]);
             if (from >= to)
                 continue;
             Run moved = run;
-            moved.first = run.first + (from - (start - run.count));
+            moved.first = run.first + (from - start);
             moved.count = to - from;
             moved.shift = Rules::then(run.shift, shift);
             // A run taken whole keeps what its entries sum to.
@@ -350,12 +353,15 @@ private:
                 Rules::add(sum, (*run.entries)[at]);
         return sum;
     }
+    /// Ends the filling of a run: it keeps the sum of its entries from then on, but for a short one of a list
+    /// that joins short runs, which stays open to be joined, summed entry by entry, and keeps none.
     static void seal(Run& run)
     {
         if (!run.open)
             return;
-        run.sum = sum_of(run);
         run.open = Rules::kJoinsShortRuns && run.count < Rules::kStretch;
+        if (!run.open)
+            run.sum = sum_of(run);
     }
     static void copy_moved(const Run& run, std::vector<Entry>& into)
     {
