@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "layout/engine/caches.h"
 #include "layout/engine/spent_room.h"
 #include "layout/glyph_index.h"
+#include "layout/pages/piece_output.h"
 
 namespace quorvel {
 namespace {
@@ -182,7 +184,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     if (!request.viewport.limited() && !request.pages)
         reserve_whole_document(result, doc, spare_whole_);
     if (request.pages)
-        result.piece_lines = std::exchange(spare_piece_lines_, {});
+        lend_room_of_pieces(result);
 
     flow::Pass pass{.doc = doc,
                     .request = request,
@@ -451,14 +453,37 @@ void LayoutEngine::lend_spare_room(LayoutResult& result)
     each_room(spare_, result, [](auto& spare, auto& lent) { lend(spare, lent); });
 }
 
+void LayoutEngine::lend_room_of_pieces(LayoutResult& result)
+{
+    static_assert(std::tuple_size_v<decltype(SpareOfPieces::boxes)> == std::size(flow::kBoxLists) &&
+                  std::tuple_size_v<decltype(SpareOfPieces::role_boxes)> == std::size(flow::kRoleBoxLists));
+    lend(spare_of_pieces_.lines, result.piece_lines);
+    for (std::size_t list = 0; list < std::size(flow::kBoxLists); ++list)
+        lend(spare_of_pieces_.boxes[list], result.*flow::kBoxLists[list]);
+    for (std::size_t list = 0; list < std::size(flow::kRoleBoxLists); ++list)
+        lend(spare_of_pieces_.role_boxes[list], result.*flow::kRoleBoxLists[list]);
+}
+
+void LayoutEngine::keep_room_of_pieces(LayoutResult& spent)
+{
+    const auto keep = [](auto& spare, auto& room) {
+        room.clear();
+        keep_larger(spare, room);
+    };
+    keep(spare_of_pieces_.lines, spent.piece_lines);
+    for (std::size_t list = 0; list < std::size(flow::kBoxLists); ++list)
+        keep(spare_of_pieces_.boxes[list], spent.*flow::kBoxLists[list]);
+    for (std::size_t list = 0; list < std::size(flow::kRoleBoxLists); ++list)
+        keep(spare_of_pieces_.role_boxes[list], spent.*flow::kRoleBoxLists[list]);
+}
+
 void LayoutEngine::recycle(LayoutResult&& spent)
 {
     keep_larger(spare_boxes_, spent.boxes);
     // A long column for pages holds few glyphs of its own, and its pieces' stay with the pieces kept; the
     // room of its pieces' lines is the next column's.
     if (!spent.piece_lines.empty()) {
-        spent.piece_lines.clear();
-        keep_larger(spare_piece_lines_, spent.piece_lines);
+        keep_room_of_pieces(spent);
         return;
     }
     // A layout of the whole document has room for a glyph to every byte, which is kept twice only until

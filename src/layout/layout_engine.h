@@ -184,9 +184,11 @@ public:
     /// Whether the room of the lines of the pieces of a spent column for pages is kept for the next column,
     /// as each letter typed in pages spends one: so that a letter among tens of thousands of pieces writes
     /// their lines into memory it has rather than into pages that the system must find and clear anew.
-    bool keeps_room_of_pieces() const { return spare_piece_lines_.capacity() > 0; }
+    /// The room of the lists of boxes that its pieces add to (the tables' rules and fills among them) is
+    /// kept with it, for the same reason.
+    bool keeps_room_of_pieces() const { return spare_of_pieces_.lines.capacity() > 0; }
     /// Lets that room go, as once typing pauses.
-    void let_go_of_room_of_pieces() { std::vector<PieceLines>().swap(spare_piece_lines_); }
+    void let_go_of_room_of_pieces() { spare_of_pieces_ = {}; }
 
     /// Gives back the room of a view's layout's boxes beyond what a flow of them makes, and that of the spare
     /// room the next layout may write in, where they hold blocks stepped over in runs, keeping every box they
@@ -239,6 +241,10 @@ private:
 
     /// Hands a new layout the spare room, emptied.
     void lend_spare_room(LayoutResult& result);
+    /// Hands a new column for pages the room a spent one left, emptied.
+    void lend_room_of_pieces(LayoutResult& result);
+    /// Keeps the room of a spent column for pages for the next, where it is more than the room kept.
+    void keep_room_of_pieces(LayoutResult& spent);
     /// Notes how much of each room a layout of a band wrote.
     void note_room_used(const LayoutResult& result);
     /// Whether room for this many boxes is more than four times what the latest layouts of a band but the
@@ -251,8 +257,14 @@ private:
     std::unique_ptr<flow::Caches> caches_;
     LayoutBoxes spare_boxes_;
     SpareRoom spare_;
-    std::vector<PositionedGlyph> spare_whole_;   ///< See `keeps_whole_room`.
-    std::vector<PieceLines> spare_piece_lines_;  ///< See `keeps_room_of_pieces`; emptied.
+    std::vector<PositionedGlyph> spare_whole_;  ///< See `keeps_whole_room`.
+    /// What a spent column for pages leaves the next, emptied: see `keeps_room_of_pieces`.
+    struct SpareOfPieces {
+        std::vector<PieceLines> lines;
+        std::array<std::vector<LayoutBox>, 9> boxes;     ///< Those of the lists its pieces add boxes to.
+        std::array<std::vector<RoleBox>, 4> role_boxes;  ///< Those of the lists of role boxes.
+    };
+    SpareOfPieces spare_of_pieces_;
     /// What the latest two layouts of a band wrote, the latest first, which the next ones are like: a first
     /// look notes every line of the blocks that it measures below its band, and no layout of the band after
     /// it needs room for as many. Two, as the two views of a split are laid out in turn.
