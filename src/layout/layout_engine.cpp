@@ -477,6 +477,16 @@ void LayoutEngine::keep_room_of_pieces(LayoutResult& spent)
         keep(spare_of_pieces_.role_boxes[list], spent.*flow::kRoleBoxLists[list]);
 }
 
+std::size_t LayoutEngine::boxes_kept_for_pieces() const
+{
+    std::size_t kept = 0;
+    for (const std::vector<LayoutBox>& list : spare_of_pieces_.boxes)
+        kept += list.capacity();
+    for (const std::vector<RoleBox>& list : spare_of_pieces_.role_boxes)
+        kept += list.capacity();
+    return kept;
+}
+
 void LayoutEngine::recycle(LayoutResult&& spent)
 {
     keep_larger(spare_boxes_, spent.boxes);

@@ -187,6 +187,8 @@ public:
     /// The room of the lists of boxes that its pieces add to (the tables' rules and fills among them) is
     /// kept with it, for the same reason.
     bool keeps_room_of_pieces() const { return spare_of_pieces_.lines.capacity() > 0; }
+    /// How many records of boxes that room holds, over all its lists of boxes.
+    std::size_t boxes_kept_for_pieces() const;
     /// Lets that room go, as once typing pauses.
     void let_go_of_room_of_pieces() { spare_of_pieces_ = {}; }
 

@@ -160,6 +160,32 @@ TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyph
     EXPECT_FALSE(app().layout.keeps_room_of_pieces());
 }
 
+// Among many tables the pieces add boxes of their own to the column's lists, its rules and fills among
+// them: the room of those lists in the column each letter spends is the next column's too, while typing
+// goes on, so that a letter writes them into memory it has.
+TEST_P(PagedReading, ALetterAmongTablesInPagesKeepsTheRoomOfTheColumnsBoxesForTheNext)
+{
+    if (!GetParam())
+        GTEST_SKIP() << "the whole pages are the reference the window is held to";
+    std::string text;
+    for (int table = 0; table < 600; ++table)
+        text += "| a" + std::to_string(table) + " | b |\n|---|---|\n| c | d |\n\n";
+    start_with(text + "The end.\n");
+    press(SDLK_F8);
+    ASSERT_TRUE(pane().paged_live);
+    press(SDLK_END, SDL_KMOD_CTRL);
+    type("a");
+    type("b");
+    EXPECT_TRUE(app().layout.keeps_room_of_pieces());
+    // Each table's rules at least, in the lists of a column of them.
+    EXPECT_GE(app().layout.boxes_kept_for_pieces(), std::size_t{600});
+    EXPECT_TRUE(plain_text(doc_of(app(), pane()), pane().sel.active.node).ends_with("end.ab"));
+
+    let_go_of_layout_room_at_rest(app(), app().last_event + 1500);
+    EXPECT_FALSE(app().layout.keeps_room_of_pieces());
+    EXPECT_EQ(app().layout.boxes_kept_for_pieces(), std::size_t{0});
+}
+
 TEST_P(PagedReading, PageKeysLeaveTheCaretWhereItIsWhenNoPageTurns)
 {
     start_with(long_text(2));
