@@ -438,6 +438,16 @@ std::uint32_t walk_seed(std::uint32_t seed)
     return chosen ? static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10)) : seed;
 }
 
+/// The random choices of a walk, from the seed that `walk_seed` gives for `given`.
+struct WalkChances {
+    explicit WalkChances(std::uint32_t given) : seed(walk_seed(given)), random(seed) {}
+    /// One of the numbers below `below`.
+    int pick(int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); }
+
+    std::uint32_t seed;
+    std::mt19937 random;
+};
+
 /// Of a few hundred steps in all, parted among walks that each take their time under every sanitizer.
 constexpr int kStepsOfAWalk = 60;
 
@@ -554,17 +564,14 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
     compare(0, 0, "the Context window opened");
     frames_sent_in_part_ = 0;
     int windows_moved = 0;
-    std::mt19937 random(94);
-    const auto pick = [&random](int below) {
-        return static_cast<int>(random() % static_cast<unsigned>(below));
-    };
+    WalkChances chance(94);
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }},
+        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + chance.pick(26)))); }},
         {"a word", [&] { type(" said"); }},
         {"Enter", [&] { press(SDLK_RETURN); }},
         {"Backspace", [&] { press(SDLK_BACKSPACE); }},
         {"undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
-        {"an arrow", [&] { press(pick(2) == 0 ? SDLK_DOWN : SDLK_UP); }},
+        {"an arrow", [&] { press(chance.pick(2) == 0 ? SDLK_DOWN : SDLK_UP); }},
         {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
         {"Page Up", [&] { press(SDLK_PAGEUP); }},
         {"the pointer over the margin's arrows",
@@ -572,20 +579,21 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
              const std::vector<QuoteIcon> icons = quote_icons(app(), pane());
              if (!icons.empty()) {
                  const QuoteIcon& icon =
-                     icons[static_cast<std::size_t>(pick(static_cast<int>(icons.size())))];
+                     icons[static_cast<std::size_t>(chance.pick(static_cast<int>(icons.size())))];
                  move_mouse(static_cast<float>(pane().view_x + icon.x + icon.w / 2),
                             static_cast<float>(pane().view_y + icon.y + icon.h / 2));
              }
          }},
-        {"the pointer over the text", [&] { move_mouse(view_x(10 + pick(80)), view_y(5 + pick(90))); }},
-        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
+        {"the pointer over the text",
+         [&] { move_mouse(view_x(10 + chance.pick(80)), view_y(5 + chance.pick(90))); }},
+        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + chance.pick(700))); }},
         {"the Context window dragged by its title",
          [&] {
              const Rect title = title_bar_rect(app().tool(WindowKind::Context));
              const auto x = static_cast<float>(title.x + title.w / 3);
              const auto y = static_cast<float>(title.y + title.h / 2);
-             const auto dx = static_cast<float>(pick(121) - 60);
-             const auto dy = static_cast<float>(pick(121) - 60);
+             const auto dx = static_cast<float>(chance.pick(121) - 60);
+             const auto dy = static_cast<float>(chance.pick(121) - 60);
              move_mouse(x, y);
              button(x, y, SDL_BUTTON_LEFT, true);
              move_mouse(x + dx / 2, y + dy / 2);
@@ -597,12 +605,12 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
          [&] {
              const Rect client = float_client_rect(app(), app().tool(WindowKind::Context));
              wheel_over(static_cast<float>(client.x + client.w / 2),
-                        static_cast<float>(client.y + client.h / 2), pick(3) == 0 ? 1.0f : -1.0f);
+                        static_cast<float>(client.y + client.h / 2), chance.pick(3) == 0 ? 1.0f : -1.0f);
          }},
         {"the pointer over the Context window's buttons",
          [&] {
              const FloatWindow& window = app().tool(WindowKind::Context);
-             const Rect zone = pick(2) == 0 ? title_close_zone(window) : title_max_zone(window);
+             const Rect zone = chance.pick(2) == 0 ? title_close_zone(window) : title_max_zone(window);
              move_mouse(static_cast<float>(zone.x + zone.w / 2), static_cast<float>(zone.y + zone.h / 2));
          }},
         {"a drag across the Context window's text",
@@ -611,20 +619,22 @@ TEST_F(ThreadRepaint, TheMarksAndTheContextWindowShowAfterEveryStepWhatAWholeRep
              const auto at = [&](int share, int of, int span) {
                  return static_cast<float>(of + span * share / 100);
              };
-             const float x = at(10 + pick(40), client.x, client.w);
-             const float y = at(10 + pick(40), client.y, client.h);
+             const float x = at(10 + chance.pick(40), client.x, client.w);
+             const float y = at(10 + chance.pick(40), client.y, client.h);
              move_mouse(x, y);
              button(x, y, SDL_BUTTON_LEFT, true);
-             move_mouse(at(50 + pick(40), client.x, client.w), at(50 + pick(40), client.y, client.h));
-             button(at(50 + pick(40), client.x, client.w), at(50 + pick(40), client.y, client.h),
-                    SDL_BUTTON_LEFT, false);
+             move_mouse(at(50 + chance.pick(40), client.x, client.w),
+                        at(50 + chance.pick(40), client.y, client.h));
+             button(at(50 + chance.pick(40), client.x, client.w),
+                    at(50 + chance.pick(40), client.y, client.h), SDL_BUTTON_LEFT, false);
          }},
         {"a press on the view's scrollbar, which takes the keys back to the view",
-         [&] { click(scrollbar_x(), view_y(5 + pick(90))); }},
+         [&] { click(scrollbar_x(), view_y(5 + chance.pick(90))); }},
     };
     int pictures_copied = 0;
     for (int step = 1; step <= 64 && !HasFatalFailure(); ++step) {
-        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        const auto& [name, act] =
+            steps[static_cast<std::size_t>(chance.pick(static_cast<int>(steps.size())))];
         act();
         settle();
         pictures_copied += app().context_picture.taken ? 1 : 0;
@@ -695,11 +705,8 @@ using MovedRowsRepaint = RepaintWalk;
 TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
 {
     clock_.emplace();
-    const std::uint32_t seed = walk_seed(GetParam());
-    std::mt19937 random(seed);
-    const auto pick = [&random](int below) {
-        return static_cast<int>(random() % static_cast<unsigned>(below));
-    };
+    WalkChances chance(GetParam());
+    const std::uint32_t seed = chance.seed;
     const bool thread = seed % 2 == 0;
     // Every third walk is among pictures, where the words and bars that stand for those not shown are drawn
     // over the view.
@@ -708,17 +715,17 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
                                            : blocks_of_every_kind();
     start(dirs.write("moved.md", text), {});
     Pane& view = pane();
-    view.scroll_y = pane_max_scroll(app(), view) * pick(100) / 100;
+    view.scroll_y = pane_max_scroll(app(), view) * chance.pick(100) / 100;
     settle();
     const auto click_in_text = [&] {
-        const float x = view_x(5 + pick(60));
-        const float y = view_y(5 + pick(85));
+        const float x = view_x(5 + chance.pick(60));
+        const float y = view_y(5 + chance.pick(85));
         click(x, y);
     };
     const auto pasted = [&] {
         const char* texts[] = {"a few words pasted", " more",
                                "pasted words that run on to add a line or two"};
-        SDL_SetClipboardText(texts[pick(3)]);
+        SDL_SetClipboardText(texts[chance.pick(3)]);
         press(SDLK_V, SDL_KMOD_CTRL);
     };
     int moved = 0;
@@ -733,9 +740,9 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
          [&] {
              const double height = pane().layout.height;
              for (int letter = 0; letter < 40 && pane().layout.height == height; ++letter)
-                 counted([&] { type(std::string(1, static_cast<char>('a' + pick(26)))); });
+                 counted([&] { type(std::string(1, static_cast<char>('a' + chance.pick(26)))); });
          }},
-        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }},
+        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + chance.pick(26)))); }},
         {"a word", [&] { type(" words"); }},
         {"Backspace", [&] { press(SDLK_BACKSPACE); }},
         {"Backspaces",
@@ -750,8 +757,8 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
         {"the caret put in the text", click_in_text},
         {"a selection",
          [&] {
-             for (int key = 1 + pick(12); key > 0; --key)
-                 press(pick(4) == 0 ? SDLK_DOWN : SDLK_RIGHT, SDL_KMOD_SHIFT);
+             for (int key = 1 + chance.pick(12); key > 0; --key)
+                 press(chance.pick(4) == 0 ? SDLK_DOWN : SDLK_RIGHT, SDL_KMOD_SHIFT);
          }},
         {"find marks, and the caret back in the text",
          [&] {
@@ -761,10 +768,10 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
              click_in_text();
          }},
         {"Escape", [&] { press(SDLK_ESCAPE); }},
-        {"the wheel", [&] { wheel_over(view_x(50), view_y(50), pick(2) == 0 ? 1.0f : -1.0f); }},
+        {"the wheel", [&] { wheel_over(view_x(50), view_y(50), chance.pick(2) == 0 ? 1.0f : -1.0f); }},
         {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
         {"Page Up", [&] { press(SDLK_PAGEUP); }},
-        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
+        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + chance.pick(700))); }},
         {"a split, or the tiles joined",
          [&] { command(app().split ? UiCommand::JoinKeepLeft : UiCommand::IndependentTiles); }},
         {"a click in the other tile",
@@ -772,12 +779,13 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
              if (!app().split)
                  return;
              const Pane& other = app().panes[app().focus == kMainView ? kSplitView : kMainView];
-             click(static_cast<float>(other.view_x + other.view_w * (5 + pick(60)) / 100),
-                   static_cast<float>(other.view_y + other.view_h * (5 + pick(85)) / 100));
+             click(static_cast<float>(other.view_x + other.view_w * (5 + chance.pick(60)) / 100),
+                   static_cast<float>(other.view_y + other.view_h * (5 + chance.pick(85)) / 100));
          }},
     };
     for (int step = 1; step <= kStepsOfAWalk && !HasFatalFailure(); ++step) {
-        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        const auto& [name, act] =
+            steps[static_cast<std::size_t>(chance.pick(static_cast<int>(steps.size())))];
         counted(act);
         compare(seed, step, name);
     }
@@ -821,11 +829,8 @@ using FootnoteStripRepaint = RepaintWalk;
 TEST_P(FootnoteStripRepaint, TheStripShowsAfterEveryStepWhatAWholeRepaintShows)
 {
     clock_.emplace();
-    const std::uint32_t seed = walk_seed(GetParam());
-    std::mt19937 random(seed);
-    const auto pick = [&random](int below) {
-        return static_cast<int>(random() % static_cast<unsigned>(below));
-    };
+    WalkChances chance(GetParam());
+    const std::uint32_t seed = chance.seed;
     start(dirs.write("notes.md", referenced_notes(seed % 2 == 0)), {});
     click(view_x(30), view_y(8));
     settle();
@@ -834,11 +839,11 @@ TEST_P(FootnoteStripRepaint, TheStripShowsAfterEveryStepWhatAWholeRepaintShows)
         return static_cast<float>(pane().view_y + strip.top + strip.height * share / 100);
     };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }},
+        {"a letter", [&] { type(std::string(1, static_cast<char>('a' + chance.pick(26)))); }},
         {"letters, each in frames of its own",
          [&] {
              for (int letter = 0; letter < 6; ++letter) {
-                 type(std::string(1, static_cast<char>('a' + pick(26))));
+                 type(std::string(1, static_cast<char>('a' + chance.pick(26))));
                  settle();
              }
          }},
@@ -846,32 +851,34 @@ TEST_P(FootnoteStripRepaint, TheStripShowsAfterEveryStepWhatAWholeRepaintShows)
         {"Backspace", [&] { press(SDLK_BACKSPACE); }},
         {"Enter", [&] { press(SDLK_RETURN); }},
         {"undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
-        {"an arrow", [&] { press(pick(2) == 0 ? SDLK_RIGHT : SDLK_UP); }},
-        {"the wheel", [&] { wheel_over(view_x(50), view_y(30), pick(2) == 0 ? 1.0f : -1.0f); }},
+        {"an arrow", [&] { press(chance.pick(2) == 0 ? SDLK_RIGHT : SDLK_UP); }},
+        {"the wheel", [&] { wheel_over(view_x(50), view_y(30), chance.pick(2) == 0 ? 1.0f : -1.0f); }},
         {"the pointer over the references, one after another",
          [&] {
              for (int place = 0; place < 4; ++place) {
-                 move_mouse(view_x(5 + pick(85)), view_y(5 + pick(50)));
+                 move_mouse(view_x(5 + chance.pick(85)), view_y(5 + chance.pick(50)));
                  settle();
              }
          }},
         {"the pointer over the strip",
          [&] {
              if (pane().footnotes.height > 0)
-                 move_mouse(view_x(5 + pick(90)), strip_y(10 + pick(80)));
+                 move_mouse(view_x(5 + chance.pick(90)), strip_y(10 + chance.pick(80)));
          }},
-        {"the caret put in the text", [&] { click(view_x(5 + pick(80)), view_y(5 + pick(40))); }},
-        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
+        {"the caret put in the text",
+         [&] { click(view_x(5 + chance.pick(80)), view_y(5 + chance.pick(40))); }},
+        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + chance.pick(700))); }},
         {"Page Down and the caret put back at the top",
          [&] {
              press(SDLK_PAGEDOWN);
              settle();
-             click(view_x(5 + pick(80)), view_y(5 + pick(20)));
+             click(view_x(5 + chance.pick(80)), view_y(5 + chance.pick(20)));
          }},
     };
     int with_strip = 0;
     for (int step = 1; step <= kStepsOfAWalk && !HasFatalFailure(); ++step) {
-        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        const auto& [name, act] =
+            steps[static_cast<std::size_t>(chance.pick(static_cast<int>(steps.size())))];
         act();
         settle();
         with_strip += pane().footnotes.height > 0 ? 1 : 0;
@@ -965,17 +972,14 @@ using PagedLettersRepaint = RepaintWalk;
 TEST_P(PagedLettersRepaint, EditsOnAFullPageInTheMiddleShowWhatAWholeRepaintShows)
 {
     clock_.emplace();
-    const std::uint32_t seed = walk_seed(GetParam());
-    std::mt19937 random(seed);
-    const auto pick = [&random](int below) {
-        return static_cast<int>(random() % static_cast<unsigned>(below));
-    };
+    WalkChances chance(GetParam());
+    const std::uint32_t seed = chance.seed;
     start(dirs.write("long.md", long_read()), {});
     command(UiCommand::SetPageColumns, seed % 2 == 0 ? "2" : "1");
     command(UiCommand::PagedReading);
     settle();
     ASSERT_TRUE(pane().paged_live);
-    const auto click_in_text = [&] { click(view_x(10 + pick(30)), view_y(10 + pick(80))); };
+    const auto click_in_text = [&] { click(view_x(10 + chance.pick(30)), view_y(10 + chance.pick(80))); };
     page_goto_spread(app(), pane(), spread_count(pane()) / 2);
     settle();
     click_in_text();
@@ -989,7 +993,7 @@ TEST_P(PagedLettersRepaint, EditsOnAFullPageInTheMiddleShowWhatAWholeRepaintShow
         shared += pane().layout.kinship.head + pane().layout.kinship.tail > 0 ? 1 : 0;
     };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-        {"a letter", [&] { edit([&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }); }},
+        {"a letter", [&] { edit([&] { type(std::string(1, static_cast<char>('a' + chance.pick(26)))); }); }},
         {"letters", [&] { edit([&] { type("tide"); }); }},
         {"a word", [&] { edit([&] { type(" words of the harbour"); }); }},
         {"Backspace", [&] { edit([&] { press(SDLK_BACKSPACE); }); }},
@@ -1004,16 +1008,16 @@ TEST_P(PagedLettersRepaint, EditsOnAFullPageInTheMiddleShowWhatAWholeRepaintShow
         {"Enter", [&] { edit([&] { press(SDLK_RETURN); }); }},
         {"a paste",
          [&] {
-             SDL_SetClipboardText(pick(2) == 0 ? "pasted"
-                                               : "pasted words that run on to fill a line or two more");
+             SDL_SetClipboardText(
+                 chance.pick(2) == 0 ? "pasted" : "pasted words that run on to fill a line or two more");
              edit([&] { press(SDLK_V, SDL_KMOD_CTRL); });
          }},
         {"undo", [&] { edit([&] { press(SDLK_Z, SDL_KMOD_CTRL); }); }},
         {"the caret put in the text", click_in_text},
         {"a selection",
          [&] {
-             for (int key = 1 + pick(10); key > 0; --key)
-                 press(pick(3) == 0 ? SDLK_DOWN : SDLK_RIGHT, SDL_KMOD_SHIFT);
+             for (int key = 1 + chance.pick(10); key > 0; --key)
+                 press(chance.pick(3) == 0 ? SDLK_DOWN : SDLK_RIGHT, SDL_KMOD_SHIFT);
          }},
         {"Page Down and back",
          [&] {
@@ -1021,10 +1025,11 @@ TEST_P(PagedLettersRepaint, EditsOnAFullPageInTheMiddleShowWhatAWholeRepaintShow
              settle();
              press(SDLK_PAGEUP);
          }},
-        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + pick(700))); }},
+        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + chance.pick(700))); }},
     };
     for (int step = 1; step <= kStepsOfAWalk && !HasFatalFailure(); ++step) {
-        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        const auto& [name, act] =
+            steps[static_cast<std::size_t>(chance.pick(static_cast<int>(steps.size())))];
         act();
         settle();
         compare(seed, step, name);
@@ -1198,11 +1203,8 @@ TEST_F(SettlingRepaint, StepsPausesAndKeysShowWhatAWholeRepaintShowsAndSettleToA
         press(SDLK_PAGEDOWN);
     let_pass(1000);
     settle();
-    const std::uint32_t seed = walk_seed(86);
-    std::mt19937 random(seed);
-    const auto pick = [&random](int below) {
-        return static_cast<int>(random() % static_cast<unsigned>(below));
-    };
+    WalkChances chance(86);
+    const std::uint32_t seed = chance.seed;
     int keys_while_measuring = 0;
     int pauses_left_measuring = 0;
     const auto measuring = [this] { return pane().layout.settles_later; };
@@ -1212,25 +1214,30 @@ TEST_F(SettlingRepaint, StepsPausesAndKeysShowWhatAWholeRepaintShowsAndSettleToA
     };
     const std::vector<std::pair<const char*, std::function<void()>>> steps = {
         {"a step of the width",
-         [&] { drag_window_edge((1 + pick(30)) * (pick(2) == 0 ? -1 : 1), pick(5) == 0 ? 1 : 0); }},
+         [&] {
+             drag_window_edge((1 + chance.pick(30)) * (chance.pick(2) == 0 ? -1 : 1),
+                              chance.pick(5) == 0 ? 1 : 0);
+         }},
         {"a pause",
          [&] {
-             let_pass(static_cast<Ticks>(pick(401)));
+             let_pass(static_cast<Ticks>(chance.pick(401)));
              pauses_left_measuring += measuring() ? 1 : 0;
          }},
         {"a pause and a letter in its measuring",
          [&] {
-             let_pass(static_cast<Ticks>(120 + pick(100)));
-             key([&] { type(std::string(1, static_cast<char>('a' + pick(26)))); });
+             let_pass(static_cast<Ticks>(120 + chance.pick(100)));
+             key([&] { type(std::string(1, static_cast<char>('a' + chance.pick(26)))); });
          }},
-        {"a letter", [&] { key([&] { type(std::string(1, static_cast<char>('a' + pick(26)))); }); }},
-        {"Enter or Backspace", [&] { key([&] { press(pick(2) == 0 ? SDLK_RETURN : SDLK_BACKSPACE); }); }},
+        {"a letter", [&] { key([&] { type(std::string(1, static_cast<char>('a' + chance.pick(26)))); }); }},
+        {"Enter or Backspace",
+         [&] { key([&] { press(chance.pick(2) == 0 ? SDLK_RETURN : SDLK_BACKSPACE); }); }},
         {"an arrow",
          [&] {
              const SDL_Keycode arrows[] = {SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN};
-             key([&] { press(arrows[pick(4)]); });
+             key([&] { press(arrows[chance.pick(4)]); });
          }},
-        {"Page Down or Page Up", [&] { key([&] { press(pick(3) == 0 ? SDLK_PAGEUP : SDLK_PAGEDOWN); }); }},
+        {"Page Down or Page Up",
+         [&] { key([&] { press(chance.pick(3) == 0 ? SDLK_PAGEUP : SDLK_PAGEDOWN); }); }},
     };
     // The frame of the whole repaint is to show the state that the frames before left, without a share of
     // the measuring of its own, as if input had just come.
@@ -1239,7 +1246,8 @@ TEST_F(SettlingRepaint, StepsPausesAndKeysShowWhatAWholeRepaintShowsAndSettleToA
         compare(seed, number, name);
     };
     for (int number = 1; number <= 60 && !HasFatalFailure(); ++number) {
-        const auto& [name, act] = steps[static_cast<std::size_t>(pick(static_cast<int>(steps.size())))];
+        const auto& [name, act] =
+            steps[static_cast<std::size_t>(chance.pick(static_cast<int>(steps.size())))];
         act();
         settle();
         compare_as_left(number, name);
