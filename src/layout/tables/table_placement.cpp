@@ -14,6 +14,7 @@
 #include "layout/tables/cell_measurement.h"
 #include "layout/tables/kept_cells.h"
 #include "layout/tables/row_runs.h"
+#include "layout/tables/table_lines.h"
 #include "layout/tables/table_plan.h"
 #include "layout/tables/table_rows.h"
 #include "layout/text/line_setter.h"
@@ -104,49 +105,6 @@ void reshape_own(LayoutBoxes& boxes, std::size_t first, const LayoutBox& shape)
 LayoutBox inset(const LayoutBox& box, double dx, double dy)
 {
     return {box.node, box.x + dx, box.y + dy, std::max(box.w - 2 * dx, 0.0), std::max(box.h - 2 * dy, 0.0)};
-}
-
-/// The lines that a table's `frame` and `rules` ask for; a word the table does not give, or that is not
-/// one of theirs, draws them all.
-struct TableLines {
-    bool top = true;
-    bool bottom = true;
-    bool left = true;
-    bool right = true;
-    bool rows = true;
-    bool cols = true;
-    bool groups = true;  ///< The lines where a head or foot meets the body.
-};
-
-TableLines lines_of(const NodeView& table)
-{
-    TableLines lines;
-    if (const std::string frame = table_frame_word(table.frame()); !frame.empty() && frame != "box") {
-        lines.top = frame == "above" || frame == "hsides";
-        lines.bottom = frame == "below" || frame == "hsides";
-        lines.left = frame == "lhs" || frame == "vsides";
-        lines.right = frame == "rhs" || frame == "vsides";
-    }
-    if (const std::string rules = table_rules_word(table.rules()); !rules.empty() && rules != "all") {
-        lines.rows = rules == "rows";
-        lines.cols = rules == "cols";
-        lines.groups = rules == "rows" || rules == "groups";
-    }
-    return lines;
-}
-
-/// Whether two rules of the same height at the same y are filled as the same whole pixels, wherever the view
-/// draws them: it truncates their x after moving them by a whole number of pixels, and their width, which it
-/// widens to a pixel. A table squeezed to less than a pixel a column draws dozens of rules on each pixel.
-/// Kept clear of a pixel's right edge by more than a float's rounding there, so that no move rounds one of
-/// them into the next pixel.
-bool fill_the_same_pixels(const LayoutBox& one, const LayoutBox& other)
-{
-    constexpr double kRoundingMargin = 1.0 / 256;
-    const auto pixel_width = [](double width) { return std::max(std::trunc(width), 1.0); };
-    const auto clear_of_edge = [&](double x) { return x >= 0 && x - std::floor(x) < 1 - kRoundingMargin; };
-    return std::floor(one.x) == std::floor(other.x) && clear_of_edge(one.x) && clear_of_edge(other.x) &&
-           pixel_width(one.w) == pixel_width(other.w);
 }
 
 /// A planned table whose rows and columns have their places.
