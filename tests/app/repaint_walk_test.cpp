@@ -74,8 +74,32 @@ constexpr std::string_view kNotes =
     "The last paragraph.\n";
 
 /// Keeps the screen as the parts that each frame sent to it left it.
+/// The seed of a walk, unless `QUORVEL_WALK_SEED` names one of its own, to follow a failure.
+std::uint32_t walk_seed(std::uint32_t seed)
+{
+    const char* chosen = std::getenv("QUORVEL_WALK_SEED");
+    return chosen ? static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10)) : seed;
+}
+
+/// The random choices of a walk, from the seed that `walk_seed` gives for `given`.
+struct WalkChances {
+    explicit WalkChances(std::uint32_t given) : seed(walk_seed(given)), random(seed) {}
+    /// One of the numbers below `below`.
+    int pick(int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); }
+
+    std::uint32_t seed;
+    std::mt19937 random;
+};
+
 class RepaintWalk : public AppFixture, public testing::WithParamInterface<std::uint32_t> {
 protected:
+    /// Holds the clock for a walk, and gives its random choices from the walk's seed.
+    WalkChances begin_walk()
+    {
+        clock_.emplace();
+        return WalkChances(GetParam());
+    }
+
     void after_frame() override
     {
         if (const Pane& shown = focused_pane(app());
@@ -431,23 +455,6 @@ protected:
     int height_ = 0;
 };
 
-/// The seed of a walk, unless `QUORVEL_WALK_SEED` names one of its own, to follow a failure.
-std::uint32_t walk_seed(std::uint32_t seed)
-{
-    const char* chosen = std::getenv("QUORVEL_WALK_SEED");
-    return chosen ? static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 10)) : seed;
-}
-
-/// The random choices of a walk, from the seed that `walk_seed` gives for `given`.
-struct WalkChances {
-    explicit WalkChances(std::uint32_t given) : seed(walk_seed(given)), random(seed) {}
-    /// One of the numbers below `below`.
-    int pick(int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); }
-
-    std::uint32_t seed;
-    std::mt19937 random;
-};
-
 /// Of a few hundred steps in all, parted among walks that each take their time under every sanitizer.
 constexpr int kStepsOfAWalk = 60;
 
@@ -704,15 +711,13 @@ using MovedRowsRepaint = RepaintWalk;
 /// shows.
 TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
 {
-    clock_.emplace();
-    WalkChances chance(GetParam());
-    const std::uint32_t seed = chance.seed;
-    const bool thread = seed % 2 == 0;
+    WalkChances chance = begin_walk();
+    const bool thread = chance.seed % 2 == 0;
     // Every third walk is among pictures, where the words and bars that stand for those not shown are drawn
     // over the view.
-    const std::string text = seed % 3 == 0 ? paragraphs_of_pictures()
-                             : thread      ? quoting_thread(3000, {.senders = 5, .words = 9})
-                                           : blocks_of_every_kind();
+    const std::string text = chance.seed % 3 == 0 ? paragraphs_of_pictures()
+                             : thread             ? quoting_thread(3000, {.senders = 5, .words = 9})
+                                                  : blocks_of_every_kind();
     start(dirs.write("moved.md", text), {});
     Pane& view = pane();
     view.scroll_y = pane_max_scroll(app(), view) * chance.pick(100) / 100;
@@ -787,11 +792,11 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
         const auto& [name, act] =
             steps[static_cast<std::size_t>(chance.pick(static_cast<int>(steps.size())))];
         counted(act);
-        compare(seed, step, name);
+        compare(chance.seed, step, name);
     }
     // Else the walk would not have tried the pictures that it is to hold to a whole repaint. Among pictures,
     // whose rows are painted again rather than moved, those are the frames sent in part.
-    if (seed % 3 == 0)
+    if (chance.seed % 3 == 0)
         EXPECT_GT(frames_sent_in_part_, 10);
     else
         EXPECT_GT(moved, 0);
@@ -828,10 +833,8 @@ using FootnoteStripRepaint = RepaintWalk;
 /// show after every step what a whole repaint shows.
 TEST_P(FootnoteStripRepaint, TheStripShowsAfterEveryStepWhatAWholeRepaintShows)
 {
-    clock_.emplace();
-    WalkChances chance(GetParam());
-    const std::uint32_t seed = chance.seed;
-    start(dirs.write("notes.md", referenced_notes(seed % 2 == 0)), {});
+    WalkChances chance = begin_walk();
+    start(dirs.write("notes.md", referenced_notes(chance.seed % 2 == 0)), {});
     click(view_x(30), view_y(8));
     settle();
     const auto strip_y = [&](int share) {
@@ -885,9 +888,9 @@ TEST_P(FootnoteStripRepaint, TheStripShowsAfterEveryStepWhatAWholeRepaintShows)
         // The window too, which the frames after build on, holds what a whole repaint leaves in it, the
         // rows under the strip and its shadow among them.
         const std::string window = window_pixels();
-        compare(seed, step, name);
+        compare(chance.seed, step, name);
         ASSERT_TRUE(window == whole_)
-            << "seed " << seed << ", step " << step << " (" << name
+            << "chance.seed " << chance.seed << ", step " << step << " (" << name
             << "): the window differs from a whole repaint in " << differing(window, whole_);
     }
     // Else the walk would not have tried the strip, nor the frames sent in part, that it holds to a whole
@@ -971,11 +974,9 @@ using PagedLettersRepaint = RepaintWalk;
 /// picture printed of them, and the screen shows after every step what a whole repaint shows.
 TEST_P(PagedLettersRepaint, EditsOnAFullPageInTheMiddleShowWhatAWholeRepaintShows)
 {
-    clock_.emplace();
-    WalkChances chance(GetParam());
-    const std::uint32_t seed = chance.seed;
+    WalkChances chance = begin_walk();
     start(dirs.write("long.md", long_read()), {});
-    command(UiCommand::SetPageColumns, seed % 2 == 0 ? "2" : "1");
+    command(UiCommand::SetPageColumns, chance.seed % 2 == 0 ? "2" : "1");
     command(UiCommand::PagedReading);
     settle();
     ASSERT_TRUE(pane().paged_live);
@@ -984,7 +985,7 @@ TEST_P(PagedLettersRepaint, EditsOnAFullPageInTheMiddleShowWhatAWholeRepaintShow
     settle();
     click_in_text();
     settle();
-    compare(seed, 0, "the caret in the middle");
+    compare(chance.seed, 0, "the caret in the middle");
     // How many edits placed a window that shares lines with the one before, which its print takes over.
     int shared = 0;
     const auto edit = [&](const std::function<void()>& key) {
@@ -1032,7 +1033,7 @@ TEST_P(PagedLettersRepaint, EditsOnAFullPageInTheMiddleShowWhatAWholeRepaintShow
             steps[static_cast<std::size_t>(chance.pick(static_cast<int>(steps.size())))];
         act();
         settle();
-        compare(seed, step, name);
+        compare(chance.seed, step, name);
     }
     ASSERT_TRUE(pane().paged_live);
     // Else the walk would not have tried the lines taken over that it is to hold to a whole repaint.
