@@ -462,6 +462,8 @@ void LayoutEngine::lend_room_of_pieces(LayoutResult& result)
         lend(spare_of_pieces_.boxes[list], result.*flow::kBoxLists[list]);
     for (std::size_t list = 0; list < std::size(flow::kRoleBoxLists); ++list)
         lend(spare_of_pieces_.role_boxes[list], result.*flow::kRoleBoxLists[list]);
+    lend(spare_of_pieces_.line_starts, result.line_starts);
+    lend(spare_of_pieces_.column_handles, result.column_handles);
 }
 
 void LayoutEngine::keep_room_of_pieces(LayoutResult& spent)
@@ -475,6 +477,8 @@ void LayoutEngine::keep_room_of_pieces(LayoutResult& spent)
         keep(spare_of_pieces_.boxes[list], spent.*flow::kBoxLists[list]);
     for (std::size_t list = 0; list < std::size(flow::kRoleBoxLists); ++list)
         keep(spare_of_pieces_.role_boxes[list], spent.*flow::kRoleBoxLists[list]);
+    keep(spare_of_pieces_.line_starts, spent.line_starts);
+    keep(spare_of_pieces_.column_handles, spent.column_handles);
 }
 
 std::size_t LayoutEngine::boxes_kept_for_pieces() const

@@ -184,8 +184,8 @@ public:
     /// Whether the room of the lines of the pieces of a spent column for pages is kept for the next column,
     /// as each letter typed in pages spends one: so that a letter among tens of thousands of pieces writes
     /// their lines into memory it has rather than into pages that the system must find and clear anew.
-    /// The room of the lists of boxes that its pieces add to (the tables' rules and fills among them) is
-    /// kept with it, for the same reason.
+    /// The room of the lists of boxes that its pieces add to (the tables' rules and fills among them), of
+    /// its line starts and of its tables' column handles is kept with it, for the same reason.
     bool keeps_room_of_pieces() const { return spare_of_pieces_.lines.capacity() > 0; }
     /// How many records of boxes that room holds, over all its lists of boxes.
     std::size_t boxes_kept_for_pieces() const;
@@ -265,6 +265,8 @@ private:
         std::vector<PieceLines> lines;
         std::array<std::vector<LayoutBox>, 9> boxes;     ///< Those of the lists its pieces add boxes to.
         std::array<std::vector<RoleBox>, 4> role_boxes;  ///< Those of the lists of role boxes.
+        std::vector<LineStart> line_starts;
+        std::vector<ColumnHandle> column_handles;
     };
     SpareOfPieces spare_of_pieces_;
     /// What the latest two layouts of a band wrote, the latest first, which the next ones are like: a first
