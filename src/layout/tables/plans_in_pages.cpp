@@ -63,8 +63,24 @@ void PlansInPages::catch_up(const Document& doc)
         cells_.clear();
         widths_.clear();
         reshaped_.clear();
+        reshaped_pruned_at_ = 0;
         spent_ = 0;
     }
+    prune_reshaped();
+}
+
+void PlansInPages::prune_reshaped()
+{
+    // A note tells against measures taken before it alone, and a block no longer in the document stands
+    // around no table; one that an undo brings back is noted again as it returns.
+    constexpr std::size_t kFewest = 16;
+    if (reshaped_.size() < std::max(kFewest, 2 * reshaped_pruned_at_))
+        return;
+    std::uint64_t oldest = state_;
+    kept_.for_each([&](std::size_t, const Kept& kept) { oldest = std::min(oldest, kept.taken); });
+    std::erase_if(reshaped_,
+                  [&](const auto& note) { return note.second <= oldest || !latest_.has(note.first); });
+    reshaped_pruned_at_ = reshaped_.size();
 }
 
 bool PlansInPages::reshaped_around(NodeId table, std::uint64_t taken) const

@@ -39,6 +39,10 @@ private:
     /// before.
     void catch_up(const Document& doc);
 
+    /// Lets go of the notes of blocks reshaped that no measures kept can be older than, and of blocks no
+    /// longer in the document, once the notes have doubled since the last time.
+    void prune_reshaped();
+
     /// Whether a block around `table` changed other than in its children after the state numbered `taken`.
     bool reshaped_around(NodeId table, std::uint64_t taken) const;
 
@@ -84,6 +88,7 @@ private:
     /// The nodes holding others that changed other than in the list of their children, with the number of
     /// the latest state that they changed for: those that may stand around a table.
     std::unordered_map<NodeId, std::uint64_t> reshaped_;
+    std::size_t reshaped_pruned_at_ = 0;  ///< How many of those notes were left by the last pruning.
 };
 
 }  // namespace quorvel::flow
