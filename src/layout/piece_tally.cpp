@@ -81,14 +81,13 @@ void tally_piece(LayoutResult& column, const std::array<std::uint32_t, kWindowBo
     tally.below = std::max(tally.below, std::ceil(lowest - lines.top) + 1);
 }
 
-void tally_stretch(LayoutResult& column, const LayoutResult& earlier, const TalliedSizes& began, bool copied,
-                   std::uint32_t glyphs)
+void tally_stretch(LayoutResult& column, const LayoutResult& earlier, const TalliedSizes& earlier_ends,
+                   const TalliedSizes& began, bool copied, std::uint32_t glyphs)
 {
     PieceTally& tally = column.piece_tally;
     tally.glyphs += glyphs;
     const PieceTally& before = earlier.piece_tally;
     const TalliedSizes ends = tallied_sizes(column);
-    const TalliedSizes earlier_ends = tallied_sizes(earlier);
     copied = copied && before.counted;
     add_copied(tally.paged, before.paged, earlier_ends.paged, began.paged, ends.paged, copied);
     add_copied(tally.boxes, before.boxes, earlier_ends.boxes, began.boxes, ends.boxes, copied);

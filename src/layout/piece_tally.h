@@ -26,13 +26,13 @@ TalliedSizes tallied_sizes(const LayoutResult& column);
 /// its records of the lists of `PagedList`, and widens the reach of the column's boxes by theirs.
 void tally_piece(LayoutResult& column, const std::array<std::uint32_t, kWindowBoxLists>& box_starts);
 
-/// Tallies a stretch of pieces whose lines and records were copied as they stood from `earlier`, their
-/// records from `began` to the ends of the lists, and their own glyphs, `glyphs` of them. Where `earlier`'s
-/// pieces held all of a list, the records copied are the stretch's; else, or where the records were not
-/// copied as they stood (`copied` false), the list's count is lost. The reach of `earlier`'s boxes bounds
-/// theirs.
-void tally_stretch(LayoutResult& column, const LayoutResult& earlier, const TalliedSizes& began, bool copied,
-                   std::uint32_t glyphs);
+/// Tallies a stretch of pieces whose lines and records were copied as they stood from `earlier`, whose lists
+/// were as long as `earlier_sizes` says before the copy, their records from `began` to the ends of the lists,
+/// and their own glyphs, `glyphs` of them. Where `earlier`'s pieces held all of a list, the records copied
+/// are the stretch's; else, or where the records were not copied as they stood (`copied` false), the list's
+/// count is lost. The reach of `earlier`'s boxes bounds theirs.
+void tally_stretch(LayoutResult& column, const LayoutResult& earlier, const TalliedSizes& earlier_sizes,
+                   const TalliedSizes& began, bool copied, std::uint32_t glyphs);
 
 /// Whether the column's pieces hold every record of the list of boxes numbered `list` among those a window
 /// places, each piece's following those of the pieces before it.

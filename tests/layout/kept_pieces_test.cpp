@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -335,6 +336,62 @@ TEST_F(KeptTables, KeepTheirMeasuresWhileTheyAreTakenOver)
     check_kept_pages(4);
     EXPECT_LE(engine.work().tables_measured_in_pages, measured + 1);
     EXPECT_GT(engine.work().tables_taken_over, taken_over);
+}
+
+/// Small tables one after another, as a long list of them is, and a line after them.
+std::string many_small_tables()
+{
+    std::string text;
+    for (int table = 0; table < 40; ++table)
+        text += "| Name " + std::to_string(table) + " | Depth |\n|---|---|\n| Reef | 4 |\n\n";
+    return text + "The end.\n";
+}
+
+/// A letter among many small tables takes the tables' records over from the column before in its room,
+/// where they lie, rather than copying them.
+class TablesTakenInRoom : public KeptPagesFixture {
+protected:
+    TablesTakenInRoom() : KeptPagesFixture(many_small_tables()) {}
+
+    void step() override {}
+    void check(int /*number*/) override {}
+
+    /// Adds `text` to the end of the line after the tables, or to the first cell of the first table.
+    void type(std::string_view text, bool in_first_cell)
+    {
+        NodeId node = doc.get(doc.root).children.back();
+        for (NodeId id = 1; in_first_cell && id < doc.next_id(); ++id)
+            if (doc.has(id) && doc.get(id).kind == Cell) {
+                node = id;
+                break;
+            }
+        doc.edit(node).spans.front().text.append(text);
+    }
+};
+
+TEST_F(TablesTakenInRoom, WriteTheRecordsOfTheTablesBeforeTheStretchOverThoseTheyLieOn)
+{
+    check_kept_pages(0);
+    type("a", false);
+    check_kept_pages(1);
+    // Each letter after takes over, with the pieces that stood where they stood, the room of the column
+    // before's lists, where the tables' rules and fills lie as they are to.
+    for (int letter = 2; letter <= 3; ++letter) {
+        const LayoutBox* const rules = last_column.table_rules.data();
+        const LayoutBox* const fills = last_column.cell_fills.data();
+        type("b", false);
+        check_kept_pages(letter);
+        EXPECT_EQ(last_column.table_rules.data(), rules) << letter;
+        EXPECT_EQ(last_column.cell_fills.data(), fills) << letter;
+    }
+    // A letter that widens the first table, which is laid out again with as many records but moved rules,
+    // before a stretch that is taken over in that room: its own records are written over those it had.
+    for (int letter = 4; letter <= 6; ++letter) {
+        const LayoutBox* const rules = last_column.table_rules.data();
+        type("wide", true);
+        check_kept_pages(letter);
+        EXPECT_EQ(last_column.table_rules.data(), rules) << letter;
+    }
 }
 
 }  // namespace

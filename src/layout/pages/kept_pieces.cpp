@@ -188,6 +188,31 @@ std::array<std::uint32_t, kListsKept> kept_list_counts(const PieceRecords::Count
     return added;
 }
 
+/// Adds the records `[began, end)` of the column before's `earlier` to the column's `list`, which holds
+/// `began` records: where they are most of what the column before holds past them and of what the column
+/// holds before them, by taking the room of that list over with its records in place, writing the column's
+/// own records over those before them and leaving the column before that list's room, holding those records
+/// alone; else by copying them. True where the room was taken over: the column before's list is read no
+/// more.
+template <typename Record>
+bool take_stretch_of_list(std::vector<Record>& list, std::vector<Record>& earlier, std::size_t began,
+                          std::size_t end)
+{
+    const std::size_t copied = end - began;
+    // The records after the stretch would go a piece at a time, which costs some times a copy.
+    constexpr std::size_t kPiecesAfterWeigh = 8;
+    if (list.size() != began || copied == 0 || began > copied ||
+        kPiecesAfterWeigh * (earlier.size() - end) > copied) {
+        list.insert(list.end(), earlier.begin() + static_cast<std::ptrdiff_t>(began),
+                    earlier.begin() + static_cast<std::ptrdiff_t>(end));
+        return false;
+    }
+    list.swap(earlier);
+    std::copy(earlier.begin(), earlier.end(), list.begin());
+    list.resize(end);
+    return true;
+}
+
 /// The first byte at or after `at` at which a record may begin.
 template <typename Record>
 std::size_t aligned(std::size_t at)
@@ -439,6 +464,7 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
     of_view.after = 0;
     of_view.read_to = 0;
     of_view.places_made = false;
+    of_view.lists_taken = false;
     // A stretch of pieces is copied only from the column that the view's latest pass wrote.
     if (!pass.earlier || pass.earlier->generation != of_view.generation)
         of_view.boxes_layout = 0;
@@ -573,7 +599,8 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
         ++pass.caches.work.pieces_boxes_in_place;
     else
         out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
-    const bool stretch = stretches && in_place && placed.boxes_layout == of_view.boxes_layout;
+    const bool stretch =
+        stretches && in_place && placed.boxes_layout == of_view.boxes_layout && !of_view.lists_taken;
     placed.boxes_layout = out.boxes.layout();
     // A piece that holds a link numbers it on from those before, which a stretch copies none of.
     placed.line =
@@ -622,7 +649,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
                                    std::size_t index, TakenOver& taken)
 {
     LayoutResult& out = *pass.out;
-    const LayoutResult& earlier = *pass.earlier;
+    LayoutResult& earlier = *pass.earlier;
     const double top = taken.end;
     std::uint32_t first_glyph = out.piece_lines.back().first_glyph + out.piece_lines.back().glyph_count;
     // Each list of the column stands as it stood in the column before up to here, so that what the pieces
@@ -698,6 +725,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
                                    piece.placed_top);
     }
     const TalliedSizes tallied = tallied_sizes(out);
+    const TalliedSizes earlier_sizes = tallied_sizes(earlier);
     const std::array<std::uint32_t, kListsKept> last_added = kept_list_counts(last_counts);
     std::array<std::uint32_t, kListsKept> ends{};
     bool held = true;
@@ -710,11 +738,12 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
             add_lists_moved(out, piece, piece.records.boxes(), piece.placed_top);
     } else {
         for_each_kept_list([&](auto list, std::size_t number) {
-            const auto& from = earlier.*list;
-            (out.*list).insert((out.*list).end(), from.begin() + began[number], from.begin() + ends[number]);
+            of_view.lists_taken =
+                take_stretch_of_list(out.*list, earlier.*list, began[number], ends[number]) ||
+                of_view.lists_taken;
         });
     }
-    tally_stretch(out, earlier, tallied, held, first_glyph - glyphs_before);
+    tally_stretch(out, earlier, earlier_sizes, tallied, held, first_glyph - glyphs_before);
     pass.caches.work.pieces_taken_over += stretch.size();
     pass.caches.work.pieces_taken_in_stretches += stretch.size();
 }

@@ -228,6 +228,9 @@ private:
         /// column before the pass at work, if it is that one, whose lists a stretch of pieces is copied from.
         std::uint64_t generation = 0;
         std::uint64_t boxes_layout = 0;
+        /// The pass at work took the room of some list of that column over, with the records of a stretch in
+        /// it: no stretch after reads that column's lists.
+        bool lists_taken = false;
     };
 
     /// Whether the kinds of the blocks beside the piece of `ids[index]` are those it was laid out beside.
