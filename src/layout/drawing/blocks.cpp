@@ -127,7 +127,15 @@ void draw_picture(const Canvas& canvas, ImageCache& images, const PositionedImag
         return;
     }
     placeholders.draw();
-    SDL_RenderTexture(canvas.sdl(), image->texture, nullptr, &rect);
+    SDL_Texture* texture = image->texture;
+    const SDL_FRect shown = canvas.target();
+    const bool cut = rect.x < shown.x || rect.y < shown.y || rect.x + rect.w > shown.x + shown.w ||
+                     rect.y + rect.h > shown.y + shown.h;
+    if (cut && (rect.w != static_cast<float>(image->width) || rect.h != static_cast<float>(image->height)))
+        if (SDL_Texture* whole =
+                images.stretched(texture, static_cast<int>(rect.w), static_cast<int>(rect.h)))
+            texture = whole;
+    SDL_RenderTexture(canvas.sdl(), texture, nullptr, &rect);
     canvas.queued();
     if (handle) {
         const float size = kResizeHandleSize;

@@ -6,6 +6,8 @@
 #include <tuple>
 #include <utility>
 
+#include <SDL3/SDL_render.h>
+
 #include "foundation/files.h"
 #include "typeset/images/image_clipboard.h"
 #include "typeset/images/image_decoding.h"
@@ -212,6 +214,48 @@ Image ImageCache::thumb_info(const std::string& src, const std::string& base, in
     return failure ? *failure : kPending;
 }
 
+SDL_Texture* ImageCache::stretched(SDL_Texture* texture, int width, int height)
+{
+    // The pictures that the view's edges or a band painted again cut, a frame at a time.
+    constexpr std::size_t kKept = 8;
+    const auto kept = std::ranges::find_if(stretches_, [&](const Stretch& stretch) {
+        return stretch.from == texture && stretch.width == width && stretch.height == height;
+    });
+    if (kept != stretches_.end()) {
+        std::rotate(kept, kept + 1, stretches_.end());
+        return stretches_.back().texture.get();
+    }
+    if (!texture || width < 1 || height < 1)
+        return nullptr;
+    TextureHandle copy(
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!copy)
+        return nullptr;
+    SDL_Texture* const target = SDL_GetRenderTarget(renderer_);
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureBlendMode(texture, &blend);
+    // Stretched without blending, alpha and all, and blended where it is drawn, as the renderer's own
+    // stretch of a blended picture does.
+    const bool made = SDL_SetRenderTarget(renderer_, copy.get()) &&
+                      SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE) &&
+                      SDL_RenderTexture(renderer_, texture, nullptr, nullptr);
+    SDL_SetTextureBlendMode(texture, blend);
+    SDL_SetRenderTarget(renderer_, target);
+    if (!made)
+        return nullptr;
+    SDL_SetTextureBlendMode(copy.get(), blend);
+    SDL_SetTextureScaleMode(copy.get(), SDL_SCALEMODE_NEAREST);
+    if (stretches_.size() == kKept)
+        stretches_.erase(stretches_.begin());
+    stretches_.push_back({texture, width, height, std::move(copy)});
+    return stretches_.back().texture.get();
+}
+
+void ImageCache::forget_stretches(const SDL_Texture* texture)
+{
+    std::erase_if(stretches_, [&](const Stretch& stretch) { return stretch.from == texture; });
+}
+
 bool ImageCache::poll()
 {
     for (auto read = reads_.begin(); read != reads_.end();) {
@@ -242,6 +286,7 @@ void ImageCache::trim()
         if (texture_total_ <= texture_budget_)
             break;
         texture_total_ -= byte_size(entry->image);
+        forget_stretches(entry->texture.get());
         entry->texture.reset();
         entry->image.texture = nullptr;
         entry->owners.clear();
@@ -252,6 +297,7 @@ void ImageCache::clear()
 {
     // A read still out goes on by itself, and its answer with it.
     reads_.clear();
+    stretches_.clear();
     entries_.clear();
     texture_total_ = 0;
     ++sizes_changed_;
@@ -523,6 +569,7 @@ void ImageCache::store(Entry& entry, RgbaView pixels)
 
 void ImageCache::store(Entry& entry, TextureHandle texture, RgbaView pixels)
 {
+    forget_stretches(entry.texture.get());
     entry.texture = std::move(texture);
     entry.image = entry.texture ? Image{entry.texture.get(), pixels.width, pixels.height, true} : Image{};
     texture_total_ += byte_size(entry.image);

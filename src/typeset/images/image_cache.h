@@ -72,6 +72,12 @@ public:
     /// Whether a picture has become available since the last call, taking in the files that have answered.
     bool poll();
 
+    /// A texture of the cache stretched to `width` by `height` as drawing it whole at that size stretches it,
+    /// to draw a part of it from: the renderer's stretch of a part that the clip cuts begins its texels
+    /// elsewhere, so that a picture painted again in a band, or cut by the view's edge, would differ from
+    /// one painted whole. Kept for the few pictures cut last; null where none can be made.
+    SDL_Texture* stretched(SDL_Texture* texture, int width, int height);
+
     /// Counts the changes to what `measure` and `thumb_info` would answer of any picture's size, and to
     /// whether it is awaited or failed, so that what was worked out from those answers can be kept while
     /// the count stays.
@@ -174,8 +180,19 @@ private:
     /// Counts a change of an entry's size or state from what it was.
     void note_size(const Image& before, const Image& after);
 
+    /// A texture stretched to a size, made by `stretched`.
+    struct Stretch {
+        SDL_Texture* from = nullptr;
+        int width = 0;
+        int height = 0;
+        TextureHandle texture;
+    };
+    /// The stretches of a texture that goes.
+    void forget_stretches(const SDL_Texture* texture);
+
     SDL_Renderer* renderer_;
     std::uint64_t texture_budget_;
+    std::vector<Stretch> stretches_;  ///< The latest last.
     std::function<bool()> stop_asked_;
     std::string base_dir_;
     mutable std::string key_room_;  ///< Of `key_in_place`.
