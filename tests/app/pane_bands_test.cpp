@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 #include "document/text_queries.h"
 #include "hypertext/page_address.h"
 #include "support/heap_figures.h"
+#include "typeset/images/bmp_encoding.h"
 
 namespace quorvel::app {
 namespace {
@@ -132,8 +134,8 @@ TEST_F(PaneBands, ShowAfterAnEditWhatAWholePaintingShows)
              pane().sel = {in_text(1, 3), in_text(1, 5)};
          }},
     };
-    // Beside a picture, or above a table of thousands of columns squeezed to a character a line, the
-    // picture is painted again whole.
+    // Beside a picture, which the print tells by what the image cache draws for it, and above a table of
+    // thousands of columns squeezed to a character a line, where the picture is painted again whole.
     std::string head = "\n|";
     std::string rule = "|";
     std::string cells = "|";
@@ -310,6 +312,47 @@ TEST_F(PaneBands, ShowAmongNumberedFormulasPushedOnWhatAWholePaintingShows)
         release_pane_rasters(app());
         EXPECT_TRUE(partly == view_pixels()) << "letter " << letter;
     }
+}
+
+// A picture is told in the print by what the image cache draws for it, whose box stays meanwhile: its
+// placeholder, the picture once read, and the picture read again into another texture each paint its rows
+// again; a picture that is to be read first gives the print up.
+TEST_F(PaneBands, TellAPictureByWhatTheImageCacheDrawsForIt)
+{
+    const test::HeldClock clock;
+    start_with(std::string(kNotes) + "\n![a picture](picture.bmp)\n");
+    run_frames(2);
+    ASSERT_EQ(pane().layout.images.size(), 1U);
+    const PositionedImage picture = pane().layout.images.front();
+    const auto print_now = [&] {
+        return band_print(pane().layout, app().renderer.style(), {}, pane().view_w, pane().view_h,
+                          pane().scroll_y, nullptr, &app().images);
+    };
+    // The first row of the picture's own that no other drawing reaches.
+    const int row = static_cast<int>(std::floor(picture.y + picture.h / 2 - pane().scroll_y));
+    const auto paints_the_picture = [&](const BandPrint& was, const BandPrint& now) {
+        const std::optional<std::vector<Rect>> rows = changed_rows(was, now);
+        return !rows || std::ranges::any_of(
+                            *rows, [&](const Rect& part) { return part.y <= row && row < part.bottom(); });
+    };
+    const std::optional<BandPrint> placeholder = print_now();
+    ASSERT_TRUE(placeholder) << "a picture whose file is missing draws its placeholder";
+    EXPECT_FALSE(paints_the_picture(*placeholder, *print_now()));
+
+    RgbaBitmap pixels{.bytes = std::vector<std::uint8_t>(16 * 12 * 4, 200), .width = 16, .height = 12};
+    dirs.write("picture.bmp", encode_bmp(pixels.view()).value_or(""));
+    app().images.retry_failed_loads();
+    EXPECT_FALSE(print_now()) << "a picture to be read again";
+    ASSERT_TRUE(app().images.get(picture.src, picture.base)->texture);
+    const std::optional<BandPrint> read = print_now();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(paints_the_picture(*placeholder, *read));
+
+    app().images.clear();
+    ASSERT_TRUE(app().images.get(picture.src, picture.base)->texture);
+    const std::optional<BandPrint> read_again = print_now();
+    ASSERT_TRUE(read_again);
+    EXPECT_TRUE(paints_the_picture(*read, *read_again));
 }
 
 /// A figure of this process, such as "VmRSS" or "VmHWM", in kilobytes.

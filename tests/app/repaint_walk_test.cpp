@@ -35,6 +35,7 @@
 #include "layout/drawing/window_copies.h"
 #include "sent_screen.h"
 #include "support/quoting_thread.h"
+#include "typeset/images/bmp_encoding.h"
 
 namespace quorvel::app {
 namespace {
@@ -439,6 +440,10 @@ protected:
 
     /// A walk of the seed's steps through a tall document and a short one.
     void walk_a_tall_document();
+    /// Takes a walk's steps, each picked at random from `steps`, comparing the screen with a whole repaint
+    /// after each.
+    void take_steps(WalkChances& chance,
+                    const std::vector<std::pair<const char*, std::function<void()>>>& steps);
     /// Changes of size of a long read, in the ordinary view and in pages, alone and beside a split.
     void change_the_size_of_a_long_read();
 
@@ -457,6 +462,18 @@ protected:
 
 /// Of a few hundred steps in all, parted among walks that each take their time under every sanitizer.
 constexpr int kStepsOfAWalk = 60;
+
+void RepaintWalk::take_steps(WalkChances& chance,
+                             const std::vector<std::pair<const char*, std::function<void()>>>& steps)
+{
+    for (int step = 1; step <= kStepsOfAWalk && !HasFatalFailure(); ++step) {
+        const auto& [name, act] =
+            steps[static_cast<std::size_t>(chance.pick(static_cast<int>(steps.size())))];
+        act();
+        settle();
+        compare(chance.seed, step, name);
+    }
+}
 
 TEST_P(RepaintWalk, TheScreenShowsAfterEveryStepWhatAWholeRepaintShows)
 {
@@ -804,6 +821,118 @@ TEST_P(MovedRowsRepaint, LettersThatMoveTheRowsBelowShowWhatAWholeRepaintShows)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, MovedRowsRepaint, testing::Values(1U, 2U, 3U, 4U, 5U, 6U, 8U, 9U));
 
+/// A picture of `width` by `height` pixels, each unlike its neighbours, so that one stretched or cut
+/// otherwise than a whole repaint draws it shows it.
+std::string shaded_picture(int width, int height, int shade)
+{
+    RgbaBitmap pixels{.bytes = std::vector<std::uint8_t>(static_cast<std::size_t>(width * height) * 4),
+                      .width = width,
+                      .height = height};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto at = static_cast<std::size_t>(y * width + x) * 4;
+            pixels.bytes[at] = static_cast<std::uint8_t>(x * 7 + shade);
+            pixels.bytes[at + 1] = static_cast<std::uint8_t>(y * 5 + shade * 3);
+            pixels.bytes[at + 2] = static_cast<std::uint8_t>((x ^ y) * 3);
+            pixels.bytes[at + 3] = 255;
+        }
+    return encode_bmp(pixels.view()).value_or("");
+}
+
+/// Runs of picture blocks of a few files and sizes, which share rows at one height and so are drawn
+/// stretched; figures with captions; pictures whose files are missing; and paragraphs above, between and
+/// below them.
+std::string runs_of_pictures(const test::TempDir& dirs)
+{
+    constexpr int kFiles = 6;
+    for (int file = 0; file < kFiles; ++file)
+        dirs.write("pictures/" + std::to_string(file) + ".bmp",
+                   shaded_picture(40 + file % 3 * 37, 30 + file % 4 * 23, 40 * file));
+    std::string text = "# Pictures in runs\n";
+    for (int round = 0; round < 6; ++round) {
+        const std::string number = std::to_string(round);
+        text += "\nA paragraph above the pictures " + number +
+                ", long enough to wrap onto a second line in the window when a few more words come to it.\n";
+        for (int picture = 0; picture < 14; ++picture)
+            text += "\n![p](pictures/" + std::to_string((picture * 5 + round) % kFiles) + ".bmp)\n";
+        text += "\nA paragraph between " + number + ".\n";
+        for (int figure = 0; figure < 4; ++figure)
+            text += "\n:::figure\n![f](pictures/" + std::to_string((figure + round) % kFiles) +
+                    ".bmp)\nCaption " + number + " " + std::to_string(figure) + "\n:::\n";
+        for (int missing = 0; missing < 5; ++missing)
+            text += "\n![gone](missing" + number + "-" + std::to_string(missing) + ".png)\n";
+    }
+    return text + "\nA paragraph below them all.\n";
+}
+
+using PictureRunsRepaint = RepaintWalk;
+
+/// Letters, words, deletions, new paragraphs, pastes and undo beside runs of pictures, in their captions and
+/// between them, with selections, scrolls and pauses: the frames that paint again only the rows whose drawing
+/// changed, vouching for the pictures that stand as they stood, show after every step what a whole repaint
+/// shows, and a letter beside pictures draws little of the view.
+TEST_P(PictureRunsRepaint, EditsBesidePicturesShowWhatAWholeRepaintShows)
+{
+    WalkChances chance = begin_walk();
+    start(dirs.write("pictures.md", runs_of_pictures(dirs)), {});
+    Pane& view = pane();
+    view.scroll_y = pane_max_scroll(app(), view) * chance.pick(60) / 100;
+    settle();
+    const auto click_in_view = [&] { click(view_x(5 + chance.pick(80)), view_y(5 + chance.pick(85))); };
+    click_in_view();
+    settle();
+    const auto pictures_in_view = [&] {
+        const Pane& shown = pane();
+        return std::ranges::count_if(shown.layout.images, [&](const PositionedImage& picture) {
+            return picture.y + picture.h > shown.scroll_y && picture.y < shown.scroll_y + shown.view_h;
+        });
+    };
+    // How many letters beside pictures drew less than a quarter of the view.
+    int small_letters = 0;
+    const auto letter = [&] {
+        const std::uint64_t drawn = document_pixels_drawn();
+        type(std::string(1, static_cast<char>('a' + chance.pick(26))));
+        settle();
+        const auto view_area =
+            static_cast<std::uint64_t>(pane().view_w) * static_cast<std::uint64_t>(pane().view_h);
+        if (pictures_in_view() > 2 && 4 * (document_pixels_drawn() - drawn) < view_area)
+            ++small_letters;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"a letter", letter},
+        {"letters",
+         [&] {
+             for (int count = 0; count < 3; ++count)
+                 letter();
+         }},
+        {"a word", [&] { type(" words"); }},
+        {"Backspace", [&] { press(SDLK_BACKSPACE); }},
+        {"Enter", [&] { press(SDLK_RETURN); }},
+        {"a paste",
+         [&] {
+             SDL_SetClipboardText("pasted words that run on to add a line or two to the paragraph");
+             press(SDLK_V, SDL_KMOD_CTRL);
+         }},
+        {"undo", [&] { press(SDLK_Z, SDL_KMOD_CTRL); }},
+        {"the caret put in the view", click_in_view},
+        {"an arrow", [&] { press(chance.pick(2) == 0 ? SDLK_DOWN : SDLK_UP); }},
+        {"a selection",
+         [&] {
+             for (int key = 1 + chance.pick(6); key > 0; --key)
+                 press(chance.pick(3) == 0 ? SDLK_DOWN : SDLK_RIGHT, SDL_KMOD_SHIFT);
+         }},
+        {"the wheel", [&] { wheel_over(view_x(50), view_y(50), chance.pick(2) == 0 ? 1.0f : -1.0f); }},
+        {"Page Down", [&] { press(SDLK_PAGEDOWN); }},
+        {"Page Up", [&] { press(SDLK_PAGEUP); }},
+        {"a pause", [&] { let_pass(static_cast<Ticks>(100 + chance.pick(700))); }},
+    };
+    take_steps(chance, steps);
+    // Else the walk would not have tried the pictures vouched for that it is to hold to a whole repaint.
+    EXPECT_GT(small_letters, 3) << "seed " << chance.seed;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PictureRunsRepaint, testing::Values(1U, 2U, 3U, 4U));
+
 /// References to notes, and the notes after them: one paragraph of many, whose every line a word that wraps
 /// moves, or ten to a paragraph.
 std::string referenced_notes(bool one_paragraph)
@@ -1028,13 +1157,7 @@ TEST_P(PagedLettersRepaint, EditsOnAFullPageInTheMiddleShowWhatAWholeRepaintShow
          }},
         {"a pause", [&] { let_pass(static_cast<Ticks>(100 + chance.pick(700))); }},
     };
-    for (int step = 1; step <= kStepsOfAWalk && !HasFatalFailure(); ++step) {
-        const auto& [name, act] =
-            steps[static_cast<std::size_t>(chance.pick(static_cast<int>(steps.size())))];
-        act();
-        settle();
-        compare(chance.seed, step, name);
-    }
+    take_steps(chance, steps);
     ASSERT_TRUE(pane().paged_live);
     // Else the walk would not have tried the lines taken over that it is to hold to a whole repaint.
     EXPECT_GT(shared, kStepsOfAWalk / 4);

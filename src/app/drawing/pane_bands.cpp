@@ -14,6 +14,7 @@
 #include "layout/glyph_index.h"
 #include "layout/layout_result.h"
 #include "typeset/fonts/font_set.h"
+#include "typeset/images/image_cache.h"
 
 namespace quorvel::app {
 namespace {
@@ -179,6 +180,45 @@ RoleReaches reach_of_roles(const FontSet& fonts)
 bool shows(const BandPrint& print, double top, double bottom)
 {
     return bottom >= print.scroll - kBleed && top <= print.scroll + static_cast<double>(print.h) + kBleed;
+}
+
+/// A picture that a print shows, by its place in the layout's list, and what it draws as it lands on whole
+/// pixels: the texture drawn or the placeholder, told by the image cache, or the frame of a page.
+struct ShownPicture {
+    std::size_t at = 0;
+    std::uint64_t item = 0;
+};
+
+/// The pictures that a print shows; nothing where one of them cannot be told without reading it.
+std::optional<std::vector<ShownPicture>> pictures_shown(const LayoutResult& layout, const BandPrint& print,
+                                                        ImageCache* images)
+{
+    std::vector<ShownPicture> shown;
+    for (std::size_t at = 0; at < layout.images.size(); ++at) {
+        const PositionedImage& picture = layout.images[at];
+        if (!shows(print, picture.y, picture.y + picture.h))
+            continue;
+        // A picture is stretched over the whole of its box, so its pixels in sight depend on all of it.
+        ItemHash hash;
+        hash.add(std::uint64_t{picture.node})
+            .add(picture.x)
+            .add(picture.w)
+            .add(whole_row(picture.y, print.scroll))
+            .add(std::trunc(picture.h));
+        if (picture.page_width > 0) {
+            hash.add(std::uint64_t{13});
+        } else {
+            const std::optional<std::uint64_t> texture =
+                images ? images->shown(picture.src, picture.base, picture.thumb) : std::nullopt;
+            if (!texture)
+                return std::nullopt;
+            hash.add(std::uint64_t{14})
+                .add(*texture)
+                .add(std::uint64_t{picture.thumb > 0 || picture.in_link});
+        }
+        shown.push_back({at, hash.value()});
+    }
+    return shown;
 }
 
 /// Glyphs of a line are hashed in pieces of this many, so that a change to some tells the columns it reaches.
@@ -360,7 +400,7 @@ const BandPrint::Line* printed_before(const BandPrint& earlier, const GlyphKinsh
 
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
                                     const Highlights& highlights, int w, int h, double scroll,
-                                    const BandPrint* earlier)
+                                    const BandPrint* earlier, ImageCache* images)
 {
     // A tiled picture's pixels, like those of any other, depend on its load too.
     if (!layout.fonts || !layout.styles.empty() || !style.image.empty() || !style.margin_image.empty() ||
@@ -376,9 +416,9 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                     .look = look_of(style),
                     .layout = layout.generation,
                     .glyphs = layout.glyphs.size()};
-    for (const PositionedImage& picture : layout.images)
-        if (shows(print, picture.y, picture.y + picture.h))
-            return std::nullopt;
+    const std::optional<std::vector<ShownPicture>> pictures = pictures_shown(layout, print, images);
+    if (!pictures)
+        return std::nullopt;
     const FontSet& fonts = *layout.fonts;
     const double overhang = kOverhangLines * static_cast<double>(fonts.pick(FontRole::heading).height());
     for (const PositionedMath& formula : layout.math)
@@ -416,6 +456,8 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
     printer.boxes(layout.table_rules, 10);
     printer.boxes(layout.role_rules, 11);
     printer.boxes(layout.rules, 12);
+    for (const auto& [at, item] : *pictures)
+        printer.mark_whole(layout.images[at].y, layout.images[at].y + layout.images[at].h, item);
 
     std::uint64_t wash_kind = 20;
     for (const SelectionWash* wash :

@@ -12,6 +12,7 @@
 
 namespace quorvel {
 class FontSet;
+class ImageCache;
 struct LayoutResult;
 }  // namespace quorvel
 
@@ -72,14 +73,15 @@ struct BandPrint {
 
 inline constexpr int kPrintBand = 8;
 
-/// Nothing when the drawing can't be told apart band by band: where pictures and formulas are shown, whose
-/// pixels depend on more than the layout, and where style variants are in force; nor where the picture shows
+/// Nothing when the drawing can't be told apart band by band: where formulas are shown, whose pixels depend
+/// on more than the layout, where pictures are shown that `images` cannot tell the drawing of without
+/// reading them (or at all, without it), and where style variants are in force; nor where the picture shows
 /// more lines of glyphs than telling them apart would spare painting, as a table of thousands of columns
 /// squeezed to a character a line does. The lines whose glyphs the
 /// layout has from the one that `earlier` printed, as its kinship says, are taken from that print.
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
                                     const Highlights& highlights, int w, int h, double scroll,
-                                    const BandPrint* earlier = nullptr);
+                                    const BandPrint* earlier = nullptr, ImageCache* images = nullptr);
 
 /// The parts of runs of whole bands whose drawing differs between two prints of one picture, across the
 /// columns where it differs; nothing when it must be painted again whole.

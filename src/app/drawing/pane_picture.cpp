@@ -111,7 +111,7 @@ std::optional<BandPrint> picture_print(App& app, int view, const RasterKey& key,
     const Rect whole{0, 0, raster.w, raster.h};
     return band_print(pane.layout, app.renderer.style(),
                       highlights_of(app, view, key, band_under(whole, pane.scroll_y), pane.scroll_y),
-                      raster.w, raster.h, pane.scroll_y, earlier);
+                      raster.w, raster.h, pane.scroll_y, earlier, &app.images);
 }
 
 /// What the pictures of the views show. They are kept apart from the pictures, which the whole program sees.
@@ -359,7 +359,7 @@ std::optional<MovedRows> plan_moved_rows(App& app, int view, const RasterKey& ke
     const Rect whole{0, 0, raster.w, raster.h};
     const std::optional<BandPrint> moved = band_print(
         pane.layout, app.renderer.style(), highlights_of(app, view, key, band_under(whole, scroll), scroll),
-        raster.w, raster.h, scroll, &*repaint.print);
+        raster.w, raster.h, scroll, &*repaint.print, &app.images);
     std::optional<MovedRows> plan =
         moved ? moved_rows(*was, *repaint.print, *moved, *repaint.rows) : std::nullopt;
     if (!plan || paints_most(plan->rows, raster))
@@ -443,6 +443,7 @@ void draw_window_first(App& app, int view, const Rect& area, const RasterKey& ke
 
 /// How often the rows below an edit were moved in the window.
 std::uint64_t moved_in_windows = 0;
+std::uint64_t pixels_drawn = 0;
 
 /// Brings the window where the view's picture goes up to what the picture is to show, where an edit only
 /// moved the rows below it, as `plan` tells: the window, which shows the picture but where anything drew
@@ -675,6 +676,8 @@ void draw_pane_layer(App& app, int view, const RasterKey& key, const Rect& clip,
                      double scroll)
 {
     Pane& pane = app.panes[view];
+    pixels_drawn +=
+        static_cast<std::uint64_t>(std::max(clip.w, 0)) * static_cast<std::uint64_t>(std::max(clip.h, 0));
     const GalleryStyleScope style(app, pane);
     set_clip(app.sdl_renderer, clip);
     SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_NONE);
@@ -711,6 +714,11 @@ void paint_pages_ahead(App& app)
 std::uint64_t rows_moved_in_windows()
 {
     return moved_in_windows;
+}
+
+std::uint64_t document_pixels_drawn()
+{
+    return pixels_drawn;
 }
 
 void release_raster(PaneRaster& raster)

@@ -43,6 +43,10 @@ const void* window_pixels_at(const SDL_Surface* window, int x, int y);
 /// again, in any view so far.
 std::uint64_t rows_moved_in_windows();
 
+/// How many pixels of documents the views have drawn, their own pictures and the window alike, so far: a
+/// frame that paints a picture again only where it changed draws few.
+std::uint64_t document_pixels_drawn();
+
 void release_raster(PaneRaster& raster);
 void release_pane_rasters(App& app);
 

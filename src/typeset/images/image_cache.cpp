@@ -214,6 +214,23 @@ Image ImageCache::thumb_info(const std::string& src, const std::string& base, in
     return failure ? *failure : kPending;
 }
 
+std::optional<std::uint64_t> ImageCache::shown(const std::string& src, const std::string& base, int thumb)
+{
+    if (thumb > 0) {
+        // A thumbnail without a texture of its own may be drawn from the full picture, or read first.
+        Entry* entry = find_in(entries_, thumb_key(entry_key(src, base), thumb_bucket(thumb)));
+        if (!entry || !entry->texture)
+            return std::nullopt;
+        touch(*entry);
+        return entry->made;
+    }
+    Entry* known = settled_entry(src, base);
+    if (!known || known->reload_due())
+        return std::nullopt;
+    const Image* image = touch(*known);
+    return image->ok && image->texture ? known->made : 0;
+}
+
 SDL_Texture* ImageCache::stretched(SDL_Texture* texture, int width, int height)
 {
     // The pictures that the view's edges or a band painted again cut, a frame at a time.
@@ -572,6 +589,7 @@ void ImageCache::store(Entry& entry, TextureHandle texture, RgbaView pixels)
     forget_stretches(entry.texture.get());
     entry.texture = std::move(texture);
     entry.image = entry.texture ? Image{entry.texture.get(), pixels.width, pixels.height, true} : Image{};
+    entry.made = entry.texture ? ++textures_made_ : 0;
     texture_total_ += byte_size(entry.image);
 }
 

@@ -69,6 +69,12 @@ public:
     /// What is known of that thumbnail without loading or requesting anything; `pending` when nothing is.
     Image thumb_info(const std::string& src, const std::string& base, int size) const;
 
+    /// What drawing a picture now shows, where it can be told without reading, awaiting or asking for
+    /// anything: the texture that `get` answers (or `thumb` at a `thumb` size above 0), by a number that no
+    /// other texture of the cache has had, or 0 for the placeholder drawn in its place; nothing where the
+    /// drawing would first have to read it. Like drawing it, this counts the picture as used.
+    std::optional<std::uint64_t> shown(const std::string& src, const std::string& base, int thumb);
+
     /// Whether a picture has become available since the last call, taking in the files that have answered.
     bool poll();
 
@@ -125,7 +131,8 @@ private:
         TextureHandle texture;
         std::uint64_t last_use = 0;
         std::unordered_map<std::uint32_t, std::uint64_t> owners;  ///< Each owner's stamp at its latest use.
-        bool retry = false;  ///< A failure to try once more at the next use.
+        bool retry = false;      ///< A failure to try once more at the next use.
+        std::uint64_t made = 0;  ///< The number of its texture, counted through all the cache has made.
 
         bool failed() const { return !image.ok && !image.pending && !texture; }
         /// Whether the next use reads the file again rather than answering what the entry holds.
@@ -200,6 +207,7 @@ private:
     std::uint64_t use_clock_ = 0;
     std::uint64_t used_before_last_trim_ = 0;  ///< The use clock when `trim` last ran.
     std::uint64_t texture_total_ = 0;
+    std::uint64_t textures_made_ = 0;
     std::uint32_t owner_id_ = 0;
     std::uint64_t owner_stamp_ = 0;
     bool changed_ = false;
