@@ -18,6 +18,15 @@ std::size_t PictureRun::find(NodeId id)
         cursor = seat;
         return true;
     };
+    if (ascending) {
+        // The seat after the last one found is still the likeliest, and else a look-up far from it, as a run
+        // of many pictures split by an edit far from where the layouts before had come, is not a walk.
+        if (const std::size_t next = (cursor + 1) % count; found_at(cursor) || found_at(next))
+            return cursor;
+        const auto seat = std::ranges::lower_bound(seats, id, {}, &RowSeat::node);
+        return seat != seats.end() && found_at(static_cast<std::size_t>(seat - seats.begin())) ? cursor
+                                                                                               : npos;
+    }
     for (std::size_t step = 0; 2 * step < count + 1; ++step) {
         if (const std::size_t ahead = (cursor + step) % count; found_at(ahead))
             return ahead;

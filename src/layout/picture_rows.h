@@ -42,6 +42,9 @@ struct PictureRun {
     /// seats.
     NodeId lowest = kNoNode;
     NodeId highest = kNoNode;
+    /// Its blocks' ids rise from seat to seat, as those of a document read from its file do, so that a block
+    /// is found by halving.
+    bool ascending = false;
 
     /// The seat of a block of the run; `npos` for any other. Quick for blocks asked for in order.
     std::size_t find(NodeId id);

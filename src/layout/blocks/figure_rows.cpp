@@ -252,6 +252,7 @@ PictureRun make_run(Pass& pass, const NodeView& block, double width)
     const auto [lowest, highest] = std::ranges::minmax(run.seats, {}, &RowSeat::node);
     run.lowest = lowest.node;
     run.highest = highest.node;
+    run.ascending = std::ranges::is_sorted(run.seats, std::ranges::less_equal{}, &RowSeat::node);
     run.sizes = pass.images ? pass.images->sizes_changed() : 0;
     return run;
 }
