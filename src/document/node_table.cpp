@@ -225,7 +225,7 @@ bool NodeTable::holds_kind(NodeKind kind) const
 void NodeTable::pack()
 {
     count_write();
-    pack_pieces(0, (size_ + kNodesPerLeaf - 1) / kNodesPerLeaf);
+    pack_pieces(0, (size_ + kNodesPerLeaf - 1) / kNodesPerLeaf, {});
 }
 
 void NodeTable::pack_recent()
@@ -238,12 +238,32 @@ void NodeTable::pack_recent()
     if (packed_to_ >= last)
         return;
     count_write();
-    pack_pieces(packed_to_ - std::min(packed_to_, kLookedAtAgain), last);
+    const std::size_t first = packed_to_ - std::min(packed_to_, kLookedAtAgain);
+    pack_pieces(first, last, open_pieces(first));
 }
 
-void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf)
+NodeTable::OpenPieces NodeTable::open_pieces(std::size_t first_leaf) const
+{
+    // A reader adds each block to a section or a list that it holds open, the latest node's ancestors: a
+    // piece of one packed now would be opened again by the next node made in it. A reader makes a parent
+    // before its children, so the walk up ends at the first ancestor before the pieces looked at.
+    OpenPieces open;
+    std::size_t index = size_ - 1;
+    for (std::size_t step = 0; size_ != 0 && step < open.pieces.size(); ++step) {
+        const NodeId parent = parent_of(index);
+        if (parent == kNoNode || parent > index || (parent - 1) / kNodesPerLeaf < first_leaf)
+            break;
+        index = parent - 1;
+        open.pieces[open.count++] = index / kNodesPerLeaf;
+    }
+    return open;
+}
+
+void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf, const OpenPieces& open)
 {
     for (std::size_t number = first_leaf; number < end_leaf; ++number) {
+        if (open.holds(number))
+            continue;
         // A piece shared with a copy stays as it is, which the copy holds too, rather than be held twice.
         CopyOnWrite<Branch>& held = branches_[number / kLeavesPerBranch];
         // A piece packed already, as most of those looked at again are, is told by its address alone,

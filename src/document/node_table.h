@@ -96,8 +96,9 @@ public:
     /// Packs every piece that this table alone holds, which counts as a write: a view read before, and a
     /// reference from `edit`, live no longer. Takes time in proportion to the table.
     void pack();
-    /// Packs, as `pack` does, the pieces made since the last packing but the last one, in time in
-    /// proportion to them.
+    /// Packs, as `pack` does, the pieces made since the last packing but the last one and those that hold
+    /// the latest node's ancestors, which a reader writes again as it adds to them, in time in proportion to
+    /// them. Those left whole are packed by `pack`.
     void pack_recent();
 
     /// The place of the node with the most runs, the first of them, among those with at least `fewest`,
@@ -238,7 +239,27 @@ private:
     [[gnu::noinline, gnu::cold]] static void open_packed(Piece& piece, std::size_t first);
     /// Makes the empty `piece` a whole one of default nodes in the spare room.
     [[gnu::noinline]] void take_spare(Piece& piece);
-    void pack_pieces(std::size_t first_leaf, std::size_t end_leaf);
+    /// The pieces that hold the latest node's ancestors, from the nearest up, those from `first_leaf` on.
+    struct OpenPieces {
+        std::array<std::size_t, 8> pieces{};
+        std::size_t count = 0;
+
+        bool holds(std::size_t number) const
+        {
+            return std::find(pieces.begin(), pieces.begin() + count, number) != pieces.begin() + count;
+        }
+    };
+    OpenPieces open_pieces(std::size_t first_leaf) const;
+    /// Packs the pieces from `first_leaf` to `end_leaf`, but those `open` holds, which stay whole.
+    void pack_pieces(std::size_t first_leaf, std::size_t end_leaf, const OpenPieces& open);
+    NodeId parent_of(std::size_t index) const
+    {
+        const Piece& piece = this->piece(index);
+        const std::size_t slot = index % kNodesPerLeaf;
+        if (!piece.holds<PackedLeaf>())
+            return piece.get<Leaf>().nodes[slot].parent;
+        return piece.get<PackedLeaf>().nodes.parents[slot];
+    }
 
     /// A node's place and its count of runs; of two, the one with more runs, or the first, comes out ahead.
     struct RunsAt {

@@ -333,5 +333,44 @@ TEST(PackedNodes, APieceSharedWithACopyIsLeftWholeAndBothReadAlike)
     EXPECT_TRUE(same_nodes(doc, copy));
 }
 
+TEST(PackedNodes, AReaderPacksNoPieceOfTheBlocksItStillAddsTo)
+{
+    // Sections of many blocks, one of them a list of many items, made as a reader makes them: the pieces of
+    // the nodes still added to are neither packed nor opened again at each block, so they stay where they
+    // lie; once the reader is done they are packed with the rest, and read as whole nodes do.
+    const auto made = [](bool as_a_reader, int& moves) {
+        Document doc;
+        const NodeId root = doc.create(NodeKind::Doc);
+        for (int part = 0; part < 3; ++part) {
+            const NodeId section = doc.create(NodeKind::Section, root);
+            const NodeId holder = part == 1 ? doc.create(NodeKind::List, section) : section;
+            const auto places = [&] {
+                return std::vector{doc.nodes.piece_place(root - 1), doc.nodes.piece_place(section - 1),
+                                   doc.nodes.piece_place(holder - 1)};
+            };
+            std::vector<const void*> seen = places();
+            for (int block = 0; block < 300; ++block) {
+                const NodeId parent = part == 1 ? doc.create(NodeKind::ListItem, holder) : holder;
+                doc.append_text(doc.create(NodeKind::Paragraph, parent), "block " + std::to_string(block));
+                if (as_a_reader)
+                    doc.pack_recent();
+                if (std::vector<const void*> now = places(); now != seen) {
+                    ++moves;
+                    seen = std::move(now);
+                }
+            }
+        }
+        if (as_a_reader)
+            doc.pack();
+        return doc;
+    };
+    int moves = 0;
+    const Document packed = made(true, moves);
+    EXPECT_EQ(moves, 0);
+    const Document plain = made(false, moves);
+    EXPECT_TRUE(same_nodes(packed, plain));
+    EXPECT_TRUE(most_runs_found(packed));
+}
+
 }  // namespace
 }  // namespace quorvel
