@@ -1028,6 +1028,27 @@ TEST_P(FootnoteStripRepaint, TheStripShowsAfterEveryStepWhatAWholeRepaintShows)
     EXPECT_GT(frames_sent_in_part_, 10);
 }
 
+/// Letters at the start of one paragraph of many references, where a word that wraps moves every line in
+/// view: the frame of each letter, which paints the window before the view's picture where most of it
+/// changed and leaves out the rows that the strip covers, shows what a whole repaint shows.
+TEST_P(FootnoteStripRepaint, EachLetterShowsInItsOwnFrameWhatAWholeRepaintShows)
+{
+    WalkChances chance = begin_walk();
+    start(dirs.write("notes.md", referenced_notes(true)), {});
+    press(SDLK_HOME, SDL_KMOD_CTRL);
+    press(SDLK_DOWN);
+    settle();
+    int with_strip = 0;
+    constexpr int kLetters = 24;
+    for (int letter = 1; letter <= kLetters && !HasFatalFailure(); ++letter) {
+        type(std::string(1, static_cast<char>('a' + chance.pick(26))));
+        with_strip += pane().footnotes.height > 0 ? 1 : 0;
+        compare(chance.seed, letter, "a letter, in its own frame");
+        settle();
+    }
+    EXPECT_EQ(with_strip, kLetters);
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, FootnoteStripRepaint, testing::Values(1U, 2U, 3U, 5U));
 
 /// Two versions of a text, a word apart in one paragraph of every seven, with `differing` paragraphs

@@ -67,7 +67,10 @@ void draw_document_view(App& app, int view)
     const double y_offset = pane.scroll_y - static_cast<double>(area.y);
 
     note_gutters_moved(app, view);
-    draw_document(app, view, area);
+    // The strip of notes is placed first, so that rows that it covers whole are not painted in a window
+    // painted before the view's picture.
+    const std::optional<Rect> strip = place_footnote_overlay(app, view, area);
+    draw_document(app, view, area, strip.value_or(Rect{}));
     draw_page_tiles(app, view, area, y_offset, 0);
     draw_image_loading(app, view, area, y_offset);
     draw_pane_overlays(app, view);

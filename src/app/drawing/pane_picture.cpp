@@ -371,7 +371,7 @@ std::optional<MovedRows> plan_moved_rows(App& app, int view, const RasterKey& ke
 /// window's pixels where the windows that float over the view are to draw, shadows and all, before they
 /// do: a window over a long thread then leaves nothing under it to paint again once the frame is on the
 /// screen. Answers the part taken, in the picture's own place; none where the window's pixels cannot be had.
-Rect take_pixels_under_floats(App& app, int view, const Rect& area)
+Rect take_pixels_under_floats(App& app, int view, const Rect& area, const Rect& covered)
 {
     Rect under{};
     for (const FloatWindow* window : float_stack(app, false)) {
@@ -394,9 +394,13 @@ Rect take_pixels_under_floats(App& app, int view, const Rect& area)
                      std::max(under.bottom(), part.bottom()) - y};
         }
     }
+    // The rows that the window was not painted in hold nothing of the picture.
+    if (covered.h > 0)
+        under.h = std::max(0, std::min(under.bottom(), covered.y) - under.y);
     const PaneRaster& raster = app.panes[view].raster;
     SDL_Renderer* sdl = app.sdl_renderer;
-    SDL_Surface* const window = under.w > 0 ? window_pixels_like(sdl, raster.texture.get()) : nullptr;
+    SDL_Surface* const window =
+        under.w > 0 && under.h > 0 ? window_pixels_like(sdl, raster.texture.get()) : nullptr;
     if (!window || area.w != raster.w || area.h != raster.h || area.x < 0 || area.y < 0 ||
         area.right() > window->w || area.bottom() > window->h)
         return {};
@@ -409,15 +413,15 @@ Rect take_pixels_under_floats(App& app, int view, const Rect& area)
     return taken;
 }
 
-/// Takes the window, which now holds in `area` what the view's picture is to show, for the picture, which
-/// is painted from it once the frame is on the screen, and keeps for the picture the print of what it will
-/// show, where that was told.
+/// Takes the window, which now holds in `area` what the view's picture is to show but in the rows
+/// `covered`, for the picture, which is painted from it once the frame is on the screen, and keeps for the
+/// picture the print of what it will show, where that was told.
 void hold_window_for_picture(App& app, int view, const Rect& area, const RasterKey& key,
-                             std::optional<BandPrint> print)
+                             std::optional<BandPrint> print, const Rect& covered = {})
 {
     Pane& pane = app.panes[view];
     PaneRaster& raster = pane.raster;
-    const Rect taken = take_pixels_under_floats(app, view, area);
+    const Rect taken = take_pixels_under_floats(app, view, area, covered);
     // The window now holds the picture as if it had been copied there whole. Nothing reads the picture's
     // print while the picture is not valid.
     rows_to_copy(app.window_copies, view, raster.texture.get(), area, std::nullopt);
@@ -430,15 +434,20 @@ void hold_window_for_picture(App& app, int view, const Rect& area, const RasterK
                               .taken = taken};
 }
 
-/// Paints the window where the view's picture goes, as the picture will show it, and keeps for the picture
-/// the print of what it will show, where that was told.
+/// Paints the window where the view's picture goes, as the picture will show it, but for the rows
+/// `covered`, which the frame covers whole after; and keeps for the picture the print of what it will show,
+/// where that was told. The picture, painted from the window once the frame is on the screen, is painted
+/// anew where the frame drew over it, and so in those rows too.
 void draw_window_first(App& app, int view, const Rect& area, const RasterKey& key,
-                       std::optional<BandPrint> print = std::nullopt)
+                       std::optional<BandPrint> print = std::nullopt, const Rect& covered = {})
 {
     const Pane& pane = app.panes[view];
-    draw_pane_layer(app, view, key, area, static_cast<float>(area.x),
-                    pane.scroll_y - static_cast<float>(area.y));
-    hold_window_for_picture(app, view, area, key, std::move(print));
+    const std::array<Rect, 1> covers{covered};
+    for (const Rect& part : uncovered(area, std::span(covers).first(covered.h > 0 ? 1 : 0)))
+        draw_pane_layer(app, view, key, part, static_cast<float>(area.x),
+                        pane.scroll_y - static_cast<float>(area.y));
+    set_clip(app.sdl_renderer, area);
+    hold_window_for_picture(app, view, area, key, std::move(print), covered);
 }
 
 /// How often the rows below an edit were moved in the window.
@@ -639,7 +648,7 @@ RasterKey current_key(App& app, int view)
     };
 }
 
-void draw_document(App& app, int view, const Rect& area)
+void draw_document(App& app, int view, const Rect& area, const Rect& covered)
 {
     Pane& pane = app.panes[view];
     SDL_Renderer* sdl = app.sdl_renderer;
@@ -651,8 +660,13 @@ void draw_document(App& app, int view, const Rect& area)
         set_clip(sdl, area);
         return;
     }
+    // Only rows across the whole foot of the area are left out of a window painted first.
+    const Rect foot = covered.h > 0 && covered.x == area.x && covered.w == area.w &&
+                              covered.bottom() == area.bottom() && covered.y > area.y
+                          ? covered
+                          : Rect{};
     if (fits && paints_window_first(app, view)) {
-        draw_window_first(app, view, area, key);
+        draw_window_first(app, view, area, key, std::nullopt, foot);
         return;
     }
     if (!fits) {
@@ -665,7 +679,7 @@ void draw_document(App& app, int view, const Rect& area)
         if (const std::optional<MovedRows> plan = plan_moved_rows(app, view, key, *repaint))
             move_window_rows(app, view, area, key, *plan, std::move(repaint->print));
         else
-            draw_window_first(app, view, area, key, std::move(repaint->print));
+            draw_window_first(app, view, area, key, std::move(repaint->print), foot);
         return;
     }
     copy_picture(app, view, area, update_raster(app, view, key, std::move(repaint)));

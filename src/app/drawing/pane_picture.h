@@ -22,8 +22,9 @@ struct RasterKey;
 /// Brings the view's highlights up to date, and names what they and the layout now are.
 RasterKey current_key(App& app, int view);
 /// Shows the view's document in `area` of the window from its picture, which it brings up to date first,
-/// and leaves `area` as the clip.
-void draw_document(App& app, int view, const Rect& area);
+/// and leaves `area` as the clip. `covered`, rows at the foot of the area that the frame covers whole after,
+/// as the strip of notes does, need not show it where the window is painted before the picture.
+void draw_document(App& app, int view, const Rect& area, const Rect& covered = {});
 /// Draws a view's document on the current target, with the highlights that its key names.
 void draw_pane_layer(App& app, int view, const RasterKey& key, const Rect& clip, float x_offset,
                      double scroll);

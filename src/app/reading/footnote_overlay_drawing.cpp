@@ -289,19 +289,19 @@ std::size_t column_end(const FootnoteColumns& strip, const OverlayColumn& column
     return next == strip.columns.end() ? strip.shown : next->first;
 }
 
-}  // namespace
-
-void draw_footnote_overlay(App& app, int view, const Rect& rect)
+/// Brings the strip up to date for the notes of the marks in view and arranges as many as fit; answers the
+/// height in the view that it takes, none where no strip is to be drawn.
+std::optional<int> strip_height(App& app, int view, const Rect& rect)
 {
     Pane& pane = app.panes[view];
     FootnoteOverlay& overlay = pane.footnotes;
     overlay.height = 0;
     if (!app.view_settings.footnotes)
-        return;
+        return std::nullopt;
     const Document& doc = doc_of(app, pane);
     VisibleNotes notes = visible_notes(app, pane, doc, rect);
     if (notes.keys.empty())
-        return;
+        return std::nullopt;
     const int width = layout_width(pane);
     if (!strip_stands(app, pane, notes.keys, width)) {
         build_overlay(app, pane, std::move(notes.keys), width);
@@ -311,7 +311,7 @@ void draw_footnote_overlay(App& app, int view, const Rect& rect)
     }
     FootnoteColumns& strip = overlay.strip;
     if (strip.strip_heights.size() < 2)
-        return;
+        return std::nullopt;
 
     const double limit = kMaxShareOfView * static_cast<double>(rect.h);
     std::vector<double> heights = strip.strip_heights;
@@ -322,11 +322,38 @@ void draw_footnote_overlay(App& app, int view, const Rect& rect)
     if (fit.count != strip.shown)
         arrange_columns(strip, fit.count);
     if (strip.arranged_height < 1)
+        return std::nullopt;
+    const auto height = static_cast<int>(fit.height);
+    if (caret_would_be_covered(app, view, pane, rect, rect.bottom() - height))
+        return std::nullopt;
+    return height;
+}
+
+}  // namespace
+
+std::optional<Rect> place_footnote_overlay(App& app, int view, const Rect& rect)
+{
+    FootnoteOverlay& overlay = app.panes[view].footnotes;
+    const std::optional<int> height = strip_height(app, view, rect);
+    overlay.placed = PlacedStrip{.rect = rect, .height = height};
+    if (!height || *height <= 0)
+        return std::nullopt;
+    return Rect{rect.x, rect.bottom() - *height, rect.w, *height};
+}
+
+void draw_footnote_overlay(App& app, int view, const Rect& rect)
+{
+    Pane& pane = app.panes[view];
+    FootnoteOverlay& overlay = pane.footnotes;
+    // The strip was placed for this frame before the view under it was drawn, or is placed now.
+    const std::optional<PlacedStrip> placed = std::exchange(overlay.placed, std::nullopt);
+    const std::optional<int> height =
+        placed && placed->rect == rect ? placed->height : strip_height(app, view, rect);
+    if (!height)
         return;
-    StripPlace place{.height = static_cast<int>(fit.height)};
+    StripPlace place{.height = *height};
     place.top = rect.bottom() - place.height;
-    if (caret_would_be_covered(app, view, pane, rect, place.top))
-        return;
+    const FootnoteColumns& strip = overlay.strip;
 
     SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
     set_clip(app.sdl_renderer, rect);

@@ -12,6 +12,10 @@ namespace quorvel::app {
 
 struct App;
 
+/// Places the strip of this frame in the view whose rectangle in the window is `rect`, before the view's
+/// document is drawn there: answers the rows at its foot that the strip's ground will cover whole, where
+/// it is to be drawn. The next `draw_footnote_overlay` of the view draws it there.
+std::optional<Rect> place_footnote_overlay(App& app, int view, const Rect& rect);
 /// `rect` is the view's rectangle in the window, and is left set as the clip; tells the window's copies where
 /// the strip drew.
 void draw_footnote_overlay(App& app, int view, const Rect& rect);

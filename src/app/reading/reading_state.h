@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -123,6 +124,12 @@ struct SheetViewState {
     int press_y = 0;
 };
 
+/// Where the strip of a view is to be drawn in this frame, placed before the view's document was drawn.
+struct PlacedStrip {
+    Rect rect;                  ///< The view's, in the window.
+    std::optional<int> height;  ///< None where no strip is drawn.
+};
+
 /// The strip of footnotes at the foot of a view.
 struct FootnoteOverlay {
     std::uint64_t generation = 0;  ///< With the width, that of the layout it was built for.
@@ -142,6 +149,7 @@ struct FootnoteOverlay {
     double top = 0;     ///< As last drawn, from the top of the view.
     double height = 0;  ///< 0 while no strip is shown.
     double strip_width = 0;
+    std::optional<PlacedStrip> placed;
 };
 
 struct ReadingState {
