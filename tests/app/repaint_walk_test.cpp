@@ -1030,7 +1030,8 @@ TEST_P(FootnoteStripRepaint, TheStripShowsAfterEveryStepWhatAWholeRepaintShows)
 
 /// Letters at the start of one paragraph of many references, where a word that wraps moves every line in
 /// view: the frame of each letter, which paints the window before the view's picture where most of it
-/// changed and leaves out the rows that the strip covers, shows what a whole repaint shows.
+/// changed and leaves out the rows that the strip covers, shows what a whole repaint shows; and so does the
+/// view after the strip is turned off and on again between them, which changes nothing under it.
 TEST_P(FootnoteStripRepaint, EachLetterShowsInItsOwnFrameWhatAWholeRepaintShows)
 {
     WalkChances chance = begin_walk();
@@ -1045,6 +1046,12 @@ TEST_P(FootnoteStripRepaint, EachLetterShowsInItsOwnFrameWhatAWholeRepaintShows)
         with_strip += pane().footnotes.height > 0 ? 1 : 0;
         compare(chance.seed, letter, "a letter, in its own frame");
         settle();
+        if (letter % 6 == 0)
+            for (const char* name : {"the strip turned off", "the strip turned on"}) {
+                command(UiCommand::FootnoteOverlay);
+                settle();
+                compare(chance.seed, letter, name);
+            }
     }
     EXPECT_EQ(with_strip, kLetters);
 }

@@ -149,6 +149,7 @@ void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int widt
     overlay.body_size = fonts.body_size();
     overlay.settings = app.layout.settings;
     overlay.look_changed = false;
+    ++overlay.arranged;
 }
 
 bool caret_would_be_covered(App& app, int view, const Pane& pane, const Rect& rect, int strip_top)
@@ -184,12 +185,16 @@ void hline(SDL_Renderer* sdl, int x1, int x2, int y, Rgba color)
                    static_cast<double>(y));
 }
 
+void draw_strip_shadow(App& app, const Rect& rect, int top)
+{
+    for (int i = 0; i < kShadowLines; ++i)
+        hline(app.sdl_renderer, rect.x, rect.right() - 1, top - 1 - i,
+              {0, 0, 0, static_cast<std::uint8_t>((288 - 48 * i) / (6 + 6 * i))});
+}
+
 void draw_strip_ground(App& app, const Rect& rect, int top, int height)
 {
     SDL_Renderer* sdl = app.sdl_renderer;
-    for (int i = 0; i < kShadowLines; ++i)
-        hline(sdl, rect.x, rect.right() - 1, top - 1 - i,
-              {0, 0, 0, static_cast<std::uint8_t>((288 - 48 * i) / (6 + 6 * i))});
     const DocStyle& style = app.layout.style();
     fill(sdl, {rect.x, top, rect.w, height}, mixed(style.background, style.color, 1));
 
@@ -319,14 +324,55 @@ std::optional<int> strip_height(App& app, int view, const Rect& rect)
         height = std::min(height, limit);
     const StripFit fit =
         fit_footnote_strip(notes.lines, heights, {pane.scroll_y + static_cast<double>(rect.h), limit});
-    if (fit.count != strip.shown)
+    if (fit.count != strip.shown) {
         arrange_columns(strip, fit.count);
+        ++overlay.arranged;
+    }
     if (strip.arranged_height < 1)
         return std::nullopt;
     const auto height = static_cast<int>(fit.height);
     if (caret_would_be_covered(app, view, pane, rect, rect.bottom() - height))
         return std::nullopt;
     return height;
+}
+
+/// The rows that the strip's ground covers whole.
+Rect ground_of(const Rect& rect, int height)
+{
+    return {rect.x, rect.bottom() - height, rect.w, height};
+}
+
+/// What the strip placed there is to show now.
+StripLook look_of(const App& app, int view, const Rect& rect, const StripPlace& place)
+{
+    const FootnoteOverlay& overlay = app.panes[view].footnotes;
+    const HoverState& hover = app.hover;
+    const bool on_link = hover.link_view == view && hover.link_in_footnotes;
+    const DocStyle& style = app.layout.style();
+    return {.rect = rect,
+            .top = place.top,
+            .height = place.height,
+            .arranged = overlay.arranged,
+            .hovered = place.hovered,
+            .hovered_link = on_link ? hover.link_node : kNoNode,
+            .hovered_span = on_link ? hover.link_span : 0,
+            .colors = {style.background, style.color, style.of(BlockRole::Footnote).background, style.mark},
+            .ui_scale = app.ui_scale};
+}
+
+/// Whether the window still shows the strip's ground and notes as they are to look now: drawn so by the
+/// frame before, with nothing drawn over them since, which the copies of the view's picture into their rows,
+/// as after anything that drew over them then, would be. A strip that shows pictures draws them as they load.
+bool still_shown(const App& app, const FootnoteOverlay& overlay, const StripLook& look, const Rect& reach)
+{
+    const WindowCopies& copies = app.window_copies;
+    if (!copies.kept || overlay.drawn != look || overlay.drawn_frame + 1 != copies.frame ||
+        !overlay.strip.layout.images.empty())
+        return false;
+    return std::ranges::none_of(copies.drawn, [&](const WindowCopies::Drawn& drawn) {
+        const Rect& r = drawn.rect;
+        return r.x < reach.right() && r.right() > reach.x && r.y < reach.bottom() && r.bottom() > reach.y;
+    });
 }
 
 }  // namespace
@@ -336,9 +382,14 @@ std::optional<Rect> place_footnote_overlay(App& app, int view, const Rect& rect)
     FootnoteOverlay& overlay = app.panes[view].footnotes;
     const std::optional<int> height = strip_height(app, view, rect);
     overlay.placed = PlacedStrip{.rect = rect, .height = height};
+    // The ground drawn the frame before is told with the view's picture, which copies nothing there again
+    // unless told: where this frame's strip stands elsewhere, or none does, it is told drawn over.
+    if (overlay.drawn && overlay.drawn_frame + 1 == app.window_copies.frame &&
+        (!height || overlay.drawn->rect != rect || overlay.drawn->height != *height))
+        note_drawn(app.window_copies, ground_of(overlay.drawn->rect, overlay.drawn->height));
     if (!height || *height <= 0)
         return std::nullopt;
-    return Rect{rect.x, rect.bottom() - *height, rect.w, *height};
+    return ground_of(rect, *height);
 }
 
 void draw_footnote_overlay(App& app, int view, const Rect& rect)
@@ -347,17 +398,16 @@ void draw_footnote_overlay(App& app, int view, const Rect& rect)
     FootnoteOverlay& overlay = pane.footnotes;
     // The strip was placed for this frame before the view under it was drawn, or is placed now.
     const std::optional<PlacedStrip> placed = std::exchange(overlay.placed, std::nullopt);
-    const std::optional<int> height =
-        placed && placed->rect == rect ? placed->height : strip_height(app, view, rect);
-    if (!height)
+    const bool placed_before = placed && placed->rect == rect;
+    const std::optional<int> height = placed_before ? placed->height : strip_height(app, view, rect);
+    if (!height) {
+        overlay.drawn.reset();
         return;
+    }
     StripPlace place{.height = *height};
     place.top = rect.bottom() - place.height;
     const FootnoteColumns& strip = overlay.strip;
 
-    SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
-    set_clip(app.sdl_renderer, rect);
-    draw_strip_ground(app, rect, place.top, place.height);
     const NodeId hovered = hovered_footnote(app, view);
     place.hovered =
         static_cast<std::size_t>(std::ranges::find_if(strip.notes,
@@ -365,14 +415,35 @@ void draw_footnote_overlay(App& app, int view, const Rect& rect)
                                                           return hovered != kNoNode && note.id == hovered;
                                                       }) -
                                  strip.notes.begin());
-    for (std::size_t column = 0; column < strip.columns.size(); ++column)
-        draw_column(app, view, pane, rect, place, column);
-
+    const int shadow_top = std::max(rect.y, place.top - kShadowLines);
+    const Rect shadow{rect.x, shadow_top, rect.w, std::max(0, place.top - shadow_top)};
+    const Rect ground = ground_of(rect, place.height);
+    const StripLook look = look_of(app, view, rect, place);
+    // Where the strip was placed before the view was drawn, a strip left in the window as it is now to look
+    // is not drawn again, but for its shadow, which the view's picture comes under again at every frame.
+    const bool kept = placed_before && view < kTileCount && still_shown(app, overlay, look, ground);
+    SDL_SetRenderDrawBlendMode(app.sdl_renderer, SDL_BLENDMODE_BLEND);
     set_clip(app.sdl_renderer, rect);
-    // The strip and its shadow are all that it drew over the view, so the window's copies of the view's
-    // picture need go again only there.
-    const int drawn_top = std::max(rect.y, place.top - kShadowLines);
-    note_drawn(app.window_copies, {rect.x, drawn_top, rect.w, rect.bottom() - drawn_top});
+    draw_strip_shadow(app, rect, place.top);
+    note_drawn(app.window_copies, shadow);
+    if (!kept) {
+        draw_strip_ground(app, rect, place.top, place.height);
+        for (std::size_t column = 0; column < strip.columns.size(); ++column)
+            draw_column(app, view, pane, rect, place, column);
+        set_clip(app.sdl_renderer, rect);
+        // Told with the view's picture, whose next copy leaves it where it copies nothing, so that a frame
+        // after it finds it still there; whatever goes over it after has the view copied there again.
+        if (placed_before && view < kTileCount)
+            note_drawn_with_tile(app.window_copies, view, ground);
+        else
+            note_drawn(app.window_copies, ground);
+    }
+    if (placed_before && view < kTileCount) {
+        overlay.drawn = look;
+        overlay.drawn_frame = app.window_copies.frame;
+    } else {
+        overlay.drawn.reset();
+    }
     overlay.top = static_cast<double>(place.top - pane.view_y);
     overlay.height = static_cast<double>(place.height);
     overlay.strip_width = static_cast<double>(rect.w);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "document/document.h"
 #include "document/footnote_index.h"
 #include "foundation/rect.h"
+#include "foundation/rgba.h"
 #include "layout/footnote_columns.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
@@ -130,6 +132,22 @@ struct PlacedStrip {
     std::optional<int> height;  ///< None where no strip is drawn.
 };
 
+/// All that the pixels of a strip drawn in the window depend on, so that a frame that finds the strip drawn
+/// the frame before as it would draw it now, and nothing drawn over it since, leaves it as it is.
+struct StripLook {
+    Rect rect;  ///< The view's, in the window.
+    int top = 0;
+    int height = 0;
+    std::uint64_t arranged = 0;  ///< The strip's `FootnoteOverlay::arranged` when it was drawn.
+    std::size_t hovered = 0;
+    NodeId hovered_link = kNoNode;  ///< With its span, where the pointer is on a link in the strip.
+    std::uint32_t hovered_span = 0;
+    std::array<Rgba, 4> colors{};  ///< The page's ground and ink, the notes' ground and the mark's.
+    double ui_scale = 0;
+
+    bool operator==(const StripLook&) const = default;
+};
+
 /// The strip of footnotes at the foot of a view.
 struct FootnoteOverlay {
     std::uint64_t generation = 0;  ///< With the width, that of the layout it was built for.
@@ -150,6 +168,11 @@ struct FootnoteOverlay {
     double height = 0;  ///< 0 while no strip is shown.
     double strip_width = 0;
     std::optional<PlacedStrip> placed;
+    /// Counts the strips laid out and the arrangements of their columns.
+    std::uint64_t arranged = 0;
+    /// The strip as the window shows it, and the frame of the window's copies that drew it there.
+    std::optional<StripLook> drawn;
+    std::uint64_t drawn_frame = 0;
 };
 
 struct ReadingState {
