@@ -19,6 +19,7 @@
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --resize DOCUMENT [--at start|end] [--steps N]
 //                    [--load] [--display :N]
 //   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --finding DOCUMENT [--gap MS] [--display :N]
+//   app_window_bench --program PATH-OF-THE-REAL-PROGRAM --paging DOCUMENT [--tries N] [--display :N]
 //
 // Two more of the first form leave out the default renderer and the typed letters, for a quicker look
 // at one figure, and the last turns the views to pages first, where Page Down turns a spread. The second
@@ -37,7 +38,11 @@
 // the program has begun to measure what that step left, each to its first change of the screen (their
 // median and the slowest). The finding form types a
 // word into the find bar, a letter every --gap milliseconds (150 unless told) from Ctrl+F on, and gives each
-// letter's time to the first change of the screen and to the last drawing of its search. With --compare, the
+// letter's time to the first change of the screen and to the last drawing of its search. The paging form
+// presses F8 on the document in a window of its own for each try, and then, at a point of the tenth of a
+// second after the pause that follows the pages' first pixels (when the program takes the pages up again),
+// a letter, or SIGTERM in a second window: from F8 to the pages, from the letter to its first change of the
+// text and from SIGTERM to the program's end. With --compare, the
 // letters form opens OTHER beside the document in compare mode and types half the letters in each tile, and
 // tells the first after the change of tile apart. With --at click:X,Y, the letters go where a click at that
 // point of the window puts the caret, after whatever the click opens there. With --pointer, the letters
@@ -304,6 +309,30 @@ public:
     {
         last_key_ = screen_->press(key, control);
         screen_->await_change(kPatience);
+    }
+
+    /// Sends a key against the screen as it is now and answers the moment it was sent and the moment the
+    /// screen first changed within `area` after it, waiting as long as `patience`.
+    std::pair<WindowClock::time_point, std::optional<WindowClock::time_point>>
+    key_shown_within(KeySym key, XRectangle area, milliseconds patience)
+    {
+        screen_->remember();
+        last_key_ = screen_->press(key, false);
+        return {last_key_, screen_->await_change_within(area, patience)};
+    }
+
+    /// Asks the program to end, as a session's end does, and answers the milliseconds until it had ended;
+    /// nothing where it ran on for longer than `patience`.
+    std::optional<double> time_to_end(milliseconds patience)
+    {
+        const WindowClock::time_point asked = WindowClock::now();
+        program_->terminate();
+        while (program_->running()) {
+            if (WindowClock::now() - asked > patience)
+                return std::nullopt;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return std::chrono::duration<double, std::milli>(WindowClock::now() - asked).count();
     }
 
     /// A key with Control and Shift held.
@@ -878,6 +907,93 @@ int measure_resizes(const std::string& program, const std::string& document, std
     return 0;
 }
 
+/// Once input has paused this long after F8, the program takes up again the pages that F8 laid out; the
+/// tries come at points spread over the next tenth of a second, through that layout.
+constexpr milliseconds kPagesTakenUpAfter{100};
+constexpr milliseconds kPagingPatience{20'000};
+
+struct PagingTry {
+    std::optional<double> to_pages;  ///< From F8 to the pages' first pixels.
+    std::optional<double> later;     ///< From the key or the request to end to its answer.
+};
+
+/// F8 on the document, then, `after` past the pages' first pixels, a letter (to its first change of the
+/// text) or a request to end (to the program's end).
+PagingTry page_then(Session& session, milliseconds after, bool end)
+{
+    WindowScreen& screen = session.screen();
+    std::optional<XRectangle> area = screen.client_area();
+    if (!area)
+        throw std::runtime_error("the program's window is not listed");
+    // The screen is read within its own bounds, which a maximised window's frame may pass.
+    constexpr int kScreenWidth = 1024;
+    constexpr int kScreenHeight = 768;
+    area->x = std::max<short>(area->x, 0);
+    area->y = std::max<short>(area->y, 0);
+    area->width = static_cast<unsigned short>(std::min<int>(area->width, kScreenWidth - area->x));
+    area->height = static_cast<unsigned short>(std::min<int>(area->height, kScreenHeight - area->y));
+    const auto [sent, paged] = session.key_shown_within(XK_F8, *area, kPagingPatience);
+    const auto since = [](WindowClock::time_point from, std::optional<WindowClock::time_point> to) {
+        return to ? std::optional(std::chrono::duration<double, std::milli>(*to - from).count())
+                  : std::nullopt;
+    };
+    PagingTry taken{.to_pages = since(sent, paged)};
+    if (!paged)
+        return taken;
+    std::this_thread::sleep_until(*paged + after);
+    if (end) {
+        taken.later = session.time_to_end(kPagingPatience);
+        return taken;
+    }
+    // The letter shows in the text of the first page, which the page bar's figures beside it leave alone.
+    const XRectangle text{area->x, area->y, static_cast<unsigned short>(area->width / 2),
+                          static_cast<unsigned short>(area->height / 2)};
+    const auto [typed, shown] = session.key_shown_within(XK_x, text, kPagingPatience);
+    taken.later = since(typed, shown);
+    return taken;
+}
+
+/// F8 on one document, tried afresh each time: the time to the pages' pixels, and a letter and a request to
+/// end sent at points spread through the layout that takes the pages up after the pause, each to its answer.
+int measure_paging(const std::string& program, const std::string& document, int tries,
+                   const std::optional<std::string>& display, const TempDir& scratch)
+{
+    std::printf(
+        "F8 in a real window with SDL's software renderer, then a letter or SIGTERM sent a while after\n"
+        "the pages' first pixels: each try's ms from F8 to the pages, and from the letter to its first\n"
+        "change of the text or from SIGTERM to the program's end.\n");
+    std::printf("%-8s %9s %9s %9s %9s\n", "after", "F8", "letter", "F8", "SIGTERM");
+    std::vector<std::optional<double>> letters;
+    std::vector<std::optional<double>> ends;
+    int sessions = 0;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const milliseconds after = kPagesTakenUpAfter + milliseconds(100 * attempt / std::max(1, tries - 1));
+        PagingTry typed;
+        PagingTry ended;
+        for (const bool end : {false, true}) {
+            Session session(program, document, Renderer::Software, scratch,
+                            concat({"paging-", std::to_string(++sessions)}), display);
+            (end ? ended : typed) = page_then(session, after, end);
+        }
+        letters.push_back(typed.later);
+        ends.push_back(ended.later);
+        std::printf("%-8lld %9.1f %9.1f %9.1f %9.1f\n", static_cast<long long>(after.count()),
+                    typed.to_pages.value_or(-1), typed.later.value_or(-1), ended.to_pages.value_or(-1),
+                    ended.later.value_or(-1));
+        std::fflush(stdout);
+    }
+    const auto slowest = [](const std::vector<std::optional<double>>& times) {
+        double worst = -1;
+        for (const std::optional<double>& time : times)
+            worst = std::max(worst, time.value_or(-1));
+        return worst;
+    };
+    std::printf("letter: median %.1f, slowest %.1f; SIGTERM: median %.1f, slowest %.1f\n",
+                median_of(letters).value_or(-1), slowest(letters), median_of(ends).value_or(-1),
+                slowest(ends));
+    return 0;
+}
+
 /// A person paging or typing keeps 0.4 to 0.6 s between keys.
 constexpr int kSeriesGapMinMs = 400;
 constexpr int kSeriesGapMaxMs = 600;
@@ -1101,7 +1217,8 @@ int run(std::span<char*> arguments)
             "       app_window_bench --program PATH --openings [--document PATH] [--tries N] [--load]\n"
             "                        [--display :N]\n"
             "       app_window_bench --program PATH --resize DOCUMENT [--at start|end] [--steps N] [--load]\n"
-            "                        [--display :N]\n");
+            "                        [--display :N]\n"
+            "       app_window_bench --program PATH --paging DOCUMENT [--tries N] [--display :N]\n");
         return 2;
     }
     for (const char* needed : {"Xvfb", "openbox"})
@@ -1128,6 +1245,8 @@ int run(std::span<char*> arguments)
         return measure_resizes(*program, *document, argument_after(arguments, "--at").value_or("start"),
                                std::max(2, std::stoi(argument_after(arguments, "--steps").value_or("8"))),
                                flag("--load"), argument_after(arguments, "--display"), scratch);
+    if (const std::optional<std::string> document = argument_after(arguments, "--paging"))
+        return measure_paging(*program, *document, tries, argument_after(arguments, "--display"), scratch);
     if (flag("--openings"))
         return measure_openings(*program, argument_after(arguments, "--document"), tries, flag("--load"),
                                 argument_after(arguments, "--display"), scratch);
