@@ -113,22 +113,39 @@ bool same_geometry(const PageSpec& a, const PageSpec& b)
            });
 }
 
-/// Notes the reach and the tallest bands of each piece of `pieces` in `cut`.
-void note_reach(PageCut& cut, std::span<const PieceLines> pieces, const PageSpec& spec)
+/// Adds the reach of each piece of `pieces` to `reaches`, and notes the tallest bands and the farthest reach
+/// in `cut`.
+void note_reach(PageCut& cut, std::vector<PageCut::Reach>& reaches, std::span<const PieceLines> pieces,
+                const PageSpec& spec)
 {
     for (const PieceLines& piece : pieces) {
         const PieceBands bands = piece_bands(piece, spec);
         cut.tallest = std::max(cut.tallest, bands.tallest);
         cut.tallest_mark = std::max(cut.tallest_mark, bands.tallest_mark);
         if (bands.empty()) {
-            cut.reach.push_back({1, 0});
+            reaches.push_back({1, 0});
             continue;
         }
         const PageCut::Reach reach{static_cast<float>(std::floor(bands.top - piece.top)) - 1,
                                    static_cast<float>(std::ceil(bands.bottom - piece.top)) + 1};
-        cut.reach.push_back(reach);
+        reaches.push_back(reach);
         cut.farthest = {std::min(cut.farthest.above, reach.above), std::max(cut.farthest.below, reach.below)};
     }
+}
+
+/// Puts `between` in place of the `count` records of `records` from `at`, moving those after them only where
+/// there are not as many.
+template <typename Record>
+void put_between(std::vector<Record>& records, std::size_t at, std::size_t count,
+                 std::span<const Record> between)
+{
+    const auto from = records.begin() + static_cast<std::ptrdiff_t>(at);
+    if (between.size() < count)
+        records.erase(from + static_cast<std::ptrdiff_t>(between.size()),
+                      from + static_cast<std::ptrdiff_t>(count));
+    else if (between.size() > count)
+        records.insert(from + static_cast<std::ptrdiff_t>(count), between.size() - count, Record{});
+    std::ranges::copy(between, records.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 /// Whether the tops of `pieces` rise with their numbers.
@@ -215,7 +232,7 @@ PageCut whole_cut(const LayoutResult& column, const PageSpec& spec)
     cut.patchable = all_in_pieces(column);
     if (cut.patchable) {
         cut.reach.reserve(column.piece_lines.size());
-        note_reach(cut, column.piece_lines, spec);
+        note_reach(cut, cut.reach, column.piece_lines, spec);
         cut.tops_rise = tops_rise(column.piece_lines);
     }
     return cut;
@@ -232,39 +249,31 @@ public:
 
     PageCut cut()
     {
-        const std::vector<PageBand>& pages = before_.cut.map.pages;
         align();
         PageCut cut;
         cut.patchable = true;
         cut.tallest = before_.cut.tallest;
         cut.tallest_mark = before_.cut.tallest_mark;
         cut.farthest = before_.cut.farthest;
-        cut.reach.reserve(pieces_.size());
-        const std::span<const PageCut::Reach> reach = before_.cut.reach;
-        cut.reach.insert(cut.reach.end(), reach.begin(),
-                         reach.begin() + static_cast<std::ptrdiff_t>(same_above_));
-        note_reach(cut, pieces_.subspan(same_above_, pieces_.size() - same_above_ - same_below_), spec_);
-        cut.reach.insert(cut.reach.end(), reach.end() - static_cast<std::ptrdiff_t>(same_below_),
-                         reach.end());
         // The pieces kept above those read anew rose before, and those below them all moved alike: the tops
         // rise where they did and those read anew rise from the piece before them to the piece after.
         const std::size_t anew_from = same_above_ > 0 ? same_above_ - 1 : 0;
         const std::size_t anew_to = std::min(pieces_.size(), pieces_.size() - same_below_ + 1);
         cut.tops_rise = before_.cut.tops_rise && tops_rise(pieces_.subspan(anew_from, anew_to - anew_from));
-        now_ = {pieces_, cut.reach, cut.farthest, cut.tops_rise};
+        // The edit changed nothing that the page breaks read above `unchanged_above`, and below `changed_to`
+        // in the column before and `changed_to_now` now, which stands `moved` lower.
+        const ChangedBands changed = take_over_reach(cut);
         tallest_ = cut.tallest;
         tallest_mark_ = cut.tallest_mark;
 
+        const std::vector<PageBand>& pages = before_.cut.map.pages;
         const double end_before = content_end_of(before_.spec, before_.column.height);
         const double end_now = content_end_of(spec_, column_.height);
-        // The edit changed nothing that the page breaks read above `unchanged_above`, and below
-        // `changed_to` in the column before and `changed_to_now` now, which stands `moved` lower.
-        const auto [unchanged_above, changed_to, changed_to_now] = changed_bands();
         // A page is kept where all it reads of the column lies above what changed, and the page after it
         // begins there too, so that it ends as it did and is not the last.
         const double reads = tallest_ + tallest_mark_ + lead_ + 2;
         const double limit =
-            std::min({unchanged_above, end_before - kHalfPixel - 1, end_now - kHalfPixel - 1});
+            std::min({changed.unchanged_above, end_before - kHalfPixel - 1, end_now - kHalfPixel - 1});
         const auto keeps = [&](std::size_t page) {
             return page + 1 < pages.size() && pages[page].top + body_ + reads < limit &&
                    pages[page + 1].top + lead_ + reads < limit;
@@ -272,15 +281,10 @@ public:
         // The tops of the pages rise with their numbers.
         const std::size_t kept =
             *std::ranges::partition_point(std::views::iota(std::size_t{0}, pages.size()), keeps);
-        cut.map = {{}, std::max(spec_.columns, 1), spec_.page_height, glyph_count()};
-        std::vector<PageBand>& bands = cut.map.pages;
-        // Room for as many pages as before and some more, so that those chosen and those moved after them
-        // are written in place rather than the pages copied as the list grows.
-        bands.reserve(pages.size() + pages.size() / 8 + 16);
-        bands.assign(pages.begin(), pages.begin() + static_cast<std::ptrdiff_t>(kept));
+        const double kept_end = kept == 0 ? 0 : pages[kept - 1].bottom;
 
-        double from = kept == 0 ? -std::numeric_limits<double>::infinity() : bands.back().bottom - 4 * reads;
-        double to = (kept == 0 ? to_ticks(spec_.content_top) : bands.back().bottom) + 4 * body_;
+        double from = kept == 0 ? -std::numeric_limits<double>::infinity() : kept_end - 4 * reads;
+        double to = (kept == 0 ? to_ticks(spec_.content_top) : kept_end) + 4 * body_;
         std::optional<AtomSource> source;
         std::optional<AtomWindow> window;
         const auto read_between = [&] {
@@ -292,12 +296,14 @@ public:
         };
         read_between();
         PageBreaker breaker(*window, spec_, column_.height, column_.settles_later);
-        double end = kept == 0 ? breaker.start() : bands.back().bottom;
+        double end = kept == 0 ? breaker.start() : kept_end;
         const bool may_meet = same_below_ > 0 && end_now - end_before == moved_;
-        const double meets_below = changed_to + body_ + tallest_ + 1;
-        const double meets_below_now = changed_to_now + body_ + tallest_ + 1;
+        const double meets_below = changed.changed_to + body_ + tallest_ + 1;
+        const double meets_below_now = changed.changed_to_now + body_ + tallest_ + 1;
+        // The pages chosen anew, which take the place of those of the cut before from `kept` on.
+        std::vector<PageBand> chosen;
         std::optional<std::size_t> met;
-        while (bands.size() < kMostPages) {
+        while (kept + chosen.size() < kMostPages) {
             const PageStep step = breaker.next_page(end);
             if (step.beyond != WindowEdges::none) {
                 // A stretch that reaches up without end, as where no page is kept, is widened by as much as
@@ -315,7 +321,7 @@ public:
                 read_between();
                 continue;
             }
-            bands.push_back(step.page);
+            chosen.push_back(step.page);
             ++cut.pages_cut;
             end = step.page.bottom;
             if (step.last)
@@ -326,19 +332,30 @@ public:
                     break;
                 }
         }
-        // The pages after the one met are those before, moved, their glyphs numbered on by as many as the
-        // edit added; each glyph finds its page among all of them.
-        const std::size_t chosen_end = bands.size();
+        // The pages after the one met that hold no glyph, whose first glyph is that of the page before them,
+        // which may be one chosen anew.
+        std::size_t glyphless_after = 0;
         if (met)
-            move_pages_after(*met, bands);
+            while (*met + 1 + glyphless_after < pages.size() &&
+                   pages[*met + 1 + glyphless_after].first_glyph == pages[*met + glyphless_after].first_glyph)
+                ++glyphless_after;
+        const std::uint32_t glyphs = glyph_count();
+        // The list of the pages before is spent: the pages above the edit stay where they stand in it, those
+        // chosen anew take the place of those they replace, and the pages after the one met are those
+        // before, moved, their glyphs numbered on by as many as the edit added; each glyph finds its page
+        // among all of them.
+        cut.map = {std::move(before_.cut.map.pages), std::max(spec_.columns, 1), spec_.page_height, glyphs};
+        std::vector<PageBand>& bands = cut.map.pages;
+        if (met)
+            move_pages_after(*met, kept + chosen.size(), bands);
+        else
+            bands.resize(kept);
+        put_between(bands, kept, std::min(chosen.size(), bands.size() - kept),
+                    std::span<const PageBand>(chosen));
+        const std::size_t chosen_end = kept + chosen.size();
         write_first_glyphs(cut.map, bands, kept, chosen_end);
-        // A page without glyphs names the first glyph of the page before it, which for those that follow the
-        // page met may be one chosen anew.
-        if (met)
-            for (std::size_t page = chosen_end, then = *met + 1;
-                 page < bands.size() && pages[then].first_glyph == pages[then - 1].first_glyph;
-                 ++page, ++then)
-                bands[page].first_glyph = bands[page - 1].first_glyph;
+        for (std::size_t page = chosen_end; page < chosen_end + glyphless_after; ++page)
+            bands[page].first_glyph = bands[page - 1].first_glyph;
         return cut;
     }
 
@@ -386,36 +403,56 @@ private:
                                           held(changed(earlier_)) + held(changed(pieces_)));
     }
 
-    /// Adds to `bands` the pages after the page `met` of the cut before, moved as the edit moved the column
-    /// below it, each numbering its first glyph on from the one it named.
-    void move_pages_after(std::size_t met, std::vector<PageBand>& bands) const
-    {
-        const std::vector<PageBand>& pages = before_.cut.map.pages;
-        const std::uint32_t renumbered = pieces_[pieces_.size() - same_below_].first_glyph -
-                                         earlier_[earlier_.size() - same_below_].first_glyph;
-        const std::size_t from = bands.size();
-        bands.resize(from + pages.size() - met - 1);
-        const double moved = moved_;
-        std::ranges::transform(
-            pages.begin() + static_cast<std::ptrdiff_t>(met) + 1, pages.end(),
-            bands.begin() + static_cast<std::ptrdiff_t>(from), [=](const PageBand& page) {
-                return PageBand{page.top + moved, page.bottom + moved, page.first_glyph + renumbered};
-            });
-    }
-
+    /// Above which every band of both columns is one of the pieces kept at their places, and below which,
+    /// in each, every band is one of the pieces moved.
     struct ChangedBands {
         double unchanged_above;
         double changed_to;
         double changed_to_now;
     };
 
-    /// Above which every band of both columns is one of the pieces kept at their places, and below which,
-    /// in each, every band is one of the pieces moved.
-    ChangedBands changed_bands() const
+    /// Moves the pages after the page `met` of `pages`, the list of the cut before, to stand from `to` on,
+    /// moved as the edit moved the column below it, each numbering its first glyph on from the one it named.
+    /// What stands before `to` is left as it is, and nothing where the pages neither move nor renumber.
+    void move_pages_after(std::size_t met, std::size_t to, std::vector<PageBand>& pages) const
     {
+        const std::uint32_t renumbered = pieces_[pieces_.size() - same_below_].first_glyph -
+                                         earlier_[earlier_.size() - same_below_].first_glyph;
+        const double moved = moved_;
+        const std::size_t from = met + 1;
+        const std::size_t count = pages.size() - from;
+        const auto shift = [&](std::size_t page) {
+            const PageBand& band = pages[from + page];
+            pages[to + page] = {band.top + moved, band.bottom + moved, band.first_glyph + renumbered};
+        };
+        if (to > from) {
+            // Where more pages were chosen anew than they replace, the pages after make room from the last.
+            pages.resize(to + count);
+            for (std::size_t page = count; page-- > 0;)
+                shift(page);
+        } else if (to < from || moved != 0 || renumbered != 0) {
+            for (std::size_t page = 0; page < count; ++page)
+                shift(page);
+            pages.resize(to + count);
+        }
+    }
+
+    /// Takes over the reach of the pieces before the edit for those it left as they were, and notes the
+    /// reach of those between in `cut`; tells where the bands that the edit changed lie in both columns.
+    ChangedBands take_over_reach(PageCut& cut)
+    {
+        const std::size_t between_then = earlier_.size() - same_above_ - same_below_;
+        std::vector<PageCut::Reach> between;
+        note_reach(cut, between, pieces_.subspan(same_above_, pieces_.size() - same_above_ - same_below_),
+                   spec_);
+        // The bands of the column before are found from its reach before that is taken over.
         const ReachedPieces before{earlier_, before_.cut.reach, before_.cut.farthest, before_.cut.tops_rise};
-        return {std::min(now_.highest_from(same_above_), before.highest_from(same_above_)),
-                before.lowest_before(earlier_.size() - same_below_),
+        const double highest_then = before.highest_from(same_above_);
+        const double lowest_then = before.lowest_before(earlier_.size() - same_below_);
+        cut.reach = std::move(before_.cut.reach);
+        put_between(cut.reach, same_above_, between_then, std::span<const PageCut::Reach>(between));
+        now_ = {pieces_, cut.reach, cut.farthest, cut.tops_rise};
+        return {std::min(now_.highest_from(same_above_), highest_then), lowest_then,
                 now_.lowest_before(pieces_.size() - same_below_)};
     }
 

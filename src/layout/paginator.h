@@ -91,17 +91,18 @@ struct PageCut {
     std::size_t pieces_read = 0;
 };
 
-/// The column that the pages before an edit were cut from, their geometry and the cut.
+/// The column that the pages before an edit were cut from, their geometry and the cut, which the cut after
+/// the edit spends: it takes the cut's lists over and rewrites them only where the edit changed them.
 struct CutBefore {
     const LayoutResult& column;
     const PageSpec& spec;
-    const PageCut& cut;
+    PageCut& cut;
 };
 
 /// The same pages as `cut_pages`, with what the next cut needs. After an edit, given the cut `before` it,
-/// the pages above the first piece that the edit changed are kept, the breaks are chosen again from there
-/// until a page begins where one did before, moved by as much as the edit moved the column below it, and
-/// the pages after that are those before, moved.
+/// the pages above the first piece that the edit changed are kept where they stand in its list, the breaks
+/// are chosen again from there until a page begins where one did before, moved by as much as the edit moved
+/// the column below it, and the pages after that are those before, moved in place.
 PageCut cut_pages(const LayoutResult& column, const PageSpec& spec, const CutBefore* before);
 
 /// Places what stands on the spreads of the pages from `first_page` up to `end_page` of `map`, cut from

@@ -200,6 +200,99 @@ TEST_F(PagesCutAgainOverAReachingBlock, ChooseThePagesOfTheWholeColumn)
     run_seeds(40);
 }
 
+/// Letters, lines and pages' worth of words typed and taken away at random in a long run of short blocks,
+/// among which stand runs of empty paragraphs pages long, whose pages hold no glyph, and blocks added and
+/// taken away: after each edit the pages cut again are those of the whole column, written into the list of
+/// the cut before, where the pages above the edit stand as they stood, unless the pages outgrow it.
+class PagesCutAgainInTheirList : public KeptPagesFixture {
+protected:
+    PagesCutAgainInTheirList() : KeptPagesFixture(short_blocks(300, false)) {}
+
+    void begin_seed(std::uint32_t /*seed*/) override
+    {
+        doc = parse_markup(short_blocks(300, false));
+        const std::vector<NodeId> blocks(doc.get(doc.root).children.begin(),
+                                         doc.get(doc.root).children.end());
+        before_blanks.clear();
+        for (std::size_t block = 20; block < blocks.size(); block += 40) {
+            before_blanks.push_back(blocks[block]);
+            for (int blank = 0; blank < 60; ++blank)
+                doc.insert_after(blocks[block], doc.create(NodeKind::Paragraph));
+        }
+        history.clear();
+        last_column = {};
+        last_cut.reset();
+    }
+
+    /// A letter at the end of a block before a run of empty paragraphs, on the last page with glyphs before
+    /// pages without.
+    void type_before_blanks()
+    {
+        before_edit();
+        NodeId id = before_blanks[pick(before_blanks.size())];
+        while (doc.get(id).spans.empty() && !doc.get(id).children.empty())
+            id = doc.get(id).children.back();
+        if (!doc.get(id).spans.empty())
+            doc.edit(id).spans.back().text.insert(doc.get(id).spans.back().text.size(), "x");
+    }
+
+    void step() override
+    {
+        switch (pick(11)) {
+        case 10: type_before_blanks(); break;
+        case 0:
+        case 1:
+        case 2: type_into_text("x"); break;
+        case 3: type_into_text(" and a clause long enough to take a line of its own"); break;
+        case 4: type_into_text(" " + std::string(900, 'w') + " and more words to end the run"); break;
+        case 5: {
+            before_edit();
+            SpanText& text = doc.edit(random_text_node()).spans.front().text;
+            if (!text.empty()) {
+                const std::size_t at = pick(text.size());
+                text.erase(at, std::min<std::size_t>(text.size() - at, 1 + pick(400)));
+            }
+            break;
+        }
+        case 6: {
+            before_edit();
+            if (doc.get(doc.root).children.size() > 4)
+                doc.detach(random_block());
+            break;
+        }
+        case 7: {
+            before_edit();
+            const NodeId block = doc.create(NodeKind::Paragraph);
+            doc.edit(block).spans.push_back({.text = "New words of a new paragraph."});
+            doc.insert_after(random_block(), block);
+            break;
+        }
+        case 8: undo(); break;
+        default: shift_words_of_a_text(); break;
+        }
+    }
+
+    std::vector<NodeId> before_blanks;
+
+    void check(int number) override
+    {
+        const PageBand* list = last_cut ? last_cut->map.pages.data() : nullptr;
+        const std::size_t room = last_cut ? last_cut->map.pages.capacity() : 0;
+        check_kept_pages(number);
+        if (HasFatalFailure() || !list)
+            return;
+        const std::vector<PageBand>& pages = last_cut->map.pages;
+        if (last_cut->pages_cut < pages.size() && pages.size() <= room) {
+            ASSERT_EQ(pages.data(), list) << "step " << number;
+        }
+    }
+};
+
+TEST_F(PagesCutAgainInTheirList, ChooseThePagesOfTheWholeColumn)
+{
+    run_seeds(25);
+}
+
 TEST_F(PagesCutAgain, ALineAddedAmongOneLineParagraphsCutsOnToTheEnd)
 {
     // Every page is one more line further on, and no page begins where one did: the breaks go on to the end,

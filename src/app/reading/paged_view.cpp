@@ -233,11 +233,15 @@ void paginate_pane(App& app, Pane& pane, int columns, double column_pitch, const
     }
     // The pages are cut from the column and only the spreads around the one in sight are placed: the column
     // keeps the glyphs, in its pieces, and the rest of the pages are placed from it as they are asked for.
-    const auto* const cut_before = dynamic_cast<const ColumnPages*>(before.get());
+    auto* const cut_before = dynamic_cast<ColumnPages*>(before.get());
+    // The new cut spends the cut before, which goes with the column before unless another still holds it.
+    std::optional<PageCut> lent;
+    if (cut_before && earlier && before.use_count() > 1)
+        lent = cut_before->cut();
     const std::optional<CutBefore> from =
-        cut_before && earlier
-            ? std::optional<CutBefore>(CutBefore{*earlier, cut_before->spec(), cut_before->cut()})
-            : std::nullopt;
+        cut_before && earlier ? std::optional<CutBefore>(CutBefore{*earlier, cut_before->spec(),
+                                                                   lent ? *lent : cut_before->cut_to_spend()})
+                              : std::nullopt;
     PageCut cut = cut_pages(pane.layout, spec, from ? &*from : nullptr);
     pane.pages.whole_map = {};
     const auto column = std::make_shared<ColumnPages>(std::move(pane.layout), std::move(cut), spec);

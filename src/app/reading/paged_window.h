@@ -74,6 +74,8 @@ public:
     const LayoutResult& column() const { return column_; }
     /// The cut that the pages came of, which the next cut after an edit begins from.
     const PageCut& cut() const { return cut_; }
+    /// The same, for the next cut to spend: the pages that it takes over are gone from this column's map.
+    PageCut& cut_to_spend() { return cut_; }
     const PageSpec& spec() const { return spec_; }
 
     LayoutResult place_window(const PagedView& view, PagedWindow& window) const override;
