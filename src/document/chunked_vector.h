@@ -26,19 +26,54 @@
 
 namespace quorvel {
 
+namespace chunked {
+
+/// A byte of an element, `kAt` bytes into it, whose values from `kFirstFree` up the element never takes, as
+/// those of a `bool` past 1: a vector that holds one such element in place tells in it what it holds, and
+/// needs no byte beside it. An element has none unless its kind names one.
+template <class T>
+struct SpareByte {
+    static constexpr bool kHas = false;
+    static constexpr std::size_t kAt = 0;
+    static constexpr std::uint8_t kFirstFree = 0;
+};
+
+/// The address of a vector's chunk or spine, `At` bytes into the room where it holds one element.
+template <class T, std::size_t At>
+struct FarRoom {
+    std::byte before[At];
+    union {
+        Chunk<T>* chunk;
+        Spine<T>* spine;
+    };
+};
+template <class T>
+struct FarRoom<T, 0> {
+    union {
+        Chunk<T>* chunk;
+        Spine<T>* spine;
+    };
+};
+
+}  // namespace chunked
+
 /// A vector that copies share piece by piece: its elements lie in chunks of up to `kChunk`, each with a
 /// count of its owners, so that a copy shares them all and a write to one element copies its chunk alone.
 /// The runs of a block are kept so: a paragraph of a million formulas holds two million of them, and undo
 /// keeps a copy of the document at every letter.
 ///
-/// It holds up to one element in itself, where the address would be, and one byte beside it that tells
-/// what it holds: none, that one, one chunk, or the list of its chunks (the spine, which copies share too).
+/// It holds up to one element in itself, where the address would be, and one byte that tells what it holds:
+/// none, that one, one chunk, or the list of its chunks (the spine, which copies share too). That byte lies
+/// beside the room, or, where the element has a byte whose values it leaves partly unused
+/// (`chunked::SpareByte`), as a run's `bool` does, in the room itself, in that byte, so that the vector
+/// takes no more room than one element.
 /// The spine keeps, beside each chunk, how many elements lie in it and those before it, so that an element
 /// is found from its index by a short search, most often at the chunk that its index names as though every
 /// chunk were full. Inserting or erasing rewrites only the chunk of the place, splitting it where it is full
 /// and joining it to a neighbour where it grows small, so that a run put in at the start of a long block
-/// copies a chunk or two and leaves every later one shared. A member of this kind that is declared
-/// `[[no_unique_address]]` leaves the rest of its last word to the members after it.
+/// copies a chunk or two and leaves every later one shared. Where the byte that tells lies beside the room, a
+/// member of this kind that is declared `[[no_unique_address]]` leaves the rest of its last word to the
+/// members after it.
 ///
 /// It reads and writes as `std::vector` does, but its iterators are an index with the room they read from,
 /// and a view of it (`View`) stands where a `std::span` of elements would. Every access that can write, as
@@ -111,7 +146,7 @@ public:
     // a call.
     ~ChunkedVector()
     {
-        if (held_ != Held::None)
+        if (held() != Held::None)
             release();
     }
 
@@ -131,22 +166,22 @@ public:
 
     size_type size() const noexcept
     {
-        switch (held_) {
+        switch (held()) {
         case Held::None: return 0;
         case Held::One: return 1;
-        case Held::Chunk: return storage_.chunk->size;
-        case Held::Spine: return storage_.spine->size;
+        case Held::Chunk: return storage_.far.chunk->size;
+        case Held::Spine: return storage_.far.spine->size;
         }
         return 0;
     }
-    bool empty() const noexcept { return held_ == Held::None || size() == 0; }
+    bool empty() const noexcept { return held() == Held::None || size() == 0; }
     size_type capacity() const noexcept
     {
-        switch (held_) {
+        switch (held()) {
         case Held::None:
         case Held::One: return 1;
-        case Held::Chunk: return storage_.chunk->capacity;
-        case Held::Spine: return (storage_.spine->count - 1) * kChunk + last_chunk()->capacity;
+        case Held::Chunk: return storage_.far.chunk->capacity;
+        case Held::Spine: return (storage_.far.spine->count - 1) * kChunk + last_chunk()->capacity;
         }
         return 0;
     }
@@ -156,12 +191,12 @@ public:
     /// place.
     size_type allocated_bytes() const noexcept
     {
-        switch (held_) {
+        switch (held()) {
         case Held::None:
         case Held::One: return 0;
-        case Held::Chunk: return chunked::chunk_bytes<T>(storage_.chunk->capacity);
+        case Held::Chunk: return chunked::chunk_bytes<T>(storage_.far.chunk->capacity);
         case Held::Spine: {
-            Spine* const spine = storage_.spine;
+            Spine* const spine = storage_.far.spine;
             return chunked::spine_bytes<T>(spine->room) +
                    (spine->count - 1) * chunked::chunk_bytes<T>(kChunk) +
                    chunked::chunk_bytes<T>(last_chunk()->capacity);
@@ -213,8 +248,8 @@ public:
         for (std::size_t chunk = first; chunk < mine_end; ++chunk) {
             if (std::ranges::binary_search(between, mine[chunk]))
                 continue;
-            const size_type end = held_ == Held::Chunk ? size() : storage_.spine->ends()[chunk];
-            const size_type start = chunk == 0 ? 0 : storage_.spine->ends()[chunk - 1];
+            const size_type end = held() == Held::Chunk ? size() : storage_.far.spine->ends()[chunk];
+            const size_type start = chunk == 0 ? 0 : storage_.far.spine->ends()[chunk - 1];
             apart(static_cast<const void*>(mine[chunk]), start, end);
         }
     }
@@ -238,7 +273,7 @@ public:
     /// Makes room for `count` where one chunk holds them; a longer vector grows a chunk at a time.
     void reserve(size_type count)
     {
-        if (held_ == Held::Spine || count > kChunk || count <= capacity())
+        if (held() == Held::Spine || count > kChunk || count <= capacity())
             return;
         regrow_chunk(count);
     }
@@ -246,10 +281,11 @@ public:
     /// Gives back the room beyond the elements, unless other copies hold it too.
     void shrink_to_fit()
     {
-        if (held_ == Held::Chunk && !chunked::shared(storage_.chunk) && storage_.chunk->capacity > size())
+        if (held() == Held::Chunk && !chunked::shared(storage_.far.chunk) &&
+            storage_.far.chunk->capacity > size())
             regrow_chunk(size());
-        else if (held_ == Held::Spine && !chunked::shared(storage_.spine) && !chunked::shared(last_chunk()) &&
-                 last_chunk()->capacity > last_chunk()->size)
+        else if (held() == Held::Spine && !chunked::shared(storage_.far.spine) &&
+                 !chunked::shared(last_chunk()) && last_chunk()->capacity > last_chunk()->size)
             regrow_last_chunk(last_chunk()->size);
     }
 
@@ -260,29 +296,29 @@ public:
     {
         // Made first, as an argument may be an element of this vector.
         T value(std::forward<Arguments>(arguments)...);
-        switch (held_) {
+        switch (held()) {
         case Held::None:
             std::construct_at(place(), std::move(value));
-            held_ = Held::One;
+            set_held(Held::One);
             return *place();
         case Held::One: regrow_chunk(2); break;
         case Held::Chunk:
             own_chunk();
-            if (storage_.chunk->size == storage_.chunk->capacity) {
-                if (storage_.chunk->capacity < kChunk)
-                    regrow_chunk(std::min<size_type>(size_type{storage_.chunk->capacity} * 2, kChunk));
+            if (storage_.far.chunk->size == storage_.far.chunk->capacity) {
+                if (storage_.far.chunk->capacity < kChunk)
+                    regrow_chunk(std::min<size_type>(size_type{storage_.far.chunk->capacity} * 2, kChunk));
                 else
                     start_spine();
             }
             break;
         case Held::Spine: make_room_at_end(); break;
         }
-        Chunk* const chunk = held_ == Held::Chunk ? storage_.chunk : last_chunk();
+        Chunk* const chunk = held() == Held::Chunk ? storage_.far.chunk : last_chunk();
         T* const made = std::construct_at(chunk->items() + chunk->size, std::move(value));
         ++chunk->size;
-        if (held_ == Held::Spine) {
-            ++storage_.spine->size;
-            ++storage_.spine->ends()[storage_.spine->count - 1];
+        if (held() == Held::Spine) {
+            ++storage_.far.spine->size;
+            ++storage_.far.spine->ends()[storage_.far.spine->count - 1];
         }
         return *made;
     }
@@ -291,19 +327,19 @@ public:
 
     void pop_back()
     {
-        switch (held_) {
+        switch (held()) {
         case Held::None: return;
         case Held::One:
             std::destroy_at(place());
-            held_ = Held::None;
+            set_held(Held::None);
             return;
         case Held::Chunk:
             own_chunk();
-            std::destroy_at(storage_.chunk->items() + --storage_.chunk->size);
+            std::destroy_at(storage_.far.chunk->items() + --storage_.far.chunk->size);
             return;
         case Held::Spine: {
             own_spine();
-            Spine* const spine = storage_.spine;
+            Spine* const spine = storage_.far.spine;
             Chunk*& last = spine->chunks()[spine->count - 1];
             chunked::own(last);
             std::destroy_at(last->items() + --last->size);
@@ -390,16 +426,16 @@ public:
         }
         if (at >= to)
             return 0;
-        if (held_ != Held::Spine) {
-            if (held_ == Held::One) {
+        if (held() != Held::Spine) {
+            if (held() == Held::One) {
                 release();
                 return 1;
             }
             own_chunk();
-            return take_out_of_chunk_where(storage_.chunk, at, to, predicate);
+            return take_out_of_chunk_where(storage_.far.chunk, at, to, predicate);
         }
         own_spine();
-        Spine* const spine = storage_.spine;
+        Spine* const spine = storage_.far.spine;
         const std::uint32_t first = rows().chunk_of(at);
         std::uint32_t chunk = first;
         size_type removed = 0;
@@ -459,7 +495,7 @@ public:
         if (count != other.size())
             return false;
         // Elements held in place or in one chunk lie in one row, read without a walk of the rows.
-        if (held_ != Held::Spine && other.held_ != Held::Spine) {
+        if (held() != Held::Spine && other.held() != Held::Spine) {
             const T* const row = rows().row;
             const T* const other_row = other.rows().row;
             return row == other_row || std::equal(row, row + count, other_row);
@@ -501,28 +537,28 @@ private:
     {
         return std::launder(reinterpret_cast<T*>(const_cast<std::byte*>(storage_.place)));
     }
-    Chunk* last_chunk() const noexcept { return storage_.spine->chunks()[storage_.spine->count - 1]; }
+    Chunk* last_chunk() const noexcept { return storage_.far.spine->chunks()[storage_.far.spine->count - 1]; }
 
     /// The chunks that hold the elements, in order; none while they are held in place.
     std::span<Chunk* const> held_chunks() const noexcept
     {
-        switch (held_) {
+        switch (held()) {
         case Held::None:
         case Held::One: return {};
-        case Held::Chunk: return {&storage_.chunk, 1};
-        case Held::Spine: return {storage_.spine->chunks(), storage_.spine->count};
+        case Held::Chunk: return {&storage_.far.chunk, 1};
+        case Held::Spine: return {storage_.far.spine->chunks(), storage_.far.spine->count};
         }
         return {};
     }
 
     Rows rows() const noexcept
     {
-        switch (held_) {
+        switch (held()) {
         case Held::None: return {};
         case Held::One: return {place()};
-        case Held::Chunk: return {storage_.chunk->items()};
+        case Held::Chunk: return {storage_.far.chunk->items()};
         case Held::Spine: {
-            Spine* const spine = storage_.spine;
+            Spine* const spine = storage_.far.spine;
             return {nullptr, spine->chunks(), spine->ends(), spine->count};
         }
         }
@@ -536,20 +572,20 @@ private:
         return index;
     }
 
-    void own_chunk() { chunked::own(storage_.chunk); }
-    void own_spine() { chunked::own(storage_.spine); }
+    void own_chunk() { chunked::own(storage_.far.chunk); }
+    void own_spine() { chunked::own(storage_.far.spine); }
     /// The element at `index`, which must be one: the room past the elements holds none, and what were
     /// written there, such as a run's text on a block of no runs, would never be ended.
     T& writable(size_type index)
     {
         checked(index);
-        switch (held_) {
+        switch (held()) {
         case Held::None:
         case Held::One: return *place();
-        case Held::Chunk: own_chunk(); return storage_.chunk->items()[index];
+        case Held::Chunk: own_chunk(); return storage_.far.chunk->items()[index];
         case Held::Spine: {
             own_spine();
-            Spine* const spine = storage_.spine;
+            Spine* const spine = storage_.far.spine;
             const std::uint32_t at = rows().chunk_of(index);
             Chunk*& chunk = spine->chunks()[at];
             chunked::own(chunk);
@@ -563,38 +599,38 @@ private:
     /// where they are one or none.
     void regrow_chunk(size_type capacity)
     {
-        if (held_ == Held::One && capacity > 1) {
+        if (held() == Held::One && capacity > 1) {
             Chunk* const chunk = chunked::new_chunk<T>(capacity);
             std::construct_at(chunk->items(), std::move(*place()));
             std::destroy_at(place());
             chunk->size = 1;
-            storage_.chunk = chunk;
-            held_ = Held::Chunk;
+            storage_.far.chunk = chunk;
+            set_held(Held::Chunk);
             return;
         }
-        if (held_ == Held::None && capacity > 1) {
-            storage_.chunk = chunked::new_chunk<T>(capacity);
-            held_ = Held::Chunk;
+        if (held() == Held::None && capacity > 1) {
+            storage_.far.chunk = chunked::new_chunk<T>(capacity);
+            set_held(Held::Chunk);
             return;
         }
-        if (held_ != Held::Chunk)
+        if (held() != Held::Chunk)
             return;
-        Chunk* const chunk = storage_.chunk;
+        Chunk* const chunk = storage_.far.chunk;
         if (capacity <= 1) {
             const bool moving = !chunked::shared(chunk);
             const std::uint16_t count = chunk->size;
             if (count == 1)
                 std::construct_at(place(), moving ? std::move(chunk->items()[0]) : T(chunk->items()[0]));
             chunked::release(chunk);
-            held_ = count == 1 ? Held::One : Held::None;
+            set_held(count == 1 ? Held::One : Held::None);
             return;
         }
-        storage_.chunk = chunked::copy_of(chunk, capacity, !chunked::shared(chunk));
+        storage_.far.chunk = chunked::copy_of(chunk, capacity, !chunked::shared(chunk));
         chunked::release(chunk);
     }
     void regrow_last_chunk(size_type capacity)
     {
-        Chunk*& last = storage_.spine->chunks()[storage_.spine->count - 1];
+        Chunk*& last = storage_.far.spine->chunks()[storage_.far.spine->count - 1];
         Chunk* const old = last;
         last = chunked::copy_of(old, capacity, !chunked::shared(old));
         chunked::release(old);
@@ -604,12 +640,12 @@ private:
     void make_spine()
     {
         Spine* const spine = chunked::new_spine<T>(4);
-        spine->chunks()[0] = storage_.chunk;
-        spine->ends()[0] = storage_.chunk->size;
+        spine->chunks()[0] = storage_.far.chunk;
+        spine->ends()[0] = storage_.far.chunk->size;
         spine->count = 1;
-        spine->size = storage_.chunk->size;
-        storage_.spine = spine;
-        held_ = Held::Spine;
+        spine->size = storage_.far.chunk->size;
+        storage_.far.spine = spine;
+        set_held(Held::Spine);
     }
     /// Turns the one full chunk into the first of a spine, with a second chunk after it.
     void start_spine()
@@ -620,21 +656,21 @@ private:
     /// Turns a spine of one chunk back into that chunk alone, or into nothing where that chunk is empty.
     void end_spine()
     {
-        Spine* const spine = storage_.spine;
+        Spine* const spine = storage_.far.spine;
         if (spine->count == 0) {
             std::free(spine);
-            held_ = Held::None;
+            set_held(Held::None);
             return;
         }
         Chunk* const chunk = spine->chunks()[0];
         std::free(spine);
-        storage_.chunk = chunk;
-        held_ = Held::Chunk;
+        storage_.far.chunk = chunk;
+        set_held(Held::Chunk);
     }
     void add_chunk()
     {
-        chunked::grow_spine(storage_.spine, storage_.spine->count + 1);
-        Spine* const spine = storage_.spine;
+        chunked::grow_spine(storage_.far.spine, storage_.far.spine->count + 1);
+        Spine* const spine = storage_.far.spine;
         spine->chunks()[spine->count] = chunked::new_chunk<T>(4);
         spine->ends()[spine->count] = static_cast<std::uint32_t>(spine->size);
         ++spine->count;
@@ -642,7 +678,7 @@ private:
     void make_room_at_end()
     {
         own_spine();
-        Spine* const spine = storage_.spine;
+        Spine* const spine = storage_.far.spine;
         Chunk*& last = spine->chunks()[spine->count - 1];
         chunked::own(last);
         if (last->size < last->capacity)
@@ -709,8 +745,8 @@ private:
                         std::ptrdiff_t added)
     {
         const auto count = static_cast<std::uint32_t>(made.size());
-        chunked::grow_spine(storage_.spine, storage_.spine->count - (last - first) + count);
-        Spine* const spine = storage_.spine;
+        chunked::grow_spine(storage_.far.spine, storage_.far.spine->count - (last - first) + count);
+        Spine* const spine = storage_.far.spine;
         Chunk** const chunks = spine->chunks();
         std::uint32_t* const ends = spine->ends();
         for (std::uint32_t chunk = first; chunk < last; ++chunk)
@@ -734,7 +770,7 @@ private:
     /// Moves the spine's ends from chunk `first` on by `added` elements.
     void shift_ends(std::uint32_t first, std::ptrdiff_t added) noexcept
     {
-        Spine* const spine = storage_.spine;
+        Spine* const spine = storage_.far.spine;
         std::uint32_t* const ends = spine->ends();
         for (std::uint32_t chunk = first; chunk < spine->count; ++chunk)
             ends[chunk] = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(ends[chunk]) + added);
@@ -746,22 +782,22 @@ private:
     void put_in(size_type index, std::vector<T>& values)
     {
         const size_type added = values.size();
-        if (held_ == Held::One)
+        if (held() == Held::One)
             regrow_chunk(2);
-        if (held_ == Held::Chunk) {
-            Chunk* const chunk = storage_.chunk;
+        if (held() == Held::Chunk) {
+            Chunk* const chunk = storage_.far.chunk;
             if (chunk->size + added <= kChunk) {
                 if (chunk->size + added > chunk->capacity)
                     regrow_chunk(std::min<size_type>(
                         std::max<size_type>(chunk->capacity * 2, chunk->size + added), kChunk));
                 own_chunk();
-                put_into_chunk(storage_.chunk, index, values);
+                put_into_chunk(storage_.far.chunk, index, values);
                 return;
             }
             make_spine();
         }
         own_spine();
-        Spine* const spine = storage_.spine;
+        Spine* const spine = storage_.far.spine;
         const std::uint32_t at = rows().chunk_of(index);
         const size_type first = at == 0 ? 0 : spine->ends()[at - 1];
         Chunk*& chunk = spine->chunks()[at];
@@ -816,17 +852,17 @@ private:
     void take_out(size_type from, size_type to)
     {
         const size_type removed = to - from;
-        if (held_ == Held::One) {
+        if (held() == Held::One) {
             release();
             return;
         }
-        if (held_ == Held::Chunk) {
+        if (held() == Held::Chunk) {
             own_chunk();
-            take_out_of_chunk(storage_.chunk, from, to);
+            take_out_of_chunk(storage_.far.chunk, from, to);
             return;
         }
         own_spine();
-        Spine* const spine = storage_.spine;
+        Spine* const spine = storage_.far.spine;
         const Rows rows_now = rows();
         std::uint32_t first = rows_now.chunk_of(from);
         std::uint32_t last = rows_now.chunk_of(to - 1) + 1;
@@ -895,7 +931,7 @@ private:
     /// neighbour where they hold little, so that no chunk stays nearly empty.
     void tidy_chunks(std::uint32_t first, std::uint32_t last)
     {
-        Spine* const spine = storage_.spine;
+        Spine* const spine = storage_.far.spine;
         Chunk** const chunks = spine->chunks();
         const bool small = std::any_of(chunks + first, chunks + last, [&](Chunk* chunk) {
             return chunk->size < kChunk / 4 && !(chunk == chunks[spine->count - 1] && chunk->size > 0);
@@ -926,60 +962,109 @@ private:
     /// where each holds a spine of its own, whose chunks are to be compared.
     std::optional<size_type> shared_as_held(const ChunkedVector& other) const noexcept
     {
-        if (held_ == Held::Chunk && other.held_ == Held::Chunk)
-            return storage_.chunk == other.storage_.chunk ? size() : 0;
-        if (held_ != Held::Spine || other.held_ != Held::Spine)
+        if (held() == Held::Chunk && other.held() == Held::Chunk)
+            return storage_.far.chunk == other.storage_.far.chunk ? size() : 0;
+        if (held() != Held::Spine || other.held() != Held::Spine)
             return 0;
-        if (storage_.spine == other.storage_.spine)
-            return storage_.spine->size;
+        if (storage_.far.spine == other.storage_.far.spine)
+            return storage_.far.spine->size;
         return std::nullopt;
     }
 
     void share(const ChunkedVector& other)
     {
-        switch (other.held_) {
+        switch (other.held()) {
         case Held::None: break;
         case Held::One: std::construct_at(place(), *other.place()); break;
         case Held::Chunk:
-            storage_.chunk = other.storage_.chunk;
-            storage_.chunk->owners.fetch_add(1, std::memory_order_relaxed);
+            storage_.far.chunk = other.storage_.far.chunk;
+            storage_.far.chunk->owners.fetch_add(1, std::memory_order_relaxed);
             break;
         case Held::Spine:
-            storage_.spine = other.storage_.spine;
-            storage_.spine->owners.fetch_add(1, std::memory_order_relaxed);
+            storage_.far.spine = other.storage_.far.spine;
+            storage_.far.spine->owners.fetch_add(1, std::memory_order_relaxed);
             break;
         }
-        held_ = other.held_;
+        set_held(other.held());
     }
     void take(ChunkedVector& other) noexcept
     {
-        if (other.held_ == Held::One) {
+        // Read before the element is moved out, as its byte may be what tells.
+        const Held taken = other.held();
+        if (taken == Held::One) {
             std::construct_at(place(), std::move(*other.place()));
             std::destroy_at(other.place());
         } else {
             storage_ = other.storage_;
         }
-        held_ = std::exchange(other.held_, Held::None);
+        other.set_held(Held::None);
+        set_held(taken);
     }
     void release() noexcept
     {
-        switch (held_) {
+        switch (held()) {
         case Held::None: break;
         case Held::One: std::destroy_at(place()); break;
-        case Held::Chunk: chunked::release(storage_.chunk); break;
-        case Held::Spine: chunked::release(storage_.spine); break;
+        case Held::Chunk: chunked::release(storage_.far.chunk); break;
+        case Held::Spine: chunked::release(storage_.far.spine); break;
         }
-        held_ = Held::None;
+        set_held(Held::None);
     }
 
-    /// The address of the chunk or the spine, or in its place the room for one element.
+    /// Whether what the vector holds is told by a byte of the room for one element, whose values that
+    /// element never takes while it is held (`chunked::SpareByte`), rather than by a byte beside the room:
+    /// a run of a block keeps it so, and a block's one run then takes no word beyond its own.
+    static constexpr bool kToldInRoom = chunked::SpareByte<T>::kHas;
+    static constexpr std::size_t kTagAt = chunked::SpareByte<T>::kAt;
+    /// The values of that byte that tell what is held, from this one up by `Held`; those below are the
+    /// element's own, and tell that it is held.
+    static constexpr std::uint8_t kFirstTag = chunked::SpareByte<T>::kFirstFree;
+    /// Where the address of the chunk or the spine lies in the room: past the word of the byte that tells,
+    /// where one does.
+    static constexpr std::size_t kFarAt = kToldInRoom ? sizeof(void*) : 0;
+    static_assert(!kToldInRoom ||
+                      (kTagAt < kFarAt && kFarAt + sizeof(void*) <= sizeof(T) && kFirstTag + 3 <= 0xff),
+                  "the byte that tells lies before the address, and both in the room");
+
+    Held held() const noexcept
+    {
+        if constexpr (kToldInRoom) {
+            const auto tag = std::to_integer<std::uint8_t>(storage_.place[kTagAt]);
+            return tag < kFirstTag ? Held::One : static_cast<Held>(tag - kFirstTag);
+        } else {
+            return held_;
+        }
+    }
+    /// Notes what the vector holds. An element is made in place before its hold is noted, for its own
+    /// byte then tells it.
+    void set_held(Held held) noexcept
+    {
+        if constexpr (kToldInRoom) {
+            if (held != Held::One)
+                storage_.place[kTagAt] =
+                    std::byte{static_cast<std::uint8_t>(kFirstTag + static_cast<std::uint8_t>(held))};
+        } else {
+            held_ = held;
+        }
+    }
+
+    /// The room for one element, or in its place the address of the chunk or the spine.
     union Storage {
-        Chunk* chunk = nullptr;
-        Spine* spine;
         alignas(T) std::byte place[sizeof(T)];
+        chunked::FarRoom<T, kFarAt> far;
     };
-    Storage storage_{};
-    Held held_ = Held::None;
+    static_assert(sizeof(Storage) == std::max(sizeof(T), sizeof(void*)));
+    static constexpr Storage nothing_held() noexcept
+    {
+        Storage storage{};
+        if constexpr (kToldInRoom)
+            storage.place[kTagAt] =
+                std::byte{static_cast<std::uint8_t>(kFirstTag + static_cast<std::uint8_t>(Held::None))};
+        return storage;
+    }
+    Storage storage_ = nothing_held();
+    struct NoTag {};
+    [[no_unique_address]] std::conditional_t<kToldInRoom, NoTag, Held> held_{};
 };
 
 }  // namespace quorvel

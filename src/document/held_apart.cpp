@@ -30,8 +30,9 @@ public:
     void note_node(std::size_t index)
     {
         const NodeView node = mine_.nodes[index];
-        const std::optional<NodeView> other =
-            index < theirs_.nodes.size() ? std::optional(theirs_.nodes[index]) : std::nullopt;
+        const bool theirs_too = index < theirs_.nodes.size();
+        const NodeView their_node = theirs_too ? theirs_.nodes[index] : NodeView();
+        const NodeView* const other = theirs_too ? &their_node : nullptr;
         bytes_ += sizeof(Node);
         const NodeIds& children = node.children_kept();
         if (children.allocated_bytes() != 0 && !(other && children.shares_room_with(other->children_kept())))

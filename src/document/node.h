@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,18 @@ struct InlineSpan {
 };
 static_assert(sizeof(InlineSpan) == 32, "a block holds its first run in itself");
 
+/// A run's `display` is a `bool`, whose byte holds 0 or 1: the vector of a block's runs tells what it holds
+/// in that byte's other values, so that a block's one run, held in place, takes no more room than the run,
+/// as a cell's does in every packed piece of a long table.
+template <>
+struct chunked::SpareByte<InlineSpan> {
+    static_assert(std::is_same_v<decltype(InlineSpan::display), bool> &&
+                  std::is_standard_layout_v<InlineSpan>);
+    static constexpr bool kHas = true;
+    static constexpr std::size_t kAt = offsetof(InlineSpan, display);
+    static constexpr std::uint8_t kFirstFree = 2;
+};
+
 /// The attributes of a block that most blocks lack, named as in the XML format.
 struct NodeAttributes {
     int colspan = 1;
@@ -231,6 +244,8 @@ using NodeIds = CompactVector<NodeId, 1, kSharedChildrenFrom>;
 /// for undo, copies the chunk of the run it changes rather than every run.
 inline constexpr std::size_t kRunsChunk = 512;
 using InlineSpans = ChunkedVector<InlineSpan, kRunsChunk>;
+static_assert(sizeof(InlineSpans) == sizeof(InlineSpan),
+              "a packed piece keeps a block's one run in the run's room");
 /// The children of a block as a view of them reads them.
 class NodeIdsView : public std::span<const NodeId> {
 public:
@@ -247,8 +262,8 @@ using InlineSpansView = InlineSpans::View;
 /// The attributes that most blocks lack are kept apart, so that a block without them, such as a cell of a
 /// long table, pays one pointer for all of them. Each is read by its name and written by `set_` and its name.
 /// Its children are a vector of one word, and its first run is held in it, so that a block of one short
-/// run, such as a paragraph or a cell, asks for no room of its own. The runs' vector tells in one byte what
-/// it holds, and the kind and the level lie in the rest of its last word.
+/// run, such as a paragraph or a cell, asks for no room of its own. The runs' vector tells in a byte of its
+/// run what it holds, and the kind and the level lie in the word after it.
 struct Node {
     NodeId id = kNoNode;
     NodeId parent = kNoNode;

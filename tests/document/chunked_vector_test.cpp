@@ -20,38 +20,84 @@ std::string word(std::uint32_t number)
     return "a word longer than a string holds in itself, " + std::to_string(number);
 }
 
+/// A word with a flag before it, in a byte whose values past 1 a vector of them tells what it holds in, as a
+/// vector of runs does in a run's `display`. Made from a word, it is flagged where the word ends in an odd
+/// byte, so that a walk meets both values of the flag held in place.
+struct FlaggedWord {
+    bool flagged = false;
+    std::string text;
+
+    FlaggedWord() = default;
+    FlaggedWord(std::string word) : flagged(!word.empty() && word.back() % 2 == 1), text(std::move(word)) {}
+    FlaggedWord& operator+=(const char* more)
+    {
+        text += more;
+        return *this;
+    }
+    bool operator==(const FlaggedWord&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const FlaggedWord& word)
+    {
+        return out << (word.flagged ? "flagged " : "") << word.text;
+    }
+};
+
+const std::string& text_of(const std::string& word)
+{
+    return word;
+}
+const std::string& text_of(const FlaggedWord& word)
+{
+    return word.text;
+}
+
+}  // namespace
+
+template <>
+struct chunked::SpareByte<FlaggedWord> {
+    static constexpr bool kHas = true;
+    static constexpr std::size_t kAt = 0;
+    static constexpr std::uint8_t kFirstFree = 2;
+};
+
+namespace {
+
 /// Chunks of four, so that a few dozen elements cross many of them and every way a spine starts and ends.
-using Words = ChunkedVector<std::string, 4>;
+template <class Element>
+using WordsOf = ChunkedVector<Element, 4>;
+using Words = WordsOf<std::string>;
+static_assert(sizeof(WordsOf<FlaggedWord>) == sizeof(FlaggedWord), "the flag's byte tells what is held");
 
 /// The vector's elements read through every way of reading them: the index, the iterators and a view
 /// with its rows.
-void expect_reads_as(const Words& words, const std::vector<std::string>& expected, int step)
+template <class Element>
+void expect_reads_as(const WordsOf<Element>& words, const std::vector<Element>& expected, int step)
 {
     ASSERT_EQ(words.size(), expected.size()) << "step " << step;
     ASSERT_EQ(words, expected) << "step " << step;
-    const Words::View view = words;
+    const typename WordsOf<Element>::View view = words;
     for (std::size_t at = 0; at < expected.size(); ++at) {
         ASSERT_EQ(words[at], expected[at]) << "step " << step << " at " << at;
-        const std::span<const std::string> row = view.row_from(at);
+        const std::span<const Element> row = view.row_from(at);
         ASSERT_FALSE(row.empty());
         ASSERT_TRUE(std::equal(row.begin(), row.end(), expected.begin() + static_cast<std::ptrdiff_t>(at)));
-        const std::span<const std::string> before = view.row_before(at + 1);
+        const std::span<const Element> before = view.row_before(at + 1);
         ASSERT_FALSE(before.empty());
         ASSERT_EQ(before.back(), expected[at]);
     }
     if (!expected.empty()) {
         const std::size_t from = static_cast<std::size_t>(step) % expected.size();
-        const Words::View part = view.subspan(from);
+        const typename WordsOf<Element>::View part = view.subspan(from);
         ASSERT_TRUE(std::equal(part.begin(), part.end(), expected.begin() + static_cast<std::ptrdiff_t>(from),
                                expected.end()));
     }
 }
 
 /// The vector equals one that holds its elements in rooms of its own, and not one that differs in its last.
-void expect_compares_as(const Words& words, const std::vector<std::string>& expected, int step)
+template <class Element>
+void expect_compares_as(const WordsOf<Element>& words, const std::vector<Element>& expected, int step)
 {
-    Words apart;
-    for (const std::string& each : expected)
+    WordsOf<Element> apart;
+    for (const Element& each : expected)
         apart.push_back(each);
     ASSERT_TRUE(words == apart) << "step " << step;
     if (expected.empty())
@@ -60,14 +106,14 @@ void expect_compares_as(const Words& words, const std::vector<std::string>& expe
     ASSERT_FALSE(words == apart) << "step " << step;
 }
 
-TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
+template <class Element>
+void walk_writes_and_copies()
 {
-    // A seeded walk of writes to one vector, with copies kept as undo keeps them and written in turn:
-    // each must read as the plain vector that was changed alike, whichever chunks they share.
+    using Vector = WordsOf<Element>;
     std::mt19937 random(87);
-    Words words;
-    std::vector<std::string> expected;
-    std::vector<std::pair<Words, std::vector<std::string>>> kept;
+    Vector words;
+    std::vector<Element> expected;
+    std::vector<std::pair<Vector, std::vector<Element>>> kept;
     for (int step = 0; step < 6000; ++step) {
         const std::uint32_t n = random();
         const std::size_t size = expected.size();
@@ -90,7 +136,7 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
         case 4:
         case 12: {
             const std::size_t at = n % 15 == 12 ? near_start : n / 16 % (size + 1);
-            const std::vector<std::string> added(n / 16 % 7, word(n));
+            const std::vector<Element> added(n / 16 % 7, Element(word(n)));
             words.insert(words.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
             expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(at), added.begin(), added.end());
             break;
@@ -114,7 +160,10 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
             }
             break;
         case 7: {
-            const auto odd = [](const std::string& text) { return !text.empty() && text.back() % 2 == 1; };
+            const auto odd = [](const Element& each) {
+                const std::string& text = text_of(each);
+                return !text.empty() && text.back() % 2 == 1;
+            };
             if (n / 16 % 4 == 0) {
                 erase_if(words, odd);
                 std::erase_if(expected, odd);
@@ -123,8 +172,8 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
         }
         case 14: {
             // Only the elements of a stretch, as the runs around a caret are tidied.
-            const auto ends_in = [&](const std::string& text) {
-                return text.ends_with(std::to_string(n % 3));
+            const auto ends_in = [&](const Element& each) {
+                return text_of(each).ends_with(std::to_string(n % 3));
             };
             const std::size_t from = n / 16 % (size + 1);
             const std::size_t to = std::min(size, from + n / 256 % 40);
@@ -168,8 +217,8 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
         }
         default:
             if (n / 16 % 8 == 0) {
-                Words moved(std::move(words));
-                words = Words();
+                Vector moved(std::move(words));
+                words = Vector();
                 words = std::move(moved);
             }
             break;
@@ -180,9 +229,18 @@ TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
             expect_reads_as(copy, copy_expected, step);
             ASSERT_EQ(words == copy, expected == copy_expected) << "step " << step;
         }
-        if (HasFatalFailure())
+        if (::testing::Test::HasFatalFailure())
             return;
     }
+}
+
+TEST(ChunkedVector, CopiesKeepWhatTheyHeldThroughEveryWriteToAnother)
+{
+    // A seeded walk of writes to one vector, with copies kept as undo keeps them and written in turn:
+    // each must read as the plain vector that was changed alike, whichever chunks they share; so too where
+    // a byte of the element held in place tells what the vector holds.
+    walk_writes_and_copies<std::string>();
+    walk_writes_and_copies<FlaggedWord>();
 }
 
 TEST(ChunkedVector, TellsTheRunsThatTwoStatesShareFromTheirChunks)

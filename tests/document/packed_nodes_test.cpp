@@ -42,6 +42,13 @@ Document small_blocks(int copies, bool as_a_reader = false)
         doc.append_text(doc.create(NodeKind::Paragraph, stretch), "folded " + number);
         const NodeId item = doc.create(NodeKind::ListItem, root);
         doc.edit(item).level = copy * 7;
+        // A formula alone in its block, set in display style and not, whose runs tell what they hold in a
+        // byte of the run, and now and then beside a word.
+        const NodeId formula = doc.create(NodeKind::Paragraph, root);
+        doc.edit(formula).spans.push_back(
+            InlineSpan{.kind = InlineKind::Math, .display = copy % 2 == 0, .text = "x_" + number});
+        if (copy % 3 == 0)
+            doc.edit(formula).spans.push_back(InlineSpan{.text = " and"});
         // The kinds in turn, folded and not, which a packed piece keeps in one byte.
         const NodeId any = doc.create(static_cast<NodeKind>(copy % kNodeKindCount), root);
         doc.edit(any).expanded = copy % 2 != 0;
