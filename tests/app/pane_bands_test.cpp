@@ -277,10 +277,11 @@ TEST_F(PaneBands, ShowAmongFormulasWhatAWholePaintingShows)
             EXPECT_TRUE(partly == view_pixels()) << "seed " << seed << ", step " << step << ", " << what;
         }
         // A formula made another as wide in its place, so that nothing else on its line moves: only its box
-        // tells the drawing apart.
+        // tells the drawing apart. The layout holds formulas a little beyond the view too.
         const auto in_view = std::ranges::find_if(pane().layout.math, [&](const PositionedMath& formula) {
             const NodeView node = buffer().doc.get(formula.node);
-            return formula.span < node.spans.size() && node.spans[formula.span].src().view() == "x_{7}";
+            return formula.span < node.spans.size() && node.spans[formula.span].src().view() == "x_{7}" &&
+                   formula.y > pane().scroll_y + 20 && formula.y < pane().scroll_y + pane().view_h - 20;
         });
         ASSERT_NE(in_view, pane().layout.math.end()) << "seed " << seed;
         buffer().doc.edit(in_view->node).spans[in_view->span].set_src("x_{1}");

@@ -15,6 +15,7 @@
 #include "layout/layout_result.h"
 #include "typeset/fonts/font_set.h"
 #include "typeset/images/image_cache.h"
+#include "typeset/math/math_layout.h"
 
 namespace quorvel::app {
 namespace {
@@ -396,6 +397,73 @@ const BandPrint::Line* printed_before(const BandPrint& earlier, const GlyphKinsh
     return &*found;
 }
 
+/// How far beyond its box a formula's drawing may reach, as the renderer has it, with a pixel for the
+/// rounding of its origin.
+constexpr double kFormulaReach = 3;
+
+/// The document rows from the top to the bottom of a formula's drawing.
+std::pair<double, double> formula_rows(const PositionedMath& formula)
+{
+    const MathBox& box = *formula.box;
+    return {formula.y - formula.size * box.height - kFormulaReach,
+            formula.y + formula.size * box.depth + kFormulaReach};
+}
+
+/// Whether a print can tell a formula's drawing apart: one out of the picture's reach draws nothing in it,
+/// and one of many items, which are hashed at every print, is told apart only by painting it again.
+bool printable(const BandPrint& print, const PositionedMath& formula)
+{
+    const auto [top, bottom] = formula_rows(formula);
+    return !shows(print, top, bottom) || formula.box->runs.empty();
+}
+
+std::uint64_t pair(float low, float high)
+{
+    return pair(std::bit_cast<std::uint32_t>(low), std::bit_cast<std::uint32_t>(high));
+}
+
+/// Folds a formula into the bands and the columns that its drawing reaches. What it draws is told by its
+/// box's every item, its size and colour, its place across, and the row of its baseline from the picture's
+/// top, to which the renderer draws it in whole pixels; the math font is the font set's, told by its loads.
+void print_formula(Printer& printer, BandPrint& print, const PositionedMath& formula)
+{
+    const auto [top, bottom] = formula_rows(formula);
+    if (!shows(print, top, bottom))
+        return;
+    const MathBox& box = *formula.box;
+    ItemHash hash;
+    hash.add(std::uint64_t{30})
+        .add(whole_row(formula.y, print.scroll))
+        .add(formula.x)
+        .add(formula.size)
+        .add(formula.color)
+        .add(std::uint64_t{formula.display})
+        .add(pair(box.width, box.height))
+        .add(pair(box.depth, 0.0F));
+    for (const MathItem item : box.items)
+        hash.add(pair(static_cast<std::uint32_t>(item.kind), std::uint32_t{item.glyph}))
+            .add(pair(item.x, item.y))
+            .add(pair(item.size, item.width))
+            .add(pair(item.height, 0.0F));
+    printer.mark(top, bottom, hash.value());
+    printer.note(top, bottom, hash.value(), formula.x - kFormulaReach,
+                 formula.x + formula.size * box.width + kFormulaReach);
+    print.formulas.push_back(hash.value());
+}
+
+/// Whether most of the formulas that a print shows are drawn otherwise than any that `earlier` showed, as
+/// after a letter that pushes a formula onto the next line of a paragraph of them: the picture then changed
+/// nearly whole, and telling its lines apart would only add to painting it.
+bool formulas_mostly_changed(const BandPrint& print, const BandPrint& earlier)
+{
+    if (earlier.formulas.empty())
+        return false;
+    const auto changed = std::ranges::count_if(print.formulas, [&](std::uint64_t formula) {
+        return !std::ranges::binary_search(earlier.formulas, formula);
+    });
+    return 2 * static_cast<std::size_t>(changed) > print.formulas.size();
+}
+
 }  // namespace
 
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
@@ -421,10 +489,12 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
         return std::nullopt;
     const FontSet& fonts = *layout.fonts;
     const double overhang = kOverhangLines * static_cast<double>(fonts.pick(FontRole::heading).height());
-    for (const PositionedMath& formula : layout.math)
-        if (shows(print, formula.y - overhang, formula.y + overhang))
-            return std::nullopt;
     const Band band{scroll - overhang, scroll + static_cast<double>(h) + overhang};
+    const ListStretch formulas = formulas_near_band(layout, band);
+    const std::span<const PositionedMath> near =
+        std::span(layout.math).subspan(formulas.first, formulas.count);
+    if (std::ranges::any_of(near, [&](const PositionedMath& formula) { return !printable(print, formula); }))
+        return std::nullopt;
     // The glyphs of a line are one item over all the rows that any of them reaches, which spares marking
     // the same bands for each of them; a change to any glyph changes the whole line's bands. Where they are
     // too many, nothing else is printed.
@@ -477,6 +547,12 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
             printer.mark_whole(rect.y + scroll, rect.y + rect.h + scroll, item);
         }
     }
+
+    for (const PositionedMath& formula : near)
+        print_formula(printer, print, formula);
+    std::ranges::sort(print.formulas);
+    if (earlier && formulas_mostly_changed(print, *earlier))
+        return std::nullopt;
 
     const RoleReaches reaches = reach_of_roles(fonts);
     const std::optional<GlyphKinship> kinship =

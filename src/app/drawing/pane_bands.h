@@ -69,16 +69,18 @@ struct BandPrint {
     std::size_t glyphs = 0;    ///< How many glyphs it has.
     std::vector<Line> lines;   ///< In the order of their glyphs.
     std::vector<Piece> pieces;
+    std::vector<std::uint64_t> formulas;  ///< The hash of each formula's drawing, in ascending order.
 };
 
 inline constexpr int kPrintBand = 8;
 
-/// Nothing when the drawing can't be told apart band by band: where formulas are shown, whose pixels depend
-/// on more than the layout, where pictures are shown that `images` cannot tell the drawing of without
-/// reading them (or at all, without it), and where style variants are in force; nor where the picture shows
-/// more lines of glyphs than telling them apart would spare painting, as a table of thousands of columns
-/// squeezed to a character a line does. The lines whose glyphs the
-/// layout has from the one that `earlier` printed, as its kinship says, are taken from that print.
+/// Nothing when the drawing can't be told apart band by band: where pictures are shown that `images`
+/// cannot tell the drawing of without reading them (or at all, without it), or formulas of many items, and
+/// where style variants are in force; nor where the picture shows more lines of glyphs than telling them
+/// apart would spare painting, as a table of thousands of columns squeezed to a character a line does; nor
+/// where most of the formulas it shows are drawn otherwise than any that `earlier` showed, so that the
+/// picture changed nearly whole. The lines whose glyphs the layout has from the one that `earlier` printed,
+/// as its kinship says, are taken from that print.
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
                                     const Highlights& highlights, int w, int h, double scroll,
                                     const BandPrint* earlier = nullptr, ImageCache* images = nullptr);
