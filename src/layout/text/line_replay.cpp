@@ -42,6 +42,13 @@ std::uint32_t runs_read_from(std::uint32_t span)
     return span == 0 ? 0 : span - 1;
 }
 
+/// Whether a run's attributes are its source alone, as a formula's nearly always are: the source's own word
+/// then stands for them all, so every other attribute is at its default, which is told without reading it.
+bool holds_source_alone(const InlineSpan& span)
+{
+    return !span.attributes.at_defaults() && span.attributes.allocated_bytes() == 0 && !span.src().empty();
+}
+
 /// Whether the run of a formula or a picture reads as `kept` did but for its source: the line that read that
 /// one puts out the same, but for the formula's box or the picture's source, where the box or the picture is
 /// as large. Every field of the run but the source is compared, and but a picture's words, which stand for it
@@ -49,10 +56,13 @@ std::uint32_t runs_read_from(std::uint32_t span)
 bool alike_but_source(const InlineSpan& span, const InlineSpan& kept)
 {
     const bool picture = span.kind == InlineKind::Image;
-    return (picture || span.kind == InlineKind::Math) && span.kind == kept.kind && span.role == kept.role &&
-           span.marks == kept.marks && span.display == kept.display && span.width == kept.width &&
-           span.height == kept.height && span.text == kept.text && span.href() == kept.href() &&
-           span.rel() == kept.rel() && span.datetime() == kept.datetime() &&
+    if (!((picture || span.kind == InlineKind::Math) && span.kind == kept.kind && span.role == kept.role &&
+          span.marks == kept.marks && span.display == kept.display && span.width == kept.width &&
+          span.height == kept.height && span.text == kept.text))
+        return false;
+    if (holds_source_alone(span) && holds_source_alone(kept))
+        return true;
+    return span.href() == kept.href() && span.rel() == kept.rel() && span.datetime() == kept.datetime() &&
            (picture || span.alt() == kept.alt()) && span.target() == kept.target();
 }
 
