@@ -422,14 +422,14 @@ std::uint64_t pair(float low, float high)
     return pair(std::bit_cast<std::uint32_t>(low), std::bit_cast<std::uint32_t>(high));
 }
 
-/// Folds a formula into the bands and the columns that its drawing reaches. What it draws is told by its
-/// box's every item, its size and colour, its place across, and the row of its baseline from the picture's
-/// top, to which the renderer draws it in whole pixels; the math font is the font set's, told by its loads.
-void print_formula(Printer& printer, BandPrint& print, const PositionedMath& formula)
+/// What a formula draws, told by its box's every item, its size and colour, its place across, and the row
+/// of its baseline from the picture's top, to which the renderer draws it in whole pixels; the math font is
+/// the font set's, told by its loads. Nothing for one out of the picture's reach.
+std::optional<std::uint64_t> formula_hash(const BandPrint& print, const PositionedMath& formula)
 {
     const auto [top, bottom] = formula_rows(formula);
     if (!shows(print, top, bottom))
-        return;
+        return std::nullopt;
     const MathBox& box = *formula.box;
     ItemHash hash;
     hash.add(std::uint64_t{30})
@@ -445,23 +445,23 @@ void print_formula(Printer& printer, BandPrint& print, const PositionedMath& for
             .add(pair(item.x, item.y))
             .add(pair(item.size, item.width))
             .add(pair(item.height, 0.0F));
-    printer.mark(top, bottom, hash.value());
-    printer.note(top, bottom, hash.value(), formula.x - kFormulaReach,
-                 formula.x + formula.size * box.width + kFormulaReach);
-    print.formulas.push_back(hash.value());
+    return hash.value();
 }
 
-/// Whether most of the formulas that a print shows are drawn otherwise than any that `earlier` showed, as
-/// after a letter that pushes a formula onto the next line of a paragraph of them: the picture then changed
-/// nearly whole, and telling its lines apart would only add to painting it.
-bool formulas_mostly_changed(const BandPrint& print, const BandPrint& earlier)
+/// Folds a formula of that hash into the bands and the columns that its drawing reaches.
+void print_formula(Printer& printer, const PositionedMath& formula, std::uint64_t hash)
 {
-    if (earlier.formulas.empty())
-        return false;
-    const auto changed = std::ranges::count_if(print.formulas, [&](std::uint64_t formula) {
-        return !std::ranges::binary_search(earlier.formulas, formula);
-    });
-    return 2 * static_cast<std::size_t>(changed) > print.formulas.size();
+    const auto [top, bottom] = formula_rows(formula);
+    printer.mark(top, bottom, hash);
+    printer.note(top, bottom, hash, formula.x - kFormulaReach,
+                 formula.x + formula.size * formula.box->width + kFormulaReach);
+}
+
+/// Whether a formula of this hash is drawn otherwise than any that `earlier` showed; none is where it showed
+/// no formula, as before it there is nothing to tell apart.
+bool drawn_anew(const BandPrint* earlier, std::uint64_t formula)
+{
+    return earlier && !earlier->formulas.empty() && !std::ranges::binary_search(earlier->formulas, formula);
 }
 
 }  // namespace
@@ -548,11 +548,27 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
         }
     }
 
-    for (const PositionedMath& formula : near)
-        print_formula(printer, print, formula);
-    std::ranges::sort(print.formulas);
-    if (earlier && formulas_mostly_changed(print, *earlier))
+    // The formulas are told apart from the earlier print's before any is folded in. Where most of them are
+    // drawn otherwise than any before, as after a letter that pushes a formula onto the next line of a
+    // paragraph of them, the picture changed nearly whole, and telling its lines apart would only add to
+    // painting it: that is known once more than half of those near are.
+    std::vector<std::optional<std::uint64_t>> formula_hashes;
+    formula_hashes.reserve(near.size());
+    std::size_t anew = 0;
+    for (const PositionedMath& formula : near) {
+        formula_hashes.push_back(formula_hash(print, formula));
+        if (!formula_hashes.back())
+            continue;
+        print.formulas.push_back(*formula_hashes.back());
+        if (drawn_anew(earlier, print.formulas.back()) && 2 * ++anew > near.size())
+            return std::nullopt;
+    }
+    if (2 * anew > print.formulas.size())
         return std::nullopt;
+    std::ranges::sort(print.formulas);
+    for (std::size_t at = 0; at < near.size(); ++at)
+        if (formula_hashes[at])
+            print_formula(printer, near[at], *formula_hashes[at]);
 
     const RoleReaches reaches = reach_of_roles(fonts);
     const std::optional<GlyphKinship> kinship =
