@@ -92,8 +92,9 @@ public:
         }
     }
 
-    /// Notes a part of what was marked, with the columns from `left` to `right` that its drawing reaches.
-    void note(double top, double bottom, std::uint64_t item, double left, double right)
+    /// Notes a part of what was marked, with the columns from `left` to `right` that its drawing reaches;
+    /// inlined where each line's pieces are noted, which a letter in a long file does for every line in view.
+    [[gnu::always_inline]] void note(double top, double bottom, std::uint64_t item, double left, double right)
     {
         const auto [from, to] = bands_of(top, bottom);
         if (from <= to)
