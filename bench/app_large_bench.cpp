@@ -1313,7 +1313,9 @@ PauseFrames rest_watching_layouts(WholeApp& program, std::chrono::milliseconds p
 }
 
 /// Runs frames as the program's loop paces them until one has laid the views out again after a pause, so
-/// that a key then comes while the views measure what a step left, where they take more than a frame.
+/// that a key then comes while the views measure what a step left, where they take more than a frame. A
+/// view that the step's own frame laid out whole leaves nothing to measure: the key then comes after the
+/// patience, and the figures say it came once the views had settled.
 void rest_until_measuring(WholeApp& program)
 {
     constexpr auto kDisplayPeriod = std::chrono::microseconds(16'667);
@@ -1325,7 +1327,6 @@ void rest_until_measuring(WholeApp& program)
             return;
         std::this_thread::sleep_for(kDisplayPeriod);
     }
-    throw std::runtime_error("the views did not lay out again after the step");
 }
 
 constexpr int kResizeSteps = 8;
