@@ -271,6 +271,16 @@ TEST(TexParser, SaysWhereABoundLeftPartOfAFormulaOut)
                 << name << " of " << shape.rows << " x " << shape.columns;
         }
     }
+    // A matrix as large as the bound allows keeps its counts of rows and columns.
+    for (const Shape& shape : kShapes) {
+        if (!shape.within)
+            continue;
+        const MathNode matrix = first_node(environment("matrix", shape.rows, shape.columns));
+        ASSERT_EQ(matrix.kind, MathNode::Kind::Matrix);
+        EXPECT_EQ(matrix.rows, static_cast<unsigned>(shape.rows));
+        EXPECT_EQ(matrix.cols, static_cast<unsigned>(shape.columns));
+        EXPECT_EQ(matrix.children.size(), static_cast<std::size_t>(shape.rows * shape.columns));
+    }
     // The bound is on all the cells of a formula, however they are shared out.
     const std::string two = environment("pmatrix", 71, 71) + "+" + environment("bmatrix", 71, 71);
     EXPECT_EQ(parse_math(two).notice, kCellsNotice);

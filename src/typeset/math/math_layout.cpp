@@ -267,7 +267,7 @@ MathBox layout_math(MathNode&& root, const MathFace& face, bool display, const M
     // The tree of a long formula was a great many small blocks, whose pages go back before the items are
     // packed.
     constexpr std::size_t kManyItems = 64 * 1024;
-    root = {};
+    root = MathNode();
     if (box.items.size() >= kManyItems)
         return_free_pages();
     return kept_box(box, face);

@@ -5,6 +5,9 @@
 #include "typeset/code_point_range.h"
 
 namespace quorvel {
+
+static_assert(sizeof(MathNode) <= 64, "a long formula holds a node for each symbol while it is set");
+
 namespace {
 
 /// Where an alphabet's runs begin among the Mathematical Alphanumeric Symbols; 0 for a run it lacks.

@@ -61,28 +61,31 @@ struct MathNode {
 
     enum class CellStyle : std::uint8_t { Text, Display, Script };
 
+    // A long formula is a million nodes or more, all held while it is set: the fields are ordered and the
+    // switches and the matrix's counts are bits, so that a node takes 64 bytes.
     Kind kind = Kind::Atom;
     MathClass cls = MathClass::Ord;
     MathVariant variant = MathVariant::None;
+    LimitsMode limits_mode = LimitsMode::ByStyle;
     char32_t cp = 0;
     char32_t cp_right = 0;
-    SharedString text;
     float space = 0;
-    LimitsMode limits_mode = LimitsMode::ByStyle;
-    bool limits = false;             ///< An operator whose scripts go above and below in display style.
+    SharedString text;
     std::optional<MathStyle> style;  ///< Forced on a fraction or by a style node.
-    std::int8_t big = 0;             ///< 1 to 4 for a delimiter of the sizes `\big` to `\Bigg`.
-    bool rule = true;                ///< A fraction draws its rule.
-    bool over = true;                ///< A mark, rule or script goes above its base rather than below.
-    bool stretchy = false;           ///< A mark or an arrow grows to the width it spans.
-    bool has_subscript = false;
-    bool has_superscript = false;
-    bool keeps_width = true;      ///< Of a phantom.
-    bool keeps_height = true;     ///< Of a phantom; its depth too.
-    bool counts_as_atom = false;  ///< An empty list that is nevertheless spaced as an ordinary atom.
     CellStyle cell_style = CellStyle::Text;
-    int rows = 0;
-    int cols = 0;
+    std::uint8_t big : 3 = 0;   ///< 1 to 4 for a delimiter of the sizes `\big` to `\Bigg`.
+    bool limits : 1 = false;    ///< An operator whose scripts go above and below in display style.
+    bool rule : 1 = true;       ///< A fraction draws its rule.
+    bool over : 1 = true;       ///< A mark, rule or script goes above its base rather than below.
+    bool stretchy : 1 = false;  ///< A mark or an arrow grows to the width it spans.
+    bool has_subscript : 1 = false;
+    bool has_superscript : 1 = false;
+    bool keeps_width : 1 = true;      ///< Of a phantom.
+    bool keeps_height : 1 = true;     ///< Of a phantom; its depth too.
+    bool counts_as_atom : 1 = false;  ///< An empty list that is nevertheless spaced as an ordinary atom.
+    /// Of a matrix; each at most the reader's bound on the cells of a formula's matrices.
+    std::uint32_t rows : 14 = 0;
+    std::uint32_t cols : 14 = 0;
     SharedString align;  ///< 'l', 'c' or 'r' for each column.
     std::vector<MathNode> children;
 

@@ -1,3 +1,5 @@
+#include <cstdint>
+
 #include "foundation/text.h"
 #include "typeset/math/tex_grammar.h"
 
@@ -116,6 +118,9 @@ void finish_env(Parser& parser, std::string_view name)
         parser.fail(concat({"\\end{", found, "} does not match \\begin{", name, "}"}));
 }
 
+// Every row holds a cell, so the rows and the columns of a matrix each number no more than its cells.
+static_assert(kMaxMatrixCells < 1 << 14);
+
 MathNode make_matrix(Parser& parser, std::vector<Row> rows, const Alignment& alignment, CellStyle cell_style)
 {
     const std::size_t columns = std::ranges::max_element(rows, {}, &Row::size)->size();
@@ -124,8 +129,8 @@ MathNode make_matrix(Parser& parser, std::vector<Row> rows, const Alignment& ali
 
     MathNode matrix{.kind = MathNode::Kind::Matrix,
                     .cell_style = cell_style,
-                    .rows = static_cast<int>(rows.size()),
-                    .cols = static_cast<int>(columns),
+                    .rows = static_cast<std::uint32_t>(rows.size()),
+                    .cols = static_cast<std::uint32_t>(columns),
                     .align = alignment.for_columns(columns)};
     for (Row& row : rows) {
         row.resize(columns, make_list());

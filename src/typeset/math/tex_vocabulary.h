@@ -97,7 +97,7 @@ inline constexpr AccentCommand kAccents[] = {
 };
 
 /// The stems of the fixed sizes of delimiters, and the endings that give them a class.
-inline constexpr Named<std::int8_t> kBigStems[] = {{"big", 1}, {"Big", 2}, {"bigg", 3}, {"Bigg", 4}};
+inline constexpr Named<std::uint8_t> kBigStems[] = {{"big", 1}, {"Big", 2}, {"bigg", 3}, {"Bigg", 4}};
 inline constexpr Named<MathClass> kBigEndings[] = {
     {"", MathClass::Ord}, {"l", MathClass::Open}, {"r", MathClass::Close}, {"m", MathClass::Rel}};
 
