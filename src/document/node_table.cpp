@@ -75,21 +75,30 @@ void NodeTable::LeafStamps::stamp_write(std::size_t slot, std::size_t live, Stam
 
 std::optional<NodeTable::PackedStamps> NodeTable::packed_stamps(const LeafStamps& stamps, std::size_t live)
 {
-    // Measured from the middle of the nodes' stamps, whatever base the whole piece kept them from.
-    Stamp lowest = stamps.stamp;
-    Stamp highest = stamps.stamp;
-    for (std::size_t slot = 0; slot < live; ++slot) {
-        lowest = std::min(lowest, stamps.stamp_of(slot));
-        highest = std::max(highest, stamps.stamp_of(slot));
+    // Measured from the middle of the nodes' stamps, whatever base the whole piece kept them from. The
+    // nodes' offsets lie from one base, so the lowest and the highest tell whether every one fits, and each
+    // moves by the same step.
+    std::int32_t least = live == 0 ? 0 : stamps.offsets[0];
+    std::int32_t most = least;
+    for (std::size_t slot = 1; slot < live; ++slot) {
+        least = std::min(least, stamps.offsets[slot]);
+        most = std::max(most, stamps.offsets[slot]);
     }
+    const auto stamp_at = [&](std::int32_t offset) {
+        return live == 0 ? stamps.stamp : stamps.base + static_cast<Stamp>(std::int64_t{offset});
+    };
+    const Stamp lowest = std::min(stamps.stamp, stamp_at(least));
+    const Stamp highest = std::max(stamps.stamp, stamp_at(most));
     PackedStamps packed{.stamp = stamps.stamp, .base = lowest + (highest - lowest) / 2};
-    for (std::size_t slot = 0; slot < live; ++slot) {
-        const auto offset = static_cast<std::int64_t>(stamps.stamp_of(slot) - packed.base);
-        if (offset < std::numeric_limits<std::int16_t>::min() ||
-            offset > std::numeric_limits<std::int16_t>::max())
-            return std::nullopt;
-        packed.offsets[slot] = static_cast<std::int16_t>(offset);
-    }
+    const auto step = static_cast<std::int64_t>(stamps.base - packed.base);
+    const auto fits = [](std::int64_t offset) {
+        return offset >= std::numeric_limits<std::int16_t>::min() &&
+               offset <= std::numeric_limits<std::int16_t>::max();
+    };
+    if (live != 0 && (!fits(step + least) || !fits(step + most)))
+        return std::nullopt;
+    for (std::size_t slot = 0; slot < live; ++slot)
+        packed.offsets[slot] = static_cast<std::int16_t>(step + stamps.offsets[slot]);
     return packed;
 }
 

@@ -1,6 +1,12 @@
 #include "document/packed_nodes.h"
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
+#include <ranges>
+#include <span>
+#include <type_traits>
 #include <utility>
 
 namespace quorvel {
@@ -13,17 +19,45 @@ std::uint16_t bit(std::size_t slot)
     return static_cast<std::uint16_t>(1u << slot);
 }
 
-/// Moves the list of each node with a bit in `holding` into `kept`, and leaves the node's empty. Each is
-/// moved straight into its place, so that a run held in the list's word moves once and no empty list is made
-/// and ended for it.
+/// Whether a node's list of this kind is whole wherever its bytes are copied: it reaches its room, its text
+/// and its attributes through words that point at nothing within the list, and nothing points back at it,
+/// as its move, which copies those words and leaves the list it moved from empty, shows. Nor does a member
+/// after it in a node lie in its last bytes, which copying them would overwrite.
+template <typename List>
+constexpr bool kMovesAsBytes = [] {
+    struct Beside {
+        [[no_unique_address]] List list;
+        char after;
+    };
+    return sizeof(Beside) > sizeof(List) && std::is_nothrow_default_constructible_v<List>;
+}();
+static_assert(kMovesAsBytes<NodeIds> && kMovesAsBytes<InlineSpans> &&
+              kMovesAsBytes<RareFields<NodeAttributes>>);
+
+/// Moves the list of each node with a bit in `holding` into `kept`, which holds none, and leaves the node's
+/// empty, as their moves would: all are made at once in room for them, each by copying its bytes over an
+/// empty list and making the node's empty again, as a long table packs a run for every cell and appending
+/// them one by one would cost more than the runs themselves.
 template <typename List, typename Member>
 void move_lists(std::array<Node, kCount>& nodes, Member member, std::uint16_t holding,
                 CompactVector<List>& kept)
 {
-    kept.reserve(PackedNodes::place(holding, kCount));
+    std::array<std::uint8_t, kCount> slots{};
+    std::size_t count = 0;
     for (std::size_t slot = 0; slot < kCount; ++slot)
         if (PackedNodes::holds(holding, slot))
-            kept.emplace_back(std::move(nodes[slot].*member));
+            slots[count++] = static_cast<std::uint8_t>(slot);
+    const auto moved = [&](std::uint8_t slot) {
+        List& from = nodes[slot].*member;
+        // The list made holds nothing, and so needs no ending before its bytes are written; nor does the
+        // node's, whose room the list made now holds.
+        List made;
+        std::memcpy(static_cast<void*>(&made), static_cast<const void*>(&from), sizeof(List));
+        std::construct_at(&from);
+        return made;
+    };
+    const auto lists = std::views::transform(std::span(slots.data(), count), moved);
+    kept.assign(lists.begin(), lists.end());
 }
 
 }  // namespace

@@ -379,5 +379,83 @@ TEST(PackedNodes, AReaderPacksNoPieceOfTheBlocksItStillAddsTo)
     EXPECT_TRUE(most_runs_found(packed));
 }
 
+TEST(PackedNodes, ListsOfEveryFormMoveIntoThePackedPieceAndOutAgainWhole)
+{
+    // A run's text held in place, on the heap and in pieces; runs held in place, in a chunk and in a spine of
+    // chunks; children held in the word, in room of their own and in room shared with a copy; attributes.
+    // Each list moves into the packed piece and out again when it is written, and the copy that shares
+    // room with one still reads it after the packed document is gone.
+    const auto made = [](Document& doc) {
+        const NodeId root = doc.create(NodeKind::Doc);
+        doc.append_text(doc.create(NodeKind::Paragraph, root), "short");
+        doc.append_text(doc.create(NodeKind::Paragraph, root), std::string(40, 'h'));
+        doc.append_text(doc.create(NodeKind::Paragraph, root), std::string(70'000, 'p'));
+        for (const int runs : {3, 600, 1'500}) {
+            const NodeId paragraph = doc.create(NodeKind::Paragraph, root);
+            for (int run = 0; run < runs; ++run)
+                doc.edit(paragraph).spans.push_back(
+                    InlineSpan{.marks = static_cast<Marks>(run % 2), .text = "r" + std::to_string(run)});
+        }
+        for (const int cells : {1, 2, 10}) {
+            const NodeId row = doc.create(NodeKind::Row, root);
+            for (int cell = 0; cell < cells; ++cell)
+                doc.append_text(doc.create(NodeKind::Cell, row), "c");
+        }
+        const NodeId section = doc.create(NodeKind::Section, root);
+        for (int block = 0; block < 100; ++block)
+            doc.create(NodeKind::Rule, section);
+        const NodeId picture = doc.create(NodeKind::Image, root);
+        doc.edit(picture).set_src("picture.png");
+        doc.edit(picture).set_label("figure");
+        return section;
+    };
+    Document plain;
+    made(plain);
+    std::optional<Document> packed(std::in_place);
+    const NodeId section = made(*packed);
+    // The copy shares the section's room of children; the section written after it holds that room still,
+    // in a piece of its own.
+    const Document copy = *packed;
+    packed->edit(section).expanded = true;
+    packed->pack();
+    ASSERT_LT(packed->nodes.piece_bytes(), plain.nodes.piece_bytes());
+    EXPECT_TRUE(same_nodes(*packed, plain));
+    EXPECT_TRUE(most_runs_found(*packed));
+    for (const NodeId written : {NodeId{2}, NodeId{4}, NodeId{6}, section}) {
+        packed->append_text(written, "more");
+        plain.append_text(written, "more");
+    }
+    EXPECT_TRUE(same_nodes(*packed, plain));
+    packed.reset();
+    plain = Document{};
+    made(plain);
+    EXPECT_TRUE(same_nodes(copy, plain));
+}
+
+TEST(PackedNodes, PackingKeepsEveryStampOfAPieceWhoseStampsLieFarApart)
+{
+    // The nodes of one piece written one after another but the last, written further and further after
+    // them, up to as far as a packed piece's stamps can lie (65,534 from the first) and past it: the piece
+    // packs or stays whole, and no stamp changes either way.
+    for (const int between : {40'000, 65'518, 65'519, 65'520, 65'521, 100'000}) {
+        Document doc;
+        const NodeId root = doc.create(NodeKind::Doc);
+        while (doc.nodes.size() < 40)
+            doc.create(NodeKind::Paragraph, root);
+        for (NodeId id = 1; id < 16; ++id)
+            doc.edit(id).level = 1;
+        for (int write = 0; write < between; ++write)
+            doc.edit(30);
+        doc.edit(16).level = 2;
+        std::vector<Stamp> before;
+        for (std::size_t index = 0; index < doc.nodes.size(); ++index)
+            before.push_back(doc.nodes.stamp(index));
+        doc.pack();
+        for (std::size_t index = 0; index < doc.nodes.size(); ++index)
+            EXPECT_EQ(doc.nodes.stamp(index), before[index])
+                << between << " writes apart, node " << index + 1;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
