@@ -49,6 +49,7 @@
 #include "import/format_choice.h"
 #include "layout/caret_geometry.h"
 #include "layout/drawing/window_copies.h"
+#include "layout/engine/stop_check.h"
 #include "layout/glyph_runs.h"
 #include "support/quoting_thread.h"
 #include "ui/bars/edit_bar.h"
@@ -1529,6 +1530,33 @@ TEST_F(Views, PagesThatF8LaidOutWholeAreLaidOutAgainAtThePauseSoThatALetterTakes
             // A letter's column hands on what the next takes over: it is not laid out again.
             EXPECT_FALSE(pane.lays_out_again) << what;
         }
+}
+
+TEST_F(Views, ThePauseAfterF8AsksWhetherToEndWhileItTakesThePiecesOver)
+{
+    // The pause after F8 takes every piece of the column over and lays out no block: it asks whether to end
+    // as often as a layout of as many blocks would, so that a request to end that comes meanwhile waits for
+    // no more than that many pieces. The asks and the pieces are counted, not timed.
+    std::string tables;
+    for (int block = 0; block < 4000; ++block)
+        tables += "| a | b |\n|---|---|\n| " + std::to_string(block) + " | d |\n\n";
+    test::HeldClock clock;
+    start_with(tables);
+    run_frames(2);
+    press(SDLK_F8);
+    run_frames(2);
+    Pane& pane = app().panes[kMainView];
+    ASSERT_TRUE(pane.paged_live);
+    ASSERT_TRUE(pane.lays_out_again);
+    const std::size_t before = app().layout.work().pieces_taken_over;
+    std::optional<std::size_t> taken_at_ask;
+    app().layout.set_stop_asked([&] {
+        taken_at_ask = app().layout.work().pieces_taken_over - before;
+        return true;
+    });
+    lay_out_again_to_hand_on(app());
+    ASSERT_TRUE(taken_at_ask.has_value()) << "the pause's layout never asked whether to end";
+    EXPECT_LE(*taken_at_ask, flow::StopCheck::kBlocksBetweenAsks);
 }
 
 }  // namespace

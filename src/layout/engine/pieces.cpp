@@ -175,6 +175,9 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
                 index += taken->blocks - 1;
                 first = index + 1;
                 start = PieceStart(*pass.out);
+                // A column that only takes its pieces over lays out no block to ask at, as the pass after F8
+                // does: each piece, or stretch, taken is a step of its work.
+                pass.caches.stop.give_up_if_asked();
                 continue;
             }
             estimated = measured.estimates(pass, ids, index, top);
