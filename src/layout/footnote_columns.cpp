@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <optional>
-#include <unordered_map>
 #include <utility>
 
 #include "document/subtree_copy.h"
@@ -64,13 +64,16 @@ void lay_out_notes(FootnoteColumns& strip, LayoutEngine& engine, const StripRequ
 
 void measure_notes(FootnoteColumns& strip, const FontSet& fonts)
 {
+    // The strip's document holds few nodes beside its notes, so the note of a block is kept by the block's
+    // id.
     const NodeIdsView blocks = strip.doc.get(strip.doc.root).children;
-    std::unordered_map<NodeId, std::size_t> note_of_block;
+    constexpr std::size_t kNotANote = std::numeric_limits<std::size_t>::max();
+    std::vector<std::size_t> note_of_block(strip.doc.next_id(), kNotANote);
     for (std::size_t note = 0; note < blocks.size(); ++note)
-        note_of_block.emplace(blocks[note], note);
+        note_of_block[blocks[note]] = note;
     for (const LayoutBox& box : strip.layout.boxes) {
-        if (const auto block = note_of_block.find(box.node); block != note_of_block.end()) {
-            OverlayNote& note = strip.notes[block->second];
+        if (box.node < note_of_block.size() && note_of_block[box.node] != kNotANote) {
+            OverlayNote& note = strip.notes[note_of_block[box.node]];
             note.top = note.bottom = box.y;
         }
     }
@@ -98,6 +101,9 @@ void measure_notes(FootnoteColumns& strip, const FontSet& fonts)
 /// Sets the first `count` notes in columns from the first note of each, `starts`.
 void place_columns(FootnoteColumns& strip, std::size_t count, std::span<const std::size_t> starts);
 
+/// How tall the tallest column is where the first `count` notes are set in columns from `starts`.
+double tallest_column(const FootnoteColumns& strip, std::size_t count, std::span<const std::size_t> starts);
+
 /// The room that each note takes: down to the next, or for the last to its own bottom.
 std::vector<double> heights_of(std::span<const OverlayNote> notes)
 {
@@ -119,10 +125,10 @@ void lay_out_and_arrange(FootnoteColumns& strip, LayoutEngine& engine, const Str
         own.push_back(note.bottom - note.top);
     const std::vector<std::vector<std::size_t>> starts =
         balance_columns_of_every_count(heights_of(strip.notes), own, strip.column_count);
-    for (std::size_t count = 0; count <= strip.notes.size(); ++count) {
-        place_columns(strip, count, starts[count]);
-        strip.strip_heights.push_back(strip.arranged_height);
-    }
+    strip.strip_heights.reserve(starts.size());
+    for (std::size_t count = 0; count < starts.size(); ++count)
+        strip.strip_heights.push_back(tallest_column(strip, count, starts[count]));
+    place_columns(strip, strip.notes.size(), starts.back());
 }
 
 /// For each note wanted, the copy of it in the earlier strip's document that stays, or `kNoNode` where it is
@@ -155,8 +161,10 @@ void take_out_unkept(FootnoteColumns& strip, std::span<const NodeId> copies)
 {
     const std::vector<NodeId> blocks(strip.doc.get(strip.doc.root).children.begin(),
                                      strip.doc.get(strip.doc.root).children.end());
+    std::vector<NodeId> kept(copies.begin(), copies.end());
+    std::ranges::sort(kept);
     for (const NodeId block : blocks) {
-        if (std::ranges::find(copies, block) != copies.end())
+        if (std::ranges::binary_search(kept, block))
             continue;
         for ([[maybe_unused]] const NodeView node : TreeWalk(strip.doc, block))
             ++strip.spent_nodes;
@@ -210,6 +218,17 @@ void arrange_columns(FootnoteColumns& strip, std::size_t count)
 
 namespace {
 
+/// The height of column `column` of those that start at `starts`, among the first notes, `notes`.
+double column_height(const FootnoteColumns& strip, std::span<const OverlayNote> notes,
+                     std::span<const std::size_t> starts, std::size_t column)
+{
+    const std::size_t first = starts[column];
+    const std::size_t end = column + 1 < starts.size() ? starts[column + 1] : notes.size();
+    const double bottom =
+        std::ranges::max(notes.subspan(first, end - first), {}, &OverlayNote::bottom).bottom;
+    return bottom - notes[first].top + 2 * strip.pad;
+}
+
 void place_columns(FootnoteColumns& strip, std::size_t count, std::span<const std::size_t> starts)
 {
     strip.shown = std::min(count, strip.notes.size());
@@ -218,15 +237,21 @@ void place_columns(FootnoteColumns& strip, std::size_t count, std::span<const st
 
     const std::span<const OverlayNote> notes = std::span(strip.notes).first(strip.shown);
     for (std::size_t column = 0; column < starts.size(); ++column) {
-        const std::size_t first = starts[column];
-        const std::size_t end = column + 1 < starts.size() ? starts[column + 1] : notes.size();
-        const double bottom =
-            std::ranges::max(notes.subspan(first, end - first), {}, &OverlayNote::bottom).bottom;
-        const double height = bottom - notes[first].top + 2 * strip.pad;
+        const double height = column_height(strip, notes, starts, column);
         const double x = strip.origin_x + static_cast<double>(column) * (strip.column_width + strip.gap);
-        strip.columns.push_back({first, x, notes[first].top, height});
+        strip.columns.push_back({starts[column], x, notes[starts[column]].top, height});
         strip.arranged_height = std::max(strip.arranged_height, height);
     }
+}
+
+double tallest_column(const FootnoteColumns& strip, std::size_t count, std::span<const std::size_t> starts)
+{
+    const std::span<const OverlayNote> notes =
+        std::span(strip.notes).first(std::min(count, strip.notes.size()));
+    double tallest = 0;
+    for (std::size_t column = 0; column < starts.size(); ++column)
+        tallest = std::max(tallest, column_height(strip, notes, starts, column));
+    return tallest;
 }
 
 }  // namespace

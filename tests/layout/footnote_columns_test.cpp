@@ -224,6 +224,12 @@ TEST_F(FootnoteStripColumns, BroughtUpToDateShowsWhatAStripLaidOutWholeShowsAfte
             ASSERT_EQ(shown(strip), shown(whole)) << "seed " << seed << ", step " << step;
             ASSERT_EQ(shown(strip).bottoms, bottoms_of_glyphs(strip, canvas.fonts()))
                 << "seed " << seed << ", step " << step;
+            // The height told for each count is that of the strip arranged for it.
+            for (std::size_t shown_notes = 0; shown_notes <= strip.notes.size(); ++shown_notes) {
+                arrange_columns(strip, shown_notes);
+                ASSERT_EQ(strip.strip_heights.at(shown_notes), strip.arranged_height)
+                    << "seed " << seed << ", step " << step << ", " << shown_notes << " notes";
+            }
         }
         EXPECT_GT(placed_again, 2 * set_anew) << "seed " << seed;
     }
