@@ -5,10 +5,10 @@
 #include <string>
 
 #include <SDL3/SDL_render.h>
-#include <SDL3/SDL_timer.h>
 
 #include "app/drawing/overlay_canvas.h"
 #include "app/shell/app.h"
+#include "app/shell/status_message.h"
 #include "app/views/pane.h"
 #include "foundation/transfer_labels.h"
 #include "layout/drawing/window_copies.h"
@@ -135,7 +135,7 @@ void draw_image_progress_bar(App& app, const Rect& bar, const ImageLoadState& st
             theme::fill(sdl, {bar.x, bar.y, filled, bar.h}, fill);
         return;
     }
-    const auto ticks = static_cast<float>(static_cast<Ticks>(SDL_GetTicks()));
+    const auto ticks = static_cast<float>(now_ticks());
     const float sweep = ticks / 1000 * kSweepsPerSecond;
     const float phase = sweep - std::floor(sweep);
     const int segment = bar.w <= kNarrowBar ? kNarrowSegment : bar.w / 4;
