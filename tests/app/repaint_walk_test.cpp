@@ -157,18 +157,24 @@ protected:
         }
     }
 
-    /// Waits for the work of other threads that the walk starts, and runs frames without letting time pass
-    /// until the screen stays as it is, as the chrome settles after an input.
+    /// Waits for the work of other threads that the walk starts, pictures among it, and runs frames without
+    /// letting time pass until the screen stays as it is, as the chrome settles after an input. Time passes
+    /// only while pictures that came wait for the moment that the views are laid out again with them.
     void settle()
     {
-        run_frames_until([this] {
+        const bool settled = run_frames_until([this] {
+            // Pictures that came are laid out again together, at most so often by the clock, which runs on
+            // meanwhile as it does between frames at the display's rate.
+            if (app().image_refresh_pending && clock_)
+                clock_->advance(kFrameMs);
             return std::ranges::none_of(app().panes,
                                         [](const Pane& pane) { return pane.status_counts.made_apart(); }) &&
                    std::ranges::none_of(
                        app().buffers,
                        [](const DocBuffer& buffer) { return buffer.first_counts != nullptr; }) &&
-                   find_settled(app());
+                   find_settled(app()) && pictures_settled();
         });
+        EXPECT_TRUE(settled) << "the work of other threads did not end";
         // A tip falls due a frame or two after the moment that it waits for.
         constexpr int kFramesAlike = 3;
         for (int alike = 0, frame = 0; alike < kFramesAlike && frame < 20; ++frame) {
@@ -176,6 +182,19 @@ protected:
             run_frames();
             alike = screen_ == before ? alike + 1 : 0;
         }
+    }
+
+    /// Whether every picture asked for has come or failed and the views have been laid out with it: no file
+    /// is read apart, and no fetch is asked for, queued, under way or answered and not yet taken in. Until
+    /// then a placeholder's words and bar follow threads that the walk does not hold, and may change between
+    /// the screen and the whole repaint.
+    bool pictures_settled()
+    {
+        if (app().image_refresh_pending || app().images.awaits_work())
+            return false;
+        ImageFetchShared& fetch = *app().image_fetch;
+        const std::scoped_lock lock(fetch.mutex);
+        return fetch.queue.empty() && fetch.running == 0 && fetch.results.empty() && fetch.were_pages.empty();
     }
 
     /// The pointer moved to a place and the wheel turned there by a notch, up for 1 and down for -1.

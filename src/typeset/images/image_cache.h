@@ -78,6 +78,10 @@ public:
     /// Whether a picture has become available since the last call, taking in the files that have answered.
     bool poll();
 
+    /// Whether a file is still being read on a thread apart, or a remote source asked for is not yet
+    /// handed over: until neither is, what drawing a picture shows may change without anything else doing.
+    bool awaits_work() const { return !reads_.empty() || !requests_.empty(); }
+
     /// A texture of the cache stretched to `width` by `height` as drawing it whole at that size stretches it,
     /// to draw a part of it from: the renderer's stretch of a part that the clip cuts begins its texels
     /// elsewhere, so that a picture painted again in a band, or cut by the view's edge, would differ from
