@@ -115,6 +115,30 @@ TEST_F(Paragraphs, CountIndentationAndDrawATabAsFourSpaces)
     EXPECT_LE(text_right(indented), 250 - 8);
 }
 
+TEST_F(Paragraphs, SetEachCharacterInItsOwnFontsWidthWhereMoreFontsTakeTurnsThanAPassKeepsWidthsOf)
+{
+    // Five fonts take turns: the heading's, and those of plain, em, strong and code runs.
+    std::vector<NodeId> blocks;
+    for (int round = 0; round < 3; ++round) {
+        blocks.push_back(add(root, Heading, "Hat 12"));
+        const NodeId mixed = add(root, Paragraph, "hat 12 ");
+        for (const InlineKind kind : {InlineKind::Em, InlineKind::Strong, InlineKind::Code, InlineKind::Text})
+            doc.append_text(mixed, "hat 12 ", kind);
+        blocks.push_back(mixed);
+    }
+    lay_out(2000);
+    for (const NodeId block : blocks) {
+        const std::vector<PositionedGlyph> set = glyphs(block);
+        ASSERT_GT(set.size(), 5U);
+        for (std::size_t at = 1; at < set.size(); ++at) {
+            const PositionedGlyph& before = set[at - 1];
+            EXPECT_NEAR(pen(set[at]) - pen(before), font(before.role).glyph(before.code_point).advance_px(),
+                        0.01)
+                << block << " " << at;
+        }
+    }
+}
+
 TEST_F(Paragraphs, JustifyOnlyWrappedLinesOfProse)
 {
     engine.settings.justify = true;

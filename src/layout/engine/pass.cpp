@@ -25,6 +25,19 @@ std::size_t fonts_hash(const FontSet& fonts)
     return hash;
 }
 
+AsciiWidths::Row& AsciiWidths::of(const Font& font)
+{
+    for (Kept& kept : kept_) {
+        if (kept.font == &font)
+            return kept.widths;
+    }
+    Kept& taken = kept_[next_];
+    next_ = (next_ + 1) % kFonts;
+    taken.font = &font;
+    taken.widths.fill(-1);
+    return taken.widths;
+}
+
 double Pass::add_box(NodeId id, Column column, double top, double bottom)
 {
     out->boxes.push_back(box_between(id, column, top, bottom));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -250,7 +251,31 @@ struct FlowOfRows {
 using NodeAtWidth = std::pair<NodeId, double>;
 
 /// What one pass works out on first use and then looks up.
+/// The widths of the ASCII characters in the few fonts that a pass read text in last, each noted as it is
+/// first met: a table of many short cells asks for the same few widths at every cell, and finds them in
+/// one short row rather than in each character's glyph, which lie apart.
+class AsciiWidths {
+public:
+    using Row = std::array<double, 0x80>;
+
+    // Rows are filled as a font is first asked for, so that a pass that reads no text writes none.
+    AsciiWidths() {}
+
+    /// The row of `font`, in which a character not met yet is below 0.
+    Row& of(const Font& font);
+
+private:
+    static constexpr std::size_t kFonts = 4;
+    struct Kept {
+        const Font* font = nullptr;
+        Row widths;
+    };
+    std::array<Kept, kFonts> kept_;
+    std::size_t next_ = 0;  ///< The row that the next font met takes, the longest kept.
+};
+
 struct Memo {
+    AsciiWidths ascii_widths;
     std::map<std::pair<std::uint32_t, std::string_view>, std::uint32_t> variant_numbers;
     bool message_labels_read = false;  ///< The engine's index of them has caught up with the document.
     /// Of the messages met, how many messages follow one another from the one each answers (up to 24).

@@ -28,7 +28,7 @@ constexpr int kSpacesPerTab = 4;
     return ends_line(code_point) ? 0 : font.glyph(code_point).advance_px();
 }
 
-/// A text read of fewer characters than this asks the font for each of their widths.
+/// A text read of fewer characters than this asks the font for each of its widths past ASCII.
 constexpr std::size_t kWidthsKeptFrom = 512;
 
 /// The width of a character past ASCII that a long text holds, kept while it is read; and how many are
@@ -145,29 +145,23 @@ private:
         TextChar ch = next_;
         std::size_t room = limit - chars.size();
         std::size_t at = 0;
-        // A long text asks for the widths of a few characters many times over, as ASCII or a script's
-        // common letters: those met are kept at hand while it is read, as a glyph's width does not change
-        // meanwhile, the others by their last bits, a later one in the place of an earlier.
-        std::array<double, 0x80> ascii_widths;
+        // The widths of ASCII are kept for the whole pass, as a glyph's width does not change meanwhile. A
+        // long text also asks for a script's common letters many times over: those met are kept at hand
+        // while it is read, by their last bits, a later one in the place of an earlier.
+        AsciiWidths::Row& ascii_widths = pass_.memo.ascii_widths.of(font);
         // Those past ASCII are made empty at the first of them, which most texts hold none of.
         std::array<KeptWidth, kOtherWidthsKept> other_widths;
         bool keeps_other_widths = false;
         const bool keeps_widths = std::min(bytes.size(), room) >= kWidthsKeptFrom;
-        if (keeps_widths)
-            ascii_widths.fill(-1);
         for (; at < bytes.size() && room > 0; --room, ++ch.offset) {
             const auto byte = static_cast<unsigned char>(bytes[at]);
             if (byte < 0x80) {
                 ch.code_point = byte;
                 ++at;
-                if (!keeps_widths) {
-                    ch.width = advance_of(font, ch.code_point);
-                } else {
-                    double& width = ascii_widths[byte];
-                    if (width < 0)
-                        width = char_width(font, ch.code_point);
-                    ch.width = width;
-                }
+                double& width = ascii_widths[byte];
+                if (width < 0)
+                    width = advance_of(font, ch.code_point);
+                ch.width = width;
             } else {
                 ch.code_point = next_code_point(bytes, at);
                 if (!keeps_widths) {
