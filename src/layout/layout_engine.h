@@ -186,7 +186,10 @@ public:
     /// their lines into memory it has rather than into pages that the system must find and clear anew.
     /// The room of the lists of boxes that its pieces add to (the tables' rules and fills among them), of
     /// its line starts and of its tables' column handles is kept with it, for the same reason.
-    bool keeps_room_of_pieces() const { return spare_of_pieces_.lines.capacity() > 0; }
+    bool keeps_room_of_pieces() const
+    {
+        return spare_of_pieces_.lines.capacity() > 0 || !spare_of_pieces_.held_lines.empty();
+    }
     /// How many records of boxes that room holds, over all its lists of boxes.
     std::size_t boxes_kept_for_pieces() const;
     /// Lets that room go, as once typing pauses.
@@ -267,6 +270,12 @@ private:
         std::array<std::vector<RoleBox>, 4> role_boxes;  ///< Those of the lists of role boxes.
         std::vector<LineStart> line_starts;
         std::vector<ColumnHandle> column_handles;
+        /// The lines of the pieces of the column spent last, kept whole rather than emptied: where the next
+        /// column takes over a stretch of lines from the column after that one, the lines here at the same
+        /// places mostly hold the very glyphs and summaries, so that taking these lines' holds over and
+        /// writing the lines taken over into them counts no hold up, and emptying them later counts none
+        /// down, where copying would count each up and letting the spent lines go each down again.
+        std::vector<PieceLines> held_lines;
     };
     SpareOfPieces spare_of_pieces_;
     /// What the latest two layouts of a band wrote, the latest first, which the next ones are like: a first

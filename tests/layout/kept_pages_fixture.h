@@ -114,7 +114,9 @@ protected:
         pieces_read_again = cut.pieces_read;
         last_cut = std::move(cut);
         last_spec = now;
-        last_column = std::move(column);
+        // The column before is spent as the view spends it: the engine keeps its room, and its lines' holds,
+        // for the next column.
+        engine.recycle(std::exchange(last_column, std::move(column)));
         return pages;
     }
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -367,6 +369,15 @@ protected:
             }
         doc.edit(node).spans.front().text.append(text);
     }
+
+    /// Puts `count` small tables among the blocks, from the block numbered `at` on.
+    void put_tables(std::size_t at, int count)
+    {
+        const Document tables = parse_markup("| Put | Here |\n|---|---|\n| Reef | 9 |\n");
+        const NodeId table = tables.get(tables.root).children.front();
+        for (int put = 0; put < count; ++put)
+            doc.insert_child(doc.root, at, copy_subtree(tables, table, doc, kNoNode));
+    }
 };
 
 TEST_F(TablesTakenInRoom, WriteTheRecordsOfTheTablesBeforeTheStretchOverThoseTheyLieOn)
@@ -392,6 +403,33 @@ TEST_F(TablesTakenInRoom, WriteTheRecordsOfTheTablesBeforeTheStretchOverThoseThe
         check_kept_pages(letter);
         EXPECT_EQ(last_column.table_rules.data(), rules) << letter;
     }
+}
+
+TEST_F(TablesTakenInRoom, TakeTheLinesOverInTheHoldsOfTheColumnSpentBefore)
+{
+    check_kept_pages(0);
+    type("a", false);
+    check_kept_pages(1);
+    // The spent column's lines are held for the next column, and let go with the room once typing pauses.
+    EXPECT_TRUE(engine.keeps_room_of_pieces());
+    // Letters at the end, where each line held stands at the place of the line taken over; tables put before
+    // all of them, where each held is a neighbour's; tables put after, where the column takes over more lines
+    // than are held; and some taken away again, where more are held than the column has.
+    const std::size_t tables = doc.get(doc.root).children.size() - 1;
+    int step = 2;
+    for (const auto& edit : std::vector<std::function<void()>>{
+             [&] { type("b", false); }, [&] { type("c", false); }, [&] { put_tables(0, 3); },
+             [&] { type("d", false); }, [&] { put_tables(tables, 30); }, [&] { type("e", false); },
+             [&] { type("f", false); }, [&] { doc.detach_children(doc.root, 20, 70); },
+             [&] { type("g", false); }, [&] { type("h", false); }}) {
+        edit();
+        check_kept_pages(step++);
+    }
+    const std::shared_ptr<const std::vector<PositionedGlyph>> glyphs = last_column.piece_lines.front().glyphs;
+    const long holds = glyphs.use_count();
+    engine.let_go_of_room_of_pieces();
+    EXPECT_FALSE(engine.keeps_room_of_pieces());
+    EXPECT_EQ(glyphs.use_count(), holds - 1);
 }
 
 }  // namespace

@@ -319,6 +319,10 @@ struct Pass {
         nullptr;  ///< The result that the pass makes, where `out` is not a part apart.
     /// The view's last layout, of which the rows of a long table that have not moved take over their boxes.
     LayoutResult* earlier = nullptr;
+    /// The lines of the pieces of the column for pages spent before `earlier`, as it left them, whose holds
+    /// on the glyphs and summaries that the column still shares the lines taken over take instead of new
+    /// ones: see `LayoutEngine::SpareOfPieces::held_lines`.
+    std::vector<PieceLines>* held_lines = nullptr;
     Scope scope;
     Floats floats{};
     std::optional<MarginColumns> margins{};  ///< Worked out when the first aside asks.

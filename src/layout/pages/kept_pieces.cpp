@@ -222,6 +222,25 @@ std::size_t aligned(std::size_t at)
     return (at + alignof(Record) - 1) / alignof(Record) * alignof(Record);
 }
 
+/// Appends `lines`, taken over from the column before, to `to`. Those that find a line of `held` at the place
+/// they take are written over it and moved in from there: where it holds the same glyphs and summary, as the
+/// spent column's line of a piece that no edit reached does, writing counts no hold up, and the line moved
+/// out leaves none for the emptying of `held` to count down.
+void append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceLines> lines,
+                             std::vector<PieceLines>* held)
+{
+    const std::size_t at = to.size();
+    const std::size_t from_held = held && held->size() > at ? std::min(lines.size(), held->size() - at) : 0;
+    const auto lines_held = lines.begin() + static_cast<std::ptrdiff_t>(from_held);
+    if (from_held > 0) {
+        const auto first = held->begin() + static_cast<std::ptrdiff_t>(at);
+        std::copy(lines.begin(), lines_held, first);
+        to.insert(to.end(), std::make_move_iterator(first),
+                  std::make_move_iterator(first + static_cast<std::ptrdiff_t>(from_held)));
+    }
+    to.insert(to.end(), lines_held, lines.end());
+}
+
 }  // namespace
 
 std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out,
@@ -697,9 +716,8 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     pass.caches.work.tables_taken_over += tables;
     // No piece of the stretch holds a link or stands after glyphs of the column's own: each one's lines are
     // those of the column before, but for where its glyphs are numbered from.
-    const auto lines_from = earlier.piece_lines.begin() + static_cast<std::ptrdiff_t>(first_line);
-    out.piece_lines.insert(out.piece_lines.end(), lines_from,
-                           lines_from + static_cast<std::ptrdiff_t>(count));
+    append_lines_taken_over(out.piece_lines, std::span(earlier.piece_lines).subspan(first_line, count),
+                            pass.held_lines);
     const auto loose_before = static_cast<std::uint32_t>(out.glyphs.size());
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
     const std::uint32_t glyphs_before = first_glyph;
