@@ -280,8 +280,8 @@ private:
             if (block.node < memo.piece_of.size() && memo.piece_of[block.node] != 0) {
                 const std::uint32_t place = memo.piece_of[block.node] - 1;
                 memo.pieces[place].measurement = block.measurement;
-                if (block.measurement != 0)
-                    memo.pieces[place].kind |= SectionMarkMemo::kSteppedOver;
+                memo.pieces[place].kind |=
+                    block.measurement != 0 ? SectionMarkMemo::kSteppedOver : SectionMarkMemo::kEstimated;
             }
         });
         if (memo_)

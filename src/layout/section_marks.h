@@ -85,7 +85,7 @@ struct SectionMarkMemo {
         /// Where its marks begin among `marks`, which keeps those that do not stand at its top; they end
         /// where the next piece's begin.
         std::uint32_t first_mark : 24 = 0;
-        std::uint32_t kind : 3 = 0;  ///< `PieceKind`s.
+        std::uint32_t kind : 4 = 0;  ///< `PieceKind`s.
         /// The level of its first mark, where that stands at the top of its box, as the mark of a section or
         /// a heading under the root does: the piece keeps it, and `marks` does not. 0 for none.
         std::uint32_t top_level : 4 = 0;
@@ -101,7 +101,10 @@ struct SectionMarkMemo {
     /// What a piece is, kept in it, so that the pieces are told apart without reading them all. A piece
     /// laid out whole, as a first layout lays out a document, is `kMeasured` with the measurement its height
     /// hint got: a later layout that steps over it on that same measurement places what it holds as it was.
-    enum PieceKind : std::uint8_t { kLeaf = 1, kSteppedOver = 2, kMeasured = 4 };
+    /// One stepped over on an estimate, with no measurement at the width, is `kEstimated`: until something in
+    /// it changes, it is measured or its box's height changes, a later layout that steps over it so too
+    /// places what it holds as it was, from the same hints.
+    enum PieceKind : std::uint8_t { kLeaf = 1, kSteppedOver = 2, kMeasured = 4, kEstimated = 8 };
     /// The root's children in order, as the marks of the latest build or following were found: those of the
     /// document that the basis of the marks keeps.
     std::vector<Piece> pieces;

@@ -214,8 +214,11 @@ public:
                 piece.measurement = 0;
             // A piece laid out whole and now stepped over on the measurement it got then holds as it did.
             const bool same_steps = stepped == stepped_before || (stepped && measured_before);
+            // One stepped over on an estimate as before, with its box's height, places its marks as it did.
+            const bool estimated_again =
+                (now & kListed) && !stepped && (piece.kind & SectionMarkMemo::kEstimated);
             if (!(now & kChanged) && (now & kBoxed) && same_steps &&
-                ((piece.kind & SectionMarkMemo::kLeaf) || stepped)) {
+                ((piece.kind & SectionMarkMemo::kLeaf) || stepped || estimated_again)) {
                 if (stepped && measured_before)
                     piece.kind = SectionMarkMemo::kSteppedOver;
                 continue;
@@ -278,9 +281,10 @@ public:
             SectionMarkMemo::Piece& piece = pieces_[place];
             const NodeId node = children_[place];
             const bool leaf = doc_.get(node).children.empty();
-            piece.kind =
-                static_cast<std::uint8_t>((leaf ? SectionMarkMemo::kLeaf : 0) |
-                                          (state_[place] & kStepped ? SectionMarkMemo::kSteppedOver : 0));
+            piece.kind = static_cast<std::uint8_t>((leaf ? SectionMarkMemo::kLeaf : 0) |
+                                                   (state_[place] & kStepped  ? SectionMarkMemo::kSteppedOver
+                                                    : state_[place] & kListed ? SectionMarkMemo::kEstimated
+                                                                              : 0));
             const bool laid_out_whole = !leaf && (state_[place] & kBoxed) && !(state_[place] & kListed);
             if (const std::uint64_t measurement = heights && laid_out_whole ? heights->measurement(node) : 0;
                 measurement != 0) {

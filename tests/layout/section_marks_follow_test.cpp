@@ -202,5 +202,57 @@ TEST_F(FollowedSectionMarks, AreThoseBuiltAfreshAfterRandomEdits)
         }
 }
 
+// While a view measures again, a slice a layout, the sections that a new width left estimated, each layout
+// is followed with the marks of a whole build, and reads again only the sections it measured or changed, not
+// every one still estimated; edits now and then come between, as letters typed while it settles.
+TEST_F(FollowedSectionMarks, FollowTheMeasuringAfterAWidthChangeSliceBySlice)
+{
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        hints = {};
+        memo = {};
+        folded.clear();
+        result = {};
+        SectionMarkInputs inputs{&hints, &folded, 18, &memo};
+        request.viewport = {0, 400, 100};
+        request.estimate_unmeasured = false;
+        request.estimate_holders = false;
+        request.measure_blocks = 0;
+        lay_out(600);
+        build_section_marks(doc, result, inputs);
+        SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
+        // As a view asks: the band alone at the new width, then a share of what it estimated a layout.
+        request.estimate_unmeasured = true;
+        request.estimate_holders = true;
+        int layouts = 0;
+        int settling = 0;
+        for (double width = 500; layouts < 400; ++layouts) {
+            const bool slice = layouts % 7 != 3;
+            const std::string what = slice ? "a slice measured" : edit(random);
+            lay_out(width);
+            request.estimate_holders = false;
+            request.measure_blocks = 6;
+            SCOPED_TRACE("layout " + std::to_string(layouts) + ": " + what);
+            const bool followed = follow_section_marks(basis, doc, result, inputs);
+            if (!followed)
+                build_section_marks(doc, result, inputs);
+            EXPECT_EQ(kept_section_marks(memo),
+                      build_section_marks(doc, result, {&hints, &folded, inputs.line_height}));
+            basis = section_mark_basis(doc, result, inputs);
+            // The first few, whose estimates the width changed, may build them whole.
+            if (slice && layouts >= 4 && result.settles_later) {
+                ++settling;
+                EXPECT_TRUE(followed);
+                EXPECT_LT(memo.pieces_read, doc.get(root).children.size() / 8);
+            }
+            if (!result.settles_later)
+                break;
+        }
+        EXPECT_GT(settling, 5) << "the measuring took a few layouts";
+        EXPECT_LT(layouts, 400) << "the measuring ended";
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
