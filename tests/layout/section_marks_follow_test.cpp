@@ -118,6 +118,19 @@ protected:
         }
     }
 
+    /// Follows the marks to the latest layout, or builds them whole where they cannot be followed, and
+    /// checks them against a whole build; then takes the basis anew. True where they were followed.
+    bool followed_or_built(SectionMarkBasis& basis, const SectionMarkInputs& inputs)
+    {
+        const bool followed = follow_section_marks(basis, doc, result, inputs);
+        if (!followed)
+            build_section_marks(doc, result, inputs);
+        EXPECT_EQ(kept_section_marks(memo),
+                  build_section_marks(doc, result, {&hints, &folded, inputs.line_height}));
+        basis = section_mark_basis(doc, result, inputs);
+        return followed;
+    }
+
     HeightHints hints;
     std::unordered_set<NodeId> folded;
     SectionMarkMemo memo;
@@ -151,15 +164,7 @@ TEST_F(FollowedSectionMarks, AreThoseBuiltAfreshAfterRandomEdits)
             EXPECT_EQ(kept_section_marks(memo), built);
             SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
             // Whatever comes between, the marks it leaves are those of a whole build.
-            const auto follow_or_build = [&] {
-                const bool followed = follow_section_marks(basis, doc, result, inputs);
-                if (!followed)
-                    build_section_marks(doc, result, inputs);
-                EXPECT_EQ(kept_section_marks(memo),
-                          build_section_marks(doc, result, {&hints, &folded, inputs.line_height}));
-                basis = section_mark_basis(doc, result, inputs);
-                return followed;
-            };
+            const auto follow_or_build = [&] { return followed_or_built(basis, inputs); };
             if (before != Before::Nothing) {
                 if (before == Before::Resize)
                     width = 500;
@@ -234,12 +239,7 @@ TEST_F(FollowedSectionMarks, FollowTheMeasuringAfterAWidthChangeSliceBySlice)
             request.estimate_holders = false;
             request.measure_blocks = 6;
             SCOPED_TRACE("layout " + std::to_string(layouts) + ": " + what);
-            const bool followed = follow_section_marks(basis, doc, result, inputs);
-            if (!followed)
-                build_section_marks(doc, result, inputs);
-            EXPECT_EQ(kept_section_marks(memo),
-                      build_section_marks(doc, result, {&hints, &folded, inputs.line_height}));
-            basis = section_mark_basis(doc, result, inputs);
+            const bool followed = followed_or_built(basis, inputs);
             // The first few, whose estimates the width changed, may build them whole.
             if (slice && layouts >= 4 && result.settles_later) {
                 ++settling;
