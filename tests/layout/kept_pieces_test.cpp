@@ -295,22 +295,36 @@ TEST_F(KeptPieces, CutWhatANewEngineCutsAfterEveryChange)
     EXPECT_EQ(records_in_piece_bands, column_records);
 }
 
-/// A paragraph and ten small tables after it, and one with a picture, which is planned at every layout.
-std::string tables_after_prose()
+/// `count` small tables of a head and a row, one after another.
+std::string small_tables(int count)
 {
-    std::string text = "The keeper wrote in the log what ships had passed.\n\n";
-    for (int table = 0; table < 10; ++table)
+    std::string text;
+    for (int table = 0; table < count; ++table)
         text += "| Name " + std::to_string(table) + " | Depth |\n|---|---|\n| Reef | 4 |\n\n";
-    return text + "| Tower | ![The tower](tower.png) |\n|---|---|\n| Reef | 4 |\n";
+    return text;
 }
 
-/// The tables of pieces taken over keep their measures for the layouts that plan them again.
-class KeptTables : public KeptPagesFixture {
+/// Tables that a test edits step by step itself, each step compared with a new engine's pages through the
+/// fixture, rather than in a seeded walk.
+class TablesEditedByHand : public KeptPagesFixture {
 protected:
-    KeptTables() : KeptPagesFixture(tables_after_prose()) {}
+    using KeptPagesFixture::KeptPagesFixture;
 
     void step() override {}
     void check(int /*number*/) override {}
+};
+
+/// A paragraph and ten small tables after it, and one with a picture, which is planned at every layout.
+std::string tables_after_prose()
+{
+    return "The keeper wrote in the log what ships had passed.\n\n" + small_tables(10) +
+           "| Tower | ![The tower](tower.png) |\n|---|---|\n| Reef | 4 |\n";
+}
+
+/// The tables of pieces taken over keep their measures for the layouts that plan them again.
+class KeptTables : public TablesEditedByHand {
+protected:
+    KeptTables() : TablesEditedByHand(tables_after_prose()) {}
 
     void type_into_prose()
     {
@@ -340,23 +354,11 @@ TEST_F(KeptTables, KeepTheirMeasuresWhileTheyAreTakenOver)
     EXPECT_GT(engine.work().tables_taken_over, taken_over);
 }
 
-/// Small tables one after another, as a long list of them is, and a line after them.
-std::string many_small_tables()
-{
-    std::string text;
-    for (int table = 0; table < 40; ++table)
-        text += "| Name " + std::to_string(table) + " | Depth |\n|---|---|\n| Reef | 4 |\n\n";
-    return text + "The end.\n";
-}
-
-/// A letter among many small tables takes the tables' records over from the column before in its room,
-/// where they lie, rather than copying them.
-class TablesTakenInRoom : public KeptPagesFixture {
+/// A letter among many small tables, as a long list of them is, with a line after them, takes the tables'
+/// records over from the column before in its room, where they lie, rather than copying them.
+class TablesTakenInRoom : public TablesEditedByHand {
 protected:
-    TablesTakenInRoom() : KeptPagesFixture(many_small_tables()) {}
-
-    void step() override {}
-    void check(int /*number*/) override {}
+    TablesTakenInRoom() : TablesEditedByHand(small_tables(40) + "The end.\n") {}
 
     /// Adds `text` to the end of the line after the tables, or to the first cell of the first table.
     void type(std::string_view text, bool in_first_cell)
