@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -48,6 +49,26 @@ std::vector<MessageIndex> Linker::indices_of(Key key, const KeptPostings& postin
     return indices;
 }
 
+namespace {
+
+/// Calls `found` with the candidates in the order that `before` sorts them, until it answers a source. Only
+/// those tried are put in order, as a word that every message holds makes every message a candidate and
+/// mostly the first few answer.
+template <typename Candidate, typename Before, typename Try>
+std::optional<Source> first_in_order(std::vector<Candidate> candidates, Before before, Try found)
+{
+    const auto after = [&](const Candidate& a, const Candidate& b) { return before(b, a); };
+    std::ranges::make_heap(candidates, after);
+    for (auto end = candidates.end(); end != candidates.begin(); --end) {
+        std::ranges::pop_heap(candidates.begin(), end, after);
+        if (std::optional<Source> source = found(*(end - 1)))
+            return source;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 bool Linker::nearer(MessageIndex quoting, MessageIndex a, MessageIndex b) const
 {
     const MessageIndex to_a = a < quoting ? quoting - a : a - quoting;
@@ -74,11 +95,10 @@ std::optional<Source> Linker::first_answered(MessageIndex quoting, std::size_t h
     for (const MessageIndex candidate : holders())
         if (const std::optional<std::size_t> at = replies_.rank(quoting, candidate))
             ranked.emplace_back(*at, candidate);
-    std::ranges::sort(ranked);
-    for (const auto& [at, candidate] : ranked)
-        if ((source = found(candidate, at)))
-            break;
-    return source;
+    return first_in_order(std::move(ranked), std::less{},
+                          [&](const std::pair<std::size_t, MessageIndex>& ranked_one) {
+                              return found(ranked_one.second, ranked_one.first);
+                          });
 }
 
 std::optional<Source> Linker::find_exact(MessageIndex quoting, const Quote& quote) const
@@ -101,16 +121,36 @@ std::optional<Source> Linker::find_exact(MessageIndex quoting, const Quote& quot
         [&] { return indices_of(word, own_words_); }, found);
     if (source || !is_at_least(quote, kDistinctive))
         return source;
-    // The others, nearest first.
-    std::vector<MessageIndex> others = indices_of(word, own_words_);
-    std::erase_if(others, [&](MessageIndex candidate) {
-        return candidate == quoting || replies_.rank(quoting, candidate).has_value();
+    // The others, nearest first; those of the chain were tried above.
+    const auto other = [&](MessageIndex candidate) -> std::optional<Source> {
+        if (candidate == quoting || replies_.rank(quoting, candidate).has_value())
+            return std::nullopt;
+        return found(candidate, 1);
+    };
+    // Where many messages hold the word, the nearest of them are met by looking outwards from the quote,
+    // for no longer than listing them all would take.
+    const auto messages = static_cast<MessageIndex>(by_index_.size());
+    const std::size_t reach = count / 8;
+    MessageIndex distance = 1;
+    for (; distance <= reach; ++distance) {
+        if (distance > quoting && quoting + distance >= messages)
+            return std::nullopt;
+        for (const bool below : {true, false}) {
+            if (below ? distance > quoting : quoting + distance >= messages)
+                continue;
+            const MessageIndex candidate = below ? quoting - distance : quoting + distance;
+            if (!own_words_.holds(word, by_index_[candidate]->node))
+                continue;
+            if (std::optional<Source> source = other(candidate))
+                return source;
+        }
+    }
+    std::vector<MessageIndex> farther = indices_of(word, own_words_);
+    std::erase_if(farther, [&](MessageIndex candidate) {
+        return (candidate < quoting ? quoting - candidate : candidate - quoting) < distance;
     });
-    std::ranges::sort(others, [&](MessageIndex a, MessageIndex b) { return nearer(quoting, a, b); });
-    for (const MessageIndex candidate : others)
-        if ((source = found(candidate, 1)))
-            break;
-    return source;
+    return first_in_order(
+        std::move(farther), [&](MessageIndex a, MessageIndex b) { return nearer(quoting, a, b); }, other);
 }
 
 std::optional<Source> Linker::find_requoted(MessageIndex quoting, const Quote& quote)

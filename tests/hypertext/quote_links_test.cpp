@@ -17,6 +17,7 @@
 #include "hypertext/reply_order.h"
 #include "hypertext/thread_lines.h"
 #include "support/outline_reader.h"
+#include "support/time_budget.h"
 
 namespace quorvel {
 namespace {
@@ -378,6 +379,38 @@ TEST(QuoteLinks, ChangesOfShapeLookAgainOnlyForTheQuotesTheyMayMove)
         EXPECT_LE(kept.quotes_sought() - sought, under_another ? 8u : 4u) << name;
         EXPECT_LE(kept.messages_placed() - placed, 4u) << name;
     }
+}
+
+/// A thread whose every message says the same words and quotes them from the one it answers, as a chain
+/// of answers does.
+std::string thread_of_one_saying(std::size_t count)
+{
+    constexpr std::string_view kSaid = "we said the same few words here again";
+    std::string thread = fmt::format("message[label=m0](p(\"{}\")) ", kSaid);
+    for (std::size_t message = 1; message < count; ++message)
+        thread += fmt::format("message[label=m{} alt=m{}](p(\"> {}\") p(\"{}\")) ", message, message - 1,
+                              kSaid, kSaid);
+    return thread;
+}
+
+TEST(QuoteLinks, AQuoteThatEveryMessageHoldsIsFoundAgainFromTheNearestWithoutRankingThemAll)
+{
+    // Letters typed into the first message leave its answer's quote to be found in the messages nearest to
+    // it, which every message of the thread could answer.
+    constexpr std::size_t kMessages = 100'000;
+    constexpr int kLetters = 40;
+    Document doc = read_outline(concat({"thread(", thread_of_one_saying(kMessages), ")"})).doc;
+    KeptQuoteLinks kept;
+    kept.update(doc);
+    const NodeId first =
+        doc.get(doc.get(doc.get(doc.root).children.front()).children.front()).children.front();
+    const test::Stopwatch typing;
+    for (int letter = 0; letter < kLetters; ++letter) {
+        doc.append_text(first, "x");
+        kept.update(doc);
+    }
+    EXPECT_TRUE(test::ended_within(typing, test::time_budget(std::chrono::milliseconds(30))));
+    EXPECT_EQ(kept.update(doc), find_quote_links(doc));
 }
 
 TEST(QuoteLinks, GiveUpWhereAStopIsAskedAndLinkAfreshAfter)
