@@ -310,6 +310,9 @@ private:
     std::optional<Source> find_exact(MessageIndex quoting, const Quote& quote) const;
     std::optional<Source> find_requoted(MessageIndex quoting, const Quote& quote);
     std::optional<Source> find_approximate(MessageIndex quoting, const Quote& quote);
+    /// The messages but `quoting` that may hold `enough` of the quote's trigrams, each with the number it
+    /// holds in `shared_trigrams_`, which the caller clears.
+    std::vector<MessageIndex> sharing_trigrams(MessageIndex quoting, const Quote& quote, float enough);
     /// The first of `holders`, or of the chain of `quoting` where that is shorter, that comes first for it
     /// and for which `found` answers a match.
     template <typename Holds, typename Holders, typename Try>

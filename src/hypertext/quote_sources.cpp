@@ -67,6 +67,15 @@ std::optional<Source> first_in_order(std::vector<Candidate> candidates, Before b
     return std::nullopt;
 }
 
+/// The fewest trigrams whose count reaches `enough`.
+std::size_t least_reaching(float enough)
+{
+    std::size_t least = 0;
+    while (static_cast<float>(least) < enough)
+        ++least;
+    return least;
+}
+
 }  // namespace
 
 bool Linker::nearer(MessageIndex quoting, MessageIndex a, MessageIndex b) const
@@ -181,17 +190,56 @@ std::optional<Source> Linker::find_requoted(MessageIndex quoting, const Quote& q
                           });
 }
 
-std::optional<Source> Linker::find_approximate(MessageIndex quoting, const Quote& quote)
+std::vector<MessageIndex> Linker::sharing_trigrams(MessageIndex quoting, const Quote& quote, float enough)
 {
-    // Counted only for the messages that hold one of the quote's trigrams, and cleared after.
     std::vector<MessageIndex> sharing;
+    const std::size_t least = least_reaching(enough);
+    if (quote.trigrams.empty() || least > quote.trigrams.size())
+        return sharing;
+    // A message that holds `least` of the trigrams lacks no more than the rest, and so holds one of any
+    // `size - least + 1` of them: where the rarest so many are held by few, only those few messages are
+    // counted, each by looking its trigrams up.
+    std::vector<Key> rarest = quote.trigrams;
+    const auto held_by = [&](Key key) { return trigrams_.count(key); };
+    const auto seeds = static_cast<std::ptrdiff_t>(rarest.size() - least + 1);
+    std::ranges::nth_element(rarest, rarest.begin() + seeds - 1, {}, held_by);
+    rarest.resize(static_cast<std::size_t>(seeds));
+    std::size_t seeded = 0;
+    std::size_t all = 0;
+    for (const Key key : rarest)
+        seeded += held_by(key);
     for (const Key key : quote.trigrams)
+        all += held_by(key);
+    // A look-up costs about as much as reading a few holders of each trigram.
+    constexpr std::size_t kHoldersALookUpReads = 8;
+    if (seeded * quote.trigrams.size() * kHoldersALookUpReads > all) {
+        for (const Key key : quote.trigrams)
+            trigrams_.for_each(key, [&](NodeId id) {
+                const MessageIndex holder = index_of_node(id);
+                if (holder != kNoMessage && holder != quoting && shared_trigrams_[holder]++ == 0)
+                    sharing.push_back(holder);
+            });
+        return sharing;
+    }
+    for (const Key key : rarest)
         trigrams_.for_each(key, [&](NodeId id) {
             const MessageIndex holder = index_of_node(id);
-            if (holder != kNoMessage && holder != quoting && shared_trigrams_[holder]++ == 0)
-                sharing.push_back(holder);
+            if (holder == kNoMessage || holder == quoting || shared_trigrams_[holder] != 0)
+                return;
+            shared_trigrams_[holder] = 1;
+            sharing.push_back(holder);
         });
+    for (const MessageIndex holder : sharing)
+        shared_trigrams_[holder] = static_cast<std::uint32_t>(std::ranges::count_if(
+            quote.trigrams, [&](Key key) { return trigrams_.holds(key, by_index_[holder]->node); }));
+    return sharing;
+}
+
+std::optional<Source> Linker::find_approximate(MessageIndex quoting, const Quote& quote)
+{
     const float enough = kLeastFuzzyScore * static_cast<float>(quote.trigrams.size());
+    // Counted only for the messages that may hold enough of the quote's trigrams, and cleared after.
+    const std::vector<MessageIndex> sharing = sharing_trigrams(quoting, quote, enough);
     std::vector<std::pair<std::size_t, MessageIndex>> primary;
     std::vector<MessageIndex> others;
     for (const MessageIndex candidate : sharing) {

@@ -413,6 +413,27 @@ TEST(QuoteLinks, AQuoteThatEveryMessageHoldsIsFoundAgainFromTheNearestWithoutRan
     EXPECT_EQ(kept.update(doc), find_quote_links(doc));
 }
 
+TEST(QuoteLinks, AQuoteNoMessageHoldsNearlyIsGivenUpWithoutCountingEveryMessageThatSharesAWord)
+{
+    // Letters typed into a word of a quote in the middle leave it too few of its trigrams in any message,
+    // and it is looked for again at each.
+    constexpr std::size_t kMessages = 100'000;
+    constexpr int kLetters = 100;
+    Document doc = read_outline(concat({"thread(", thread_of_one_saying(kMessages), ")"})).doc;
+    KeptQuoteLinks kept;
+    kept.update(doc);
+    const NodeId messages = doc.get(doc.root).children.front();
+    const NodeId quoting = doc.get(doc.get(messages).children[kMessages / 2]).children.front();
+    const test::Stopwatch typing;
+    for (int letter = 1; letter <= kLetters; ++letter) {
+        doc.edit(quoting).spans.clear();
+        doc.append_text(quoting, "> we said the same" + std::string(letter, 'x') + " few words here again");
+        kept.update(doc);
+    }
+    EXPECT_TRUE(test::ended_within(typing, test::time_budget(std::chrono::milliseconds(15))));
+    EXPECT_EQ(kept.update(doc), find_quote_links(doc));
+}
+
 TEST(QuoteLinks, GiveUpWhereAStopIsAskedAndLinkAfreshAfter)
 {
     Document doc = read_outline(concat({"thread(", chained_thread(3'000), ")"})).doc;
