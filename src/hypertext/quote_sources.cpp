@@ -199,17 +199,19 @@ std::vector<MessageIndex> Linker::sharing_trigrams(MessageIndex quoting, const Q
     // A message that holds `least` of the trigrams lacks no more than the rest, and so holds one of any
     // `size - least + 1` of them: where the rarest so many are held by few, only those few messages are
     // counted, each by looking its trigrams up.
-    std::vector<Key> rarest = quote.trigrams;
-    const auto held_by = [&](Key key) { return trigrams_.count(key); };
-    const auto seeds = static_cast<std::ptrdiff_t>(rarest.size() - least + 1);
-    std::ranges::nth_element(rarest, rarest.begin() + seeds - 1, {}, held_by);
-    rarest.resize(static_cast<std::size_t>(seeds));
-    std::size_t seeded = 0;
+    std::vector<std::pair<std::size_t, Key>> held;
+    held.reserve(quote.trigrams.size());
     std::size_t all = 0;
-    for (const Key key : rarest)
-        seeded += held_by(key);
-    for (const Key key : quote.trigrams)
-        all += held_by(key);
+    for (const Key key : quote.trigrams) {
+        held.emplace_back(trigrams_.count(key), key);
+        all += held.back().first;
+    }
+    const std::size_t seeds = held.size() - least + 1;
+    std::ranges::nth_element(held, held.begin() + static_cast<std::ptrdiff_t>(seeds - 1));
+    held.resize(seeds);
+    std::size_t seeded = 0;
+    for (const auto& [count, key] : held)
+        seeded += count;
     // A look-up costs about as much as reading a few holders of each trigram.
     constexpr std::size_t kHoldersALookUpReads = 8;
     if (seeded * quote.trigrams.size() * kHoldersALookUpReads > all) {
@@ -221,7 +223,7 @@ std::vector<MessageIndex> Linker::sharing_trigrams(MessageIndex quoting, const Q
             });
         return sharing;
     }
-    for (const Key key : rarest)
+    for (const auto& [count, key] : held)
         trigrams_.for_each(key, [&](NodeId id) {
             const MessageIndex holder = index_of_node(id);
             if (holder == kNoMessage || holder == quoting || shared_trigrams_[holder] != 0)
