@@ -393,45 +393,45 @@ std::string thread_of_one_saying(std::size_t count)
     return thread;
 }
 
+/// Letters typed into the first paragraph of one message of a thread of one saying, each by `type` with the
+/// paragraph and its number from 1, and the kept links following them: whether they all ended within
+/// `budget`, and then whether the links kept are those found afresh.
+void expect_letters_followed_within(std::size_t message, int letters, std::chrono::milliseconds budget,
+                                    const std::function<void(Document&, NodeId, int)>& type)
+{
+    constexpr std::size_t kMessages = 100'000;
+    Document doc = read_outline(concat({"thread(", thread_of_one_saying(kMessages), ")"})).doc;
+    KeptQuoteLinks kept;
+    kept.update(doc);
+    const NodeId messages = doc.get(doc.root).children.front();
+    const NodeId paragraph = doc.get(doc.get(messages).children[message]).children.front();
+    const test::Stopwatch typing;
+    for (int letter = 1; letter <= letters; ++letter) {
+        type(doc, paragraph, letter);
+        kept.update(doc);
+    }
+    EXPECT_TRUE(test::ended_within(typing, test::time_budget(budget)));
+    EXPECT_EQ(kept.update(doc), find_quote_links(doc));
+}
+
 TEST(QuoteLinks, AQuoteThatEveryMessageHoldsIsFoundAgainFromTheNearestWithoutRankingThemAll)
 {
     // Letters typed into the first message leave its answer's quote to be found in the messages nearest to
     // it, which every message of the thread could answer.
-    constexpr std::size_t kMessages = 100'000;
-    constexpr int kLetters = 40;
-    Document doc = read_outline(concat({"thread(", thread_of_one_saying(kMessages), ")"})).doc;
-    KeptQuoteLinks kept;
-    kept.update(doc);
-    const NodeId first =
-        doc.get(doc.get(doc.get(doc.root).children.front()).children.front()).children.front();
-    const test::Stopwatch typing;
-    for (int letter = 0; letter < kLetters; ++letter) {
-        doc.append_text(first, "x");
-        kept.update(doc);
-    }
-    EXPECT_TRUE(test::ended_within(typing, test::time_budget(std::chrono::milliseconds(30))));
-    EXPECT_EQ(kept.update(doc), find_quote_links(doc));
+    expect_letters_followed_within(
+        0, 40, std::chrono::milliseconds(30),
+        [](Document& doc, NodeId paragraph, int) { doc.append_text(paragraph, "x"); });
 }
 
 TEST(QuoteLinks, AQuoteNoMessageHoldsNearlyIsGivenUpWithoutCountingEveryMessageThatSharesAWord)
 {
     // Letters typed into a word of a quote in the middle leave it too few of its trigrams in any message,
     // and it is looked for again at each.
-    constexpr std::size_t kMessages = 100'000;
-    constexpr int kLetters = 100;
-    Document doc = read_outline(concat({"thread(", thread_of_one_saying(kMessages), ")"})).doc;
-    KeptQuoteLinks kept;
-    kept.update(doc);
-    const NodeId messages = doc.get(doc.root).children.front();
-    const NodeId quoting = doc.get(doc.get(messages).children[kMessages / 2]).children.front();
-    const test::Stopwatch typing;
-    for (int letter = 1; letter <= kLetters; ++letter) {
-        doc.edit(quoting).spans.clear();
-        doc.append_text(quoting, "> we said the same" + std::string(letter, 'x') + " few words here again");
-        kept.update(doc);
-    }
-    EXPECT_TRUE(test::ended_within(typing, test::time_budget(std::chrono::milliseconds(15))));
-    EXPECT_EQ(kept.update(doc), find_quote_links(doc));
+    expect_letters_followed_within(
+        50'000, 100, std::chrono::milliseconds(15), [](Document& doc, NodeId quote, int letter) {
+            doc.edit(quote).spans.clear();
+            doc.append_text(quote, "> we said the same" + std::string(letter, 'x') + " few words here again");
+        });
 }
 
 TEST(QuoteLinks, GiveUpWhereAStopIsAskedAndLinkAfreshAfter)
