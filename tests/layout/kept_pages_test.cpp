@@ -151,8 +151,11 @@ protected:
 TEST_F(KeptPages, CutWhatANewEngineCutsAfterEveryChange)
 {
     run_seeds(60);
-    // Most paragraphs are read back from the pages before rather than set again.
-    EXPECT_GT(engine.work().paragraphs_read_from_pages, 4 * engine.work().paragraphs_set);
+    // Past each change most pieces are taken over as they stood, the chapters of pictures and formulas
+    // among them; of the paragraphs of those laid out again, many are read back from the pages before
+    // rather than set again.
+    EXPECT_GT(engine.work().pieces_taken_over, 4 * engine.work().pieces_laid_out);
+    EXPECT_GT(3 * engine.work().paragraphs_read_from_pages, engine.work().paragraphs_set);
     EXPECT_GT(4 * engine.work().pieces_taken_in_stretches, engine.work().pieces_taken_over)
         << engine.work().pieces_taken_in_stretches << " " << engine.work().pieces_taken_over;
     // Most windows placed after an edit take over some of the glyph index of the window before.

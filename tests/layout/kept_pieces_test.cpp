@@ -29,7 +29,12 @@ constexpr int kFormulaPart = 9;
 /// size what comes after them.
 std::string numbered_text()
 {
-    std::string text;
+    // Before the parts, notes and a picture of the flow's own.
+    std::string text = "The keeper's notes[^k0] and[^k1] before the parts, with $y^2$.\n\n"
+                       "![The tower](tower" +
+                       std::to_string(kPictureParts[0]) +
+                       ".bmp)\n\n"
+                       "[^k0]: A note before the parts.\n\n[^k1]: Another note before them.\n\n";
     for (int part = 0; part < kParts; ++part) {
         const std::string number = std::to_string(part);
         text += "## Part " + number + "\n\n";
@@ -124,6 +129,50 @@ protected:
         const Document noted = parse_markup("An earlier mention[^n" + std::to_string(part) + "].\n");
         doc.insert_after(random_block(),
                          copy_subtree(noted, noted.get(noted.root).children.front(), doc, kNoNode));
+    }
+
+    /// A note whose key is wider than every other's put at the end, or taken away again: the text of every
+    /// note moves across with the room of the keys.
+    void change_the_widest_key()
+    {
+        before_edit();
+        const std::vector<NodeId> notes = blocks_of_kind(Footnote);
+        if (const auto wide =
+                std::ranges::find_if(notes, [&](NodeId id) { return doc.get(id).label().str() == kWideKey; });
+            wide != notes.end()) {
+            doc.detach(*wide);
+            return;
+        }
+        const Document note = parse_markup("[^" + std::string(kWideKey) + "]: The note of the long key.\n");
+        doc.insert_child(doc.root, pick(4),
+                         copy_subtree(note, note.get(note.root).children.front(), doc, kNoNode));
+        ++counted.keys_widened;
+    }
+
+    /// A picture put right after one that stood alone, or taken away again: the two share a row.
+    void put_a_picture_beside_a_picture()
+    {
+        std::vector<NodeId> pictures;
+        for (NodeId id = 1; id < doc.next_id(); ++id)
+            if (doc.has(id) && doc.get(id).kind == Image && doc.get(id).parent != kNoNode)
+                pictures.push_back(id);
+        if (pictures.empty())
+            return;
+        const NodeId picture = pictures[pick(pictures.size())];
+        const NodeIdsView siblings = doc.get(doc.get(picture).parent).children;
+        const auto at = std::ranges::find(siblings, picture);
+        if (at == siblings.end())
+            return;
+        before_edit();
+        if (at + 1 != siblings.end() && doc.get(*(at + 1)).kind == Image) {
+            doc.detach(*(at + 1));
+            return;
+        }
+        const Document beside =
+            parse_markup("![Beside it](tower" + std::to_string(kPictureParts[1]) + ".bmp)\n");
+        doc.insert_after(picture,
+                         copy_subtree(beside, beside.get(beside.root).children.front(), doc, kNoNode));
+        ++counted.pictures_put_beside;
     }
 
     /// An item taken from the head of an ordered list, or one put back there: the others are numbered anew.
@@ -231,7 +280,9 @@ protected:
             return;
         }
         // Mostly letters, as typing is, among the changes that move or number what follows them.
-        switch (pick(20)) {
+        switch (pick(22)) {
+        case 20: change_the_widest_key(); break;
+        case 21: put_a_picture_beside_a_picture(); break;
         case 8: type_into_text(" and a clause long enough to take a line of its own"); break;
         case 9: refer_to_a_note(); break;
         case 10: change_ordinals(); break;
@@ -272,7 +323,11 @@ protected:
         std::size_t laid_out = 0;
         std::size_t stopped = 0;
         std::size_t turned = 0;  ///< The line after the title or a heading.
+        std::size_t keys_widened = 0;
+        std::size_t pictures_put_beside = 0;
     };
+
+    static constexpr std::string_view kWideKey = "a-key-wider-than-the-others";
 
     test::TempDir dir;
     bool undo_next = false;
@@ -289,6 +344,8 @@ TEST_F(KeptPieces, CutWhatANewEngineCutsAfterEveryChange)
     // And layouts were stopped past pieces they had recorded, which the walk then read no record of.
     EXPECT_GT(counted.stopped, 0u);
     EXPECT_GT(counted.turned, 0u);
+    EXPECT_GT(counted.keys_widened, 0u);
+    EXPECT_GT(counted.pictures_put_beside, 0u);
     // The page breaks read the lines of the glyphs, and the bands of the other records, from the pieces
     // that hold them, and none of the column's lists.
     EXPECT_EQ(glyphs_in_piece_lines, column_glyphs);
@@ -313,6 +370,63 @@ protected:
     void step() override {}
     void check(int /*number*/) override {}
 };
+
+/// Lines with notes' marks and formulas, pictures alone in their blocks, display formulas and the notes
+/// after them, each a block that reads nothing of the others but the room of the notes' keys.
+std::string notes_formulas_and_pictures()
+{
+    std::string text = "The keeper wrote in the log.\n\n";
+    constexpr int kNotes = 12;
+    for (int part = 0; part < kNotes; ++part) {
+        const std::string number = std::to_string(part);
+        text += "A line with a note[^n" + number + "] and $x_{" + number + "}$ in it.\n\n";
+        text += "![The lamp](lamp" + std::to_string(part % 2) + ".bmp)\n\n";
+        text += "$$\\frac{" + number + "}{x + y}$$\n\n";
+    }
+    for (int part = 0; part < kNotes; ++part)
+        text += "[^n" + std::to_string(part) + "]: The note of part " + std::to_string(part) + ".\n\n";
+    return text;
+}
+
+/// A letter among notes, formulas and pictures lays out its own block alone: the others are taken over
+/// from the column before, as they stood.
+class NotesFormulasAndPictures : public TablesEditedByHand {
+protected:
+    NotesFormulasAndPictures() : TablesEditedByHand(notes_formulas_and_pictures())
+    {
+        request.base_path = dir.path();
+        test::SoftwareCanvas(60, 40).save(dir.path("lamp0.bmp"));
+    }
+
+    void type_into_first_line()
+    {
+        doc.edit(doc.get(doc.root).children.front()).spans.front().text.append("x");
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(NotesFormulasAndPictures, AreTakenOverPastALetterElsewhere)
+{
+    check_kept_pages(0);
+    // The pictures are read and answered by the first layouts.
+    type_into_first_line();
+    check_kept_pages(1);
+    for (int letter = 2; letter <= 4; ++letter) {
+        const LayoutWork before = engine.work();
+        type_into_first_line();
+        check_kept_pages(letter);
+        EXPECT_EQ(engine.work().pieces_laid_out - before.pieces_laid_out, 1U) << letter;
+        EXPECT_GE(engine.work().pieces_taken_over - before.pieces_taken_over, 12U * 4) << letter;
+    }
+    // A picture that comes, where one was missing, is laid out again at its own size.
+    test::SoftwareCanvas(90, 120).save(dir.path("lamp1.bmp"));
+    images.retry_failed_loads();
+    const LayoutWork before = engine.work();
+    type_into_first_line();
+    check_kept_pages(5);
+    EXPECT_GE(engine.work().pieces_laid_out - before.pieces_laid_out, 6U);
+}
 
 /// A paragraph and ten small tables after it, and one with a picture, which is planned at every layout.
 std::string tables_after_prose()

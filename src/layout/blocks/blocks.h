@@ -54,6 +54,9 @@ FontRole cell_font(const NodeView& cell);
 BlockLayout layout_thread;
 BlockLayout layout_message;
 BlockLayout layout_footnote;
+/// The room a footnote's key takes before its text: the widest key among the footnote and its siblings,
+/// and a space. It is all that the layout of a footnote reads beyond its own nodes.
+double footnote_key_room(Pass& pass, const NodeView& footnote);
 
 BlockLayout layout_include;
 

@@ -235,7 +235,10 @@ PictureRun make_run(Pass& pass, const NodeView& block, double width)
 {
     PictureRun run{.parent = block.parent, .width = width, .base_path = pass.request.base_path};
     const NodeIdsView siblings = pass.doc.get(block.parent).children;
-    const auto own = std::ranges::find(siblings, block.id);
+    // Found by halving where the siblings' ids rise, as a long flow of a file's blocks does: each picture
+    // among many blocks would otherwise read them all.
+    const std::optional<std::size_t> place = position_of(siblings, block.id);
+    const auto own = place ? siblings.begin() + static_cast<std::ptrdiff_t>(*place) : siblings.end();
     if (own == siblings.end() || block.id == pass.request.cut) {
         run.seats.push_back({.node = block.id});
     } else {

@@ -311,12 +311,18 @@ double layout_message(Pass& pass, const NodeView& node, Column column, double y)
     return pass.add_box(node.id, band, top, y + pass.space_after(role));
 }
 
+double footnote_key_room(Pass& pass, const NodeView& footnote)
+{
+    const Font& font = pass.font(BlockRole::Footnote);
+    return shared_key_width(pass, footnote, font) + font.glyph(' ').advance_px();
+}
+
 double layout_footnote(Pass& pass, const NodeView& node, Column column, double y)
 {
     constexpr BlockRole role = BlockRole::Footnote;
     const Font& font = pass.font(role);
     const double text_top = y + pass.space_before(role);
-    const double key_room = shared_key_width(pass, node, font) + font.glyph(' ').advance_px();
+    const double key_room = footnote_key_room(pass, node);
     const double key_column =
         std::max(std::min(key_room, kMaxKeyColumnShare * column.width), pass.indent(role));
 

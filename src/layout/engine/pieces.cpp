@@ -161,6 +161,8 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
     pass.piece_top = top;
     pass.glyphs_held = held;
     std::vector<BaselineRun> runs;
+    // Where the pictures that the piece at work awaits are counted from.
+    std::size_t unsettled = pass.unsettled;
     MeasuredPieces measured(pass, column);
     for (std::size_t index = 0; index < ids.size(); ++index) {
         bool estimated = false;
@@ -175,6 +177,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
                 index += taken->blocks - 1;
                 first = index + 1;
                 start = PieceStart(*pass.out);
+                unsettled = pass.unsettled;
                 // A column that only takes its pieces over lays out no block to ask at, as the pass after F8
                 // does: each piece, or stretch, taken is a step of its work.
                 pass.caches.stop.give_up_if_asked();
@@ -200,7 +203,8 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
             measured.learn(pass, ids[index], column, height);
         // A piece that is kept holds its summary for the pages among its records, and any other one apart;
         // one stepped over on an estimate is not kept, for the next layout to measure.
-        if (estimated || index != first || !kept.keep(pass, ids, index, began, top, height, runs))
+        if (estimated || index != first ||
+            !kept.keep(pass, ids, index, began, top, height, runs, pass.unsettled == unsettled))
             pass.out->piece_lines.back().summary = summary_of(*pass.out, pass.out->piece_lines.back(), runs);
         tally_piece(*pass.out, window_box_starts(began));
         hold_own_glyphs(*pass.out, first_number);
@@ -216,6 +220,7 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
         pass.piece_top = top;
         first = index + 1;
         start = PieceStart(*pass.out);
+        unsettled = pass.unsettled;
     }
     pass.piece_top.reset();
     pass.glyphs_held = 0;

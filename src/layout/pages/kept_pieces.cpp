@@ -10,6 +10,7 @@
 #include <new>
 #include <type_traits>
 
+#include "layout/blocks/blocks.h"
 #include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
 #include "layout/page_breaks.h"
@@ -18,6 +19,7 @@
 #include "layout/spread_band.h"
 #include "layout/ticks.h"
 #include "layout/views_kept.h"
+#include "typeset/images/image_cache.h"
 
 namespace quorvel::flow {
 namespace {
@@ -50,7 +52,9 @@ bool view_keeps_pieces(const LayoutRequest& request)
 
 /// Whether a block numbers nothing across the document, and reads nothing of it but its own nodes: what
 /// the layout of a block of these kinds and runs puts out depends on the block alone, and on its neighbours'
-/// kinds.
+/// kinds. A note's mark shows its own label. A footnote of the flow reads the widest key of its siblings
+/// besides, which the piece keeps to compare, and a picture block the kinds of the blocks beside it, with
+/// which it may share a row; one that floats is laid out beside what follows it.
 bool stands_alone(const Document& doc, NodeId block, std::vector<NodeId>& tables)
 {
     std::vector<std::pair<NodeId, int>> open{{block, 0}};
@@ -60,7 +64,13 @@ bool stands_alone(const Document& doc, NodeId block, std::vector<NodeId>& tables
         if (!doc.has(id) || depth >= kMostDepth)
             return false;
         const NodeView node = doc.get(id);
+        if (node.kind == NodeKind::Footnote && depth > 0)
+            return false;
+        if (node.kind == NodeKind::Image && !node.float_side().empty())
+            return false;
         switch (node.kind) {
+        case NodeKind::Footnote:
+        case NodeKind::Image:
         case NodeKind::NumberedHeading:
         case NodeKind::Heading:
         case NodeKind::Section:
@@ -78,16 +88,23 @@ bool stands_alone(const Document& doc, NodeId block, std::vector<NodeId>& tables
         case NodeKind::Table: tables.push_back(id); break;
         default: return false;
         }
-        const bool plain_runs = std::ranges::all_of(node.spans, [](const InlineSpan& span) {
-            return span.kind != InlineKind::FootnoteRef && span.kind != InlineKind::Image &&
-                   span.kind != InlineKind::Math && span.kind != InlineKind::Cite;
-        });
+        const bool plain_runs = std::ranges::all_of(
+            node.spans, [](const InlineSpan& span) { return span.kind != InlineKind::Cite; });
         if (!plain_runs)
             return false;
         for (const NodeId child : node.children)
             open.emplace_back(child, depth + 1);
     }
     return true;
+}
+
+/// Whether the block of the flow numbered `at` may share a row of pictures with a picture block beside it.
+bool may_share_picture_row(const Document& doc, std::span<const NodeId> ids, std::size_t at)
+{
+    if (at >= ids.size())
+        return false;
+    const NodeKind kind = doc.get(ids[at]).kind;
+    return kind == NodeKind::Image || kind == NodeKind::Figure;
 }
 
 /// The block of the root's flow that holds a node, if it stands in the document.
@@ -102,6 +119,13 @@ NodeId block_of(const Document& doc, NodeId id)
     return kNoNode;
 }
 
+/// The room the keys of the flow's footnotes take beside `footnote`, as a piece notes it: never 0, which
+/// marks a piece of any other block.
+float key_room_of(Pass& pass, const NodeView& footnote)
+{
+    return std::max(static_cast<float>(footnote_key_room(pass, footnote)), std::numeric_limits<float>::min());
+}
+
 /// Adds records kept from a piece's top to the end of `records`, moved down to `top`.
 template <typename Record>
 void add_moved(std::vector<Record>& records, std::span<const Record> kept, double top)
@@ -111,6 +135,43 @@ void add_moved(std::vector<Record>& records, std::span<const Record> kept, doubl
         record.y += top;
         records.push_back(record);
     }
+}
+
+/// The image cache's count of changed sizes, by which a picture is known to stand as it stood.
+std::uint64_t sizes_answered(const Pass& pass)
+{
+    return pass.images ? pass.images->sizes_changed() : 0;
+}
+
+/// The pictures and formulas that a piece standing at `top` put out since `start`, each y from that top;
+/// null where it put out none, and where a picture links, which is numbered in the column's order, or was
+/// still awaited (`settled` false).
+std::optional<std::shared_ptr<const PieceObjects>> objects_of(const Pass& pass, const PieceStart& start,
+                                                              double top, bool settled)
+{
+    const LayoutResult& out = *pass.out;
+    const auto images = std::span(out.images).subspan(start.images);
+    const auto math = std::span(out.math).subspan(start.math);
+    if (images.empty() && math.empty())
+        return std::shared_ptr<const PieceObjects>();
+    if (!images.empty() && (!settled || std::ranges::any_of(images, &PositionedImage::link)))
+        return std::nullopt;
+    auto objects = std::make_shared<PieceObjects>();
+    objects->images.assign(images.begin(), images.end());
+    objects->math.assign(math.begin(), math.end());
+    for (PositionedImage& image : objects->images)
+        image.y -= top;
+    for (PositionedMath& formula : objects->math)
+        formula.y -= top;
+    objects->sizes = sizes_answered(pass);
+    return objects;
+}
+
+/// Adds the pictures and formulas that a piece holds to the column, moved down to `top`.
+void add_objects_moved(LayoutResult& out, const PieceObjects& objects, double top)
+{
+    add_moved(out.images, std::span(objects.images), top);
+    add_moved(out.math, std::span(objects.math), top);
 }
 
 /// Copies the records that a piece standing at `top` added to `records` since `first`, each y from that top.
@@ -456,7 +517,8 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
                     .width = column.width,
                     .column_pitch = pass.request.pages->column_pitch,
                     .plain_lines = pass.doc.plain_lines,
-                    .web_content = pass.request.web_content};
+                    .web_content = pass.request.web_content,
+                    .base_path = pass.request.base_path};
     of_view.keeping = view_keeps_pieces(pass.request);
     if (!of_view.keeping || !of_view.look || *of_view.look != look) {
         of_view.pieces.clear();
@@ -484,6 +546,7 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
     of_view.read_to = 0;
     of_view.places_made = false;
     of_view.lists_taken = false;
+    of_view.key_room.reset();
     // A stretch of pieces is copied only from the column that the view's latest pass wrote.
     if (!pass.earlier || pass.earlier->generation != of_view.generation)
         of_view.boxes_layout = 0;
@@ -579,6 +642,9 @@ bool KeptPieces::beside_as_before(const Document& doc, const OfView& of_view, Ke
         return true;
     if (piece.neighbours != as_bits(neighbours_of(doc, ids, index)))
         return false;
+    if (piece.picture_block &&
+        (may_share_picture_row(doc, ids, index - 1) || may_share_picture_row(doc, ids, index + 1)))
+        return false;
     piece.before = before;
     piece.after = after;
     return true;
@@ -597,7 +663,12 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     const std::optional<std::size_t> found = find(of_view, ids[index]);
     LayoutResult& out = *pass.out;
     if (!found || out.links.size() + of_view.pieces[*found].links.size() > kMostGlyphLinks ||
-        !beside_as_before(pass.doc, of_view, of_view.pieces[*found], ids, index))
+        !beside_as_before(pass.doc, of_view, of_view.pieces[*found], ids, index) ||
+        !keys_as_before(pass, of_view, of_view.placed[*found], ids[index]))
+        return std::nullopt;
+    // Its pictures stand as they stood while the image cache answers as it did of every size.
+    if (const PieceObjects* objects = of_view.pieces[*found].objects.get();
+        objects && !objects->images.empty() && sizes_answered(pass) != objects->sizes)
         return std::nullopt;
     read_ahead(of_view, *found, true);
     const std::size_t place = of_view.written;
@@ -621,13 +692,16 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     const bool stretch =
         stretches && in_place && placed.boxes_layout == of_view.boxes_layout && !of_view.lists_taken;
     placed.boxes_layout = out.boxes.layout();
-    // A piece that holds a link numbers it on from those before, which a stretch copies none of.
-    placed.line =
-        piece.links.empty() ? static_cast<std::uint32_t>(out.piece_lines.size()) : PlacedPiece::kNoLine;
+    // A piece that holds a link numbers it on from those before, which a stretch copies none of; nor does it
+    // copy pictures or formulas.
+    placed.line = piece.links.empty() && !piece.objects ? static_cast<std::uint32_t>(out.piece_lines.size())
+                                                        : PlacedPiece::kNoLine;
     piece.first_box = static_cast<std::uint32_t>(first_box);
     piece.placed_top = top;
     write_list_starts(piece.list_starts, start);
     add_lists_moved(out, piece, boxes, top);
+    if (piece.objects)
+        add_objects_moved(out, *piece.objects, top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
     out.piece_lines.push_back({.first_glyph = first_glyph,
                                .glyph_count = piece.glyph_count,
@@ -647,6 +721,16 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     return taken;
 }
 
+bool KeptPieces::keys_as_before(Pass& pass, OfView& of_view, const PlacedPiece& placed, NodeId block)
+{
+    if (placed.key_room == 0)
+        return true;
+    // Every footnote of the flow is a sibling of the others, and its key's room is theirs.
+    if (!of_view.key_room)
+        of_view.key_room = key_room_of(pass, pass.doc.get(block));
+    return *of_view.key_room == placed.key_room;
+}
+
 std::size_t KeptPieces::stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
                                    std::size_t place, std::size_t line, std::size_t lines_before)
 {
@@ -658,8 +742,13 @@ std::size_t KeptPieces::stood_next(const OfView& of_view, std::span<const NodeId
                std::ranges::binary_search(of_view.reached, block);
     };
     std::size_t count = 0;
+    // A footnote whose keys' room may have changed is asked about alone.
+    const auto keys_alike = [&](const PlacedPiece& piece) {
+        return piece.key_room == 0 || (of_view.key_room && *of_view.key_room == piece.key_room);
+    };
     while (count < most && placed[count].block == blocks[count] && placed[count].line == line + count &&
-           placed[count].boxes_layout == of_view.boxes_layout && !reached(blocks[count]))
+           placed[count].boxes_layout == of_view.boxes_layout && !reached(blocks[count]) &&
+           keys_alike(placed[count]))
         ++count;
     return count;
 }
@@ -766,25 +855,35 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     pass.caches.work.pieces_taken_in_stretches += stretch.size();
 }
 
-bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index,
-                      const PieceStart& start, double top, double height, std::span<const BaselineRun> runs)
+bool KeptPieces::keep(Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
+                      double top, double height, std::span<const BaselineRun> runs, bool settled)
 {
     OfView& of_view = views_.back();
     const LayoutResult& out = *pass.out;
     const PieceStart end(out);
     std::vector<NodeId> tables;
     const bool plain = of_view.keeping && !pass.margins && !holds_doubles(pass) &&
-                       pass.scope.style == &pass.base_style && end.images == start.images &&
-                       end.math == start.math && end.kept_line_starts == start.kept_line_starts &&
+                       pass.scope.style == &pass.base_style &&
+                       end.kept_line_starts == start.kept_line_starts &&
                        end.node_styles == start.node_styles && end.links <= kMostGlyphLinks &&
                        pass.out->piece_lines.back().glyphs && stands_alone(pass.doc, ids[index], tables);
     if (!plain)
+        return false;
+    const NodeView block = pass.doc.get(ids[index]);
+    const bool picture_block = block.kind == NodeKind::Image;
+    if (picture_block &&
+        (may_share_picture_row(pass.doc, ids, index - 1) || may_share_picture_row(pass.doc, ids, index + 1)))
+        return false;
+    std::optional<std::shared_ptr<const PieceObjects>> objects = objects_of(pass, start, top, settled);
+    if (!objects)
         return false;
     KeptPiece piece{.height = height,
                     .glyph_count = pass.out->piece_lines.back().glyph_count,
                     .neighbours = as_bits(neighbours_of(pass.doc, ids, index)),
                     .before = index > 0 ? ids[index - 1] : kNoNode,
-                    .after = index + 1 < ids.size() ? ids[index + 1] : kNoNode};
+                    .after = index + 1 < ids.size() ? ids[index + 1] : kNoNode,
+                    .objects = std::move(*objects),
+                    .picture_block = picture_block};
     PieceRecords::Counts counts{
         .line_starts = static_cast<std::uint32_t>(out.line_starts.size() - start.line_starts),
         .column_handles = static_cast<std::uint32_t>(out.column_handles.size() - start.column_handles),
@@ -836,8 +935,10 @@ bool KeptPieces::keep(const Pass& pass, std::span<const NodeId> ids, std::size_t
     keep_moved(piece.records.column_handles(), out.column_handles, start.column_handles, top);
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
     piece.glyphs = lines.glyphs;
-    write_next(of_view, std::move(piece),
-               {.block = ids[index], .tables = static_cast<std::uint32_t>(tables.size())});
+    const float key_room = block.kind == NodeKind::Footnote ? key_room_of(pass, block) : 0;
+    write_next(
+        of_view, std::move(piece),
+        {.block = ids[index], .tables = static_cast<std::uint32_t>(tables.size()), .key_room = key_room});
     return true;
 }
 

@@ -25,9 +25,10 @@
 // whole number of ticks: its block is the one it was laid out from, none of its nodes has changed since,
 // its neighbours in the flow are of the kinds they were, the look and the column are those it was laid out
 // in, and nothing crosses into it from the pieces above but the links, which it numbers on from theirs. So
-// only blocks whose layout reads nothing but their own nodes are kept: no pictures, whose sizes come when
-// they load, no formulas, notes' marks, citations or transclusions, nothing folded, and no style of
-// its own.
+// only blocks whose layout reads nothing but their own nodes are kept: no citations or transclusions,
+// nothing folded, and no style of its own. What else a kept block reads is kept to compare: the room of
+// the keys of a footnote's siblings, and the image cache's count of changed sizes for its pictures, which
+// come when they load.
 
 namespace quorvel::flow {
 
@@ -99,6 +100,15 @@ private:
     std::shared_ptr<std::byte> bytes_;
 };
 
+/// The pictures and formulas a piece put out, each y from its top: a few pieces hold any.
+struct PieceObjects {
+    std::vector<PositionedImage> images;
+    std::vector<PositionedMath> math;
+    /// The image cache's count of changed sizes after it was laid out, while which its pictures stand as
+    /// they stood.
+    std::uint64_t sizes = 0;
+};
+
 /// What one piece put out.
 ///
 /// Only a piece of one block is kept: the flow ends a piece after a block that carries something across to
@@ -119,6 +129,9 @@ struct KeptPiece {
     /// order: most pieces add to a few of them.
     std::uint32_t lists_added = 0;
     std::vector<std::string> links;
+    std::shared_ptr<const PieceObjects> objects;  ///< Null where it holds neither.
+    /// Its block is a picture block, which shares a row with a picture block beside it.
+    bool picture_block = false;
     /// Its glyphs, each y from its top and each link from its first, which the columns share.
     std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
     /// Where the column that last took it over holds its block boxes, which the next column, written in the
@@ -145,6 +158,9 @@ struct PlacedPiece {
     /// The layout of the block boxes of that column, none where no column took it over.
     std::uint64_t boxes_layout = 0;
     std::uint32_t tables = 0;  ///< How many tables it holds.
+    /// The room the keys of the flow's footnotes took when it was laid out, where it is a footnote; 0 for
+    /// any other block. It is taken over only while they take as much.
+    float key_room = 0;
 };
 
 /// What taking over pieces put out: the pieces of `blocks` blocks of the flow, one after another, holding
@@ -164,6 +180,7 @@ struct PiecesLook {
     double column_pitch = 0;
     bool plain_lines = false;
     bool web_content = false;
+    std::string base_path;  ///< That relative sources of pictures were read from.
 
     bool operator==(const PiecesLook&) const = default;
 };
@@ -185,10 +202,10 @@ public:
 
     /// Keeps the piece of the block `ids[index]` just set at `top`, which put out what follows `start` and
     /// whose lines for the pages are the last, with the glyphs it holds, where it may be taken over, and
-    /// writes its summary for the pages, with `runs`, the lines of its glyphs, into its records. False where
-    /// it is not kept, and has no summary yet.
-    bool keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
-              double top, double height, std::span<const BaselineRun> runs);
+    /// writes its summary for the pages, with `runs`, the lines of its glyphs, into its records; `settled`
+    /// where no picture it shows was still awaited. False where it is not kept, and has no summary yet.
+    bool keep(Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start, double top,
+              double height, std::span<const BaselineRun> runs, bool settled);
 
     /// Lets the pieces of the pass's view that it neither took over nor kept go, and notes the column it
     /// wrote.
@@ -231,6 +248,8 @@ private:
         /// The pass at work took the room of some list of that column over, with the records of a stretch in
         /// it: no stretch after reads that column's lists.
         bool lists_taken = false;
+        /// The room the keys of the flow's footnotes take in the pass at work, once a footnote's piece asked.
+        std::optional<float> key_room;
     };
 
     /// Whether the kinds of the blocks beside the piece of `ids[index]` are those it was laid out beside.
@@ -241,6 +260,9 @@ private:
     /// `ids[index]` on that no edit reached.
     static std::size_t stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
                                   std::size_t place, std::size_t line, std::size_t lines_before);
+    /// Whether the keys of the flow's footnotes take the room they took when the footnote of `placed` was
+    /// laid out, its block being `block`.
+    static bool keys_as_before(Pass& pass, OfView& of_view, const PlacedPiece& placed, NodeId block);
     /// Moves the piece at `from`, which the pass at work takes, to the next place it writes.
     static void take_next(OfView& of_view, std::size_t from);
     /// Takes over, after the piece at `written - 1`, which stood where it stands in the column before and
