@@ -219,8 +219,16 @@ void for_each_kept_list(Visit visit)
     for (const auto list : kRoleBoxLists)
         visit(list, number++);
     visit(&LayoutResult::line_starts, number++);
-    visit(&LayoutResult::column_handles, number);
+    visit(&LayoutResult::column_handles, number++);
+    visit(&LayoutResult::images, number++);
+    visit(&LayoutResult::math, number);
 }
+
+/// Where the lists of `kListsKept` after those of boxes stand among them.
+constexpr std::size_t kLineStartsKept = std::size(kBoxLists) + std::size(kRoleBoxLists);
+constexpr std::size_t kColumnHandlesKept = kLineStartsKept + 1;
+constexpr std::size_t kImagesKept = kLineStartsKept + 2;
+constexpr std::size_t kMathKept = kLineStartsKept + 3;
 
 /// How long each list of `kListsKept` of a column was where a piece began.
 void write_list_starts(std::array<std::uint32_t, kListsKept>& starts, const PieceStart& start)
@@ -229,13 +237,16 @@ void write_list_starts(std::array<std::uint32_t, kListsKept>& starts, const Piec
         starts[list] = static_cast<std::uint32_t>(start.box_lists[list]);
     for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list)
         starts[std::size(kBoxLists) + list] = static_cast<std::uint32_t>(start.role_box_lists[list]);
-    starts[kListsKept - 2] = static_cast<std::uint32_t>(start.line_starts);
-    starts[kListsKept - 1] = static_cast<std::uint32_t>(start.column_handles);
+    starts[kLineStartsKept] = static_cast<std::uint32_t>(start.line_starts);
+    starts[kColumnHandlesKept] = static_cast<std::uint32_t>(start.column_handles);
+    starts[kImagesKept] = static_cast<std::uint32_t>(start.images);
+    starts[kMathKept] = static_cast<std::uint32_t>(start.math);
 }
 
-/// How many records a piece of these counts adds to each list of `kListsKept`.
-std::array<std::uint32_t, kListsKept> kept_list_counts(const PieceRecords::Counts& counts)
+/// How many records a piece adds to each list of `kListsKept`.
+std::array<std::uint32_t, kListsKept> kept_list_counts(const KeptPiece& piece)
 {
+    const PieceRecords::Counts& counts = piece.records.counts();
     std::array<std::uint32_t, kListsKept> added{};
     for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
         added[list] = counts.box_ends[list + 1] - counts.box_ends[list];
@@ -244,8 +255,12 @@ std::array<std::uint32_t, kListsKept> kept_list_counts(const PieceRecords::Count
         added[std::size(kBoxLists) + list] = counts.role_box_ends[list] - role_from;
         role_from = counts.role_box_ends[list];
     }
-    added[kListsKept - 2] = counts.line_starts;
-    added[kListsKept - 1] = counts.column_handles;
+    added[kLineStartsKept] = counts.line_starts;
+    added[kColumnHandlesKept] = counts.column_handles;
+    if (piece.objects) {
+        added[kImagesKept] = static_cast<std::uint32_t>(piece.objects->images.size());
+        added[kMathKept] = static_cast<std::uint32_t>(piece.objects->math.size());
+    }
     return added;
 }
 
@@ -692,10 +707,9 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     const bool stretch =
         stretches && in_place && placed.boxes_layout == of_view.boxes_layout && !of_view.lists_taken;
     placed.boxes_layout = out.boxes.layout();
-    // A piece that holds a link numbers it on from those before, which a stretch copies none of; nor does it
-    // copy pictures or formulas.
-    placed.line = piece.links.empty() && !piece.objects ? static_cast<std::uint32_t>(out.piece_lines.size())
-                                                        : PlacedPiece::kNoLine;
+    // A piece that holds a link numbers it on from those before, which a stretch copies none of.
+    placed.line =
+        piece.links.empty() ? static_cast<std::uint32_t>(out.piece_lines.size()) : PlacedPiece::kNoLine;
     piece.first_box = static_cast<std::uint32_t>(first_box);
     piece.placed_top = top;
     write_list_starts(piece.list_starts, start);
@@ -732,7 +746,8 @@ bool KeptPieces::keys_as_before(Pass& pass, OfView& of_view, const PlacedPiece& 
 }
 
 std::size_t KeptPieces::stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
-                                   std::size_t place, std::size_t line, std::size_t lines_before)
+                                   std::size_t place, std::size_t line, std::size_t lines_before,
+                                   std::uint64_t sizes)
 {
     const auto placed = std::span(of_view.placed).subspan(place);
     const auto blocks = ids.subspan(index);
@@ -746,9 +761,12 @@ std::size_t KeptPieces::stood_next(const OfView& of_view, std::span<const NodeId
     const auto keys_alike = [&](const PlacedPiece& piece) {
         return piece.key_room == 0 || (of_view.key_room && *of_view.key_room == piece.key_room);
     };
+    const auto sized_alike = [&](const PlacedPiece& piece) {
+        return piece.sizes_shown == 0 || piece.sizes_shown == sizes + 1;
+    };
     while (count < most && placed[count].block == blocks[count] && placed[count].line == line + count &&
            placed[count].boxes_layout == of_view.boxes_layout && !reached(blocks[count]) &&
-           keys_alike(placed[count]))
+           keys_alike(placed[count]) && sized_alike(placed[count]))
         ++count;
     return count;
 }
@@ -777,7 +795,8 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     // stand below it as they stood: none of them is read but at the ends, where the kinds of the blocks
     // beside may have changed. Within, each one's neighbours are the blocks of the pieces beside it, which no
     // edit reached, as they were in that column.
-    std::size_t count = stood_next(of_view, ids, index, place, first_line, earlier.piece_lines.size());
+    std::size_t count =
+        stood_next(of_view, ids, index, place, first_line, earlier.piece_lines.size(), sizes_answered(pass));
     if (count == 0 || !beside_as_before(pass.doc, of_view, of_view.pieces[place], ids, index))
         return;
     if (count > 1 &&
@@ -833,7 +852,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     }
     const TalliedSizes tallied = tallied_sizes(out);
     const TalliedSizes earlier_sizes = tallied_sizes(earlier);
-    const std::array<std::uint32_t, kListsKept> last_added = kept_list_counts(last_counts);
+    const std::array<std::uint32_t, kListsKept> last_added = kept_list_counts(last);
     std::array<std::uint32_t, kListsKept> ends{};
     bool held = true;
     for_each_kept_list([&](auto list, std::size_t number) {
@@ -841,8 +860,11 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
         held = held && began[number] <= ends[number] && ends[number] <= (earlier.*list).size();
     });
     if (!held) {
-        for (const KeptPiece& piece : stretch)
+        for (const KeptPiece& piece : stretch) {
             add_lists_moved(out, piece, piece.records.boxes(), piece.placed_top);
+            if (piece.objects)
+                add_objects_moved(out, *piece.objects, piece.placed_top);
+        }
     } else {
         for_each_kept_list([&](auto list, std::size_t number) {
             of_view.lists_taken =
@@ -936,9 +958,13 @@ bool KeptPieces::keep(Pass& pass, std::span<const NodeId> ids, std::size_t index
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
     piece.glyphs = lines.glyphs;
     const float key_room = block.kind == NodeKind::Footnote ? key_room_of(pass, block) : 0;
-    write_next(
-        of_view, std::move(piece),
-        {.block = ids[index], .tables = static_cast<std::uint32_t>(tables.size()), .key_room = key_room});
+    const std::uint64_t sizes_shown =
+        piece.objects && !piece.objects->images.empty() ? piece.objects->sizes + 1 : 0;
+    write_next(of_view, std::move(piece),
+               {.block = ids[index],
+                .tables = static_cast<std::uint32_t>(tables.size()),
+                .key_room = key_room,
+                .sizes_shown = sizes_shown});
     return true;
 }
 

@@ -33,8 +33,9 @@
 namespace quorvel::flow {
 
 /// The lists of a column that a kept piece adds records to beside its block boxes, its glyphs and its links:
-/// those of `kBoxLists`, then of `kRoleBoxLists`, the line starts and the column handles.
-inline constexpr std::size_t kListsKept = std::size(kBoxLists) + std::size(kRoleBoxLists) + 2;
+/// those of `kBoxLists`, then of `kRoleBoxLists`, the line starts, the column handles, the pictures and the
+/// formulas.
+inline constexpr std::size_t kListsKept = std::size(kBoxLists) + std::size(kRoleBoxLists) + 4;
 
 /// The records a piece put out but its glyphs, each y from the piece's top, and its summary for the pages, in
 /// one block of memory sized to them: a view keeps one for every piece of its column, most of them a few
@@ -161,6 +162,9 @@ struct PlacedPiece {
     /// The room the keys of the flow's footnotes took when it was laid out, where it is a footnote; 0 for
     /// any other block. It is taken over only while they take as much.
     float key_room = 0;
+    /// One more than the image cache's count of changed sizes under which its pictures were sized, where it
+    /// shows any; 0 where it shows none. It is taken over only while the count stays.
+    std::uint64_t sizes_shown = 0;
 };
 
 /// What taking over pieces put out: the pieces of `blocks` blocks of the flow, one after another, holding
@@ -257,9 +261,10 @@ private:
                                  std::span<const NodeId> ids, std::size_t index);
     /// How many of the view's pieces from `place` on stood one after another in the column before, of
     /// `lines_before` pieces, from its piece numbered `line` on, and are the pieces of the blocks from
-    /// `ids[index]` on that no edit reached.
+    /// `ids[index]` on that no edit reached, their pictures sized under the image cache's count `sizes`.
     static std::size_t stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
-                                  std::size_t place, std::size_t line, std::size_t lines_before);
+                                  std::size_t place, std::size_t line, std::size_t lines_before,
+                                  std::uint64_t sizes);
     /// Whether the keys of the flow's footnotes take the room they took when the footnote of `placed` was
     /// laid out, its block being `block`.
     static bool keys_as_before(Pass& pass, OfView& of_view, const PlacedPiece& placed, NodeId block);
