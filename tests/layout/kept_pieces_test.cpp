@@ -34,7 +34,9 @@ std::string numbered_text()
                        "![The tower](tower" +
                        std::to_string(kPictureParts[0]) +
                        ".bmp)\n\n"
-                       "[^k0]: A note before the parts.\n\n[^k1]: Another note before them.\n\n";
+                       "[^k0]: A note before the parts.\n\n[^k1]: Another note before them.\n\n"
+                       ":::figure\n![The tower](tower" +
+                       std::to_string(kPictureParts[1]) + ".bmp)\nThe tower at dusk\n:::\n\n";
     for (int part = 0; part < kParts; ++part) {
         const std::string number = std::to_string(part);
         text += "## Part " + number + "\n\n";
@@ -48,7 +50,8 @@ std::string numbered_text()
         if (std::ranges::find(kPictureParts, part) != kPictureParts.end())
             text += "![The tower](tower" + number + ".bmp)\n\n";
         if (part == kFormulaPart)
-            text += "A formula $x^2$ in a line of words.\n\n";
+            text += "A formula $x^2$ in a line of words.\n\n:::figure\n![The tower](tower" +
+                    std::to_string(kPictureParts[1]) + ".bmp)\nThe tower from the reef\n:::\n\n";
         text += "---\n\n";
     }
     for (const int part : kNotedParts)
@@ -149,13 +152,18 @@ protected:
         ++counted.keys_widened;
     }
 
-    /// A picture put right after one that stood alone, or taken away again: the two share a row.
+    /// A picture put right after a picture or a figure that stood alone, or taken away again: the two share a
+    /// row.
     void put_a_picture_beside_a_picture()
     {
         std::vector<NodeId> pictures;
-        for (NodeId id = 1; id < doc.next_id(); ++id)
-            if (doc.has(id) && doc.get(id).kind == Image && doc.get(id).parent != kNoNode)
+        for (NodeId id = 1; id < doc.next_id(); ++id) {
+            if (!doc.has(id) || doc.get(id).parent == kNoNode)
+                continue;
+            const NodeKind kind = doc.get(id).kind;
+            if (kind == Figure || (kind == Image && doc.get(doc.get(id).parent).kind != Figure))
                 pictures.push_back(id);
+        }
         if (pictures.empty())
             return;
         const NodeId picture = pictures[pick(pictures.size())];
@@ -164,7 +172,8 @@ protected:
         if (at == siblings.end())
             return;
         before_edit();
-        if (at + 1 != siblings.end() && doc.get(*(at + 1)).kind == Image) {
+        if (at + 1 != siblings.end() &&
+            (doc.get(*(at + 1)).kind == Image || doc.get(*(at + 1)).kind == Figure)) {
             doc.detach(*(at + 1));
             return;
         }

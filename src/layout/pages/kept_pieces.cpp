@@ -66,11 +66,13 @@ bool stands_alone(const Document& doc, NodeId block, std::vector<NodeId>& tables
         const NodeView node = doc.get(id);
         if (node.kind == NodeKind::Footnote && depth > 0)
             return false;
-        if (node.kind == NodeKind::Image && !node.float_side().empty())
+        if ((node.kind == NodeKind::Image || node.kind == NodeKind::Figure) && !node.float_side().empty())
             return false;
         switch (node.kind) {
         case NodeKind::Footnote:
         case NodeKind::Image:
+        case NodeKind::Figure:
+        case NodeKind::Caption:
         case NodeKind::NumberedHeading:
         case NodeKind::Heading:
         case NodeKind::Section:
@@ -892,7 +894,7 @@ bool KeptPieces::keep(Pass& pass, std::span<const NodeId> ids, std::size_t index
     if (!plain)
         return false;
     const NodeView block = pass.doc.get(ids[index]);
-    const bool picture_block = block.kind == NodeKind::Image;
+    const bool picture_block = block.kind == NodeKind::Image || block.kind == NodeKind::Figure;
     if (picture_block &&
         (may_share_picture_row(pass.doc, ids, index - 1) || may_share_picture_row(pass.doc, ids, index + 1)))
         return false;
