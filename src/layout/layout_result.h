@@ -23,6 +23,7 @@ namespace quorvel {
 
 class FontSet;
 struct MathBox;
+class PieceGlyphs;
 
 /// One drawn glyph. `node`, `span` and `offset` are the caret place before it. A table squeezed to a
 /// character a line shows a million of them at once, so the small members share words with others; every
@@ -279,7 +280,7 @@ struct PieceLines {
     std::uint32_t loose_before = 0;
     std::uint32_t link_base = 0;  ///< The links of the column before its own.
     double top = 0;
-    std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
+    std::shared_ptr<const PieceGlyphs> glyphs;
     std::array<ListStretch, kPagedLists> stretches{};
     /// Where its records begin in each list of boxes that a window places but those that `stretches` tells
     /// of as well, as `box_start` reads them.

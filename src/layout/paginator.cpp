@@ -16,6 +16,7 @@
 #include "layout/layout_engine.h"
 #include "layout/page_breaks.h"
 #include "layout/page_stacking.h"
+#include "layout/piece_glyphs.h"
 #include "layout/piece_tally.h"
 #include "layout/spread_band.h"
 #include "layout/ticks.h"
@@ -69,8 +70,7 @@ void append_standing(std::vector<PositionedGlyph>& glyphs, const PieceLines& pie
                      std::size_t to)
 {
     const std::size_t first = glyphs.size();
-    glyphs.insert(glyphs.end(), piece.glyphs->begin() + static_cast<std::ptrdiff_t>(from),
-                  piece.glyphs->begin() + static_cast<std::ptrdiff_t>(to));
+    piece.glyphs->append(glyphs, from, to);
     for (PositionedGlyph& glyph : std::span(glyphs).subspan(first)) {
         glyph.y += piece.top;
         if (glyph.link != 0)

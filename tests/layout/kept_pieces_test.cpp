@@ -550,7 +550,7 @@ TEST_F(TablesTakenInRoom, TakeTheLinesOverInTheHoldsOfTheColumnSpentBefore)
         edit();
         check_kept_pages(step++);
     }
-    const std::shared_ptr<const std::vector<PositionedGlyph>> glyphs = last_column.piece_lines.front().glyphs;
+    const std::shared_ptr<const PieceGlyphs> glyphs = last_column.piece_lines.front().glyphs;
     const long holds = glyphs.use_count();
     engine.let_go_of_room_of_pieces();
     EXPECT_FALSE(engine.keeps_room_of_pieces());

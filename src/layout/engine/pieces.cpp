@@ -12,6 +12,7 @@
 #include "layout/engine/caches.h"
 #include "layout/engine/measured_pieces.h"
 #include "layout/pages/piece_output.h"
+#include "layout/piece_glyphs.h"
 #include "layout/piece_tally.h"
 #include "layout/ticks.h"
 
@@ -73,21 +74,21 @@ void share_own_glyphs(LayoutResult& out, std::size_t first, std::uint32_t link_b
                       std::vector<BaselineRun>& runs)
 {
     PieceLines& piece = out.piece_lines.back();
-    const auto from = out.glyphs.begin() + static_cast<std::ptrdiff_t>(first);
-    auto glyphs = std::make_shared<std::vector<PositionedGlyph>>(from, out.glyphs.end());
     runs.clear();
     // The top is a whole number of ticks as each y is, so that a glyph stands in the column exactly at its y
-    // from the top plus the top.
+    // from the top plus the top. They are moved so where the column holds them, as they leave it once the
+    // piece holds them.
+    const std::span<PositionedGlyph> glyphs = std::span(out.glyphs).subspan(first);
     const PositionedGlyph* previous = nullptr;
-    for (PositionedGlyph& glyph : *glyphs) {
+    for (PositionedGlyph& glyph : glyphs) {
         glyph.y = to_ticks(glyph.y);
         if (glyph.link != 0)
             glyph.link = glyph.link - link_base;
         if (begins_run(previous, glyph))
-            runs.push_back({glyph.y, glyph.role, static_cast<std::uint32_t>(&glyph - glyphs->data())});
+            runs.push_back({glyph.y, glyph.role, static_cast<std::uint32_t>(&glyph - glyphs.data())});
         previous = &glyph;
     }
-    piece.glyphs = std::move(glyphs);
+    piece.glyphs = std::make_shared<const PieceGlyphs>(glyphs);
     piece.loose_before = static_cast<std::uint32_t>(first);
     piece.link_base = link_base;
 }

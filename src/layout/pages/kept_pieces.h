@@ -134,7 +134,7 @@ struct KeptPiece {
     /// Its block is a picture block, which shares a row with a picture block beside it.
     bool picture_block = false;
     /// Its glyphs, each y from its top and each link from its first, which the columns share.
-    std::shared_ptr<const std::vector<PositionedGlyph>> glyphs;
+    std::shared_ptr<const PieceGlyphs> glyphs;
     /// Where the column that last took it over holds its block boxes, which the next column, written in the
     /// room of that one's boxes, takes over where they lie if the piece stands where it stood (with the
     /// layout of those boxes, in its `PlacedPiece`): the number of its first box and its top.

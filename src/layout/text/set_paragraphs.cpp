@@ -9,6 +9,7 @@
 
 #include "layout/engine/caches.h"
 #include "layout/page_breaks.h"
+#include "layout/piece_glyphs.h"
 #include "layout/text/line_setter.h"
 #include "layout/text/paragraph.h"
 #include "layout/ticks.h"
@@ -64,8 +65,8 @@ void SetParagraphs::store(SetParagraph paragraph)
     at->second = Kept{std::move(paragraph)};
 }
 
-void SetParagraphs::hand_to_piece(const std::shared_ptr<const std::vector<PositionedGlyph>>& glyphs,
-                                  std::uint32_t first_glyph, std::uint32_t link_base)
+void SetParagraphs::hand_to_piece(const std::shared_ptr<const PieceGlyphs>& glyphs, std::uint32_t first_glyph,
+                                  std::uint32_t link_base)
 {
     for (const NodeId node : in_piece_) {
         const auto found = kept().find(node);
@@ -343,20 +344,17 @@ void move_set_paragraph(SetParagraph& set, const Font& font, double top, std::ui
     set.link_base = link_base;
 }
 
-/// The glyphs of a kept paragraph, as the piece that holds them has them, where it still holds them.
-std::span<const PositionedGlyph> held_glyphs(const Pass& pass, const Paragraph& paragraph,
-                                             const SetParagraph::InPages& kept,
-                                             std::shared_ptr<const std::vector<PositionedGlyph>>& held)
+/// Adds the glyphs of a kept paragraph to `out`, as the piece that holds them has them, where it still holds
+/// them; false where it does not.
+bool add_held_glyphs(const Pass& pass, const SetParagraph::InPages& kept, std::vector<PositionedGlyph>& out)
 {
     if (!pass.request.pages || pass.out != pass.whole || kept.count == 0)
-        return {};
-    held = kept.piece_glyphs.lock();
+        return false;
+    const std::shared_ptr<const PieceGlyphs> held = kept.piece_glyphs.lock();
     if (!held || kept.first > held->size() || kept.count > held->size() - kept.first)
-        return {};
-    const std::span<const PositionedGlyph> glyphs = std::span(*held).subspan(kept.first, kept.count);
-    if (glyphs.front().node != paragraph.node || glyphs.back().node != paragraph.node)
-        return {};
-    return glyphs;
+        return false;
+    held->append(out, kept.first, kept.first + kept.count);
+    return true;
 }
 
 /// Adds the glyphs of a kept paragraph as the piece of the view's last long column that holds them has them,
@@ -367,14 +365,11 @@ bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& 
                           std::uint32_t link_base, Column placed)
 {
     SetParagraph::InPages& in_pages = *set.in_pages;
-    std::shared_ptr<const std::vector<PositionedGlyph>> held;
-    const std::span<const PositionedGlyph> glyphs = held_glyphs(pass, paragraph, in_pages, held);
-    if (glyphs.empty())
-        return false;
     LayoutResult& out = *pass.out;
-    const Font& font = base_font(pass, paragraph);
     const std::size_t first = out.glyphs.size();
-    out.glyphs.insert(out.glyphs.end(), glyphs.begin(), glyphs.end());
+    if (!add_held_glyphs(pass, in_pages, out.glyphs))
+        return false;
+    const Font& font = base_font(pass, paragraph);
     const std::span<PositionedGlyph> copied = std::span(out.glyphs).subspan(first);
     const Column column{set.key.x, set.key.breaks.width};
     const bool moved = placed.x != column.x || placed.width != column.width;

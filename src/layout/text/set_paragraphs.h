@@ -76,7 +76,7 @@ struct SetParagraph {
     struct InPages {
         /// The glyphs of the piece that the paragraph was set or read back in, from whose top `top` counts,
         /// once the piece holds them; they are the paragraph's as long as they are held.
-        std::weak_ptr<const std::vector<PositionedGlyph>> piece_glyphs{};
+        std::weak_ptr<const PieceGlyphs> piece_glyphs{};
         std::uint32_t first =
             0;  ///< Among the piece's glyphs; among the column's until the piece holds them.
         std::uint32_t count = 0;
@@ -117,8 +117,8 @@ public:
 
     /// Hands the paragraphs noted since the piece at work began the glyphs it holds, its first glyph being
     /// `first_glyph` among the column's and its first link after `link_base` of the column's.
-    void hand_to_piece(const std::shared_ptr<const std::vector<PositionedGlyph>>& glyphs,
-                       std::uint32_t first_glyph, std::uint32_t link_base);
+    void hand_to_piece(const std::shared_ptr<const PieceGlyphs>& glyphs, std::uint32_t first_glyph,
+                       std::uint32_t link_base);
 
     /// Forgets the paragraphs of the pass's view that the pass neither found nor stored. Those of a long
     /// column of pages (`of_pages`) are kept while the pieces that hold them are, as a pass that takes a

@@ -24,6 +24,7 @@
 #include "editing/caret_motion.h"
 #include "editing/text_editing.h"
 #include "layout/caret_geometry.h"
+#include "layout/piece_glyphs.h"
 
 namespace quorvel::app {
 namespace {
@@ -124,7 +125,7 @@ TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyph
     const auto* pages = dynamic_cast<const ColumnPages*>(pane().pages.column.get());
     ASSERT_NE(pages, nullptr);
     ASSERT_FALSE(pages->column().piece_lines.empty());
-    const PositionedGlyph* first_held = pages->column().piece_lines.front().glyphs->data();
+    const PieceGlyphs* first_held = pages->column().piece_lines.front().glyphs.get();
     const std::size_t taken_over = app().layout.work().pieces_taken_over;
     type("a");
     EXPECT_FALSE(app().layout.keeps_whole_room());
@@ -140,16 +141,20 @@ TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyph
     const LayoutResult& column = pages->column();
     // The first paragraph's glyphs are those it held before the letters, not a copy of them.
     ASSERT_FALSE(column.piece_lines.empty());
-    EXPECT_EQ(column.piece_lines.front().glyphs->data(), first_held);
+    EXPECT_EQ(column.piece_lines.front().glyphs.get(), first_held);
     // Every glyph is held by one piece of the column, and by no list of the column's own.
     std::size_t held = 0;
+    std::size_t bytes = 0;
     for (const PieceLines& piece : column.piece_lines) {
         ASSERT_TRUE(piece.glyphs);
         EXPECT_EQ(piece.glyphs->size(), piece.glyph_count);
         held += piece.glyphs->size();
+        bytes += piece.glyphs->bytes_held();
     }
     EXPECT_EQ(column.glyphs.size(), 0u);
     EXPECT_EQ(held, pane().pages.map().glyph_count);
+    // Packed, as the pieces hold every glyph of the document: a glyph of prose in a few bytes, not 40.
+    EXPECT_LT(static_cast<double>(bytes) / static_cast<double>(held), 3.0) << bytes << " for " << held;
     // The view's layout holds the spreads around the one in sight alone.
     EXPECT_TRUE(pane().layout.partial);
     EXPECT_LT(pane().layout.glyphs.size(), held / 4);
