@@ -220,7 +220,7 @@ private:
     {
         using Packed = PackedNodes;
         return {.id = packed.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode,
-                .parent = packed.parents[slot],
+                .parent = packed.parent(slot, index + 1),
                 .children = Packed::holds(packed.with_children, slot)
                                 ? packed.children[Packed::place(packed.with_children, slot)]
                                 : Packed::kNoChildren,
@@ -258,7 +258,7 @@ private:
         const std::size_t slot = index % kNodesPerLeaf;
         if (!piece.holds<PackedLeaf>())
             return piece.get<Leaf>().nodes[slot].parent;
-        return piece.get<PackedLeaf>().nodes.parents[slot];
+        return piece.get<PackedLeaf>().nodes.parent(slot, index + 1);
     }
 
     /// A node's place and its count of runs; of two, the one with more runs, or the first, comes out ahead.

@@ -1,5 +1,6 @@
 #include "document/packed_nodes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -60,6 +61,31 @@ void move_lists(std::array<Node, kCount>& nodes, Member member, std::uint16_t ho
     kept.assign(lists.begin(), lists.end());
 }
 
+/// Writes where the parent of each node of a piece whose first lies at `first` lies, as `PackedNodes`
+/// keeps it, into `far` and `ways`; answers whether every parent fits.
+bool find_parent_ways(const std::array<Node, kCount>& nodes, std::size_t first,
+                      std::array<NodeId, PackedNodes::kFarParents>& far,
+                      std::array<std::uint8_t, kCount>& ways)
+{
+    std::size_t far_count = 0;
+    for (std::size_t slot = 0; slot < kCount; ++slot) {
+        const NodeId parent = nodes[slot].parent;
+        const std::size_t id = first + slot + 1;
+        if (parent < id && id - parent <= PackedNodes::kFurthestStep) {
+            ways[slot] = static_cast<std::uint8_t>(PackedNodes::kFarParents - 1 + (id - parent));
+            continue;
+        }
+        const auto kept = std::find(far.begin(), far.begin() + far_count, parent);
+        if (kept == far.begin() + far_count) {
+            if (far_count == far.size())
+                return false;
+            far[far_count++] = parent;
+        }
+        ways[slot] = static_cast<std::uint8_t>(kept - far.begin());
+    }
+    return true;
+}
+
 }  // namespace
 
 const NodeIds PackedNodes::kNoChildren;
@@ -76,15 +102,17 @@ bool packs(const std::array<Node, kCount>& nodes, std::size_t first)
             node.level > std::numeric_limits<std::int16_t>::max())
             return false;
     }
-    return true;
+    std::array<NodeId, PackedNodes::kFarParents> far{};
+    std::array<std::uint8_t, kCount> ways{};
+    return find_parent_ways(nodes, first, far, ways);
 }
 
-MostRuns pack_nodes(std::array<Node, kCount>& nodes, PackedNodes& packed)
+MostRuns pack_nodes(std::array<Node, kCount>& nodes, std::size_t first, PackedNodes& packed)
 {
+    find_parent_ways(nodes, first, packed.far_parents, packed.parent_ways);
     MostRuns most;
     for (std::size_t slot = 0; slot < kCount; ++slot) {
         const Node& node = nodes[slot];
-        packed.parents[slot] = node.parent;
         packed.levels[slot] = static_cast<std::int16_t>(node.level);
         packed.kinds[slot] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(node.kind) |
                                                        (node.expanded ? 0 : PackedNodes::kFolded));
@@ -115,7 +143,7 @@ void unpack_nodes(PackedNodes& packed, std::array<Node, kCount>& nodes, std::siz
     for (std::size_t slot = 0; slot < kCount; ++slot) {
         Node& node = nodes[slot];
         node.id = packed.made & bit(slot) ? static_cast<NodeId>(first + slot + 1) : kNoNode;
-        node.parent = packed.parents[slot];
+        node.parent = packed.parent(slot, first + slot + 1);
         node.level = packed.levels[slot];
         node.kind = packed.kind(slot);
         node.expanded = !packed.folded(slot);

@@ -47,11 +47,27 @@ struct PackedNodes {
     }
     static bool holds(std::uint16_t holding, std::size_t slot) { return holding >> slot & 1u; }
 
+    /// How many parents a piece keeps whole, for those of its nodes that lie far after theirs: the root of a
+    /// long flow, a long list or a long section, and seldom more than one or two of them in sixteen nodes.
+    static constexpr std::size_t kFarParents = 4;
+    /// The furthest a parent may lie before its node and be kept as that step back, in the node's byte.
+    static constexpr std::size_t kFurthestStep = 256 - kFarParents;
+
     NodeKind kind(std::size_t slot) const { return static_cast<NodeKind>(kinds[slot] & ~kFolded); }
     bool folded(std::size_t slot) const { return kinds[slot] & kFolded; }
+    /// The parent of the node in `slot`, whose id, made or not, is `id`.
+    [[gnu::always_inline]] NodeId parent(std::size_t slot, std::size_t id) const
+    {
+        const std::size_t way = parent_ways[slot];
+        return way < kFarParents ? far_parents[way] : static_cast<NodeId>(id - (way - kFarParents + 1));
+    }
 
-    // A piece not yet written holds default nodes.
-    std::array<NodeId, kCount> parents{};
+    // A piece not yet written holds default nodes, whose parent is none.
+    /// Where each node's parent lies: below `kFarParents`, the one of `far_parents` it names, above, a step
+    /// back from the node's own id, as a block read from a file mostly lies a few ids after its parent, in a
+    /// byte where its id would take four. A piece whose parents fit neither way stays whole.
+    std::array<NodeId, kFarParents> far_parents{};
+    std::array<std::uint8_t, kCount> parent_ways{};
     std::array<std::int16_t, kCount> levels{};
     /// Each node's kind, and `kFolded` where it is folded.
     std::array<std::uint8_t, kCount> kinds = all(static_cast<std::uint8_t>(NodeKind::Paragraph));
@@ -73,11 +89,12 @@ struct PackedNodes {
     CompactVector<RareFields<NodeAttributes>> attributes;
 };
 // A long document keeps one for every sixteen nodes: with its stamps and its count of holders, a piece asks
-// the allocator for no more than 200 bytes, which it gives in 208.
-static_assert(sizeof(PackedNodes) == 144);
+// the allocator for no more than 168 bytes, which it gives in 176.
+static_assert(sizeof(PackedNodes) == 112);
 
 /// Whether the nodes of a piece whose first lies at `first` in its table can be packed: each id is its
-/// place and one, or none, and each level fits in the packed one.
+/// place and one, or none, each level fits in the packed one, and each parent lies a short step before its
+/// node or is one of a few that the piece keeps whole.
 bool packs(const std::array<Node, PackedNodes::kCount>& nodes, std::size_t first);
 
 /// The node of a piece with the most runs, the first of them, as packing found it.
@@ -86,9 +103,9 @@ struct MostRuns {
     std::size_t count = 0;
 };
 
-/// Moves the nodes into `packed`, a piece's record as it is made, in place; `packs` must hold of them.
-/// Answers the node with the most runs among them, read on the way.
-MostRuns pack_nodes(std::array<Node, PackedNodes::kCount>& nodes, PackedNodes& packed);
+/// Moves the nodes of a piece whose first lies at `first` into `packed`, a piece's record as it is made, in
+/// place; `packs` must hold of them. Answers the node with the most runs among them, read on the way.
+MostRuns pack_nodes(std::array<Node, PackedNodes::kCount>& nodes, std::size_t first, PackedNodes& packed);
 
 /// The packed nodes of a piece whose first lies at `first`, moved into whole nodes.
 void unpack_nodes(PackedNodes& packed, std::array<Node, PackedNodes::kCount>& nodes, std::size_t first);

@@ -432,6 +432,95 @@ TEST(PackedNodes, ListsOfEveryFormMoveIntoThePackedPieceAndOutAgainWhole)
     EXPECT_TRUE(same_nodes(copy, plain));
 }
 
+TEST(PackedNodes, AParentAShortStepBackOrAmongAFewFarOnesPacksAndEveryParentReadsAsItWasWritten)
+{
+    // The parents of the sixteen nodes of one piece, each named by a code: a step back from the node, a
+    // section among the first few of the flow (-1 for the first, -2 for the second, ...), none, or the last
+    // node of the piece itself; the slots not named take a step back of one.
+    constexpr int kNone = 0;
+    constexpr int kLastOfThePiece = 1'000;
+    struct Case {
+        const char* name;
+        std::vector<int> parents;
+        bool packs;
+    };
+    const Case cases[] = {
+        {"a step back each", {}, true},
+        {"as far back as a byte holds", {252, 252}, true},
+        {"a step further, kept as a far parent", {253}, true},
+        {"four far parents", {-1, -2, -3, -4, -1, -4}, true},
+        {"four far parents and one a step too far", {-1, -2, -3, -4, 253}, false},
+        {"five far parents", {-1, -2, -3, -4, -5}, false},
+        {"three far parents and none", {-1, -2, -3, kNone, kNone}, true},
+        {"four far parents and none", {-1, -2, -3, -4, kNone}, false},
+        {"a parent after its node", {kLastOfThePiece, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1}, true},
+    };
+    constexpr NodeId kFirst = 305;  // The first node of the twentieth piece.
+    for (const Case& each : cases) {
+        const auto made = [&] {
+            Document doc;
+            const NodeId root = doc.create(NodeKind::Doc);
+            while (doc.nodes.size() + 1 < kFirst)
+                doc.create(NodeKind::Section, root);
+            for (NodeId id = kFirst; id < kFirst + PackedNodes::kCount; ++id)
+                doc.create(NodeKind::Paragraph, root);
+            for (std::size_t slot = 0; slot < PackedNodes::kCount; ++slot) {
+                const auto id = static_cast<NodeId>(kFirst + slot);
+                const int code = slot < each.parents.size() ? each.parents[slot] : 1;
+                doc.detach(id);
+                if (code == kNone)
+                    continue;
+                const NodeId parent = code == kLastOfThePiece ? kFirst + PackedNodes::kCount - 1
+                                      : code < 0              ? static_cast<NodeId>(1 - code)
+                                                              : static_cast<NodeId>(id - code);
+                doc.add_child(parent, id);
+            }
+            return doc;
+        };
+        Document packed = made();
+        const Document plain = made();
+        packed.pack();
+        EXPECT_TRUE(same_nodes(packed, plain)) << each.name;
+        const std::size_t bytes = packed.nodes.piece_bytes();
+        packed.edit(kFirst);
+        EXPECT_EQ(packed.nodes.piece_bytes() > bytes, each.packs) << each.name;
+        EXPECT_TRUE(same_nodes(packed, plain)) << each.name << ", opened again";
+    }
+}
+
+TEST(PackedNodes, SmallBlocksOfALongFlowTakeFewBytesANodeAtRest)
+{
+    // Made as a reader makes them, each packed after it: a flow of rules, whose parent is the root far before
+    // them, and of one-cell tables, each a table, a row and a cell with its run. The pieces' bytes with the
+    // lists of the nodes that hold children or runs.
+    struct Case {
+        const char* name;
+        void (*block)(Document& doc, NodeId root);
+        double most;
+    };
+    const Case cases[] = {
+        {"rules", [](Document& doc, NodeId root) { doc.create(NodeKind::Rule, root); }, 11.0},
+        {"one-cell tables",
+         [](Document& doc, NodeId root) {
+             const NodeId row = doc.create(NodeKind::Row, doc.create(NodeKind::Table, root));
+             doc.append_text(doc.create(NodeKind::Cell, row), "c");
+         },
+         28.0},
+    };
+    for (const Case& each : cases) {
+        Document doc;
+        const NodeId root = doc.create(NodeKind::Doc);
+        while (doc.nodes.size() < 9'000) {
+            each.block(doc, root);
+            doc.pack_recent();
+        }
+        doc.pack();
+        EXPECT_LE(static_cast<double>(doc.nodes.piece_bytes()) / static_cast<double>(doc.nodes.size()),
+                  each.most)
+            << each.name;
+    }
+}
+
 TEST(PackedNodes, PackingKeepsEveryStampOfAPieceWhoseStampsLieFarApart)
 {
     // The nodes of one piece written one after another but the last, written further and further after
