@@ -283,6 +283,9 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf, const 
         const std::size_t first = number * kNodesPerLeaf;
         if (!piece.sole() || !packs(piece.get<Leaf>().nodes, first))
             continue;
+        const std::optional<ParentWays> parents = parent_ways(piece.get<Leaf>().nodes, first);
+        if (!parents)
+            continue;
         const std::optional<PackedStamps> stamps =
             packed_stamps(piece.get<Leaf>(), std::min(size_ - first, kNodesPerLeaf));
         if (!stamps)
@@ -292,7 +295,7 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf, const 
         Piece packed;
         PackedLeaf& made = packed.write<PackedLeaf>();
         static_cast<PackedStamps&>(made) = *stamps;
-        const MostRuns most = pack_nodes(leaf.nodes, first, made.nodes);
+        const MostRuns most = pack_nodes(leaf.nodes, *parents, made.nodes);
         if (const RunsAt here{first + most.slot, most.count}; here.ahead_of(most_packed_runs_))
             most_packed_runs_ = here;
         spare_.piece = std::exchange(piece, std::move(packed));

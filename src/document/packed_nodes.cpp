@@ -61,31 +61,6 @@ void move_lists(std::array<Node, kCount>& nodes, Member member, std::uint16_t ho
     kept.assign(lists.begin(), lists.end());
 }
 
-/// Writes where the parent of each node of a piece whose first lies at `first` lies, as `PackedNodes`
-/// keeps it, into `far` and `ways`; answers whether every parent fits.
-bool find_parent_ways(const std::array<Node, kCount>& nodes, std::size_t first,
-                      std::array<NodeId, PackedNodes::kFarParents>& far,
-                      std::array<std::uint8_t, kCount>& ways)
-{
-    std::size_t far_count = 0;
-    for (std::size_t slot = 0; slot < kCount; ++slot) {
-        const NodeId parent = nodes[slot].parent;
-        const std::size_t id = first + slot + 1;
-        if (parent < id && id - parent <= PackedNodes::kFurthestStep) {
-            ways[slot] = static_cast<std::uint8_t>(PackedNodes::kFarParents - 1 + (id - parent));
-            continue;
-        }
-        const auto kept = std::find(far.begin(), far.begin() + far_count, parent);
-        if (kept == far.begin() + far_count) {
-            if (far_count == far.size())
-                return false;
-            far[far_count++] = parent;
-        }
-        ways[slot] = static_cast<std::uint8_t>(kept - far.begin());
-    }
-    return true;
-}
-
 }  // namespace
 
 const NodeIds PackedNodes::kNoChildren;
@@ -102,14 +77,36 @@ bool packs(const std::array<Node, kCount>& nodes, std::size_t first)
             node.level > std::numeric_limits<std::int16_t>::max())
             return false;
     }
-    std::array<NodeId, PackedNodes::kFarParents> far{};
-    std::array<std::uint8_t, kCount> ways{};
-    return find_parent_ways(nodes, first, far, ways);
+    return true;
 }
 
-MostRuns pack_nodes(std::array<Node, kCount>& nodes, std::size_t first, PackedNodes& packed)
+std::optional<ParentWays> parent_ways(const std::array<Node, kCount>& nodes, std::size_t first)
 {
-    find_parent_ways(nodes, first, packed.far_parents, packed.parent_ways);
+    ParentWays found;
+    std::size_t far = 0;
+    for (std::size_t slot = 0; slot < kCount; ++slot) {
+        const NodeId parent = nodes[slot].parent;
+        // A parent after its node lies a step back of more than any id, and is kept as a far one.
+        const auto step = static_cast<NodeId>(first + slot + 1) - parent;
+        if (step - 1 < PackedNodes::kFurthestStep) {
+            found.ways[slot] = static_cast<std::uint8_t>(PackedNodes::kFarParents - 1 + step);
+            continue;
+        }
+        const auto kept = std::find(found.far.begin(), found.far.begin() + far, parent);
+        if (kept == found.far.begin() + far) {
+            if (far == found.far.size())
+                return std::nullopt;
+            found.far[far++] = parent;
+        }
+        found.ways[slot] = static_cast<std::uint8_t>(kept - found.far.begin());
+    }
+    return found;
+}
+
+MostRuns pack_nodes(std::array<Node, kCount>& nodes, const ParentWays& parents, PackedNodes& packed)
+{
+    packed.far_parents = parents.far;
+    packed.parent_ways = parents.ways;
     MostRuns most;
     for (std::size_t slot = 0; slot < kCount; ++slot) {
         const Node& node = nodes[slot];

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "document/compact_vector.h"
 #include "document/node.h"
@@ -93,9 +94,17 @@ struct PackedNodes {
 static_assert(sizeof(PackedNodes) == 112);
 
 /// Whether the nodes of a piece whose first lies at `first` in its table can be packed: each id is its
-/// place and one, or none, each level fits in the packed one, and each parent lies a short step before its
-/// node or is one of a few that the piece keeps whole.
+/// place and one, or none, and each level fits in the packed one.
 bool packs(const std::array<Node, PackedNodes::kCount>& nodes, std::size_t first);
+
+/// Where the parents of the nodes of a piece lie, as `PackedNodes` keeps them.
+struct ParentWays {
+    std::array<NodeId, PackedNodes::kFarParents> far{};
+    std::array<std::uint8_t, PackedNodes::kCount> ways{};
+};
+/// Those of the nodes of a piece whose first lies at `first`; none where a parent lies neither a short step
+/// before its node nor among the few that a piece keeps whole, and the piece is then not packed.
+std::optional<ParentWays> parent_ways(const std::array<Node, PackedNodes::kCount>& nodes, std::size_t first);
 
 /// The node of a piece with the most runs, the first of them, as packing found it.
 struct MostRuns {
@@ -103,9 +112,11 @@ struct MostRuns {
     std::size_t count = 0;
 };
 
-/// Moves the nodes of a piece whose first lies at `first` into `packed`, a piece's record as it is made, in
-/// place; `packs` must hold of them. Answers the node with the most runs among them, read on the way.
-MostRuns pack_nodes(std::array<Node, PackedNodes::kCount>& nodes, std::size_t first, PackedNodes& packed);
+/// Moves the nodes into `packed`, a piece's record as it is made, in place, with their parents as `parents`
+/// says, which `parent_ways` found of them; `packs` must hold of them. Answers the node with the most runs
+/// among them, read on the way.
+MostRuns pack_nodes(std::array<Node, PackedNodes::kCount>& nodes, const ParentWays& parents,
+                    PackedNodes& packed);
 
 /// The packed nodes of a piece whose first lies at `first`, moved into whole nodes.
 void unpack_nodes(PackedNodes& packed, std::array<Node, PackedNodes::kCount>& nodes, std::size_t first);
