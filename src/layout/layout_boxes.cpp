@@ -1,6 +1,7 @@
 #include "layout/layout_boxes.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <span>
 #include <unordered_map>
@@ -8,6 +9,10 @@
 
 namespace quorvel {
 namespace {
+
+/// Up to this many nodes wanted in one stretch of boxes are each compared with every box read, all of them at
+/// once.
+constexpr std::size_t kFewWanted = 4;
 
 bool past(const BoxRun& run, std::size_t count)
 {
@@ -374,41 +379,98 @@ LayoutBoxes::iterator LayoutBoxes::find(NodeId node) const
 
 std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId> nodes) const
 {
-    // The first box of each node wanted; `size_` until one is met.
-    std::unordered_map<NodeId, std::size_t> first_box;
-    for (const NodeId node : nodes)
-        first_box.emplace(node, size_);
-    std::size_t left = first_box.size();
-    const auto meet = [&](NodeId node, std::size_t index) {
-        const auto wanted = first_box.find(node);
-        if (wanted != first_box.end() && wanted->second == size_) {
-            wanted->second = index;
-            --left;
-        }
-    };
-    // The ids wanted, in order, tell which stretches may hold one of them, and only those are read, so that
-    // the few marks of a long page are found among the boxes near them.
+    // The ids wanted, in order and each once, tell which stretches may hold one of them, and only those are
+    // read, so that the few marks of a long page are found among the boxes near them. The first box of each
+    // is noted beside it, `size_` until one is met.
     std::vector<std::uint32_t> ids;
+    ids.reserve(nodes.size());
     for (const NodeId node : nodes)
         if (static_cast<NodeId>(static_cast<std::uint32_t>(node)) == node)
             ids.push_back(static_cast<std::uint32_t>(node));
     std::ranges::sort(ids);
-    // Those a stretch may hold, or all of them where its reach is yet to be measured.
-    const auto wanted_in = [&](std::size_t stretch) {
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::vector<std::size_t> first_box(ids.size(), size_);
+    std::size_t left = ids.size();
+    const auto slot_of = [&](std::uint32_t id) {
+        return static_cast<std::size_t>(std::ranges::lower_bound(ids, id) - ids.begin());
+    };
+    // Whether the node is wanted and now met for the first time.
+    const auto meet_at = [&](std::size_t slot, std::size_t index) {
+        if (first_box[slot] != size_)
+            return false;
+        first_box[slot] = index;
+        --left;
+        return true;
+    };
+    const auto meet = [&](NodeId node, std::size_t index) {
+        const auto id = static_cast<std::uint32_t>(node);
+        if (static_cast<NodeId>(id) != node)
+            return;
+        if (const std::size_t slot = slot_of(id); slot < ids.size() && ids[slot] == id)
+            meet_at(slot, index);
+    };
+    // The slots of those a stretch may hold, or all of them where its reach is yet to be measured.
+    const auto wanted_in = [&](std::size_t stretch) -> std::pair<std::size_t, std::size_t> {
         if (stretch >= reach_.size())
-            return std::span<const std::uint32_t>(ids);
+            return {0, ids.size()};
         const auto from = std::ranges::lower_bound(ids, reach_[stretch].least_node);
         const auto to = std::ranges::upper_bound(from, ids.end(), reach_[stretch].most_node);
-        return std::span<const std::uint32_t>(from, to);
+        return {static_cast<std::size_t>(from - ids.begin()), static_cast<std::size_t>(to - ids.begin())};
+    };
+    // The boxes of a stretch are read only until every node wanted there is met. A stretch of a long page
+    // holds few of them, which each box is told apart from at once; only a stretch that may hold many
+    // looks each box up among them.
+    const auto meet_in_stretch = [&](std::size_t from, std::size_t last, std::size_t first_slot,
+                                     std::size_t end_slot) {
+        std::array<std::size_t, kFewWanted> few{};
+        std::size_t pending = 0;
+        for (std::size_t slot = first_slot; slot < end_slot; ++slot)
+            if (first_box[slot] == size_ && pending < kFewWanted)
+                few[pending++] = slot;
+            else if (first_box[slot] == size_)
+                pending = kFewWanted + 1;
+        if (pending == 0)
+            return;
+        if (pending <= kFewWanted) {
+            // Each box is compared with all four at once, those past the pending ones standing for the first.
+            std::array<std::uint32_t, kFewWanted> sought{};
+            const auto refill = [&] {
+                for (std::size_t each = 0; each < kFewWanted; ++each)
+                    sought[each] = ids[few[each < pending ? each : 0]];
+            };
+            refill();
+            const Kept* const boxes = stored_.data();
+            for (std::size_t index = from; index < last; ++index) {
+                const std::uint32_t node = boxes[index].node;
+                if ((node == sought[0]) | (node == sought[1]) | (node == sought[2]) | (node == sought[3]))
+                    [[unlikely]] {
+                    const std::size_t each = static_cast<std::size_t>(
+                        std::ranges::find(sought.begin(),
+                                          sought.begin() + static_cast<std::ptrdiff_t>(pending), node) -
+                        sought.begin());
+                    first_box[few[each]] = index;
+                    --left;
+                    few[each] = few[--pending];
+                    if (pending == 0)
+                        return;
+                    refill();
+                }
+            }
+            return;
+        }
+        const auto wanted = std::span(ids).subspan(first_slot, end_slot - first_slot);
+        for (std::size_t index = from; index < last; ++index) {
+            const std::uint32_t node = stored_[index].node;
+            const auto found = std::ranges::lower_bound(wanted, node);
+            if (found != wanted.end() && *found == node)
+                meet_at(first_slot + static_cast<std::size_t>(found - wanted.begin()), index);
+        }
     };
     const auto meet_kept = [&](std::size_t from, std::size_t to) {
         while (from < to && left > 0) {
             const std::size_t last = std::min(to, (from / kStretch + 1) * kStretch);
-            // A stretch of a long page holds few of them, which are looked for among its boxes as they are.
-            if (const std::span<const std::uint32_t> wanted = wanted_in(from / kStretch); !wanted.empty())
-                for (std::size_t index = from; index < last; ++index)
-                    if (std::ranges::binary_search(wanted, stored_[index].node))
-                        meet(stored_[index].node, index);
+            const auto [first_slot, end_slot] = wanted_in(from / kStretch);
+            meet_in_stretch(from, last, first_slot, end_slot);
             from = last;
         }
     };
@@ -432,8 +494,11 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
 
     std::vector<iterator> found;
     found.reserve(nodes.size());
-    for (const NodeId node : nodes)
-        found.push_back({this, first_box.at(node)});
+    for (const NodeId node : nodes) {
+        const auto id = static_cast<std::uint32_t>(node);
+        const std::size_t slot = static_cast<NodeId>(id) == node ? slot_of(id) : ids.size();
+        found.push_back({this, slot < ids.size() && ids[slot] == id ? first_box[slot] : size_});
+    }
     return found;
 }
 
