@@ -16,6 +16,7 @@
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "document/tree_walk.h"
+#include "foundation/text.h"
 #include "hypertext/locator.h"
 #include "hypertext/page_address.h"
 #include "hypertext/resolve_locator.h"
@@ -37,24 +38,36 @@ enum class Haste {
     Now,
 };
 
-/// Whether the marks must be found again; if so, notes what for and empties them.
+/// What of the marks is to be found again.
+enum class Renewal {
+    None,
+    Passages,  ///< Those looked for, in a new layout.
+    Sources,   ///< What they look for too: the bookmarks or annotations, or the page, changed.
+};
+
+/// What of the marks must be found again, for the page `page`; if anything, notes what for.
 template <typename Mark>
-bool restart(PageMarks<Mark>& marks, const Pane& pane, std::uint64_t generation, Haste haste)
+Renewal renewal(PageMarks<Mark>& marks, const Pane& pane, std::uint64_t generation, const std::string& page,
+                Haste haste)
 {
     const Ticks now = now_ticks();
-    const bool changed = marks.buffer != pane.buffer || marks.generation != generation;
+    const bool changed =
+        marks.buffer != pane.buffer || marks.generation != generation || marks.sought.page != page;
     const bool relaid = marks.layout != pane.layout.generation;
     if (!changed && (!relaid || (haste == Haste::Paced && now - marks.tick < kRelayoutPauseMs)))
-        return false;
+        return Renewal::None;
     if (marks.buffer != pane.buffer)
         marks.quotes = {};
     marks.buffer = pane.buffer;
     marks.generation = generation;
     marks.layout = pane.layout.generation;
     marks.tick = now;
-    marks.marks.clear();
     marks.on_track = {};
-    return true;
+    if (!changed)
+        return Renewal::Passages;
+    marks.marks.clear();
+    marks.sought = {.page = page};
+    return Renewal::Sources;
 }
 
 /// Which passage a locator marks.
@@ -63,68 +76,83 @@ enum class Fit {
     WholeOrNone,  ///< Only if all of it holds: its passage, or else the block of its cuts.
 };
 
-/// The passages that many locators name, each found as `resolve_locator` finds it: those that quote a passage
-/// by its text alone are found where the last layout left them.
-class PassageFinder {
-public:
-    /// Anchors and lines are looked up through the pane's kept indexes.
-    PassageFinder(const Document& doc, Pane& pane, QuotePlaces& kept, Fit fit)
-        : doc_(doc), anchors_(pane.anchors), lines_(pane.lines), kept_(kept), fit_(fit)
-    {
-    }
-
-    /// Adds a locator, whose passage `found` answers in the order of adding.
-    void add(Locator locator)
-    {
-        if (std::optional<TextQuote> quote = lone_text_quote(locator)) {
-            quoted_.push_back(passages_.size());
-            quotes_.push_back(std::move(*quote));
-            passages_.emplace_back();
-        } else {
-            passages_.push_back(resolved(std::move(locator)));
-        }
-    }
-
-    /// The passage of each locator added, or none where it names none.
-    const std::vector<std::optional<Selection>>& found()
-    {
-        const std::span<const std::optional<Selection>> places = kept_.find(doc_, quotes_);
-        for (std::size_t index = 0; index < quoted_.size(); ++index)
-            passages_[quoted_[index]] = places[index];
-        return passages_;
-    }
-
-private:
-    std::optional<Selection> resolved(Locator locator) const
-    {
-        std::string missing;
-        const ResolvedLocator found = resolve_locator(doc_, locator, missing, &anchors_, &lines_);
-        if (fit_ == Fit::WhatHolds)
-            return found.selection;
-        if (!missing.empty())
-            return std::nullopt;
-        if (!found.selection && found.cut != kNoNode)
-            return node_range(doc_, found.cut);
-        return found.selection;
-    }
-
-    const Document& doc_;
-    AnchorIndex& anchors_;
-    LineIndex& lines_;
-    QuotePlaces& kept_;
-    Fit fit_;
-    std::vector<std::optional<Selection>> passages_;
-    std::vector<std::size_t> quoted_;
-    std::vector<TextQuote> quotes_;
-};
-
-void find_annotation_marks(App& app, Pane& pane)
+/// Looks for the passage of `locator` as the passage of `mark`.
+template <typename Mark>
+void seek(SoughtMarks<Mark>& sought, Mark mark, Locator locator)
 {
-    const std::string page = pane_page(app, pane);
-    const DocBuffer& buffer = buf(app, pane.buffer);
-    const std::string& key = buffer.doc_key.empty() ? page : buffer.doc_key;
-    PassageFinder finder(doc_of(app, pane), pane, pane.annotation_marks.quotes, Fit::WholeOrNone);
-    std::vector<AnnotationMark> marks;
+    if (std::optional<TextQuote> quote = lone_text_quote(locator)) {
+        sought.quoted.push_back(sought.marks.size());
+        sought.quotes.push_back(std::move(*quote));
+        sought.located.emplace_back();
+    } else {
+        sought.located.push_back(std::move(locator));
+    }
+    sought.marks.push_back(std::move(mark));
+}
+
+/// The passage of a locator as `resolve_locator` finds it, its anchors and lines looked up through the
+/// pane's kept indexes.
+std::optional<Selection> resolved(const Document& doc, Pane& pane, const Locator& locator, Fit fit)
+{
+    // Resolving trims the locator to what holds, which the next layout reads whole again.
+    Locator trimmed = locator;
+    std::string missing;
+    const ResolvedLocator found = resolve_locator(doc, trimmed, missing, &pane.anchors, &pane.lines);
+    if (fit == Fit::WhatHolds)
+        return found.selection;
+    if (!missing.empty())
+        return std::nullopt;
+    if (!found.selection && found.cut != kNoNode)
+        return node_range(doc, found.cut);
+    return found.selection;
+}
+
+/// The passage of each mark looked for, or none where its locator names none: those that quote a passage by
+/// its text alone are found where the last layout left them.
+template <typename Mark>
+std::vector<std::optional<Selection>> passages_sought(const Document& doc, Pane& pane, PageMarks<Mark>& marks,
+                                                      Fit fit)
+{
+    const SoughtMarks<Mark>& sought = marks.sought;
+    std::vector<std::optional<Selection>> passages(sought.marks.size());
+    std::size_t next_quoted = 0;
+    for (std::size_t index = 0; index < passages.size(); ++index) {
+        if (next_quoted < sought.quoted.size() && sought.quoted[next_quoted] == index)
+            ++next_quoted;
+        else
+            passages[index] = resolved(doc, pane, sought.located[index], fit);
+    }
+    const std::span<const std::optional<Selection>> places = marks.quotes.find(doc, sought.quotes);
+    for (std::size_t index = 0; index < sought.quoted.size(); ++index)
+        passages[sought.quoted[index]] = places[index];
+    return passages;
+}
+
+/// Gives the marks whose passages were found those passages, and answers how many were not found. The marks
+/// are made again only where other ones than before were found.
+template <typename Mark>
+std::size_t place_marks(PageMarks<Mark>& marks, const std::vector<std::optional<Selection>>& passages)
+{
+    SoughtMarks<Mark>& sought = marks.sought;
+    std::vector<std::size_t> placed;
+    for (std::size_t index = 0; index < passages.size(); ++index)
+        if (passages[index])
+            placed.push_back(index);
+    if (placed != sought.placed || marks.marks.size() != placed.size()) {
+        marks.marks.clear();
+        for (const std::size_t index : placed)
+            marks.marks.push_back(sought.marks[index]);
+        sought.placed = std::move(placed);
+    }
+    for (std::size_t each = 0; each < marks.marks.size(); ++each)
+        marks.marks[each].passage = *passages[sought.placed[each]];
+    return passages.size() - sought.placed.size();
+}
+
+/// Reads what the annotations of the visible layers look for in the page.
+void seek_annotations(App& app, Pane& pane, const std::string& key, const std::string& page)
+{
+    SoughtMarks<AnnotationMark>& sought = pane.annotation_marks.sought;
     for (const AnnotationLayer& layer : app.annotation_layers) {
         if (app.hidden_annotation_layers.contains(layer.id))
             continue;
@@ -135,18 +163,9 @@ void find_annotation_marks(App& app, Pane& pane)
                 Locator locator = parse_locator(target.locator);
                 if (locator.page != key && !same_page(locator.page, page))
                     continue;
-                finder.add(std::move(locator));
-                marks.push_back({annotation.id, layer.id, annotation.motivation, annotation.body, {}});
+                seek(sought, {annotation.id, layer.id, annotation.motivation, annotation.body, {}},
+                     std::move(locator));
             }
-    }
-    const std::vector<std::optional<Selection>>& passages = finder.found();
-    for (std::size_t index = 0; index < marks.size(); ++index) {
-        if (!passages[index]) {
-            ++pane.unplaced_annotations;
-            continue;
-        }
-        marks[index].passage = *passages[index];
-        pane.annotation_marks.marks.push_back(std::move(marks[index]));
     }
 }
 
@@ -157,10 +176,19 @@ void refresh_annotation_marks(App& app, Pane& pane, Haste haste)
         pane.unplaced_annotations = 0;
         return;
     }
-    if (!restart(pane.annotation_marks, pane, app.annotation_generation, haste))
+    const std::string page = pane_page(app, pane);
+    const DocBuffer& buffer = buf(app, pane.buffer);
+    const std::string& key = buffer.doc_key.empty() ? page : buffer.doc_key;
+    // The key and the page together decide which annotations are the page's.
+    const Renewal renew =
+        renewal(pane.annotation_marks, pane, app.annotation_generation, concat({key, "\n", page}), haste);
+    if (renew == Renewal::None)
         return;
-    pane.unplaced_annotations = 0;
-    find_annotation_marks(app, pane);
+    if (renew == Renewal::Sources)
+        seek_annotations(app, pane, key, page);
+    const std::vector<std::optional<Selection>> passages =
+        passages_sought(doc_of(app, pane), pane, pane.annotation_marks, Fit::WholeOrNone);
+    pane.unplaced_annotations = static_cast<int>(place_marks(pane.annotation_marks, passages));
 }
 
 }  // namespace
@@ -188,20 +216,18 @@ void update_bookmark_marks(App& app, Pane& pane)
         pane.bookmark_marks = {};
         return;
     }
-    if (!restart(pane.bookmark_marks, pane, app.bookmark_generation, Haste::Paced))
-        return;
     const std::string page = pane_page(app, pane);
-    if (page.empty())
+    const Renewal renew = renewal(pane.bookmark_marks, pane, app.bookmark_generation, page, Haste::Paced);
+    if (renew == Renewal::None || page.empty())
         return;
-    // Only the bookmarks into this page are read again as the page changes, not every bookmark.
-    const std::vector<std::size_t>& marked = bookmarks_into(app, page);
-    PassageFinder finder(doc_of(app, pane), pane, pane.bookmark_marks.quotes, Fit::WhatHolds);
-    for (const std::size_t index : marked)
-        finder.add(parse_locator(app.bookmarks[index].address));
-    const std::vector<std::optional<Selection>>& passages = finder.found();
-    for (std::size_t index = 0; index < marked.size(); ++index)
-        if (passages[index])
-            pane.bookmark_marks.marks.push_back({app.bookmarks[marked[index]].address, *passages[index]});
+    // Only the bookmarks into this page are read again as the bookmarks change, not every bookmark, and
+    // none is read again as the page changes.
+    if (renew == Renewal::Sources)
+        for (const std::size_t index : bookmarks_into(app, page))
+            seek(pane.bookmark_marks.sought, {app.bookmarks[index].address, {}},
+                 parse_locator(app.bookmarks[index].address));
+    place_marks(pane.bookmark_marks,
+                passages_sought(doc_of(app, pane), pane, pane.bookmark_marks, Fit::WhatHolds));
 }
 
 void update_annotation_marks(App& app, Pane& pane)

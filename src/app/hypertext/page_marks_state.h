@@ -6,7 +6,9 @@
 
 #include "app/shell/ids.h"
 #include "document/caret.h"
+#include "hypertext/locator.h"
 #include "hypertext/quote_places.h"
+#include "hypertext/text_quote.h"
 #include "layout/caret_geometry.h"
 
 namespace quorvel::app {
@@ -32,6 +34,23 @@ struct PassageStarts {
     std::vector<CaretScreenPos> starts;
 };
 
+/// What the marks of a view look for, read from the bookmarks or annotations once for each page and
+/// generation of theirs, so that a new layout looks for the same passages again without reading each one's
+/// locator anew.
+template <typename Mark>
+struct SoughtMarks {
+    std::string page;  ///< The page, and the key of its document, that they were read for.
+    /// Each mark looked for, its passage empty.
+    std::vector<Mark> marks;
+    /// Of each mark, the locator that names its passage by more than a text quote; empty for the others.
+    std::vector<Locator> located;
+    /// The quotes of the others, which name their passages by their text alone, and which mark each is.
+    std::vector<TextQuote> quotes;
+    std::vector<std::size_t> quoted;
+    /// The marks whose passages were found, in order, as the view's marks hold them.
+    std::vector<std::size_t> placed;
+};
+
 /// The marks of a view, and what they were found for. Only those of its current layout are used.
 template <typename Mark>
 struct PageMarks {
@@ -40,6 +59,7 @@ struct PageMarks {
     std::uint64_t layout = 0;
     Ticks tick = 0;
     std::vector<Mark> marks;
+    SoughtMarks<Mark> sought;
     /// Where the marks that quote a passage by its text stood in the last layout of the same buffer.
     QuotePlaces quotes;
     /// Where the marks' passages begin, found once for each layout for their places on the scrollbar and

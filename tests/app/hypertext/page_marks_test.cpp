@@ -1,17 +1,22 @@
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/held_clock.h"
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/pane_locator.h"
 #include "app/library/bookmark_commands.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
+#include "hypertext/locator.h"
 #include "hypertext/page_address.h"
 
 namespace quorvel::app {
@@ -161,6 +166,109 @@ TEST_F(PageMarksTest, SelectsAnAnnotationEvenRightAfterARelayout)
 
     select_annotation(app(), app().focus, "anno:02");
     EXPECT_EQ(app().status_text, "Annotation anchor could not be resolved");
+}
+
+/// What a view's marks hold, to be compared with the marks found afresh.
+template <typename Mark>
+std::vector<std::string> described(const PageMarks<Mark>& marks, const Document& doc)
+{
+    std::vector<std::string> rows;
+    for (const Mark& mark : marks.marks) {
+        const auto place = [&](const Caret& caret) {
+            return std::to_string(caret.node) + ":" + std::to_string(caret.span) + ":" +
+                   std::to_string(caret.offset);
+        };
+        std::string row = place(mark.passage.anchor) + "-" + place(mark.passage.active) + " " +
+                          plain_text(doc, mark.passage.anchor.node);
+        if constexpr (std::is_same_v<Mark, AnnotationMark>)
+            row += " " + mark.annotation + " " + mark.layer + " " + mark.motivation;
+        else
+            row += " " + mark.address;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+// The marks kept while the page and its annotations and bookmarks change, each found again from what the
+// marks looked for before, are the marks found afresh from every annotation and bookmark.
+TEST_F(PageMarksTest, MarksKeptThroughEditsAreThoseFoundAfresh)
+{
+    test::HeldClock clock;
+    std::string text = "# Marks\n\n";
+    for (int number = 0; number < 40; ++number)
+        text += "w" + std::to_string(1000 + number) + " abc de\n\n";
+    start_with(text);
+    app().view_settings.bookmark_marks = true;
+    run_frames(2);
+    std::mt19937 random(86);
+    const auto word = [&] { return "w" + std::to_string(1000 + random() % 44); };
+    const auto annotate_in = [&](const std::string& layer, const std::string& point) {
+        const auto kept = std::ranges::find(app().annotation_layers, layer, &AnnotationLayer::id);
+        AnnotationLayer& into =
+            kept != app().annotation_layers.end() ? *kept : app().annotation_layers.emplace_back();
+        into.id = layer;
+        into.annotations.push_back({.id = "anno:" + std::to_string(into.annotations.size()) + layer,
+                                    .motivation = random() % 2 ? "note" : "highlight",
+                                    .body = "A note.",
+                                    .targets = {{buffer().path, "", at(point)}}});
+        ++app().annotation_generation;
+    };
+    for (int each = 0; each < 30; ++each)
+        annotate_in(each % 3 ? "layer:a" : "layer:b",
+                    each % 4 ? "text:" + word() : "line:" + std::to_string(3 + 2 * (random() % 44)));
+    for (int each = 0; each < 20; ++each)
+        add_bookmark(app(), {.address = at(each % 3 ? "text:" + word()
+                                                    : "line:" + std::to_string(3 + 2 * (random() % 44)))});
+
+    for (int step = 0; step < 60; ++step) {
+        std::vector<NodeId> blocks;
+        const std::function<void(NodeId)> gather = [&](NodeId node) {
+            if (is_text_node_kind(buffer().doc.get(node).kind))
+                blocks.push_back(node);
+            for (const NodeId child : buffer().doc.get(node).children)
+                gather(child);
+        };
+        gather(buffer().doc.root);
+        const NodeId block = blocks[random() % blocks.size()];
+        const std::uint32_t offset = static_cast<std::uint32_t>(random() % 4);
+        pane().sel = {{block, 0, offset}, {block, 0, offset}};
+        switch (random() % 9) {
+        case 0: type(" " + word() + " "); break;
+        case 8:
+            // One word for another: a quote can lose its passage as another finds one.
+            pane().sel = {{block, 0, 0}, {block, 0, 5}};
+            type(word());
+            break;
+        case 1: press(SDLK_BACKSPACE); break;
+        case 2: press(SDLK_RETURN); break;
+        case 3: type("x"); break;
+        case 4:
+            if (!app().hidden_annotation_layers.erase("layer:b"))
+                app().hidden_annotation_layers.insert("layer:b");
+            ++app().annotation_generation;
+            break;
+        case 5: annotate_in("layer:a", "text:" + word()); break;
+        case 6: add_bookmark(app(), {.address = at("text:" + word())}); break;
+        default: press(SDLK_DELETE); break;
+        }
+        clock.advance(500);
+        run_frames(2);
+        ASSERT_TRUE(annotation_marks_fresh(pane())) << step;
+        ASSERT_TRUE(bookmark_marks_fresh(pane())) << step;
+        const Document& doc = buffer().doc;
+        const std::vector<std::string> annotations = described(pane().annotation_marks, doc);
+        const int unplaced = pane().unplaced_annotations;
+        const std::vector<std::string> bookmarks = described(pane().bookmark_marks, doc);
+        pane().annotation_marks = {};
+        pane().bookmark_marks = {};
+        update_annotation_marks(app(), pane());
+        update_bookmark_marks(app(), pane());
+        EXPECT_EQ(annotations, described(pane().annotation_marks, doc)) << "step " << step;
+        EXPECT_EQ(unplaced, pane().unplaced_annotations) << "step " << step;
+        EXPECT_EQ(bookmarks, described(pane().bookmark_marks, doc)) << "step " << step;
+        if (HasFailure())
+            return;
+    }
 }
 
 }  // namespace
