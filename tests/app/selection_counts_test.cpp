@@ -104,6 +104,10 @@ TEST_F(SelectionCounts, AreThoseOfTheCopiedTextForSelectionsOfEveryShape)
             for (int i = 0; i < 12; ++i)
                 shapes.push_back(
                     {random_caret(doc, text_blocks, random), random_caret(doc, text_blocks, random)});
+            // The whole selection narrowed from where it began, as Shift and the arrows narrow it, whose
+            // counts no frame waits for once the whole took longer than a frame waits.
+            for (int i = 0; i < 4; ++i)
+                shapes.push_back({whole.anchor, random_caret(doc, text_blocks, random)});
             int counted_apart = 0;
             for (std::size_t i = 0; i < shapes.size(); ++i) {
                 // A few selections in a row, each counted no further than its frame allows, then the last.

@@ -8,8 +8,9 @@
 namespace quorvel::app {
 namespace {
 
-/// Below this many nodes, the text of any selection takes the frame a few milliseconds, and it makes it.
-constexpr std::size_t kNodesCopiedApart = 30'000;
+/// Below this many nodes, the text of any selection takes the frame well under a millisecond, and it makes
+/// it; the counts and the primary selection each make it, so a longer one would cost a key its frame.
+constexpr std::size_t kNodesCopiedApart = 4'096;
 
 }  // namespace
 
@@ -29,6 +30,7 @@ std::shared_ptr<SelectionTextJob> SelectionTextJob::start(const Document& doc, c
     if (folds.sections)
         job->sections_ = *folds.sections;
     job->digest_ = std::move(digest);
+    job->started_ = std::chrono::steady_clock::now();
     run_apart_or_here([job] { job->run(); });
     return job;
 }
@@ -40,6 +42,7 @@ void SelectionTextJob::run()
         text = digest_(std::move(text));
     const std::scoped_lock lock(mutex_);
     text_ = std::move(text);
+    took_ = std::chrono::steady_clock::now() - started_;
     done_ = true;
     made_.notify_all();
 }
@@ -48,6 +51,12 @@ bool SelectionTextJob::wait_for(std::chrono::microseconds patience)
 {
     std::unique_lock lock(mutex_);
     return made_.wait_for(lock, patience, [this] { return done_; });
+}
+
+bool SelectionTextJob::made_within(std::chrono::microseconds patience)
+{
+    const std::scoped_lock lock(mutex_);
+    return done_ && took_ <= patience;
 }
 
 std::string SelectionTextJob::take_text()

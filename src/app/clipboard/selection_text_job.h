@@ -37,6 +37,11 @@ public:
     /// Waits at most `patience` for the text; true once it is made.
     bool wait_for(std::chrono::microseconds patience);
 
+    /// Whether the text was made within `patience` of the start: false while it is being made. A frame
+    /// waits for the text of the next selection from the same place only where this held, as a long
+    /// selection narrowed or widened a line at a time takes about as long each time.
+    bool made_within(std::chrono::microseconds patience);
+
     /// The text, once made: the frame's to take.
     std::string take_text();
 
@@ -50,7 +55,9 @@ private:
     Digest digest_;
     std::mutex mutex_;
     std::condition_variable made_;
+    std::chrono::steady_clock::time_point started_;
     bool done_ = false;
+    std::chrono::steady_clock::duration took_{};
     std::string text_;
 };
 

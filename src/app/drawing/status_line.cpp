@@ -372,6 +372,15 @@ bool awaits_recount(Pane& pane, const Document& doc)
 /// standing until then.
 constexpr std::chrono::microseconds kSelectionCountsPatience{2000};
 
+/// Notes whether the counts just made took longer than a frame waits for them, from where their selection
+/// began.
+void note_how_long(StatusCounts& counts)
+{
+    counts.slow_anchor = counts.selecting->made_within(kSelectionCountsPatience)
+                             ? Caret{}
+                             : counts.selecting_key.selection.anchor;
+}
+
 /// Counts the selection, or has it counted on a thread of its own where its text is long to make; the
 /// text is made and counted there. One count runs at a time: the selection it was started for may have
 /// changed by the time it is done, and the next one starts then.
@@ -386,9 +395,13 @@ void count_selection(App& app, Pane& pane, const CountsKey& key)
         counts.key = key;
         return;
     }
-    const auto patience = counts.selecting && counts.selecting_key == key ? std::chrono::microseconds{}
-                                                                          : kSelectionCountsPatience;
+    // A selection from where a long one began, as Shift and an arrow narrow it, is about as long to count.
+    const bool waited_for = counts.selecting && counts.selecting_key == key;
+    const auto patience = waited_for || counts.slow_anchor == key.selection.anchor
+                              ? std::chrono::microseconds{}
+                              : kSelectionCountsPatience;
     if (counts.selecting && counts.selecting->wait_for({})) {
+        note_how_long(counts);
         counts.text = counts.selecting->take_text();
         counts.key = counts.selecting_key;
         counts.selecting.reset();
@@ -401,9 +414,12 @@ void count_selection(App& app, Pane& pane, const CountsKey& key)
         counts.selecting_key = key;
     }
     if (counts.selecting_key == key && counts.selecting->wait_for(patience)) {
+        note_how_long(counts);
         counts.text = counts.selecting->take_text();
         counts.key = key;
         counts.selecting.reset();
+    } else if (patience > std::chrono::microseconds{}) {
+        counts.slow_anchor = key.selection.anchor;
     }
 }
 

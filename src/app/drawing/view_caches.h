@@ -86,6 +86,8 @@ struct StatusCounts {
     /// The counts of a long selection, while they are made, and what they are made of.
     std::shared_ptr<SelectionTextJob> selecting;
     CountsKey selecting_key;
+    /// Where the last selection began whose counts took longer than a frame waits for them; no node for none.
+    Caret slow_anchor;
 
     /// Whether counts are being made on a thread of their own, which the screen will show when done.
     bool made_apart() const { return counting || recounting || selecting; }

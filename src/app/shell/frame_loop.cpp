@@ -240,8 +240,16 @@ constexpr std::chrono::microseconds kPrimaryTextPatience{2000};
 
 void offer_finished_primary_text(App& app, std::chrono::microseconds patience)
 {
-    if (!app.primary_job || !app.primary_job->wait_for(patience))
+    if (!app.primary_job)
         return;
+    if (!app.primary_job->wait_for(patience)) {
+        // The next selection from the same place is as long to make, and is not waited for.
+        if (patience > std::chrono::microseconds{})
+            app.primary_slow_anchor = app.primary_job->selection().anchor;
+        return;
+    }
+    app.primary_slow_anchor =
+        app.primary_job->made_within(kPrimaryTextPatience) ? Caret{} : app.primary_job->selection().anchor;
     std::string text = app.primary_job->take_text();
     app.primary_job.reset();
     if (!text.empty())
@@ -278,8 +286,9 @@ void offer_primary_selection(App& app)
     }
     // The selection is made now, and another program that asks for it before its text is ready waits for it.
     claim_primary_selection();
+    const bool long_before = app.primary_slow_anchor == pane.sel.anchor;
     app.primary_job = SelectionTextJob::start(doc, pane.sel, view_folds(app, pane));
-    offer_finished_primary_text(app, kPrimaryTextPatience);
+    offer_finished_primary_text(app, long_before ? std::chrono::microseconds{} : kPrimaryTextPatience);
 }
 
 /// The software renderer draws into the window's own pixels, which stay as they are from frame to frame.

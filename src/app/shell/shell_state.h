@@ -38,6 +38,8 @@ struct FrameState {
     Selection primary_sel;
     /// The text of the last such change, still being made.
     std::shared_ptr<SelectionTextJob> primary_job;
+    /// Where the last selection began whose text took longer than a frame waits for it; no node for none.
+    Caret primary_slow_anchor;
 };
 
 struct SessionState {
