@@ -432,30 +432,37 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
         if (pending == 0)
             return;
         if (pending <= kFewWanted) {
-            // Each box is compared with all four at once, those past the pending ones standing for the first.
-            std::array<std::uint32_t, kFewWanted> sought{};
-            const auto refill = [&] {
+            // Each box is compared with all four at once, those past the pending ones standing for the first,
+            // and with the last one alone once only that one is left, as in a stretch of a long page it
+            // mostly is from the start.
+            const Kept* const boxes = stored_.data();
+            std::size_t index = from;
+            while (pending > 1 && index < last) {
+                std::array<std::uint32_t, kFewWanted> sought{};
                 for (std::size_t each = 0; each < kFewWanted; ++each)
                     sought[each] = ids[few[each < pending ? each : 0]];
-            };
-            refill();
-            const Kept* const boxes = stored_.data();
-            for (std::size_t index = from; index < last; ++index) {
-                const std::uint32_t node = boxes[index].node;
-                if ((node == sought[0]) | (node == sought[1]) | (node == sought[2]) | (node == sought[3]))
-                    [[unlikely]] {
-                    const std::size_t each = static_cast<std::size_t>(
-                        std::ranges::find(sought.begin(),
-                                          sought.begin() + static_cast<std::ptrdiff_t>(pending), node) -
-                        sought.begin());
-                    first_box[few[each]] = index;
-                    --left;
-                    few[each] = few[--pending];
-                    if (pending == 0)
-                        return;
-                    refill();
+                for (; index < last; ++index) {
+                    const std::uint32_t node = boxes[index].node;
+                    if ((node == sought[0]) | (node == sought[1]) | (node == sought[2]) | (node == sought[3]))
+                        break;
                 }
+                if (index == last)
+                    return;
+                const auto each = static_cast<std::size_t>(
+                    std::ranges::find(sought.begin(), sought.begin() + static_cast<std::ptrdiff_t>(pending),
+                                      boxes[index].node) -
+                    sought.begin());
+                first_box[few[each]] = index++;
+                --left;
+                few[each] = few[--pending];
             }
+            const std::uint32_t only = ids[few[0]];
+            for (; pending == 1 && index < last; ++index)
+                if (boxes[index].node == only) {
+                    first_box[few[0]] = index;
+                    --left;
+                    return;
+                }
             return;
         }
         const auto wanted = std::span(ids).subspan(first_slot, end_slot - first_slot);
