@@ -468,6 +468,12 @@ Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
         keeping.replayed.glyphs.reserve(kept->glyphs.size());
         keeping.replayed.math.reserve(kept->math.size());
         keeping.replayed.images.reserve(kept->images.size());
+        // A view of many pictures puts them out line by line, each copied on at every growth of the
+        // layout's pictures, strings and all, where room made once for as many as the band held copies
+        // none.
+        std::vector<PositionedImage>& images = pass.out->images;
+        if (const std::size_t wanted = images.size() + kept->images.size(); wanted > images.capacity())
+            images.reserve(std::max(wanted, 2 * images.capacity()));
         keeping.runs_moved = static_cast<std::ptrdiff_t>(paragraph.spans.size()) -
                              static_cast<std::ptrdiff_t>(kept->paragraph_runs);
     }
