@@ -281,6 +281,31 @@ TEST_F(Images, PutsADecodeOrAHeaderOffWhileTheProgramIsAskedToEnd)
     EXPECT_EQ(sized->width, 6);
 }
 
+// Drawing leaves small pictures unasked while no picture may be pending, so every way of being pending must
+// tell: a decode put off with no read out, a remote picture asked for until its fetch is answered.
+TEST_F(Images, TellWhetherAnyPictureMayBePending)
+{
+    EXPECT_FALSE(cache.awaits_any());
+    EXPECT_EQ(cache.get(dir.path("missing.bmp"), "")->error, "file not found");
+    EXPECT_FALSE(cache.awaits_any()) << "a failure awaits nothing";
+    bool ending = true;
+    cache.set_stop_asked([&] { return ending; });
+    const std::string path = dir.write("late.bmp", striped_bmp(4, 4));
+    EXPECT_TRUE(cache.get(path, "")->pending);
+    EXPECT_TRUE(cache.awaits_any()) << "a decode put off";
+    ending = false;
+    EXPECT_NE(cache.get(path, "")->texture, nullptr);
+    EXPECT_FALSE(cache.awaits_any()) << "the decode put off has been made";
+    const std::string remote = "https://example.org/far.png";
+    EXPECT_TRUE(cache.get(remote, "")->pending);
+    EXPECT_TRUE(cache.awaits_any());
+    EXPECT_THAT(cache.take_requests(), ElementsAre(remote));
+    EXPECT_TRUE(cache.awaits_any()) << "a fetch handed over and not answered";
+    cache.remote_done(remote, false, "");
+    EXPECT_FALSE(cache.get(remote, "")->pending);
+    EXPECT_FALSE(cache.awaits_any());
+}
+
 TEST_F(Images, CountTheChangesOfWhatTheyAnswerOfSizesAlone)
 {
     const std::string present = dir.write("present.bmp", striped_bmp(4, 4));

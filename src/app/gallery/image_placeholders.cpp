@@ -71,6 +71,9 @@ void draw_image_loading(App& app, int view, const Rect& clip, double y_offset)
     const Font& font = app.ui_font;
     const int bar_h = std::max(3, static_cast<int>(app.ui_scale * 4));
     const int gap = std::max(4, static_cast<int>(app.ui_scale * 8));
+    // While the cache awaits no picture, one too small for words draws nothing over itself whatever the
+    // cache holds of it, and is not looked up: a paragraph of many small pictures asks for none.
+    const bool any_awaited = app.images.awaits_any();
     // What it drew over is told as one part, which the view's picture paints again at once.
     Rect drawn{};
     for (const PositionedImage& placed : pane.layout.images) {
@@ -83,6 +86,9 @@ void draw_image_loading(App& app, int view, const Rect& clip, double y_offset)
         if (box.y >= clip.bottom() || clip.y >= box.bottom() || box.x >= clip.right() ||
             clip.x >= box.right())
             continue;
+        const bool unlabelled = w < kMinLabelledWidth || h < font.height() + bar_h + 2 * gap;
+        if (unlabelled && !any_awaited)
+            continue;
         const Image& image = placed.thumb > 0 ? *app.images.thumb(placed.src, placed.base, placed.thumb)
                                               : *app.images.get(placed.src, placed.base);
         if (image.ok && image.texture)
@@ -93,7 +99,7 @@ void draw_image_loading(App& app, int view, const Rect& clip, double y_offset)
             want_image_now(app, placed.src);
             state = image_load_state(app, placed.src);
         }
-        if (w < kMinLabelledWidth || h < font.height() + bar_h + 2 * gap) {
+        if (unlabelled) {
             if (image.pending) {
                 draw_image_progress_bar(app, {box.x, box.bottom() - 2, w, 2}, state, kTrack);
                 drawn = around(drawn, within(box, clip));

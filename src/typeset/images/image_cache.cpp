@@ -316,6 +316,7 @@ void ImageCache::clear()
     reads_.clear();
     stretches_.clear();
     entries_.clear();
+    held_back_ = 0;
     texture_total_ = 0;
     ++sizes_changed_;
 }
@@ -453,10 +454,7 @@ bool ImageCache::put_off(Entry& entry)
     if (!stop_asked_ || !stop_asked_())
         return false;
     // Tried again at its next use, should the program go on after all.
-    entry.retry = true;
-    const Image before = entry.image;
-    entry.image.pending = true;
-    note_size(before, entry.image);
+    hold_back(entry);
     return true;
 }
 
@@ -469,11 +467,28 @@ bool ImageCache::decode_waits(Entry& entry)
     });
     if (!decoding)
         return false;
+    hold_back(entry);
+    return true;
+}
+
+void ImageCache::hold_back(Entry& entry)
+{
     entry.retry = true;
+    if (!entry.held_back) {
+        entry.held_back = true;
+        ++held_back_;
+    }
     const Image before = entry.image;
     entry.image.pending = true;
     note_size(before, entry.image);
-    return true;
+}
+
+void ImageCache::release(Entry& entry)
+{
+    if (entry.held_back) {
+        entry.held_back = false;
+        --held_back_;
+    }
 }
 
 void ImageCache::load(Entry& entry, const std::string& key, const std::string& path)
@@ -481,6 +496,7 @@ void ImageCache::load(Entry& entry, const std::string& key, const std::string& p
     if (put_off(entry) || decode_waits(entry))
         return;
     entry.retry = false;
+    release(entry);
     await(key, PictureRead::Kind::FullSize, WorkApart<PictureRead>([path, key] {
               return PictureRead{.kind = PictureRead::Kind::FullSize,
                                  .path = path,
@@ -495,6 +511,7 @@ void ImageCache::load_thumb(Entry& entry, const std::string& key, const std::str
     if (put_off(entry) || decode_waits(entry))
         return;
     entry.retry = false;
+    release(entry);
     await(thumb_key(key, bucket), PictureRead::Kind::Thumb, WorkApart<PictureRead>([path, key, bucket] {
               PictureRead read{.kind = PictureRead::Kind::Thumb, .path = path, .picture_key = key};
               const std::string cache_path = thumb_cache_path(path, bucket);
@@ -538,6 +555,8 @@ void ImageCache::take_in(const std::string& key, PictureRead read, Arrival arriv
 {
     using Kind = PictureRead::Kind;
     Entry& entry = entries_[key];
+    // What it is given now answers for it, as its next use would have.
+    release(entry);
     const Image before = entry.image;
     const bool was_ok = entry.image.ok;
     switch (read.kind) {

@@ -82,6 +82,13 @@ public:
     /// handed over: until neither is, what drawing a picture shows may change without anything else doing.
     bool awaits_work() const { return !reads_.empty() || !requests_.empty(); }
 
+    /// Whether any picture may be `pending`: a read is out, a remote source asked for has not been answered,
+    /// or a decode was put off until the picture's next use. While none is, no answer is `pending`.
+    bool awaits_any() const
+    {
+        return !reads_.empty() || !requests_.empty() || !requested_.empty() || held_back_ > 0;
+    }
+
     /// A texture of the cache stretched to `width` by `height` as drawing it whole at that size stretches it,
     /// to draw a part of it from: the renderer's stretch of a part that the clip cuts begins its texels
     /// elsewhere, so that a picture painted again in a band, or cut by the view's edge, would differ from
@@ -136,6 +143,7 @@ private:
         std::uint64_t last_use = 0;
         std::unordered_map<std::uint32_t, std::uint64_t> owners;  ///< Each owner's stamp at its latest use.
         bool retry = false;      ///< A failure to try once more at the next use.
+        bool held_back = false;  ///< Its decode was put off, and it is `pending` until its next use.
         std::uint64_t made = 0;  ///< The number of its texture, counted through all the cache has made.
 
         bool failed() const { return !image.ok && !image.pending && !texture; }
@@ -216,6 +224,7 @@ private:
     std::uint64_t owner_stamp_ = 0;
     bool changed_ = false;
     std::uint64_t sizes_changed_ = 0;
+    std::size_t held_back_ = 0;  ///< Entries held back.
 
     std::vector<std::string> requests_;  ///< Not yet handed over.
     StringSet requested_;                ///< Not yet reported done.
@@ -236,6 +245,10 @@ private:
 
     /// Whether a decode is out and not overdue, so that another waits, the entry `pending`.
     bool decode_waits(Entry& entry);
+    /// Marks an entry `pending` until its next use reads it, as a decode put off leaves it.
+    void hold_back(Entry& entry);
+    /// Its read begins, or it is forgotten: it is no longer held back.
+    void release(Entry& entry);
 
     StringMap<OutRead> reads_;  ///< By the key of the entry that each fills.
 };
