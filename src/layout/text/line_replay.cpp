@@ -344,10 +344,12 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
 }
 
 /// Puts out again what a kept line's pictures showed, on `baseline`, each of the run it now stands for, which
-/// `moved_span` numbers.
+/// `moved_span` numbers. The line's runs, as the band now keeps them, begin at `runs` with run `runs_from` of
+/// the paragraph, and give each picture its source without finding its run among the paragraph's.
 template <typename MovedSpan>
 void show_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const ReplayedBand& kept,
-                const ReplayedBand::Line& line, double baseline, MovedSpan&& moved_span)
+                const ReplayedBand::Line& line, double baseline, std::span<const InlineSpan> runs,
+                std::size_t runs_from, MovedSpan&& moved_span)
 {
     std::vector<PositionedImage>& images = pass.out->images;
     const std::size_t first = images.size();
@@ -359,7 +361,9 @@ void show_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, cons
         image->span = moved_span(image->span);
         // The band's copy is made before the strings are given, as it keeps none.
         band.images.push_back(*image);
-        image->src = paragraph.spans[image->span].src();
+        const std::size_t in_line = image->span - runs_from;
+        image->src = image->span >= runs_from && in_line < runs.size() ? runs[in_line].src()
+                                                                       : paragraph.spans[image->span].src();
         image->base = pass.request.base_path;
     }
 }
@@ -413,7 +417,8 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
             formula.box = box;
     }
     band.math.insert(band.math.end(), math.begin() + static_cast<std::ptrdiff_t>(first_formula), math.end());
-    show_again(pass, paragraph, band, kept, line, baseline, moved_span);
+    const std::span<const InlineSpan> runs{band.runs.begin() + again.runs_begin, band.runs.end()};
+    show_again(pass, paragraph, band, kept, line, baseline, runs, runs_read_from(again.span), moved_span);
     again.images_end = static_cast<std::uint32_t>(band.images.size());
     again.runs_end = static_cast<std::uint32_t>(band.runs.size());
     again.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
