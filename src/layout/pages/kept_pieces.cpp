@@ -300,23 +300,66 @@ std::size_t aligned(std::size_t at)
     return (at + alignof(Record) - 1) / alignof(Record) * alignof(Record);
 }
 
-/// Appends `lines`, taken over from the column before, to `to`. Those that find a line of `held` at the place
-/// they take are written over it and moved in from there: where it holds the same glyphs and summary, as the
-/// spent column's line of a piece that no edit reached does, writing counts no hold up, and the line moved
-/// out leaves none for the emptying of `held` to count down.
+/// Where the lines of a stretch taken over are numbered from in the column that takes them.
+struct LinesNumbered {
+    std::uint32_t first_glyph = 0;
+    std::uint32_t loose_before = 0;
+    std::uint32_t link_base = 0;
+};
+
+/// Numbers a line taken over from the column before as the column that takes it numbers it.
+[[gnu::always_inline]] inline void number_line_taken_over(PieceLines& line, LinesNumbered& numbered)
+{
+    line.first_glyph = numbered.first_glyph;
+    line.loose_before = numbered.loose_before;
+    line.link_base = numbered.link_base;
+    numbered.first_glyph += line.glyph_count;
+}
+
+/// Writes the line `from`, taken over from the column before, over `to`, numbered as the column numbers it;
+/// the holds that `to` has of the same glyphs and summary are kept rather than counted again.
+[[gnu::always_inline]] inline void write_line_taken_over(PieceLines& to, const PieceLines& from,
+                                                         LinesNumbered& numbered)
+{
+    to = from;
+    number_line_taken_over(to, numbered);
+}
+
+/// Appends `lines`, taken over from the column before, to `to`, numbered from `numbered`, which it leaves
+/// after them. Those that find a line of `held` at the place they take are written over it and moved in from
+/// there: where it holds the same glyphs and summary, as the spent column's line of a piece that no edit
+/// reached does, writing counts no hold up, and the line moved out leaves none for the emptying of `held` to
+/// count down. Where the stretch is most of `held`, as a letter at the start or the end of a long run of
+/// pieces leaves it, `to` takes the room of `held` over with its lines in place and writes its own few over
+/// those there, so that the stretch's lines are neither moved nor emptied later: `held` is left the room
+/// that `to` had, holding what is left of its lines, which no later stretch of the pass finds.
 void append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceLines> lines,
-                             std::vector<PieceLines>* held)
+                             std::vector<PieceLines>* held, LinesNumbered& numbered)
 {
     const std::size_t at = to.size();
     const std::size_t from_held = held && held->size() > at ? std::min(lines.size(), held->size() - at) : 0;
-    const auto lines_held = lines.begin() + static_cast<std::ptrdiff_t>(from_held);
+    // The lines of the held room before and after the stretch are written over or let go one at a time.
+    constexpr std::size_t kLinesBesideWeigh = 8;
+    if (from_held == lines.size() && from_held > 0 &&
+        kLinesBesideWeigh * std::max(at, held->size() - at - from_held) <= from_held) {
+        to.swap(*held);
+        std::move(held->begin(), held->end(), to.begin());
+        to.resize(at + from_held);
+        for (std::size_t line = 0; line < from_held; ++line)
+            write_line_taken_over(to[at + line], lines[line], numbered);
+        return;
+    }
     if (from_held > 0) {
         const auto first = held->begin() + static_cast<std::ptrdiff_t>(at);
-        std::copy(lines.begin(), lines_held, first);
+        for (std::size_t line = 0; line < from_held; ++line)
+            write_line_taken_over(first[static_cast<std::ptrdiff_t>(line)], lines[line], numbered);
         to.insert(to.end(), std::make_move_iterator(first),
                   std::make_move_iterator(first + static_cast<std::ptrdiff_t>(from_held)));
     }
-    to.insert(to.end(), lines_held, lines.end());
+    const std::size_t copied_from = to.size();
+    to.insert(to.end(), lines.begin() + static_cast<std::ptrdiff_t>(from_held), lines.end());
+    for (PieceLines& line : std::span(to).subspan(copied_from))
+        number_line_taken_over(line, numbered);
 }
 
 }  // namespace
@@ -826,17 +869,13 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     pass.caches.work.tables_taken_over += tables;
     // No piece of the stretch holds a link or stands after glyphs of the column's own: each one's lines are
     // those of the column before, but for where its glyphs are numbered from.
-    append_lines_taken_over(out.piece_lines, std::span(earlier.piece_lines).subspan(first_line, count),
-                            pass.held_lines);
-    const auto loose_before = static_cast<std::uint32_t>(out.glyphs.size());
-    const auto link_base = static_cast<std::uint32_t>(out.links.size());
     const std::uint32_t glyphs_before = first_glyph;
-    for (PieceLines& lines : std::span(out.piece_lines).last(count)) {
-        lines.first_glyph = first_glyph;
-        lines.loose_before = loose_before;
-        lines.link_base = link_base;
-        first_glyph += lines.glyph_count;
-    }
+    LinesNumbered numbered{.first_glyph = first_glyph,
+                           .loose_before = static_cast<std::uint32_t>(out.glyphs.size()),
+                           .link_base = static_cast<std::uint32_t>(out.links.size())};
+    append_lines_taken_over(out.piece_lines, std::span(earlier.piece_lines).subspan(first_line, count),
+                            pass.held_lines, numbered);
+    first_glyph = numbered.first_glyph;
     const KeptPiece& last = stretch.back();
     taken.end = out.piece_lines.back().top + last.height;
     taken.glyphs += first_glyph - glyphs_before;
