@@ -335,6 +335,16 @@ struct PieceTally {
     /// below; `above` > `below` while no piece holds one.
     double above = 1;
     double below = 0;
+    /// A run of pieces taken over as one from the column before, each piece's lines at the number they had
+    /// there and as they were there, but for where their glyphs, links and the column's own glyphs before
+    /// them are numbered from.
+    struct LinesTaken {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+    };
+    /// The generation of the column that the runs of `lines_taken` were taken from; 0 for none.
+    std::uint64_t lines_taken_from = 0;
+    std::vector<LinesTaken> lines_taken;  ///< In the order of the pieces.
 };
 
 /// The part of a document that a view shows. One without height asks for the whole document.

@@ -245,6 +245,9 @@ public:
         : column_(column), spec_(spec), before_(before), pieces_(column.piece_lines),
           earlier_(before.column.piece_lines), body_(body_of(spec)), lead_(to_ticks(4 * spec.ui_scale))
     {
+        const PieceTally& tally = column.piece_tally;
+        if (tally.lines_taken_from != 0 && tally.lines_taken_from == before.column.generation)
+            lines_taken_ = tally.lines_taken;
     }
 
     PageCut cut()
@@ -370,19 +373,45 @@ private:
         const auto alike = [](const PieceLines& now, const PieceLines& then) {
             return taken_over_from(now, then) || read_alike(now, then);
         };
-        while (same_above_ < both && pieces_[same_above_].top == earlier_[same_above_].top &&
-               alike(pieces_[same_above_], earlier_[same_above_]))
+        while (same_above_ < both) {
+            if (const PieceTally::LinesTaken* run = run_taken(same_above_)) {
+                same_above_ = std::min<std::size_t>(run->first + run->count, both);
+                continue;
+            }
+            if (pieces_[same_above_].top != earlier_[same_above_].top ||
+                !alike(pieces_[same_above_], earlier_[same_above_]))
+                break;
             ++same_above_;
+        }
         if (both == same_above_)
             return;
         moved_ = pieces_.back().top - earlier_.back().top;
+        // The runs taken over stand at their numbers from the top, which are theirs from the end where both
+        // columns hold as many pieces and nothing moved.
+        const bool runs_from_end = pieces_.size() == earlier_.size() && moved_ == 0;
         while (same_below_ < both - same_above_) {
-            const PieceLines& now = pieces_[pieces_.size() - 1 - same_below_];
+            const std::size_t piece = pieces_.size() - 1 - same_below_;
+            if (const PieceTally::LinesTaken* run = runs_from_end ? run_taken(piece) : nullptr) {
+                same_below_ = std::min(same_below_ + piece + 1 - run->first, both - same_above_);
+                continue;
+            }
+            const PieceLines& now = pieces_[piece];
             const PieceLines& then = earlier_[earlier_.size() - 1 - same_below_];
             if (now.top - then.top != moved_ || !alike(now, then))
                 break;
             ++same_below_;
         }
+    }
+
+    /// The run of pieces that the engine took over as one from the column before, as they stood there, that
+    /// holds `piece`, if any.
+    const PieceTally::LinesTaken* run_taken(std::size_t piece) const
+    {
+        const auto after = std::ranges::upper_bound(lines_taken_, piece, {}, &PieceTally::LinesTaken::first);
+        if (after == lines_taken_.begin())
+            return nullptr;
+        const PieceTally::LinesTaken& run = *std::prev(after);
+        return piece < std::size_t{run.first} + run.count ? &run : nullptr;
     }
 
     /// How many glyphs the column holds: as many as before, less those of the pieces that the edit changed
@@ -496,6 +525,9 @@ private:
     const CutBefore& before_;
     std::span<const PieceLines> pieces_;
     std::span<const PieceLines> earlier_;
+    /// The runs of pieces taken over as one from the column before, where it is the one the engine took
+    /// them from.
+    std::span<const PieceTally::LinesTaken> lines_taken_;
     double body_;
     double lead_;
     ReachedPieces now_;

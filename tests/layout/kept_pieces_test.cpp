@@ -530,6 +530,31 @@ TEST_F(TablesTakenInRoom, WriteTheRecordsOfTheTablesBeforeTheStretchOverThoseThe
     }
 }
 
+TEST_F(TablesTakenInRoom, AreCutAgainFromTheirLinesWhereTheColumnBeforeIsNotTheOneTheyWereTakenFrom)
+{
+    check_kept_pages(0);
+    const LayoutResult first_column = last_column;
+    PageCut first_cut = *last_cut;
+    // A table in the middle grows by a few lines and moves every one after it; letters at the end then take
+    // every table over as one, as it stood in the column before, where the one in the middle is not as it
+    // stood in the first.
+    NodeId cell = doc.get(doc.root).children[20];
+    while (doc.get(cell).kind != Cell)
+        ++cell;
+    doc.edit(cell).spans.front().text.append(
+        " the keeper wrote in the log what ships had passed and then the weather which was fair for once");
+    check_kept_pages(1);
+    type("a", false);
+    check_kept_pages(2);
+    type("b", false);
+    check_kept_pages(3);
+    ASSERT_FALSE(last_column.piece_tally.lines_taken.empty());
+    const PageSpec now = spec();
+    const CutBefore before{first_column, now, first_cut};
+    expect_same_pages(cut_pages(last_column, now, &before).map, cut_pages(last_column, now, nullptr).map,
+                      "cut from the first column");
+}
+
 TEST_F(TablesTakenInRoom, TakeTheLinesOverInTheHoldsOfTheColumnSpentBefore)
 {
     check_kept_pages(0);

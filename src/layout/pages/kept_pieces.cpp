@@ -362,6 +362,17 @@ void append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceL
         number_line_taken_over(line, numbered);
 }
 
+/// Notes that the `count` pieces' lines from `first` were taken over as one from the column of generation
+/// `earlier`, where they stood at the same numbers.
+void note_lines_taken(PieceTally& tally, std::uint64_t earlier, std::size_t first, std::size_t count)
+{
+    if (tally.lines_taken_from != earlier) {
+        tally.lines_taken.clear();
+        tally.lines_taken_from = earlier;
+    }
+    tally.lines_taken.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(count)});
+}
+
 }  // namespace
 
 std::array<ListStretch, kPagedLists> paged_stretches(const LayoutResult& out,
@@ -876,6 +887,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     append_lines_taken_over(out.piece_lines, std::span(earlier.piece_lines).subspan(first_line, count),
                             pass.held_lines, numbered);
     first_glyph = numbered.first_glyph;
+    note_lines_taken(out.piece_tally, earlier.generation, first_line, count);
     const KeptPiece& last = stretch.back();
     taken.end = out.piece_lines.back().top + last.height;
     taken.glyphs += first_glyph - glyphs_before;
