@@ -32,6 +32,7 @@ std::shared_ptr<const PieceText::Piece> PieceText::make_piece(std::string bytes)
     bool after_space = true;
     piece->chars = static_cast<std::uint32_t>(utf8_length(bytes));
     piece->words = count_words(bytes, after_space);
+    piece->line_ends = static_cast<std::uint32_t>(std::ranges::count(bytes, '\n'));
     piece->starts_in_word = !is_xml_space(bytes.front());
     piece->ends_on_space = is_xml_space(bytes.back());
     piece->bytes = std::move(bytes);
@@ -66,12 +67,14 @@ void PieceText::sum_from(std::size_t first)
     byte_ends_.resize(pieces_.size());
     char_ends_.resize(pieces_.size());
     word_ends_.resize(pieces_.size());
+    line_end_ends_.resize(pieces_.size());
     for (std::size_t i = first; i < pieces_.size(); ++i) {
         const Piece& piece = *pieces_[i];
         const bool joins_a_word = i > 0 && !pieces_[i - 1]->ends_on_space && piece.starts_in_word;
         byte_ends_[i] = (i > 0 ? byte_ends_[i - 1] : 0) + piece.bytes.size();
         char_ends_[i] = (i > 0 ? char_ends_[i - 1] : 0) + piece.chars;
         word_ends_[i] = (i > 0 ? word_ends_[i - 1] : 0) + piece.words - (joins_a_word ? 1 : 0);
+        line_end_ends_[i] = (i > 0 ? line_end_ends_[i - 1] : 0) + piece.line_ends;
     }
 }
 
@@ -112,6 +115,18 @@ std::size_t PieceText::char_index(std::size_t at) const
     const std::size_t holder = piece_at(at);
     const std::size_t before = holder > 0 ? char_ends_[holder - 1] : 0;
     return before + utf8_char_index(piece(holder), at - piece_start(holder));
+}
+
+std::size_t PieceText::line_ends_before(std::size_t at) const
+{
+    if (pieces_.empty())
+        return 0;
+    if (at >= size())
+        return line_end_ends_.back();
+    const std::size_t holder = piece_at(at);
+    const std::size_t before = holder > 0 ? line_end_ends_[holder - 1] : 0;
+    return before + static_cast<std::size_t>(
+                        std::ranges::count(piece(holder).substr(0, at - piece_start(holder)), '\n'));
 }
 
 char PieceText::operator[](std::size_t at) const

@@ -35,6 +35,8 @@ public:
     std::optional<std::size_t> place_of(std::size_t index) const;
     /// The character that holds byte `at`, as `utf8_char_index` finds it.
     std::size_t char_index(std::size_t at) const;
+    /// The line feeds before byte `at`.
+    std::size_t line_ends_before(std::size_t at) const;
 
     char operator[](std::size_t at) const;
     /// Up to `count` bytes from byte `at` on, copied.
@@ -56,8 +58,9 @@ public:
     /// The bytes of the list of pieces and of their sums, beside the pieces'.
     std::size_t list_bytes() const
     {
-        return pieces_.capacity() * sizeof(pieces_[0]) +
-               (byte_ends_.capacity() + char_ends_.capacity() + word_ends_.capacity()) * sizeof(std::size_t);
+        return pieces_.capacity() * sizeof(pieces_[0]) + (byte_ends_.capacity() + char_ends_.capacity() +
+                                                          word_ends_.capacity() + line_end_ends_.capacity()) *
+                                                             sizeof(std::size_t);
     }
     /// The piece that holds byte `at`; the last one past the end.
     std::size_t piece_at(std::size_t at) const;
@@ -77,6 +80,7 @@ private:
         std::uint32_t chars = 0;
         /// Counted as if a space came before.
         std::uint32_t words = 0;
+        std::uint32_t line_ends = 0;
         bool starts_in_word = false;
         bool ends_on_space = false;
     };
@@ -89,9 +93,10 @@ private:
     void sum_from(std::size_t first);
 
     Pieces pieces_;
-    std::vector<std::size_t> byte_ends_;  ///< Where each piece ends, in bytes from the start.
-    std::vector<std::size_t> char_ends_;  ///< Likewise in characters.
-    std::vector<std::size_t> word_ends_;  ///< Likewise in words, counted as if a space came before.
+    std::vector<std::size_t> byte_ends_;      ///< Where each piece ends, in bytes from the start.
+    std::vector<std::size_t> char_ends_;      ///< Likewise in characters.
+    std::vector<std::size_t> word_ends_;      ///< Likewise in words, counted as if a space came before.
+    std::vector<std::size_t> line_end_ends_;  ///< Likewise in line feeds.
 };
 
 }  // namespace quorvel

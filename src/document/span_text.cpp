@@ -159,6 +159,14 @@ std::optional<std::size_t> SpanText::place_of(std::size_t index) const
     return form() == kPieces ? pieces().place_of(index) : utf8_place_of(flat_view(), index);
 }
 
+std::size_t SpanText::line_ends_before(std::size_t at) const
+{
+    if (form() == kPieces)
+        return pieces().line_ends_before(at);
+    const std::string_view text = flat_view();
+    return static_cast<std::size_t>(std::ranges::count(text.substr(0, std::min(at, text.size())), '\n'));
+}
+
 std::size_t SpanText::char_index(std::size_t at) const
 {
     return form() == kPieces ? pieces().char_index(at) : utf8_char_index(flat_view(), at);

@@ -107,6 +107,8 @@ public:
     std::size_t byte_offset(std::size_t index) const { return place_of(index).value_or(size()); }
     /// The character that holds byte `at`, as `utf8_char_index` finds it.
     std::size_t char_index(std::size_t at) const;
+    /// The line feeds before byte `at`; a text held in pieces counts those of the pieces before its own.
+    std::size_t line_ends_before(std::size_t at) const;
 
     /// The byte at which the character holding byte `at` starts, as `utf8_floor` finds it.
     std::size_t character_start(std::size_t at) const;

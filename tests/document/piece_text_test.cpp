@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <random>
 #include <string>
@@ -49,6 +50,9 @@ void expect_same(const PieceText& pieces, const std::string& plain)
             bytes.push_back(near);
     }
     for (const std::size_t at : bytes) {
+        const std::string_view before = std::string_view(plain).substr(0, at);
+        EXPECT_EQ(pieces.line_ends_before(at), static_cast<std::size_t>(std::ranges::count(before, '\n')))
+            << "byte " << at;
         if (at >= plain.size())
             continue;
         EXPECT_EQ(pieces[at], plain[at]) << "byte " << at;
