@@ -25,6 +25,8 @@ struct LayoutWork {
     std::size_t measures_stopped = 0;
     /// The tables of a long cell's lines that the layouts settling its rows broke ahead to its text's end.
     std::size_t tables_broken_ahead = 0;
+    /// Long cells whose band was set from the lines broken ahead of them, after an edit too.
+    std::size_t cells_set_from_lines_ahead = 0;
     /// The times a measure after an edit met the lines of the one before it, and took what that found after.
     std::size_t measures_met = 0;
     /// The times the scans of the narrowest forms read beside such a measure met those of the one before it

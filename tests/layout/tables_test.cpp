@@ -1748,6 +1748,111 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     EXPECT_GT(work.tables_broken_ahead, ahead_before + 2);
 }
 
+TEST_F(EditedTables, SetTheBandOfALongCellFromItsLinesBeforeAnEdit)
+{
+    // A long cell of words seen in its middle: a letter typed there, as a view lays out the rows in its band
+    // first, sets the band from the lines broken down to it before, carried past the edit, rather than
+    // breaking the cell's text from its start to the band again. Letters, spaces and Backspace land in the
+    // band, above it and far below it; the layouts that settle the rows come between some of them, going on
+    // with those lines. Every band equals a fresh layout's, and once the rows settle, the whole cell does,
+    // line starts and all, with the lines carried past every edit.
+    fill(3);
+    std::mt19937 random(88);
+    std::string prose;
+    while (prose.size() < 400'000)
+        prose += random_letters(random, 1 + random() % 9) + (random() % 12 == 0 ? ". " : " ");
+    const NodeId long_cell = cells[1][2];
+    set_text(long_cell, prose);
+    // The view's first layout is in the cell's middle, as where a document opens at a place; a layout of the
+    // whole by another engine tells where that is.
+    LayoutEngine probe{canvas.fonts(), &images};
+    probe.settings = engine.settings;
+    LayoutRequest whole = request;
+    whole.width = view_width;
+    whole.earlier = nullptr;
+    whole.viewport = {0, 0, 1200};
+    const LayoutResult laid = probe.layout(doc, whole);
+    std::optional<LayoutBox> row;
+    for (std::size_t index = 0; index < laid.boxes.size() && !row; ++index) {
+        if (laid.boxes[index].node == doc.get(long_cell).parent)
+            row = laid.boxes[index];
+    }
+    ASSERT_TRUE(row);
+    const double middle = row->y + row->h / 2;
+    request.viewport = {middle, middle + 200, 100};
+    step_as_a_view("the view in the cell's middle", [] {});
+    const LayoutWork& work = engine.work();
+    const std::size_t set_before = work.cells_set_from_lines_ahead;
+    const std::size_t ahead_before = work.tables_broken_ahead;
+    const auto offset_in_band = [&]() -> std::optional<std::size_t> {
+        std::vector<std::size_t> offsets;
+        for (const auto& [node, span, offset, code_point, x, y] : glyphs_in_view(result, request.viewport)) {
+            if (node == long_cell)
+                offsets.push_back(offset);
+        }
+        if (offsets.empty())
+            return std::nullopt;
+        return offsets[random() % offsets.size()];
+    };
+    for (int step = 0; step < 40; ++step) {
+        const std::optional<std::size_t> in_band = offset_in_band();
+        ASSERT_TRUE(in_band) << "step " << step;
+        const std::size_t choice = random() % 10;
+        const std::size_t at = choice < 7   ? *in_band
+                               : choice < 9 ? random() % (*in_band + 1)
+                                            : std::min(prose.size(), *in_band + 50'000 + random() % 20'000);
+        std::string what;
+        if (random() % 4 == 0 && at > 0) {
+            what = "Backspace";
+            prose.erase(at - 1, 1);
+        } else {
+            const bool space = random() % 4 == 0;
+            what = space ? "a space" : "a letter";
+            prose.insert(at, space ? std::string(" ") : random_letters(random, 1));
+        }
+        what += std::string(choice < 7   ? " in the band"
+                            : choice < 9 ? " above it"
+                                         : " far below it") +
+                ", step " + std::to_string(step);
+        const std::size_t placed_before = work.lines_broken_placing_cells;
+        step_as_a_view(what, [&] { set_text(long_cell, prose); });
+        // Two thousand lines stand above the band; a letter in it breaks none of them again to place it.
+        if (choice < 7) {
+            EXPECT_LT(work.lines_broken_placing_cells - placed_before, 100u) << what;
+        }
+        // A frame or two that settle the rows, going on with the lines carried past the letter.
+        {
+            request.cells_to_band = true;
+            request.measure_lines = 400;
+            for (int frame = 0, frames = 1 + static_cast<int>(random() % 2); frame < frames; ++frame) {
+                const HeldRow held = result.boxes.row_at(request.viewport.top);
+                lay_out(view_width);
+                expect_band_as_afresh(what + ", frame " + std::to_string(frame), held);
+            }
+            request.cells_to_band = false;
+            request.measure_lines = 0;
+        }
+    }
+    EXPECT_GT(work.cells_set_from_lines_ahead, set_before + 10);
+    // Settled, the lines carried past the edits are the cell's, as a fresh layout breaks them.
+    request.cells_to_band = true;
+    request.measure_lines = 400;
+    for (int frame = 0; frame < 1'000; ++frame) {
+        lay_out(view_width);
+        if (!result.cells_unsettled)
+            break;
+    }
+    request.cells_to_band = false;
+    request.measure_lines = 0;
+    EXPECT_GT(work.tables_broken_ahead, ahead_before);
+    expect_as_planned_afresh("settled");
+    LayoutEngine fresh{canvas.fonts(), &images};
+    fresh.settings = engine.settings;
+    LayoutRequest afresh = request;
+    afresh.earlier = nullptr;
+    EXPECT_EQ(line_starts_of(result, long_cell), line_starts_of(fresh.layout(doc, afresh), long_cell));
+}
+
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
 {
     fill(60);

@@ -29,19 +29,10 @@ struct SourceRead {
     }
 };
 
-/// The line ends in bytes `from` to `end` of a run's text, read a piece at a time.
+/// The line ends in bytes `from` to `end` of a run's text, which a text held in pieces counts with them.
 std::size_t line_ends_between(const SpanText& text, std::size_t from, std::size_t end)
 {
-    std::size_t ends = 0;
-    for (std::size_t piece = 0; piece < text.piece_count() && text.piece_start(piece) < end; ++piece) {
-        const std::size_t start = text.piece_start(piece);
-        const std::string_view bytes = text.piece(piece);
-        if (start + bytes.size() <= from)
-            continue;
-        const std::size_t skip = from > start ? from - start : 0;
-        ends += static_cast<std::size_t>(std::ranges::count(bytes.substr(skip, end - start - skip), '\n'));
-    }
-    return ends;
+    return end > from ? text.line_ends_before(end) - text.line_ends_before(from) : 0;
 }
 
 /// How many bytes of a formula's source stand for what it shows: its letters, digits and signs, not the
@@ -73,7 +64,8 @@ double guessed_depth_of_rest(const Paragraph& paragraph, TextPlace next, std::si
         if (index < next.span) {
             read += {bytes, formula ? 0 : line_ends_between(span.text, 0, bytes)};
         } else if (index == next.span && !formula) {
-            read_in_next = byte_after_chars(span.text, 0, next.offset);
+            read_in_next =
+                next.byte > 0 || next.offset == 0 ? next.byte : byte_after_chars(span.text, 0, next.offset);
             read += {read_in_next, line_ends_between(span.text, 0, read_in_next)};
         }
         whole_bytes += bytes;
@@ -214,7 +206,8 @@ inline void LineFlow::break_ahead(LineTable& table, TableFrontier& frontier, std
     return {.bottom = bottom,
             .left_lines_out = stack_.left_lines_out(),
             .guessed = guessed,
-            .may_mark_addresses = marks_addresses_.value_or(true)};
+            .may_mark_addresses = marks_addresses_.value_or(true),
+            .left_at = left_at_};
 }
 [[gnu::always_inline]] inline bool LineFlow::start_reading(const std::optional<MeasureResumes::Key>& resumes)
 {
@@ -335,7 +328,10 @@ LineFlow::add_broken_line(LineSetter& setter, std::size_t first, BreakRooms* roo
     if (tail != Tail::Whole && stack_.line_top() > pass_.scope.viewport.band_bottom() &&
         (first < text_.size() || text_.unread())) {
         const TextChar* const head = first < text_.size() ? &text_[first] : nullptr;
-        guess_rest(head ? TextPlace{head->span, head->offset} : *text_.unread(), tail);
+        // The byte of the rest's first character is told where the text is of one run.
+        const std::size_t byte =
+            head && paragraph_.spans.size() == 1 ? text_.byte_of(text_.start() + first) : 0;
+        guess_rest(head ? TextPlace{head->span, head->offset, byte} : *text_.unread(), tail);
         return std::nullopt;
     }
     return first;
@@ -349,16 +345,9 @@ LineFlow::add_broken_line(LineSetter& setter, std::size_t first, BreakRooms* roo
 }
 inline void LineFlow::guess_rest(TextPlace next, Tail tail)
 {
-    stack_.move_to(stack_.lines(), guessed_depth_of_rest(paragraph_, next, stack_.lines(), stack_.depth(),
-                                                         pass_.caches.work.bytes_read_for_guessed_depths));
-    stack_.leave_lines_out();
-    pass_.out->partial = true;
-    if (tail == Tail::LeftBelowBand) {
-        pass_.out->rows_left_out = true;
-        ++pass_.caches.work.cells_set_to_band;
-    } else {
-        pass_.out->rough = true;
-    }
+    if (tail == Tail::LeftBelowBand)
+        left_at_ = TableFrontier{.next = next, .lines = stack_.lines(), .depth = stack_.depth()};
+    leave_rest_below_band(pass_, paragraph_, stack_, next, tail);
 }
 inline std::optional<double> LineFlow::narrowest_of_text(double uncut)
 {
@@ -418,6 +407,21 @@ void LineFlow::feed_scans(std::size_t end)
         scans_.read_to(text_.chars(), end);
     else
         scans_.skip_to(end);
+}
+
+void leave_rest_below_band(Pass& pass, const Paragraph& paragraph, LineStack& stack, TextPlace next,
+                           Tail tail)
+{
+    stack.move_to(stack.lines(), guessed_depth_of_rest(paragraph, next, stack.lines(), stack.depth(),
+                                                       pass.caches.work.bytes_read_for_guessed_depths));
+    stack.leave_lines_out();
+    pass.out->partial = true;
+    if (tail == Tail::LeftBelowBand) {
+        pass.out->rows_left_out = true;
+        ++pass.caches.work.cells_set_to_band;
+    } else {
+        pass.out->rough = true;
+    }
 }
 
 FlowedLines flow_lines(Pass& pass, const Paragraph& paragraph, Column column, double top, LineSinks sinks)

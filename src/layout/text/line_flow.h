@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "layout/engine/pass.h"
 #include "layout/text/line_table_cache.h"
@@ -16,6 +17,8 @@
 /// How far it goes below the band is the caller's choice (`Tail`).
 
 namespace quorvel::flow {
+
+class LineStack;
 
 /// How far a view's layout breaks a long paragraph's lines.
 enum class Tail : std::uint8_t {
@@ -48,12 +51,19 @@ struct FlowedLines {
     /// long text tells it from the measure before an edit, as a text without "://" gets none but from the
     /// edit, rather than read it through.
     bool may_mark_addresses = true;
+    /// Where a cell's lines left below the band begin, and the lines above them: nothing where none were.
+    std::optional<TableFrontier> left_at{};
 };
 
 /// Breaks the paragraph's text, which stands at `top` in `column`, into lines, sets those in the band and
 /// notes the others' starts.
 FlowedLines flow_lines(Pass& pass, const Paragraph& paragraph, Column column, double top,
                        LineSinks sinks = {});
+
+/// Leaves the lines of a paragraph from `next` on out, below the band, their depth guessed from those of the
+/// `stack`'s lines above them, as `tail` says.
+void leave_rest_below_band(Pass& pass, const Paragraph& paragraph, LineStack& stack, TextPlace next,
+                           Tail tail);
 
 /// Breaks up to `most` more lines of a paragraph of one run of plain text, which stands at `top` in
 /// `column`, into `table` from where `frontier` stands, as `flow_lines` breaks them into a table, and moves

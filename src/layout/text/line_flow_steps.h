@@ -185,6 +185,8 @@ private:
     /// Made where the measure may keep its places; `keeps_places_` tells whether it still does.
     std::optional<Keeping> keeping_;
     bool keeps_places_ = false;
+    /// Where a cell's lines left below the band begin, once they are.
+    std::optional<TableFrontier> left_at_;
     KeptPlaces& kept() { return keeping_->kept; }
     MeasureTakeUp& take_up() { return keeping_->take_up; }
     const MeasureTakeUp& take_up() const { return keeping_->take_up; }

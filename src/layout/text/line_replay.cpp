@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "layout/text/inline_objects.h"
+#include "layout/text/line_flow.h"
 #include "layout/text/paragraph_lines.h"
 
 namespace quorvel::flow {
@@ -485,13 +486,13 @@ Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
     return keeping;
 }
 
-}  // namespace
-
-double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, const LineTable& table)
+/// Sets the lines of `table` in the band again, and lends the result the starts of those above it; answers
+/// the end of the lines set.
+std::size_t replay_band(Pass& pass, const Paragraph& paragraph, LineStack& stack, const LineTable& table,
+                        const std::shared_ptr<const LineTable::Lines>& lent)
 {
     const LineTable::Lines& lines = table.lines;
     const LinesInBand in_band = lines_in_band(pass, stack, lines);
-    const auto lent = std::make_shared<const LineTable::Lines>(lines);
     stack.keep_line_starts(lent, 0, in_band.first);
     LentText text(pass);
     LineSetter setter(pass, paragraph, text.objects, table.links);
@@ -532,8 +533,35 @@ double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
     });
     if (keeping.keeps)
         pass.caches.replayed_bands.keep(std::move(keeping.replayed));
-    stack.keep_line_starts(lent, in_band.end, lines.size());
+    return in_band.end;
+}
+
+}  // namespace
+
+double replay_lines(Pass& pass, const Paragraph& paragraph, LineStack& stack, const LineTable& table)
+{
+    const auto lent = std::make_shared<const LineTable::Lines>(table.lines);
+    const std::size_t end = replay_band(pass, paragraph, stack, table, lent);
+    stack.keep_line_starts(lent, end, table.lines.size());
     stack.move_to(0, table.end);
+    return stack.finish();
+}
+
+std::optional<double> replay_lines_to_band(Pass& pass, const Paragraph& paragraph, LineStack& stack,
+                                           const LineTable& table, const TableFrontier& frontier)
+{
+    const LineTable::Lines& lines = table.lines;
+    const std::size_t below = lines_in_band(pass, stack, lines).end;
+    // The rest is left from the first line wholly below the band, as a placing down to there leaves it: one
+    // of the table's, or the one it stops before.
+    const TextPlace next = below < lines.size() ? lines[below].place : frontier.next;
+    const double depth = below < lines.size() ? lines[below].top : frontier.depth;
+    if (below == lines.size() && (frontier.ended || stack.top() + depth <= pass.scope.viewport.band_bottom()))
+        return std::nullopt;
+    const auto lent = std::make_shared<const LineTable::Lines>(lines);
+    const std::size_t end = replay_band(pass, paragraph, stack, table, lent);
+    stack.move_to(end, depth);
+    leave_rest_below_band(pass, paragraph, stack, next, Tail::LeftBelowBand);
     return stack.finish();
 }
 

@@ -64,22 +64,6 @@ std::uint32_t chars_before(const SpanText& text, std::size_t byte)
     return static_cast<std::uint32_t>(byte >= text.size() ? text.length() : text.char_index(byte));
 }
 
-void fill_byte_offsets(LineTable& table, const Paragraph& paragraph)
-{
-    TextPlace known;
-    LineTable::Lines filled;
-    table.lines.each([&](LineTable::Entry line) {
-        TextPlace& place = line.place;
-        if (place.span != known.span)
-            known = {.span = place.span};
-        place.byte =
-            byte_after_chars(paragraph.spans[place.span].text, known.byte, place.offset - known.offset);
-        known = place;
-        filled.push_back(line);
-    });
-    table.lines = std::move(filled);
-}
-
 /// Whether run `run` is a note mark set after a comma, as one that follows another is: the comma is one more
 /// character of the paragraph than its runs' texts hold.
 bool follows_a_mark(InlineSpansView spans, std::size_t run)
@@ -102,6 +86,22 @@ bool moves_a_comma(InlineSpansView spans, TextPlace start, TextPlace end)
 }
 
 }  // namespace
+
+void fill_byte_offsets(LineTable& table, const Paragraph& paragraph)
+{
+    TextPlace known;
+    LineTable::Lines filled;
+    table.lines.each([&](LineTable::Entry line) {
+        TextPlace& place = line.place;
+        if (place.span != known.span)
+            known = {.span = place.span};
+        place.byte =
+            byte_after_chars(paragraph.spans[place.span].text, known.byte, place.offset - known.offset);
+        known = place;
+        filled.push_back(line);
+    });
+    table.lines = std::move(filled);
+}
 
 std::optional<TextEdit> text_edit(const SpanText& before, const SpanText& now)
 {

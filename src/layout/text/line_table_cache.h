@@ -261,13 +261,18 @@ struct LineTable {
     std::vector<UnusualReach> unusual_reaches{};
 };
 
-/// A table of a paragraph's lines broken ahead a part at a time, and where it stands.
+/// A table of a paragraph's lines broken ahead a part at a time, and where it stands; with the document it
+/// was broken for, for the next edit to be told from.
 struct LinesAhead {
     LineTable table;
     TableFrontier frontier{};
+    Document doc{};
 };
 
 LineTable::Key line_table_key(const Pass& pass, const Paragraph& paragraph, double width);
+
+/// Tells each of the table's lines the byte of its start, from the character it begins at.
+void fill_byte_offsets(LineTable& table, const Paragraph& paragraph);
 
 /// Where the breaking of a paragraph after an edit goes on past earlier lines taken as they are, moved: the
 /// character the next line begins with, its place in the runs, and its depth.

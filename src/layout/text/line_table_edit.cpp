@@ -608,7 +608,8 @@ bool TableRebreak::take_repeated_runs(std::size_t next)
 }  // namespace
 
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
-                                          const EditedLines& edited, const LineTable::Key& key)
+                                          const EditedLines& edited, const LineTable::Key& key,
+                                          std::optional<std::size_t> known_chars)
 {
     if (edited.earlier->lines.empty())
         return std::nullopt;
@@ -618,9 +619,12 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
     while (const std::optional<NewLine> line = rebreak.next_line()) {
         if (rebreak.meets_earlier(*line))
             return rebreak.with_the_earlier_lines_moved();
+        if (known_chars && static_cast<std::ptrdiff_t>(line->next) >=
+                               static_cast<std::ptrdiff_t>(*known_chars) + edited.edit.chars_added)
+            return std::nullopt;
         rebreak.take_lines_alike(*line);
     }
-    return rebreak.ended();
+    return known_chars ? std::nullopt : rebreak.ended();
 }
 
 }  // namespace quorvel::flow

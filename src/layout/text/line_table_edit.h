@@ -22,7 +22,10 @@ namespace quorvel::flow {
 /// At the end of the text the table is as broken. Nothing where the lines broken again hold a bare address,
 /// whose link only a whole breaking finds; an edit that brings no "://" into a paragraph's running text that
 /// held none is known to leave it without one (`stays_without_address_mark`), whatever its links hold.
+/// An earlier table that holds only the lines before its character `known_chars`, as a long cell's lines
+/// broken a part at a time do, gives nothing where no line meets its lines before that.
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
-                                          const EditedLines& edited, const LineTable::Key& key);
+                                          const EditedLines& edited, const LineTable::Key& key,
+                                          std::optional<std::size_t> known_chars = std::nullopt);
 
 }  // namespace quorvel::flow

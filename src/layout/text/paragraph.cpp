@@ -161,38 +161,71 @@ SetLines set_whole(Pass& pass, const Paragraph& paragraph, Column column, double
     return {lines.bottom};
 }
 
-/// Where a layout that settles the rows bounds the lines it breaks, a long cell placed only down to below
-/// the band has the rest of its lines broken ahead with the lines that the measures leave to spare, into a
-/// table that the layouts after it go on with. Once it reaches the text's end it is kept as the paragraph's
-/// table, as placing the whole cell would keep it, and the layout that places the whole cell finds it.
-/// Only a text of one run of plain text with no address in it, whose lines its characters alone tell. A line
-/// placed so reads and sets each of its characters, where a measure finds most lines of a word cut across
-/// them from its bytes: each counts for two against the bound.
-void break_cell_lines_ahead(Pass& pass, const Paragraph& paragraph, Column column, double y,
-                            const LineTable& placed)
+/// Whether a long cell's lines may be broken ahead of the layout that places them: a text of one run of plain
+/// text, whose lines its characters alone tell.
+bool breaks_lines_ahead(const Paragraph& paragraph)
 {
-    MeasureBound& bound = pass.measure_bound;
-    if (bound.lines == 0 || placed.marks_addresses || paragraph.spans.size() != 1 ||
-        paragraph.spans.front().kind != InlineKind::Text || paragraph.is_code())
-        return;
-    // A few cells at a time, each for its latest text and width.
-    constexpr std::size_t kCellsAhead = 4;
+    return paragraph.spans.size() == 1 && paragraph.spans.front().kind == InlineKind::Text &&
+           !paragraph.is_code();
+}
+
+/// Carries the lines of a cell broken ahead for its text before an edit past it: those from a line or two
+/// before the edit are broken again until they meet the earlier ones, which are taken moved, and where the
+/// lines stop moves with them. False where none meets them, or the text may now hold an address.
+bool carry_past_edit(Pass& pass, const Paragraph& paragraph, double width, const LineTable::Key& key,
+                     LinesAhead& ahead)
+{
+    LineTable::Key earlier_key = key;
+    earlier_key.stamp = ahead.table.key.stamp;
+    if (!(ahead.table.key == earlier_key) || ahead.table.lines.empty())
+        return false;
+    const std::optional<RunsEdit> edit = runs_edit(ahead.doc.get(key.node).spans, paragraph.spans);
+    if (!edit)
+        return false;
+    ahead.table.end = ahead.frontier.depth;
+    std::optional<LineTable> carried =
+        break_after_edit(pass, paragraph, width, {&ahead.table, *edit}, key, ahead.frontier.next.offset);
+    if (!carried || carried->marks_addresses)
+        return false;
+    LineTable::Shift shift = edit->in_last_run();
+    shift.depth = carried->end - ahead.table.end;
+    const LineTable::Entry next =
+        LineTable::LineMoves::moved({.place = ahead.frontier.next, .top = ahead.frontier.depth}, shift);
+    ahead.frontier = {.next = next.place, .lines = carried->lines.size(), .depth = next.top};
+    ahead.table = std::move(*carried);
+    ahead.doc = pass.doc;
+    return true;
+}
+
+/// The lines broken ahead of the cell, for its text now, last among those kept; null where there are none.
+LinesAhead* lines_ahead_of(Pass& pass, const Paragraph& paragraph, double width, const LineTable::Key& key)
+{
     std::vector<LinesAhead>& cells = pass.caches.lines_ahead;
-    auto found =
-        std::ranges::find(cells, placed.key.node, [](const LinesAhead& cell) { return cell.table.key.node; });
-    if (found != cells.end() && !(found->table.key == placed.key))
-        *found = LinesAhead{.table = LineTable{placed.key}};
-    if (found == cells.end()) {
-        if (cells.size() == kCellsAhead)
-            cells.erase(cells.begin());
-        found = cells.insert(cells.end(), LinesAhead{.table = LineTable{placed.key}});
+    const auto found =
+        std::ranges::find(cells, key.node, [](const LinesAhead& cell) { return cell.table.key.node; });
+    if (found == cells.end())
+        return nullptr;
+    if (!(found->table.key == key) && !carry_past_edit(pass, paragraph, width, key, *found)) {
+        cells.erase(found);
+        return nullptr;
     }
     std::rotate(found, found + 1, cells.end());
+    return &cells.back();
+}
+
+/// Breaks the cell's lines ahead as far as the layout's bound leaves lines to spare. Once they reach the
+/// text's end they are kept as the paragraph's table, as placing the whole cell would keep it, and the layout
+/// that places the whole cell finds it. A line placed so reads and sets each of its characters, where a
+/// measure finds most lines of a word cut across them from its bytes: each counts for two against the bound.
+void break_more_lines_ahead(Pass& pass, const Paragraph& paragraph, Column column, double y)
+{
+    MeasureBound& bound = pass.measure_bound;
+    std::vector<LinesAhead>& cells = pass.caches.lines_ahead;
     LinesAhead* const ahead = &cells.back();
     constexpr std::size_t kCountsFor = 2;
-    if (bound.broken + kCountsFor <= bound.lines) {
+    if (bound.broken + kCountsFor <= bound.lines && !ahead->frontier.ended) {
         const TableFrontier from = ahead->frontier;
-        LineTable part{placed.key};
+        LineTable part{ahead->table.key};
         // What the lines ahead set or note is for no result.
         LayoutResult aside;
         aside.fonts = pass.out->fonts;
@@ -221,6 +254,68 @@ void break_cell_lines_ahead(Pass& pass, const Paragraph& paragraph, Column colum
     table.repeats = repeats_from(paragraph.spans.front().text, 0);
     ++pass.caches.work.tables_broken_ahead;
     pass.caches.line_tables.store_filled(std::move(table), pass.doc);
+}
+
+/// Where a layout places a long cell only down to below the band, the lines it broke from the cell's start,
+/// and where they stop, are kept, so that the next layout of the cell sets the band from them, after an edit
+/// too, rather than breaking the text from its start again. Where a layout that settles the rows bounds the
+/// lines it breaks, the rest of its lines are broken ahead with the lines that the measures leave to spare,
+/// into a table that the layouts after it go on with, a few cells at a time, each for its latest text and
+/// width.
+void break_cell_lines_ahead(Pass& pass, const Paragraph& paragraph, Column column, double y, LineTable placed,
+                            const std::optional<TableFrontier>& left_at)
+{
+    if (placed.marks_addresses || !breaks_lines_ahead(paragraph))
+        return;
+    constexpr std::size_t kCellsAhead = 4;
+    std::vector<LinesAhead>& cells = pass.caches.lines_ahead;
+    auto found =
+        std::ranges::find(cells, placed.key.node, [](const LinesAhead& cell) { return cell.table.key.node; });
+    const bool seeds = left_at && placed.lines.size() == left_at->lines;
+    // Lines kept for the same text and width go on, unless the placing broke further than they reach.
+    const bool keeps = found != cells.end() && found->table.key == placed.key &&
+                       !(seeds && found->frontier.lines < left_at->lines);
+    if (keeps) {
+        std::rotate(found, found + 1, cells.end());
+    } else {
+        if (found != cells.end())
+            cells.erase(found);
+        if (cells.size() == kCellsAhead)
+            cells.erase(cells.begin());
+        LinesAhead fresh{.table = LineTable{placed.key}, .doc = pass.doc};
+        fresh.table.marks_addresses = false;
+        fresh.table.marks_bare_addresses = false;
+        if (seeds) {
+            fill_byte_offsets(placed, paragraph);
+            fresh.table.lines = std::move(placed.lines);
+            fresh.frontier = *left_at;
+        }
+        cells.push_back(std::move(fresh));
+    }
+    if (pass.measure_bound.lines > 0)
+        break_more_lines_ahead(pass, paragraph, column, y);
+}
+
+/// A long cell placed down to below the band, whose lines from its start to there were broken before, for
+/// its text now or before an edit, sets the band from them rather than breaking its text from its start.
+std::optional<SetLines> set_from_lines_ahead(Pass& pass, const Paragraph& paragraph, Column column, double y,
+                                             const LineTable::Key& key)
+{
+    if (!breaks_lines_ahead(paragraph))
+        return std::nullopt;
+    LinesAhead* const ahead = lines_ahead_of(pass, paragraph, column.width, key);
+    if (!ahead)
+        return std::nullopt;
+    LineStack stack(pass, paragraph, column, y);
+    const std::optional<double> bottom =
+        replay_lines_to_band(pass, paragraph, stack, ahead->table, ahead->frontier);
+    if (!bottom)
+        return std::nullopt;
+    ++pass.caches.work.cells_set_from_lines_ahead;
+    pass.caches.address_marks.note(pass.doc, paragraph.node, paragraph.stamp, false);
+    if (pass.measure_bound.lines > 0)
+        break_more_lines_ahead(pass, paragraph, column, y);
+    return SetLines{*bottom, false};
 }
 
 /// The runs that the search for pictures' written addresses reads, where a table of lines that marks
@@ -272,11 +367,17 @@ SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, d
     const Tail tail = pass.request.rough_tail && guessed_below_band(paragraph) ? Tail::GuessedBelowBand
                       : leaves_cell_lines_below_band(pass, paragraph)          ? Tail::LeftBelowBand
                                                                                : Tail::Whole;
+    if (tail == Tail::LeftBelowBand) {
+        if (const std::optional<SetLines> set = set_from_lines_ahead(pass, paragraph, column, y, table.key))
+            return *set;
+    }
     const std::size_t unsettled = pass.unsettled;
     const FlowedLines lines = flow_lines(pass, paragraph, column, y, {.table = &table, .tail = tail});
     SetLines set{lines.bottom, table.marks_addresses};
-    if (tail == Tail::LeftBelowBand && lines.guessed)
-        break_cell_lines_ahead(pass, paragraph, column, y, table);
+    if (tail == Tail::LeftBelowBand && lines.guessed) {
+        break_cell_lines_ahead(pass, paragraph, column, y, std::move(table), lines.left_at);
+        return set;
+    }
     if (lines.left_lines_out && !lines.guessed) {
         note_pictures_read(pass, paragraph, unsettled, table.key);
         // The text of a long paragraph of one run that repeats a short period is told so once, here, rather
