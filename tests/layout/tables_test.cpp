@@ -1247,6 +1247,26 @@ protected:
         expect_band_as_afresh(what, held);
     }
 
+    /// A request for the whole document at the view's width, for a fresh engine.
+    LayoutRequest whole_request() const
+    {
+        LayoutRequest whole = request;
+        whole.width = view_width;
+        whole.earlier = nullptr;
+        whole.viewport = {0, 0, 1200};
+        return whole;
+    }
+
+    /// The box of `node` in `layout`, where it has one.
+    static std::optional<LayoutBox> box_in(const LayoutResult& layout, NodeId node)
+    {
+        for (std::size_t index = 0; index < layout.boxes.size(); ++index) {
+            if (layout.boxes[index].node == node)
+                return layout.boxes[index];
+        }
+        return std::nullopt;
+    }
+
     /// The glyphs in view equal those of a fresh plan and layout of the whole table, from the row `held`.
     void expect_band_as_afresh(const std::string& what, const HeldRow& held)
     {
@@ -1256,20 +1276,12 @@ protected:
         const double here = box(row).y;
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
-        LayoutRequest afresh = request;
-        afresh.width = view_width;
-        afresh.earlier = nullptr;
-        afresh.viewport = {0, 0, 1200};
-        const LayoutResult whole = fresh.layout(doc, afresh);
-        std::optional<double> there;
-        for (std::size_t index = 0; index < whole.boxes.size() && !there; ++index) {
-            if (whole.boxes[index].node == row)
-                there = whole.boxes[index].y;
-        }
+        LayoutRequest afresh = whole_request();
+        const std::optional<LayoutBox> there = box_in(fresh.layout(doc, afresh), row);
         ASSERT_TRUE(there) << what;
         afresh.viewport = request.viewport;
-        afresh.viewport.top += *there - here;
-        afresh.viewport.bottom += *there - here;
+        afresh.viewport.top += there->y - here;
+        afresh.viewport.bottom += there->y - here;
         const auto shown = glyphs_in_view(result, request.viewport);
         const auto expected = glyphs_in_view(fresh.layout(doc, afresh), afresh.viewport);
         ASSERT_EQ(shown.size(), expected.size()) << what;
@@ -1767,16 +1779,8 @@ TEST_F(EditedTables, SetTheBandOfALongCellFromItsLinesBeforeAnEdit)
     // whole by another engine tells where that is.
     LayoutEngine probe{canvas.fonts(), &images};
     probe.settings = engine.settings;
-    LayoutRequest whole = request;
-    whole.width = view_width;
-    whole.earlier = nullptr;
-    whole.viewport = {0, 0, 1200};
-    const LayoutResult laid = probe.layout(doc, whole);
-    std::optional<LayoutBox> row;
-    for (std::size_t index = 0; index < laid.boxes.size() && !row; ++index) {
-        if (laid.boxes[index].node == doc.get(long_cell).parent)
-            row = laid.boxes[index];
-    }
+    const std::optional<LayoutBox> row =
+        box_in(probe.layout(doc, whole_request()), doc.get(long_cell).parent);
     ASSERT_TRUE(row);
     const double middle = row->y + row->h / 2;
     request.viewport = {middle, middle + 200, 100};
