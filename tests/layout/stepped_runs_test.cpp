@@ -1103,6 +1103,91 @@ TEST_F(HoldingBlocks, AreSteppedOverAsAfreshAfterLettersAndFoldsAnywhereAndTaken
     }
 }
 
+/// A long flow of sections of a heading and a few paragraphs each, as a document of many headings has, in a
+/// view whose width steps, as a window docked beside it narrows it, and whose layouts then measure what the
+/// step estimated a share at a time, as they do while input pauses.
+class SettledWidthStep : public KeptAndAfreshNoted {
+protected:
+    SettledWidthStep()
+    {
+        request.height_hints = &hints;
+        request.estimate_unmeasured = true;
+        for (int number = 0; number < 6'000; ++number) {
+            const NodeId section = add(root, Section);
+            add(section, Heading, "Section " + std::to_string(number));
+            for (int paragraph = 0; paragraph < 3; ++paragraph)
+                add(section, Paragraph, "w" + std::to_string(3 * number + paragraph) + " abc de");
+        }
+    }
+
+    /// Lays the flow out in the room of the one shown, and shows it.
+    void lay_out_shown()
+    {
+        request.earlier = &shown;
+        show(engine.layout(doc, request));
+    }
+
+    /// The text blocks whose boxes lie in the band from `top`.
+    std::vector<NodeId> texts_in_band(double top) const
+    {
+        std::vector<NodeId> found;
+        for (const LayoutBox& box : shown.boxes)
+            if (box.y >= top && box.y + box.h <= top + 500 && doc.has(box.node) &&
+                !doc.get(box.node).spans.empty())
+                found.push_back(box.node);
+        return found;
+    }
+};
+
+TEST_F(SettledWidthStep, LeavesLettersInSightToTakeOverTheFlowAtOnceAsBeforeTheStep)
+{
+    // Each share measured ends where the one before did, so that the flow is stepped over in many pieces
+    // once the step has settled; letters then must still find it in few parts taken over whole, as they
+    // do where no width stepped, whichever share they follow.
+    std::mt19937 random(87);
+    for (const double share : {0.0, 0.5, 0.9}) {
+        hints.clear();
+        shown = {};
+        request.width = 760;
+        request.estimate_holders = false;
+        request.viewport = {0, 500, 100};
+        const double height = engine.layout(doc, request).height;
+        const double top = std::floor(share * (height - 500));
+        request.viewport = {top, top + 500, 100};
+        lay_out_shown();
+        lay_out_shown();
+        // The step, laid out as a view lays out while it changes, then measured a share at a time.
+        request.width = 700;
+        request.estimate_holders = true;
+        lay_out_shown();
+        ASSERT_TRUE(shown.settles_later);
+        int shares = 0;
+        for (; shown.settles_later && shares < 400; ++shares) {
+            request.estimate_holders = false;
+            request.measure_blocks = 100;
+            lay_out_shown();
+        }
+        request.estimate_holders = true;
+        request.measure_blocks = 0;
+        ASSERT_FALSE(shown.settles_later);
+        ASSERT_GT(shares, 10);
+        // Laid out again as the view hands on what it settled.
+        lay_out_shown();
+        const std::vector<NodeId> here = texts_in_band(top);
+        ASSERT_FALSE(here.empty());
+        for (int letter = 0; letter < 6; ++letter) {
+            const std::string name = "at " + std::to_string(share) + ", letter " + std::to_string(letter);
+            SpanText& text = doc.edit(here[random() % here.size()]).spans.front().text;
+            text.insert(random() % (text.size() + 1), "x");
+            const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
+            if (letter > 0) {
+                EXPECT_LT(one_at_a_time, 16u) << name;
+            }
+            ASSERT_FALSE(HasFatalFailure()) << name;
+        }
+    }
+}
+
 TEST(RunIds, ReadBackTheBlocksTheyWereGivenWhetherOrNotTheyFollowOneAnother)
 {
     // Among them blocks of two kinds that take turns, a paragraph and a note of two nodes, by two steps.

@@ -62,12 +62,9 @@ public:
             so_far_ = from;
     }
 
-    /// The blocks from `begin` to `end` were laid out, or the part kept from `begin` taken over: the part so
-    /// far ends at `begin`, where it is kept if it is long enough.
+    /// The blocks from `begin` on are laid out: the part so far ends at `begin`, where it is kept if it is
+    /// long enough.
     void ends(const Pass& pass, std::size_t begin, double y);
-
-    /// A part kept from before, taken over as it is.
-    void taken_over(const HeightHints::SteppedPart& part) { parts_.push_back(part); }
 
     void keep(HeightHints& hints) const { hints.keep_stepped_parts(parent_, parts_); }
 

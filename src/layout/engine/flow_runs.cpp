@@ -347,14 +347,18 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
             hints.keep_stepped_parts(parent, {});
             return guess_rest(pass, begin, ids.size(), flow_top, y);
         }
+        // A part taken over joins the runs and parts stepped over beside it into one, as a run does: the
+        // parts that a view measuring what its width step estimated left a share at a time become one again,
+        // rather than many that the hints keep too few of. One refused ends the part so far where it began.
         if (HeightHints::SteppedPart* part = hints.stepped_part(parent, begin)) {
-            parts.ends(pass, begin, y);
+            const PartSoFar from = part_from(pass, begin, y);
             if (take_over_part(pass, *part, ids, begin, column, y)) {
-                parts.taken_over(*part);
+                parts.stepped(from);
                 y = part->bottom;
                 begin = part->end;
                 continue;
             }
+            parts.ends(pass, begin, y);
         }
         HeightHints::KeptRun* kept = pass.floats.any_below(y) ? nullptr : hints.kept_run(ids[begin]);
         if (kept && run_fits(pass, *kept, parent, ids, begin, column)) {
