@@ -31,7 +31,9 @@
 //                                       half the letters at each; "paged:PLACE" presses F8 first,
 //                                       "paged2:PLACE" the same with two pages side by side,
 //                                       "find:WORD:PLACE" opens the find bar on WORD, "outline:PLACE"
-//                                       the outline window, "bookmarks:PLACE" the bookmarks panel;
+//                                       the outline window, "outline-settled:PLACE" the same once the
+//                                       view has measured what its narrower width estimated,
+//                                       "bookmarks:PLACE" the bookmarks panel;
 //                                       "run:SHARE" is that share into the longest run of any block;
 //                                       "link:HREF" follows a link within the page and types where it
 //                                       lands; "middle-alone" is the middle with the Context window
@@ -738,11 +740,19 @@ void go_to_place(WholeApp& program, std::string_view place)
         program.run_frames(2);
         place = place.substr(end + 1);
     }
-    if (place.starts_with("outline:")) {
-        // The outline window open beside the view, as its command opens it.
+    if (place.starts_with("outline:") || place.starts_with("outline-settled:")) {
+        // The outline window open beside the view, as its command opens it; where asked, the frames then run
+        // until the view no longer lays out again to measure what the step of its width estimated.
         program.command(UiCommand::ToggleOutline);
         program.run_frames(2);
-        place = place.substr(8);
+        // Counted in frames rather than time, so that it settles alike under a profiler.
+        const bool settled = place.starts_with("outline-settled:");
+        constexpr int kMostSettlingFrames = 20'000;
+        for (int frame = 0; settled && hands_on_little(program.app()) && frame < kMostSettlingFrames; ++frame)
+            program.run_frames();
+        if (settled && hands_on_little(program.app()))
+            throw std::runtime_error("the view did not settle after the outline window opened");
+        place = place.substr(place.find(':') + 1);
     }
     if (place.starts_with("bookmarks:")) {
         // The bookmarks panel open, its folders closed, and the keys then given back to the document, as a
