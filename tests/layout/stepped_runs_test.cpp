@@ -498,6 +498,17 @@ protected:
     /// Keeps the layout laid out in the room of the one before as the one shown.
     void show(LayoutResult next) { engine.recycle(std::exchange(shown, std::move(next))); }
 
+    /// The text blocks whose boxes lie in the band from `top`.
+    std::vector<NodeId> in_band(double top) const
+    {
+        std::vector<NodeId> found;
+        for (const LayoutBox& box : shown.boxes)
+            if (box.y >= top && box.y + box.h <= top + 500 && doc.has(box.node) &&
+                !doc.get(box.node).spans.empty())
+                found.push_back(box.node);
+        return found;
+    }
+
     HeightHints hints;
     LayoutResult shown;
     /// How many runs the layouts compared held that were checked against their hints.
@@ -761,17 +772,6 @@ protected:
                 }
             }
         }
-    }
-
-    /// The text blocks whose boxes lie in the band from `top`.
-    std::vector<NodeId> in_band(double top) const
-    {
-        std::vector<NodeId> found;
-        for (const LayoutBox& box : shown.boxes)
-            if (box.y >= top && box.y + box.h <= top + 500 && doc.has(box.node) &&
-                !doc.get(box.node).spans.empty())
-                found.push_back(box.node);
-        return found;
     }
 
     /// A first look at the band at the top, as a view that opens the flow makes, then the two layouts made
@@ -1126,17 +1126,6 @@ protected:
         request.earlier = &shown;
         show(engine.layout(doc, request));
     }
-
-    /// The text blocks whose boxes lie in the band from `top`.
-    std::vector<NodeId> texts_in_band(double top) const
-    {
-        std::vector<NodeId> found;
-        for (const LayoutBox& box : shown.boxes)
-            if (box.y >= top && box.y + box.h <= top + 500 && doc.has(box.node) &&
-                !doc.get(box.node).spans.empty())
-                found.push_back(box.node);
-        return found;
-    }
 };
 
 TEST_F(SettledWidthStep, LeavesLettersInSightToTakeOverTheFlowAtOnceAsBeforeTheStep)
@@ -1173,7 +1162,7 @@ TEST_F(SettledWidthStep, LeavesLettersInSightToTakeOverTheFlowAtOnceAsBeforeTheS
         ASSERT_GT(shares, 10);
         // Laid out again as the view hands on what it settled.
         lay_out_shown();
-        const std::vector<NodeId> here = texts_in_band(top);
+        const std::vector<NodeId> here = in_band(top);
         ASSERT_FALSE(here.empty());
         for (int letter = 0; letter < 6; ++letter) {
             const std::string name = "at " + std::to_string(share) + ", letter " + std::to_string(letter);
