@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "layout/text/formula_cache.h"
+#include "support/heap_figures.h"
 
 namespace quorvel::flow {
 namespace {
@@ -98,6 +99,39 @@ TEST(FormulaCache, ForgetsSizesThatPassesNoLongerUse)
     EXPECT_LE(cache.sizes(), FormulaCache::kLeastBound + 1'500);
     // One whose box was not kept beside its size is set again.
     EXPECT_EQ(sized_in_pass(cache, 24'999, 1), 1u);
+}
+
+// Numbered formulas of one count of digits are of one size: a paragraph of a great many of them holds a few
+// bytes a formula for its sizes, not a size each, and each is still found as it was set.
+TEST(FormulaCache, HoldsTheSizesOfManyFormulasOfFewSizesInAFewBytesEach)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    constexpr std::size_t kFormulas = 120'000;
+    const auto width_of = [](std::size_t number) {
+        return static_cast<float>(std::to_string(number).size()) / 3;
+    };
+    const std::size_t before = test::allocated();
+    FormulaCache cache;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t number = 0; number < kFormulas; ++number) {
+            const SharedString source("x_{" + std::to_string(number) + "}");
+            const std::optional<FormulaSize> size = cache.size_of({source}, [&] {
+                auto box = std::make_shared<MathBox>();
+                box->width = width_of(number);
+                box->height = 0.75f;
+                box->depth = number % 2 == 0 ? 0.25f : 0.5f;
+                return SetFormula{.box = std::move(box)};
+            });
+            ASSERT_TRUE(size) << number;
+            EXPECT_EQ(size->width, width_of(number)) << number;
+            EXPECT_EQ(size->depth, number % 2 == 0 ? 0.25f : 0.5f) << number;
+        }
+        cache.end_pass();
+    }
+    EXPECT_EQ(cache.sizes(), kFormulas);
+    const double per_formula = static_cast<double>(test::allocated() - before) / kFormulas;
+    EXPECT_LE(per_formula, 40) << per_formula;
 }
 
 TEST(FormulaCache, TellsAFormulaWithoutABoxByNoSize)

@@ -1,6 +1,7 @@
 #include "layout/text/formula_cache.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <functional>
 #include <utility>
@@ -56,7 +57,7 @@ std::size_t FormulaCache::Sizes::slot_of(std::uint64_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (slots_[slot].hash != 0 && slots_[slot].hash != hash)
+    while (slots_[slot].hash() != 0 && slots_[slot].hash() != hash)
         slot = (slot + 1) & mask;
     return slot;
 }
@@ -66,10 +67,10 @@ std::optional<FormulaSize> FormulaCache::Sizes::find(std::uint64_t hash, std::ui
     if (slots_.empty())
         return std::nullopt;
     Slot& slot = slots_[slot_of(hash)];
-    if (slot.hash == 0)
+    if (slot.hash() == 0)
         return std::nullopt;
-    slot.pass = pass;
-    return slot.size;
+    slot.use_in(pass);
+    return distinct_[slot.number()];
 }
 
 void FormulaCache::Sizes::keep(std::uint64_t hash, FormulaSize size, std::uint32_t pass)
@@ -81,12 +82,22 @@ void FormulaCache::Sizes::keep(std::uint64_t hash, FormulaSize size, std::uint32
         if (8 * count_ < slots_.size())
             remake(std::bit_ceil(4 * count_), pass, false);
     }
+    std::optional<std::uint32_t> number = number_of(size);
+    if (!number) {
+        // More sizes told apart than a slot can name: those no slot names any more are let go first.
+        renumber();
+        number = number_of(size);
+        if (!number)
+            return;  // The formula is set again when it is next asked for.
+    }
     if (slots_.empty() || 2 * (count_ + 1) > slots_.size())
         remake(2 * slots_.size(), pass, false);
     Slot& slot = slots_[slot_of(hash)];
-    if (slot.hash == 0)
+    if (slot.hash() == 0)
         ++count_;
-    slot = {hash, size, pass};
+    slot = {.hash_low = static_cast<std::uint32_t>(hash),
+            .hash_high = static_cast<std::uint32_t>(hash >> 32),
+            .word = *number << kPassBits | (pass & kPassMask)};
 }
 
 void FormulaCache::Sizes::remake(std::size_t capacity, std::uint32_t pass, bool forget_unused)
@@ -94,11 +105,74 @@ void FormulaCache::Sizes::remake(std::size_t capacity, std::uint32_t pass, bool 
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(std::max(capacity, kLeastSlots)));
     count_ = 0;
     for (const Slot& slot : old) {
-        if (slot.hash == 0 || (forget_unused && slot.pass != pass))
+        if (slot.hash() == 0 || (forget_unused && !slot.used_in(pass)))
             continue;
-        slots_[slot_of(slot.hash)] = slot;
+        slots_[slot_of(slot.hash())] = slot;
         ++count_;
     }
+    if (forget_unused)
+        renumber();
+}
+
+std::optional<std::uint32_t> FormulaCache::Sizes::number_of(FormulaSize size)
+{
+    const auto bits = [](const FormulaSize& of) {
+        return std::array{std::bit_cast<std::uint32_t>(of.width), std::bit_cast<std::uint32_t>(of.height),
+                          std::bit_cast<std::uint32_t>(of.depth)};
+    };
+    const auto hash = [](const std::array<std::uint32_t, 3>& words) {
+        std::uint64_t hash = 0x9e3779b97f4a7c15;
+        for (const std::uint32_t word : words)
+            hash = (hash ^ word) * 0xff51afd7ed558ccd;
+        return static_cast<std::size_t>(hash ^ (hash >> 29));
+    };
+    const auto place = [&](const std::array<std::uint32_t, 3>& words) {
+        const std::size_t mask = distinct_slots_.size() - 1;
+        std::size_t at = hash(words) & mask;
+        while (distinct_slots_[at] != 0 && bits(distinct_[distinct_slots_[at] - 1]) != words)
+            at = (at + 1) & mask;
+        return at;
+    };
+    const std::array<std::uint32_t, 3> words = bits(size);
+    if (!distinct_slots_.empty())
+        if (const std::uint32_t found = distinct_slots_[place(words)]; found != 0)
+            return found - 1;
+    if (distinct_.size() >= kMostDistinct)
+        return std::nullopt;
+    if (2 * (distinct_.size() + 1) > distinct_slots_.size()) {
+        distinct_slots_.assign(std::max<std::size_t>(16, 2 * distinct_slots_.size()), 0);
+        for (std::size_t number = 0; number < distinct_.size(); ++number)
+            distinct_slots_[place(bits(distinct_[number]))] = static_cast<std::uint32_t>(number + 1);
+    }
+    distinct_.push_back(size);
+    distinct_slots_[place(words)] = static_cast<std::uint32_t>(distinct_.size());
+    return static_cast<std::uint32_t>(distinct_.size() - 1);
+}
+
+void FormulaCache::Sizes::renumber()
+{
+    const std::vector<FormulaSize> old = std::exchange(distinct_, {});
+    distinct_slots_.clear();
+    std::vector<std::uint32_t> numbers(old.size(), UINT32_MAX);
+    bool dropped = false;
+    for (Slot& slot : slots_) {
+        if (slot.hash() == 0)
+            continue;
+        std::uint32_t& number = numbers[slot.number()];
+        if (number == UINT32_MAX) {
+            const std::optional<std::uint32_t> made = number_of(old[slot.number()]);
+            if (!made) {
+                // Past the most sizes a slot can name, the slot is let go, and the rest placed anew.
+                slot = {};
+                dropped = true;
+                continue;
+            }
+            number = *made;
+        }
+        slot.word = number << kPassBits | (slot.word & kPassMask);
+    }
+    if (dropped)
+        remake(slots_.size(), 0, false);
 }
 
 }  // namespace quorvel::flow

@@ -100,7 +100,9 @@ private:
     };
 
     /// The sizes by a 64-bit hash of their key, in one open table: two keys that hash alike would share a
-    /// size, which wants some billions of formulas in one document to be likely.
+    /// size, which wants some billions of formulas in one document to be likely. A slot names its size by
+    /// number among the sizes told apart by their bits, of which formulas of a paragraph have few, as
+    /// numbered ones of one count of digits have one: twelve bytes a slot where the size itself took twenty.
     class Sizes {
     public:
         /// A width below nought stands for a formula without a box.
@@ -109,18 +111,38 @@ private:
         std::size_t size() const { return count_; }
 
     private:
+        /// The low bits of the pass that last used a slot: one that seems used by the pass under way is
+        /// only kept a little longer.
+        static constexpr std::uint32_t kPassBits = 8;
+        static constexpr std::uint32_t kPassMask = (1u << kPassBits) - 1;
+        /// The most sizes told apart that a slot can name.
+        static constexpr std::size_t kMostDistinct = std::size_t{1} << (32 - kPassBits);
+
         struct Slot {
-            std::uint64_t hash = 0;  ///< Nought for an empty slot.
-            FormulaSize size;
-            std::uint32_t pass = 0;
+            std::uint32_t hash_low = 0;  ///< With `hash_high`, nought for an empty slot.
+            std::uint32_t hash_high = 0;
+            std::uint32_t word = 0;  ///< The size's number above the bits of the pass.
+
+            std::uint64_t hash() const { return std::uint64_t{hash_high} << 32 | hash_low; }
+            std::uint32_t number() const { return word >> kPassBits; }
+            bool used_in(std::uint32_t pass) const { return (word & kPassMask) == (pass & kPassMask); }
+            void use_in(std::uint32_t pass) { word = (word & ~kPassMask) | (pass & kPassMask); }
         };
 
         std::size_t slot_of(std::uint64_t hash) const;
         void remake(std::size_t capacity, std::uint32_t pass, bool forget_unused);
+        /// The number of a size, told apart from the others by its bits; nothing when no more fit.
+        std::optional<std::uint32_t> number_of(FormulaSize size);
+        /// Keeps only the sizes that slots name, numbered anew.
+        void renumber();
 
         std::vector<Slot> slots_;
         std::size_t count_ = 0;
         std::size_t bound_ = kLeastBound;
+        std::vector<FormulaSize> distinct_;
+        /// An open table of the distinct sizes by their bits: each a number in `distinct_` and one, or
+        /// nought.
+        std::vector<std::uint32_t> distinct_slots_;
     };
 
     /// A key as the table holds it, which keeps its source alive.
