@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/heap_figures.h"
 #include "support/software_canvas.h"
 #include "typeset/math/math_font.h"
 #include "typeset/math/math_layout.h"
@@ -282,6 +283,64 @@ TEST_F(MathInRealFont, DrawsTheSamePixelsWhenToldWhatCanBeSeen)
     }
     SDL_SetRenderClipRect(canvas.renderer(), nullptr);
     EXPECT_GT(inked, 11);
+}
+
+// A long row, as a formula of megabytes mostly is, is set straight into the items that its box keeps: it
+// keeps what the box set whole keeps, item by item and run by run, in either style.
+TEST_F(MathInRealFont, SetsALongRowAsTheWholeBoxKeepsIt)
+{
+    for (const unsigned seed : {1u, 2u}) {
+        std::mt19937 random(seed);
+        static constexpr std::string_view kPieces[] = {
+            "x", R"(\frac{a}{b})", "z^{2}_{i}", R"(\sum_{k=1}^n k)", R"(\left(q\right))", R"(\,)", "-"};
+        static constexpr std::string_view kBetween[] = {"+", "=", ",", " "};
+        std::string tex;
+        for (int piece = 0; piece < 40'000; ++piece)
+            tex.append(kBetween[random() % std::size(kBetween)])
+                .append(kPieces[random() % std::size(kPieces)]);
+        const bool display = seed == 2;
+        MathParse parse = parse_math(tex);
+        ASSERT_GE(parse.root.children.size(), std::size_t{64 * 1024});
+        const MathBox whole = layout_math(parse.root, font, display);
+        const MathBox row = layout_math(std::move(parse.root), font, display);
+        EXPECT_EQ(row.width, whole.width);
+        EXPECT_EQ(row.height, whole.height);
+        EXPECT_EQ(row.depth, whole.depth);
+        ASSERT_EQ(row.items.size(), whole.items.size());
+        for (std::size_t at = 0; at < whole.items.size(); ++at)
+            ASSERT_EQ(row.items[at], whole.items[at]) << "seed " << seed << ", item " << at;
+        const auto same_runs = [](const std::vector<MathItemRun>& left,
+                                  const std::vector<MathItemRun>& right) {
+            return std::ranges::equal(left, right, [](const MathItemRun& a, const MathItemRun& b) {
+                return a.end == b.end && a.left == b.left && a.right == b.right && a.bottom == b.bottom &&
+                       a.top == b.top && a.reach == b.reach;
+            });
+        };
+        EXPECT_FALSE(whole.run_groups.empty());
+        EXPECT_TRUE(same_runs(row.runs, whole.runs)) << "seed " << seed;
+        EXPECT_TRUE(same_runs(row.run_groups, whole.run_groups)) << "seed " << seed;
+    }
+}
+
+// While a long row is set, its tree and what it has set stand side by side: the items set take a few bytes
+// each beside the tree, not the room of whole items.
+TEST_F(MathInRealFont, SetsALongRowInAFewBytesAnItemBesideItsTree)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    constexpr std::size_t kTerms = 120'000;
+    std::string tex = "x";
+    for (std::size_t term = 1; term < kTerms; ++term)
+        tex += "+x";
+    MathParse parse = parse_math(tex);
+    const std::size_t nodes = parse.root.children.size();
+    const std::size_t with_tree = test::allocated();
+    std::size_t most = with_tree;
+    const MathWorkCheck check = [&] { most = std::max(most, test::allocated()); };
+    const MathBox box = layout_math(std::move(parse.root), font, true, check);
+    EXPECT_EQ(box.items.size(), nodes);
+    const double per_item = static_cast<double>(most - with_tree) / static_cast<double>(nodes);
+    EXPECT_LE(per_item, 16) << per_item;
 }
 
 // Each glyph is kept in the colours that it is drawn in: a formula drawn in one colour after another takes

@@ -110,8 +110,8 @@ void cover(MathItemRun& run, const MathItemRun& other)
 
 /// Consecutive parts in runs of `per_run`, each covering its parts; none where there are no more parts than
 /// that.
-template <typename Part, typename Extent>
-std::vector<MathItemRun> runs_of(const std::vector<Part>& parts, std::size_t per_run, Extent&& extent)
+template <typename Parts, typename Extent>
+std::vector<MathItemRun> runs_of(const Parts& parts, std::size_t per_run, Extent&& extent)
 {
     std::vector<MathItemRun> runs;
     if (parts.size() <= per_run)
@@ -157,6 +157,11 @@ void draw_placed(MathPainter& painter, std::span<const PlacedMathItem> items, fl
 }  // namespace
 
 std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face)
+{
+    return runs_of(items, kPerRun, [&](const MathItem& item) { return item_extent(item, face); });
+}
+
+std::vector<MathItemRun> math_item_runs(const MathItems& items, const MathFace& face)
 {
     return runs_of(items, kPerRun, [&](const MathItem& item) { return item_extent(item, face); });
 }

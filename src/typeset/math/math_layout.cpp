@@ -83,14 +83,7 @@ std::vector<MathClass> spacing_classes(std::span<const MathNode> nodes)
 
 void Box::put(const Box& child, float x, float y)
 {
-    for (MathItem item : child.items) {
-        item.x += x;
-        item.y += y;
-        items.push_back(item);
-    }
-    width = std::max(width, x + child.width);
-    height = std::max(height, y + child.height);
-    depth = std::max(depth, child.depth - y);
+    put_into(*this, child, x, y);
 }
 
 void Box::append(const Box& child)
@@ -179,29 +172,48 @@ Box Layout::word(std::string_view text, MathVariant variant, Style style) const
     return box;
 }
 
-Box Layout::list(std::span<const MathNode> nodes, Style style) const
+template <typename Into>
+Box Layout::set_in_row(std::span<const MathNode> nodes, Style style, Into& into) const
 {
     const std::vector<MathClass> classes = spacing_classes(nodes);
     std::size_t spaced = 0;
+    Box set;
+    for (const MathNode& item : nodes) {
+        if (is_spaced(item)) {
+            if (spaced > 0)
+                into.width += scale(style) * spacing(classes[spaced - 1], classes[spaced], style);
+            ++spaced;
+        }
+        set = node(item, style);
+        const float pen = into.width;
+        put_into(into, set, pen, 0);
+        into.width = pen + set.width;
+    }
+    return set;
+}
+
+Box Layout::list(std::span<const MathNode> nodes, Style style) const
+{
     Box box;
     // A long row, as a formula of megabytes is, sets about an item a node: room for them at once spares the
     // copies of a growing vector, whose last would hold them twice over.
     constexpr std::size_t kRoomFrom = 4096;
     if (nodes.size() >= kRoomFrom)
         box.items.reserve(nodes.size());
-    for (const MathNode& item : nodes) {
-        if (is_spaced(item)) {
-            if (spaced > 0)
-                box.width += scale(style) * spacing(classes[spaced - 1], classes[spaced], style);
-            ++spaced;
-        }
-        const Box set = node(item, style);
-        box.append(set);
-        box.italic = set.italic;
-        if (nodes.size() == 1)
-            box.top_accent = set.top_accent;
-    }
+    const Box last = set_in_row(nodes, style, box);
+    box.italic = last.italic;
+    if (nodes.size() == 1)
+        box.top_accent = last.top_accent;
     return box;
+}
+
+KeptRow Layout::row(const MathNode& list, Style style) const
+{
+    work_.count();
+    KeptRow row;
+    set_in_row(list.children, style, row);
+    row.items.shrink_to_fit();
+    return row;
 }
 
 Box Layout::phantom(const MathNode& node, Style style) const
@@ -262,11 +274,24 @@ MathBox layout_math(const MathNode& root, const MathFace& face, bool display, co
 
 MathBox layout_math(MathNode&& root, const MathFace& face, bool display, const MathWorkCheck& check)
 {
-    const math::Box box =
-        math::Layout(face, check).node(root, {display ? MathStyle::Display : MathStyle::Text});
+    const math::Layout layout(face, check);
+    const math::Style style{display ? MathStyle::Display : MathStyle::Text};
     // The tree of a long formula was a great many small blocks, whose pages go back before the items are
     // packed.
     constexpr std::size_t kManyItems = 64 * 1024;
+    if (root.kind == MathNode::Kind::List && root.children.size() >= kManyItems) {
+        // A long row, as a formula of megabytes mostly is, is set straight into the items it keeps.
+        math::KeptRow row = layout.row(root, style);
+        root = MathNode();
+        return_free_pages();
+        MathBox kept{
+            .width = row.width, .height = row.height, .depth = row.depth, .items = std::move(row.items)};
+        kept.ok = true;
+        kept.runs = math_item_runs(kept.items, face);
+        kept.run_groups = math_run_groups(kept.runs);
+        return kept;
+    }
+    const math::Box box = layout.node(root, style);
     root = MathNode();
     if (box.items.size() >= kManyItems)
         return_free_pages();

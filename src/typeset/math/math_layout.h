@@ -59,6 +59,7 @@ MathBox layout_math(MathNode&& root, const MathFace& face, bool display, const M
 
 /// The runs of a formula's items as `face` shapes their glyphs; none for a formula of few items.
 std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face);
+std::vector<MathItemRun> math_item_runs(const MathItems& items, const MathFace& face);
 
 /// The runs of a formula in groups, each covering what its runs do; none for a formula of few runs.
 std::vector<MathItemRun> math_run_groups(const std::vector<MathItemRun>& runs);

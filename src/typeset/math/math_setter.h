@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -55,6 +56,30 @@ struct Box {
     void centre_on(float y);
 };
 
+/// Adds the items of `child` to `into`, with its origin at (x, y), and grows `into` to hold it: a `Box`, or
+/// the kept items of a long row.
+template <typename Into>
+void put_into(Into& into, const Box& child, float x, float y)
+{
+    for (MathItem item : child.items) {
+        item.x += x;
+        item.y += y;
+        into.items.push_back(item);
+    }
+    into.width = std::max(into.width, x + child.width);
+    into.height = std::max(into.height, y + child.height);
+    into.depth = std::max(into.depth, child.depth - y);
+}
+
+/// A row set straight into the items that a box keeps, a third of the room of a `Box`'s: a formula of
+/// megabytes is one long row, which never stands whole in its wider form beside its tree.
+struct KeptRow {
+    float width = 0;
+    float height = 0;
+    float depth = 0;
+    MathItems items;
+};
+
 /// Sets the nodes of a formula in one font.
 class Layout {
 public:
@@ -64,6 +89,8 @@ public:
     }
 
     Box node(const MathNode& node, Style style) const;
+    /// The same of a node that is a list, set as a row of kept items.
+    KeptRow row(const MathNode& list, Style style) const;
 
 private:
     /// The size of a style's glyphs, by which all of the font's lengths are multiplied.
@@ -76,6 +103,10 @@ private:
     Box atom(const MathNode& node, Style style) const;
     Box word(std::string_view text, MathVariant variant, Style style) const;
     Box list(std::span<const MathNode> nodes, Style style) const;
+    /// Sets the nodes in a row, each at the right edge of those before it with the space between their
+    /// classes, into a `Box` or a `KeptRow`; answers the last one's box.
+    template <typename Into>
+    Box set_in_row(std::span<const MathNode> nodes, Style style, Into& into) const;
     Box phantom(const MathNode& node, Style style) const;
     Box character(char32_t cp, MathVariant variant, Style style) const;
     Box glyph_box(GlyphId glyph, Style style) const;
