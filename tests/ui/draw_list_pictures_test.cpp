@@ -44,6 +44,13 @@ protected:
         return pixels;
     }
 
+    std::size_t glyphs_kept()
+    {
+        return static_cast<imgui_sdl3::ListPictures*>(ImGui::GetIO().BackendRendererUserData)
+            ->glyphs()
+            .size();
+    }
+
     std::size_t pictures_kept() const
     {
         return static_cast<const imgui_sdl3::ListPictures*>(ImGui::GetIO().BackendRendererUserData)->size();
@@ -466,6 +473,53 @@ TEST_F(ListPicturesTest, NothingUnderWhatTheBarsCoverShowsThrough)
     void* const pictures = std::exchange(io.BackendRendererUserData, nullptr);
     EXPECT_TRUE(ui.opaque_cover(renderer(), UiPanelLayer::Main).empty()) << "without pictures";
     io.BackendRendererUserData = pictures;
+}
+
+// The chrome's glyphs, which the software renderer shrinks from the atlas, are copied from each glyph's own
+// texture once shrunk: a filtered bookmarks list of wrapped folders looks as the renderer draws it whole,
+// frame after frame, at every scale, with its rows cut by the list's edge and the glyphs in a few colours.
+TEST_F(ListPicturesTest, TheGlyphsCopiedShrunkLookAsTheRendererShrinksThem)
+{
+    state.show_bookmarks_panel = true;
+    state.bookmarks_panel_rect = {3, 117, 397, 621};
+    std::string folder = "Shelf 1";
+    for (int level = 2; level <= 12; ++level)
+        folder += "/Shelf " + std::to_string(level * 37);
+    std::vector<Bookmark> bookmarks;
+    for (int page = 0; page < 60; ++page)
+        bookmarks.push_back({.address = "https://example.org/page/" + std::to_string(page),
+                             .title = page % 3 == 0 ? "" : "Page " + std::to_string(page),
+                             .quote = page % 4 == 0 ? "a quoted passage" : "",
+                             .folder = folder});
+    state.bookmarks = bookmarks;
+    const std::vector<std::string> folders = {folder};
+    state.bookmark_folders = folders;
+    ++state.bookmark_generation;
+    const Rect& panel = state.bookmarks_panel_rect;
+    const auto settled = [&] {
+        settle();
+        for (int frame = 0; ui.settling() && frame < 1000; ++frame)
+            settle();
+    };
+    for (const float scale : {1.0F, 1.25F, 2.0F}) {
+        rescale(scale);
+        settled();
+        for (int y = panel.y + 4; y < panel.y + 120 && !ImGui::GetIO().WantTextInput; y += 4) {
+            click({static_cast<float>(panel.x + panel.w - 30), static_cast<float>(y)});
+            settle();
+        }
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the filter took no keys at " << scale;
+        type("page/");
+        settled();
+        const std::vector<Rgba> whole = painted_without_pictures();
+        EXPECT_EQ(differences(painted(), whole), 0) << "shrinking the glyphs at " << scale;
+        EXPECT_GT(glyphs_kept(), 20U) << scale;
+        EXPECT_EQ(differences(painted(), whole), 0) << "copying the glyphs at " << scale;
+        type("1");
+        settled();
+        EXPECT_EQ(differences(painted(), painted_without_pictures()), 0) << "filtered further at " << scale;
+        key(SDLK_ESCAPE);
+    }
 }
 
 }  // namespace

@@ -15,10 +15,28 @@
 namespace quorvel::imgui_sdl3 {
 namespace {
 
+/// Which vertices SDL is given with a run of triangles.
+enum class Given {
+    All,    ///< The list's, as the run's indices name them.
+    Named,  ///< Only those that the run names: SDL looks at every vertex that it is given, and a run of a
+            ///< few triangles between glyphs of a long list names few.
+};
+
 void submit_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
-                      std::span<const ImDrawIdx> indices)
+                      std::span<const ImDrawIdx> indices, Given given = Given::All)
 {
     constexpr int kStride = sizeof(SDL_Vertex);
+    if (indices.empty())
+        return;
+    std::vector<ImDrawIdx> rebased;
+    if (const auto [lowest, highest] = std::ranges::minmax(indices);
+        given == Given::Named && (lowest > 0 || static_cast<std::size_t>(highest) + 1 < vertices.size())) {
+        vertices = vertices.subspan(lowest, static_cast<std::size_t>(highest - lowest) + 1);
+        rebased.reserve(indices.size());
+        for (const ImDrawIdx index : indices)
+            rebased.push_back(static_cast<ImDrawIdx>(index - lowest));
+        indices = rebased;
+    }
     const SDL_Vertex& first = vertices.front();
     SDL_RenderGeometryRaw(renderer, texture, &first.position.x, kStride, &first.color, kStride,
                           &first.tex_coord.x, kStride, static_cast<int>(vertices.size()), indices.data(),
@@ -52,16 +70,17 @@ Shading shading_of(ImVec2 white, std::span<const SDL_Vertex> vertices, const ImD
 /// at a time, where SDL draws the triangles on either side of a cut apart, so that those kept are drawn
 /// as they would be among all.
 void submit_within(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
-                   std::span<const ImDrawIdx> indices, const SDL_Rect* clip, std::vector<ImDrawIdx>& kept)
+                   std::span<const ImDrawIdx> indices, const SDL_Rect* clip, std::vector<ImDrawIdx>& kept,
+                   Given given = Given::All)
 {
     if (!clip) {
-        submit_triangles(renderer, texture, vertices, indices);
+        submit_triangles(renderer, texture, vertices, indices, given);
         return;
     }
     kept.clear();
     const auto keep = [&](std::span<const ImDrawIdx> run) {
         if (!kept.empty() && joined(std::span(kept).last(3), run.first(3))) {
-            submit_triangles(renderer, texture, vertices, kept);
+            submit_triangles(renderer, texture, vertices, kept, given);
             kept.clear();
         }
         kept.insert(kept.end(), run.begin(), run.end());
@@ -84,14 +103,15 @@ void submit_within(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const
     if (meets)
         keep(indices.subspan(run, indices.size() / 3 * 3 - run));
     if (!kept.empty())
-        submit_triangles(renderer, texture, vertices, kept);
+        submit_triangles(renderer, texture, vertices, kept, given);
 }
 
 /// Draws the triangles in their texture; with `clip`, only those that may draw within it. SDL's software
 /// renderer draws a plain triangle of the font atlas as the fill it is when it has no texture, and so reads
 /// no texel at each of its pixels; one of a single opaque colour it writes straight to the target, where
 /// it would blend a copy of all that the triangle spans. Those take most of the time that painting a bar
-/// takes, so they are drawn so.
+/// takes, so they are drawn so. A glyph that the renderer would shrink from the atlas is copied from its
+/// own texture, shrunk once.
 void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<const SDL_Vertex> vertices,
                     std::span<const ImDrawIdx> indices, const SDL_Rect* clip = nullptr)
 {
@@ -102,6 +122,9 @@ void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<cons
         submit_within(renderer, texture, vertices, indices, clip, kept);
         return;
     }
+    // The glyphs are kept with the pictures; without them, each is shrunk anew.
+    auto* const pictures = static_cast<ListPictures*>(ImGui::GetIO().BackendRendererUserData);
+    GlyphCopies* const glyphs = pictures ? &pictures->glyphs() : nullptr;
     // Without a texture the renderer blends as its own drawing says, which others may have set otherwise.
     SDL_BlendMode blending = SDL_BLENDMODE_BLEND;
     SDL_GetRenderDrawBlendMode(renderer, &blending);
@@ -116,8 +139,14 @@ void draw_triangles(SDL_Renderer* renderer, SDL_Texture* texture, std::span<cons
             end += 3;
         SDL_SetRenderDrawBlendMode(renderer,
                                    shading == Shading::Opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        submit_within(renderer, shading == Shading::Sampled ? texture : nullptr, vertices,
-                      indices.subspan(start, end - start), clip, kept);
+        const std::span<const ImDrawIdx> run = indices.subspan(start, end - start);
+        if (shading == Shading::Sampled && clip && glyphs)
+            glyphs->draw(renderer, texture, vertices, run, *clip, [&](std::span<const ImDrawIdx> part) {
+                submit_within(renderer, texture, vertices, part, clip, kept, Given::Named);
+            });
+        else
+            submit_within(renderer, shading == Shading::Sampled ? texture : nullptr, vertices, run, clip,
+                          kept);
         start = end;
     }
     SDL_SetRenderDrawBlendMode(renderer, blending);

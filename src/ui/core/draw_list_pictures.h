@@ -15,6 +15,7 @@
 #include "foundation/string_map.h"
 #include "layout/drawing/window_copies.h"
 #include "typeset/sdl_handles.h"
+#include "ui/core/glyph_copies.h"
 #include "ui/core/picture_reaches.h"
 
 struct SDL_Renderer;
@@ -60,6 +61,8 @@ public:
     std::size_t size() const { return pictures_.size(); }
     /// Lets every picture go, so that each list is painted afresh the next time it is drawn.
     void forget() { *this = {}; }
+    /// The chrome's glyphs as the software renderer shrinks them.
+    GlyphCopies& glyphs() { return glyphs_; }
 
 private:
     using Command = DrawCommand;
@@ -153,6 +156,7 @@ private:
     StringMap<Picture> pictures_;
     Previous previous_;
     int swept_frame_ = -1;
+    GlyphCopies glyphs_;
 };
 
 }  // namespace quorvel::imgui_sdl3
