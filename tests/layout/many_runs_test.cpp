@@ -14,8 +14,9 @@ using enum NodeKind;
 /// The runs of the long paragraph: links and emphases by turns, with now and then a link whose text is the
 /// address of a picture; or links alone, or emphases alone, whose numbers all have as many digits, so that
 /// nearly every word is as wide as the others of its kind and a word pushed down pushes one off every line
-/// after it.
-enum class Runs { LinksEmphasesAndPictures, Links, Emphases };
+/// after it; or words each followed by a note mark of a number of as many digits, now and then one whose key
+/// begins with a letter, which is raised, as the comma between two marks together is.
+enum class Runs { LinksEmphasesAndPictures, Links, Emphases, NoteMarks };
 
 /// One long paragraph of many links and emphasised words among words, edited among them by letters,
 /// Backspace, undo and redo: the layout that keeps its lines from one letter to the next must set the lines,
@@ -35,7 +36,12 @@ protected:
             if (runs != Runs::LinksEmphasesAndPictures && run % 100 == 50)
                 number.back() = 'i';
             const bool link = runs == Runs::Links || (runs == Runs::LinksEmphasesAndPictures && run % 2 == 0);
-            if (link) {
+            if (runs == Runs::NoteMarks) {
+                doc.edit(prose).spans.push_back({.text = "w" + number});
+                add_mark(doc.edit(prose).spans.size(), (run % 3 == 0 ? "n" : "") + number);
+                if (run % 40 == 20)
+                    add_mark(doc.edit(prose).spans.size(), std::to_string(9000 + run));
+            } else if (link) {
                 const std::string address = "https://example.org/p" + number + ".png";
                 const bool picture = runs == Runs::LinksEmphasesAndPictures && run % 97 == 0;
                 doc.edit(prose).spans.push_back({.kind = InlineKind::Link,
@@ -49,6 +55,15 @@ protected:
         add(root, Paragraph, "A paragraph after them.");
         engine.settings.auto_links = engine.settings.auto_images = true;
         first = doc;
+    }
+
+    /// A note mark of key `key` put in at run `at` of the paragraph.
+    void add_mark(std::size_t at, const std::string& key)
+    {
+        auto& spans = doc.edit(prose).spans;
+        spans.insert(
+            spans.begin() + static_cast<std::ptrdiff_t>(at),
+            {.kind = InlineKind::FootnoteRef, .text = key, .attributes = SpanAttributes{.href = key}});
     }
 
     void begin_seed(std::uint32_t /*seed*/) override
@@ -97,6 +112,18 @@ protected:
             break;
         }
         case 6:
+            // A note mark put in or taken out, which moves every mark after it on to another run.
+            if (GetParam() == Runs::NoteMarks && pick(2) == 0) {
+                before_edit();
+                redone.clear();
+                const std::size_t run = random_run();
+                auto& spans = doc.edit(prose).spans;
+                if (spans[run].kind == InlineKind::FootnoteRef)
+                    spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(run));
+                else
+                    add_mark(run + 1, std::to_string(1000 + pick(9000)));
+                break;
+            }
             if (!history.empty()) {
                 redone.push_back(doc);
                 undo();
@@ -135,6 +162,7 @@ protected:
                 << "step " << number << ", glyph " << i;
         ASSERT_EQ(kept.links, expected.links) << "step " << number;
         ASSERT_EQ(kept.link_runs, expected.link_runs) << "step " << number;
+        ASSERT_EQ(kept.footnote_ref_runs, expected.footnote_ref_runs) << "step " << number;
         ASSERT_EQ(kept.images.size(), expected.images.size()) << "step " << number;
         for (std::size_t i = 0; i < kept.images.size(); ++i) {
             const PositionedImage& a = kept.images[i];
@@ -161,6 +189,9 @@ TEST_P(ManyRunsInOneParagraph, SetTheLinesLinksAndPicturesOfAFreshLayoutAfterEve
     EXPECT_GT(engine.work().table_lines_broken_again, 0u);
     if (GetParam() == Runs::LinksEmphasesAndPictures) {
         EXPECT_GT(pictures_seen, 0u);
+    } else if (GetParam() == Runs::NoteMarks) {
+        // The lines of note marks that an edit left as they were are put out again, not set anew.
+        EXPECT_GT(engine.work().lines_put_again, 0u);
     } else {
         // Among runs alike in width, the lines that a letter pushes a word off are taken as the earlier
         // lines a period of runs on, not broken again to the paragraph's end.
@@ -170,12 +201,13 @@ TEST_P(ManyRunsInOneParagraph, SetTheLinesLinksAndPicturesOfAFreshLayoutAfterEve
 
 std::string runs_name(const testing::TestParamInfo<Runs>& info)
 {
-    constexpr std::array<const char*, 3> kNames{"LinksEmphasesAndPictures", "Links", "Emphases"};
+    constexpr std::array<const char*, 4> kNames{"LinksEmphasesAndPictures", "Links", "Emphases", "NoteMarks"};
     return kNames[static_cast<std::size_t>(info.param)];
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ManyRunsInOneParagraph,
-                         testing::Values(Runs::LinksEmphasesAndPictures, Runs::Links, Runs::Emphases),
+                         testing::Values(Runs::LinksEmphasesAndPictures, Runs::Links, Runs::Emphases,
+                                         Runs::NoteMarks),
                          runs_name);
 
 }  // namespace

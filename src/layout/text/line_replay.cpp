@@ -276,6 +276,26 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, con
     return {};
 }
 
+/// How far each of `glyphs`, set on `baseline`, is raised, written over its place down the page, each one of
+/// the raises that `chars` were read with, as the setter put it: a glyph is moved to a new baseline as the
+/// setter would set it there. False where a glyph stands where no raise, or more than one, would put it.
+bool keep_raises(std::span<PositionedGlyph> glyphs, std::span<const TextChar> chars, double baseline)
+{
+    // A line of note marks has a raise or two: one for the marks and one for the commas between them.
+    std::vector<double> raises{0.0};
+    for (const TextChar& ch : chars)
+        if (ch.raise != 0 && ch.raise != raises.back() && std::ranges::find(raises, ch.raise) == raises.end())
+            raises.push_back(ch.raise);
+    for (PositionedGlyph& glyph : glyphs) {
+        const auto stands = [&](double raise) { return baseline - raise == glyph.y; };
+        const auto raise = std::ranges::find_if(raises, stands);
+        if (raise == raises.end() || std::any_of(raise + 1, raises.end(), stands))
+            return false;
+        glyph.y = *raise;
+    }
+    return true;
+}
+
 /// Where a line began in the pass's output: its first glyph, formula and picture.
 struct PutFrom {
     std::size_t glyphs = 0;
@@ -284,7 +304,7 @@ struct PutFrom {
 };
 
 /// Keeps a line just put out, as the glyphs, formulas and pictures from `from` on in the pass's output,
-/// where all it put out is its own and stands on its baseline.
+/// where all it put out is its own and stands on its baseline or raised from it as its characters were.
 void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
                const LineTable::Entry& entry, double baseline, std::span<const TextChar> chars,
                const PutFrom& from)
@@ -300,15 +320,11 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
         return;
     const auto runs_from = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(first_run);
     const auto runs_end = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(end_run);
-    for (auto run = runs_from; run != runs_end; ++run) {
-        const InlineSpan& span = *run;
-        // A note mark puts out what is not the line's own.
-        if (span.text.size() > kLongestRunKept || span.src().size() > kLongestRunKept ||
-            ((run != runs_from || first_run == entry.place.span) && span.kind == InlineKind::FootnoteRef))
+    // A note mark puts out the glyphs of its own run's key alone, and reads the run before it only for its
+    // kind, which the line's runs hold from that one on: its line is kept as any other.
+    for (auto run = runs_from; run != runs_end; ++run)
+        if (run->text.size() > kLongestRunKept || run->src().size() > kLongestRunKept)
             return;
-    }
-    if (!std::ranges::all_of(chars, [](const TextChar& ch) { return ch.raise == 0; }))
-        return;
     const std::span<const PositionedGlyph> put{
         pass.out->glyphs.begin() + static_cast<std::ptrdiff_t>(from.glyphs), pass.out->glyphs.end()};
     const std::span<const PositionedMath> set{pass.out->math.begin() + static_cast<std::ptrdiff_t>(from.math),
@@ -316,20 +332,24 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     const std::span<const PositionedImage> shown{
         pass.out->images.begin() + static_cast<std::ptrdiff_t>(from.images), pass.out->images.end()};
     // A link is numbered in the layout's order, and is not the line's own.
-    if (!std::ranges::all_of(
-            put, [&](const PositionedGlyph& glyph) { return glyph.y == baseline && glyph.link == 0; }) ||
+    if (!std::ranges::all_of(put, [](const PositionedGlyph& glyph) { return glyph.link == 0; }) ||
         !std::ranges::all_of(set, [&](const PositionedMath& formula) { return formula.y == baseline; }))
         return;
+    band.glyphs.insert(band.glyphs.end(), put.begin(), put.end());
+    const std::span<PositionedGlyph> raised{band.glyphs.end() - std::ssize(put), band.glyphs.end()};
+    if (!keep_raises(raised, chars, baseline)) {
+        band.glyphs.resize(band.glyphs.size() - put.size());
+        return;
+    }
     ReplayedBand::Line line{.span = entry.place.span,
                             .offset = entry.place.offset,
                             .extent = entry.extent,
                             .baseline = baseline,
                             .runs_begin = static_cast<std::uint32_t>(band.runs.size()),
-                            .glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size()),
+                            .glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size() - put.size()),
                             .math_begin = static_cast<std::uint32_t>(band.math.size()),
                             .images_begin = static_cast<std::uint32_t>(band.images.size())};
     band.runs.insert(band.runs.end(), runs_from, runs_end);
-    band.glyphs.insert(band.glyphs.end(), put.begin(), put.end());
     band.math.insert(band.math.end(), set.begin(), set.end());
     // Its pictures are kept without their strings, which their runs and the request give again.
     for (const PositionedImage& image : shown) {
@@ -394,19 +414,20 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
             paragraph.spans.begin() + static_cast<std::ptrdiff_t>(runs_read_from(again.span));
         band.runs.insert(band.runs.end(), runs_from, runs_from + (line.runs_end - line.runs_begin));
     }
-    std::vector<PositionedGlyph>& glyphs = pass.out->glyphs;
-    const std::size_t first_glyph = glyphs.size();
-    glyphs.insert(glyphs.end(), kept.glyphs.begin() + line.glyphs_begin,
-                  kept.glyphs.begin() + line.glyphs_end);
-    for (auto glyph = glyphs.begin() + static_cast<std::ptrdiff_t>(first_glyph); glyph != glyphs.end();
-         ++glyph) {
-        glyph->y = baseline;
+    // The band keeps each glyph's raise where the layout has its place down the page.
+    band.glyphs.insert(band.glyphs.end(), kept.glyphs.begin() + line.glyphs_begin,
+                       kept.glyphs.begin() + line.glyphs_end);
+    const auto glyphs_again = band.glyphs.begin() + again.glyphs_begin;
+    for (auto glyph = glyphs_again; glyph != band.glyphs.end(); ++glyph)
         // A mark at a cut line's end stands for no run.
         if (glyph->node != 0)
             glyph->span = moved_span(glyph->span);
-    }
-    band.glyphs.insert(band.glyphs.end(), glyphs.begin() + static_cast<std::ptrdiff_t>(first_glyph),
-                       glyphs.end());
+    std::vector<PositionedGlyph>& glyphs = pass.out->glyphs;
+    const std::size_t first_glyph = glyphs.size();
+    glyphs.insert(glyphs.end(), glyphs_again, band.glyphs.end());
+    for (auto glyph = glyphs.begin() + static_cast<std::ptrdiff_t>(first_glyph); glyph != glyphs.end();
+         ++glyph)
+        glyph->y = baseline - glyph->y;
     std::vector<PositionedMath>& math = pass.out->math;
     const std::size_t first_formula = math.size();
     math.insert(math.end(), kept.math.begin() + line.math_begin, kept.math.begin() + line.math_end);

@@ -16,8 +16,9 @@ namespace quorvel::flow {
 /// The lines of a long paragraph that its last replay set in the band, with what each put out, so that the
 /// next replay sets again only the lines whose text an edit changed: a line of the same runs, from the same
 /// place in its first and as long, puts out what it did, moved down to its new baseline and on to the
-/// numbers its runs now have. Only lines of glyphs on their baselines, of formulas and of pictures are kept:
-/// a link, a note mark or a raised glyph takes what is not the line's own, and is set again.
+/// numbers its runs now have. Only lines of glyphs on their baselines or raised from them, as note marks'
+/// are, of formulas and of pictures are kept: a link takes what is not the line's own, and is set again. A
+/// kept glyph holds how far it is raised where the layout holds its place down the page.
 struct ReplayedBand {
     /// Everything of the pass, beyond the runs of each line and the look that every kept line is given up
     /// with, that decides how a line's glyphs and formulas stand.
@@ -54,7 +55,7 @@ struct ReplayedBand {
     Key key;
     std::vector<Line> lines;  ///< In the order of the paragraph, and so of their baselines.
     std::vector<InlineSpan> runs;
-    std::vector<PositionedGlyph> glyphs;
+    std::vector<PositionedGlyph> glyphs;  ///< Each with its raise above its line's baseline as its `y`.
     std::vector<PositionedMath> math;
     std::vector<PositionedImage>
         images;  ///< Without their sources and bases, which their runs and the request give.
