@@ -485,6 +485,11 @@ void LayoutEngine::keep_room_of_pieces(LayoutResult& spent)
     keep(spare_of_pieces_.column_handles, spent.column_handles);
 }
 
+std::size_t LayoutEngine::bytes_of_set_paragraphs() const
+{
+    return caches_->set_paragraphs.bytes_held();
+}
+
 std::size_t LayoutEngine::boxes_kept_for_pieces() const
 {
     std::size_t kept = 0;

@@ -192,6 +192,8 @@ public:
     }
     /// How many records of boxes that room holds, over all its lists of boxes.
     std::size_t boxes_kept_for_pieces() const;
+    /// The bytes that the paragraphs kept set whole for the view laid out last hold, all told.
+    std::size_t bytes_of_set_paragraphs() const;
     /// Lets that room go, as once typing pauses.
     void let_go_of_room_of_pieces() { spare_of_pieces_ = {}; }
 

@@ -155,7 +155,7 @@ std::optional<MeasureResumes::Key> resume_key(const Pass& pass, const Paragraph&
     // A paragraph is kept only where it is set, not measured, so the rooms narrowed are its own.
     BreakRooms* const rooms = record ? &record->rooms : pass_.scope.break_rooms;
     if (record)
-        setter.keep_offsets(&record->offsets);
+        setter.keep_offsets(&record->held()->offsets);
     const bool guessed = break_lines(setter, rooms, table, tail, resumes.has_value());
     if (pass_.scope.table_depth > 0)
         (pass_.scope.measuring ? pass_.caches.work.lines_broken_measuring_cells

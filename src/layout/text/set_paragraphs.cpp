@@ -60,9 +60,30 @@ void SetParagraphs::store(SetParagraph paragraph)
     std::size_t& glyphs = views_.back().glyphs;
     const auto [at, added] = kept().try_emplace(node);
     if (!added)
-        glyphs -= at->second.paragraph.glyphs.size();
-    glyphs += paragraph.glyphs.size();
+        glyphs -= at->second.paragraph.glyphs_held();
+    glyphs += paragraph.glyphs_held();
     at->second = Kept{std::move(paragraph)};
+}
+
+std::size_t SetParagraphs::bytes_held() const
+{
+    if (views_.empty())
+        return 0;
+    const std::unordered_map<NodeId, Kept>& kept = views_.back().kept;
+    // An entry of the table is its pair and a link to the next; the buckets are a link each.
+    std::size_t bytes = kept.bucket_count() * sizeof(void*);
+    for (const auto& [node, entry] : kept) {
+        const SetParagraph& paragraph = entry.paragraph;
+        bytes += sizeof(std::pair<const NodeId, Kept>) + sizeof(void*);
+        bytes += paragraph.lines.capacity() * sizeof(SetParagraph::Line);
+        bytes += paragraph.links.capacity() * sizeof(std::string);
+        for (const std::string& link : paragraph.links)
+            bytes += link.capacity() > std::string().capacity() ? link.capacity() + 1 : 0;
+        if (const SetParagraph::Held* const held = paragraph.held())
+            bytes +=
+                held->offsets.capacity() * sizeof(double) + held->glyphs.capacity() * sizeof(PositionedGlyph);
+    }
+    return bytes;
 }
 
 void SetParagraphs::hand_to_piece(const std::shared_ptr<const PieceGlyphs>& glyphs, std::uint32_t first_glyph,
@@ -70,12 +91,13 @@ void SetParagraphs::hand_to_piece(const std::shared_ptr<const PieceGlyphs>& glyp
 {
     for (const NodeId node : in_piece_) {
         const auto found = kept().find(node);
-        if (found == kept().end() || !found->second.paragraph.in_pages)
+        SetParagraph::InPages* const in_pages =
+            found == kept().end() ? nullptr : found->second.paragraph.in_pages();
+        if (!in_pages)
             continue;
-        SetParagraph::InPages& in_pages = *found->second.paragraph.in_pages;
-        in_pages.piece_glyphs = glyphs;
-        in_pages.first -= first_glyph;
-        in_pages.links_before -= link_base;
+        in_pages->piece_glyphs = glyphs;
+        in_pages->first -= first_glyph;
+        in_pages->links_before -= link_base;
     }
     in_piece_.clear();
 }
@@ -89,10 +111,10 @@ void SetParagraphs::end_pass(bool of_pages)
         return;
     // A paragraph of a piece that a pass took over was not visited, and is kept while the piece is held.
     std::erase_if(kept(), [&](const auto& entry) {
-        const std::optional<SetParagraph::InPages>& in_pages = entry.second.paragraph.in_pages;
+        const SetParagraph::InPages* const in_pages = entry.second.paragraph.in_pages();
         const bool forgotten = !entry.second.used && !(in_pages && !in_pages->piece_glyphs.expired());
         if (forgotten)
-            of_view.glyphs -= entry.second.paragraph.glyphs.size();
+            of_view.glyphs -= entry.second.paragraph.glyphs_held();
         return forgotten;
     });
     of_view.looked_through = of_view.kept.size();
@@ -220,7 +242,7 @@ bool offsets_from_places(const SetParagraph& record, std::span<const PositionedG
     for (const SetParagraph::Line& line : record.lines) {
         const double start = line_start(line.placing, column);
         for (std::size_t i = from; i < line.glyphs_end; ++i) {
-            if (offset_from_place(glyphs[i].x, start) != record.offsets[i])
+            if (offset_from_place(glyphs[i].x, start) != record.held()->offsets[i])
                 return false;
         }
         from = line.glyphs_end;
@@ -241,6 +263,9 @@ void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size
     pass.caches.set_paragraphs.store({
         .key = record.key,
         .rooms = record.rooms,
+        .glyphs_kept = SetParagraph::InPages{.first = pass.glyphs_held + static_cast<std::uint32_t>(first),
+                                             .count = static_cast<std::uint32_t>(out.glyphs.size() - first),
+                                             .links_before = link_base},
         .top = top,
         .link_base = link_base,
         .offsets_from_places = offsets_known,
@@ -248,9 +273,6 @@ void keep_in_pages(Pass& pass, const SetParagraph& record, double top, std::size
         .links = {out.links.begin() + link_base, out.links.end()},
         .closing_start = record.closing_start,
         .end = record.end,
-        .in_pages = SetParagraph::InPages{.first = pass.glyphs_held + static_cast<std::uint32_t>(first),
-                                          .count = static_cast<std::uint32_t>(out.glyphs.size() - first),
-                                          .links_before = link_base},
     });
 }
 
@@ -283,11 +305,16 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph& re
         record.lines, [](const SetParagraph::Line& line) { return line.left_out.has_value(); }));
     const std::size_t starts = out.line_starts.size() - before.line_starts;
     if (from != out.glyphs.size() || starts < left_out || starts > left_out + 1 ||
-        record.offsets.size() != from - first || (out.partial != before.partial && left_out == 0)) {
+        record.held()->offsets.size() != from - first || (out.partial != before.partial && left_out == 0)) {
         return;
     }
-    if (starts > left_out)
-        record.closing_start = out.line_starts.back();
+    if (starts > left_out) {
+        // Placed again, it is the paragraph's own and stands below its closing gap.
+        const LineStart& closing = out.line_starts.back();
+        if (closing.node != paragraph.node)
+            return;
+        record.closing_start = SetParagraph::ClosingStart{closing.span, closing.offset, closing.x};
+    }
     if (pass.request.pages) {
         keep_in_pages(pass, record, top, first, link_base);
         return;
@@ -296,8 +323,10 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph& re
     pass.caches.set_paragraphs.store({
         .key = record.key,
         .rooms = record.rooms,
-        .offsets = {record.offsets.begin(), record.offsets.end()},
-        .glyphs = {out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end()},
+        .glyphs_kept =
+            SetParagraph::Held{
+                .offsets = {record.held()->offsets.begin(), record.held()->offsets.end()},
+                .glyphs = {out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end()}},
         .top = top,
         .link_base = link_base,
         .lines = {record.lines.begin(), record.lines.end()},
@@ -312,7 +341,7 @@ void SpareRecord::lend(SetParagraph& record)
     lines_.clear();
     offsets_.clear();
     record.lines = std::move(lines_);
-    record.offsets = std::move(offsets_);
+    record.held()->offsets = std::move(offsets_);
 }
 
 void SpareRecord::take_back(SetParagraph& record)
@@ -321,8 +350,8 @@ void SpareRecord::take_back(SetParagraph& record)
     constexpr std::size_t kMostKept = 1024;
     if (record.lines.capacity() <= kMostKept)
         lines_ = std::move(record.lines);
-    if (record.offsets.capacity() <= 4 * kMostKept)
-        offsets_ = std::move(record.offsets);
+    if (record.held()->offsets.capacity() <= 4 * kMostKept)
+        offsets_ = std::move(record.held()->offsets);
 }
 
 namespace {
@@ -333,7 +362,7 @@ void move_set_paragraph(SetParagraph& set, const Font& font, double top, std::ui
     std::size_t from = 0;
     for (const SetParagraph::Line& line : set.lines) {
         const double baseline = baseline_at(top, line.depth, font);
-        for (PositionedGlyph& glyph : std::span(set.glyphs).subspan(from, line.glyphs_end - from)) {
+        for (PositionedGlyph& glyph : std::span(set.held()->glyphs).subspan(from, line.glyphs_end - from)) {
             glyph.y = baseline;
             if (glyph.link != 0)
                 glyph.link = glyph.link - set.link_base + link_base;
@@ -364,7 +393,7 @@ bool add_held_glyphs(const Pass& pass, const SetParagraph::InPages& kept, std::v
 bool read_back_from_pages(Pass& pass, const Paragraph& paragraph, SetParagraph& set, double top,
                           std::uint32_t link_base, Column placed)
 {
-    SetParagraph::InPages& in_pages = *set.in_pages;
+    SetParagraph::InPages& in_pages = *set.in_pages();
     LayoutResult& out = *pass.out;
     const std::size_t first = out.glyphs.size();
     if (!add_held_glyphs(pass, in_pages, out.glyphs))
@@ -421,8 +450,8 @@ bool move_to_column(SetParagraph& set, Column column)
     // One kept in pages keeps no offsets, and is moved where its glyphs' places tell them, as a float does
     // near enough to the page's left edge; its glyphs are moved as they are read back from the piece that
     // holds them.
-    if (set.in_pages && (!set.offsets_from_places || std::abs(column.x) >= kPlacesTellOffsetsWithin ||
-                         column.right() >= kPlacesTellOffsetsWithin))
+    if (set.in_pages() && (!set.offsets_from_places || std::abs(column.x) >= kPlacesTellOffsetsWithin ||
+                           column.right() >= kPlacesTellOffsetsWithin))
         return false;
     for (const SetParagraph::Line& line : set.lines) {
         const LinePlacing& placing = line.placing;
@@ -434,14 +463,14 @@ bool move_to_column(SetParagraph& set, Column column)
                 (placing.mark == LinePlacing::Mark::Shown))
             return false;
     }
-    std::size_t from = 0;
-    for (const SetParagraph::Line& line : set.lines) {
-        if (set.in_pages)
-            break;
-        const double start = line_start(line.placing, column);
-        for (std::size_t i = from; i < line.glyphs_end; ++i)
-            set.glyphs[i].x = static_cast<float>(start + set.offsets[i]);
-        from = line.glyphs_end;
+    if (SetParagraph::Held* const held = set.held()) {
+        std::size_t from = 0;
+        for (const SetParagraph::Line& line : set.lines) {
+            const double start = line_start(line.placing, column);
+            for (std::size_t i = from; i < line.glyphs_end; ++i)
+                held->glyphs[i].x = static_cast<float>(start + held->offsets[i]);
+            from = line.glyphs_end;
+        }
     }
     if (set.closing_start)
         set.closing_start->x = column.x;
@@ -457,14 +486,14 @@ std::optional<double> place_again(Pass& pass, const Paragraph& paragraph, SetPar
     const Font& font = base_font(pass, paragraph);
     // Most paragraphs of a band stand where they stood, after the same links, from one layout to the next.
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
-    if (set.in_pages) {
+    if (set.in_pages()) {
         if (!read_back_from_pages(pass, paragraph, set, top, link_base,
                                   kept_in.value_or(Column{set.key.x, set.key.breaks.width})))
             return std::nullopt;
     } else {
         if (top != set.top || link_base != set.link_base)
             move_set_paragraph(set, font, top, link_base);
-        out.glyphs.insert(out.glyphs.end(), set.glyphs.begin(), set.glyphs.end());
+        out.glyphs.insert(out.glyphs.end(), set.held()->glyphs.begin(), set.held()->glyphs.end());
     }
     out.links.insert(out.links.end(), set.links.begin(), set.links.end());
     for (const SetParagraph::Line& line : set.lines) {
@@ -475,8 +504,8 @@ std::optional<double> place_again(Pass& pass, const Paragraph& paragraph, SetPar
         out.partial = true;
     }
     if (set.closing_start) {
-        out.line_starts.push_back(*set.closing_start);
-        out.line_starts.back().y = baseline_at(top, set.end, font);
+        out.line_starts.push_back({paragraph.node, set.closing_start->span, set.closing_start->offset,
+                                   set.closing_start->x, baseline_at(top, set.end, font)});
     }
     return closing_at(top, set.end, font);
 }

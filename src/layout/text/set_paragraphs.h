@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "layout/engine/pass.h"
@@ -53,26 +54,17 @@ struct SetParagraph {
         std::optional<LineText> left_out{};
     };
 
-    Key key;
-    /// The widths of column in which every line breaks where it does in `key`'s.
-    BreakRooms rooms{};
-    /// Of each glyph from the start of its line, from which its x is found as a fresh set finds it.
-    std::vector<double> offsets{};
-    /// As they were last placed: their baselines those of a paragraph whose top is `top`, their links
-    /// counted from `link_base` + 1, where `links` began in that layout's.
-    std::vector<PositionedGlyph> glyphs{};
-    double top = 0;
-    std::uint32_t link_base = 0;
-    /// Of one kept in pages, which keeps no offsets: whether each glyph's offset from its line's start is
-    /// told by where it stands, so that it may be moved to another column as the offsets would move it.
-    bool offsets_from_places = false;
-    std::vector<Line> lines{};
-    std::vector<std::string> links{};
-    std::optional<LineStart> closing_start{};  ///< Of the line after a closing line break.
-    double end = 0;                            ///< The depth of the closing gap.
+    /// Of one set in a view, which keeps its glyphs itself.
+    struct Held {
+        /// Of each glyph from the start of its line, from which its x is found as a fresh set finds it.
+        std::vector<double> offsets;
+        /// As they were last placed: their baselines those of a paragraph whose top is `top`, their links
+        /// counted from `link_base` + 1, where `links` began in that layout's.
+        std::vector<PositionedGlyph> glyphs;
+    };
 
     /// Of a paragraph of a long column laid out for pages, whose glyphs are read back from the piece of the
-    /// column that holds them instead of kept in `glyphs`, however often the piece has been taken over since.
+    /// column that holds them instead of kept, however often the piece has been taken over since.
     struct InPages {
         /// The glyphs of the piece that the paragraph was set or read back in, from whose top `top` counts,
         /// once the piece holds them; they are the paragraph's as long as they are held.
@@ -83,7 +75,36 @@ struct SetParagraph {
         /// The piece's links before the paragraph's first; until the piece holds them, the column's.
         std::uint32_t links_before = 0;
     };
-    std::optional<InPages> in_pages{};
+
+    /// Where the text of the line after a closing line break begins, and where in the column.
+    struct ClosingStart {
+        std::uint32_t span = 0;
+        std::uint32_t offset = 0;
+        double x = 0;
+    };
+
+    Key key;
+    /// The widths of column in which every line breaks where it does in `key`'s.
+    BreakRooms rooms{};
+    /// A paragraph of a view keeps its glyphs and their offsets; one kept in pages, of which there is one for
+    /// every paragraph of the document, keeps only where the piece that holds its glyphs has them.
+    std::variant<Held, InPages> glyphs_kept{};
+    double top = 0;
+    std::uint32_t link_base = 0;
+    /// Of one kept in pages, which keeps no offsets: whether each glyph's offset from its line's start is
+    /// told by where it stands, so that it may be moved to another column as the offsets would move it.
+    bool offsets_from_places = false;
+    std::vector<Line> lines{};
+    std::vector<std::string> links{};
+    std::optional<ClosingStart> closing_start{};  ///< Of the line after a closing line break.
+    double end = 0;                               ///< The depth of the closing gap.
+
+    Held* held() { return std::get_if<Held>(&glyphs_kept); }
+    const Held* held() const { return std::get_if<Held>(&glyphs_kept); }
+    InPages* in_pages() { return std::get_if<InPages>(&glyphs_kept); }
+    const InPages* in_pages() const { return std::get_if<InPages>(&glyphs_kept); }
+    /// The glyphs that it keeps itself.
+    std::size_t glyphs_held() const { return held() ? held()->glyphs.size() : 0; }
 };
 
 /// What the glyphs of every paragraph are set from, beyond its key.
@@ -128,6 +149,8 @@ public:
     /// Of the view of the latest pass.
     std::size_t size() const { return views_.empty() ? 0 : views_.back().kept.size(); }
     std::size_t glyphs() const { return views_.empty() ? 0 : views_.back().glyphs; }
+    /// The bytes that those hold, with the entries of the table they are kept in.
+    std::size_t bytes_held() const;
 
 private:
     struct Kept {

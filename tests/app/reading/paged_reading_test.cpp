@@ -158,6 +158,15 @@ TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyph
     // The view's layout holds the spreads around the one in sight alone.
     EXPECT_TRUE(pane().layout.partial);
     EXPECT_LT(pane().layout.glyphs.size(), held / 4);
+    // Every paragraph of the document is kept set in pages, so that a width step places it again, each in
+    // what that reads back: where the piece has its glyphs and its lines' depths and placing, not a view's
+    // room for glyphs and offsets.
+    const std::size_t paragraphs = app().layout.work().paragraphs_kept;
+    ASSERT_GT(paragraphs, 290u);
+    const double per_paragraph =
+        static_cast<double>(app().layout.bytes_of_set_paragraphs()) / static_cast<double>(paragraphs);
+    // Some ten lines a paragraph here: a record that kept a view's room beside them held over 900 bytes.
+    EXPECT_LT(per_paragraph, 880.0) << app().layout.bytes_of_set_paragraphs() << " for " << paragraphs;
 
     const Ticks typed = app().last_event;
     let_go_of_layout_room_at_rest(app(), typed + 1500);
