@@ -322,20 +322,19 @@ bool QuotePlaces::follow_edit(const Document& doc)
         const TextQuote& quote = matched_[index];
         const std::optional<QuoteReach>& decides = reaches_[index];
         Kept& kept = kept_[index];
-        // What lies past the last kept passage that the edit left is not known.
-        std::vector<Place> known;
-        for (Place& place : kept.first)
-            if (untouched(place))
-                known.push_back(std::move(place));
+        // What lies past the last kept passage that the edit left is not known. The passages kept are
+        // thinned where they stand: most quotes lie far from the edit and keep theirs, with no list made
+        // anew.
+        std::vector<Place> passages = std::move(kept.first);
+        std::erase_if(passages, [&](const Place& place) { return !untouched(place); });
         const bool all = kept.all;
-        if (!decides || (known.empty() && !all)) {
-            std::vector<Place> passages = passages_in(whole_text(), quote, decides, kKeptPassages + 1);
+        if (!decides || (passages.empty() && !all)) {
+            passages = passages_in(whole_text(), quote, decides, kKeptPassages + 1);
             const bool found_all = passages.size() <= kKeptPassages;
             kept = kept_of(std::move(passages), found_all);
             continue;
         }
-        std::optional<Place> bound = all ? std::nullopt : std::optional(known.back());
-        std::vector<Place> passages = std::move(known);
+        const std::optional<Caret> bound = all ? std::nullopt : std::optional(passages.back().passage.anchor);
         const std::size_t kept_count = passages.size();
         // A window may also hold a passage kept, beside those that it alone finds.
         for (const Window& window : windows)
@@ -349,7 +348,9 @@ bool QuotePlaces::follow_edit(const Document& doc)
         if (passages.size() > kept_count) {
             std::ranges::stable_sort(passages, earlier);
             if (bound)
-                std::erase_if(passages, [&](const Place& found) { return earlier(*bound, found); });
+                std::erase_if(passages, [&](const Place& found) {
+                    return caret_cmp(doc, *bound, found.passage.anchor) < 0;
+                });
         }
         kept = kept_of(std::move(passages), all);
     }
