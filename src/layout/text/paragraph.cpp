@@ -336,6 +336,26 @@ void note_pictures_read(Pass& pass, const Paragraph& paragraph, std::size_t unse
         key.picture_sizes = picture_sizes(pass, paragraph);
 }
 
+/// Keeps the table of a paragraph's lines broken whole, with what its later layouts read of its runs.
+void store_whole_table(Pass& pass, const Paragraph& paragraph, LineTable table, std::size_t unsettled,
+                       SetLines& set)
+{
+    note_pictures_read(pass, paragraph, unsettled, table.key);
+    // The text of a long paragraph of one run that repeats a short period is told so once, here, rather than
+    // read through again after its first letter.
+    if (paragraph.spans.size() == 1 && is_running_text(paragraph.spans.front().kind) && !paragraph.is_code())
+        table.repeats = repeats_from(paragraph.spans.front().text, 0);
+    // So are the stretches of the runs of a paragraph of many that repeat a short period, and whether any of
+    // its runs of running text may hold a bare address.
+    if (paragraph.spans.size() > 1 && !paragraph.is_code())
+        find_run_repeats(pass, paragraph, table);
+    table.marks_bare_addresses = table.marks_addresses && marks_bare_addresses(paragraph);
+    if (table.marks_addresses)
+        table.address_runs = runs_read_for_written_addresses(paragraph.spans);
+    set.address_runs = address_runs_of(table);
+    pass.caches.line_tables.store(std::move(table), paragraph, pass.doc);
+}
+
 SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, double y)
 {
     LineTable table{line_table_key(pass, paragraph, column.width)};
@@ -378,23 +398,8 @@ SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, d
         break_cell_lines_ahead(pass, paragraph, column, y, std::move(table), lines.left_at);
         return set;
     }
-    if (lines.left_lines_out && !lines.guessed) {
-        note_pictures_read(pass, paragraph, unsettled, table.key);
-        // The text of a long paragraph of one run that repeats a short period is told so once, here, rather
-        // than read through again after its first letter.
-        if (paragraph.spans.size() == 1 && is_running_text(paragraph.spans.front().kind) &&
-            !paragraph.is_code())
-            table.repeats = repeats_from(paragraph.spans.front().text, 0);
-        // So are the stretches of the runs of a paragraph of many that repeat a short period, and whether
-        // any of its runs of running text may hold a bare address.
-        if (paragraph.spans.size() > 1 && !paragraph.is_code())
-            find_run_repeats(pass, paragraph, table);
-        table.marks_bare_addresses = table.marks_addresses && marks_bare_addresses(paragraph);
-        if (table.marks_addresses)
-            table.address_runs = runs_read_for_written_addresses(paragraph.spans);
-        set.address_runs = address_runs_of(table);
-        cache.store(std::move(table), paragraph, pass.doc);
-    }
+    if (lines.left_lines_out && !lines.guessed)
+        store_whole_table(pass, paragraph, std::move(table), unsettled, set);
     return set;
 }
 
