@@ -1231,6 +1231,19 @@ SettledRows settled_after_letters(const std::string& base_document, const std::s
     return settled;
 }
 
+/// How many lines of the caret's block are shown: in pages the view's height stays the height of its pages
+/// where a line is added, so a line added is told by the block's own lines.
+std::size_t lines_of_caret_block(WholeApp& program)
+{
+    const NodeId block = program.pane().sel.active.node;
+    std::vector<double> lines;
+    for (const PositionedGlyph& glyph : program.pane().layout.glyphs)
+        if (glyph.node == block && (lines.empty() || glyph.y != lines.back()))
+            lines.push_back(glyph.y);
+    std::ranges::sort(lines);
+    return static_cast<std::size_t>(std::ranges::unique(lines).begin() - lines.begin());
+}
+
 /// A line taken away and brought back by turns, 0.4 s apart, at a place as `letters_after_pauses` takes it:
 /// letters are typed there until one makes its block a line higher, and then Backspace and that letter
 /// again, each of which moves every block below.
@@ -1243,7 +1256,9 @@ LettersAfterPauses lines_moved_after_pauses(const std::string& base_document, co
     const double base = open_over_base(program, base_document, document);
     go_to_place(program, place);
     const double height = program.pane().layout.height;
-    for (int letter = 0; program.pane().layout.height == height; ++letter) {
+    const std::size_t lines = lines_of_caret_block(program);
+    for (int letter = 0; program.pane().layout.height == height && lines_of_caret_block(program) == lines;
+         ++letter) {
         if (letter == kMostLetters)
             throw std::runtime_error("no letter made the block a line higher");
         timed_key(program, "x");
@@ -1253,9 +1268,10 @@ LettersAfterPauses lines_moved_after_pauses(const std::string& base_document, co
         program, base, [] {},
         [&](int input) {
             const double before = program.pane().layout.height;
+            const std::size_t lines_before = lines_of_caret_block(program);
             const Shown shown =
                 input % 2 == 0 ? program.press_shown(SDLK_BACKSPACE) : timed_key(program, "x");
-            if (program.pane().layout.height == before)
+            if (program.pane().layout.height == before && lines_of_caret_block(program) == lines_before)
                 throw std::runtime_error("an input moved none of the blocks below it");
             return shown;
         });
