@@ -14,6 +14,48 @@ namespace {
 /// once.
 constexpr std::size_t kFewWanted = 4;
 
+/// The first of the sorted `ids` that is not below `value`. Where all those before `hint` are below it, it is
+/// looked for onward from `hint` in steps that double, so that a bound at or just past `hint` is found in a
+/// few reads; else among those before `hint`.
+std::size_t bound_onward(std::span<const std::uint32_t> ids, std::uint64_t value, std::size_t hint)
+{
+    const auto begin = ids.begin();
+    if (hint > ids.size() || (hint > 0 && ids[hint - 1] >= value))
+        return static_cast<std::size_t>(
+            std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(std::min(hint, ids.size())), value,
+                             [](std::uint32_t id, std::uint64_t sought) { return id < sought; }) -
+            begin);
+    std::size_t first = hint;
+    for (std::size_t step = 1; first < ids.size() && ids[first] < value; step *= 2) {
+        const std::size_t probe = std::min(ids.size(), first + step);
+        if (ids[probe - 1] < value) {
+            first = probe;
+            continue;
+        }
+        return static_cast<std::size_t>(
+            std::lower_bound(begin + static_cast<std::ptrdiff_t>(first + 1),
+                             begin + static_cast<std::ptrdiff_t>(probe), value,
+                             [](std::uint32_t id, std::uint64_t sought) { return id < sought; }) -
+            begin);
+    }
+    return first;
+}
+
+/// The number of the first of the boxes from `from` up to `last` that is of `node`, or `last`: four read at
+/// a time, as in a stretch of a long page the one wanted is mostly far in.
+template <typename Box>
+std::size_t first_of(const Box* boxes, std::size_t from, std::size_t last, std::uint32_t node)
+{
+    for (; from + 4 <= last; from += 4)
+        if ((boxes[from].node == node) | (boxes[from + 1].node == node) | (boxes[from + 2].node == node) |
+            (boxes[from + 3].node == node))
+            break;
+    for (; from < last; ++from)
+        if (boxes[from].node == node)
+            return from;
+    return last;
+}
+
 bool past(const BoxRun& run, std::size_t count)
 {
     return run.end > count;
@@ -410,12 +452,15 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
             meet_at(slot, index);
     };
     // The slots of those a stretch may hold, or all of them where its reach is yet to be measured.
+    // The stretches of a long page follow one another in their ids, so the wanted ids of each begin at or
+    // just past those of the stretch before: they are looked for onward from there.
+    std::size_t hint = 0;
     const auto wanted_in = [&](std::size_t stretch) -> std::pair<std::size_t, std::size_t> {
         if (stretch >= reach_.size())
             return {0, ids.size()};
-        const auto from = std::ranges::lower_bound(ids, reach_[stretch].least_node);
-        const auto to = std::ranges::upper_bound(from, ids.end(), reach_[stretch].most_node);
-        return {static_cast<std::size_t>(from - ids.begin()), static_cast<std::size_t>(to - ids.begin())};
+        const std::size_t from = bound_onward(ids, reach_[stretch].least_node, hint);
+        hint = from;
+        return {from, bound_onward(ids, std::uint64_t{reach_[stretch].most_node} + 1, from)};
     };
     // The boxes of a stretch are read only until every node wanted there is met. A stretch of a long page
     // holds few of them, which each box is told apart from at once; only a stretch that may hold many
@@ -456,12 +501,10 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
                 --left;
                 few[each] = few[--pending];
             }
-            const std::uint32_t only = ids[few[0]];
-            for (; pending == 1 && index < last; ++index)
-                if (boxes[index].node == only) {
-                    first_box[few[0]] = index;
+            if (pending == 1)
+                if (const std::size_t at = first_of(boxes, index, last, ids[few[0]]); at < last) {
+                    first_box[few[0]] = at;
                     --left;
-                    return;
                 }
             return;
         }

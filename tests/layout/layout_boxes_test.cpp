@@ -280,6 +280,18 @@ std::optional<LayoutBox> first_level_with(const LayoutBoxes& boxes, double top, 
     return std::nullopt;
 }
 
+TEST(LayoutBoxes, AreFoundManyAtOnceWhereTheIdsOfTheirStretchesGoBackDown)
+{
+    // Blocks moved up a long page, as a cut and a paste move them: each stretch of boxes holds ids below
+    // those of the stretch before it, and some of a stretch's ids are also those of one before.
+    LayoutBoxes boxes;
+    for (NodeId stretch = 0; stretch < 6; ++stretch)
+        for (NodeId box = 0; box < 300; ++box)
+            boxes.push_back(
+                {(5 - stretch) * 250 + box + 1, 0, static_cast<double>(stretch * 300 + box), 100, 1});
+    expect_found_as_walked(boxes, 1'600, "ids going back down");
+}
+
 TEST(LayoutBoxes, AreFoundLevelWithRowsAsAWalkOverEveryBoxFindsThemThoughFewAreRead)
 {
     // A flow of many blocks, each box after those inside it and a column's going back up the page; then
