@@ -96,11 +96,16 @@ std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, s
     std::vector<CaretScreenPos> positions(carets.size(), {.height = height});
     std::vector<std::size_t> boxed;
     std::vector<NodeId> blocks;
+    // The marks of a long page mostly lie in blocks far from those laid out in glyphs, which are looked for
+    // among their boxes alone.
+    const std::vector<NodeId> with_glyphs = nodes_with_glyphs(layout);
     for (std::size_t index = 0; index < carets.size(); ++index) {
         if (carets[index].node == kNoNode)
             continue;
         if (const std::optional<CaretScreenPos> pos =
-                caret_among_glyphs(layout, carets[index], scroll, height)) {
+                std::ranges::binary_search(with_glyphs, carets[index].node)
+                    ? caret_among_glyphs(layout, carets[index], scroll, height)
+                    : std::nullopt) {
             positions[index] = *pos;
             continue;
         }

@@ -441,6 +441,27 @@ std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node)
                               : select(Runs<ByNode>(layout.glyphs, ByNode{}).read_all());
 }
 
+std::vector<NodeId> nodes_with_glyphs(const LayoutResult& layout)
+{
+    std::vector<NodeId> nodes;
+    const auto add_runs = [&](const std::vector<GlyphRun>& runs) {
+        for (const GlyphRun& run : runs)
+            nodes.push_back(run.node);
+    };
+    add_runs(is_indexed(layout) ? layout.node_runs : Runs<ByNode>(layout.glyphs, ByNode{}).read_all());
+    for (const auto& kept : layout.kept_line_starts)
+        nodes.push_back(kept->node());
+    const std::vector<GlyphRun>& line_runs = layout.line_start_runs;
+    if (line_runs.empty() || line_runs.back().end != layout.line_starts.size())
+        for (const LineStart& start : layout.line_starts)
+            nodes.push_back(start.node);
+    else
+        add_runs(line_runs);
+    std::ranges::sort(nodes);
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    return nodes;
+}
+
 std::vector<GlyphRun> link_runs_of(const LayoutResult& layout)
 {
     return is_indexed(layout) ? layout.link_runs : Runs<OfLinks>(layout.glyphs, OfLinks{}).read_all();

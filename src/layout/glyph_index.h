@@ -47,6 +47,10 @@ auto search_outwards(Search search)
 /// The stretches of glyphs that come from a node, ascending.
 std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node);
 
+/// The nodes that have glyphs or line starts in the layout, ascending and each once: those whose carets the
+/// glyphs may place; a caret in any other is placed by its block's box.
+std::vector<NodeId> nodes_with_glyphs(const LayoutResult& layout);
+
 /// The stretches of glyphs of links, ascending.
 std::vector<GlyphRun> link_runs_of(const LayoutResult& layout);
 
