@@ -139,13 +139,9 @@ TEST(ByteFeed, AsksTheDownloadToGoWhereAReaderWaits)
     for (const auto& [wanted, request] : {std::pair{10'000'000, 10'000'000}, {100'000, -1}}) {
         ByteFeed feed;
         feed_begin_sparse(feed, 20'000'000);
-        std::atomic<bool> stop = false;
-        std::thread stopper([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(60));
-            stop = true;
-        });
-        feed_wait(feed, wanted, wanted + 10, feed_wait_stopped({&stop, nullptr}, 0));
-        stopper.join();
+        // The reader is stopped once it has waited once, however long it took to begin.
+        int asked = 0;
+        EXPECT_EQ(feed_wait(feed, wanted, wanted + 10, [&] { return ++asked > 1; }), -1);
         EXPECT_EQ(feed.seek_request.load(), request) << wanted;
         EXPECT_EQ(feed.read_pos.load(), wanted);
     }
