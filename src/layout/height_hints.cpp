@@ -204,7 +204,7 @@ void HeightHints::fit_room(Page& page)
 {
     if (page.hints.empty()) {
         std::vector<Kept>().swap(page.hints);
-        std::vector<Form>().swap(page.forms);
+        CompactVector<Form>().swap(page.forms);
     } else if (page.hints.capacity() > page.hints.size() + page.hints.size() / 2 + 1) {
         page.hints.shrink_to_fit();
     }
@@ -233,7 +233,7 @@ std::uint8_t HeightHints::Page::form_of(const Form& form)
         return *numbered;
     // Forms that no hint uses any more are let go of, and the page's, at most one for each of its
     // hints, fit again with room to spare.
-    std::vector<Form> used;
+    CompactVector<Form> used;
     for (Kept& kept : hints)
         kept.form = *number_of_form(used, forms[kept.form]);
     forms = std::move(used);

@@ -453,13 +453,15 @@ private:
         NodeId first = kNoNode;
     };
 
+    /// A long run of small blocks keeps thousands of pages that hold no hint, only the marks of the one or
+    /// two runs that stand for their blocks: such a page's forms take a word, and one mark is held in place.
     struct Page {
         std::uint64_t mask = 0;   ///< A bit for each node of the page that has a hint.
         std::vector<Kept> hints;  ///< Theirs, in the order of their ids.
         /// Each once; no more than a byte numbers, which gathers those its hints still use when full.
-        std::vector<Form> forms;
+        CompactVector<Form> forms;
         /// The runs that stand for the hints of nodes of the page that have none of their own here.
-        std::vector<HeldBy> held;
+        CompactVector<HeldBy, 1> held;
 
         /// The number of a form among the page's, added where it is new.
         std::uint8_t form_of(const Form& form);

@@ -17,6 +17,7 @@
 #include "document/text_queries.h"
 #include "run_placing.h"
 #include "seeded_steps.h"
+#include "support/heap_figures.h"
 
 namespace quorvel {
 namespace {
@@ -953,6 +954,31 @@ TEST_F(MovedParts, RestInRoomTheirOwnSizeAfterAFirstLookThatMeasuredWhatTheyHold
         EXPECT_LE(shown.boxes.capacity(), fitted(shown)) << letter;
         ASSERT_FALSE(HasFatalFailure()) << letter;
     }
+}
+
+TEST_F(MovedParts, OfSmallTablesKeepTheirHintsInAFewBytesATableOnceRunsStandForThem)
+{
+    // The runs of small tables stand for their hints, so the pages of their ids keep only the marks of
+    // those runs: a page of 64 ids, a table and its row and cell each, is a mark or two beside its lists.
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the heap is kept apart from the allocator";
+    constexpr int kTables = 8'000;
+    doc = Document{};
+    ASSERT_EQ(doc.create(Doc), root);
+    for (int number = 0; number < kTables; ++number)
+        add(add(add(root, Table), Row), Cell, "c" + std::to_string(number));
+    look_first_then_pause();
+    ASSERT_GT(shown.boxes.runs().size(), 100u);
+    engine.fit_room_for_boxes(shown);
+    const std::vector<NodeId> cells = in_band(0);
+    ASSERT_FALSE(cells.empty());
+    doc.edit(cells.front()).spans.front().text.insert(0, "x");
+    EXPECT_LT(expect_as_laid_out_afresh("the letter"), 16u);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t held = test::allocated();
+    hints = HeightHints{};
+    const double per_table = static_cast<double>(held - test::allocated()) / kTables;
+    EXPECT_LE(per_table, 16.0);
 }
 
 TEST_F(MovedParts, LeaveALongTableInSightItsRowsToTakeOverOnceInputPauses)
