@@ -1203,6 +1203,68 @@ TEST_F(SettledWidthStep, LeavesLettersInSightToTakeOverTheFlowAtOnceAsBeforeTheS
     }
 }
 
+TEST_F(SettledWidthStep, LeavesEachShareToTakeOverAtOnceWhatTheSharesBeforeItMeasured)
+{
+    // Between the shares the view is laid out as the letters lay it out, which steps over the blocks that a
+    // share measured in runs of their own, and a letter in the band then takes that over at once. The next
+    // share, which measures only what is estimated, takes over the rest as the letter left it, and steps
+    // over no run measured before one at a time.
+    std::mt19937 random(88);
+    const auto estimated_runs = [&] {
+        const NodeIdsView blocks = doc.get(root).children;
+        std::size_t runs = 0;
+        for (std::size_t index = 0; index < blocks.size();) {
+            const HeightHints::KeptRun* kept = hints.kept_run(blocks[index]);
+            if (!kept) {
+                ++index;
+                continue;
+            }
+            runs += kept->run->settles_later ? 1 : 0;
+            index += kept->run->ids.size();
+        }
+        return runs;
+    };
+    for (const double share : {0.0, 0.5}) {
+        hints.clear();
+        shown = {};
+        request.width = 760;
+        request.estimate_holders = false;
+        request.viewport = {0, 500, 100};
+        const double height = engine.layout(doc, request).height;
+        const double top = std::floor(share * (height - 500));
+        request.viewport = {top, top + 500, 100};
+        lay_out_shown();
+        lay_out_shown();
+        request.width = 700;
+        request.estimate_holders = true;
+        lay_out_shown();
+        ASSERT_TRUE(shown.settles_later);
+        const std::vector<NodeId> here = in_band(top);
+        ASSERT_FALSE(here.empty());
+        int shares = 0;
+        for (; shown.settles_later && shares < 100; ++shares) {
+            const std::string name = "at " + std::to_string(share) + ", share " + std::to_string(shares);
+            const std::size_t estimated = estimated_runs();
+            request.estimate_holders = false;
+            request.measure_blocks = 1'000;
+            // The first follows the step's layout, which laid out what stands above the band.
+            const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
+            if (shares > 0) {
+                EXPECT_LE(one_at_a_time, estimated + 2) << name;
+            }
+            request.estimate_holders = true;
+            request.measure_blocks = 0;
+            expect_as_laid_out_afresh(name + ", as the letters lay it out");
+            SpanText& text = doc.edit(here[random() % here.size()]).spans.front().text;
+            text.insert(random() % (text.size() + 1), "x");
+            EXPECT_LT(expect_as_laid_out_afresh(name + ", a letter"), 16u) << name;
+            ASSERT_FALSE(HasFatalFailure()) << name;
+        }
+        EXPECT_FALSE(shown.settles_later);
+        EXPECT_GT(shares, 10);
+    }
+}
+
 TEST(RunIds, ReadBackTheBlocksTheyWereGivenWhetherOrNotTheyFollowOneAnother)
 {
     // Among them blocks of two kinds that take turns, a paragraph and a note of two nodes, by two steps.

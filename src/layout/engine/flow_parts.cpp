@@ -174,30 +174,40 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     return true;
 }
 
-void SteppedParts::ends(const Pass& pass, std::size_t begin, double y)
+void SteppedParts::stepped(const Pass& pass, const PartSoFar& from)
+{
+    const bool settles = pass.settling_steps != from.settling_steps;
+    if (so_far_.found && so_far_settles_ != settles)
+        ends_at(pass, from);
+    if (!so_far_.found) {
+        so_far_ = from;
+        so_far_settles_ = settles;
+    }
+}
+
+void SteppedParts::ends_at(const Pass& pass, const PartSoFar& at)
 {
     if (!so_far_.found)
         return;
     SteppedBoxes boxes = so_far_.boxes;
-    const LayoutBoxes& now = pass.out->boxes;
-    boxes.end = static_cast<std::uint32_t>(now.size());
-    boxes.runs = static_cast<std::uint32_t>(now.runs().size()) - boxes.first_run;
-    boxes.layout = now.layout();
+    boxes.end = at.boxes.first;
+    boxes.runs = at.boxes.first_run - boxes.first_run;
+    boxes.layout = pass.out->boxes.layout();
     if (boxes.runs >= kFewestRunsInPart && pass.doc.stamp() != 0)
         parts_.push_back({.parent = parent_,
                           .fitted = {.document = pass.doc.stamp(),
                                      .begin = static_cast<std::uint32_t>(so_far_.begin),
                                      .flow_size = static_cast<std::uint32_t>(flow_size_)},
-                          .end = static_cast<std::uint32_t>(begin),
+                          .end = static_cast<std::uint32_t>(at.begin),
                           .top = so_far_.top,
-                          .bottom = y,
+                          .bottom = at.top,
                           .x = static_cast<float>(column_.x),
                           .width = kept_width(column_),
                           .plain_lines = plain_lines_,
-                          .settles_later = pass.settling_steps != so_far_.settling_steps,
+                          .settles_later = so_far_settles_,
                           .boxes = boxes,
                           .holders = {.first = so_far_.first_holder,
-                                      .end = static_cast<std::uint32_t>(pass.out->stepped_over.size()),
+                                      .end = at.first_holder,
                                       .layout = pass.out->generation}});
     so_far_ = {};
 }

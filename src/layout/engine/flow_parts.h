@@ -55,25 +55,27 @@ public:
     {
     }
 
-    /// A run from `begin` on stepped over from `from`, which may add to the part so far.
-    void stepped(const PartSoFar& from)
-    {
-        if (!so_far_.found)
-            so_far_ = from;
-    }
+    /// A run or a part from `from` on just stepped over, which adds to the part so far where both hold
+    /// estimates that settle later or neither does; else the part so far ends where it began. So a layout
+    /// that measures what such estimates stood for takes over at once the part of them it has measured.
+    void stepped(const Pass& pass, const PartSoFar& from);
 
     /// The blocks from `begin` on are laid out: the part so far ends at `begin`, where it is kept if it is
     /// long enough.
-    void ends(const Pass& pass, std::size_t begin, double y);
+    void ends(const Pass& pass, std::size_t begin, double y) { ends_at(pass, part_from(pass, begin, y)); }
 
     void keep(HeightHints& hints) const { hints.keep_stepped_parts(parent_, parts_); }
 
 private:
+    /// The part so far ends where `at` would begin.
+    void ends_at(const Pass& pass, const PartSoFar& at);
+
     NodeId parent_;
     std::size_t flow_size_;
     Column column_;
     bool plain_lines_;
     PartSoFar so_far_;
+    bool so_far_settles_ = false;  ///< Its steps hold estimates that settle later.
     std::vector<HeightHints::SteppedPart> parts_;
 };
 

@@ -349,11 +349,12 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         }
         // A part taken over joins the runs and parts stepped over beside it into one, as a run does: the
         // parts that a view measuring what its width step estimated left a share at a time become one again,
-        // rather than many that the hints keep too few of. One refused ends the part so far where it began.
+        // rather than many that the hints keep too few of, those measured apart from those still estimated.
+        // One refused ends the part so far where it began.
         if (HeightHints::SteppedPart* part = hints.stepped_part(parent, begin)) {
             const PartSoFar from = part_from(pass, begin, y);
             if (take_over_part(pass, *part, ids, begin, column, y)) {
-                parts.stepped(from);
+                parts.stepped(pass, from);
                 y = part->bottom;
                 begin = part->end;
                 continue;
@@ -366,7 +367,7 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
             const std::size_t count = run.ids.size();
             const PartSoFar from = part_from(pass, begin, y);
             if (const std::optional<double> bottom = step_over_run(pass, run, column, y, kept->boxes)) {
-                parts.stepped(from);
+                parts.stepped(pass, from);
                 y = *bottom;
                 begin += count;
                 continue;
@@ -377,7 +378,7 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         if (settled && pass.request.estimate_unmeasured) {
             const PartSoFar from = part_from(pass, begin, y);
             if (const std::optional<double> bottom = step_over_estimated(pass, ids, begin, end, column, y)) {
-                parts.stepped(from);
+                parts.stepped(pass, from);
                 y = *bottom;
                 begin = end;
                 continue;
