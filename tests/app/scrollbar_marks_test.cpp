@@ -13,12 +13,14 @@
 #include "app/drawing/pane_drawing.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/drawing/status_line.h"
+#include "app/input/navigation_keys.h"
 #include "app/navigation/follow_link.h"
 #include "app/prompts/find_bar.h"
 #include "app/prompts/prompt.h"
 #include "app/reading/paged_view.h"
 #include "app/shell/document_buffers.h"
 #include "app/views/folds.h"
+#include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
 #include "app/views/view_slots.h"
 #include "document/folds.h"
@@ -135,6 +137,47 @@ TEST_F(ScrollbarMarks, TheFirstLetterAmongManySectionsTakesOverTheLayoutOfThePau
                   build_section_marks(buffer().doc, pane().layout, fresh));
         EXPECT_EQ(kept_section_marks(pane().section_memo).size(), 20'000u);
     }
+}
+
+// Letters in the middle of many sections while the view still measures what the outline window's step of
+// its width estimated, a share between each two: each takes the flow over as the layout after the share left
+// it, stepping over no run of blocks one at a time, and the marks it leaves are those of a whole build.
+TEST_F(ScrollbarMarks, LettersWhileTheOutlinesStepSettlesTakeOverTheLayoutOfTheShareBeforeThem)
+{
+    std::string text;
+    for (int section = 0; section < 6'000; ++section) {
+        text += "## Section " + std::to_string(section) + "\n\n";
+        for (int paragraph = 0; paragraph < 3; ++paragraph)
+            text += "w" + std::to_string(3 * section + paragraph) + " abc de\n\n";
+    }
+    test::HeldClock clock;
+    start_with(text);
+    settle_with(clock);
+    scroll_view_to(app(), pane(), pane_max_scroll(app(), pane()) / 2);
+    run_frames(2);
+    click(static_cast<float>(pane().view_x + pane().view_w / 2),
+          static_cast<float>(pane().view_y + pane().view_h / 2));
+    run_frames(2);
+    // Shares small enough that the measuring takes many of them.
+    app().blocks_measured_in_a_frame = 200;
+    command(UiCommand::ToggleOutline);
+    run_frames(2);
+    ASSERT_TRUE(pane().layout.settles_later);
+    int letters = 0;
+    for (; letters < 12 && pane().layout.settles_later; ++letters) {
+        lay_out_again_to_hand_on(app());
+        run_frames();
+        const std::size_t stepped = app().layout.work().runs_stepped;
+        type("x");
+        const std::string what = "letter " + std::to_string(letters);
+        EXPECT_LT(app().layout.work().runs_stepped - stepped, 16u) << what;
+        const SectionMarkInputs fresh{&pane().height_hints, folded_sections_of(app(), pane()),
+                                      static_cast<double>(body_font(app(), pane()).height())};
+        EXPECT_EQ(kept_section_marks(pane().section_memo),
+                  build_section_marks(buffer().doc, pane().layout, fresh))
+            << what;
+    }
+    EXPECT_GT(letters, 8);
 }
 
 // A link followed to a heading far down the page the view shows lands on it as a jump within the document

@@ -514,6 +514,11 @@ bool lay_out_again_to_hand_on(App& app)
         // A column of pages hands on all its pieces at once.
         if (!pane.layout.settles_later && !pane.paged_live)
             handed_on.push_back(view);
+        // A share lays out whole the blocks it measures, which the letters step over in runs: laid out once
+        // more as they lay it out, the view leaves the next letter all of its flow to take over at once,
+        // and the marks on its scrollbar as they stand, rather than every run below the share one at a time.
+        else if (!pane.paged_live)
+            layout_in_place(app, pane);
     }
     for (int view : handed_on) {
         Pane& pane = app.panes[view];
