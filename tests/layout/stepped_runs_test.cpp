@@ -1152,15 +1152,11 @@ protected:
         request.earlier = &shown;
         show(engine.layout(doc, request));
     }
-};
 
-TEST_F(SettledWidthStep, LeavesLettersInSightToTakeOverTheFlowAtOnceAsBeforeTheStep)
-{
-    // Each share measured ends where the one before did, so that the flow is stepped over in many pieces
-    // once the step has settled; letters then must still find it in few parts taken over whole, as they
-    // do where no width stepped, whichever share they follow.
-    std::mt19937 random(87);
-    for (const double share : {0.0, 0.5, 0.9}) {
+    /// Settles the view at 760 pixels with its band `share` of the way down, then steps its width to 700,
+    /// laid out as a view lays out while it changes; answers the band's top.
+    double step_width_at(double share)
+    {
         hints.clear();
         shown = {};
         request.width = 760;
@@ -1171,10 +1167,22 @@ TEST_F(SettledWidthStep, LeavesLettersInSightToTakeOverTheFlowAtOnceAsBeforeTheS
         request.viewport = {top, top + 500, 100};
         lay_out_shown();
         lay_out_shown();
-        // The step, laid out as a view lays out while it changes, then measured a share at a time.
         request.width = 700;
         request.estimate_holders = true;
         lay_out_shown();
+        return top;
+    }
+};
+
+TEST_F(SettledWidthStep, LeavesLettersInSightToTakeOverTheFlowAtOnceAsBeforeTheStep)
+{
+    // Each share measured ends where the one before did, so that the flow is stepped over in many pieces
+    // once the step has settled; letters then must still find it in few parts taken over whole, as they
+    // do where no width stepped, whichever share they follow.
+    std::mt19937 random(87);
+    for (const double share : {0.0, 0.5, 0.9}) {
+        // The step, laid out as a view lays out while it changes, then measured a share at a time.
+        const double top = step_width_at(share);
         ASSERT_TRUE(shown.settles_later);
         int shares = 0;
         for (; shown.settles_later && shares < 400; ++shares) {
@@ -1225,19 +1233,7 @@ TEST_F(SettledWidthStep, LeavesEachShareToTakeOverAtOnceWhatTheSharesBeforeItMea
         return runs;
     };
     for (const double share : {0.0, 0.5}) {
-        hints.clear();
-        shown = {};
-        request.width = 760;
-        request.estimate_holders = false;
-        request.viewport = {0, 500, 100};
-        const double height = engine.layout(doc, request).height;
-        const double top = std::floor(share * (height - 500));
-        request.viewport = {top, top + 500, 100};
-        lay_out_shown();
-        lay_out_shown();
-        request.width = 700;
-        request.estimate_holders = true;
-        lay_out_shown();
+        const double top = step_width_at(share);
         ASSERT_TRUE(shown.settles_later);
         const std::vector<NodeId> here = in_band(top);
         ASSERT_FALSE(here.empty());
