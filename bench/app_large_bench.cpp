@@ -90,6 +90,8 @@
 //                                       (writes the ordinary markup, the small tables of the rows in
 //                                       pages, the long table of the openings or the quoted thread of
 //                                       the Context window, to open one alone)
+//   app_large_bench --shaped-table bookmarks:COUNT FILE
+//                                       (writes the bookmarks of the panel's rows, in folders 50 deep)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -105,6 +107,11 @@
 //
 //   valgrind --tool=callgrind --toggle-collect='*timed_key*' --dump-before='quorvel::app::timed_key*'
 //            app_large_bench --letters-after-pauses SMALL-FILE FILE end
+//
+// and the letters typed into the bookmarks panel's filter, each dumped apart:
+//
+//   valgrind --tool=callgrind --toggle-collect='*timed_key*' --dump-before='quorvel::app::timed_key*'
+//            app_large_bench --letters-in-bookmarks-filter SMALL-FILE BOOKMARKS-FILE
 //
 // and the keys typed into the find bar, each dumped apart:
 //
@@ -1122,13 +1129,10 @@ LettersAfterPauses letters_in_bookmarks_filter(const std::string& base_document,
     return typed_after_pauses(
         program, base, [] {},
         [&](int letter) {
-            // The field takes the letter in the frame that the key comes in, and the list below it is drawn
-            // in that frame, the view left as it was.
-            const auto start = BenchClock::now();
-            program.type_into_chrome(
-                std::string(1, kFilter[static_cast<std::size_t>(letter) % kFilter.size()]));
-            const double took = milliseconds_since(start);
-            return Shown{.to_pixels = took, .to_frame_end = took};
+            // The list below the field is drawn in the frame that takes the letter in, the view left as it
+            // was.
+            return timed_key_into_chrome(
+                program, std::string(1, kFilter[static_cast<std::size_t>(letter) % kFilter.size()]));
         });
 }
 
@@ -2563,6 +2567,10 @@ int main(int argc, char** argv)
         }
         if (std::size_t messages = 0; std::sscanf(argv[2], "thread:%zu", &messages) == 1 && messages > 0) {
             quorvel::test::write_test_file(argv[3], thread_markup(messages));
+            return 0;
+        }
+        if (std::size_t count = 0; std::sscanf(argv[2], "bookmarks:%zu", &count) == 1 && count > 0) {
+            quorvel::test::write_test_file(argv[3], deep_bookmarks(count, 50));
             return 0;
         }
         if (std::size_t rows = 0; std::sscanf(argv[2], "long:%zu", &rows) == 1 && rows > 0) {

@@ -263,6 +263,16 @@ private:
     return program.type(key);
 }
 
+/// One key typed into the chrome's focused field, which takes it in the frame that the key comes in, timed
+/// to that frame's end; out of line for a profiler as a key in the view is.
+[[gnu::noinline]] inline Shown timed_key_into_chrome(WholeApp& program, const std::string& key)
+{
+    const auto start = BenchClock::now();
+    program.type_into_chrome(key);
+    const double took = milliseconds_since(start);
+    return Shown{.to_pixels = took, .to_frame_end = took};
+}
+
 /// One step of the window's size shown, out of line for a profiler as a key is.
 [[gnu::noinline]] inline Shown timed_resize(WholeApp& program, int width, int height)
 {
