@@ -168,10 +168,11 @@ void Ui::prepare_render()
     backend_->stage = Backend::Stage::Prepared;
 }
 
-void Ui::render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies)
+void Ui::render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies,
+                               const PanelGround* ground)
 {
     if (ready() && backend_->stage == Backend::Stage::Prepared && layer != UiPanelLayer::Main)
-        chrome::render_ui_layer(renderer, layer, copies);
+        chrome::render_ui_layer(renderer, layer, copies, ground);
 }
 
 void Ui::end_frame(SDL_Renderer* renderer, WindowCopies* copies)

@@ -52,8 +52,10 @@ public:
 
     /// Draws one panel of a prepared frame into the renderer's current target. Given the copies of a window
     /// that keeps its pixels, both draw into the window only what it does not hold already, and tell there
-    /// what they drew.
-    void render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies = nullptr);
+    /// what they drew. Given the `ground` that the target holds under the panel, painted right before it,
+    /// the panel is drawn on it from a picture of itself.
+    void render_embedded_panel(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies = nullptr,
+                               const PanelGround* ground = nullptr);
 
     /// Draws all that is not a panel, and closes the frame.
     void end_frame(SDL_Renderer* renderer, WindowCopies* copies = nullptr);

@@ -13,15 +13,19 @@
 #include <imgui_internal.h>
 
 #include "app/app_fixture.h"
+#include "app/chrome_state/state_areas.h"
+#include "app/commands/command_steps.h"
 #include "app/drawing/pane_picture.h"
 #include "app/drawing/pane_scrollbar.h"
 #include "app/input/navigation_keys.h"
+#include "app/library/bookmark_commands.h"
 #include "app/shell/status_message.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
 #include "sent_screen.h"
+#include "ui/core/draw_list_pictures.h"
 #include "ui/ui.h"
 
 namespace quorvel::app {
@@ -1150,6 +1154,70 @@ TEST_F(WindowCopy, ShowsTextTypedIntoTheAddressFieldAsARepaintDoes)
             const std::string kept = window_pixels();
             EXPECT_TRUE(kept == whole_frame())
                 << "after typing " << typed << (shown ? ", the cursor shown" : ", the cursor hidden");
+        }
+    }
+}
+
+// The bookmarks panel is drawn from a picture of itself on the paper of its window: as letters go into its
+// filter and come out again, its cursor blinks and the pointer passes over its buttons and rows, the window
+// shows what a whole repaint shows.
+TEST_F(WindowCopy, ShowsTheBookmarksPanelAsARepaintDoesWhileItsFilterIsTypedInto)
+{
+    test::HeldClock clock;
+    start_with(kNotes);
+    std::string folder = "Shelf 1";
+    for (int level = 2; level <= 9; ++level)
+        folder += "/Shelf " + std::to_string(level * 37);
+    for (int page = 0; page < 40; ++page)
+        add_bookmark(app(), Bookmark{.address = "https://example.org/page/" + std::to_string(page),
+                                     .title = page % 3 == 0 ? "" : "Page " + std::to_string(page),
+                                     .quote = page % 4 == 0 ? "a quoted passage" : "",
+                                     .folder = page < 8 ? "" : folder});
+    ASSERT_TRUE(toggle_tool_window(app(), WindowKind::Bookmarks));
+    run_frames(4);
+    Rect panel;
+    ASSERT_TRUE(place_panel(app(), WindowKind::Bookmarks, panel));
+    for (int y = panel.y + 4; y < panel.y + 160 && !ImGui::GetIO().WantTextInput; y += 4) {
+        click(static_cast<float>(panel.x + panel.w - 24), static_cast<float>(y));
+        run_frames(3);
+    }
+    ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the filter took no keys";
+    const auto pictured = [] {
+        return static_cast<const imgui_sdl3::ListPictures*>(ImGui::GetIO().BackendRendererUserData)
+            ->holds("##bookmarks_panel_body");
+    };
+    const auto blink = [this](bool shown) {
+        ImGui::GetCurrentContext()->InputTextState.CursorAnim = shown ? 0.0F : 1.0F;
+        run_frames();
+    };
+    const auto matches = [&](const std::string& what) {
+        const std::string kept = window_pixels();
+        EXPECT_TRUE(pictured()) << what;
+        EXPECT_TRUE(kept == whole_frame()) << what;
+    };
+    const auto take_back = [this](int letters) {
+        for (int letter = 0; letter < letters; ++letter)
+            press(SDLK_BACKSPACE);
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"a letter", [this] { type("p"); }},
+        {"more letters", [this] { type("age/"); }},
+        {"a letter that lists fewer", [this] { type("1"); }},
+        {"a letter taken back", [&] { take_back(1); }},
+        {"the filter emptied", [&] { take_back(5); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        for (const bool shown : {false, true}) {
+            blink(shown);
+            matches(std::string("after ") + name + (shown ? ", the cursor shown" : ", the cursor hidden"));
+        }
+        for (const auto& [x, y] :
+             {std::pair{panel.x + 30, panel.y + 14}, std::pair{panel.x + 60, panel.y + 200}}) {
+            move_mouse(static_cast<float>(x), static_cast<float>(y));
+            run_frames();
+            matches(std::string("after ") + name + ", the pointer at " + std::to_string(x) + ", " +
+                    std::to_string(y));
         }
     }
 }

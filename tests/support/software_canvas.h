@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <SDL3/SDL.h>
 
@@ -73,6 +77,20 @@ public:
         SDL_FlushRenderer(renderer());
         require(SDL_ReadSurfacePixel(surface_.get(), x, y, &color.r, &color.g, &color.b, &color.a));
         return color;
+    }
+
+    /// Every pixel, row after row, as the sheet's XRGB8888 words, read at once.
+    std::vector<std::uint32_t> words() const
+    {
+        SDL_FlushRenderer(renderer());
+        std::vector<std::uint32_t> all(static_cast<std::size_t>(width()) *
+                                       static_cast<std::size_t>(height()));
+        const auto* bytes = static_cast<const std::uint8_t*>(surface_->pixels);
+        for (int y = 0; y < height(); ++y)
+            std::memcpy(all.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width()),
+                        bytes + static_cast<std::ptrdiff_t>(y) * surface_->pitch,
+                        static_cast<std::size_t>(width()) * sizeof(std::uint32_t));
+        return all;
     }
 
     /// How many pixels of an area have a colour that passes the test.

@@ -1,10 +1,17 @@
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
+#include <ranges>
+#include <span>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include "chrome_fixture.h"
 #include "foundation/rect.h"
@@ -520,6 +527,144 @@ TEST_F(ListPicturesTest, TheGlyphsCopiedShrunkLookAsTheRendererShrinksThem)
         EXPECT_EQ(differences(painted(), painted_without_pictures()), 0) << "filtered further at " << scale;
         key(SDLK_ESCAPE);
     }
+}
+
+/// Bookmarks enough to fill a panel: a few at the top level, and many in a folder deep enough that its
+/// path wraps under each row that the filter lists.
+void fill_bookmarks(UiState& state, std::vector<Bookmark>& bookmarks, std::vector<std::string>& folders)
+{
+    std::string folder = "Shelf 1";
+    for (int level = 2; level <= 12; ++level)
+        folder += "/Shelf " + std::to_string(level * 37);
+    folders = {"Shelf 1", folder};
+    for (int page = 0; page < 80; ++page)
+        bookmarks.push_back({.address = "https://example.org/page/" + std::to_string(page),
+                             .title = page % 3 == 0 ? "" : "Page " + std::to_string(page),
+                             .quote = page % 4 == 0 ? "a quoted passage" : "",
+                             .folder = page < 12 ? "" : folder});
+    state.bookmarks = bookmarks;
+    state.bookmark_folders = folders;
+    ++state.bookmark_generation;
+}
+
+/// The window of the panel's list below its buttons and filter.
+const ImGuiWindow* panel_list_window()
+{
+    for (const ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+        if (std::string_view(window->Name).starts_with("##bookmarks_panel_body/"))
+            return window;
+    return nullptr;
+}
+
+// A panel is drawn from a picture of itself on the paper that its window paints under it. Frame after frame,
+// as its filter is typed into, its cursor blinks, the pointer passes over its buttons and rows, its list
+// scrolls and a folder is picked, it looks as the renderer draws it whole on that paper, at every scale, and
+// also where the paper ends inside it, cutting its buttons and rows.
+TEST_F(ListPicturesTest, APanelDrawnOnItsPaperLooksAsItDoesDrawnWhole)
+{
+    constexpr Rgba kPaper{246, 244, 236, 255};
+    state.show_bookmarks_panel = true;
+    state.bookmarks_panel_rect = {3, 117, 397, 621};
+    std::vector<Bookmark> bookmarks;
+    std::vector<std::string> folders;
+    fill_bookmarks(state, bookmarks, folders);
+    const Rect& panel = state.bookmarks_panel_rect;
+    const SoftwareCanvas& canvas = paint(kPaper);
+    ImGuiIO& io = ImGui::GetIO();
+    const auto layer_pixels = [&](const PanelGround* ground) {
+        canvas.clear(kPaper);
+        ui.render_embedded_panel(renderer(), UiPanelLayer::Bookmarks, nullptr, ground);
+        return canvas.words();
+    };
+    int compared = 0;
+    // One frame, as the program draws it, compared with the same frame drawn whole without any picture.
+    const auto frame_matches = [&](const PanelGround& ground, const std::string& what) {
+        ui.begin_frame(state);
+        ui.prepare_render();
+        const std::vector<std::uint32_t> shown = layer_pixels(&ground);
+        const bool pictured = static_cast<imgui_sdl3::ListPictures*>(io.BackendRendererUserData)
+                                  ->holds("##bookmarks_panel_body");
+        void* const pictures = std::exchange(io.BackendRendererUserData, nullptr);
+        const std::vector<std::uint32_t> whole = layer_pixels(nullptr);
+        io.BackendRendererUserData = pictures;
+        ui.end_frame(renderer());
+        ++compared;
+        EXPECT_TRUE(pictured) << what;
+        EXPECT_EQ(std::ranges::count_if(std::views::iota(std::size_t{0}, shown.size()),
+                                        [&](std::size_t at) { return shown[at] != whole[at]; }),
+                  0)
+            << what;
+    };
+    const auto key_event = [&](ImGuiKey key) {
+        io.AddKeyEvent(key, true);
+        io.AddKeyEvent(key, false);
+    };
+    const auto at_list = [&](float across, int rows) {
+        const ImGuiWindow* list = panel_list_window();
+        EXPECT_NE(list, nullptr);
+        const float line = ImGui::GetTextLineHeightWithSpacing();
+        io.AddMousePosEvent(list ? list->Pos.x + across : 0, list ? list->Pos.y + line * (0.5F + rows) : 0);
+    };
+    struct Step {
+        std::string what;
+        std::function<void()> queue;
+    };
+    const std::vector<Step> steps = {
+        {"nothing changed", [] {}},
+        {"a letter", [&] { io.AddInputCharacter('p'); }},
+        {"more letters", [&] { io.AddInputCharactersUTF8("age/1"); }},
+        {"the cursor hidden", [] { ImGui::GetCurrentContext()->InputTextState.CursorAnim = 1.0F; }},
+        {"the cursor shown", [] { ImGui::GetCurrentContext()->InputTextState.CursorAnim = 0.0F; }},
+        {"a letter taken back", [&] { key_event(ImGuiKey_Backspace); }},
+        {"the pointer on the first button",
+         [&] { io.AddMousePosEvent(static_cast<float>(panel.x + 24), static_cast<float>(panel.y + 14)); }},
+        {"the pointer on the second",
+         [&] { io.AddMousePosEvent(static_cast<float>(panel.x + 150), static_cast<float>(panel.y + 14)); }},
+        {"the pointer along the rows", [&] { at_list(60, 3); }},
+        {"the list scrolled", [&] { io.AddMouseWheelEvent(0, -2); }},
+        {"the list scrolled back", [&] { io.AddMouseWheelEvent(0, 1); }},
+        {"the filter emptied",
+         [&] {
+             for (int letter = 0; letter < 5; ++letter)
+                 key_event(ImGuiKey_Backspace);
+         }},
+        {"the pointer off the panel", [&] { io.AddMousePosEvent(900, 50); }},
+    };
+    const auto click_folder = [&] {
+        at_list(40, 0);
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+        io.AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+    };
+    const std::vector<Step> picking = {
+        {"a folder picked", click_folder},
+        {"the pointer off the panel", [&] { io.AddMousePosEvent(900, 50); }},
+        {"the folder clicked again, back to the top level", click_folder},
+    };
+    const auto walk = [&](const PanelGround& ground, std::span<const Step> walked, const std::string& where) {
+        for (const Step& step : walked) {
+            step.queue();
+            // ImGui takes in a key's press and its release in frames of their own.
+            for (int frame = 0; frame < 2 || !ImGui::GetCurrentContext()->InputEventsQueue.empty(); ++frame)
+                frame_matches(ground, step.what + where + ", frame " + std::to_string(frame));
+        }
+    };
+    for (const float scale : {1.0F, 1.25F, 2.0F}) {
+        rescale(scale);
+        paint(kPaper);
+        for (int y = panel.y + 4; y < panel.y + 120 && !io.WantTextInput; y += 4) {
+            click({static_cast<float>(panel.x + panel.w - 30), static_cast<float>(y)});
+            settle();
+        }
+        ASSERT_TRUE(io.WantTextInput) << "the filter took no keys at " << scale;
+        const std::string at = " at " + std::to_string(scale);
+        walk({panel, kPaper}, steps, at);
+        // The paper ends inside the panel, across its buttons, its field and its rows.
+        const PanelGround cut{{panel.x + 17, panel.y + 9, panel.w - 61, panel.h - 240}, kPaper};
+        walk(cut, steps, at + ", the paper cut");
+        walk(cut, picking, at + ", the paper cut");
+        key(SDLK_ESCAPE);
+    }
+    EXPECT_GT(compared, 100);
 }
 
 }  // namespace

@@ -36,10 +36,25 @@ constexpr int kMinDocumentHeight = 200;
 constexpr float kServiceTint = 0.14f;
 constexpr int kServiceLine = 2;
 
+/// The paper that the frame has just painted under a panel, as far as the renderer's clip let it.
+PanelGround panel_paper(App& app, const FloatWindow& window)
+{
+    SDL_Rect paper = sdl_rect(client_paper(window));
+    if (SDL_Rect clip{}; SDL_RenderClipEnabled(app.sdl_renderer) &&
+                         SDL_GetRenderClipRect(app.sdl_renderer, &clip) &&
+                         !SDL_GetRectIntersection(&paper, &clip, &paper))
+        paper = {};
+    return {{paper.x, paper.y, paper.w, paper.h}, theme::palette().paper};
+}
+
 void draw_chrome_panel(App& app, const FloatWindow& window, const std::string& title)
 {
-    if (draw_floating_frame(app, window, title, float_active(app, window), 0))
-        app.ui->render_embedded_panel(app.sdl_renderer, float_ui_layer(app, window));
+    if (!draw_floating_frame(app, window, title, float_active(app, window), 0))
+        return;
+    // The panel is drawn from a picture of itself on that paper, so that what it draws alike is not drawn
+    // again at every frame.
+    const PanelGround paper = panel_paper(app, window);
+    app.ui->render_embedded_panel(app.sdl_renderer, float_ui_layer(app, window), nullptr, &paper);
 }
 
 /// Stands in for the bars above a view, which the chrome draws only for the focused window.

@@ -106,17 +106,27 @@ theme::Hot client_scrollbar_hot(App& app, const FloatWindow& window, const Rect&
     return theme::Hot::Idle;
 }
 
-void draw_client_well(App& app, const FloatWindow& window)
+Rect client_well(const FloatWindow& window)
 {
     const Rect& rect = window.geom;
     const int top = title_bar_rect(window).bottom() + kFrameInset;
-    const SDL_Rect well{rect.x + kFrameInset, top, rect.w - 2 * kFrameInset,
-                        rect.bottom() - help_grip_h - top};
+    return {rect.x + kFrameInset, top, rect.w - 2 * kFrameInset, rect.bottom() - help_grip_h - top};
+}
+
+void draw_client_well(App& app, const FloatWindow& window)
+{
+    const SDL_Rect well = sdl_rect(client_well(window));
     theme::fill(app.sdl_renderer, well, theme::palette().paper);
     theme::bevel(app.sdl_renderer, well, theme::Bevel::Sunken);
 }
 
 }  // namespace
+
+Rect client_paper(const FloatWindow& window)
+{
+    // The bevel takes the well's outermost pixel on every side.
+    return client_well(window).grown(-1, -1);
+}
 
 Rect title_bar_rect(const FloatWindow& window)
 {

@@ -42,6 +42,9 @@ void draw_text_in(App& app, const Rect& line, const Font& font, std::string_view
 bool draw_floating_frame(App& app, const FloatWindow& window, const std::string& title, bool active,
                          int reserve);
 
+/// The part of a window's client area that `draw_floating_frame` paints in plain paper.
+Rect client_paper(const FloatWindow& window);
+
 /// All that a floating window's frame and the scrollbar of its client are drawn from: two frames that look
 /// alike draw the same pixels.
 struct FrameLook {

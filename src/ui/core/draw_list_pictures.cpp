@@ -223,14 +223,25 @@ struct Placement {
     bool spills = false;  ///< Whether anything may be drawn around the area, such as a border's soft edge.
 };
 
-/// Where the list's picture would go, if it begins with a fill under all that it draws on the fill.
-std::optional<Placement> placement_of(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer)
+/// The fill that the target holds under a list.
+Fill fill_of(const PanelGround& ground)
 {
-    if (list.CmdBuffer.empty() || list.IdxBuffer.empty())
+    const Rect& rect = ground.rect;
+    const Rgba& color = ground.color;
+    return {{rect.x, rect.y, rect.w, rect.h}, IM_COL32(color.r, color.g, color.b, color.a)};
+}
+
+/// Where the list's picture would go, if it begins with a fill under all that it draws on the fill, or is
+/// drawn on the ground.
+std::optional<Placement> placement_of(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer,
+                                      const PanelGround* ground)
+{
+    // What shows through a ground that is not opaque is not told.
+    if (list.CmdBuffer.empty() || list.IdxBuffer.empty() || (ground && ground->color.a != Rgba::kOpaque))
         return std::nullopt;
     Placement placement;
     SDL_GetCurrentRenderOutputSize(renderer, &placement.output.w, &placement.output.h);
-    const std::optional<Fill> fill = leading_fill(data, list);
+    const std::optional<Fill> fill = ground ? fill_of(*ground) : leading_fill(data, list);
     SDL_Rect& area = placement.area;
     if (!fill || !SDL_GetRectIntersection(&fill->rect, &placement.output, &area))
         return std::nullopt;
@@ -243,7 +254,7 @@ std::optional<Placement> placement_of(const ImDrawData& data, const ImDrawList& 
         if (command.ElemCount == 0 || !SDL_GetRectIntersection(&unclipped, &placement.output, &clip))
             continue;
         // The fill is the first thing drawn; unless it covers all of the area, what is under it shows.
-        if (&command == list.CmdBuffer.Data && !contains(clip, area))
+        if (!ground && &command == list.CmdBuffer.Data && !contains(clip, area))
             return std::nullopt;
         placement.spills = placement.spills || !contains(area, clip);
     }
@@ -252,12 +263,12 @@ std::optional<Placement> placement_of(const ImDrawData& data, const ImDrawList& 
 
 /// Where the list's picture goes, if it is drawn from one.
 std::optional<Placement> picture_placement(const ImDrawData& data, const ImDrawList& list,
-                                           SDL_Renderer* renderer)
+                                           SDL_Renderer* renderer, const PanelGround* ground = nullptr)
 {
     // A card draws the chrome faster than it would copy it, and rounds as it pleases.
     if (SDL_strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) != 0)
         return std::nullopt;
-    return placement_of(data, list, renderer);
+    return placement_of(data, list, renderer, ground);
 }
 
 template <typename Item>
@@ -531,7 +542,7 @@ void ListPictures::draw_spills(Picture& picture, Before found, std::vector<SDL_R
 }
 
 bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame,
-                        WindowCopies* copies, ListNeighbours neighbours)
+                        WindowCopies* copies, ListNeighbours neighbours, const PanelGround* ground)
 {
     let_go_of_unused(frame);
     const std::string_view name = name_of(list);
@@ -539,7 +550,7 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
     // Only a list drawn right before this one in the same pass, with nothing told between them, counts.
     const bool adjacent =
         copies && before.frame == copies->frame && before.told == copies->drawn.size() && before.next == name;
-    const std::optional<Placement> placement = picture_placement(data, list, renderer);
+    const std::optional<Placement> placement = picture_placement(data, list, renderer, ground);
     if (!placement) {
         if (const auto found = pictures_.find(name); found != pictures_.end()) {
             uncover_held(found->second, before, renderer, copies);
@@ -555,9 +566,12 @@ bool ListPictures::draw(const ImDrawData& data, const ImDrawList& list, SDL_Rend
     const std::vector<Command> commands = commands_of(data, list);
     const SDL_Rect& area = placement->area;
     const bool same_output = SDL_RectsEqual(&picture.output, &placement->output);
-    const bool same_target = picture.renderer == renderer && same_output;
+    const std::optional<ImU32> ground_color = ground ? std::optional(placement->fill) : std::nullopt;
+    // A picture painted on another ground, or on none, shows the list on what lay under it then.
+    const bool same_target = picture.renderer == renderer && same_output && picture.ground == ground_color;
     if (!(same_target && shows(picture, data, list, area, commands))) {
         const std::vector<SDL_Rect> parts = parts_to_paint(picture, same_target, data, list, area, commands);
+        picture.ground = ground_color;
         if (!paint(picture, data, list, renderer, area, parts)) {
             uncover_held(picture, before, renderer, copies);
             pictures_.erase(found);
@@ -649,6 +663,15 @@ bool ListPictures::paint(Picture& picture, const ImDrawData& data, const ImDrawL
         // pixels.
         const SDL_Rect view{-area.x, -area.y, output.w, output.h};
         SDL_SetRenderViewport(renderer, &view);
+        // A list drawn on a ground paints nothing of its own under what it draws. The fill leaves the
+        // renderer's blending as it was, which the list's untextured triangles may draw with.
+        if (picture.ground) {
+            SDL_BlendMode blending = SDL_BLENDMODE_NONE;
+            SDL_GetRenderDrawBlendMode(renderer, &blending);
+            for (const SDL_Rect& part : parts)
+                fill_exactly(renderer, part, *picture.ground);
+            SDL_SetRenderDrawBlendMode(renderer, blending);
+        }
         std::vector<SDL_Vertex> vertices;
         convert_vertices(data, list, vertices);
         paint_commands({data, list, renderer, vertices}, parts);

@@ -16,6 +16,7 @@
 #include "layout/drawing/window_copies.h"
 #include "typeset/sdl_handles.h"
 #include "ui/core/glyph_copies.h"
+#include "ui/core/panel_layer.h"
 #include "ui/core/picture_reaches.h"
 
 struct SDL_Renderer;
@@ -37,9 +38,10 @@ struct ListNeighbours {
     const ImDrawList* next = nullptr;         ///< The list drawn right after it.
 };
 
-/// The pictures of the lists that begin with an opaque fill, as the bars do: what they draw on the fill is
-/// copied from the picture while they draw what they drew when it was painted, and what they draw around
-/// it, such as the soft edge of a border, is drawn afresh.
+/// The pictures of the lists that begin with an opaque fill, as the bars do, or that are drawn right on one
+/// that the target holds, as a panel on its window's paper: what they draw on the fill is copied from the
+/// picture while they draw what they drew when it was painted, and what they draw around it, such as the
+/// soft edge of a border, is drawn afresh.
 class ListPictures {
 public:
     /// Draws the list from its picture, painted first if the list has changed. False, with nothing drawn,
@@ -49,8 +51,11 @@ public:
     /// does not show already, and what is drawn is told there. Around the picture, nothing is drawn where
     /// the lists after it paint over whole; what it draws on the picture of the list right before it is
     /// drawn again only where that picture was copied anew, or when it changes.
+    /// With `ground`, nothing has been drawn on that fill since it was painted, and the picture is of the
+    /// list drawn on it there, whether or not the list begins with a fill of its own.
     bool draw(const ImDrawData& data, const ImDrawList& list, SDL_Renderer* renderer, int frame,
-              WindowCopies* copies = nullptr, ListNeighbours neighbours = {});
+              WindowCopies* copies = nullptr, ListNeighbours neighbours = {},
+              const PanelGround* ground = nullptr);
 
     /// The part of the target that `draw` will paint over whole, whatever lies under it: the area of the
     /// list's picture. Nothing when the list is not drawn from a picture.
@@ -59,6 +64,8 @@ public:
 
     /// How many pictures are kept.
     std::size_t size() const { return pictures_.size(); }
+    /// Whether a picture is kept of the list of that window.
+    bool holds(std::string_view name) const { return pictures_.contains(name); }
     /// Lets every picture go, so that each list is painted afresh the next time it is drawn.
     void forget() { *this = {}; }
     /// The chrome's glyphs as the software renderer shrinks them.
@@ -111,6 +118,9 @@ private:
         std::uint64_t number = 0;  ///< Anew whenever it is painted.
         ImVec2 display_pos;
         ImVec2 scale;
+        /// The colour of the fill that the target held under the list, which the list's parts are painted
+        /// on; nothing when the list paints its own.
+        std::optional<ImU32> ground;
         int frame = 0;
         Held held;
     };

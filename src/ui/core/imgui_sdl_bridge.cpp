@@ -124,7 +124,7 @@ void Bridge::show_cursor()
         SDL_SetCursor(cursor.get());
 }
 
-void render(const ImDrawData& data, SDL_Renderer* renderer, WindowCopies* copies)
+void render(const ImDrawData& data, SDL_Renderer* renderer, WindowCopies* copies, const PanelGround* ground)
 {
     if (data.DisplaySize.x <= 0 || data.DisplaySize.y <= 0)
         return;
@@ -150,8 +150,10 @@ void render(const ImDrawData& data, SDL_Renderer* renderer, WindowCopies* copies
         const ImDrawList* list = data.CmdLists[static_cast<int>(at)];
         covered += pictured[at] ? 1 : 0;
         const ImDrawList* next = at + 1 < pictured.size() ? data.CmdLists[static_cast<int>(at + 1)] : nullptr;
-        if (pictures && pictures->draw(data, *list, renderer, ImGui::GetFrameCount(), copies,
-                                       {std::span(covers).subspan(covered), next}))
+        // Only the first list is drawn on the ground; the others draw on what the lists before them drew.
+        if (pictures &&
+            pictures->draw(data, *list, renderer, ImGui::GetFrameCount(), copies,
+                           {std::span(covers).subspan(covered), next}, at == 0 ? ground : nullptr))
             continue;
         paint_list(data, *list, renderer);
         if (const std::optional<SDL_Rect> area = drawn_area(data, *list, output); area && copies)

@@ -58,9 +58,10 @@ private:
 void process_event(const SDL_Event& event);
 
 /// Draws into the renderer's current target, and leaves its clipping as it was. Under a bridge, the lists
-/// that paint their own opaque background are copied from the pictures it keeps of them, into a window
-/// that keeps its pixels only where `copies` say that it does not show them already; there all that is
-/// drawn is told.
-void render(const ImDrawData& data, SDL_Renderer* renderer, WindowCopies* copies = nullptr);
+/// that paint their own opaque background, and the first list where the target holds a `ground` that it
+/// is drawn on, are copied from the pictures it keeps of them, into a window that keeps its pixels only
+/// where `copies` say that it does not show them already; there all that is drawn is told.
+void render(const ImDrawData& data, SDL_Renderer* renderer, WindowCopies* copies = nullptr,
+            const PanelGround* ground = nullptr);
 
 }  // namespace quorvel::imgui_sdl3

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "foundation/rect.h"
+#include "foundation/rgba.h"
+
 namespace quorvel {
 
 /// The groups in which the chrome's windows are drawn. `Main` goes straight into the program's window; each
@@ -27,6 +30,13 @@ enum class UiPanelLayer : std::uint8_t {
 };
 
 inline constexpr UiPanelLayer kLastPanelLayer = UiPanelLayer::MatrixExplorer;
+
+/// An opaque fill that the target holds where a panel is drawn, painted there right before it, as a tool
+/// window's paper is; on it, the panel can be drawn from a picture of itself.
+struct PanelGround {
+    Rect rect;
+    Rgba color;
+};
 
 class PanelSet {
 public:

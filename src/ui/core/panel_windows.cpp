@@ -234,7 +234,8 @@ std::vector<Rect> ui_layer_cover(SDL_Renderer* renderer, UiPanelLayer layer)
     return cover;
 }
 
-void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies)
+void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies,
+                     const PanelGround* ground)
 {
     const ImDrawData* whole = ImGui::GetDrawData();
     if (!whole)
@@ -249,7 +250,7 @@ void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* c
     for (ImDrawList* list : whole->CmdLists)
         if (ui_panel_layer(list->_OwnerName ? list->_OwnerName : "") == layer)
             part.AddDrawList(list);
-    imgui_sdl3::render(part, renderer, copies);
+    imgui_sdl3::render(part, renderer, copies, ground);
 }
 
 }  // namespace quorvel::chrome

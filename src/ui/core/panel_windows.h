@@ -61,9 +61,9 @@ struct WindowHit {
 /// The topmost window that takes the mouse at a point.
 std::optional<WindowHit> window_at(ImVec2 point);
 
-/// Draws the windows of one layer of the finished frame, and answers the parts of the target that it may
-/// have drawn on.
-void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies);
+/// Draws the windows of one layer of the finished frame, on the ground when it is given.
+void render_ui_layer(SDL_Renderer* renderer, UiPanelLayer layer, WindowCopies* copies,
+                     const PanelGround* ground = nullptr);
 
 /// The parts of the target that drawing a layer of the finished frame will paint over whole.
 std::vector<Rect> ui_layer_cover(SDL_Renderer* renderer, UiPanelLayer layer);
