@@ -22,6 +22,7 @@
 #include "app/shell/status_message.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_slots.h"
+#include "app/windows/dock_layout.h"
 #include "held_clock.h"
 #include "layout/drawing/window_copies.h"
 #include "sent_screen.h"
@@ -1175,13 +1176,6 @@ TEST_F(WindowCopy, ShowsTheBookmarksPanelAsARepaintDoesWhileItsFilterIsTypedInto
                                      .folder = page < 8 ? "" : folder});
     ASSERT_TRUE(toggle_tool_window(app(), WindowKind::Bookmarks));
     run_frames(4);
-    Rect panel;
-    ASSERT_TRUE(place_panel(app(), WindowKind::Bookmarks, panel));
-    for (int y = panel.y + 4; y < panel.y + 160 && !ImGui::GetIO().WantTextInput; y += 4) {
-        click(static_cast<float>(panel.x + panel.w - 24), static_cast<float>(y));
-        run_frames(3);
-    }
-    ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the filter took no keys";
     const auto pictured = [] {
         return static_cast<const imgui_sdl3::ListPictures*>(ImGui::GetIO().BackendRendererUserData)
             ->holds("##bookmarks_panel_body");
@@ -1206,19 +1200,37 @@ TEST_F(WindowCopy, ShowsTheBookmarksPanelAsARepaintDoesWhileItsFilterIsTypedInto
         {"a letter taken back", [&] { take_back(1); }},
         {"the filter emptied", [&] { take_back(5); }},
     };
-    for (const auto& [name, step] : steps) {
-        step();
-        for (const bool shown : {false, true}) {
-            blink(shown);
-            matches(std::string("after ") + name + (shown ? ", the cursor shown" : ", the cursor hidden"));
+    // Floating, and docked at either side, where the panel's window reaches the main window's left edge.
+    for (const auto& [dock, where] :
+         {std::pair{Dock::Floating, "floating"}, std::pair{Dock::Left, "on the left"},
+          std::pair{Dock::Right, "on the right"}}) {
+        if (dock != Dock::Floating)
+            dock_window(app(), app().tool(WindowKind::Bookmarks), dock, 0, 0);
+        run_frames(4);
+        ASSERT_EQ(app().tool(WindowKind::Bookmarks).dock, dock);
+        Rect panel;
+        ASSERT_TRUE(place_panel(app(), WindowKind::Bookmarks, panel)) << where;
+        for (int y = panel.y + 4; y < panel.y + 160 && !ImGui::GetIO().WantTextInput; y += 4) {
+            click(static_cast<float>(panel.x + panel.w - 24), static_cast<float>(y));
+            run_frames(3);
         }
-        for (const auto& [x, y] :
-             {std::pair{panel.x + 30, panel.y + 14}, std::pair{panel.x + 60, panel.y + 200}}) {
-            move_mouse(static_cast<float>(x), static_cast<float>(y));
-            run_frames();
-            matches(std::string("after ") + name + ", the pointer at " + std::to_string(x) + ", " +
-                    std::to_string(y));
+        ASSERT_TRUE(ImGui::GetIO().WantTextInput) << "the filter took no keys " << where;
+        for (const auto& [name, step] : steps) {
+            step();
+            const std::string after = std::string("after ") + name + ", " + where;
+            for (const bool shown : {false, true}) {
+                blink(shown);
+                matches(after + (shown ? ", the cursor shown" : ", the cursor hidden"));
+            }
+            for (const auto& [x, y] :
+                 {std::pair{panel.x + 30, panel.y + 14}, std::pair{panel.x + 60, panel.y + 200}}) {
+                move_mouse(static_cast<float>(x), static_cast<float>(y));
+                run_frames();
+                matches(after + ", the pointer at " + std::to_string(x) + ", " + std::to_string(y));
+            }
         }
+        click(static_cast<float>(pane().view_x + pane().view_w / 2), view_y(50));
+        run_frames(2);
     }
 }
 
