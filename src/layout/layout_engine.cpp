@@ -198,7 +198,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
                     .out = &result,
                     .whole = &result,
                     .earlier = request.earlier,
-                    .held_lines = request.pages ? &spare_of_pieces_.held_lines : nullptr,
+                    .held_lines = request.pages ? &spare_of_pieces_.held : nullptr,
                     .scope = {.style = style_, .viewport = request.viewport},
                     .measure_bound = {.lines = request.measure_lines}};
     // The glyphs of the cells placed last, and of the lines replayed last, were set in the look of the view's
@@ -475,7 +475,8 @@ void LayoutEngine::keep_room_of_pieces(LayoutResult& spent)
     };
     // The spent column's lines are held as they are, for the next column to take their holds over; those
     // held before, which the column just laid out has taken what it could of, are emptied for its room.
-    spent.piece_lines.swap(spare_of_pieces_.held_lines);
+    spent.piece_lines.swap(spare_of_pieces_.held.lines);
+    spare_of_pieces_.held.generation = spent.generation;
     keep(spare_of_pieces_.lines, spent.piece_lines);
     for (std::size_t list = 0; list < std::size(flow::kBoxLists); ++list)
         keep(spare_of_pieces_.boxes[list], spent.*flow::kBoxLists[list]);

@@ -188,7 +188,7 @@ public:
     /// its line starts and of its tables' column handles is kept with it, for the same reason.
     bool keeps_room_of_pieces() const
     {
-        return spare_of_pieces_.lines.capacity() > 0 || !spare_of_pieces_.held_lines.empty();
+        return spare_of_pieces_.lines.capacity() > 0 || !spare_of_pieces_.held.lines.empty();
     }
     /// How many records of boxes that room holds, over all its lists of boxes.
     std::size_t boxes_kept_for_pieces() const;
@@ -276,8 +276,10 @@ private:
         /// column takes over a stretch of lines from the column after that one, the lines here at the same
         /// places mostly hold the very glyphs and summaries, so that taking these lines' holds over and
         /// writing the lines taken over into them counts no hold up, and emptying them later counts none
-        /// down, where copying would count each up and letting the spent lines go each down again.
-        std::vector<PieceLines> held_lines;
+        /// down, where copying would count each up and letting the spent lines go each down again. Where
+        /// the column before took a run of its lines over as one from the column held, the lines held
+        /// there are those lines as they stand, but for how they are numbered.
+        HeldLines held;
     };
     SpareOfPieces spare_of_pieces_;
     /// What the latest two layouts of a band wrote, the latest first, which the next ones are like: a first

@@ -347,6 +347,13 @@ struct PieceTally {
     std::vector<LinesTaken> lines_taken;  ///< In the order of the pieces.
 };
 
+/// The lines of the pieces of a spent column for pages, held as it left them for the next column to write its
+/// lines into, and the generation of that column: 0 once anything else is written into them or taken out.
+struct HeldLines {
+    std::vector<PieceLines> lines;
+    std::uint64_t generation = 0;
+};
+
 /// The part of a document that a view shows. One without height asks for the whole document.
 struct LayoutViewport {
     double top = 0;

@@ -73,6 +73,9 @@ struct LayoutWork {
     /// Of those, the pieces taken over with the one before them in one step, as a stretch that stood next to
     /// one another where they stand, their records copied from the column before.
     std::size_t pieces_taken_in_stretches = 0;
+    /// Of those, the pieces whose lines the held lines of the column spent before held as they were to be,
+    /// but for how they are numbered, and were only numbered.
+    std::size_t pieces_lines_only_numbered = 0;
     /// The times a paragraph of a long column cut into pages was read back from the pages before.
     std::size_t paragraphs_read_from_pages = 0;
     /// The times a table of such a column was planned from the measures of its cells that an earlier layout

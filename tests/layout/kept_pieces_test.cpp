@@ -582,5 +582,60 @@ TEST_F(TablesTakenInRoom, TakeTheLinesOverInTheHoldsOfTheColumnSpentBefore)
     EXPECT_EQ(glyphs.use_count(), holds - 1);
 }
 
+/// The state of one of two views that one engine lays out by turns, as the tiles of a split are: each with
+/// its own document, width, columns and pages.
+struct ViewInTurn {
+    Document doc;
+    std::uint32_t view = 0;
+    double width = 0;
+    LayoutResult last;
+    LayoutResult last_column;
+    std::optional<PageCut> last_cut;
+    PageSpec last_spec;
+    std::optional<LayoutResult> shown_window;
+    std::size_t shown_first_page = 0;
+};
+
+TEST_F(TablesTakenInRoom, NumberOnlyTheLinesHeldFromTheColumnTheirRunsWereTakenFrom)
+{
+    // Two views, which the engine lays out by turns, of the same tables at two widths, one after a
+    // paragraph: the lines it holds after one view's column is spent are that view's, which the other
+    // view's runs were not taken from, and which stand elsewhere and hold other glyphs than its lines.
+    ViewInTurn other{.doc = parse_markup("The keeper wrote in the log what ships had passed.\n\n" +
+                                         small_tables(40) + "The end.\n"),
+                     .view = 2,
+                     .width = 300};
+    const auto take_turns = [&] {
+        std::swap(doc, other.doc);
+        std::swap(request.view, other.view);
+        std::swap(request.width, other.width);
+        std::swap(last, other.last);
+        std::swap(last_column, other.last_column);
+        std::swap(last_cut, other.last_cut);
+        std::swap(last_spec, other.last_spec);
+        std::swap(shown_window, other.shown_window);
+        std::swap(shown_first_page, other.shown_first_page);
+    };
+    check_kept_pages(0);
+    take_turns();
+    check_kept_pages(1);
+    // Letters at the end in each view by turns, where no line is only numbered, then two in one view, whose
+    // lines held are then its own, and most are.
+    int step = 2;
+    for (const bool turn : {true, true, true, true, false, true, false, true, true, false}) {
+        if (turn)
+            take_turns();
+        const LayoutWork before = engine.work();
+        type("a", false);
+        check_kept_pages(step++);
+        const std::size_t numbered =
+            engine.work().pieces_lines_only_numbered - before.pieces_lines_only_numbered;
+        if (turn)
+            EXPECT_EQ(numbered, 0U) << step;
+        else
+            EXPECT_GE(numbered, 30U) << step;
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

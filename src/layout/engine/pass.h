@@ -321,8 +321,8 @@ struct Pass {
     LayoutResult* earlier = nullptr;
     /// The lines of the pieces of the column for pages spent before `earlier`, as it left them, whose holds
     /// on the glyphs and summaries that the column still shares the lines taken over take instead of new
-    /// ones: see `LayoutEngine::SpareOfPieces::held_lines`.
-    std::vector<PieceLines>* held_lines = nullptr;
+    /// ones: see `LayoutEngine::SpareOfPieces::held`.
+    HeldLines* held_lines = nullptr;
     Scope scope;
     Floats floats{};
     std::optional<MarginColumns> margins{};  ///< Worked out when the first aside asks.

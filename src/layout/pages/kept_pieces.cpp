@@ -325,32 +325,68 @@ struct LinesNumbered {
     number_line_taken_over(to, numbered);
 }
 
-/// Appends `lines`, taken over from the column before, to `to`, numbered from `numbered`, which it leaves
-/// after them. Those that find a line of `held` at the place they take are written over it and moved in from
-/// there: where it holds the same glyphs and summary, as the spent column's line of a piece that no edit
-/// reached does, writing counts no hold up, and the line moved out leaves none for the emptying of `held` to
-/// count down. Where the stretch is most of `held`, as a letter at the start or the end of a long run of
-/// pieces leaves it, `to` takes the room of `held` over with its lines in place and writes its own few over
-/// those there, so that the stretch's lines are neither moved nor emptied later: `held` is left the room
-/// that `to` had, holding what is left of its lines, which no later stretch of the pass finds.
-void append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceLines> lines,
-                             std::vector<PieceLines>* held, LinesNumbered& numbered)
+/// Writes `lines`, taken over from the column before, over the lines of `to` from `at` on, numbered from
+/// `numbered`. Those that `alike` holds, the runs of lines that stand in `to` as they stand in `lines` but
+/// for how they are numbered, are only numbered: how many those are.
+std::size_t write_lines_taken_over(std::vector<PieceLines>& to, std::size_t at,
+                                   std::span<const PieceLines> lines,
+                                   std::span<const PieceTally::LinesTaken> alike, LinesNumbered& numbered)
+{
+    std::size_t line = 0;
+    std::size_t only_numbered = 0;
+    const auto write_up_to = [&](std::size_t end) {
+        for (; line < end; ++line)
+            write_line_taken_over(to[at + line], lines[line], numbered);
+    };
+    for (const PieceTally::LinesTaken& run : alike) {
+        if (std::size_t{run.first} + run.count <= at + line)
+            continue;
+        if (run.first >= at + lines.size())
+            break;
+        write_up_to(std::max<std::size_t>(run.first, at + line) - at);
+        for (const std::size_t end =
+                 std::min<std::size_t>(std::size_t{run.first} + run.count - at, lines.size());
+             line < end; ++line, ++only_numbered)
+            number_line_taken_over(to[at + line], numbered);
+    }
+    write_up_to(lines.size());
+    return only_numbered;
+}
+
+/// Appends `lines`, taken over from `earlier`, the column before, at the same numbers, to `to`, numbered from
+/// `numbered`, which it leaves after them. Those that find a line of `held` at the place they take are
+/// written over it and moved in from there: where it holds the same glyphs and summary, as the spent column's
+/// line of a piece that no edit reached does, writing counts no hold up, and the line moved out leaves none
+/// for the emptying of `held` to count down. Where the stretch is most of `held`, as a letter at the start or
+/// the end of a long run of pieces leaves it, `to` takes the room of `held` over with its lines in place and
+/// writes its own few over those there, so that the stretch's lines are neither moved nor emptied later:
+/// `held` is left the room that `to` had, holding what is left of its lines, which no later stretch of the
+/// pass finds. Where `held` holds the lines of the column that `earlier` took runs of lines over from, the
+/// lines of those runs stand in it as they stand in `earlier`, and are only numbered: how many those are.
+std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceLines> lines,
+                                    const LayoutResult& earlier, HeldLines* held, LinesNumbered& numbered)
 {
     const std::size_t at = to.size();
-    const std::size_t from_held = held && held->size() > at ? std::min(lines.size(), held->size() - at) : 0;
+    const std::size_t from_held =
+        held && held->lines.size() > at ? std::min(lines.size(), held->lines.size() - at) : 0;
     // The lines of the held room before and after the stretch are written over or let go one at a time.
     constexpr std::size_t kLinesBesideWeigh = 8;
     if (from_held == lines.size() && from_held > 0 &&
-        kLinesBesideWeigh * std::max(at, held->size() - at - from_held) <= from_held) {
-        to.swap(*held);
-        std::move(held->begin(), held->end(), to.begin());
+        kLinesBesideWeigh * std::max(at, held->lines.size() - at - from_held) <= from_held) {
+        const PieceTally& tally = earlier.piece_tally;
+        const bool held_taken_from = held->generation != 0 && tally.lines_taken_from == held->generation;
+        held->generation = 0;
+        to.swap(held->lines);
+        std::move(held->lines.begin(), held->lines.end(), to.begin());
         to.resize(at + from_held);
-        for (std::size_t line = 0; line < from_held; ++line)
-            write_line_taken_over(to[at + line], lines[line], numbered);
-        return;
+        return write_lines_taken_over(to, at, lines,
+                                      held_taken_from ? std::span(tally.lines_taken)
+                                                      : std::span<const PieceTally::LinesTaken>{},
+                                      numbered);
     }
     if (from_held > 0) {
-        const auto first = held->begin() + static_cast<std::ptrdiff_t>(at);
+        held->generation = 0;
+        const auto first = held->lines.begin() + static_cast<std::ptrdiff_t>(at);
         for (std::size_t line = 0; line < from_held; ++line)
             write_line_taken_over(first[static_cast<std::ptrdiff_t>(line)], lines[line], numbered);
         to.insert(to.end(), std::make_move_iterator(first),
@@ -360,6 +396,7 @@ void append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceL
     to.insert(to.end(), lines.begin() + static_cast<std::ptrdiff_t>(from_held), lines.end());
     for (PieceLines& line : std::span(to).subspan(copied_from))
         number_line_taken_over(line, numbered);
+    return 0;
 }
 
 /// Notes that the `count` pieces' lines from `first` were taken over as one from the column of generation
@@ -765,8 +802,9 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     LinesNumbered numbered{.first_glyph = first_glyph,
                            .loose_before = static_cast<std::uint32_t>(out.glyphs.size()),
                            .link_base = static_cast<std::uint32_t>(out.links.size())};
-    append_lines_taken_over(out.piece_lines, std::span(earlier.piece_lines).subspan(first_line, count),
-                            pass.held_lines, numbered);
+    pass.caches.work.pieces_lines_only_numbered +=
+        append_lines_taken_over(out.piece_lines, std::span(earlier.piece_lines).subspan(first_line, count),
+                                earlier, pass.held_lines, numbered);
     first_glyph = numbered.first_glyph;
     note_lines_taken(out.piece_tally, earlier.generation, first_line, count);
     const KeptPiece& last = stretch.back();
