@@ -332,24 +332,27 @@ std::size_t write_lines_taken_over(std::vector<PieceLines>& to, std::size_t at,
                                    std::span<const PieceLines> lines,
                                    std::span<const PieceTally::LinesTaken> alike, LinesNumbered& numbered)
 {
+    // Numbered in registers and written back once: every line of a long stretch passes through here.
+    LinesNumbered numbering = numbered;
+    const std::span<PieceLines> written = std::span(to).subspan(at, lines.size());
     std::size_t line = 0;
     std::size_t only_numbered = 0;
-    const auto write_up_to = [&](std::size_t end) {
-        for (; line < end; ++line)
-            write_line_taken_over(to[at + line], lines[line], numbered);
-    };
     for (const PieceTally::LinesTaken& run : alike) {
-        if (std::size_t{run.first} + run.count <= at + line)
+        const std::size_t run_end = std::size_t{run.first} + run.count;
+        if (run_end <= at + line)
             continue;
         if (run.first >= at + lines.size())
             break;
-        write_up_to(std::max<std::size_t>(run.first, at + line) - at);
-        for (const std::size_t end =
-                 std::min<std::size_t>(std::size_t{run.first} + run.count - at, lines.size());
-             line < end; ++line, ++only_numbered)
-            number_line_taken_over(to[at + line], numbered);
+        for (const std::size_t end = std::max<std::size_t>(run.first, at + line) - at; line < end; ++line)
+            write_line_taken_over(written[line], lines[line], numbering);
+        const std::size_t end = std::min(run_end - at, lines.size());
+        only_numbered += end - line;
+        for (; line < end; ++line)
+            number_line_taken_over(written[line], numbering);
     }
-    write_up_to(lines.size());
+    for (; line < lines.size(); ++line)
+        write_line_taken_over(written[line], lines[line], numbering);
+    numbered = numbering;
     return only_numbered;
 }
 
@@ -386,9 +389,8 @@ std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const
     }
     if (from_held > 0) {
         held->generation = 0;
+        write_lines_taken_over(held->lines, at, lines.first(from_held), {}, numbered);
         const auto first = held->lines.begin() + static_cast<std::ptrdiff_t>(at);
-        for (std::size_t line = 0; line < from_held; ++line)
-            write_line_taken_over(first[static_cast<std::ptrdiff_t>(line)], lines[line], numbered);
         to.insert(to.end(), std::make_move_iterator(first),
                   std::make_move_iterator(first + static_cast<std::ptrdiff_t>(from_held)));
     }
