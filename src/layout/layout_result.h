@@ -348,7 +348,7 @@ struct PieceTally {
 };
 
 /// The lines of the pieces of a spent column for pages, held as it left them for the next column to write its
-/// lines into, and the generation of that column: 0 once anything else is written into them or taken out.
+/// lines into, and the generation of that column, 0 once their room holds another column's lines.
 struct HeldLines {
     std::vector<PieceLines> lines;
     std::uint64_t generation = 0;

@@ -637,5 +637,53 @@ TEST_F(TablesTakenInRoom, NumberOnlyTheLinesHeldFromTheColumnTheirRunsWereTakenF
     }
 }
 
+/// Lines of notes' marks and many notes after them: a letter in the last note takes the lines over in two
+/// stretches, as the first footnote is asked alone whether its keys take the room they took, the first in
+/// lines of the held room that it moves out and the second, most of them, in that room.
+std::string marks_then_notes()
+{
+    std::string text;
+    constexpr int kLines = 10;
+    constexpr int kNotes = 120;
+    for (int line = 0; line < kLines; ++line) {
+        text += "A line";
+        for (int mark = line; mark < kNotes; mark += kLines)
+            text += " with a note[^n" + std::to_string(mark) + "]";
+        text += ".\n\n";
+    }
+    for (int note = 0; note < kNotes; ++note)
+        text += "[^n" + std::to_string(note) + "]: The note numbered " + std::to_string(note) + ".\n\n";
+    return text;
+}
+
+class MarksThenNotes : public TablesEditedByHand {
+protected:
+    MarksThenNotes() : TablesEditedByHand(marks_then_notes()) {}
+
+    void type_in_the_last_note()
+    {
+        NodeId node = doc.get(doc.root).children.back();
+        while (doc.get(node).spans.empty())
+            node = doc.get(node).children.front();
+        doc.edit(node).spans.front().text.append("a");
+    }
+};
+
+TEST_F(MarksThenNotes, OnlyNumberTheLinesOfTheLongStretchHeldAsTheyWere)
+{
+    check_kept_pages(0);
+    for (int letter = 1; letter <= 5; ++letter) {
+        const LayoutWork before = engine.work();
+        type_in_the_last_note();
+        check_kept_pages(letter);
+        const std::size_t numbered =
+            engine.work().pieces_lines_only_numbered - before.pieces_lines_only_numbered;
+        // The held lines are those of a column that took runs over from the one before from the third on.
+        if (letter >= 3) {
+            EXPECT_GE(numbered, 100U) << letter;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -365,7 +365,8 @@ std::size_t write_lines_taken_over(std::vector<PieceLines>& to, std::size_t at,
 /// writes its own few over those there, so that the stretch's lines are neither moved nor emptied later:
 /// `held` is left the room that `to` had, holding what is left of its lines, which no later stretch of the
 /// pass finds. Where `held` holds the lines of the column that `earlier` took runs of lines over from, the
-/// lines of those runs stand in it as they stand in `earlier`, and are only numbered: how many those are.
+/// lines of those runs stand in it as they stand in `earlier`, but those an earlier stretch of the pass took
+/// out, which stand before this one's, and are only numbered: how many those are.
 std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceLines> lines,
                                     const LayoutResult& earlier, HeldLines* held, LinesNumbered& numbered)
 {
@@ -388,7 +389,8 @@ std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const
                                       numbered);
     }
     if (from_held > 0) {
-        held->generation = 0;
+        // The lines moved out stand before any that a later stretch of the pass takes: those are left as
+        // the column spent left them.
         write_lines_taken_over(held->lines, at, lines.first(from_held), {}, numbered);
         const auto first = held->lines.begin() + static_cast<std::ptrdiff_t>(at);
         to.insert(to.end(), std::make_move_iterator(first),
