@@ -92,6 +92,9 @@
 //                                       the Context window, to open one alone)
 //   app_large_bench --shaped-table bookmarks:COUNT FILE
 //                                       (writes the bookmarks of the panel's rows, in folders 50 deep)
+//   app_large_bench --shaped-table tables-pictures:COUNT|tall-tables:COUNT FILE
+//                                       (writes the small tables among pictures and formulas, or the
+//                                       tables of 31 rows, of the rows in pages)
 //
 // The program runs in the measuring process, on SDL's dummy driver with its software renderer, as its
 // tests drive it. To profile the keys alone:
@@ -2571,6 +2574,14 @@ int main(int argc, char** argv)
         }
         if (std::size_t count = 0; std::sscanf(argv[2], "bookmarks:%zu", &count) == 1 && count > 0) {
             quorvel::test::write_test_file(argv[3], deep_bookmarks(count, 50));
+            return 0;
+        }
+        if (std::size_t count = 0; std::sscanf(argv[2], "tables-pictures:%zu", &count) == 1 && count > 0) {
+            quorvel::test::write_test_file(argv[3], tables_among_pictures_and_formulas(count));
+            return 0;
+        }
+        if (std::size_t count = 0; std::sscanf(argv[2], "tall-tables:%zu", &count) == 1 && count > 0) {
+            quorvel::test::write_test_file(argv[3], tall_tables(count, 30));
             return 0;
         }
         if (std::size_t rows = 0; std::sscanf(argv[2], "long:%zu", &rows) == 1 && rows > 0) {
