@@ -198,15 +198,18 @@ public:
                                 glyph.y += placing.dy;
                             });
 
+        // The line starts, pictures and formulas of the pieces far from the pages read stand on no page read.
+        const std::optional<PiecesRead> near = pieces_near(column);
         const double half_ascent = paging_extent(spec_, FontRole::regular).ascent / 2;
-        for (const LineStart& line : column.line_starts)
+        for (const LineStart& line : records_read(column, column.line_starts, PagedList::line_starts, near))
             if (shows_page_at(line.y - half_ascent))
                 if (const LineStart placed_line = moved(line, page_at(line.y - half_ascent));
                     band.holds(placed_line.y))
                     paged.line_starts.push_back(placed_line);
-        for (const PositionedImage& image : column.images)
-            if (PositionedImage placed_image = placed(image); band.reached_by(placed_image))
-                paged.images.push_back(std::move(placed_image));
+        for (const PositionedImage& image : records_read(column, column.images, PagedList::images,
+                                                         pictures_stay_in_reach(band) ? near : std::nullopt))
+            if (reaches_band(image, band))
+                paged.images.push_back(placed(image));
         paged.partial = true;
         paged.band_top = band.top;
         paged.band_bottom = band.bottom;
@@ -303,14 +306,10 @@ private:
     std::span<const PieceLines> pieces_read(const LayoutResult& column) const
     {
         const std::span<const PieceLines> pieces = column.piece_lines;
-        if (!cut_ || !cut_->tops_rise || cut_->reach.size() != pieces.size() || !column.glyphs.empty())
+        const std::optional<PiecesRead> near = pieces_near(column);
+        if (!near || !column.glyphs.empty())
             return pieces;
-        const PageCut::Reach farthest = cut_->farthest;
-        const auto first = std::ranges::partition_point(
-            pieces, [&](const PieceLines& piece) { return above_those_read(piece.top + farthest.below); });
-        const auto end = std::ranges::partition_point(
-            pieces, [&](const PieceLines& piece) { return !below_those_read(piece.top + farthest.above); });
-        return {first, std::max(first, end)};
+        return pieces.subspan(near->first, near->end - near->first);
     }
 
     /// A run of a column's pieces, from `first` up to but not including `end`.
@@ -318,6 +317,71 @@ private:
         std::size_t first = 0;
         std::size_t end = 0;
     };
+
+    /// The pieces of a column outside which no piece's bands reach the pages read: where the cut tells how
+    /// far each piece reaches and their tops rise, those found by search whose tops lie near enough to the
+    /// pages for the farthest reach; else none.
+    std::optional<PiecesRead> pieces_near(const LayoutResult& column) const
+    {
+        const std::span<const PieceLines> pieces = column.piece_lines;
+        if (!cut_ || !cut_->tops_rise || cut_->reach.size() != pieces.size())
+            return std::nullopt;
+        const PageCut::Reach farthest = cut_->farthest;
+        const auto first = std::ranges::partition_point(
+            pieces, [&](const PieceLines& piece) { return above_those_read(piece.top + farthest.below); });
+        const auto end = std::ranges::partition_point(
+            pieces, [&](const PieceLines& piece) { return !below_those_read(piece.top + farthest.above); });
+        return PiecesRead{static_cast<std::size_t>(first - pieces.begin()),
+                          static_cast<std::size_t>(std::max(first, end) - pieces.begin())};
+    }
+
+    /// The records of the list `list` that a window reads: where the column's pieces hold all of them, each
+    /// piece's after those before, those of the pieces `near`; else all of them. Each such record finds its
+    /// page by a point within the bands of its piece, which the cut's reach holds.
+    template <typename Record>
+    static std::span<const Record> records_read(const LayoutResult& column,
+                                                const std::vector<Record>& records, PagedList list,
+                                                const std::optional<PiecesRead>& near)
+    {
+        const auto at = static_cast<std::size_t>(list);
+        const PieceTally& tally = column.piece_tally;
+        if (!near || !tally.counted || tally.paged[at] != records.size())
+            return records;
+        const std::span<const PieceLines> pieces = column.piece_lines;
+        const auto start = [&](std::size_t piece) {
+            return std::min<std::size_t>(
+                piece < pieces.size() ? pieces[piece].stretches[at].first : records.size(), records.size());
+        };
+        const std::size_t from = start(near->first);
+        const std::size_t to = near->first < near->end ? std::max(from, start(near->end)) : from;
+        return std::span(records).subspan(from, to - from);
+    }
+
+    /// Whether no picture on a page beyond those read reaches into `band`, the spreads shown: a picture
+    /// begins above the end of its page's body, and a picture in a line, which finds its page by its middle,
+    /// no farther above its page's top than half its height, so that no atom of the column is tall enough
+    /// to reach from such a page across the spread between.
+    bool pictures_stay_in_reach(const SpreadBand& band) const
+    {
+        const std::vector<PageBand>& pages = map_.pages;
+        if (!cut_ || first_shown_ >= end_shown_ || end_shown_ > pages.size())
+            return false;
+        const double tallest = cut_->tallest + 1;
+        const double body = std::max(spec_.page_height - spec_.margin_top - spec_.margin_bottom, 40.0);
+        const bool above = first_shown_ == 0 ||
+                           spread_top(first_shown_ - 1) + spec_.margin_top + body + tallest + 1 <= band.top;
+        const bool below = end_shown_ == pages.size() ||
+                           spread_top(end_shown_) + spec_.margin_top - tallest / 2 - 1 >= band.bottom;
+        return above && below;
+    }
+
+    /// Whether a picture of the column, placed on its page, reaches into `band`.
+    bool reaches_band(const PositionedImage& image, const SpreadBand& band) const
+    {
+        const double height = std::min(fitted_height(image, spec_), image.h);
+        const double y = image.y + page_placing(map_, spec_, page_at(paging_y(image))).dy;
+        return height > 0 ? y < band.bottom && y + height > band.top : band.holds(y);
+    }
 
     /// The pieces of a column outside which no record of the lists of boxes that a window places reaches
     /// nearer than a pixel to the pages read, as `split_boxes` bounds them, so that `PassedOver` would pass
@@ -431,7 +495,11 @@ private:
     template <typename Keep>
     void place_the_rest(const LayoutResult& column, LayoutResult& paged, Keep keep) const
     {
-        for (const PositionedMath& formula : column.math)
+        const std::span<const PositionedMath> formulas =
+            std::is_same_v<Keep, Everything>
+                ? std::span<const PositionedMath>(column.math)
+                : records_read(column, column.math, PagedList::math, pieces_near(column));
+        for (const PositionedMath& formula : formulas)
             if (const double y = formula.y - to_ticks(formula.size * formula.box->height) / 2;
                 std::is_same_v<Keep, Everything> || shows_page_at(y))
                 if (const PositionedMath placed_formula = moved(formula, page_at(y)); keep(placed_formula))

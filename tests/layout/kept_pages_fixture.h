@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -161,7 +162,63 @@ protected:
                 place_window(column, map, now, first_page, end_page, first_glyph, &cut);
             check_window(window, first_glyph, whole, static_cast<double>(first) * now.page_height,
                          static_cast<double>(first + count) * now.page_height);
+            check_window_reads_nothing_far(column, map, now, cut, first_page, end_page, window);
+            if (HasFatalFailure())
+                return;
         }
+    }
+
+    /// A window reads nothing of the pictures, formulas and line starts of the pieces far from its spreads:
+    /// moved onto its first page, those that stand farther from the spreads beside its own than any piece
+    /// reaches leave the window as it was. Pictures far away are moved only where no atom of the column is
+    /// tall enough to reach across a spread from its page.
+    void check_window_reads_nothing_far(const LayoutResult& column, const PageMap& map, const PageSpec& now,
+                                        const PageCut& cut, std::size_t first_page, std::size_t end_page,
+                                        const LayoutResult& window)
+    {
+        const std::vector<PageBand>& pages = map.pages;
+        const auto columns = static_cast<std::size_t>(std::max(now.columns, 1));
+        if (cut.reach.size() != column.piece_lines.size() || !cut.tops_rise || first_page >= end_page)
+            return;
+        const double span = cut.farthest.below - cut.farthest.above + 2;
+        const double above = first_page > columns ? pages[first_page - columns].top - span
+                                                  : -std::numeric_limits<double>::infinity();
+        const double below = end_page + columns < pages.size() ? pages[end_page + columns].top + span
+                                                               : std::numeric_limits<double>::infinity();
+        const auto far = [&](double y) { return y < above || y > below; };
+        const double onto = pages[first_page].top + 20;
+        LayoutResult moved = column;
+        std::array<std::size_t, 3> counts{};
+        for (LineStart& line : moved.line_starts)
+            if (far(line.y)) {
+                line.y = onto;
+                ++counts[0];
+            }
+        if (cut.tallest * 4 < now.page_height)
+            for (PositionedImage& image : moved.images)
+                if (far(image.y)) {
+                    image.y = onto;
+                    ++counts[1];
+                }
+        for (PositionedMath& formula : moved.math)
+            if (far(formula.y)) {
+                formula.y = onto;
+                ++counts[2];
+            }
+        if (counts == std::array<std::size_t, 3>{})
+            return;
+        for (std::size_t kind = 0; kind < counts.size(); ++kind)
+            far_records_moved[kind] += counts[kind];
+        std::uint32_t first_glyph = 0;
+        const LayoutResult again = place_window(moved, map, now, first_page, end_page, first_glyph, &cut);
+        const auto line = [](const LineStart& l) { return std::tie(l.node, l.span, l.offset, l.x, l.y); };
+        ASSERT_TRUE(std::ranges::equal(again.line_starts, window.line_starts, {}, line, line));
+        const auto picture = [](const PositionedImage& image) {
+            return std::tie(image.node, image.x, image.y, image.w, image.h, image.src);
+        };
+        ASSERT_TRUE(std::ranges::equal(again.images, window.images, {}, picture, picture));
+        const auto formula = [](const PositionedMath& m) { return std::tie(m.node, m.x, m.y, m.box); };
+        ASSERT_TRUE(std::ranges::equal(again.math, window.math, {}, formula, formula));
     }
 
     /// The window of the spreads in sight, placed from the pages cut again as the view places it after an
@@ -454,6 +511,8 @@ protected:
     /// The same of their line starts, pictures, formulas and rules.
     std::size_t column_records = 0;
     std::size_t records_in_piece_bands = 0;
+    /// The line starts, pictures and formulas far from a window moved onto it, which it read nothing of.
+    std::array<std::size_t, 3> far_records_moved{};
 };
 
 }  // namespace quorvel

@@ -8,6 +8,8 @@
 #include "document/subtree_copy.h"
 #include "document/tree_walk.h"
 #include "kept_pages_fixture.h"
+#include "support/software_canvas.h"
+#include "support/temp_dir.h"
 
 namespace quorvel {
 namespace {
@@ -161,6 +163,53 @@ TEST_F(KeptPages, CutWhatANewEngineCutsAfterEveryChange)
     // Most windows placed after an edit take over some of the glyph index of the window before.
     EXPECT_GT(2 * windows_taking_over, windows_placed_after)
         << windows_taking_over << " of " << windows_placed_after;
+}
+
+/// Small tables with a picture, a display formula and a line with a formula and a picture in it after every
+/// fourth, a picture in a line taller than two pages, and an empty paragraph after every fifth block.
+std::string tables_among_pictures_and_formulas()
+{
+    std::string text;
+    for (int part = 0; part < 48; ++part) {
+        const std::string number = std::to_string(part);
+        text += "| a" + number + " | b |\n|---|---|\n| c | d" + number + " |\n\n";
+        if (part % 4 == 3)
+            text += "![A lamp](lamp" + std::to_string(part % 3) + ".bmp)\n\n$$\\frac{" + number +
+                    "}{x + y}$$\n\nA line with $x^2$ and ![a mark](mark.bmp) in it.\n\n";
+        // A picture in a line, which pages do not shrink, taller than two pages.
+        if (part == 30)
+            text += "A post ![a post](post.bmp) in a line.\n\n";
+    }
+    return text;
+}
+
+/// The same changes among many small tables, pictures of a few sizes (one of them missing), formulas and the
+/// lines of empty paragraphs. Every window of the pages shows what the whole pages show, and reads nothing of
+/// the pictures, formulas and line starts far from its spreads.
+class KeptPagesAmongPicturesAndFormulas : public KeptPages {
+protected:
+    KeptPagesAmongPicturesAndFormulas()
+    {
+        doc = parse_markup(tables_among_pictures_and_formulas());
+        const std::vector<NodeId> blocks(doc.get(doc.root).children.begin(),
+                                         doc.get(doc.root).children.end());
+        for (std::size_t block = 4; block < blocks.size(); block += 5)
+            doc.insert_after(blocks[block], doc.create(Paragraph));
+        request.base_path = dir.path();
+        test::SoftwareCanvas(60, 40).save(dir.path("lamp0.bmp"));
+        test::SoftwareCanvas(120, 90).save(dir.path("lamp1.bmp"));
+        test::SoftwareCanvas(14, 12).save(dir.path("mark.bmp"));
+        test::SoftwareCanvas(8, 1200).save(dir.path("post.bmp"));
+    }
+
+    test::TempDir dir;
+};
+
+TEST_F(KeptPagesAmongPicturesAndFormulas, PlaceEveryWindowFromThePiecesNearItAfterEveryChange)
+{
+    run_seeds(30);
+    for (const std::size_t moved : far_records_moved)
+        EXPECT_GT(moved, 0U);
 }
 
 /// The same where a rule stands above the top of its block, over the last lines of the block before, and its
