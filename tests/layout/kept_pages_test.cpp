@@ -623,6 +623,33 @@ TEST_F(KeptTablesInPages, CutWhatANewEngineCutsAfterEveryChange)
         << engine.work().pieces_taken_in_stretches << " " << engine.work().pieces_taken_over;
 }
 
+TEST_F(KeptTablesInPages, MeasureAgainOnlyTheCellsThatALetterChanged)
+{
+    // Tables of a head row and thirty rows, each of which a page or two of pages cut, with a paragraph
+    // between them: a letter in a cell plans its table afresh, from the measures that its cells' texts took
+    // in the plan before but for the cell it changed. The first letter in the table finds those of another.
+    std::string text;
+    for (int table = 0; table < 3; ++table) {
+        text += "A paragraph before table " + std::to_string(table) + ".\n\n| n | words |\n|---|---|\n";
+        for (int row = 0; row < 30; ++row)
+            text += "| " + std::to_string(row) + " | row " + std::to_string(row) + " of a long table |\n";
+        text += "\n";
+    }
+    doc = parse_markup(text);
+    const NodeId cell = doc.get(doc.get(tables()[1]).children[12]).children.back();
+    check_kept_pages(0);
+    for (int letter = 1; letter <= 5; ++letter) {
+        const std::size_t measured = engine.work().cells_measured;
+        doc.edit(cell).spans.front().text.append("x");
+        check_kept_pages(letter);
+        if (HasFatalFailure())
+            return;
+        if (letter > 1) {
+            EXPECT_LE(engine.work().cells_measured - measured, 2U) << letter;
+        }
+    }
+}
+
 /// The same tables in the ordinary view, shown by the two tiles of a split that may be of different widths
 /// and are laid out in turn after each change, each around a place of its own: each lays out what a new
 /// engine does at its width.

@@ -150,15 +150,20 @@ double layout_table_in_flow(Pass& pass, const NodeView& table, Column column, do
     let_go_of_all_but_rows_in_earlier(pass, table.id,
                                       kept ? kept->row_ids().size() : rows_of(pass.doc, table));
     const std::size_t unsettled = pass.unsettled;
+    // A table that a letter reached measures again only the cells whose texts it changed.
+    AlikeCells alike =
+        in_pages && !kept && !measured ? pass.caches.plans_in_pages.alike_cells(pass, *key) : AlikeCells{};
     TablePlan fresh = kept       ? TablePlan{}
                       : measured ? plan_from_measures(pass, table, *measured)
-                                 : plan_table(pass, table, column.width);
+                                 : plan_table(pass, table, column.width, alike);
     const TablePlan& plan = kept ? *kept : fresh;
     if (in_pages)
         ++(measured ? pass.caches.work.tables_planned_from_measures
                     : pass.caches.work.tables_measured_in_pages);
-    if (in_pages && !kept && !measured && pass.unsettled == unsettled && worth_measures(pass, table, plan))
+    if (in_pages && !kept && !measured && pass.unsettled == unsettled && worth_measures(pass, table, plan)) {
         pass.caches.plans_in_pages.keep(pass, *key, plan);
+        pass.caches.plans_in_pages.keep_alike_cells(pass, *key, std::move(alike));
+    }
     if (kept && has_rows_left_out(*kept))
         pass.out->rows_left_out = true;
     const Column own =

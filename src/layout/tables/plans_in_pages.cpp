@@ -65,6 +65,7 @@ void PlansInPages::catch_up(const Document& doc)
         reshaped_.clear();
         reshaped_pruned_at_ = 0;
         spent_ = 0;
+        alike_.reset();
     }
     prune_reshaped();
 }
@@ -78,9 +79,17 @@ void PlansInPages::prune_reshaped()
         return;
     std::uint64_t oldest = state_;
     kept_.for_each([&](std::size_t, const Kept& kept) { oldest = std::min(oldest, kept.taken); });
+    if (alike_)
+        oldest = std::min(oldest, alike_->taken);
     std::erase_if(reshaped_,
                   [&](const auto& note) { return note.second <= oldest || !latest_.has(note.first); });
     reshaped_pruned_at_ = reshaped_.size();
+}
+
+bool PlansInPages::reshaped_since(NodeId block, std::uint64_t taken) const
+{
+    const auto found = reshaped_.find(block);
+    return found != reshaped_.end() && found->second > taken;
 }
 
 bool PlansInPages::reshaped_around(NodeId table, std::uint64_t taken) const
@@ -88,7 +97,7 @@ bool PlansInPages::reshaped_around(NodeId table, std::uint64_t taken) const
     if (reshaped_.empty())
         return false;
     for (NodeId around = latest_.get(table).parent; latest_.has(around); around = latest_.get(around).parent)
-        if (const auto found = reshaped_.find(around); found != reshaped_.end() && found->second > taken)
+        if (reshaped_since(around, taken))
             return true;
     return false;
 }
@@ -189,6 +198,32 @@ void PlansInPages::compact()
     cells_ = std::move(cells);
     widths_ = std::move(widths);
     spent_ = 0;
+}
+
+AlikeCells PlansInPages::alike_cells(const Pass& pass, const TablePlanKey& key)
+{
+    catch_up(pass.doc);
+    if (!alike_ || alike_->key != key)
+        return {};
+    AlikeKept kept = std::move(*alike_);
+    alike_.reset();
+    // What a cell's measure depends on beside its text stands as it stood where neither the table nor a
+    // block around it changed but in its list of children.
+    if (reshaped_since(key.table, kept.taken) || reshaped_around(key.table, kept.taken))
+        return {};
+    return std::move(kept.cells);
+}
+
+void PlansInPages::keep_alike_cells(const Pass& pass, const TablePlanKey& key, AlikeCells alike)
+{
+    catch_up(pass.doc);
+    if (alike_) {
+        alike_->key = key;
+        alike_->taken = state_;
+        alike_->cells = std::move(alike);
+    } else {
+        alike_.emplace(AlikeKept{.key = key, .taken = state_, .cells = std::move(alike)});
+    }
 }
 
 std::size_t PlansInPages::bytes() const

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "layout/sparse_array.h"
+#include "layout/tables/cell_measurement.h"
 #include "layout/tables/table_plan.h"
 #include "layout/tables/table_plan_cache.h"
 
@@ -30,6 +31,16 @@ public:
     /// Keeps the measures of a plan made afresh for the pass's document.
     void keep(const Pass& pass, const TablePlanKey& key, const TablePlan& plan);
 
+    /// The measures of cells by their texts that the table of `key` took when it was last planned afresh,
+    /// where nothing but the contents of its cells has changed since: a letter in a table lets the measures
+    /// of its plan go, and the plan after it then measures only the cells whose texts the letter changed.
+    /// Empty for any other table or key.
+    AlikeCells alike_cells(const Pass& pass, const TablePlanKey& key);
+
+    /// Keeps the measures by their texts that the plan of `key`, made afresh for the pass's document, took,
+    /// in place of those of the table kept before.
+    void keep_alike_cells(const Pass& pass, const TablePlanKey& key, AlikeCells alike);
+
     /// The tables kept, and the bytes that their measures take.
     std::size_t size() const { return kept_.size(); }
     std::size_t bytes() const;
@@ -45,6 +56,8 @@ private:
 
     /// Whether a block around `table` changed other than in its children after the state numbered `taken`.
     bool reshaped_around(NodeId table, std::uint64_t taken) const;
+    /// Whether `block` itself did.
+    bool reshaped_since(NodeId block, std::uint64_t taken) const;
 
     /// The number of a key's look, all of it but the table.
     std::uint32_t look_of(const TablePlanKey& key);
@@ -80,6 +93,15 @@ private:
     std::vector<double> widths_;
     std::size_t spent_ = 0;            ///< The entries of `cells_` and `widths_` that no table keeps.
     std::vector<TablePlanKey> looks_;  ///< With no table; few.
+
+    /// The measures by their texts of the table last planned afresh, with its key and the number of the
+    /// state they were taken for.
+    struct AlikeKept {
+        TablePlanKey key;
+        std::uint64_t taken = 0;
+        AlikeCells cells;
+    };
+    std::optional<AlikeKept> alike_;
 
     Document latest_;
     /// The number of the latest state among those caught up with, one on from the state before: a state

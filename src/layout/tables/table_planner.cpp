@@ -391,11 +391,16 @@ void give_up_if_asked(Pass& pass, const TablePlan& plan)
 
 TablePlan plan_table(Pass& pass, const NodeView& table, double width)
 {
+    AlikeCells alike;
+    return plan_table(pass, table, width, alike);
+}
+
+TablePlan plan_table(Pass& pass, const NodeView& table, double width, AlikeCells& alike)
+{
     const Document& doc = pass.doc;
     TablePlan plan{.captions = children_of_kind(doc, table, NodeKind::Caption),
                    .pad_x = std::max(kMinPadding, std::round(kPadXEm * pass.em())),
                    .pad_y = std::max(kMinPadding, std::round(kPadYEm * pass.em()))};
-    AlikeCells alike;
     // A cell's measure does not depend on its alignment, so it is taken while the node is at hand.
     const std::vector<bool> data = CellReader(pass, table, plan, width - 2 * plan.pad_x, alike).read();
     // Once the reader's grid has let its rows go, which a wide table's lists would otherwise stand beside.

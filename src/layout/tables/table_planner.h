@@ -4,6 +4,7 @@
 
 #include "document/document.h"
 #include "layout/engine/pass.h"
+#include "layout/tables/cell_measurement.h"
 #include "layout/tables/table_plan.h"
 
 // The planner of a table: it reads the cells and measures them, chooses the columns' widths and settles the
@@ -13,6 +14,9 @@ namespace quorvel::flow {
 
 /// Decides the alignments and column widths of a table that may be `width` wide.
 TablePlan plan_table(Pass& pass, const NodeView& table, double width);
+/// The same, measuring only the cells whose texts `alike` has not measured at the widths asked, and adding
+/// those it measures to it.
+TablePlan plan_table(Pass& pass, const NodeView& table, double width, AlikeCells& alike);
 
 /// Makes again the plan that `measures` were taken from, for a table in which nothing has changed since, in
 /// the same width and look: it reads the table's grid and the kinds of its rows, and no cell's contents.
