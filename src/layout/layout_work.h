@@ -84,6 +84,8 @@ struct LayoutWork {
     std::size_t tables_measured_in_pages = 0;
     /// The tables of such a column taken over whole, in a piece that no edit reached.
     std::size_t tables_taken_over = 0;
+    /// The runs of pictures looked at for the one that holds a picture block laid out.
+    std::size_t picture_runs_looked_at = 0;
     /// The times a paragraph kept as it was set was placed again in a column that had moved.
     std::size_t paragraphs_placed_in_moved_columns = 0;
     /// The times a paragraph that may be kept as it was set, and that the band cut through, was set anew,

@@ -36,6 +36,29 @@ std::size_t PictureRun::find(NodeId id)
     return npos;
 }
 
+PictureRuns::Flow::Found PictureRuns::Flow::find(NodeId id)
+{
+    Found found;
+    if (id > highest)
+        return found;
+    // The blocks of a run are laid out one after another, most often those of the run made last.
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+        ++found.looked_at;
+        if (const std::size_t seat = run->find(id); seat != PictureRun::npos) {
+            found.run = &*run;
+            found.seat = seat;
+            return found;
+        }
+    }
+    return found;
+}
+
+PictureRun& PictureRuns::Flow::add(PictureRun run)
+{
+    highest = std::max(highest, run.highest);
+    return runs.emplace_back(std::move(run));
+}
+
 std::size_t PictureRun::row_of(std::size_t seat) const
 {
     const auto after = std::ranges::upper_bound(row_starts, static_cast<std::uint32_t>(seat));

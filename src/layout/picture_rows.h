@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/document.h"
@@ -71,6 +73,29 @@ public:
         std::vector<NodeId> touched;  ///< Children of the flow's parent that changed, or changed inside.
         bool all_touched = false;     ///< Too many changed to list: any of them may have.
         bool reshaped = false;        ///< The parent changed itself, as its list of children does.
+        /// No run holds a block of a higher id, so that a picture laid out after them all, as each new one
+        /// of a flow laid out whole is, finds no run without looking at every one.
+        NodeId highest = kNoNode;
+
+        /// Where a block sits: its run, null for none, its seat there, and how many runs were looked at.
+        struct Found {
+            PictureRun* run = nullptr;
+            std::size_t seat = PictureRun::npos;
+            std::size_t looked_at = 0;
+        };
+        /// The run that holds a block, the latest runs looked at first.
+        Found find(NodeId id);
+        /// Adds a run.
+        PictureRun& add(PictureRun run);
+        /// Lets go of the runs that `drops` tells.
+        template <typename Drops>
+        void drop_runs(Drops drops)
+        {
+            std::erase_if(runs, drops);
+            highest = kNoNode;
+            for (const PictureRun& run : runs)
+                highest = std::max(highest, run.highest);
+        }
     };
 
     bool empty() const { return flows_.empty(); }

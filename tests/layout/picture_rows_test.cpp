@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "markup/markup.h"
 #include "seeded_steps.h"
 #include "support/temp_dir.h"
 
@@ -221,6 +222,24 @@ TEST_F(PictureRowSteps, OutOfSightAreSteppedOverInRunsAndKeepTheirRows)
     EXPECT_EQ(count_hints(false), measured);
     top = 20000;
     check(0);
+}
+
+TEST_F(PictureRowSteps, APictureFindsItsRunAmongManyByLookingAtAFew)
+{
+    // Pictures alone between paragraphs, as among tables, each a run of its own: a layout of the whole, and
+    // one at a new width, look at a run or two for each, not at every run made before it.
+    std::string text;
+    constexpr std::size_t kPictures = 300;
+    for (std::size_t number = 0; number < kPictures; ++number)
+        text += "![A lamp](picture-" + std::to_string(number % kSizes.size()) + ".bmp)\n\nA paragraph.\n\n";
+    doc = parse_markup(text);
+    for (const double width : {640.0, 500.0}) {
+        request.width = width;
+        const std::size_t before = engine.work().picture_runs_looked_at;
+        const LayoutResult whole = engine.layout(doc, request);
+        EXPECT_EQ(whole.images.size(), kPictures);
+        EXPECT_LE(engine.work().picture_runs_looked_at - before, 2 * kPictures) << width;
+    }
 }
 
 }  // namespace

@@ -287,7 +287,7 @@ RowPlace place_of(Pass& pass, const NodeView& block, double width)
     if (pass.memo.flow_of_rows != seen) {
         if (seen.kept_with_view)
             refresh_flow(pass, block.parent, width);
-        std::erase_if(flow.runs, [&](const PictureRun& run) {
+        flow.drop_runs([&](const PictureRun& run) {
             return run.width != width || run.base_path != pass.request.base_path;
         });
         pass.memo.flow_of_rows = seen;
@@ -296,10 +296,11 @@ RowPlace place_of(Pass& pass, const NodeView& block, double width)
         seat_through(pass, run, seat);
         return RowPlace{&run, seat, run.row_of(seat)};
     };
-    for (PictureRun& run : flow.runs)
-        if (const std::size_t seat = run.find(block.id); seat != PictureRun::npos)
-            return in_row(run, seat);
-    PictureRun& run = flow.runs.emplace_back(make_run(pass, block, width));
+    const PictureRuns::Flow::Found found = flow.find(block.id);
+    pass.caches.work.picture_runs_looked_at += found.looked_at;
+    if (found.run)
+        return in_row(*found.run, found.seat);
+    PictureRun& run = flow.add(make_run(pass, block, width));
     return in_row(run, run.find(block.id));
 }
 
@@ -462,7 +463,7 @@ void refresh_flow(Pass& pass, NodeId parent, double width)
     if (!flow)
         return;
     const bool unchanged = flow->touched.empty() && !flow->all_touched && !flow->reshaped;
-    std::erase_if(flow->runs, [&](PictureRun& run) {
+    flow->drop_runs([&](PictureRun& run) {
         const bool sizes_alike = !pass.images || run.sizes == pass.images->sizes_changed();
         if (unchanged && sizes_alike && run.width == width && run.base_path == pass.request.base_path)
             return false;
