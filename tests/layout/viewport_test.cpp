@@ -1709,7 +1709,8 @@ TEST_F(PicturesAndMarks, TakesTheLinesAfterAnEditAsPicturesOfManySizesRepeatInTu
 // cache answered for as large as those at its depth is put out again, its pictures those of the runs it now
 // holds. Missing pictures, files of one size under several names, two sizes by turns, sizes the runs ask
 // for, pictures among words and pictures in links, which the layout numbers and so are set anew; now and
-// then a picture in view comes to be or changes its size, which sets every line anew. Two views in turn
+// then a picture in view comes to be or changes its size, which sets every line anew, or takes the file of
+// another, which the image cache knows already. Two views in turn
 // take their own bands, and every glyph and picture in each is the one a fresh engine sets.
 TEST_F(PicturesAndMarks, PutsOutAgainTheLinesThatALetterPushedAPictureOnto)
 {
@@ -1773,6 +1774,12 @@ TEST_F(PicturesAndMarks, PutsOutAgainTheLinesThatALetterPushedAPictureOnto)
                 // A missing picture in view comes to be.
                 save_picture("gone-" + std::to_string(pick(60)) + ".bmp", size);
                 images.retry_failed_loads();
+            } else if (step % 3 == 1) {
+                // A picture in view takes the file of the next, which the image cache has answered for
+                // already, of the other size where two take turns: the picture put out of its run before,
+                // moved on, is not as large as it now is.
+                const std::size_t at = 1 + 2 * pick(60);
+                spans[at].set_src(spans[at + 2].src().str());
             }
             if (pick(4) == 0 && words.size() > 6)
                 words.erase(0, 1);

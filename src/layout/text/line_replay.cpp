@@ -77,57 +77,77 @@ const Put* put_of_run(const std::vector<Put>& kept, std::uint32_t& from, std::ui
     return &kept[from++];
 }
 
-/// The boxes of the formulas that the replay before put out, found by their runs: a formula that an edit only
-/// moved on, as each one of the lines after a letter that pushed a formula onto the next line is, takes the
-/// box it was set in then, rather than its source being hashed and looked up again. Read in the order of the
-/// runs, as the lines are set, from where the last was found.
-class KeptBoxes {
+/// What the replay before put out of each run, formulas or pictures, found by their runs: one that an edit
+/// only moved on, as each of those of the lines after a letter that pushed a formula or a picture onto the
+/// next line is, takes the box it was set in then, or the size it was shown at, rather than its source being
+/// hashed and looked up again: where its run is the one kept, which shares its fields with the paragraph's
+/// while no edit wrote it, the image cache answers as it did under the count of sizes the band was kept with.
+/// Read in the order of the runs, as the lines are set, from where the last was found.
+template <typename Put>
+class KeptPuts {
 public:
-    KeptBoxes(const ReplayedBand& kept, std::ptrdiff_t runs_moved) : kept_(kept), runs_moved_(runs_moved) {}
+    using LineEnd = std::uint32_t ReplayedBand::Line::*;
 
-    /// The box that the replay before put `span`, now run `run` of the paragraph, in; null where it put
-    /// out no formula of that source and style there.
-    const std::shared_ptr<const MathBox>* find(std::size_t run, const InlineSpan& span)
+    KeptPuts(const ReplayedBand& kept, const std::vector<Put>& puts, LineEnd begin, LineEnd end,
+             std::ptrdiff_t runs_moved)
+        : kept_(kept), puts_(puts), begin_(begin), end_(end), runs_moved_(runs_moved)
+    {
+    }
+
+    /// What the replay before put out of `span`, now run `run` of the paragraph; null where it put out
+    /// nothing of that run there.
+    const Put* find(std::size_t run, const InlineSpan& span)
     {
         const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(run) - runs_moved_;
-        const std::vector<PositionedMath>& math = kept_.math;
-        if (was < 0 || math.empty())
+        if (was < 0 || puts_.empty())
             return nullptr;
         const auto at = static_cast<std::uint32_t>(was);
         // The runs asked for come in order, but for a line tried and found not to read alike, which may
         // have asked for runs past those of the next one tried.
-        if (formula_ >= math.size() || math[formula_].span > at)
-            formula_ = static_cast<std::size_t>(
-                std::ranges::partition_point(math,
-                                             [&](const PositionedMath& kept) { return kept.span < at; }) -
-                math.begin());
-        while (formula_ < math.size() && math[formula_].span < at)
-            ++formula_;
-        if (formula_ == math.size() || math[formula_].span != at)
+        if (put_ >= puts_.size() || puts_[put_].span > at)
+            put_ = static_cast<std::size_t>(
+                std::ranges::partition_point(puts_, [&](const Put& kept) { return kept.span < at; }) -
+                puts_.begin());
+        while (put_ < puts_.size() && puts_[put_].span < at)
+            ++put_;
+        if (put_ == puts_.size() || puts_[put_].span != at)
             return nullptr;
         const std::vector<ReplayedBand::Line>& lines = kept_.lines;
-        if (line_ >= lines.size() || lines[line_].math_begin > formula_)
+        if (line_ >= lines.size() || lines[line_].*begin_ > put_)
             line_ = 0;
-        while (line_ < lines.size() && lines[line_].math_end <= formula_)
+        while (line_ < lines.size() && lines[line_].*end_ <= put_)
             ++line_;
         if (line_ == lines.size())
             return nullptr;
         const ReplayedBand::Line& line = lines[line_];
         const std::size_t kept_run = line.runs_begin + (at - runs_read_from(line.span));
-        if (kept_run >= line.runs_end)
+        if (kept_run >= line.runs_end || !(kept_.runs[kept_run] == span))
             return nullptr;
-        const InlineSpan& set = kept_.runs[kept_run];
-        if (set.kind != InlineKind::Math || set.display != span.display ||
-            set.src().view() != span.src().view())
-            return nullptr;
-        return &math[formula_].box;
+        return &puts_[put_];
     }
 
 private:
     const ReplayedBand& kept_;
+    const std::vector<Put>& puts_;
+    LineEnd begin_;
+    LineEnd end_;
     std::ptrdiff_t runs_moved_;
-    std::size_t formula_ = 0;
+    std::size_t put_ = 0;
     std::size_t line_ = 0;
+};
+
+/// The formulas and pictures that the replay before put out, by their runs.
+struct KeptObjects {
+    KeptObjects(const ReplayedBand& kept, std::ptrdiff_t runs_moved)
+        : formulas(kept, kept.math, &ReplayedBand::Line::math_begin, &ReplayedBand::Line::math_end,
+                   runs_moved),
+          pictures(kept, kept.images, &ReplayedBand::Line::images_begin, &ReplayedBand::Line::images_end,
+                   runs_moved)
+    {
+    }
+
+    KeptPuts<PositionedMath> formulas;
+    KeptPuts<PositionedImage> pictures;
 };
 
 /// A kept line found to put out what a line of this replay would.
@@ -142,8 +162,9 @@ struct Match {
 /// answered for as large, each of which is one character of that width to the line, so that the line's
 /// glyphs stand where the kept ones do. The boxes of such formulas go to `boxes`, one for each formula the
 /// kept line put out, null where the kept one stands: a formula that only moved takes the box the replay
-/// before set it in. Answers null where they do not read alike, and else whether they are equal.
-std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes,
+/// before set it in, and a picture that only moved is as large as it was shown then. Answers null where they
+/// do not read alike, and else whether they are equal.
+std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObjects& objects,
                                 const Paragraph& paragraph, std::size_t from, double width,
                                 const ReplayedBand::Line& line,
                                 std::vector<std::shared_ptr<const MathBox>>& boxes)
@@ -187,13 +208,18 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptBoxes&
         }
         if (shown) {
             // A remote picture stands for a thumbnail that only its drawing asks for.
-            const std::optional<Size> size = answered_inline_image_size(pass, span, width);
-            if (shown->thumb != 0 || !size || size->w != shown->w || size->h != shown->h)
+            if (shown->thumb != 0)
+                return std::nullopt;
+            const PositionedImage* moved = objects.pictures.find(from + run, span);
+            const std::optional<Size> size = moved && moved->thumb == 0
+                                                 ? std::optional(Size{moved->w, moved->h})
+                                                 : answered_inline_image_size(pass, span, width);
+            if (!size || size->w != shown->w || size->h != shown->h)
                 return std::nullopt;
             continue;
         }
-        const std::shared_ptr<const MathBox>* moved = kept_boxes.find(from + run, span);
-        std::shared_ptr<const MathBox> box = moved ? *moved : set_formula(pass, span).box;
+        const PositionedMath* moved = objects.formulas.find(from + run, span);
+        std::shared_ptr<const MathBox> box = moved ? moved->box : set_formula(pass, span).box;
         if (!box || box->width != set->box->width)
             return std::nullopt;
         boxes.push_back(std::move(box));
@@ -230,7 +256,7 @@ const ReplayedBand::Line* kept_on(const ReplayedBand& kept, double baseline)
 /// they were then, tried with each shift in turn, then with the line kept at the same depth, then with a few
 /// others alike: a letter that pushes a formula onto the next line makes every later line begin a formula
 /// before where the kept line at its depth began, and among formulas of one width read as it did.
-Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, const Paragraph& paragraph,
+Match kept_line(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, const Paragraph& paragraph,
                 const LineTable::Entry& entry, double baseline, double width,
                 std::initializer_list<std::ptrdiff_t> shifts,
                 std::vector<std::shared_ptr<const MathBox>>& boxes)
@@ -240,7 +266,7 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, con
     for (const std::ptrdiff_t shift : shifts) {
         if (const ReplayedBand::Line* line = kept_at(kept, entry, span - shift))
             if (const std::optional<bool> equal =
-                    reads_alike(pass, kept, kept_boxes, paragraph, from, width, *line, boxes))
+                    reads_alike(pass, kept, objects, paragraph, from, width, *line, boxes))
                 return {line, shift, *equal};
     }
     const auto tried = [&](const ReplayedBand::Line& line) {
@@ -252,7 +278,7 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptBoxes& kept_boxes, con
         if (&line != kept_at(kept, entry, span - shift))
             return {};
         const std::optional<bool> equal =
-            reads_alike(pass, kept, kept_boxes, paragraph, from, width, line, boxes);
+            reads_alike(pass, kept, objects, paragraph, from, width, line, boxes);
         return equal ? Match{&line, shift, *equal} : Match{};
     };
     const ReplayedBand::Line* at_depth = kept_on(kept, baseline);
@@ -523,14 +549,14 @@ std::size_t replay_band(Pass& pass, const Paragraph& paragraph, LineStack& stack
     std::ptrdiff_t shift = 0;
     std::vector<std::shared_ptr<const MathBox>> boxes;
     const double width = stack.column().width;
-    std::optional<KeptBoxes> kept_boxes;
+    std::optional<KeptObjects> kept_objects;
     if (keeping.kept)
-        kept_boxes.emplace(*keeping.kept, keeping.runs_moved);
+        kept_objects.emplace(*keeping.kept, keeping.runs_moved);
     lines.each(in_band.first, in_band.end, [&](const LineTable::Entry& entry) {
         stack.move_to(0, entry.top + entry.above);
         const double baseline = stack.baseline();
         if (keeping.kept) {
-            if (const Match match = kept_line(pass, *keeping.kept, *kept_boxes, paragraph, entry, baseline,
+            if (const Match match = kept_line(pass, *keeping.kept, *kept_objects, paragraph, entry, baseline,
                                               width, {shift, keeping.runs_moved}, boxes);
                 match.line) {
                 put_again(pass, paragraph, keeping.replayed, *keeping.kept, *match.line, baseline,
