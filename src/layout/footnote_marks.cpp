@@ -70,7 +70,9 @@ std::vector<FootnoteMark> visible_footnote_marks(const Document& doc, const Layo
     }
     if (!marks.empty()) {
         const StringSet shown = notes_in_view(doc, layout, band);
-        std::erase_if(marks, [&](const FootnoteMark& mark) { return shown.contains(ascii_lower(mark.key)); });
+        if (!shown.empty())
+            std::erase_if(marks,
+                          [&](const FootnoteMark& mark) { return shown.contains(ascii_lower(mark.key)); });
     }
     return marks;
 }

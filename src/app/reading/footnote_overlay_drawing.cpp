@@ -57,7 +57,10 @@ VisibleNotes visible_notes(App& app, Pane& pane, const Document& doc, const Rect
         return {};
     std::vector<FootnoteMark> marks = visible_footnote_marks(
         doc, pane.layout, {pane.scroll_y, pane.scroll_y + static_cast<double>(rect.h)});
-    std::ranges::stable_sort(marks, {}, &FootnoteMark::y);
+    // The marks come in the order of the text, which down a paragraph is that of their lines: only those of
+    // blocks side by side, as a table's cells are, need sorting.
+    if (!std::ranges::is_sorted(marks, {}, &FootnoteMark::y))
+        std::ranges::stable_sort(marks, {}, &FootnoteMark::y);
     VisibleNotes notes;
     const FontSet& fonts = layout_fonts(app, pane.layout);
     pane.footnotes.notes.catch_up(doc);
