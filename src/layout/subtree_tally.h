@@ -128,6 +128,17 @@ private:
         Runs* gathering = nullptr;
     };
 
+    /// A node being summed by a first count, which reads every child of every node: it keeps the node's view,
+    /// read once as it is entered, and none of the marks that a recount steps by.
+    struct Walked {
+        NodeView node;
+        Sum sum;
+        std::uint32_t next_child = 0;
+        std::uint32_t reads = 1;
+        bool slow_own = false;
+        Runs* gathering = nullptr;
+    };
+
     /// A first count looks whether the program is ending its threads once in so many nodes that it enters.
     static constexpr std::uint32_t kNodesBetweenLooks = 4096;
 
@@ -139,12 +150,13 @@ private:
     void find_marked_slots(const Document& doc);
     std::size_t slot_of(const Runs& runs, NodeIdsView children, std::size_t index) const;
     Open open_node(const Document& doc, NodeId id);
-    void gather_runs(const Document& doc, const NodeView& node, Open& open);
+    Runs& gather_runs(const Document& doc, const NodeView& node);
     void finish_node(const Document& doc, Open& done);
     void sum_runs(const Document& doc, const NodeView& node, Open& done);
+    void finish_gathering(const Document& doc, const NodeView& node, Runs& runs);
     void settle(const Document& doc);
     static bool slow(const Sum& own);
-    static bool kept(const NodeView& node, const Open& done);
+    static bool kept(const NodeView& node, bool slow_own, std::uint32_t reads);
     /// The node of an id in the tree, in one look-up where `has` and `get` would make one each; null for
     /// none. Inlined, as every count asks it for each node: out of line it copies each view once more.
     [[gnu::always_inline]] static std::optional<NodeView> node_of(const Document& doc, NodeId id)
@@ -154,7 +166,8 @@ private:
     }
     Sum sum_of(const Document& doc, const NodeView& node) const;
     Sum summed_afresh(const Document& doc, const NodeView& node, std::uint32_t& reads) const;
-    void add_child(Open& parent, const NodeView& node, std::size_t slot, Sum sum, std::uint32_t reads) const;
+    template <typename Frame>
+    void add_child(Frame& parent, const NodeView& node, std::size_t slot, Sum sum, std::uint32_t reads) const;
     void keep(const NodeView& node, const Open& done);
 
     /// The kept sums of nodes' subtrees, by node id - 1. They hold for every node but those that changed
@@ -233,20 +246,16 @@ bool SubtreeTally<Rule>::count_afresh(const Document& doc)
     doc.nodes.catch_up(seen_, [](std::size_t) {});
     // Here a mark says that the walk has not reached the node yet.
     marked_.assign(marked_.size(), true);
-    std::vector<Open> open;
-    // The view of each open node, read as it is entered rather than again at each of its children: the
-    // document does not change while it is counted.
-    std::vector<NodeView> open_views;
+    // The document does not change while it is counted, so each open node's view serves all its children.
+    std::vector<Walked> open;
     std::uint32_t entered_nodes = 0;
     const auto enter = [&](const NodeView& node) {
         ++entered_nodes;
         marked_[node.id - 1] = false;
-        Open entered{node.id, 0, rule_.own(node), {}};
+        Walked& entered = open.emplace_back(Walked{.node = node, .sum = rule_.own(node)});
         entered.slow_own = slow(entered.sum);
         if (node.children.size() > kManyChildren)
-            gather_runs(doc, node, entered);
-        open.push_back(std::move(entered));
-        open_views.push_back(node);
+            entered.gathering = &gather_runs(doc, node);
     };
     enter(doc.get(doc.root));
     while (!open.empty()) {
@@ -255,11 +264,10 @@ bool SubtreeTally<Rule>::count_afresh(const Document& doc)
             if (threads_asked_to_end())
                 return false;
         }
-        Open& top = open.back();
-        const NodeView node = open_views.back();
-        if (top.next_child < node.children.size()) {
+        Walked& top = open.back();
+        if (top.next_child < top.node.children.size()) {
             const std::size_t slot = top.next_child++;
-            const std::optional<NodeView> child = node_of(doc, node.children[slot]);
+            const std::optional<NodeView> child = node_of(doc, top.node.children[slot]);
             if (!child)
                 continue;
             // A node reached again, round a loop or from a second parent, adds what it holds so far, and
@@ -268,26 +276,26 @@ bool SubtreeTally<Rule>::count_afresh(const Document& doc)
                 enter(*child);
             } else {
                 const Sum* held = sums_.find(child->id - 1);
-                const bool still_open =
-                    !held && std::ranges::any_of(open, [&](const Open& on) { return on.id == child->id; });
+                const bool still_open = !held && std::ranges::any_of(open, [&](const Walked& on) {
+                    return on.node.id == child->id;
+                });
                 std::uint32_t reads = 0;
                 Sum sum = held ? *held : still_open ? rule_.own(*child) : summed_afresh(doc, *child, reads);
-                add_child(open.back(), node, slot, std::move(sum), kManyReads);
+                add_child(top, top.node, slot, std::move(sum), kManyReads);
             }
             continue;
         }
-        if (node.children.size() > kManyChildren)
-            sum_runs(doc, node, top);
+        if (top.gathering)
+            finish_gathering(doc, top.node, *top.gathering);
         // Where a reader made the nodes, their ids rise in the order that they are done here but for those
         // holding others, so most sums kept are added after the last.
-        const bool keeps_sum = kept(node, top);
+        const bool keeps_sum = kept(top.node, top.slow_own, top.reads);
         if (keeps_sum)
-            sums_.insert(node.id - 1) = top.sum;
-        Open done = std::move(top);
+            sums_.insert(top.node.id - 1) = top.sum;
+        Walked done = std::move(top);
         open.pop_back();
-        open_views.pop_back();
         if (!open.empty())
-            add_child(open.back(), open_views.back(), open.back().next_child - 1, std::move(done.sum),
+            add_child(open.back(), open.back().node, open.back().next_child - 1, std::move(done.sum),
                       keeps_sum ? 1 : done.reads);
     }
     for (std::size_t index = 0; index < marked_.size(); ++index) {
@@ -416,20 +424,20 @@ typename SubtreeTally<Rule>::Open SubtreeTally<Rule>::open_node(const Document& 
     if (const auto slots = marked_slots_.find(id - 1); slots != marked_slots_.end())
         node.marked_slots = std::move(slots->second);
     else if (opened.children.size() > kManyChildren)
-        gather_runs(doc, opened, node);
+        node.gathering = &gather_runs(doc, opened);
     return node;
 }
 
 /// Makes the runs of a node of very many children afresh, empty, for its children's sums to be added into
 /// as they are done. An element of `runs_` stays where it is while others come and go.
 template <typename Rule>
-void SubtreeTally<Rule>::gather_runs(const Document& doc, const NodeView& node, Open& open)
+typename SubtreeTally<Rule>::Runs& SubtreeTally<Rule>::gather_runs(const Document& doc, const NodeView& node)
 {
     Runs& runs = runs_[node.id - 1];
     runs.stamp = doc.stamp(node.id);
     make_runs(runs, node.children.size());
     runs.ascending = std::ranges::is_sorted(node.children);
-    open.gathering = &runs;
+    return runs;
 }
 
 template <typename Rule>
@@ -449,8 +457,13 @@ template <typename Rule>
 void SubtreeTally<Rule>::sum_runs(const Document& doc, const NodeView& node, Open& done)
 {
     Runs& runs = runs_[done.id - 1];
+    if (done.gathering) {
+        finish_gathering(doc, node, runs);
+        done.gathering = nullptr;
+        return;
+    }
     const bool afresh = done.marked_slots.empty();
-    if (afresh && !done.gathering) {
+    if (afresh) {
         runs.stamp = doc.stamp(done.id);
         make_runs(runs, node.children.size());
         runs.ascending = std::ranges::is_sorted(node.children);
@@ -460,18 +473,6 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const NodeView& node, Ope
     const bool keep_slots = !runs.ascending;
     if (keep_slots)
         slots_.resize(std::max(slots_.size(), counted_nodes_));
-    // Summed child by child, the node has added its children's sums into its runs on the way, and only
-    // their places are left to note.
-    if (done.gathering) {
-        if (keep_slots)
-            for (std::size_t slot = 0; slot < node.children.size(); ++slot)
-                if (const std::optional<NodeView> child = node_of(doc, node.children[slot]))
-                    slots_[child->id - 1] = static_cast<std::uint32_t>(slot);
-        for (std::size_t group = 0; group < runs.groups.size(); ++group)
-            sum_group(node, runs, group);
-        done.gathering = nullptr;
-        return;
-    }
     const auto sum_run = [&](std::size_t run) {
         Sum sum{};
         const std::size_t end = std::min(node.children.size(), (run + 1) * length);
@@ -506,6 +507,21 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const NodeView& node, Ope
         Rule::add(done.sum, node, group);
 }
 
+/// Summed child by child, a node of very many children has added their sums into its runs on the way, and
+/// only their places and the groups are left to note.
+template <typename Rule>
+void SubtreeTally<Rule>::finish_gathering(const Document& doc, const NodeView& node, Runs& runs)
+{
+    if (!runs.ascending) {
+        slots_.resize(std::max(slots_.size(), counted_nodes_));
+        for (std::size_t slot = 0; slot < node.children.size(); ++slot)
+            if (const std::optional<NodeView> child = node_of(doc, node.children[slot]))
+                slots_[child->id - 1] = static_cast<std::uint32_t>(slot);
+    }
+    for (std::size_t group = 0; group < runs.groups.size(); ++group)
+        sum_group(node, runs, group);
+}
+
 /// Keeps the nodes that changed but that the recount did not reach, which are still marked, for the next
 /// count: they may come back into the tree without changing again. The top of a detached part is the
 /// exception, since linking it again changes it. Then clears the marks that are left.
@@ -532,10 +548,10 @@ bool SubtreeTally<Rule>::slow(const Sum& own)
 /// Whether a node just summed keeps its sum: where its own count is slow, where adding its subtree up
 /// afresh reads many nodes, and where its children are summed in runs.
 template <typename Rule>
-bool SubtreeTally<Rule>::kept(const NodeView& node, const Open& done)
+bool SubtreeTally<Rule>::kept(const NodeView& node, bool slow_own, std::uint32_t reads)
 {
-    return done.slow_own ||
-           (!node.children.empty() && (done.reads > kSmallSubtree || node.children.size() > kManyChildren));
+    return slow_own ||
+           (!node.children.empty() && (reads > kSmallSubtree || node.children.size() > kManyChildren));
 }
 
 /// The sum of a node as of the last count: kept, or else added up afresh from its small subtree.
@@ -576,7 +592,8 @@ typename SubtreeTally<Rule>::Sum SubtreeTally<Rule>::summed_afresh(const Documen
 /// Adds the sum of the child at `slot` of the node being summed, which adding that child up afresh
 /// would read `reads` nodes for.
 template <typename Rule>
-void SubtreeTally<Rule>::add_child(Open& parent, const NodeView& node, std::size_t slot, Sum sum,
+template <typename Frame>
+void SubtreeTally<Rule>::add_child(Frame& parent, const NodeView& node, std::size_t slot, Sum sum,
                                    std::uint32_t reads) const
 {
     parent.reads = more_reads(parent.reads, reads);
@@ -592,7 +609,7 @@ void SubtreeTally<Rule>::keep(const NodeView& node, const Open& done)
 {
     if (Sum* held = sums_.find(node.id - 1))
         *held = done.sum;
-    else if (kept(node, done))
+    else if (kept(node, done.slow_own, done.reads))
         sums_.insert(node.id - 1) = done.sum;
 }
 
