@@ -800,6 +800,9 @@ void go_to_place(WholeApp& program, std::string_view place)
         // A click on the first quote's arrow opens the Context window on the thread at its source; the caret
         // then goes into the quoted passage, whose letters the window follows, and the pointer rests on
         // nothing.
+        // The quotes are found once the first counts of a long document, made apart, are in.
+        if (!program.run_frames_until([&] { return program.buffer().first_counts == nullptr; }))
+            throw std::runtime_error("the first counts did not end");
         Pane& pane = program.pane();
         const std::vector<QuoteLink>& links = view_quote_links(program.app(), pane);
         if (links.empty())

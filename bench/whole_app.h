@@ -72,6 +72,7 @@ public:
     using AppFixture::dirs;
     using AppFixture::press;
     using AppFixture::run_frames;
+    using AppFixture::run_frames_until;
 
     /// With the process set up as the program sets it up before anything else, its allocator among it.
     WholeApp() { platform_pre_init(); }

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace quorvel {
 namespace {
 
@@ -55,6 +58,15 @@ void let_go_of_started_threads()
     threads.running.clear();
 }
 
+/// Lowers the calling thread to the least share of the processor. On Linux each thread has a nice value of
+/// its own, and lowering it needs no right; the thread ends with its work and never raises it again.
+void take_leftover_share()
+{
+    constexpr int kLeftoverNice = 19;
+    // Where the system refuses, the work runs at the share it has, which only makes it sooner.
+    static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLeftoverNice));
+}
+
 }  // namespace
 
 bool start_thread(std::function<void()> work)
@@ -93,9 +105,15 @@ bool start_unwaited_thread(std::function<void()> work)
     }
 }
 
-void run_apart_or_here(const std::function<void()>& work)
+void run_apart_or_here(const std::function<void()>& work, ThreadShare share)
 {
-    if (!start_thread(work))
+    std::function<void()> apart = work;
+    if (share == ThreadShare::Leftover)
+        apart = [work] {
+            take_leftover_share();
+            work();
+        };
+    if (!start_thread(std::move(apart)))
         work();
 }
 

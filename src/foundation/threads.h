@@ -17,9 +17,19 @@ namespace quorvel {
 /// where the system will start no more threads; then nothing has run. Safe on any thread.
 [[nodiscard]] bool start_unwaited_thread(std::function<void()> work);
 
+/// How much of the processor work apart may take beside the window's thread.
+enum class ThreadShare {
+    /// As much as any thread of the program.
+    Even,
+    /// What the program's other threads leave, for work that no frame waits for: where the processor is
+    /// busy, or has one core, it does not hold the frames back, and where it is free it runs as soon.
+    Leftover,
+};
+
 /// Runs `work` on a thread of its own, or else here and now, for work that ends by itself and that the
-/// caller polls for either way.
-void run_apart_or_here(const std::function<void()>& work);
+/// caller polls for either way. Only a thread started for it takes `share`; work run here runs as the
+/// caller does.
+void run_apart_or_here(const std::function<void()>& work, ThreadShare share = ThreadShare::Even);
 
 /// While one lives, no thread starts, as under a limit on processes: work that would run apart runs here
 /// and is done by the time the caller looks, so that a test fixes the order of what it checks.

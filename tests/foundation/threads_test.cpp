@@ -4,6 +4,8 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "foundation/threads.h"
 #include "support/system_call_filters.h"
@@ -49,6 +51,38 @@ TEST(Threads, AnEndAsksEveryStartedThreadToStopAndWaitsForIt)
     ASSERT_TRUE(start_thread([&] { ran_after = true; }));
     end_started_threads();
     EXPECT_TRUE(ran_after);
+}
+
+int nice_of_this_thread()
+{
+    return getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+}
+
+// Work that takes what the other threads leave runs below the thread that started it; where it runs here, as
+// no thread starts, the caller's own share must stay as it was.
+TEST(Threads, WorkThatTakesTheLeftoverShareRunsBelowItsCallerOnlyApart)
+{
+    const int caller = nice_of_this_thread();
+    if (caller >= 19)
+        GTEST_SKIP() << "the test runs at the lowest share already";
+    std::atomic<int> apart = caller;
+    run_apart_or_here([&] { apart = nice_of_this_thread(); }, ThreadShare::Leftover);
+    end_started_threads();
+    EXPECT_GT(apart.load(), caller);
+    EXPECT_EQ(nice_of_this_thread(), caller);
+
+    std::atomic<int> even = -100;
+    run_apart_or_here([&] { even = nice_of_this_thread(); });
+    end_started_threads();
+    EXPECT_EQ(even.load(), caller);
+
+    int here = -100;
+    {
+        const ThreadsRefused refused;
+        run_apart_or_here([&] { here = nice_of_this_thread(); }, ThreadShare::Leftover);
+    }
+    EXPECT_EQ(here, caller);
+    EXPECT_EQ(nice_of_this_thread(), caller);
 }
 
 // Under a limit on processes, a thread that cannot start must not end the program.

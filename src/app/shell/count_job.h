@@ -36,11 +36,15 @@ std::shared_ptr<CountJob<Tally>> start_count(std::uint32_t buffer, const Documen
     job->buffer = buffer;
     job->doc = doc;
     job->tally = std::move(tally);
-    // Where no thread can be started, the first frame waits for the count rather than lose the document.
-    run_apart_or_here([job] {
-        job->tally.count(job->doc);
-        job->done.store(true, std::memory_order_release);
-    });
+    // Where no thread can be started, the first frame waits for the count rather than lose the document. No
+    // frame waits for a count made apart, which takes only what the frames leave of the processor: beside the
+    // first screen of a long document, on one core, it would otherwise take half of it.
+    run_apart_or_here(
+        [job] {
+            job->tally.count(job->doc);
+            job->done.store(true, std::memory_order_release);
+        },
+        ThreadShare::Leftover);
     return job;
 }
 
