@@ -273,6 +273,10 @@ double char_width(const Font& font, char32_t code_point)
 
 std::size_t byte_after_chars(const SpanText& text, std::size_t from, std::size_t count)
 {
+    // Asked again where the place is known, as each line broken after a cut asks of its start, it finds no
+    // piece.
+    if (count == 0)
+        return std::min(from, text.size());
     for (std::size_t piece = text.piece_at(from); piece < text.piece_count(); ++piece) {
         const std::size_t start = text.piece_start(piece);
         const std::string_view rest = text.piece(piece).substr(from - start);

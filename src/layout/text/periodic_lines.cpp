@@ -1,9 +1,11 @@
 #include "layout/text/periodic_lines.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "foundation/utf8.h"
@@ -33,6 +35,19 @@ public:
         rest_.remove_prefix(count);
         while (rest_.empty() && text_.in_pieces() && piece_ + 1 < text_.piece_count())
             rest_ = text_.piece(++piece_);
+    }
+
+    /// Copies the next bytes into `into`, which the text holds from here on.
+    void copy(std::span<char> into)
+    {
+        while (!into.empty()) {
+            const std::size_t count = std::min(into.size(), rest_.size());
+            if (count == 0)
+                return;
+            std::memcpy(into.data(), rest_.data(), count);
+            into = into.subspan(count);
+            skip(count);
+        }
     }
 
 private:
@@ -92,6 +107,8 @@ std::optional<std::size_t> reading_of_period(std::string_view bytes, const Font&
 
 /// The bytes past which the text no longer repeats is looked for this far at first, to find its period.
 constexpr std::size_t kPeriodWindow = 1 << 12;
+/// The first bytes of that, read once, in which each period is first looked for.
+constexpr std::size_t kPeriodProbe = 4 * PeriodicLines::kLongestPeriod;
 
 }  // namespace
 
@@ -123,9 +140,17 @@ std::optional<LineTable::Repeats> repeats_from(const SpanText& text, std::size_t
     if (from >= text.size())
         return std::nullopt;
     const std::size_t window = std::min(kPeriodWindow, text.size() - from);
+    // Most text repeats no period within its first bytes, which tell so without a look for the pieces
+    // that hold them at each period.
+    std::array<char, kPeriodProbe> probe{};
+    const std::size_t probed = std::min(kPeriodProbe, window);
+    PieceCursor(text, from).copy(std::span(probe).first(probed));
+    const auto repeats_in_probe = [&](std::size_t period) {
+        return period >= probed || std::memcmp(probe.data(), probe.data() + period, probed - period) == 0;
+    };
     std::size_t period = 1;
     while (period <= PeriodicLines::kLongestPeriod && 2 * period <= window &&
-           end_of_period(text, from, period, from + window) < from + window)
+           (!repeats_in_probe(period) || end_of_period(text, from, period, from + window) < from + window))
         ++period;
     if (period > PeriodicLines::kLongestPeriod || 2 * period > window)
         return std::nullopt;
