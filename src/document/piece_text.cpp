@@ -199,10 +199,16 @@ void PieceText::replace(std::size_t at, std::size_t count, std::string_view text
 std::size_t PieceText::common_start(const PieceText& other) const
 {
     const std::size_t most = std::min(size(), other.size());
-    std::size_t at = 0;
+    // The pieces that both share from the start are passed by their holders alone, as a letter far from the
+    // start leaves thousands of them.
+    const std::size_t count = std::min(pieces_.size(), other.pieces_.size());
+    std::size_t shared = 0;
+    while (shared < count && pieces_[shared] == other.pieces_[shared] && byte_ends_[shared] <= most)
+        ++shared;
+    std::size_t at = shared > 0 ? byte_ends_[shared - 1] : 0;
     // The pieces that hold `at`, found by stepping on rather than by halving at each piece.
-    std::size_t ours = 0;
-    std::size_t theirs = 0;
+    std::size_t ours = std::min(shared, pieces_.size() - 1);
+    std::size_t theirs = std::min(shared, other.pieces_.size() - 1);
     while (at < most) {
         while (ours + 1 < pieces_.size() && byte_ends_[ours] <= at)
             ++ours;

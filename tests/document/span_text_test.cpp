@@ -260,20 +260,27 @@ TEST(SpanText, WhatTwoStatesOfATextShareIsFoundAsInTheirBytes)
         {"a long stretch erased", 1000, 50000, ""},
         {"the text doubled", plain.size(), 0, plain},
         {"so much erased that the text is one block again", 10, plain.size() - 20, ""},
+        {"a letter written over by another far from the start", plain.size() - 10, 1, "#"},
     };
-    const SpanText before(plain);
-    for (const Edit& edit : edits) {
-        SCOPED_TRACE(edit.name);
-        SpanText now = before;
-        now.replace(edit.at, edit.count, edit.text);
-        const std::string now_plain = now.str();
-        EXPECT_EQ(now.common_start(before), plain_common_start(now_plain, plain));
-        EXPECT_EQ(before.common_start(now), plain_common_start(now_plain, plain));
-        // Also bounds that end inside a piece that both share, some pieces from the end.
-        for (const std::size_t most :
-             {std::size_t{0}, std::size_t{7}, std::size_t{5'000}, std::size_t{20'001}, plain.size()})
-            EXPECT_EQ(now.common_end(before, most), plain_common_end(now_plain, plain, most)) << most;
-        EXPECT_EQ(now == before, now_plain == plain);
+    // As read, and held in pieces already, which the edit then shares with the state before it.
+    SpanText pieced(plain);
+    pieced.insert(plain.size() / 3, "y");
+    for (const SpanText& before : {SpanText(plain), pieced}) {
+        const std::string before_plain = before.str();
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            SpanText now = before;
+            now.replace(edit.at, edit.count, edit.text);
+            const std::string now_plain = now.str();
+            EXPECT_EQ(now.common_start(before), plain_common_start(now_plain, before_plain));
+            EXPECT_EQ(before.common_start(now), plain_common_start(now_plain, before_plain));
+            // Also bounds that end inside a piece that both share, some pieces from the end.
+            for (const std::size_t most : {std::size_t{0}, std::size_t{7}, std::size_t{5'000},
+                                           std::size_t{20'001}, before_plain.size()})
+                EXPECT_EQ(now.common_end(before, most), plain_common_end(now_plain, before_plain, most))
+                    << most;
+            EXPECT_EQ(now == before, now_plain == before_plain);
+        }
     }
 }
 
