@@ -1760,6 +1760,70 @@ TEST_F(EditedTables, SetOnlyTheBandOfALongCellBesideAShortOneUntilTheRowsSettle)
     EXPECT_GT(work.tables_broken_ahead, ahead_before + 2);
 }
 
+TEST_F(EditedTables, FindsAnAddressTypedIntoALongCellFromWhatEachLetterChanged)
+{
+    // A long cell of words held in pieces, typed into where it stands as a person's keys write it, bare
+    // addresses marked as a view marks them: a letter that brings no address's mark is not searched for one
+    // through the whole text, and the letters that write an address one at a time, and take its mark out
+    // again, leave the glyphs in view linked as a fresh layout links them.
+    fill(3);
+    engine.settings.auto_links = true;
+    std::mt19937 random(89);
+    std::string prose;
+    while (prose.size() < 200'000)
+        prose += random_letters(random, 1 + random() % 9) + " ";
+    const NodeId long_cell = cells[1][2];
+    set_text(long_cell, prose);
+    ASSERT_TRUE(doc.get(long_cell).spans.front().text.in_pieces());
+    // Opened as a view opens it, which breaks the cell's lines only down to below its band.
+    step_as_a_view("the view at the top", [] {});
+    const LayoutWork& work = engine.work();
+    const auto linked_in_view = [&](const LayoutResult& layout) {
+        std::vector<std::pair<std::uint32_t, bool>> glyphs;
+        for (const PositionedGlyph& glyph : layout.glyphs)
+            if (glyph.node == long_cell && glyph.y >= request.viewport.top &&
+                glyph.y < request.viewport.bottom)
+                glyphs.emplace_back(glyph.offset, glyph.kind == InlineKind::Link);
+        std::ranges::sort(glyphs);
+        return glyphs;
+    };
+    const std::size_t at = prose.find(' ', 40) + 1;
+    const std::string address = "https://example.org/x ";
+    const auto type = [&](std::size_t place, std::string_view typed) {
+        doc.edit(long_cell).spans.front().text.insert(place, typed);
+    };
+    // Each step with whether the text held no mark before it and holds none after it, which then reads only
+    // what the step changed.
+    struct Step {
+        std::string what;
+        std::function<void()> edit;
+        bool unmarked = false;
+    };
+    std::vector<Step> steps;
+    const std::size_t mark_ends = address.find("://") + 3;
+    for (std::size_t letter = 0; letter < address.size(); ++letter)
+        steps.push_back({"the address typed to " + address.substr(0, letter + 1),
+                         [&, letter] { type(at + letter, address.substr(letter, 1)); },
+                         letter + 1 < mark_ends});
+    steps.push_back({"its mark's colon taken out",
+                     [&] { doc.edit(long_cell).spans.front().text.erase(at + address.find(':'), 1); }});
+    steps.push_back({"a letter far below the view", [&] { type(prose.size() - 100, "q"); }, true});
+    steps.push_back({"the colon typed again", [&] { type(at + address.find(':'), ":"); }});
+    for (const auto& [what, edit, unmarked] : steps) {
+        const std::size_t searched_before = work.long_texts_searched_for_addresses;
+        step_as_a_view(what, edit);
+        LayoutEngine fresh{canvas.fonts(), &images};
+        fresh.settings = engine.settings;
+        LayoutRequest afresh = request;
+        afresh.earlier = nullptr;
+        EXPECT_EQ(linked_in_view(result), linked_in_view(fresh.layout(doc, afresh))) << what;
+        if (unmarked) {
+            EXPECT_EQ(work.long_texts_searched_for_addresses, searched_before) << what;
+        }
+    }
+    EXPECT_TRUE(std::ranges::any_of(linked_in_view(result), [](const auto& glyph) { return glyph.second; }));
+}
+
 TEST_F(EditedTables, SetTheBandOfALongCellFromItsLinesBeforeAnEdit)
 {
     // A long cell of words seen in its middle: a letter typed there, as a view lays out the rows in its band

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "document/document.h"
@@ -10,30 +11,52 @@ namespace quorvel::flow {
 
 /// Whether each of the few long paragraphs laid out last may hold a bare address or is a link, by its node
 /// and the node's stamp: a long text laid out again at each letter typed beside it, as a long cell's is, is
-/// not searched through for an address's mark each time.
+/// not searched through for an address's mark each time. Of the last paragraph of one long run that held no
+/// mark, the run is kept too, its pieces shared, so that after an edit only what the edit changed is looked
+/// at.
 class AddressMarks {
 public:
-    /// What `tell` answers for the paragraph, asked only where it was not known since its last edit.
-    template <class Tell>
-    bool of(const Document& doc, NodeId node, Stamp stamp, const Tell& tell)
+    /// What is known of the paragraph since its last edit; nothing where it is not.
+    std::optional<bool> known(const Document& doc, NodeId node, Stamp stamp) const
     {
-        const auto known = std::ranges::find_if(kept_, [&](const Kept& kept) {
+        const auto found = std::ranges::find_if(kept_, [&](const Kept& kept) {
             return kept.doc == &doc && kept.node == node && kept.stamp == stamp;
         });
-        if (known != kept_.end())
-            return known->marks;
-        const bool marks = tell();
-        note(doc, node, stamp, marks);
-        return marks;
+        return found != kept_.end() ? std::optional(found->marks) : std::nullopt;
     }
 
-    /// Keeps what a table of the paragraph's lines tells of it.
-    void note(const Document& doc, NodeId node, Stamp stamp, bool marks)
+    /// The lone run that the paragraph held, at whatever stamp, where it held no mark; null where none is
+    /// kept.
+    const SpanText* run_without_marks(const Document& doc, NodeId node) const
     {
-        std::erase_if(kept_, [&](const Kept& kept) { return kept.doc == &doc && kept.node == node; });
+        const auto found = std::ranges::find_if(
+            kept_, [&](const Kept& kept) { return kept.doc == &doc && kept.node == node; });
+        return found != kept_.end() && found->run ? &*found->run : nullptr;
+    }
+
+    /// Keeps what a table of the paragraph's lines, or a search, tells of it, with its lone run `run` where
+    /// that holds no mark. A run kept of the paragraph before, which held no mark either, stays where none
+    /// is given.
+    void note(const Document& doc, NodeId node, Stamp stamp, bool marks, const SpanText* run = nullptr)
+    {
+        std::optional<SpanText> kept_run;
+        if (!marks && run && run->in_pieces())
+            kept_run = *run;
+        const auto earlier = std::ranges::find_if(
+            kept_, [&](const Kept& kept) { return kept.doc == &doc && kept.node == node; });
+        if (earlier != kept_.end()) {
+            if (!marks && !kept_run)
+                kept_run = std::move(earlier->run);
+            kept_.erase(earlier);
+        }
         if (kept_.size() == kTextsKept)
             kept_.erase(kept_.begin());
-        kept_.push_back({&doc, node, stamp, marks});
+        // One run at most, that of the paragraph typed into, so that no text of a document closed since
+        // stays.
+        if (kept_run)
+            for (Kept& kept : kept_)
+                kept.run.reset();
+        kept_.push_back({&doc, node, stamp, marks, std::move(kept_run)});
     }
 
 private:
@@ -44,6 +67,7 @@ private:
         NodeId node = kNoNode;
         Stamp stamp = 0;
         bool marks = true;
+        std::optional<SpanText> run;
     };
     std::vector<Kept> kept_;
 };

@@ -353,10 +353,33 @@ bool marks_addresses(Pass& pass, const Paragraph& paragraph)
     }
     if (paragraph.stamp == 0 || bytes < kLongBytes)
         return marks_addresses(paragraph);
-    return pass.caches.address_marks.of(pass.doc, paragraph.node, paragraph.stamp, [&] {
+    AddressMarks& kept = pass.caches.address_marks;
+    if (const std::optional<bool> known = kept.known(pass.doc, paragraph.node, paragraph.stamp))
+        return *known;
+    const SpanText* run = paragraph.spans.size() == 1 && is_running_text(paragraph.spans.front().kind)
+                              ? &paragraph.spans.front().text
+                              : nullptr;
+    const SpanText* before = run ? kept.run_without_marks(pass.doc, paragraph.node) : nullptr;
+    bool marks = false;
+    if (!before || gains_scheme_mark(*run, *before)) {
         ++pass.caches.work.long_texts_searched_for_addresses;
-        return marks_addresses(paragraph);
-    });
+        marks = marks_addresses(paragraph);
+    }
+    kept.note(pass.doc, paragraph.node, paragraph.stamp, marks, run);
+    return marks;
+}
+
+bool gains_scheme_mark(const SpanText& now, const SpanText& before)
+{
+    // Every mark that lies wholly before or after what changed stood in `before` too, and a mark is three
+    // bytes long, so only the bytes changed and the two on each side of them are looked at.
+    constexpr std::size_t kAround = 2;
+    const std::size_t start = now.common_start(before);
+    const std::size_t shorter = std::min(now.size(), before.size());
+    const std::size_t end = now.size() - now.common_end(before, shorter - std::min(start, shorter));
+    const std::size_t from = start - std::min(start, kAround);
+    const std::size_t to = std::min(now.size(), std::max(end, start) + kAround);
+    return from < to && contains(now.substr(from, to - from), "://");
 }
 
 void add_text_links(const Paragraph& paragraph, std::span<const TextChar> chars, std::size_t first,

@@ -107,6 +107,10 @@ bool marks_addresses(const Paragraph& paragraph);
 /// again at each letter typed beside it, as a long cell is, is not searched through each time.
 bool marks_addresses(Pass& pass, const Paragraph& paragraph);
 
+/// Whether `now` holds the mark of an address, "://", where it reads otherwise than `before`, which held
+/// none.
+bool gains_scheme_mark(const SpanText& now, const SpanText& before);
+
 /// Whether a run of the paragraph's running text may hold a bare address; its links' runs hold none.
 bool marks_bare_addresses(const Paragraph& paragraph);
 
