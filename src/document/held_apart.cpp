@@ -143,17 +143,10 @@ private:
         std::size_t first;
         std::size_t end;
     };
+    /// Of two texts held in pieces.
     static Ends shared_ends(const SpanText& text, const SpanText& before)
     {
-        const std::size_t count = text.piece_count();
-        const std::size_t theirs = before.piece_count();
-        std::size_t first = 0;
-        while (first < count && first < theirs && text.piece(first).data() == before.piece(first).data())
-            ++first;
-        std::size_t end = count;
-        while (end > first && theirs - (count - end) > first &&
-               text.piece(end - 1).data() == before.piece(theirs - (count - end) - 1).data())
-            --end;
+        const auto [first, end] = text.shared_pieces(before);
         return {first, end};
     }
 

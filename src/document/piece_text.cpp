@@ -231,6 +231,20 @@ std::size_t PieceText::common_start(const PieceText& other) const
     return at;
 }
 
+std::pair<std::size_t, std::size_t> PieceText::shared_pieces(const PieceText& other) const
+{
+    const std::size_t count = pieces_.size();
+    const std::size_t theirs = other.pieces_.size();
+    std::size_t first = 0;
+    while (first < count && first < theirs && pieces_[first] == other.pieces_[first])
+        ++first;
+    std::size_t end = count;
+    while (end > first && theirs - (count - end) > first &&
+           pieces_[end - 1] == other.pieces_[theirs - (count - end) - 1])
+        --end;
+    return {first, end};
+}
+
 std::size_t PieceText::common_end(const PieceText& other, std::size_t most) const
 {
     most = std::min({most, size(), other.size()});

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvel {
@@ -69,6 +70,9 @@ public:
     std::size_t common_start(const PieceText& other) const;
     /// How many bytes the two share at their ends, no more than `most`; likewise.
     std::size_t common_end(const PieceText& other, std::size_t most) const;
+    /// The pieces that the two hold alike at their starts and at their ends, told by their holders alone: how
+    /// many from the start, and where those at the end begin, never before the first of them.
+    std::pair<std::size_t, std::size_t> shared_pieces(const PieceText& other) const;
 
     /// Whether both hold the same bytes, however they are cut.
     friend bool operator==(const PieceText& left, const PieceText& right);

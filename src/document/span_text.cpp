@@ -202,6 +202,11 @@ std::size_t SpanText::common_start(const SpanText& other) const
                                     left.begin());
 }
 
+std::pair<std::size_t, std::size_t> SpanText::shared_pieces(const SpanText& other) const
+{
+    return pieces().shared_pieces(other.pieces());
+}
+
 std::size_t SpanText::common_end(const SpanText& other, std::size_t most) const
 {
     if (form() == kPieces && other.form() == kPieces)

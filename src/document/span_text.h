@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "document/copy_on_write.h"
 #include "document/piece_text.h"
@@ -119,6 +120,9 @@ public:
     std::size_t common_start(const SpanText& other) const;
     /// How many bytes the two share at their ends, no more than `most`; likewise.
     std::size_t common_end(const SpanText& other, std::size_t most) const;
+    /// Of two texts held in pieces, the pieces that they hold alike at their starts and at their ends: how
+    /// many from the start, and where those at the end begin.
+    std::pair<std::size_t, std::size_t> shared_pieces(const SpanText& other) const;
 
     /// The text in order, in one piece unless it is held in pieces; none when it is empty.
     std::size_t piece_count() const;
