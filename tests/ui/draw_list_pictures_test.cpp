@@ -570,7 +570,8 @@ TEST_F(ListPicturesTest, APanelDrawnOnItsPaperLooksAsItDoesDrawnWhole)
     fill_bookmarks(state, bookmarks, folders);
     const Rect& panel = state.bookmarks_panel_rect;
     const SoftwareCanvas& canvas = paint(kPaper);
-    ImGuiIO& io = ImGui::GetIO();
+    // Read anew wherever it is used, as each scale starts the chrome, and its state, again.
+    const auto io = []() -> ImGuiIO& { return ImGui::GetIO(); };
     const auto layer_pixels = [&](const PanelGround* ground) {
         canvas.clear(kPaper);
         ui.render_embedded_panel(renderer(), UiPanelLayer::Bookmarks, nullptr, ground);
@@ -582,11 +583,11 @@ TEST_F(ListPicturesTest, APanelDrawnOnItsPaperLooksAsItDoesDrawnWhole)
         ui.begin_frame(state);
         ui.prepare_render();
         const std::vector<std::uint32_t> shown = layer_pixels(&ground);
-        const bool pictured = static_cast<imgui_sdl3::ListPictures*>(io.BackendRendererUserData)
+        const bool pictured = static_cast<imgui_sdl3::ListPictures*>(io().BackendRendererUserData)
                                   ->holds("##bookmarks_panel_body");
-        void* const pictures = std::exchange(io.BackendRendererUserData, nullptr);
+        void* const pictures = std::exchange(io().BackendRendererUserData, nullptr);
         const std::vector<std::uint32_t> whole = layer_pixels(nullptr);
-        io.BackendRendererUserData = pictures;
+        io().BackendRendererUserData = pictures;
         ui.end_frame(renderer());
         ++compared;
         EXPECT_TRUE(pictured) << what;
@@ -596,14 +597,14 @@ TEST_F(ListPicturesTest, APanelDrawnOnItsPaperLooksAsItDoesDrawnWhole)
             << what;
     };
     const auto key_event = [&](ImGuiKey key) {
-        io.AddKeyEvent(key, true);
-        io.AddKeyEvent(key, false);
+        io().AddKeyEvent(key, true);
+        io().AddKeyEvent(key, false);
     };
     const auto at_list = [&](float across, int rows) {
         const ImGuiWindow* list = panel_list_window();
         EXPECT_NE(list, nullptr);
         const float line = ImGui::GetTextLineHeightWithSpacing();
-        io.AddMousePosEvent(list ? list->Pos.x + across : 0, list ? list->Pos.y + line * (0.5F + rows) : 0);
+        io().AddMousePosEvent(list ? list->Pos.x + across : 0, list ? list->Pos.y + line * (0.5F + rows) : 0);
     };
     struct Step {
         std::string what;
@@ -611,33 +612,33 @@ TEST_F(ListPicturesTest, APanelDrawnOnItsPaperLooksAsItDoesDrawnWhole)
     };
     const std::vector<Step> steps = {
         {"nothing changed", [] {}},
-        {"a letter", [&] { io.AddInputCharacter('p'); }},
-        {"more letters", [&] { io.AddInputCharactersUTF8("age/1"); }},
+        {"a letter", [&] { io().AddInputCharacter('p'); }},
+        {"more letters", [&] { io().AddInputCharactersUTF8("age/1"); }},
         {"the cursor hidden", [] { ImGui::GetCurrentContext()->InputTextState.CursorAnim = 1.0F; }},
         {"the cursor shown", [] { ImGui::GetCurrentContext()->InputTextState.CursorAnim = 0.0F; }},
         {"a letter taken back", [&] { key_event(ImGuiKey_Backspace); }},
         {"the pointer on the first button",
-         [&] { io.AddMousePosEvent(static_cast<float>(panel.x + 24), static_cast<float>(panel.y + 14)); }},
+         [&] { io().AddMousePosEvent(static_cast<float>(panel.x + 24), static_cast<float>(panel.y + 14)); }},
         {"the pointer on the second",
-         [&] { io.AddMousePosEvent(static_cast<float>(panel.x + 150), static_cast<float>(panel.y + 14)); }},
+         [&] { io().AddMousePosEvent(static_cast<float>(panel.x + 150), static_cast<float>(panel.y + 14)); }},
         {"the pointer along the rows", [&] { at_list(60, 3); }},
-        {"the list scrolled", [&] { io.AddMouseWheelEvent(0, -2); }},
-        {"the list scrolled back", [&] { io.AddMouseWheelEvent(0, 1); }},
+        {"the list scrolled", [&] { io().AddMouseWheelEvent(0, -2); }},
+        {"the list scrolled back", [&] { io().AddMouseWheelEvent(0, 1); }},
         {"the filter emptied",
          [&] {
              for (int letter = 0; letter < 5; ++letter)
                  key_event(ImGuiKey_Backspace);
          }},
-        {"the pointer off the panel", [&] { io.AddMousePosEvent(900, 50); }},
+        {"the pointer off the panel", [&] { io().AddMousePosEvent(900, 50); }},
     };
     const auto click_folder = [&] {
         at_list(40, 0);
-        io.AddMouseButtonEvent(ImGuiMouseButton_Left, true);
-        io.AddMouseButtonEvent(ImGuiMouseButton_Left, false);
+        io().AddMouseButtonEvent(ImGuiMouseButton_Left, true);
+        io().AddMouseButtonEvent(ImGuiMouseButton_Left, false);
     };
     const std::vector<Step> picking = {
         {"a folder picked", click_folder},
-        {"the pointer off the panel", [&] { io.AddMousePosEvent(900, 50); }},
+        {"the pointer off the panel", [&] { io().AddMousePosEvent(900, 50); }},
         {"the folder clicked again, back to the top level", click_folder},
     };
     const auto walk = [&](const PanelGround& ground, std::span<const Step> walked, const std::string& where) {
@@ -651,11 +652,11 @@ TEST_F(ListPicturesTest, APanelDrawnOnItsPaperLooksAsItDoesDrawnWhole)
     for (const float scale : {1.0F, 1.25F, 2.0F}) {
         rescale(scale);
         paint(kPaper);
-        for (int y = panel.y + 4; y < panel.y + 120 && !io.WantTextInput; y += 4) {
+        for (int y = panel.y + 4; y < panel.y + 120 && !io().WantTextInput; y += 4) {
             click({static_cast<float>(panel.x + panel.w - 30), static_cast<float>(y)});
             settle();
         }
-        ASSERT_TRUE(io.WantTextInput) << "the filter took no keys at " << scale;
+        ASSERT_TRUE(io().WantTextInput) << "the filter took no keys at " << scale;
         const std::string at = " at " + std::to_string(scale);
         walk({panel, kPaper}, steps, at);
         // The paper ends inside the panel, across its buttons, its field and its rows.
