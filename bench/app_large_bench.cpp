@@ -2558,39 +2558,25 @@ int main(int argc, char** argv)
             quorvel::test::write_test_file(argv[3], quorvel::OrdinaryMarkupAuthor().write(kMegabyte));
             return 0;
         }
-        // The inputs of the rows in pages, to measure one of them alone.
-        if (std::size_t bytes = 0; std::sscanf(argv[2], "ordinary:%zu", &bytes) == 1 && bytes > 0) {
-            quorvel::test::write_test_file(argv[3], quorvel::OrdinaryMarkupAuthor().write(bytes));
-            return 0;
-        }
-        if (std::size_t count = 0; std::sscanf(argv[2], "small-tables:%zu", &count) == 1 && count > 0) {
-            quorvel::test::write_test_file(argv[3], small_tables(count));
-            return 0;
-        }
         if (std::string_view(argv[2]) == "reference") {
             quorvel::test::write_test_file(argv[3], reference_table(100'000));
             return 0;
         }
-        if (std::size_t messages = 0; std::sscanf(argv[2], "thread:%zu", &messages) == 1 && messages > 0) {
-            quorvel::test::write_test_file(argv[3], thread_markup(messages));
-            return 0;
-        }
-        if (std::size_t count = 0; std::sscanf(argv[2], "bookmarks:%zu", &count) == 1 && count > 0) {
-            quorvel::test::write_test_file(argv[3], deep_bookmarks(count, 50));
-            return 0;
-        }
-        if (std::size_t count = 0; std::sscanf(argv[2], "tables-pictures:%zu", &count) == 1 && count > 0) {
-            quorvel::test::write_test_file(argv[3], tables_among_pictures_and_formulas(count));
-            return 0;
-        }
-        if (std::size_t count = 0; std::sscanf(argv[2], "tall-tables:%zu", &count) == 1 && count > 0) {
-            quorvel::test::write_test_file(argv[3], tall_tables(count, 30));
-            return 0;
-        }
-        if (std::size_t rows = 0; std::sscanf(argv[2], "long:%zu", &rows) == 1 && rows > 0) {
-            quorvel::test::write_test_file(argv[3], long_table(rows, TableFormat::Markdown));
-            return 0;
-        }
+        // The inputs of the rows, to measure one of them alone: each form names a count of what it writes.
+        const std::pair<const char*, std::string (*)(std::size_t)> counted[] = {
+            {"ordinary:%zu", [](std::size_t bytes) { return quorvel::OrdinaryMarkupAuthor().write(bytes); }},
+            {"small-tables:%zu", small_tables},
+            {"thread:%zu", [](std::size_t messages) { return thread_markup(messages); }},
+            {"bookmarks:%zu", [](std::size_t count) { return deep_bookmarks(count, 50); }},
+            {"tables-pictures:%zu", tables_among_pictures_and_formulas},
+            {"tall-tables:%zu", [](std::size_t count) { return tall_tables(count, 30); }},
+            {"long:%zu", [](std::size_t rows) { return long_table(rows, TableFormat::Markdown); }},
+        };
+        for (const auto& [form, write] : counted)
+            if (std::size_t count = 0; std::sscanf(argv[2], form, &count) == 1 && count > 0) {
+                quorvel::test::write_test_file(argv[3], write(count));
+                return 0;
+            }
         if (unsigned columns = 0, rows = 0;
             std::sscanf(argv[2], "wide:%ux%u", &columns, &rows) == 2 && columns > 0 && rows > 0) {
             quorvel::test::write_test_file(argv[3], wide_table(columns, rows, TableFormat::Markdown));
