@@ -179,7 +179,7 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part, std::span<const LayoutBo
     return true;
 }
 
-bool LayoutBoxes::take_over_in_place(std::uint64_t layout, std::size_t count)
+bool LayoutBoxes::take_over_in_place(std::uint64_t layout, std::size_t count, double dy)
 {
     const std::size_t end = size_ + count;
     if (layout == 0 || layout != earlier_layout_ || size_ < written_ || end > stored_.size() ||
@@ -187,9 +187,13 @@ bool LayoutBoxes::take_over_in_place(std::uint64_t layout, std::size_t count)
         return false;
     if (count == 0)
         return true;
+    if (dy != 0)
+        for (Kept& box : std::span(stored_).subspan(size_, count))
+            box.y += dy;
+    // Each stretch reaches as far as it did there, moved as its boxes taken over moved.
     for (std::size_t stretch = size_ / kStretch; stretch * kStretch < end; ++stretch)
-        widen_reach(std::max(stretch * kStretch, size_), earlier_reach_[stretch].top,
-                    earlier_reach_[stretch].bottom);
+        widen_reach(std::max(stretch * kStretch, size_), earlier_reach_[stretch].top + dy,
+                    earlier_reach_[stretch].bottom + dy);
     widen_nodes_as_earlier(size_, end);
     size_ = end;
     written_ = size_;

@@ -413,9 +413,10 @@ public:
     /// Takes over, as the next boxes, the `count` boxes kept since `begin_again` from the number at which
     /// these now end, where the layout written here before is `layout` and held them there outside every run,
     /// as they are to stand: those of a part placed where it stood, written as before. None of them is
-    /// written, and each stretch that they fall in reaches at least as far as it did there. Answers whether
-    /// it did.
-    bool take_over_in_place(std::uint64_t layout, std::size_t count);
+    /// written, and each stretch that they fall in reaches at least as far as it did there. Where `dy` is not
+    /// 0, they are those of a part that an edit above moved down the page by `dy`, or up: each is moved where
+    /// it lies, and the reach of its stretch with it. Answers whether it did.
+    bool take_over_in_place(std::uint64_t layout, std::size_t count, double dy = 0);
     /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
     void set(std::size_t index, const LayoutBox& box)
     {

@@ -361,6 +361,114 @@ TEST_F(KeptPieces, CutWhatANewEngineCutsAfterEveryChange)
     EXPECT_EQ(records_in_piece_bands, column_records);
 }
 
+/// Paragraphs of prose among a few quotes and code blocks, each a block that reads nothing of the others.
+std::string long_prose(int paragraphs)
+{
+    std::string text;
+    for (int at = 0; at < paragraphs; ++at) {
+        text += "The keeper wrote in the log what ships had passed, and then the weather of day " +
+                std::to_string(at) + ".\n\n";
+        if (at % 7 == 3)
+            text += "> A quoted passage of the log, long enough to take two lines in the column.\n\n";
+        if (at % 11 == 5)
+            text += "```\nsweep(beam);\n```\n\n";
+    }
+    return text;
+}
+
+/// Lines added to a paragraph and taken away again move every piece below it, which stood next to one
+/// another in the column before and stand so still: after every step the pages are those of a whole
+/// pagination, and those pieces are taken over as one stretch, moved, their boxes where they lay.
+class LinesMovedInPages : public KeptPagesFixture {
+protected:
+    static constexpr int kParagraphs = 90;
+    static constexpr std::string_view kClause =
+        " and the keeper added a clause long enough to take at least one more line of its own in the column";
+
+    LinesMovedInPages() : KeptPagesFixture(long_prose(kParagraphs)) {}
+
+    void begin_seed(std::uint32_t /*seed*/) override
+    {
+        doc = parse_markup(long_prose(kParagraphs));
+        history.clear();
+        last = {};
+        last_column = {};
+        last_cut.reset();
+    }
+
+    /// The paragraphs, those that hold the clause or those that do not.
+    std::vector<NodeId> paragraphs(bool grown) const
+    {
+        std::vector<NodeId> found;
+        for (const NodeId id : doc.get(doc.root).children)
+            if (doc.get(id).kind == NodeKind::Paragraph &&
+                doc.get(id).spans.front().text.ends_with(kClause) == grown)
+                found.push_back(id);
+        return found;
+    }
+
+    void step() override
+    {
+        switch (pick(8)) {
+        case 0:
+        case 1:
+        case 2: {
+            const std::vector<NodeId> short_ones = paragraphs(false);
+            before_edit();
+            doc.edit(short_ones[pick(short_ones.size())]).spans.front().text.append(kClause);
+            moved = true;
+            break;
+        }
+        case 3:
+        case 4: {
+            const std::vector<NodeId> grown = paragraphs(true);
+            if (grown.empty())
+                break;
+            before_edit();
+            SpanText& text = doc.edit(grown[pick(grown.size())]).spans.front().text;
+            text.erase(text.size() - kClause.size());
+            moved = true;
+            break;
+        }
+        case 5: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
+        case 6: columns = 1 + static_cast<int>(pick(2)); break;
+        default: type_into_text("x"); break;
+        }
+    }
+
+    void check(int number) override
+    {
+        const LayoutWork before = engine.work();
+        check_kept_pages(number);
+        if (!std::exchange(moved, false))
+            return;
+        const LayoutWork& now = engine.work();
+        counted.taken_over += now.pieces_taken_over - before.pieces_taken_over;
+        counted.in_stretches += now.pieces_taken_in_stretches - before.pieces_taken_in_stretches;
+        counted.boxes_in_place += now.pieces_boxes_in_place - before.pieces_boxes_in_place;
+    }
+
+    /// Of the layouts after a line was added or taken away.
+    struct Counted {
+        std::size_t taken_over = 0;
+        std::size_t in_stretches = 0;
+        std::size_t boxes_in_place = 0;
+    };
+
+    bool moved = false;  ///< The step added a line or took one away.
+    Counted counted;
+};
+
+TEST_F(LinesMovedInPages, AreTakenOverAsOneStretchMovedAndCutAsAWholePaginationCutsThem)
+{
+    run_seeds(40);
+    ASSERT_GT(counted.taken_over, 0u);
+    // All but the piece right below the edit, and those above the edit that stand where they stood, are
+    // the moved stretch's.
+    EXPECT_GT(counted.in_stretches, counted.taken_over * 3 / 4);
+    EXPECT_GT(counted.boxes_in_place, counted.taken_over * 3 / 4);
+}
+
 /// `count` small tables of a head and a row, one after another.
 std::string small_tables(int count)
 {

@@ -266,23 +266,27 @@ std::array<std::uint32_t, kListsKept> kept_list_counts(const KeptPiece& piece)
     return added;
 }
 
-/// Adds the records `[began, end)` of the column before's `earlier` to the column's `list`, which holds
-/// `began` records: where they are most of what the column before holds past them and of what the column
-/// holds before them, by taking the room of that list over with its records in place, writing the column's
-/// own records over those before them and leaving the column before that list's room, holding those records
-/// alone; else by copying them. True where the room was taken over: the column before's list is read no
-/// more.
+/// Adds the records `[began, end)` of the column before's `earlier` to the column's `list`, moved down by
+/// `dy`: where the list holds `began` records, they stand where they stood, and they are most of what the
+/// column before holds past them and of what the column holds before them, by taking the room of that list
+/// over with its records in place, writing the column's own records over those before them and leaving the
+/// column before that list's room, holding those records alone; else by copying them. True where the room
+/// was taken over: the column before's list is read no more.
 template <typename Record>
 bool take_stretch_of_list(std::vector<Record>& list, std::vector<Record>& earlier, std::size_t began,
-                          std::size_t end)
+                          std::size_t end, double dy)
 {
     const std::size_t copied = end - began;
     // The records after the stretch would go a piece at a time, which costs some times a copy.
     constexpr std::size_t kPiecesAfterWeigh = 8;
-    if (list.size() != began || copied == 0 || began > copied ||
+    if (list.size() != began || dy != 0 || copied == 0 || began > copied ||
         kPiecesAfterWeigh * (earlier.size() - end) > copied) {
+        const std::size_t at = list.size();
         list.insert(list.end(), earlier.begin() + static_cast<std::ptrdiff_t>(began),
                     earlier.begin() + static_cast<std::ptrdiff_t>(end));
+        if (dy != 0)
+            for (Record& record : std::span(list).subspan(at))
+                record.y += dy;
         return false;
     }
     list.swap(earlier);
@@ -401,6 +405,66 @@ std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const
     for (PieceLines& line : std::span(to).subspan(copied_from))
         number_line_taken_over(line, numbered);
     return 0;
+}
+
+/// How far the pieces of a stretch stand from where they stood in the column before, where an edit above
+/// moved them: down the column, and in each list, where their records now begin. Numbers of records move in
+/// unsigned steps, which wrap back to those before where a stretch moves up a list.
+struct StretchMoved {
+    double dy = 0;
+    std::uint32_t boxes = 0;
+    std::array<std::uint32_t, kListsKept> lists{};
+    std::array<std::uint32_t, kPagedLists> paged{};
+    std::array<std::uint32_t, kWindowBoxLists> window_boxes{};
+
+    bool moved() const
+    {
+        const auto zero = [](std::uint32_t step) { return step == 0; };
+        return dy != 0 || boxes != 0 || !std::ranges::all_of(lists, zero) ||
+               !std::ranges::all_of(paged, zero) || !std::ranges::all_of(window_boxes, zero);
+    }
+};
+
+/// How far the stretch whose first piece is `first`, and whose first line was `first_line` in the column
+/// before, now stands from there, where it follows records as long as `began`, `tallied` and `boxes` say,
+/// at `top`.
+StretchMoved stretch_moved(const KeptPiece& first, const PieceLines& first_line,
+                           const std::array<std::uint32_t, kListsKept>& began, const TalliedSizes& tallied,
+                           std::size_t boxes, double top)
+{
+    StretchMoved moved{.dy = top - first.placed_top,
+                       .boxes = static_cast<std::uint32_t>(boxes) - first.first_box};
+    for (std::size_t list = 0; list < kListsKept; ++list)
+        moved.lists[list] = began[list] - first.list_starts[list];
+    for (std::size_t list = 0; list < kPagedLists; ++list)
+        moved.paged[list] = tallied.paged[list] - first_line.stretches[list].first;
+    for (std::size_t list = 0; list < kWindowBoxLists; ++list)
+        moved.window_boxes[list] = tallied.boxes[list] - box_start(first_line, list);
+    return moved;
+}
+
+/// Moves the lines of a stretch, taken over from the column before, to where the stretch now stands.
+void move_lines(std::span<PieceLines> lines, const StretchMoved& moved)
+{
+    for (PieceLines& line : lines) {
+        line.top += moved.dy;
+        for (std::size_t list = 0; list < kPagedLists; ++list)
+            line.stretches[list].first += moved.paged[list];
+        for (std::size_t list = 0; list < kWindowBoxLists; ++list)
+            if ((kBoxStartAt[list] & 0x80) == 0)
+                line.other_box_starts[kBoxStartAt[list]] += moved.window_boxes[list];
+    }
+}
+
+/// Notes in each piece of a stretch where it now stands in the column that took it over.
+void move_pieces(std::span<KeptPiece> pieces, const StretchMoved& moved)
+{
+    for (KeptPiece& piece : pieces) {
+        piece.placed_top += moved.dy;
+        piece.first_box += moved.boxes;
+        for (std::size_t list = 0; list < kListsKept; ++list)
+            piece.list_starts[list] += moved.lists[list];
+    }
 }
 
 /// Notes that the `count` pieces' lines from `first` were taken over as one from the column of generation
@@ -682,8 +746,8 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
         ++pass.caches.work.pieces_boxes_in_place;
     else
         out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
-    const bool stretch =
-        stretches && in_place && placed.boxes_layout == of_view.boxes_layout && !of_view.lists_taken;
+    // The pieces after it may stand as they stood beside it, moved with it where it moved.
+    const bool stretch = stretches && placed.boxes_layout == of_view.boxes_layout && !of_view.lists_taken;
     placed.boxes_layout = out.boxes.layout();
     // A piece that holds a link numbers it on from those before, which a stretch copies none of.
     placed.line =
@@ -766,13 +830,19 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     if (place >= of_view.pieces.size() || first_line >= earlier.piece_lines.size())
         return;
     const KeptPiece& first = of_view.pieces[place];
-    if (first.list_starts != began || first.first_box != first_box || first.placed_top != top ||
-        earlier.piece_lines[first_line].top != top || earlier.piece_lines[first_line].glyphs != first.glyphs)
+    if (earlier.piece_lines[first_line].top != first.placed_top ||
+        earlier.piece_lines[first_line].glyphs != first.glyphs)
         return;
-    // The first stands where it stood, and those after it that stood next to one another in the column before
-    // stand below it as they stood: none of them is read but at the ends, where the kinds of the blocks
-    // beside may have changed. Within, each one's neighbours are the blocks of the pieces beside it, which no
-    // edit reached, as they were in that column.
+    // Where an edit above moved the stretch, down the column or along its lists, it moves as one: its
+    // records are written where they now stand, and its lines and pieces moved alike.
+    const TalliedSizes tallied = tallied_sizes(out);
+    const StretchMoved moved =
+        stretch_moved(first, earlier.piece_lines[first_line], began, tallied, first_box, top);
+    const bool shifted = moved.moved();
+    // The first stands where it stood, or where the edit moved it, and those after it that stood next to one
+    // another in the column before stand below it as they stood: none of them is read but at the ends, where
+    // the kinds of the blocks beside may have changed. Within, each one's neighbours are the blocks of the
+    // pieces beside it, which no edit reached, as they were in that column.
     std::size_t count =
         stood_next(of_view, ids, index, place, first_line, earlier.piece_lines.size(), sizes_answered(pass));
     if (count == 0 || !beside_as_before(pass.doc, of_view, of_view.pieces[place], ids, index))
@@ -810,7 +880,11 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
         append_lines_taken_over(out.piece_lines, std::span(earlier.piece_lines).subspan(first_line, count),
                                 earlier, pass.held_lines, numbered);
     first_glyph = numbered.first_glyph;
-    note_lines_taken(out.piece_tally, earlier.generation, first_line, count);
+    if (shifted) {
+        move_lines(std::span(out.piece_lines).last(count), moved);
+    } else {
+        note_lines_taken(out.piece_tally, earlier.generation, first_line, count);
+    }
     const KeptPiece& last = stretch.back();
     taken.end = out.piece_lines.back().top + last.height;
     taken.glyphs += first_glyph - glyphs_before;
@@ -819,21 +893,27 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     // list follow one another there as they are to follow here.
     const PieceRecords::Counts& last_counts = last.records.counts();
     const std::size_t box_end = last.first_box + last_counts.box_ends.front();
-    if (out.boxes.take_over_in_place(of_view.boxes_layout, box_end - first_box)) {
+    if (shifted)
+        move_pieces(stretch, moved);
+    // Where as many boxes come before them as came there, they lie at their numbers, moved alike.
+    if (moved.boxes == 0 &&
+        out.boxes.take_over_in_place(of_view.boxes_layout, box_end - first_box, moved.dy)) {
         pass.caches.work.pieces_boxes_in_place += stretch.size();
     } else {
         for (const KeptPiece& piece : stretch)
             out.boxes.append_moved(piece.records.boxes().first(piece.records.counts().box_ends.front()),
                                    piece.placed_top);
     }
-    const TalliedSizes tallied = tallied_sizes(out);
     const TalliedSizes earlier_sizes = tallied_sizes(earlier);
     const std::array<std::uint32_t, kListsKept> last_added = kept_list_counts(last);
+    // Where each list's records of the stretch begin and end in the column before.
+    std::array<std::uint32_t, kListsKept> from{};
     std::array<std::uint32_t, kListsKept> ends{};
     bool held = true;
     for_each_kept_list([&](auto list, std::size_t number) {
-        ends[number] = last.list_starts[number] + last_added[number];
-        held = held && began[number] <= ends[number] && ends[number] <= (earlier.*list).size();
+        from[number] = began[number] - moved.lists[number];
+        ends[number] = last.list_starts[number] - moved.lists[number] + last_added[number];
+        held = held && from[number] <= ends[number] && ends[number] <= (earlier.*list).size();
     });
     if (!held) {
         for (const KeptPiece& piece : stretch) {
@@ -844,7 +924,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     } else {
         for_each_kept_list([&](auto list, std::size_t number) {
             of_view.lists_taken =
-                take_stretch_of_list(out.*list, earlier.*list, began[number], ends[number]) ||
+                take_stretch_of_list(out.*list, earlier.*list, from[number], ends[number], moved.dy) ||
                 of_view.lists_taken;
         });
     }

@@ -198,9 +198,9 @@ public:
 
     /// Takes the piece of the flow's block numbered `index` over at `top`, its first glyph numbered
     /// `first_glyph` among the column's, whose lists are as long as `start` says, where laying it out there
-    /// would put out what it put out before, moved; else puts out nothing. Where it stands where it stood and
-    /// `stretches` allows, the pieces of the blocks after it that stand where they stood beside it are taken
-    /// over with it in one step.
+    /// would put out what it put out before, moved; else puts out nothing. Where `stretches` allows, the
+    /// pieces of the blocks after it that stood beside it in the column before and stand so still, where it
+    /// stood or moved with it as an edit above moved it, are taken over with it in one step.
     std::optional<TakenOver> take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index, double top,
                                        std::uint32_t first_glyph, const PieceStart& start, bool stretches);
 
