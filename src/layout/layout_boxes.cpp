@@ -71,6 +71,8 @@ LayoutBoxes& LayoutBoxes::operator=(LayoutBoxes&& other) noexcept
     runs_ = std::exchange(other.runs_, {});
     run_count_ = std::exchange(other.run_count_, 0);
     next_earlier_ = std::exchange(other.next_earlier_, 0);
+    runs_written_ = std::exchange(other.runs_written_, 0);
+    earlier_runs_written_over_ = std::exchange(other.earlier_runs_written_over_, {});
     spanning_ = std::exchange(other.spanning_, {});
     reach_ = std::exchange(other.reach_, {});
     earlier_reach_ = std::exchange(other.earlier_reach_, {});
@@ -93,6 +95,8 @@ void LayoutBoxes::begin_again()
     written_ = 0;
     run_count_ = 0;
     next_earlier_ = 0;
+    runs_written_ = 0;
+    earlier_runs_written_over_.clear();
     spanning_.clear();
     earlier_reach_ = std::exchange(reach_, {});
     earlier_layout_ = std::exchange(layout_, new_layout());
@@ -106,6 +110,43 @@ bool LayoutBoxes::may_take_over_stepped(const SteppedBoxes& part) const
         return false;
     const auto taken = std::span(runs_).subspan(part.first_run, part.runs);
     return taken.front().first == part.first && taken.back().end == part.end;
+}
+
+bool LayoutBoxes::bring_stepped_runs(SteppedBoxes& part)
+{
+    if (part.first_run >= run_count_ || part.runs == 0 || part.layout == 0 ||
+        part.layout != earlier_layout_ || part.first_run + part.runs > runs_.size())
+        return part.first_run >= run_count_;
+    // Those this layout has written over are read from where it kept them, the rest where they lie, before
+    // any is written again.
+    std::vector<BoxRun> brought;
+    brought.reserve(part.runs);
+    auto kept = std::ranges::lower_bound(earlier_runs_written_over_, part.first_run, {},
+                                         &std::pair<std::uint32_t, BoxRun>::first);
+    for (std::size_t index = part.first_run; index < part.first_run + part.runs; ++index) {
+        if (index >= runs_written_) {
+            brought.push_back(runs_[index]);
+            continue;
+        }
+        if (kept == earlier_runs_written_over_.end() || kept->first != index)
+            return false;
+        brought.push_back((kept++)->second);
+    }
+    for (std::size_t number = 0; number < brought.size(); ++number)
+        write_run(run_count_ + number, brought[number]);
+    part.first_run = static_cast<std::uint32_t>(run_count_);
+    return true;
+}
+
+void LayoutBoxes::write_run(std::size_t index, const BoxRun& run)
+{
+    if (index >= runs_written_ && index < runs_.size())
+        earlier_runs_written_over_.emplace_back(static_cast<std::uint32_t>(index), runs_[index]);
+    if (index < runs_.size())
+        runs_[index] = run;
+    else
+        runs_.push_back(run);
+    runs_written_ = std::max(runs_written_, index + 1);
 }
 
 bool LayoutBoxes::may_meet_stepped(const SteppedBoxes& part) const
@@ -204,8 +245,12 @@ void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken
 {
     // The runs before it in the room are gone, as this layout has passed their boxes; where as many runs
     // come before it as did, they lie where they are to be held.
-    if (taken.data() != runs_.data() + run_count_)
-        std::ranges::copy(taken, runs_.begin() + static_cast<std::ptrdiff_t>(run_count_));
+    if (taken.data() != runs_.data() + run_count_) {
+        for (std::size_t number = 0; number < taken.size(); ++number)
+            write_run(run_count_ + number, taken[number]);
+        // Where they overlap, those read from where they lay are now others.
+        taken = std::span(runs_).subspan(run_count_, taken.size());
+    }
     if (as_earlier) {
         widen_nodes_as_earlier(part.first, part.end);
     } else {
@@ -227,6 +272,7 @@ void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken
     part.first_run = static_cast<std::uint32_t>(run_count_);
     part.layout = layout_;
     run_count_ += part.runs;
+    runs_written_ = std::max(runs_written_, run_count_);
     next_earlier_ = run_count_;
     size_ = part.end;
     written_ = size_;
@@ -573,10 +619,7 @@ HeldRow LayoutBoxes::row_at(double y, double top) const
 
 void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
 {
-    if (run_count_ < runs_.size())
-        runs_[run_count_] = run;
-    else
-        runs_.push_back(run);
+    write_run(run_count_, run);
     ++run_count_;
     if (!run.spans) {
         BoxRun& held = runs_[run_count_ - 1];
@@ -664,6 +707,8 @@ void LayoutBoxes::take_room(LayoutBoxes&& earlier, const BoxRun& run, std::size_
     earlier = {};
     // What the room held before is gone with it.
     runs_.resize(run_count_);
+    runs_written_ = run_count_;
+    earlier_runs_written_over_.clear();
     // The boxes written before the run, such as those of the cells in sight, may be more or fewer than they
     // were. The kept boxes' x and width are left as they were: the run that they join gives theirs.
     const auto kept_boxes = [&] {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "document/node.h"
@@ -282,6 +283,8 @@ public:
         stored_.resize(size_);
         runs_.resize(run_count_);
         next_earlier_ = 0;
+        runs_written_ = run_count_;
+        earlier_runs_written_over_ = {};
         earlier_reach_ = {};
         earlier_layout_ = 0;
     }
@@ -294,6 +297,13 @@ public:
     /// (as many as `written_over(part)` counts), as stepping over their runs writes them, each from its
     /// run's top.
     bool take_over_stepped(SteppedBoxes& part, std::span<const LayoutBox> written_over = {});
+    /// Where more runs now come before those of `part` kept since `begin_again` than came before them when it
+    /// was kept, as where blocks that the layout before laid out whole above the part are now stepped over in
+    /// runs, moves the records of its runs to follow these runs, so that `take_over_stepped` may take them
+    /// over; the records that this layout has written over are read from where it kept them
+    /// (`earlier_runs_written_over_`). Answers whether its runs now follow these, as they do where no more
+    /// runs come before them; not where one of their records is no longer held.
+    bool bring_stepped_runs(SteppedBoxes& part);
     /// The runs of `part` kept since `begin_again`, in order, where `take_over_stepped` would take them over;
     /// none where it would not.
     std::span<const BoxRun> stepped_runs(const SteppedBoxes& part) const
@@ -675,6 +685,9 @@ private:
     bool earlier_run_alike(BoxRun& run);
     /// Takes over the boxes of a run so found, as it is given, as the next.
     void take_over_earlier(const BoxRun& run);
+    /// Writes the record of the run numbered `index`, `run_count_` at most, keeping the one that the layout
+    /// before held there, if this layout has not yet written over it.
+    void write_run(std::size_t index, const BoxRun& run);
 
     /// The boxes, and past the first `size_`, while a layout is written in their room, those of the one
     /// before, which may be taken over where `written_` has not reached.
@@ -687,6 +700,12 @@ private:
     std::vector<BoxRun> runs_;
     std::size_t run_count_ = 0;
     std::size_t next_earlier_ = 0;
+    /// How far the runs have been written since `begin_again`: from there on, those of the layout before lie
+    /// where it held them.
+    std::size_t runs_written_ = 0;
+    /// The records of the layout before that this layout wrote its runs over, each by the number it had
+    /// there, in order, so that a part kept after them may still be met (`bring_stepped_runs`).
+    std::vector<std::pair<std::uint32_t, BoxRun>> earlier_runs_written_over_;
     std::vector<Spanning> spanning_;  ///< Those of `runs_` that span.
     std::vector<Reach> reach_;        ///< Of each stretch of the boxes, in order.
     /// While a layout is written in the room of another, that one's reach and number.

@@ -271,6 +271,67 @@ TEST(LayoutBoxes, TakeAStampedRunOfTheirLayoutBeforeOverOnlyWhereItLiesAsAskedAn
     }
 }
 
+TEST(LayoutBoxes, TakeASteppedPartOverWhereMoreRunsNowComeBeforeItThanWhenItWasKept)
+{
+    // Blocks laid out whole above a part kept, which a later layout steps over in runs of two: as many boxes
+    // before the part as there were, or fewer, where those blocks were laid out in more boxes than a run
+    // keeps of them.
+    for (const std::size_t whole : {std::size_t{4}, std::size_t{6}}) {
+        const std::string name = std::to_string(whole) + " boxes laid out whole";
+        const std::vector<LayoutBox> all = stacked(1, whole + 20, 0);
+        const auto add_runs = [](LayoutBoxes& boxes, std::span<const LayoutBox> stepped,
+                                 std::uint64_t stamp) {
+            for (std::size_t first = 0; first < stepped.size(); first += 2, ++stamp) {
+                const auto at = static_cast<std::uint32_t>(boxes.size());
+                const double top = stepped[first].y;
+                std::vector<LayoutBox> from_top(stepped.begin() + static_cast<std::ptrdiff_t>(first),
+                                                stepped.begin() + static_cast<std::ptrdiff_t>(first + 2));
+                for (LayoutBox& box : from_top)
+                    box.y -= top;
+                boxes.append_from_top(from_top, top);
+                boxes.add_run({.first = at, .end = at + 2, .stamp = stamp, .top = top});
+            }
+        };
+        LayoutBoxes boxes;
+        boxes.append(std::span(all).first(whole));
+        add_runs(boxes, std::span(all).subspan(whole), 10);
+        SteppedBoxes part{.first = static_cast<std::uint32_t>(whole),
+                          .end = static_cast<std::uint32_t>(whole + 20),
+                          .first_run = 0,
+                          .runs = 10,
+                          .layout = boxes.layout()};
+        boxes.begin_again();
+        // The blocks above, stepped over now in two runs of two boxes, which are written over the records of
+        // the part's first runs.
+        std::vector<LayoutBox> expected = stacked(100, 4, 0);
+        add_runs(boxes, expected, 50);
+        ASSERT_EQ(boxes.runs().size(), 2u) << name;
+        EXPECT_TRUE(boxes.bring_stepped_runs(part)) << name;
+        ASSERT_TRUE(boxes.take_over_stepped(part)) << name;
+        expected.insert(expected.end(), all.begin() + static_cast<std::ptrdiff_t>(whole), all.end());
+        EXPECT_TRUE(std::ranges::equal(boxes, expected)) << name;
+        ASSERT_EQ(boxes.runs().size(), 12u) << name;
+        EXPECT_EQ(boxes.runs()[2].stamp, 10u) << name;
+        EXPECT_EQ(boxes.runs().back().stamp, 19u) << name;
+        EXPECT_EQ(part.first, 4u) << name;
+        EXPECT_EQ(part.first_run, 2u) << name;
+        // Each box is found where it now lies, and level with its rows.
+        for (std::size_t index = 0; index < expected.size(); ++index) {
+            EXPECT_EQ(boxes.find(expected[index].node).index(), index) << name;
+            const double middle = expected[index].y + 5;
+            EXPECT_LE(boxes.next_that_may_reach(0, boxes.size(), middle, middle), index) << name;
+        }
+        boxes.settle();
+        EXPECT_TRUE(std::ranges::equal(boxes, expected)) << name;
+        // Kept again as this layout holds it, it is taken over where it now lies.
+        boxes.begin_again();
+        add_runs(boxes, std::span(expected).first(4), 50);
+        EXPECT_TRUE(boxes.bring_stepped_runs(part)) << name;
+        ASSERT_TRUE(boxes.take_over_stepped(part)) << name;
+        EXPECT_TRUE(std::ranges::equal(boxes, expected)) << name;
+    }
+}
+
 /// The first box in order that reaches into the rows and is of an odd node, read box by box.
 std::optional<LayoutBox> first_level_with(const LayoutBoxes& boxes, double top, double bottom)
 {

@@ -1250,7 +1250,9 @@ TEST_F(SettledWidthStep, LeavesEachShareToTakeOverAtOnceWhatTheSharesBeforeItMea
             }
             request.estimate_holders = true;
             request.measure_blocks = 0;
-            expect_as_laid_out_afresh(name + ", as the letters lay it out");
+            // It meets the estimated rest below the band, whose runs now come after more runs than when it
+            // was kept, rather than stepping it over one run at a time.
+            EXPECT_LT(expect_as_laid_out_afresh(name + ", as the letters lay it out"), 16u) << name;
             SpanText& text = doc.edit(here[random() % here.size()]).spans.front().text;
             text.insert(random() % (text.size() + 1), "x");
             EXPECT_LT(expect_as_laid_out_afresh(name + ", a letter"), 16u) << name;

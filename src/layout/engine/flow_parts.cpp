@@ -145,14 +145,18 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
         part.width != kept_width(column) || part.plain_lines != pass.doc.plain_lines ||
         pass.floats.any_below(y) || !holders_noted(pass, part.holders))
         return false;
+    if (part.top == y && pass.in_band(part.top, part.bottom))
+        return false;
+    // Blocks laid out whole before it when it was kept may now be stepped over in runs, as a layout between
+    // the shares of a view that measures steps over what the share before it measured.
+    if (!pass.out->boxes.bring_stepped_runs(part.boxes))
+        return false;
     if (part.top != y) {
         const std::optional<double> bottom = take_over_moved_part(pass, part, ids, begin, column, y);
         if (!bottom)
             return false;
         part.top = y;
         part.bottom = *bottom;
-    } else if (pass.in_band(part.top, part.bottom)) {
-        return false;
     } else if (const std::optional<std::vector<LayoutBox>> written_over =
                    boxes_written_over(pass, part, ids, begin, column);
                !written_over || !pass.out->boxes.take_over_stepped(part.boxes, *written_over)) {
