@@ -97,13 +97,15 @@ std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, s
     std::vector<std::size_t> boxed;
     std::vector<NodeId> blocks;
     // The marks of a long page mostly lie in blocks far from those laid out in glyphs, which are looked for
-    // among their boxes alone.
-    const std::vector<NodeId> with_glyphs = nodes_with_glyphs(layout);
+    // among their boxes alone; a few carets are each looked for among the glyphs at once.
+    constexpr std::size_t kFewCarets = 16;
+    const std::vector<NodeId> with_glyphs =
+        carets.size() > kFewCarets ? nodes_with_glyphs(layout) : std::vector<NodeId>{};
     for (std::size_t index = 0; index < carets.size(); ++index) {
         if (carets[index].node == kNoNode)
             continue;
         if (const std::optional<CaretScreenPos> pos =
-                std::ranges::binary_search(with_glyphs, carets[index].node)
+                carets.size() <= kFewCarets || std::ranges::binary_search(with_glyphs, carets[index].node)
                     ? caret_among_glyphs(layout, carets[index], scroll, height)
                     : std::nullopt) {
             positions[index] = *pos;
