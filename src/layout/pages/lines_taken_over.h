@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "layout/layout_result.h"
+#include "layout/piece_tally.h"
+
+// The lines for the pages of a stretch of pieces that a column takes over from the column before: numbered
+// as the new column numbers them, written over the lines it holds where those are the same, and noted in
+// the tally where they stand at the same numbers.
+
+namespace quorvel::flow {
+
+/// Where the lines of a stretch taken over are numbered from in the column that takes them.
+struct LinesNumbered {
+    std::uint32_t first_glyph = 0;
+    std::uint32_t loose_before = 0;
+    std::uint32_t link_base = 0;
+};
+
+/// Appends `lines`, taken over from `earlier`, the column before, at the same numbers, to `to`, numbered from
+/// `numbered`, which it leaves after them. Those that find a line of `held` at the place they take are
+/// written over it and moved in from there: where it holds the same glyphs and summary, as the spent column's
+/// line of a piece that no edit reached does, writing counts no hold up, and the line moved out leaves none
+/// for the emptying of `held` to count down. Where the stretch is most of `held`, as a letter at the start or
+/// the end of a long run of pieces leaves it, `to` takes the room of `held` over with its lines in place and
+/// writes its own few over those there, so that the stretch's lines are neither moved nor emptied later:
+/// `held` is left the room that `to` had, holding what is left of its lines, which no later stretch of the
+/// pass finds. Where `held` holds the lines of the column that `earlier` took runs of lines over from, the
+/// lines of those runs stand in it as they stand in `earlier`, but those an earlier stretch of the pass took
+/// out, which stand before this one's, and are only numbered: how many those are.
+std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceLines> lines,
+                                    const LayoutResult& earlier, HeldLines* held, LinesNumbered& numbered);
+
+/// Notes that the `count` pieces' lines from `first` were taken over as one from the column of generation
+/// `earlier`, where they stood at the same numbers.
+void note_lines_taken(PieceTally& tally, std::uint64_t earlier, std::size_t first, std::size_t count);
+
+}  // namespace quorvel::flow
