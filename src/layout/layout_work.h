@@ -76,6 +76,9 @@ struct LayoutWork {
     /// Of those, the pieces whose lines the held lines of the column spent before held as they were to be,
     /// but for how they are numbered, and were only numbered.
     std::size_t pieces_lines_only_numbered = 0;
+    /// Of those taken in stretches, the pieces that a stretch the view's pass before took over held, whose
+    /// standing was taken as that pass proved it rather than read again one by one.
+    std::size_t pieces_stood_as_proved = 0;
     /// The times a paragraph of a long column cut into pages was read back from the pages before.
     std::size_t paragraphs_read_from_pages = 0;
     /// The times a table of such a column was planned from the measures of its cells that an earlier layout

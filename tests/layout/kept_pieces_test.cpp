@@ -793,5 +793,119 @@ TEST_F(MarksThenNotes, OnlyNumberTheLinesOfTheLongStretchHeldAsTheyWere)
     }
 }
 
+/// A line, small tables, lines with notes' marks and their notes, and a line at the end.
+std::string tables_then_notes()
+{
+    std::string text = "The keeper's log.\n\n" + small_tables(30);
+    constexpr int kNotes = 16;
+    for (int line = 0; line < 4; ++line) {
+        text += "A line";
+        for (int mark = line; mark < kNotes; mark += 4)
+            text += " with a note[^n" + std::to_string(mark) + "]";
+        text += ".\n\n";
+    }
+    for (int note = 0; note < kNotes; ++note)
+        text += "[^n" + std::to_string(note) + "]: The note numbered " + std::to_string(note) + ".\n\n";
+    return text + "The end.\n";
+}
+
+/// Letters at the ends of long runs of tables and notes take the stretch between as the pass before proved it
+/// stood, while the steps between reach a block inside it, put a block in, take one out or put one in the
+/// place of another, widen the notes' keys or go back to an earlier state: after every step the pages are
+/// those of a whole pagination.
+class StretchesProved : public KeptPagesFixture {
+protected:
+    StretchesProved() : KeptPagesFixture(tables_then_notes()) {}
+
+    void begin_seed(std::uint32_t /*seed*/) override
+    {
+        doc = parse_markup(tables_then_notes());
+        history.clear();
+        last = {};
+        last_column = {};
+        last_cut.reset();
+    }
+
+    /// Types a letter at the end of the flow's last block or of its first, and notes that it did.
+    void type_at(bool end)
+    {
+        at_an_end = true;
+        const auto& blocks = doc.get(doc.root).children;
+        NodeId node = end ? blocks.back() : blocks.front();
+        while (doc.get(node).spans.empty())
+            node = doc.get(node).children.front();
+        before_edit();
+        doc.edit(node).spans.back().text.append("a");
+    }
+
+    void step() override
+    {
+        at_an_end = false;
+        const std::size_t blocks = doc.get(doc.root).children.size();
+        switch (pick(11)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: type_at(true); break;
+        case 4: type_at(false); break;
+        case 5: type_into_text("x"); break;
+        case 6: {
+            // A table put in, or put in the place of a block, which leaves the flow as long.
+            const Document table = parse_markup("| Put | Here |\n|---|---|\n| Reef | 9 |\n");
+            before_edit();
+            const std::size_t at = 1 + pick(blocks - 2);
+            if (pick(2) == 0)
+                doc.detach_children(doc.root, at, at + 1);
+            doc.insert_child(doc.root, at,
+                             copy_subtree(table, table.get(table.root).children.front(), doc, kNoNode));
+            break;
+        }
+        case 7:
+            if (blocks > 4) {
+                before_edit();
+                const std::size_t at = 1 + pick(blocks - 2);
+                doc.detach_children(doc.root, at, at + 1);
+            }
+            break;
+        case 8: {
+            std::vector<NodeId> notes;
+            for (const NodeId id : doc.get(doc.root).children)
+                if (doc.get(id).kind == Footnote)
+                    notes.push_back(id);
+            if (notes.empty())
+                break;
+            before_edit();
+            Node& note = doc.edit(notes[pick(notes.size())]);
+            note.set_label(SharedString(std::string(note.label().view()) + "wide"));
+            break;
+        }
+        case 9: undo(); break;
+        default: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
+        }
+    }
+
+    void check(int number) override
+    {
+        const LayoutWork before = engine.work();
+        check_kept_pages(number);
+        if (!at_an_end)
+            return;
+        in_stretches += engine.work().pieces_taken_in_stretches - before.pieces_taken_in_stretches;
+        as_proved += engine.work().pieces_stood_as_proved - before.pieces_stood_as_proved;
+    }
+
+    bool at_an_end = false;
+    std::size_t in_stretches = 0;
+    std::size_t as_proved = 0;
+};
+
+TEST_F(StretchesProved, StandAsTheyStoodBeforeWhereNoStepBetweenReachedThem)
+{
+    run_seeds(40);
+    ASSERT_GT(in_stretches, 0U);
+    // A letter at an end after one at the same end takes all of its stretch as proved.
+    EXPECT_GT(as_proved, in_stretches / 3) << as_proved << " of " << in_stretches;
+}
+
 }  // namespace
 }  // namespace quorvel

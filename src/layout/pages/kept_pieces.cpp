@@ -464,7 +464,8 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
                     .web_content = pass.request.web_content,
                     .base_path = pass.request.base_path};
     of_view.keeping = view_keeps_pieces(pass.request);
-    if (!of_view.keeping || !of_view.look || *of_view.look != look) {
+    const bool look_kept = of_view.keeping && of_view.look && *of_view.look == look;
+    if (!look_kept) {
         of_view.pieces.clear();
         of_view.placed.clear();
     }
@@ -482,6 +483,9 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
             of_view.reached.push_back(block);
     });
     std::ranges::sort(of_view.reached);
+    // The stretches the latest pass proved stand as proved while the flow holds the blocks it held.
+    of_view.stood.begin_pass(look_kept && !std::ranges::binary_search(of_view.changed, pass.doc.root),
+                             pass.doc.get(pass.doc.root).children.size());
     of_view.reached_bits = 0;
     for (const NodeId block : of_view.reached)
         of_view.reached_bits |= std::uint64_t{1} << (block % 64);
@@ -555,6 +559,7 @@ void KeptPieces::write_next(OfView& of_view, KeptPiece piece, PlacedPiece placed
             of_view.placed.insert(of_view.placed.begin() + at, room, PlacedPiece{});
             of_view.after += room;
             of_view.places_made = false;
+            of_view.stood.forget();
         }
     }
     of_view.placed[of_view.written] = placed;
@@ -674,30 +679,22 @@ bool KeptPieces::keys_as_before(Pass& pass, OfView& of_view, const PlacedPiece& 
     return *of_view.key_room == placed.key_room;
 }
 
-std::size_t KeptPieces::stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
-                                   std::size_t place, std::size_t line, std::size_t lines_before,
-                                   std::uint64_t sizes)
+Stood KeptPieces::stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
+                             std::size_t place, std::size_t line, std::size_t lines_before,
+                             std::uint64_t sizes, StoodStretch& proof)
 {
     const auto placed = std::span(of_view.placed).subspan(place);
     const auto blocks = ids.subspan(index);
-    const std::size_t most = std::min({placed.size(), blocks.size(), lines_before - line});
-    const auto reached = [&](NodeId block) {
-        return (of_view.reached_bits >> (block % 64) & 1) != 0 &&
-               std::ranges::binary_search(of_view.reached, block);
-    };
-    std::size_t count = 0;
-    // A footnote whose keys' room may have changed is asked about alone.
-    const auto keys_alike = [&](const PlacedPiece& piece) {
-        return piece.key_room == 0 || (of_view.key_room && *of_view.key_room == piece.key_room);
-    };
-    const auto sized_alike = [&](const PlacedPiece& piece) {
-        return piece.sizes_shown == 0 || piece.sizes_shown == sizes + 1;
-    };
-    while (count < most && placed[count].block == blocks[count] && placed[count].line == line + count &&
-           placed[count].boxes_layout == of_view.boxes_layout && !reached(blocks[count]) &&
-           keys_alike(placed[count]) && sized_alike(placed[count]))
-        ++count;
-    return count;
+    const StandingAsked asked{.placed = placed,
+                              .blocks = blocks,
+                              .line = line,
+                              .most = std::min({placed.size(), blocks.size(), lines_before - line}),
+                              .boxes_layout = of_view.boxes_layout,
+                              .reached = of_view.reached,
+                              .reached_bits = of_view.reached_bits,
+                              .key_room = of_view.key_room,
+                              .sizes = sizes};
+    return of_view.stood.stood_next(asked, place, index, proof);
 }
 
 void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const NodeId> ids,
@@ -730,8 +727,10 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     // another in the column before stand below it as they stood: none of them is read but at the ends, where
     // the kinds of the blocks beside may have changed. Within, each one's neighbours are the blocks of the
     // pieces beside it, which no edit reached, as they were in that column.
-    std::size_t count =
-        stood_next(of_view, ids, index, place, first_line, earlier.piece_lines.size(), sizes_answered(pass));
+    StoodStretch proof;
+    const Stood stood = stood_next(of_view, ids, index, place, first_line, earlier.piece_lines.size(),
+                                   sizes_answered(pass), proof);
+    std::size_t count = stood.count;
     if (count == 0 || !beside_as_before(pass.doc, of_view, of_view.pieces[place], ids, index))
         return;
     if (count > 1 &&
@@ -744,6 +743,8 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
         piece.boxes_layout = boxes_layout;
         tables += piece.tables;
     }
+    proof.boxes_layout = boxes_layout;
+    of_view.stood.note(proof, first_taken, count);
     // Those it passes over are spent, as for a piece taken alone.
     if (place != first_taken) {
         const auto from = static_cast<std::ptrdiff_t>(place);
@@ -818,6 +819,7 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     tally_stretch(out, earlier, earlier_sizes, tallied, held, first_glyph - glyphs_before);
     pass.caches.work.pieces_taken_over += stretch.size();
     pass.caches.work.pieces_taken_in_stretches += stretch.size();
+    pass.caches.work.pieces_stood_as_proved += std::min(stood.as_proved, stretch.size());
 }
 
 bool KeptPieces::keep(Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
@@ -916,6 +918,7 @@ void KeptPieces::end_pass(const Pass& pass)
     OfView& of_view = views_.back();
     of_view.generation = pass.out->generation;
     of_view.boxes_layout = pass.out->boxes.layout();
+    of_view.stood.end_pass();
     // Those that the pass neither took over nor kept are let go.
     of_view.pieces.erase(of_view.pieces.begin() + static_cast<std::ptrdiff_t>(of_view.written),
                          of_view.pieces.end());

@@ -13,6 +13,7 @@
 #include "document/node_table.h"
 #include "layout/engine/pass.h"
 #include "layout/pages/piece_output.h"
+#include "layout/pages/stood_stretches.h"
 #include "layout/sparse_array.h"
 #include "layout/text/set_paragraphs.h"
 
@@ -254,6 +255,8 @@ private:
         bool lists_taken = false;
         /// The room the keys of the flow's footnotes take in the pass at work, once a footnote's piece asked.
         std::optional<float> key_room;
+        /// What the latest pass proved of the stretches it took over, and what the pass at work proves.
+        StoodStretches stood;
     };
 
     /// Whether the kinds of the blocks beside the piece of `ids[index]` are those it was laid out beside.
@@ -261,10 +264,11 @@ private:
                                  std::span<const NodeId> ids, std::size_t index);
     /// How many of the view's pieces from `place` on stood one after another in the column before, of
     /// `lines_before` pieces, from its piece numbered `line` on, and are the pieces of the blocks from
-    /// `ids[index]` on that no edit reached, their pictures sized under the image cache's count `sizes`.
-    static std::size_t stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
-                                  std::size_t place, std::size_t line, std::size_t lines_before,
-                                  std::uint64_t sizes);
+    /// `ids[index]` on that no edit reached, their pictures sized under the image cache's count `sizes`;
+    /// `proof` is left what that stretch holds.
+    static Stood stood_next(const OfView& of_view, std::span<const NodeId> ids, std::size_t index,
+                            std::size_t place, std::size_t line, std::size_t lines_before,
+                            std::uint64_t sizes, StoodStretch& proof);
     /// Whether the keys of the flow's footnotes take the room they took when the footnote of `placed` was
     /// laid out, its block being `block`.
     static bool keys_as_before(Pass& pass, OfView& of_view, const PlacedPiece& placed, NodeId block);

@@ -1,0 +1,126 @@
+#include "layout/pages/stood_stretches.h"
+
+#include <algorithm>
+
+#include "layout/pages/kept_pieces.h"
+
+namespace quorvel::flow {
+namespace {
+
+/// How far from `count` to `end` the pieces of `asked` stand one after another, read one by one, widening
+/// the ids that `proof` notes by theirs.
+std::size_t swept(const StandingAsked& asked, std::size_t count, std::size_t end, StoodStretch& proof)
+{
+    // Every piece of a long run passes through here once after an edit of the flow's list: all that the
+    // loop reads is held in registers.
+    const PlacedPiece* const placed = asked.placed.data();
+    const NodeId* const blocks = asked.blocks.data();
+    const std::size_t line = asked.line;
+    const std::uint64_t boxes_layout = asked.boxes_layout;
+    const std::uint64_t reached_bits = asked.reached_bits;
+    const std::uint64_t sized = asked.sizes + 1;
+    const float key_room = asked.key_room.value_or(0);
+    NodeId least = proof.least;
+    NodeId greatest = proof.greatest;
+    for (; count < end; ++count) {
+        const PlacedPiece& piece = placed[count];
+        const NodeId block = blocks[count];
+        if (piece.block != block || piece.line != line + count || piece.boxes_layout != boxes_layout)
+            break;
+        if ((reached_bits >> (block % 64) & 1) != 0 && std::ranges::binary_search(asked.reached, block))
+            break;
+        // A footnote whose keys' room may have changed is asked about alone.
+        if (piece.key_room != 0 && (key_room == 0 || piece.key_room != key_room))
+            break;
+        if (piece.sizes_shown != 0 && piece.sizes_shown != sized)
+            break;
+        least = std::min(least, block);
+        greatest = std::max(greatest, block);
+    }
+    proof.least = least;
+    proof.greatest = greatest;
+    return count;
+}
+
+}  // namespace
+
+void StoodStretches::begin_pass(bool flow_kept, std::size_t flow_blocks)
+{
+    if (!flow_kept || flow_blocks != flow_blocks_ || at_work_)
+        proved_.clear();
+    proving_.clear();
+    flow_blocks_ = flow_blocks;
+    at_work_ = true;
+}
+
+void StoodStretches::end_pass()
+{
+    proved_.swap(proving_);
+    proving_.clear();
+    at_work_ = false;
+}
+
+const StoodStretch* StoodStretches::proved_at(const StandingAsked& asked, std::size_t place,
+                                              std::size_t index, std::size_t line) const
+{
+    const auto after = std::ranges::upper_bound(proved_, place, {}, &StoodStretch::place);
+    if (after == proved_.begin())
+        return nullptr;
+    const StoodStretch& stood = *std::prev(after);
+    const std::size_t into = place - stood.place;
+    if (into >= stood.count || stood.index + into != index || stood.line + into != line ||
+        stood.boxes_layout != asked.boxes_layout)
+        return nullptr;
+    if (stood.key_room != 0 && (!asked.key_room || *asked.key_room != stood.key_room))
+        return nullptr;
+    if (stood.sizes_shown != 0 && stood.sizes_shown != asked.sizes + 1)
+        return nullptr;
+    // No block among its ids that an edit reached since.
+    const auto reached = std::ranges::lower_bound(asked.reached, stood.least);
+    if (reached != asked.reached.end() && *reached <= stood.greatest)
+        return nullptr;
+    return &stood;
+}
+
+Stood StoodStretches::stood_next(const StandingAsked& asked, std::size_t place, std::size_t index,
+                                 StoodStretch& proof) const
+{
+    proof = {.index = index,
+             .line = asked.line,
+             .least = ~NodeId{0},
+             .greatest = kNoNode,
+             .key_room = asked.key_room.value_or(0),
+             .sizes_shown = asked.sizes + 1};
+    std::size_t count = 0;
+    std::size_t as_proved = 0;
+    while (count < asked.most) {
+        if (const StoodStretch* stood = proved_at(asked, place + count, index + count, asked.line + count)) {
+            const std::size_t taken =
+                std::min(stood->place + stood->count - (place + count), asked.most - count);
+            count += taken;
+            as_proved += taken;
+            proof.least = std::min(proof.least, stood->least);
+            proof.greatest = std::max(proof.greatest, stood->greatest);
+            continue;
+        }
+        // One by one up to the next stretch proved before, if this one stands so far.
+        const auto next = std::ranges::upper_bound(proved_, place + count, {}, &StoodStretch::place);
+        const std::size_t end =
+            next == proved_.end() ? asked.most : std::min(asked.most, next->place - place);
+        count = swept(asked, count, end, proof);
+        if (count < end)
+            break;
+    }
+    return {count, as_proved};
+}
+
+void StoodStretches::note(StoodStretch proof, std::size_t place, std::size_t count)
+{
+    if (count == 0)
+        return;
+    proof.place = place;
+    proof.count = count;
+    proving_.push_back(proof);
+}
+
+}  // namespace quorvel::flow
