@@ -1,6 +1,7 @@
 #include "layout/pages/stood_stretches.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "layout/pages/kept_pieces.h"
 
@@ -29,11 +30,14 @@ std::size_t swept(const StandingAsked& asked, std::size_t count, std::size_t end
             break;
         if ((reached_bits >> (block % 64) & 1) != 0 && std::ranges::binary_search(asked.reached, block))
             break;
-        // A footnote whose keys' room may have changed is asked about alone.
-        if (piece.key_room != 0 && (key_room == 0 || piece.key_room != key_room))
-            break;
-        if (piece.sizes_shown != 0 && piece.sizes_shown != sized)
-            break;
+        // Most pieces are neither a footnote nor show a picture: one test tells.
+        if ((std::bit_cast<std::uint32_t>(piece.key_room) | piece.sizes_shown) != 0) {
+            // A footnote whose keys' room may have changed is asked about alone.
+            if (piece.key_room != 0 && (key_room == 0 || piece.key_room != key_room))
+                break;
+            if (piece.sizes_shown != 0 && piece.sizes_shown != sized)
+                break;
+        }
         least = std::min(least, block);
         greatest = std::max(greatest, block);
     }
