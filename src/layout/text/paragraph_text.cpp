@@ -96,13 +96,16 @@ public:
 private:
     /// The font of a run, which a run without a relation takes from its kind, marks and role alone: a
     /// paragraph of many short runs, as of words between formulas, asks the style for each of those once.
+    /// One of a single run, as most of a table's cells are, asks it at once and makes no table of them.
     FontRole font_of(const InlineSpan& span)
     {
-        if (!span.rel().empty() || span.marks >= kMarkings)
+        if (paragraph_.spans.size() == 1 || !span.rel().empty() || span.marks >= kMarkings)
             return span_font(pass_.style(), paragraph_.font, span);
+        if (!fonts_)
+            fonts_.emplace();
         std::optional<FontRole>& known =
-            fonts_[(static_cast<std::size_t>(span.kind) * kMarkings + span.marks) * 2 +
-                   (span.role == InlineRole::Metadata ? 1 : 0)];
+            (*fonts_)[(static_cast<std::size_t>(span.kind) * kMarkings + span.marks) * 2 +
+                      (span.role == InlineRole::Metadata ? 1 : 0)];
         if (!known)
             known = span_font(pass_.style(), paragraph_.font, span);
         return *known;
@@ -126,6 +129,8 @@ private:
     /// byte where it stopped.
     std::size_t read_pieces(const SpanText& text, std::size_t from, std::size_t limit)
     {
+        if (!text.in_pieces())
+            return from + read_plain(text.view().substr(from), limit);
         std::size_t at = from;
         for (std::size_t piece = text.piece_at(from); piece < text.piece_count(); ++piece) {
             const std::string_view bytes = text.piece(piece).substr(at - text.piece_start(piece));
@@ -253,7 +258,7 @@ private:
     std::size_t pictures_read_to_ = 0;  ///< The runs before it have been looked at for pictures to read.
     /// Every set of the marks of strong, em and strike.
     static constexpr std::size_t kMarkings = 8;
-    std::array<std::optional<FontRole>, 2 * kMarkings * kInlineKindCount> fonts_{};
+    std::optional<std::array<std::optional<FontRole>, 2 * kMarkings * kInlineKindCount>> fonts_;
 };
 
 }  // namespace
