@@ -420,8 +420,10 @@ double layout_paragraph(Pass& pass, Paragraph paragraph, Column column, double y
     const SetLines lines = layout_lines(pass, paragraph, column, y);
     y = lines.bottom;
     // A text without an address names no picture, and a long one is not read through again to learn so.
+    // Lines that do not know it, as a cell's measured whole, ask before the pictures are looked for: most
+    // texts hold none, and a table of a million cells would set up the search at each.
     if (lines.marks_addresses && pass.settings.auto_images && !paragraph.is_code() &&
-        !is_mono_role(paragraph.font)) {
+        !is_mono_role(paragraph.font) && (lines.address_runs || marks_addresses(pass, paragraph))) {
         // A long one whose table of lines knows the runs that may name a picture reads those alone.
         y = layout_text_images(pass, paragraph, column, y,
                                lines.address_runs ? &*lines.address_runs : nullptr);
