@@ -127,6 +127,25 @@ TEST_F(Tables, SetTheGlyphsOfTheirCellsInTheColoursOfTheirRuns)
     }
 }
 
+// A cell whose text names a picture, by a bare address or a link whose text is one, shows it below the text
+// and is measured with it, so that the row stands as tall as what it shows.
+TEST_F(Tables, StandAsTallAsThePicturesThatTheirCellsName)
+{
+    engine.settings.auto_links = engine.settings.auto_images = true;
+    const auto cells = add_row({"see https://example.org/a.png", "", "plain"});
+    doc.append_text(cells[1], "https://example.org/b.png", InlineKind::Link)
+        .set_href("https://example.org/b.png");
+    const auto below = add_row({"x", "y", "z"});
+    lay_out(800);
+    for (const NodeId cell : {cells[0], cells[1]}) {
+        const auto picture = std::ranges::find(result.images, cell, &PositionedImage::node);
+        ASSERT_NE(picture, result.images.end()) << shown(cell);
+        EXPECT_GT(picture->h, 0) << shown(cell);
+        EXPECT_LE(picture->y + picture->h, box(below[0]).y) << shown(cell);
+    }
+    EXPECT_EQ(std::ranges::count(result.images, cells[2], &PositionedImage::node), 0);
+}
+
 TEST_F(Tables, WrapLongCellsRatherThanCutTheWordsOfShortOnes)
 {
     const std::string prose = repeated("many words ", 30);
