@@ -151,6 +151,34 @@ TEST(MathLayout, StrikesThroughASymbolThatHasNoNegatedForm)
     EXPECT_EQ(box.width, set(R"(a\perp b)").width);
 }
 
+/// "x+x+…+x", of so many terms: a long row of atoms, two nodes a term.
+std::string sum_of_x(std::size_t terms)
+{
+    std::string tex = "x";
+    for (std::size_t term = 1; term < terms; ++term)
+        tex += "+x";
+    return tex;
+}
+
+/// Expects two boxes to keep the same items and runs, bit for bit.
+void expect_same_box(const MathBox& got, const MathBox& want, const std::string& what)
+{
+    EXPECT_EQ(got.width, want.width) << what;
+    EXPECT_EQ(got.height, want.height) << what;
+    EXPECT_EQ(got.depth, want.depth) << what;
+    ASSERT_EQ(got.items.size(), want.items.size()) << what;
+    for (std::size_t at = 0; at < want.items.size(); ++at)
+        ASSERT_EQ(got.items[at], want.items[at]) << what << ", item " << at;
+    const auto same_runs = [](const std::vector<MathItemRun>& left, const std::vector<MathItemRun>& right) {
+        return std::ranges::equal(left, right, [](const MathItemRun& a, const MathItemRun& b) {
+            return a.end == b.end && a.left == b.left && a.right == b.right && a.bottom == b.bottom &&
+                   a.top == b.top && a.reach == b.reach;
+        });
+    };
+    EXPECT_TRUE(same_runs(got.runs, want.runs)) << what;
+    EXPECT_TRUE(same_runs(got.run_groups, want.run_groups)) << what;
+}
+
 class MathInRealFont : public testing::Test {
 protected:
     test::SoftwareCanvas canvas{400, 200};
@@ -303,23 +331,104 @@ TEST_F(MathInRealFont, SetsALongRowAsTheWholeBoxKeepsIt)
         ASSERT_GE(parse.root.children.size(), std::size_t{64 * 1024});
         const MathBox whole = layout_math(parse.root, font, display);
         const MathBox row = layout_math(std::move(parse.root), font, display);
-        EXPECT_EQ(row.width, whole.width);
-        EXPECT_EQ(row.height, whole.height);
-        EXPECT_EQ(row.depth, whole.depth);
-        ASSERT_EQ(row.items.size(), whole.items.size());
-        for (std::size_t at = 0; at < whole.items.size(); ++at)
-            ASSERT_EQ(row.items[at], whole.items[at]) << "seed " << seed << ", item " << at;
-        const auto same_runs = [](const std::vector<MathItemRun>& left,
-                                  const std::vector<MathItemRun>& right) {
-            return std::ranges::equal(left, right, [](const MathItemRun& a, const MathItemRun& b) {
-                return a.end == b.end && a.left == b.left && a.right == b.right && a.bottom == b.bottom &&
-                       a.top == b.top && a.reach == b.reach;
-            });
-        };
         EXPECT_FALSE(whole.run_groups.empty());
-        EXPECT_TRUE(same_runs(row.runs, whole.runs)) << "seed " << seed;
-        EXPECT_TRUE(same_runs(row.run_groups, whole.run_groups)) << "seed " << seed;
+        expect_same_box(row, whole, "seed " + std::to_string(seed));
     }
+}
+
+// A long source is set as it is read, its top row a node at a time: what it sets is what its whole tree
+// sets, item by item and run by run, wherever binary operators, spaces, style changes and stray closers fall
+// among the nodes; and a source that holds an infix fraction, which makes what came before it a numerator, is
+// read whole.
+TEST_F(MathInRealFont, ReadsAndSetsALongRowAsItsWholeTreeSetsIt)
+{
+    static constexpr std::string_view kPieces[] = {"x",
+                                                   R"(\frac{a}{b})",
+                                                   "z^{2}_{i}",
+                                                   R"(\sum_{k=1}^n k)",
+                                                   R"(\left(q\right))",
+                                                   R"(\,)",
+                                                   R"(\!)",
+                                                   "-",
+                                                   "+",
+                                                   "(",
+                                                   ")",
+                                                   ",",
+                                                   "=",
+                                                   "{}",
+                                                   R"(\quad )"};
+    struct Case {
+        std::string_view what;
+        std::string_view head;
+        std::string_view tail;
+        std::string_view between;  ///< Put in once, a third of the way along.
+        bool display = false;
+    };
+    const Case cases[] = {
+        {"pieces"},
+        {"pieces in display style", "", "", "", true},
+        {"unspaced nodes first and a binary operator last", R"(\,\!\,)", "+"},
+        {"a stray closer", "", "", "}"},
+        {"a style for the rest", "", "", R"(\scriptstyle)"},
+        {"an infix fraction", "", "", R"(\over)"},
+        {"an infix fraction in a group", "", "", R"({a\choose b})"},
+    };
+    std::mt19937 random(7);
+    for (const Case& each : cases) {
+        std::string tex(each.head);
+        constexpr int kCount = 30'000;
+        for (int piece = 0; piece < kCount; ++piece) {
+            if (piece == kCount / 3)
+                tex.append(each.between);
+            tex.append(kPieces[random() % std::size(kPieces)]);
+        }
+        tex.append(each.tail);
+        ASSERT_GE(tex.size(), std::size_t{64 * 1024}) << each.what;
+        const MathParse parse = parse_math(tex);
+        const MathBox whole = layout_math(parse.root, font, each.display);
+        const ReadFormula read = read_and_set_math(tex, font, each.display);
+        ASSERT_EQ(parse.notice, "") << each.what;
+        ASSERT_TRUE(read.box) << each.what;
+        EXPECT_EQ(read.notice, "") << each.what;
+        expect_same_box(*read.box, whole, std::string(each.what));
+    }
+}
+
+// What a bound of the reader or a fault leaves of a long source read a row at a time is what it leaves of one
+// read whole: a notice in its place, or nothing at all.
+TEST_F(MathInRealFont, ReadsALongRowCutShortAsItsWholeTreeIsCut)
+{
+    std::string deep(70'000, 'x');
+    deep.append(std::string(300, '{')).append("y").append(std::string(300, '}'));
+    const ReadFormula cut = read_and_set_math(deep, font, true);
+    EXPECT_FALSE(cut.box);
+    EXPECT_EQ(cut.notice, parse_math(deep).notice);
+    EXPECT_NE(cut.notice, "");
+
+    const std::string nothing = std::string(70'000, ' ') + "}";
+    ASSERT_NE(parse_math(nothing).error, "");
+    EXPECT_FALSE(read_and_set_math(nothing, font, true).box);
+    const std::string blank(70'000, ' ');
+    ASSERT_TRUE(read_and_set_math(blank, font, true).box);
+    EXPECT_EQ(read_and_set_math(blank, font, true).box->items.size(), 0u);
+}
+
+// A long row read and set at once holds the items it has set, a few bytes each, and never the tree that a
+// whole reading would hold, of 64 bytes a node.
+TEST_F(MathInRealFont, ReadsAndSetsALongRowWithoutHoldingItsTree)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    constexpr std::size_t kTerms = 120'000;
+    const std::string tex = sum_of_x(kTerms);
+    const std::size_t before = test::allocated();
+    std::size_t most = before;
+    const MathWorkCheck check = [&] { most = std::max(most, test::allocated()); };
+    const ReadFormula read = read_and_set_math(tex, font, true, check);
+    ASSERT_TRUE(read.box);
+    EXPECT_EQ(read.box->items.size(), 2 * kTerms - 1);
+    const double per_node = static_cast<double>(most - before) / static_cast<double>(2 * kTerms - 1);
+    EXPECT_LE(per_node, 16) << per_node;
 }
 
 // While a long row is set, its tree and what it has set stand side by side: the items set take a few bytes
@@ -329,9 +438,7 @@ TEST_F(MathInRealFont, SetsALongRowInAFewBytesAnItemBesideItsTree)
     if (!test::allocator_tells())
         GTEST_SKIP() << "the allocator here does not tell what it holds";
     constexpr std::size_t kTerms = 120'000;
-    std::string tex = "x";
-    for (std::size_t term = 1; term < kTerms; ++term)
-        tex += "+x";
+    const std::string tex = sum_of_x(kTerms);
     MathParse parse = parse_math(tex);
     const std::size_t nodes = parse.root.children.size();
     const std::size_t with_tree = test::allocated();

@@ -12,7 +12,6 @@
 #include "typeset/images/remote_images.h"
 #include "typeset/math/math_font.h"
 #include "typeset/math/math_layout.h"
-#include "typeset/math/tex_parser.h"
 
 namespace quorvel::flow {
 namespace {
@@ -53,21 +52,15 @@ SetFormula set_anew(Pass& pass, const InlineSpan& span, const MathFont& font)
     // megabytes long.
     pass.caches.stop.give_up_if_asked();
     const MathWorkCheck check = [&] { pass.caches.stop.give_up_now_if_asked(); };
-    MathParse parse = parse_math(span.src(), check);
-    // What a bound left out would leave a matrix or a group empty, which would look as if it were so.
-    if (!parse.notice.empty())
-        return {.notice = std::move(parse.notice)};
-    if (!parse.error.empty() && parse.root.children.empty())
-        return {};
-    // A box is kept as long as its formula is in use, so it keeps no room that its items grew into. The
-    // tree goes first, so that the box's snug copy never stands beside it.
-    MathBox box = layout_math(std::move(parse.root), font, span.display, check);
-    parse = {};
+    // A box is kept as long as its formula is in use, so it keeps no room that its items grew into.
+    ReadFormula read = read_and_set_math(span.src(), font, span.display, check);
+    if (!read.box)
+        return {.notice = std::move(read.notice)};
     // The tree of a long formula was a great many small blocks.
     constexpr std::size_t kLongSource = 64 * 1024;
     if (span.src().size() >= kLongSource)
         return_free_pages();
-    return {.box = std::make_shared<MathBox>(std::move(box))};
+    return {.box = std::make_shared<MathBox>(std::move(*read.box))};
 }
 
 /// The size a picture's run asks for, 0 for a side it leaves open.

@@ -8,6 +8,7 @@
 #include "foundation/utf8.h"
 #include "typeset/code_point_range.h"
 #include "typeset/math/math_setter.h"
+#include "typeset/math/tex_parser.h"
 
 namespace quorvel::math {
 namespace {
@@ -63,20 +64,12 @@ bool can_be_right_operand(MathClass cls)
     return cls != MathClass::Rel && cls != MathClass::Close && cls != MathClass::Punct;
 }
 
-/// The classes of the spaced nodes, where a binary operator that lacks an operand has become ordinary.
-std::vector<MathClass> spacing_classes(std::span<const MathNode> nodes)
+/// The class a spaced node is spaced by, between the class that the one before was spaced by and the class
+/// of the one after: a binary operator that lacks an operand becomes ordinary.
+MathClass spacing_class(MathClass cls, std::optional<MathClass> before, std::optional<MathClass> after)
 {
-    std::vector<MathClass> classes;
-    for (const MathNode& node : nodes)
-        if (is_spaced(node))
-            classes.push_back(node.cls);
-    for (std::size_t i = 0; i < classes.size(); ++i) {
-        const bool has_operands = i > 0 && can_be_left_operand(classes[i - 1]) && i + 1 < classes.size() &&
-                                  can_be_right_operand(classes[i + 1]);
-        if (classes[i] == MathClass::Bin && !has_operands)
-            classes[i] = MathClass::Ord;
-    }
-    return classes;
+    const bool has_operands = before && can_be_left_operand(*before) && after && can_be_right_operand(*after);
+    return cls == MathClass::Bin && !has_operands ? MathClass::Ord : cls;
 }
 
 }  // namespace
@@ -175,14 +168,30 @@ Box Layout::word(std::string_view text, MathVariant variant, Style style) const
 template <typename Into>
 Box Layout::set_in_row(std::span<const MathNode> nodes, Style style, Into& into) const
 {
-    const std::vector<MathClass> classes = spacing_classes(nodes);
-    std::size_t spaced = 0;
+    std::optional<MathClass> last;
     Box set;
-    for (const MathNode& item : nodes) {
+    std::size_t start = 0;
+    for (std::size_t at = 1; at < nodes.size(); ++at)
+        if (is_spaced(nodes[at])) {
+            set_run(nodes.subspan(start, at - start), last, nodes[at].cls, style, into);
+            start = at;
+        }
+    if (start < nodes.size())
+        set = set_run(nodes.subspan(start), last, std::nullopt, style, into);
+    return set;
+}
+
+template <typename Into>
+Box Layout::set_run(std::span<const MathNode> run, std::optional<MathClass>& last,
+                    std::optional<MathClass> next, Style style, Into& into) const
+{
+    Box set;
+    for (const MathNode& item : run) {
         if (is_spaced(item)) {
-            if (spaced > 0)
-                into.width += scale(style) * spacing(classes[spaced - 1], classes[spaced], style);
-            ++spaced;
+            const MathClass cls = spacing_class(item.cls, last, next);
+            if (last)
+                into.width += scale(style) * spacing(*last, cls, style);
+            last = cls;
         }
         set = node(item, style);
         const float pen = into.width;
@@ -190,6 +199,24 @@ Box Layout::set_in_row(std::span<const MathNode> nodes, Style style, Into& into)
         into.width = pen + set.width;
     }
     return set;
+}
+
+void RowSetter::take(MathNode node)
+{
+    if (is_spaced(node) && !held_.empty()) {
+        layout_.set_run(std::span<const MathNode>(held_), last_, node.cls, style_, row_);
+        held_.clear();
+    }
+    held_.push_back(std::move(node));
+}
+
+KeptRow RowSetter::finish()
+{
+    layout_.work_.count();
+    layout_.set_run(std::span<const MathNode>(held_), last_, std::nullopt, style_, row_);
+    held_ = {};
+    row_.items.shrink_to_fit();
+    return std::move(row_);
 }
 
 Box Layout::list(std::span<const MathNode> nodes, Style style) const
@@ -264,6 +291,16 @@ MathBox kept_box(const math::Box& box, const MathFace& face)
     return {box.width, box.height, box.depth, MathItems(box.items), true, std::move(runs), std::move(groups)};
 }
 
+/// The same of a row set straight into kept items.
+MathBox kept_row_box(math::KeptRow row, const MathFace& face)
+{
+    MathBox kept{.width = row.width, .height = row.height, .depth = row.depth, .items = std::move(row.items)};
+    kept.ok = true;
+    kept.runs = math_item_runs(kept.items, face);
+    kept.run_groups = math_run_groups(kept.runs);
+    return kept;
+}
+
 }  // namespace
 
 MathBox layout_math(const MathNode& root, const MathFace& face, bool display, const MathWorkCheck& check)
@@ -284,18 +321,46 @@ MathBox layout_math(MathNode&& root, const MathFace& face, bool display, const M
         math::KeptRow row = layout.row(root, style);
         root = MathNode();
         return_free_pages();
-        MathBox kept{
-            .width = row.width, .height = row.height, .depth = row.depth, .items = std::move(row.items)};
-        kept.ok = true;
-        kept.runs = math_item_runs(kept.items, face);
-        kept.run_groups = math_run_groups(kept.runs);
-        return kept;
+        return kept_row_box(std::move(row), face);
     }
     const math::Box box = layout.node(root, style);
     root = MathNode();
     if (box.items.size() >= kManyItems)
         return_free_pages();
     return kept_box(box, face);
+}
+
+ReadFormula read_and_set_math(std::string_view source, const MathFace& face, bool display,
+                              const MathWorkCheck& check)
+{
+    // A source shorter than this is read whole, which costs less a node.
+    constexpr std::size_t kLongSource = 64 * 1024;
+    if (source.size() < kLongSource || !reads_as_row(source)) {
+        MathParse parse = parse_math(source, check);
+        // What a bound left out would leave a matrix or a group empty, which would look as if it were so.
+        if (!parse.notice.empty())
+            return {.notice = std::move(parse.notice)};
+        if (!parse.error.empty() && parse.root.children.empty())
+            return {};
+        return {.box = layout_math(std::move(parse.root), face, display, check)};
+    }
+    const math::Layout layout(face, check);
+    math::RowSetter row(layout, {display ? MathStyle::Display : MathStyle::Text});
+    bool any = false;
+    const MathParse parse = parse_math_row(
+        source,
+        [&](MathNode&& node) {
+            any = true;
+            row.take(std::move(node));
+        },
+        check);
+    if (!parse.notice.empty())
+        return {.notice = parse.notice};
+    if (!parse.error.empty() && !any)
+        return {};
+    math::KeptRow kept = row.finish();
+    return_free_pages();
+    return {.box = kept_row_box(std::move(kept), face)};
 }
 
 }  // namespace quorvel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include <SDL3/SDL_rect.h>
@@ -56,6 +58,18 @@ MathBox layout_math(const MathNode& root, const MathFace& face, bool display,
 /// The same of a tree that is not needed after, which it lets go before its items are kept snug, so that
 /// the tree of a long formula never stands beside them.
 MathBox layout_math(MathNode&& root, const MathFace& face, bool display, const MathWorkCheck& check = {});
+
+/// A formula read from its source and set.
+struct ReadFormula {
+    std::optional<MathBox> box;  ///< None where nothing could be read, or a bound held.
+    std::string notice;          ///< Where a bound on the size of formulas held, what its place says instead.
+};
+
+/// Reads a formula's source and sets it, as `parse_math` and `layout_math` do one after the other. A long
+/// source whose top row can be read a row at a time is set as it is read, so that its tree never stands
+/// whole: each node of that row goes once the next that its spacing depends on has been read.
+ReadFormula read_and_set_math(std::string_view source, const MathFace& face, bool display,
+                              const MathWorkCheck& check = {});
 
 /// The runs of a formula's items as `face` shapes their glyphs; none for a formula of few items.
 std::vector<MathItemRun> math_item_runs(const std::vector<MathItem>& items, const MathFace& face);

@@ -93,6 +93,8 @@ public:
     KeptRow row(const MathNode& list, Style style) const;
 
 private:
+    friend class RowSetter;
+
     /// The size of a style's glyphs, by which all of the font's lengths are multiplied.
     float scale(Style style) const;
     float axis_height(Style style) const { return scale(style) * constants_.axis_height; }
@@ -107,6 +109,13 @@ private:
     /// classes, into a `Box` or a `KeptRow`; answers the last one's box.
     template <typename Into>
     Box set_in_row(std::span<const MathNode> nodes, Style style, Into& into) const;
+    /// Sets a run of a row: a node spaced by its class and the unspaced ones after it, or the unspaced ones
+    /// before the first spaced node. `last` is the class of the spaced node set before, which the run's
+    /// moves on; `next` that of the one after the run, if any, without which a binary operator lacks its
+    /// right operand. Answers the last node's box.
+    template <typename Into>
+    Box set_run(std::span<const MathNode> run, std::optional<MathClass>& last, std::optional<MathClass> next,
+                Style style, Into& into) const;
     Box phantom(const MathNode& node, Style style) const;
     Box character(char32_t cp, MathVariant variant, Style style) const;
     Box glyph_box(GlyphId glyph, Style style) const;
@@ -132,6 +141,24 @@ private:
     const MathFace& face_;
     const MathConstants& constants_;
     mutable MathWorkCount work_;
+};
+
+/// A row set into kept items as its nodes come, as `Layout::row` sets them: each node is held only until the
+/// next node spaced by its class comes, which decides whether a binary operator before it has its operands.
+class RowSetter {
+public:
+    RowSetter(const Layout& layout, Style style) : layout_(layout), style_(style) {}
+
+    void take(MathNode node);
+    /// Sets what is held, and answers the row.
+    KeptRow finish();
+
+private:
+    const Layout& layout_;
+    Style style_;
+    KeptRow row_;
+    std::vector<MathNode> held_;
+    std::optional<MathClass> last_;
 };
 
 }  // namespace quorvel::math

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "typeset/math/math_node.h"
+#include "typeset/math/tex_parser.h"
 #include "typeset/math/tex_scanner.h"
 #include "typeset/math/tex_symbols.h"
 
@@ -44,11 +45,12 @@ class Parser : public Scanner {
 public:
     Parser(std::string_view input, Allowance& allowance) : Scanner(input), allowance_(allowance) {}
 
-    /// The whole source, as a list.
-    MathNode parse_formula();
+    /// The whole source, as a list; or, given a row, the items of its top row handed to that row as they are
+    /// read, and a list of none.
+    MathNode parse_formula(const MathRowSink* row = nullptr);
 
-    /// The items up to the end of the scope, which stays unread, as a list.
-    MathNode parse_seq(Scope scope);
+    /// The items up to the end of the scope, which stays unread, as a list; or, given a row, handed to it.
+    MathNode parse_seq(Scope scope, const MathRowSink* row = nullptr);
 
     /// A braced group or a single token.
     MathNode parse_arg();

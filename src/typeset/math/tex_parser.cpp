@@ -1,6 +1,7 @@
 #include "typeset/math/tex_parser.h"
 
 #include <algorithm>
+#include <cassert>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -26,9 +27,14 @@ bool ends_scope(Tok token, Scope scope)
     return scope == Scope::Brackets && token == Tok::character(']');
 }
 
+bool is_infix_fraction(std::string_view name)
+{
+    return is_one_of(name, {"over", "atop", "above", "choose"});
+}
+
 bool is_infix_fraction(Tok token)
 {
-    return is_one_of(token.name, {"over", "atop", "above", "choose"});
+    return token.kind == Tok::Kind::Command && is_infix_fraction(token.name);
 }
 
 /// The first half of a fraction written as `a \over b`.
@@ -55,8 +61,15 @@ void read_infix(Parser& parser, InfixFraction& infix, MathNode numerator)
 /// would at its last growth hold the items twice over.
 class SequenceItems {
 public:
+    /// Given a row, each item goes there as it is pushed, and none is kept.
+    explicit SequenceItems(const MathRowSink* row) : row_(row) {}
+
     void push(MathNode item)
     {
+        if (row_) {
+            (*row_)(std::move(item));
+            return;
+        }
         last_.push_back(std::move(item));
         if (last_.size() == kPiece)
             full_.push_back(std::exchange(last_, {}));
@@ -81,6 +94,7 @@ private:
     /// Of some megabytes, so that each piece is mapped apart from the heap and goes back when let go.
     static constexpr std::size_t kPiece = 1 << 16;
 
+    const MathRowSink* row_;
     std::vector<std::vector<MathNode>> full_;
     std::vector<MathNode> last_;
 };
@@ -103,22 +117,24 @@ std::optional<char32_t> delimiter_of(Tok token)
 
 }  // namespace
 
-MathNode Parser::parse_formula()
+MathNode Parser::parse_formula(const MathRowSink* row)
 {
-    MathNode root = parse_seq(Scope::Group);
+    MathNode root = parse_seq(Scope::Group, row);
     for (Tok stray = next(); stray != kEnd; stray = next()) {
         fail(concat({"unexpected ", stray == kEndGroup ? "}" : "\\", stray.name}));
-        MathNode more = parse_seq(Scope::Group);
+        MathNode more = parse_seq(Scope::Group, row);
         std::ranges::move(more.children, std::back_inserter(root.children));
     }
     return root;
 }
 
-MathNode Parser::parse_seq(Scope scope)
+MathNode Parser::parse_seq(Scope scope, const MathRowSink* row)
 {
-    SequenceItems items;
+    SequenceItems items(row);
     InfixFraction infix;
     for (Tok token = peek(); !ends_scope(token, scope); token = peek()) {
+        // A row handed on as it is read holds no infix fraction, as `reads_as_row` found.
+        assert(!row || !is_infix_fraction(token));
         if (is_infix_fraction(token))
             read_infix(*this, infix, make_list(items.take()));
         else if (token == kSup || token == kSub)
@@ -271,14 +287,36 @@ std::string bound_notice(tex::Bound bound)
     return {};
 }
 
+MathParse read_formula(std::string_view text, const MathRowSink* row, const MathWorkCheck& check)
+{
+    tex::Allowance allowance{.work = MathWorkCount(check)};
+    tex::Parser parser(text, allowance);
+    MathNode root = parser.parse_formula(row);
+    return {std::move(root), parser.error(), bound_notice(allowance.bound)};
+}
+
 }  // namespace
 
 MathParse parse_math(std::string_view text, const MathWorkCheck& check)
 {
-    tex::Allowance allowance{.work = MathWorkCount(check)};
-    tex::Parser parser(text, allowance);
-    MathNode root = parser.parse_formula();
-    return {std::move(root), parser.error(), bound_notice(allowance.bound)};
+    return read_formula(text, nullptr, check);
+}
+
+bool reads_as_row(std::string_view text)
+{
+    // Looked for in the bytes, not the tokens: a name in a comment or after a `\\` is taken as one too, which
+    // only reads that formula whole.
+    for (std::size_t at = text.find('\\'); at != std::string_view::npos; at = text.find('\\', at + 1)) {
+        const std::string_view name = leading_run(text.substr(at + 1), is_ascii_alpha);
+        if (tex::is_infix_fraction(name))
+            return false;
+    }
+    return true;
+}
+
+MathParse parse_math_row(std::string_view text, const MathRowSink& row, const MathWorkCheck& check)
+{
+    return read_formula(text, &row, check);
 }
 
 }  // namespace quorvel
