@@ -101,6 +101,32 @@ TEST(FormulaCache, ForgetsSizesThatPassesNoLongerUse)
     EXPECT_EQ(sized_in_pass(cache, 24'999, 1), 1u);
 }
 
+/// Asks for the sizes of numbered formulas from `first` on in one pass, as the digits' count and the
+/// number's oddness make them, of which there are few; checks each and answers how many had to be set.
+std::size_t few_sized_in_pass(FormulaCache& cache, std::size_t first, std::size_t count)
+{
+    const auto width_of = [](std::size_t number) {
+        return static_cast<float>(std::to_string(number).size()) / 3;
+    };
+    std::size_t made = 0;
+    for (std::size_t number = first; number < first + count; ++number) {
+        const SharedString source("x_{" + std::to_string(number) + "}");
+        const std::optional<FormulaSize> size = cache.size_of({source}, [&] {
+            ++made;
+            auto box = std::make_shared<MathBox>();
+            box->width = width_of(number);
+            box->height = 0.75f;
+            box->depth = number % 2 == 0 ? 0.25f : 0.5f;
+            return SetFormula{.box = std::move(box)};
+        });
+        EXPECT_TRUE(size) << number;
+        EXPECT_EQ(size.value_or(FormulaSize{}).width, width_of(number)) << number;
+        EXPECT_EQ(size.value_or(FormulaSize{}).depth, number % 2 == 0 ? 0.25f : 0.5f) << number;
+    }
+    cache.end_pass();
+    return made;
+}
+
 // Numbered formulas of one count of digits are of one size: a paragraph of a great many of them holds a few
 // bytes a formula for its sizes, not a size each, and each is still found as it was set.
 TEST(FormulaCache, HoldsTheSizesOfManyFormulasOfFewSizesInAFewBytesEach)
@@ -108,30 +134,31 @@ TEST(FormulaCache, HoldsTheSizesOfManyFormulasOfFewSizesInAFewBytesEach)
     if (!test::allocator_tells())
         GTEST_SKIP() << "the allocator here does not tell what it holds";
     constexpr std::size_t kFormulas = 120'000;
-    const auto width_of = [](std::size_t number) {
-        return static_cast<float>(std::to_string(number).size()) / 3;
-    };
     const std::size_t before = test::allocated();
     FormulaCache cache;
-    for (int pass = 0; pass < 2; ++pass) {
-        for (std::size_t number = 0; number < kFormulas; ++number) {
-            const SharedString source("x_{" + std::to_string(number) + "}");
-            const std::optional<FormulaSize> size = cache.size_of({source}, [&] {
-                auto box = std::make_shared<MathBox>();
-                box->width = width_of(number);
-                box->height = 0.75f;
-                box->depth = number % 2 == 0 ? 0.25f : 0.5f;
-                return SetFormula{.box = std::move(box)};
-            });
-            ASSERT_TRUE(size) << number;
-            EXPECT_EQ(size->width, width_of(number)) << number;
-            EXPECT_EQ(size->depth, number % 2 == 0 ? 0.25f : 0.5f) << number;
-        }
-        cache.end_pass();
-    }
+    for (int pass = 0; pass < 2; ++pass)
+        few_sized_in_pass(cache, 0, kFormulas);
     EXPECT_EQ(cache.sizes(), kFormulas);
     const double per_formula = static_cast<double>(test::allocated() - before) / kFormulas;
     EXPECT_LE(per_formula, 40) << per_formula;
+}
+
+// The table of sizes fills nearly to its end before it grows: numbered formulas just fewer than a power of
+// two take little more than a slot each, and every one, and every one not kept, is still told as it was set.
+TEST(FormulaCache, FillsItsTableOfSizesNearlyFullAndStillTellsEach)
+{
+    if (!test::allocator_tells())
+        GTEST_SKIP() << "the allocator here does not tell what it holds";
+    constexpr std::size_t kFormulas = 125'000;  // Of 131,072 slots.
+    const std::size_t before = test::allocated();
+    FormulaCache cache;
+    EXPECT_EQ(few_sized_in_pass(cache, 0, kFormulas), kFormulas);
+    EXPECT_EQ(few_sized_in_pass(cache, 0, kFormulas), 0u);
+    EXPECT_EQ(cache.sizes(), kFormulas);
+    const double per_formula = static_cast<double>(test::allocated() - before) / kFormulas;
+    EXPECT_LE(per_formula, 20) << per_formula;
+    // Those never set are not found among them.
+    EXPECT_EQ(few_sized_in_pass(cache, kFormulas, 1'000), 1'000u);
 }
 
 TEST(FormulaCache, TellsAFormulaWithoutABoxByNoSize)

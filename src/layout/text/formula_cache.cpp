@@ -9,8 +9,14 @@
 namespace quorvel::flow {
 namespace {
 
-/// Filled to at most half, so that a look-up finds its slot within a probe or two.
 constexpr std::size_t kLeastSlots = std::bit_ceil(2 * FormulaCache::kLeastBound);
+
+/// The size table is filled to at most this many 32nds: as each slot lies no nearer where its hash would put
+/// it than the slots after it do, a look-up reads only the few slots around that place, found or not, even in
+/// a table nearly full.
+constexpr std::size_t kMostFilled = 31;
+
+constexpr std::size_t kNoSlot = SIZE_MAX;
 
 }  // namespace
 
@@ -53,24 +59,52 @@ void FormulaCache::forget_unused()
     bound_ = std::max(kLeastBound, 2 * kept_.size());
 }
 
+std::size_t FormulaCache::Sizes::distance(std::size_t at, std::uint64_t hash) const
+{
+    return (at - static_cast<std::size_t>(hash)) & (slots_.size() - 1);
+}
+
 std::size_t FormulaCache::Sizes::slot_of(std::uint64_t hash) const
 {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (slots_[slot].hash() != 0 && slots_[slot].hash() != hash)
-        slot = (slot + 1) & mask;
-    return slot;
+    std::size_t at = static_cast<std::size_t>(hash) & mask;
+    for (std::size_t travelled = 0;; ++travelled, at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.hash() == hash)
+            return at;
+        // Past a slot nearer its own place than this hash would be to its place here, the hash is not kept.
+        if (slot.hash() == 0 || distance(at, slot.hash()) < travelled)
+            return kNoSlot;
+    }
+}
+
+void FormulaCache::Sizes::place(Slot slot)
+{
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = static_cast<std::size_t>(slot.hash()) & mask;
+    for (std::size_t travelled = 0;; ++travelled, at = (at + 1) & mask) {
+        Slot& resident = slots_[at];
+        if (resident.hash() == 0) {
+            resident = slot;
+            return;
+        }
+        // The slot that lies nearer its place gives it up, and goes on to find one further from its own.
+        if (const std::size_t theirs = distance(at, resident.hash()); theirs < travelled) {
+            std::swap(resident, slot);
+            travelled = theirs;
+        }
+    }
 }
 
 std::optional<FormulaSize> FormulaCache::Sizes::find(std::uint64_t hash, std::uint32_t pass)
 {
     if (slots_.empty())
         return std::nullopt;
-    Slot& slot = slots_[slot_of(hash)];
-    if (slot.hash() == 0)
+    const std::size_t at = slot_of(hash);
+    if (at == kNoSlot)
         return std::nullopt;
-    slot.use_in(pass);
-    return distinct_[slot.number()];
+    slots_[at].use_in(pass);
+    return distinct_[slots_[at].number()];
 }
 
 void FormulaCache::Sizes::keep(std::uint64_t hash, FormulaSize size, std::uint32_t pass)
@@ -90,14 +124,17 @@ void FormulaCache::Sizes::keep(std::uint64_t hash, FormulaSize size, std::uint32
         if (!number)
             return;  // The formula is set again when it is next asked for.
     }
-    if (slots_.empty() || 2 * (count_ + 1) > slots_.size())
+    if (slots_.empty() || 32 * (count_ + 1) > kMostFilled * slots_.size())
         remake(2 * slots_.size(), pass, false);
-    Slot& slot = slots_[slot_of(hash)];
-    if (slot.hash() == 0)
-        ++count_;
-    slot = {.hash_low = static_cast<std::uint32_t>(hash),
-            .hash_high = static_cast<std::uint32_t>(hash >> 32),
-            .word = *number << kPassBits | (pass & kPassMask)};
+    const Slot made{.hash_low = static_cast<std::uint32_t>(hash),
+                    .hash_high = static_cast<std::uint32_t>(hash >> 32),
+                    .word = *number << kPassBits | (pass & kPassMask)};
+    if (const std::size_t at = slot_of(hash); at != kNoSlot) {
+        slots_[at] = made;
+        return;
+    }
+    place(made);
+    ++count_;
 }
 
 void FormulaCache::Sizes::remake(std::size_t capacity, std::uint32_t pass, bool forget_unused)
@@ -107,7 +144,7 @@ void FormulaCache::Sizes::remake(std::size_t capacity, std::uint32_t pass, bool 
     for (const Slot& slot : old) {
         if (slot.hash() == 0 || (forget_unused && !slot.used_in(pass)))
             continue;
-        slots_[slot_of(slot.hash())] = slot;
+        place(slot);
         ++count_;
     }
     if (forget_unused)

@@ -103,6 +103,8 @@ private:
     /// size, which wants some billions of formulas in one document to be likely. A slot names its size by
     /// number among the sizes told apart by their bits, of which formulas of a paragraph have few, as
     /// numbered ones of one count of digits have one: twelve bytes a slot where the size itself took twenty.
+    /// The slots lie in order of how far each is from the place its hash names, so that the table can be
+    /// nearly full and a look-up still reads only the few slots around that place.
     class Sizes {
     public:
         /// A width below nought stands for a formula without a box.
@@ -129,7 +131,12 @@ private:
             void use_in(std::uint32_t pass) { word = (word & ~kPassMask) | (pass & kPassMask); }
         };
 
+        /// How far a slot lies from where a hash would put it.
+        std::size_t distance(std::size_t at, std::uint64_t hash) const;
+        /// The slot that holds `hash`, or `SIZE_MAX` for none.
         std::size_t slot_of(std::uint64_t hash) const;
+        /// Puts in a slot whose hash is not kept.
+        void place(Slot slot);
         void remake(std::size_t capacity, std::uint32_t pass, bool forget_unused);
         /// The number of a size, told apart from the others by its bits; nothing when no more fit.
         std::optional<std::uint32_t> number_of(FormulaSize size);
