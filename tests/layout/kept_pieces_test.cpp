@@ -638,6 +638,43 @@ TEST_F(TablesTakenInRoom, WriteTheRecordsOfTheTablesBeforeTheStretchOverThoseThe
     }
 }
 
+TEST_F(TablesTakenInRoom, TakeTheRoomOverFromTheMiddleWritingOnlyTheRecordsTheyDidNotCopyAlike)
+{
+    // The first cell of the table numbered `table`.
+    const auto cell_of = [&](std::size_t table) {
+        NodeId cell = doc.get(doc.root).children[table];
+        while (doc.get(cell).kind != Cell)
+            ++cell;
+        return cell;
+    };
+    const NodeId middle = cell_of(20);
+    const NodeId first = cell_of(0);
+    check_kept_pages(0);
+    doc.edit(middle).spans.front().text.append("a");
+    check_kept_pages(1);
+    // A letter in the middle copies the records of the tables above it, which then stand as in the column
+    // before, and takes the room of that column over with the tables below it in place.
+    int step = 2;
+    for (const auto& edit : std::vector<std::function<void()>>{
+             [&] { doc.edit(middle).spans.front().text.append("b"); },
+             // The middle table widens and moves its rules, as many as before.
+             [&] { doc.edit(middle).spans.front().text.append(" wide"); },
+             // The first table widens too: its records, laid out before those copied, are written as well.
+             [&] {
+                 doc.edit(first).spans.front().text.append(" wide");
+                 doc.edit(middle).spans.front().text.append("c");
+             },
+             [&] { doc.edit(middle).spans.front().text.append("d"); }}) {
+        const LayoutBox* const rules = last_column.table_rules.data();
+        const LayoutBox* const fills = last_column.cell_fills.data();
+        edit();
+        check_kept_pages(step);
+        EXPECT_EQ(last_column.table_rules.data(), rules) << step;
+        EXPECT_EQ(last_column.cell_fills.data(), fills) << step;
+        ++step;
+    }
+}
+
 TEST_F(TablesTakenInRoom, AreCutAgainFromTheirLinesWhereTheColumnBeforeIsNotTheOneTheyWereTakenFrom)
 {
     check_kept_pages(0);

@@ -267,32 +267,50 @@ std::array<std::uint32_t, kListsKept> kept_list_counts(const KeptPiece& piece)
     return added;
 }
 
+/// Notes that the records `[at, end)` of a list were copied from the column before at the same numbers, but
+/// for the last, which a block after them may still write, as a code block joins the box of the one before:
+/// they take the place of those of `alike` where they are more.
+void note_alike(RecordsAlike& alike, std::size_t at, std::size_t end)
+{
+    if (end <= at + 1 || end - 1 - at <= alike.end - alike.first)
+        return;
+    alike = {.first = static_cast<std::uint32_t>(at), .end = static_cast<std::uint32_t>(end - 1)};
+}
+
 /// Adds the records `[began, end)` of the column before's `earlier` to the column's `list`, moved down by
 /// `dy`: where the list holds `began` records, they stand where they stood, and they are most of what the
-/// column before holds past them and of what the column holds before them, by taking the room of that list
-/// over with its records in place, writing the column's own records over those before them and leaving the
-/// column before that list's room, holding those records alone; else by copying them. True where the room
-/// was taken over: the column before's list is read no more.
+/// column before holds past them and more than the column wrote of its own before them, by taking the room
+/// of that list over with its records in place, writing over those there the column's own records before
+/// them, and leaving the column before that list's room, holding those records alone; else by copying them.
+/// The records of `alike` stand in the list as they stand in `earlier`, copied from there at the same
+/// numbers, and are not written again where the room is taken over. True where the room was taken over:
+/// the column before's list is read no more.
 template <typename Record>
 bool take_stretch_of_list(std::vector<Record>& list, std::vector<Record>& earlier, std::size_t began,
-                          std::size_t end, double dy)
+                          std::size_t end, double dy, RecordsAlike& alike)
 {
     const std::size_t copied = end - began;
     // The records after the stretch would go a piece at a time, which costs some times a copy.
     constexpr std::size_t kPiecesAfterWeigh = 8;
-    if (list.size() != began || dy != 0 || copied == 0 || began > copied ||
+    if (list.size() != began || dy != 0 || copied == 0 || began - (alike.end - alike.first) > copied ||
         kPiecesAfterWeigh * (earlier.size() - end) > copied) {
         const std::size_t at = list.size();
         list.insert(list.end(), earlier.begin() + static_cast<std::ptrdiff_t>(began),
                     earlier.begin() + static_cast<std::ptrdiff_t>(end));
-        if (dy != 0)
+        if (dy != 0) {
             for (Record& record : std::span(list).subspan(at))
                 record.y += dy;
+        } else if (at == began) {
+            note_alike(alike, at, end);
+        }
         return false;
     }
     list.swap(earlier);
-    std::copy(earlier.begin(), earlier.end(), list.begin());
+    const auto own = std::span(earlier);
+    std::ranges::copy(own.first(alike.first), list.begin());
+    std::ranges::copy(own.subspan(alike.end), list.begin() + alike.end);
     list.resize(end);
+    alike = {};
     return true;
 }
 
@@ -494,6 +512,7 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
     of_view.read_to = 0;
     of_view.places_made = false;
     of_view.lists_taken = false;
+    of_view.lists_alike = {};
     of_view.key_room.reset();
     // A stretch of pieces is copied only from the column that the view's latest pass wrote.
     if (!pass.earlier || pass.earlier->generation != of_view.generation)
@@ -811,9 +830,9 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
         }
     } else {
         for_each_kept_list([&](auto list, std::size_t number) {
-            of_view.lists_taken =
-                take_stretch_of_list(out.*list, earlier.*list, from[number], ends[number], moved.dy) ||
-                of_view.lists_taken;
+            of_view.lists_taken = take_stretch_of_list(out.*list, earlier.*list, from[number], ends[number],
+                                                       moved.dy, of_view.lists_alike[number]) ||
+                                  of_view.lists_taken;
         });
     }
     tally_stretch(out, earlier, earlier_sizes, tallied, held, first_glyph - glyphs_before);

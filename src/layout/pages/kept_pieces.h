@@ -176,6 +176,12 @@ struct TakenOver {
     std::uint32_t glyphs = 0;
 };
 
+/// The records `[first, end)` of a list of a column, where they stand as they stand in the column before.
+struct RecordsAlike {
+    std::uint32_t first = 0;
+    std::uint32_t end = 0;
+};
+
 /// What every piece of a view's column was laid out under.
 struct PiecesLook {
     SetLook set;
@@ -253,6 +259,10 @@ private:
         /// The pass at work took the room of some list of that column over, with the records of a stretch in
         /// it: no stretch after reads that column's lists.
         bool lists_taken = false;
+        /// Of each list of `kListsKept` of the pass at work, the records that stand as they stand in that
+        /// column, at the same numbers, copied from it in stretches: taking the room of that list over
+        /// writes only the records besides them.
+        std::array<RecordsAlike, kListsKept> lists_alike{};
         /// The room the keys of the flow's footnotes take in the pass at work, once a footnote's piece asked.
         std::optional<float> key_room;
         /// What the latest pass proved of the stretches it took over, and what the pass at work proves.
