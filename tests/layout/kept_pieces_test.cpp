@@ -667,10 +667,16 @@ TEST_F(TablesTakenInRoom, TakeTheRoomOverFromTheMiddleWritingOnlyTheRecordsTheyD
              [&] { doc.edit(middle).spans.front().text.append("d"); }}) {
         const LayoutBox* const rules = last_column.table_rules.data();
         const LayoutBox* const fills = last_column.cell_fills.data();
+        const std::size_t numbered = engine.work().pieces_lines_only_numbered;
         edit();
         check_kept_pages(step);
         EXPECT_EQ(last_column.table_rules.data(), rules) << step;
         EXPECT_EQ(last_column.cell_fills.data(), fills) << step;
+        // Once the lines held are those of a column that took its stretches over from the one before, the
+        // lines of the stretches above and below are only numbered.
+        if (step >= 3) {
+            EXPECT_GE(engine.work().pieces_lines_only_numbered - numbered, 30U) << step;
+        }
         ++step;
     }
 }

@@ -76,23 +76,24 @@ std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const
         held && held->lines.size() > at ? std::min(lines.size(), held->lines.size() - at) : 0;
     // The lines of the held room before and after the stretch are written over or let go one at a time.
     constexpr std::size_t kLinesBesideWeigh = 8;
+    const PieceTally& tally = earlier.piece_tally;
+    const bool held_taken_from =
+        from_held > 0 && held->generation != 0 && tally.lines_taken_from == held->generation;
+    const auto alike =
+        held_taken_from ? std::span(tally.lines_taken) : std::span<const PieceTally::LinesTaken>{};
     if (from_held == lines.size() && from_held > 0 &&
         kLinesBesideWeigh * std::max(at, held->lines.size() - at - from_held) <= from_held) {
-        const PieceTally& tally = earlier.piece_tally;
-        const bool held_taken_from = held->generation != 0 && tally.lines_taken_from == held->generation;
         held->generation = 0;
         to.swap(held->lines);
         std::move(held->lines.begin(), held->lines.end(), to.begin());
         to.resize(at + from_held);
-        return write_lines_taken_over(to, at, lines,
-                                      held_taken_from ? std::span(tally.lines_taken)
-                                                      : std::span<const PieceTally::LinesTaken>{},
-                                      numbered);
+        return write_lines_taken_over(to, at, lines, alike, numbered);
     }
+    std::size_t only_numbered = 0;
     if (from_held > 0) {
         // The lines moved out stand before any that a later stretch of the pass takes: those are left as
         // the column spent left them.
-        write_lines_taken_over(held->lines, at, lines.first(from_held), {}, numbered);
+        only_numbered = write_lines_taken_over(held->lines, at, lines.first(from_held), alike, numbered);
         const auto first = held->lines.begin() + static_cast<std::ptrdiff_t>(at);
         to.insert(to.end(), std::make_move_iterator(first),
                   std::make_move_iterator(first + static_cast<std::ptrdiff_t>(from_held)));
@@ -101,7 +102,7 @@ std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const
     to.insert(to.end(), lines.begin() + static_cast<std::ptrdiff_t>(from_held), lines.end());
     for (PieceLines& line : std::span(to).subspan(copied_from))
         number_line_taken_over(line, numbered);
-    return 0;
+    return only_numbered;
 }
 
 /// Notes that the `count` pieces' lines from `first` were taken over as one from the column of generation
