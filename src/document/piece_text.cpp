@@ -248,18 +248,25 @@ std::pair<std::size_t, std::size_t> PieceText::shared_pieces(const PieceText& ot
 std::size_t PieceText::common_end(const PieceText& other, std::size_t most) const
 {
     most = std::min({most, size(), other.size()});
-    std::size_t shared = 0;
-    // The pieces that hold the byte before each end, found by stepping back rather than by halving. Those
-    // that both share at their ends are passed by their holders alone, as a letter far from the end leaves
-    // thousands of them.
-    std::size_t ours = pieces_.size();
-    std::size_t theirs = other.pieces_.size();
-    while (ours > 0 && theirs > 0 && pieces_[ours - 1] == other.pieces_[theirs - 1] &&
-           pieces_[ours - 1]->bytes.size() <= most - shared) {
-        shared += pieces_[ours - 1]->bytes.size();
-        --ours;
-        --theirs;
+    // The pieces that both share at their ends are passed by their holders alone, as a letter far from the
+    // end leaves thousands of them, and as many of them as `most` holds are found from the sums kept of the
+    // pieces, by halving: each is as long in both.
+    const std::size_t count = pieces_.size();
+    const std::size_t others = other.pieces_.size();
+    std::size_t alike = 0;
+    while (alike < std::min(count, others) && pieces_[count - 1 - alike] == other.pieces_[others - 1 - alike])
+        ++alike;
+    std::size_t ours = count - alike;
+    for (std::size_t last = count; ours < last;) {
+        const std::size_t middle = ours + (last - ours) / 2;
+        if (size() - piece_start(middle) <= most)
+            last = middle;
+        else
+            ours = middle + 1;
     }
+    std::size_t shared = size() - piece_start(ours);
+    std::size_t theirs = others - (count - ours);
+    // The pieces that hold the byte before each end, found by stepping back rather than by halving.
     while (shared < most) {
         const std::size_t our_end = size() - shared;
         const std::size_t their_end = other.size() - shared;
