@@ -32,6 +32,8 @@ struct LayoutWork {
     /// The times the scans of the narrowest forms read beside such a measure met those of the one before it
     /// soon after the edit, and took what they found after, while the lines went on.
     std::size_t scans_met = 0;
+    /// The characters that measures of cells read from their texts, a window at a time.
+    std::size_t chars_read_measuring = 0;
     /// The lines that measures after an edit broke themselves, from where they began or went on to where they
     /// met the lines of the one before it, or to the text's end.
     std::size_t lines_broken_after_edits = 0;

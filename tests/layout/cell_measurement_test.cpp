@@ -12,6 +12,7 @@
 #include "fixture_pass.h"
 #include "layout/tables/cell_measurement.h"
 #include "layout/text/narrowest_scan.h"
+#include "layout/text/text_window.h"
 #include "pass_fixture.h"
 
 namespace quorvel {
@@ -589,6 +590,33 @@ TEST_F(CellMeasures, MeetTheLinesBeforeAnEditSoonAfterAStretchTypedInALongWord)
         EXPECT_LE(measure(word, what + " erased"), kRoom);
     }
     EXPECT_EQ(pass.caches.work.measures_met, met_before + 8);
+}
+
+TEST_F(CellMeasures, ReadNoMoreOfALongWordAfterALetterThanMeetingTheMeasureBeforeAsks)
+{
+    // A letter typed into a long word moves its cuts until one falls where one fell before, mostly within
+    // a few lines, and the scans of its narrowest forms meet theirs at their next place: the lines after
+    // are found from the word's bytes. A measure that read a whole window of the word's characters past the
+    // edit, at its start or further in, would read several times what it needs for nothing.
+    std::mt19937 random(67);
+    std::string word = long_letters(random, 200'000);
+    const NodeId cell = add(root, NodeKind::Cell, word);
+    for (const double width : {560.0, 37.0})
+        expect_measure_as_afresh(cell, width, flow::Wanted::All);
+    for (const std::size_t at :
+         {std::size_t{0}, std::size_t{3}, std::size_t{5'000}, std::size_t{99'999}, std::size_t{150'001}}) {
+        word.insert(at, "x");
+        doc.edit(cell).spans.clear();
+        doc.append_text(cell, word);
+        for (const double width : {560.0, 37.0}) {
+            SCOPED_TRACE("a letter at " + std::to_string(at) + ", at " + std::to_string(width));
+            const std::size_t read_before = pass.caches.work.chars_read_measuring;
+            const std::size_t met_before = pass.caches.work.measures_met;
+            expect_measure_as_afresh(cell, width, flow::Wanted::All);
+            EXPECT_EQ(pass.caches.work.measures_met, met_before + 1);
+            EXPECT_LT(pass.caches.work.chars_read_measuring - read_before, flow::TextWindow::kWindow);
+        }
+    }
 }
 
 TEST_F(CellMeasures, TakeTheLinesBeforeAnEditInAWordOfCharactersAlikeFromThoseAtTheirDepth)

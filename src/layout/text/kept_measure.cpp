@@ -73,8 +73,26 @@ bool LineFlow::take_up_earlier(const MeasureResumes::Kept& earlier)
     start_finds(pass_.scope);
     keeps_places_ = true;
     ++pass_.caches.work.measures_resumed;
-    read_more();
+    read_more(read_to_meet());
     return true;
+}
+
+std::size_t LineFlow::read_to_meet()
+{
+    // Past an edit, the lines mostly meet those before within a few lines, and the scans at one of their
+    // next places, so that most of a whole window would be read for nothing: the lines of a word cut across
+    // many are found from the bytes once the scans have met. Until they meet, the scans read on from place
+    // to place, and lines broken from the characters a line's look-ahead at a time.
+    const std::size_t from = text_.start() + text_.size();
+    std::size_t to = from;
+    if (scanning()) {
+        const std::optional<std::size_t> target =
+            take_up().next_scan_target(text_.start() + scans_.scanned());
+        if (!target)
+            return TextWindow::kWindow;
+        to = std::max(to, *target);
+    }
+    return std::clamp(to - from + TextWindow::kLookahead, TextWindow::kLookahead, TextWindow::kWindow);
 }
 
 bool LineFlow::at_line_start(std::size_t& first)

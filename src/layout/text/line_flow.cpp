@@ -16,6 +16,9 @@
 namespace quorvel::flow {
 namespace {
 
+/// The most bytes that one character takes in UTF-8.
+constexpr std::size_t kMostBytesOfChar = 4;
+
 /// How much of a paragraph's source some text holds.
 struct SourceRead {
     std::size_t bytes = 0;
@@ -224,7 +227,12 @@ inline void LineFlow::break_ahead(LineTable& table, TableFrontier& frontier, std
             return true;
     }
     keeps_places_ = resumes.has_value();
-    read_more();
+    // A text far longer than a window, whose measure before the edit kept its places, is read at first
+    // only as far as meeting them asks; a shorter one is read as before, so that one read whole at once
+    // still is.
+    const bool long_text = paragraph_.spans.size() == 1 &&
+                           paragraph_.spans.front().text.size() >= kMostBytesOfChar * TextWindow::kWindow;
+    read_more(earlier && long_text ? read_to_meet() : TextWindow::kWindow);
     // A text read whole at once keeps no places, and its scans read it as it was read.
     if (keeps_places_ && !text_.unread()) {
         keeps_places_ = false;
@@ -286,7 +294,7 @@ inline void LineFlow::break_ahead(LineTable& table, TableFrontier& frontier, std
         text_.size() - first >= TextWindow::kLookahead)
         return first;
     first = drop_lines_before(first);
-    read_more();
+    read_more(keeps_places_ && take_up().earlier() ? read_to_meet() : TextWindow::kWindow);
     return first;
 }
 [[gnu::always_inline]] inline std::optional<std::size_t>

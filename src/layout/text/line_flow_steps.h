@@ -89,6 +89,9 @@ private:
     inline std::optional<double> narrowest_of_text(double uncut);
     /// Reads at least `count` characters more, unless the paragraph ends before.
     void read_more(std::size_t count = TextWindow::kWindow);
+    /// How many characters a measure that takes up the one before an edit reads next: as far as its scans
+    /// must read to meet those before at their next place, and a line's look-ahead past it.
+    std::size_t read_to_meet();
     /// Forgets the characters of the lines already set; answers where `first` now is.
     std::size_t drop_lines_before(std::size_t first);
     /// Gives the characters read so far, up to `end`, to the scans of the narrowest forms; in a measure after

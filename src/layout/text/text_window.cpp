@@ -19,6 +19,8 @@ std::size_t TextWindow::read_more(std::size_t count)
     unread_ = read_text(pass_, paragraph_, width_, text_, *unread_, before + count);
     if (before < text_.chars.size())
         glyph_role_ = text_.chars[before].role;
+    if (pass_.scope.measuring)
+        pass_.caches.work.chars_read_measuring += text_.chars.size() - before;
     // Where lines are only sized or measured, nothing of them is drawn, and no link is made.
     if (pass_.settings.auto_links && !is_mono_role(paragraph_.font) && !pass_.scope.text_size &&
         !pass_.scope.measuring) {
