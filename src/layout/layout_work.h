@@ -47,6 +47,9 @@ struct LayoutWork {
     /// The lines of long paragraphs in view put out again as the replay before set them, rather than set
     /// anew.
     std::size_t lines_put_again = 0;
+    /// The times the text past an edit of such a paragraph was searched for a short period that it repeats,
+    /// as the table before knew of no stretch there.
+    std::size_t texts_searched_for_periods = 0;
     /// The lines of such tables taken from the line at a line's depth where the runs past the edit repeat.
     std::size_t lines_taken_as_runs_repeat = 0;
     /// Of those, the lines copied one by one rather than shared with the earlier table's stretches, moved.

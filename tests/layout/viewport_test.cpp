@@ -2487,6 +2487,30 @@ TEST_P(ViewportOfLongWords, BreakAWordCutAcrossLinesAgainAroundEachEditAsAWholeB
     }
 }
 
+TEST_F(Viewport, KeepsTheStretchThatATextRepeatsKnownPastEachLetterTypedAtItsStart)
+{
+    // Letters typed at the start of a few characters again and again move every line after them; past the
+    // edit the lines are the earlier ones moved, as the text there repeats a short period. The stretch that
+    // repeats stays known past each letter, moved on, whether its lines were taken so or met the earlier
+    // ones first: otherwise the next letter reads the text through again to find where the period ends.
+    request.height_hints = nullptr;
+    for (const std::string_view period : {"word\u200b", "abc", "some words "}) {
+        SCOPED_TRACE(std::string(period));
+        std::string text;
+        while (text.size() < 300'000)
+            text += period;
+        const NodeId id = add(root, Paragraph, text);
+        expect_as_broken_whole(0, 400);
+        const std::size_t searched = engine.work().texts_searched_for_periods;
+        for (int letter = 0; letter < 9; ++letter) {
+            doc.edit(id).spans[0].text.insert(0, letter % 3 == 1 ? "\u00e9" : "x");
+            expect_as_broken_whole(0, 400);
+        }
+        EXPECT_EQ(engine.work().texts_searched_for_periods, searched);
+        doc.edit(root).children.clear();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ViewportOfLongWords,
     testing::Values(std::tuple{std::size_t{1500}, WordPlace::Paragraph, WordLetters::Latin},

@@ -428,6 +428,11 @@ TableRebreak::TableRebreak(Pass& pass, const Paragraph& paragraph, double width,
     if (marks_addresses_)
         table_.address_runs = address_runs_after(earlier_, spans_, edit_);
     carry_run_repeats(earlier_, edit_, table_);
+    // The stretch that repeats past the edit stays known, moved on, where no line broken again finds it
+    // anew, so that the next letter does not read a text of millions of bytes through to find its end.
+    if (look_for_period_at_ != kNoPeriod)
+        table_.repeats =
+            PeriodicLines::repeats_after_edit(earlier_, edit_.end.byte, edit_.in_last_run().bytes);
     if (!paragraph.is_code())
         find_run_repeats_written(pass, paragraph, edit_, table_);
     if (!table_.run_repeats.empty() && !finds_links_ && !paragraph.is_code())
@@ -578,9 +583,9 @@ bool TableRebreak::take_periodic_lines(std::size_t next)
     const std::size_t byte = byte_of({.span = 0, .offset = static_cast<std::uint32_t>(next)}).byte;
     // Past one stretch that repeats, another may begin, which is looked for now and then.
     if ((!periodic_ || byte >= periodic_->end()) && byte >= look_for_period_at_) {
-        periodic_ =
-            PeriodicLines::of(earlier_, spans_.front().text, byte, edit_.end.byte, edit_.in_last_run().bytes,
-                              run_font(), {.width = width_, .pitch = pitch_});
+        periodic_ = PeriodicLines::of(
+            earlier_, spans_.front().text, byte, edit_.end.byte, edit_.in_last_run().bytes, run_font(),
+            {.width = width_, .pitch = pitch_}, pass_.caches.work.texts_searched_for_periods);
         look_for_period_at_ = periodic_ ? periodic_->end() : byte + PeriodicLines::kLookAgainAfter;
         if (periodic_)
             table_.repeats = periodic_->repeats();

@@ -167,7 +167,8 @@ std::size_t start_of_period(const SpanText& text, std::size_t from, std::size_t 
 
 std::optional<PeriodicLines> PeriodicLines::of(const LineTable& earlier, const SpanText& text,
                                                std::size_t from, std::size_t floor,
-                                               std::ptrdiff_t bytes_added, const Font& font, Column lines)
+                                               std::ptrdiff_t bytes_added, const Font& font, Column lines,
+                                               std::size_t& searches)
 {
     if (earlier.lines.empty() || from >= text.size() || floor > from)
         return std::nullopt;
@@ -175,6 +176,7 @@ std::optional<PeriodicLines> PeriodicLines::of(const LineTable& earlier, const S
         known && known->from <= from && from + 2 * known->period < known->end)
         return of_stretch(earlier, text, {.from = from, .end = known->end, .period = known->period}, floor,
                           bytes_added, font, lines);
+    ++searches;
     const std::optional<LineTable::Repeats> found = repeats_from(text, from);
     if (!found)
         return std::nullopt;

@@ -50,10 +50,17 @@ public:
     /// The stretch that holds the byte `from` of the text after the edit, which begins at `floor` at the
     /// earliest, the byte where the edit ends; nothing where the text from `from` on does not repeat with
     /// such a period long enough to be worth it, or holds no character that takes room, or one that ends a
-    /// line. The font is that of the one run, and the edit added `bytes_added` bytes.
+    /// line. The font is that of the one run, and the edit added `bytes_added` bytes. Where `earlier` knows
+    /// no stretch there, the text is searched for one, which `searches` counts.
     static std::optional<PeriodicLines> of(const LineTable& earlier, const SpanText& text, std::size_t from,
                                            std::size_t floor, std::ptrdiff_t bytes_added, const Font& font,
-                                           Column lines);
+                                           Column lines, std::size_t& searches);
+
+    /// The stretch of `earlier` that repeats, where it lies past an edit that ends at byte `edit_end` of the
+    /// text after it and added `bytes_added` bytes: the text there reads as it did, moved on. Nothing where
+    /// none is left past the edit.
+    static std::optional<LineTable::Repeats>
+    repeats_after_edit(const LineTable& earlier, std::size_t edit_end, std::ptrdiff_t bytes_added);
 
     /// One past the last byte of the stretch, in the text after the edit.
     std::size_t end() const { return end_; }
@@ -94,8 +101,6 @@ private:
         return static_cast<std::size_t>(byte - static_cast<std::ptrdiff_t>(from_)) % period_;
     }
     /// The stretch that the breaking before the edit found, past the byte `edit_end` where the edit ends.
-    static std::optional<LineTable::Repeats>
-    repeats_after_edit(const LineTable& earlier, std::size_t edit_end, std::ptrdiff_t bytes_added);
     static std::optional<PeriodicLines> of_stretch(const LineTable& earlier, const SpanText& text,
                                                    LineTable::Repeats stretch, std::size_t floor,
                                                    std::ptrdiff_t bytes_added, const Font& font,
