@@ -85,6 +85,10 @@ RendererHandle create_window_renderer(SDL_Window* window)
 {
     const char* const named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
     const bool ours_to_choose = !(named && *named);
+    // The software renderer named outright still shows its pixels as they are: through a GL drawn on the
+    // processor they would wake its threads at every frame, the caret's blink among them.
+    if (!ours_to_choose && SDL_strcasecmp(named, SDL_SOFTWARE_RENDERER) == 0)
+        return with_vertical_sync(software_renderer(window));
     // Asking a GL what it is drawn by starts it, and one on the processor keeps much of what it loaded
     // for good: where there is no card for it to draw on, it is not asked.
     const std::optional<DeviceFolders> devices = system_devices();

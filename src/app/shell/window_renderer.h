@@ -12,7 +12,8 @@ namespace quorvel::app {
 /// The window's renderer, presenting in step with the display: the one SDL picks, except a GL that is
 /// itself drawn on the processor, where SDL's own software renderer does the same work for far less, and
 /// which is taken at once where the system shows no graphics card. A renderer named in SDL's render-driver
-/// setting is kept, whatever it is. Null on failure.
+/// setting is kept, whatever it is; the software one, so named, shows the window's pixels as they are, as
+/// when it is chosen here. Null on failure.
 RendererHandle create_window_renderer(SDL_Window* window);
 
 /// Where a system shows the graphics cards that it can draw on.

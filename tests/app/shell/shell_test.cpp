@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +28,7 @@
 #include "foundation/utf8.h"
 #include "import/shown_part.h"
 #include "support/ended_process.h"
+#include "support/software_canvas.h"
 #include "support/temp_dir.h"
 #include "support/time_budget.h"
 #include "ui/ui.h"
@@ -447,6 +449,24 @@ TEST(WindowRenderer, ACardIsSeenByItsRenderNodeOrItsDriversOwnDevice)
     devices.write("dri/renderD128", "");
     EXPECT_TRUE(offers_graphics_card(folders));
     EXPECT_TRUE(offers_graphics_card({devices.path("none"), devices.write("nvidiactl", "")}));
+}
+
+TEST(WindowRenderer, TheSoftwareRendererNamedInTheSettingShowsTheWindowsPixelsAsTheyAre)
+{
+    const test::DummyVideo video;
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    const std::unique_ptr<SDL_Window, decltype(&SDL_DestroyWindow)> window(
+        SDL_CreateWindow("renderer", 64, 48, 0), SDL_DestroyWindow);
+    ASSERT_NE(window, nullptr);
+    const RendererHandle renderer = create_window_renderer(window.get());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_STREQ(SDL_GetRendererName(renderer.get()), SDL_SOFTWARE_RENDERER);
+    // Otherwise SDL hands the pixels to a GL, whose threads, on the processor, wake at every frame.
+    const char* const accelerated = SDL_GetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    EXPECT_STREQ(accelerated ? accelerated : "(unset)", "0");
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
 }
 
 TEST(StartArgument, FileAddressesBecomePaths)
