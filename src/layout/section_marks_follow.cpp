@@ -165,6 +165,7 @@ public:
     /// inside a piece marks the piece changed.
     void note_stepped_over()
     {
+        stepped_of_.reserve(layout_.stepped_over.size());
         layout_.stepped_over.for_each([&](std::size_t index, const SteppedBlock& stepped) {
             const auto block = static_cast<std::uint32_t>(index);
             if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
@@ -174,7 +175,7 @@ public:
                     pieces_[place].measurement = stepped.measurement;
                 }
                 if (stepped.measurement != 0)
-                    stepped_of_.push_back(block);
+                    stepped_of_.emplace_back(block, place);
             } else {
                 change_around(doc_, stepped.node);
                 scope_.stepped_over.push_back(block);
@@ -205,6 +206,12 @@ public:
         for (std::uint32_t i = 0; i < state_.size(); ++i) {
             const std::uint8_t now = state_[i];
             SectionMarkMemo::Piece& piece = pieces_[i];
+            // Most pieces of a long document are stepped over again as before, unchanged, and keep all
+            // they had: told first, as the rules below would tell them.
+            if (now == (kBoxed | kListed | kStepped) &&
+                (piece.kind & (SectionMarkMemo::kSteppedOver | SectionMarkMemo::kMeasured)) ==
+                    SectionMarkMemo::kSteppedOver)
+                continue;
             const bool stepped_before = piece.kind & SectionMarkMemo::kSteppedOver;
             if (!(now & kBoxed))
                 piece.y = std::numeric_limits<double>::quiet_NaN();
@@ -235,11 +242,9 @@ public:
     /// Walks the pieces chosen, over their own boxes and blocks stepped over alone.
     void read_again(const SectionMarkInputs& inputs)
     {
-        for (const std::uint32_t block : stepped_of_) {
-            const std::uint32_t place = place_of(layout_.stepped_over[block].node);
+        for (const auto& [block, place] : stepped_of_)
             if (state_[place] & kRead)
                 scope_.stepped_over.push_back(block);
-        }
         // The first box of a node is its own, as in a whole build.
         std::ranges::sort(scope_.boxes);
         std::ranges::sort(scope_.stepped_over);
@@ -322,7 +327,8 @@ private:
         if (piece.y != box.y) {
             if (std::isnan(piece.y))
                 state_[place] |= kChanged;
-            else
+            else if (piece.first_mark < memo_.marks_end(place))
+                // Only the marks that the piece does not keep itself move with it.
                 moved_.emplace_back(place, piece.y);
             piece.y = box.y;
         }
@@ -364,13 +370,15 @@ private:
     const Document& earlier_;
     const Document& doc_;
     const LayoutResult& layout_;
-    const NodeIdsView children_;                           ///< Of the root now.
-    std::vector<NodeId> changed_nodes_;                    ///< But for the root.
-    bool children_changed_ = false;                        ///< Those of the root.
-    std::vector<std::uint8_t> state_;                      ///< Of each piece.
-    std::vector<std::pair<std::uint32_t, double>> moved_;  ///< Pieces and where their boxes were.
-    std::vector<std::uint32_t> box_of_;      ///< Of each piece with a box, its number in the layout.
-    std::vector<std::uint32_t> stepped_of_;  ///< The blocks stepped over that are pieces, by number.
+    const NodeIdsView children_;         ///< Of the root now.
+    std::vector<NodeId> changed_nodes_;  ///< But for the root.
+    bool children_changed_ = false;      ///< Those of the root.
+    std::vector<std::uint8_t> state_;    ///< Of each piece.
+    /// Pieces that moved and keep marks besides the one at their top, and where their boxes were.
+    std::vector<std::pair<std::uint32_t, double>> moved_;
+    std::vector<std::uint32_t> box_of_;  ///< Of each piece with a box, its number in the layout.
+    /// The blocks stepped over that are pieces, by number, and the places of their pieces.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> stepped_of_;
     section_marks::WalkScope scope_;
     std::vector<std::uint32_t> read_places_;  ///< The pieces read again, in order.
     std::vector<NodeId> read_again_;          ///< Their nodes.
