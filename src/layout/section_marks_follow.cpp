@@ -32,7 +32,7 @@ NodeId root_child_holding(const Document& doc, NodeId id)
 /// Puts the pieces, and their marks, in the order of the root's children now; a child new under the root
 /// gets an empty piece, which is read. Answers false where a child is there twice.
 bool reorder_pieces(SectionMarkMemo& memo, NodeIdsView earlier, NodeIdsView children,
-                    std::vector<std::uint8_t>& state, std::uint8_t unknown)
+                    std::vector<std::uint16_t>& state, std::uint16_t unknown)
 {
     std::vector<std::uint32_t>& piece_of = memo.piece_of;
     const std::vector<SectionMark>& marks = memo.marks;
@@ -204,13 +204,18 @@ public:
     bool choose_read_again()
     {
         for (std::uint32_t i = 0; i < state_.size(); ++i) {
-            const std::uint8_t now = state_[i];
+            const std::uint16_t now = state_[i];
             SectionMarkMemo::Piece& piece = pieces_[i];
             // Most pieces of a long document are stepped over again as before, unchanged, and keep all
             // they had: told first, as the rules below would tell them.
             if (now == (kBoxed | kListed | kStepped) &&
                 (piece.kind & (SectionMarkMemo::kSteppedOver | SectionMarkMemo::kMeasured)) ==
                     SectionMarkMemo::kSteppedOver)
+                continue;
+            // And one stepped over on an estimate as before.
+            if (now == (kBoxed | kListed) &&
+                (piece.kind & (SectionMarkMemo::kSteppedOver | SectionMarkMemo::kMeasured |
+                               SectionMarkMemo::kEstimated)) == SectionMarkMemo::kEstimated)
                 continue;
             const bool stepped_before = piece.kind & SectionMarkMemo::kSteppedOver;
             if (!(now & kBoxed))
@@ -306,7 +311,7 @@ public:
 private:
     /// Of each piece, what the new layout and the edit did to it.
     /// `kListed` is among the blocks stepped over, with a measurement or without, which `kStepped` is.
-    enum : std::uint8_t { kBoxed = 1, kStepped = 2, kChanged = 4, kRead = 8, kListed = 16 };
+    enum : std::uint16_t { kBoxed = 1, kStepped = 2, kChanged = 4, kRead = 8, kListed = 16 };
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
     std::uint32_t place_of(NodeId id) const
@@ -373,7 +378,9 @@ private:
     const NodeIdsView children_;         ///< Of the root now.
     std::vector<NodeId> changed_nodes_;  ///< But for the root.
     bool children_changed_ = false;      ///< Those of the root.
-    std::vector<std::uint8_t> state_;    ///< Of each piece.
+    /// Of each piece; not in bytes, whose writes the compiler must take to reach any list, so that the
+    /// loops over the boxes and the pieces would read their bounds again after each.
+    std::vector<std::uint16_t> state_;
     /// Pieces that moved and keep marks besides the one at their top, and where their boxes were.
     std::vector<std::pair<std::uint32_t, double>> moved_;
     std::vector<std::uint32_t> box_of_;  ///< Of each piece with a box, its number in the layout.
