@@ -163,10 +163,13 @@ private:
         shown.clear();
         // Each mark is shown unless the one after it falls in its row.
         std::optional<SectionMark> last;
+        int last_row = 0;
         pane_.section_memo.for_each_mark([&](const SectionMark& mark) {
-            if (last && row_of(last->y) != row_of(mark.y))
+            const int row = row_of(mark.y);
+            if (last && last_row != row)
                 shown.push_back(*last);
             last = mark;
+            last_row = row;
         });
         if (last)
             shown.push_back(*last);
