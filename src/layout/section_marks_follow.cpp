@@ -143,14 +143,21 @@ public:
     bool note_boxes()
     {
         box_of_.assign(children_.size(), 0);
+        // Held here, as a call beside them might reach the lists' bounds: they are read at every box.
+        const std::span<const std::uint32_t> piece_of = piece_of_;
+        const std::span<std::uint16_t> state = state_;
+        const std::span<std::uint32_t> box_of = box_of_;
+        const std::span<SectionMarkMemo::Piece> pieces = pieces_;
+        const NodeId root = doc_.root;
         std::uint32_t index = 0;
         for (const LayoutBox& box : layout_.boxes) {
-            if (box.node == doc_.root)
+            if (box.node == root)
                 return false;
-            if (const std::uint32_t place = place_of(box.node); place != kNone && !(state_[place] & kBoxed)) {
-                state_[place] |= kBoxed;
-                box_of_[place] = index;
-                note_piece_box(pieces_[place], place, box);
+            if (const std::uint32_t place = place_in(piece_of, box.node);
+                place != kNone && !(state[place] & kBoxed)) {
+                state[place] |= kBoxed;
+                box_of[place] = index;
+                note_piece_box(pieces[place], place, box);
             } else if (box.node != kNoNode) {
                 // A box inside a child, which a walk that reads the child again looks up.
                 change_around(doc_, box.node);
@@ -166,13 +173,17 @@ public:
     void note_stepped_over()
     {
         stepped_of_.reserve(layout_.stepped_over.size());
+        // Held here, as in `note_boxes`.
+        const std::span<const std::uint32_t> piece_of = piece_of_;
+        const std::span<std::uint16_t> state = state_;
+        const std::span<SectionMarkMemo::Piece> pieces = pieces_;
         layout_.stepped_over.for_each([&](std::size_t index, const SteppedBlock& stepped) {
             const auto block = static_cast<std::uint32_t>(index);
-            if (const std::uint32_t place = place_of(stepped.node); place != kNone) {
-                state_[place] |= kListed | (stepped.measurement != 0 ? kStepped : 0);
-                if (pieces_[place].measurement != stepped.measurement) {
-                    state_[place] |= kChanged;
-                    pieces_[place].measurement = stepped.measurement;
+            if (const std::uint32_t place = place_in(piece_of, stepped.node); place != kNone) {
+                state[place] |= kListed | (stepped.measurement != 0 ? kStepped : 0);
+                if (pieces[place].measurement != stepped.measurement) {
+                    state[place] |= kChanged;
+                    pieces[place].measurement = stepped.measurement;
                 }
                 if (stepped.measurement != 0)
                     stepped_of_.emplace_back(block, place);
@@ -314,9 +325,10 @@ private:
     enum : std::uint16_t { kBoxed = 1, kStepped = 2, kChanged = 4, kRead = 8, kListed = 16 };
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
-    std::uint32_t place_of(NodeId id) const
+    std::uint32_t place_of(NodeId id) const { return place_in(piece_of_, id); }
+    static std::uint32_t place_in(std::span<const std::uint32_t> piece_of, NodeId id)
     {
-        return id < piece_of_.size() && piece_of_[id] != 0 ? piece_of_[id] - 1 : kNone;
+        return id < piece_of.size() && piece_of[id] != 0 ? piece_of[id] - 1 : kNone;
     }
 
     /// Marks changed the piece that holds a node in `in`, where a piece does.
