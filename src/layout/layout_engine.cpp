@@ -270,10 +270,13 @@ bool rows_read_from(const LayoutResult& earlier, const LayoutBoxes& spare, const
     return row_runs.any_among(earlier.boxes);
 }
 
-/// Gives back the room of boxes beyond what a flow of as many makes.
+/// Gives back the room of boxes beyond what a flow of as many makes. Room given back at all, which copies
+/// the boxes, keeps only what a layout of as many takes as it is (`make_room_for_flow`): room for the blocks
+/// inside those in the band besides, not the eighth more that a flow's room grows by.
 void give_back_unfilled_room(LayoutBoxes& boxes)
 {
-    boxes.give_back_room_beyond(boxes.size() + boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes);
+    if (boxes.capacity() > boxes.size() + boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes)
+        boxes.give_back_room_beyond(boxes.size() + LayoutBoxes::kRoomForInnerBoxes);
 }
 
 }  // namespace

@@ -724,7 +724,7 @@ TEST_F(Views, GiveBackTheRoomOfALongThreadsFirstLookInThePauseBeforeTheFirstLett
     ASSERT_FALSE(hands_on_little(app()));
     const LayoutBoxes& boxes = pane().layout.boxes;
     ASSERT_GT(boxes.runs().size(), 100u);
-    EXPECT_LE(boxes.capacity(), boxes.size() + boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes);
+    EXPECT_LE(boxes.capacity(), boxes.size() + LayoutBoxes::kRoomForInnerBoxes);
     const LayoutBoxes::Kept* room = boxes.whole(0, 1).data();
     const std::size_t stepped = app().layout.work().runs_stepped;
     type("x");
@@ -753,7 +753,7 @@ TEST_F(Views, GiveBackTheRoomOfTheContextWindowsLayoutsInThePauseAsAViewsIs)
         clock.advance(kCalmBeforePageAheadMs * 3);
         run_frames(3);
         ASSERT_GT(boxes.size(), 10'000u) << letter;
-        EXPECT_LE(boxes.capacity(), boxes.size() + boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes)
+        EXPECT_LE(boxes.capacity(), boxes.size() + LayoutBoxes::kRoomForInnerBoxes)
             << "after letter " << letter << ", " << boxes.size() << " boxes";
     }
 }

@@ -939,19 +939,23 @@ TEST_F(MovedParts, RestInRoomTheirOwnSizeAfterAFirstLookThatMeasuredWhatTheyHold
     const std::size_t first_look = look_first_then_pause();
     ASSERT_GT(shown.boxes.runs().size(), 100u);
     ASSERT_GT(first_look, 2 * shown.boxes.size());
+    // Room for the blocks inside those in the band, but not the eighth more that room made anew has.
     const auto fitted = [&](const LayoutResult& layout) {
-        return layout.boxes.size() + layout.boxes.size() / 8 + LayoutBoxes::kRoomForInnerBoxes;
+        return layout.boxes.size() + LayoutBoxes::kRoomForInnerBoxes;
     };
     engine.fit_room_for_boxes(shown);
     EXPECT_LE(shown.boxes.capacity(), fitted(shown));
     EXPECT_EQ(engine.spare_room_for_boxes(), 0u);
+    const LayoutBoxes::Kept* room = shown.boxes.whole(0, 1).data();
     for (const std::string letter : {"x", "y"}) {
         const std::vector<NodeId> cells = in_band(0);
         ASSERT_FALSE(cells.empty());
         doc.edit(cells.front()).spans.front().text.insert(0, letter);
-        // The letter's layout takes the runs over where the view's room holds them.
+        // The letter's layout takes the runs over where the view's room holds them, in that room as it is,
+        // copying none of the boxes into room made anew.
         EXPECT_LT(expect_as_laid_out_afresh("the letter " + letter), 16u) << letter;
         EXPECT_LE(shown.boxes.capacity(), fitted(shown)) << letter;
+        EXPECT_EQ(shown.boxes.whole(0, 1).data(), room) << letter;
         ASSERT_FALSE(HasFatalFailure()) << letter;
     }
 }

@@ -101,12 +101,14 @@ void grow_for(Records& records, std::size_t more)
         records.reserve(std::max(records.size() + more, 2 * records.capacity()));
 }
 
-/// Makes room for the boxes of a flow of `blocks`, and some of the blocks inside those in the band.
+/// Makes room for the boxes of a flow of `blocks`, and some of the blocks inside those in the band. Room made
+/// anew has an eighth more, for the flows around and inside it that come to want more; room that holds the
+/// flow already, as that of the view's layout before fitted at rest does, is taken as it is.
 void make_room_for_flow(LayoutBoxes& boxes, std::size_t blocks)
 {
-    const std::size_t wanted = boxes.size() + blocks + blocks / 8 + LayoutBoxes::kRoomForInnerBoxes;
+    const std::size_t wanted = boxes.size() + blocks + LayoutBoxes::kRoomForInnerBoxes;
     if (boxes.capacity() < wanted)
-        boxes.reserve(wanted);
+        boxes.reserve(wanted + blocks / 8);
 }
 
 /// Notes the blocks of a run that hold others as stepped over, as `note_stepped_over` would one by one.
