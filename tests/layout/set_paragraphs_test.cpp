@@ -312,5 +312,22 @@ TEST_F(EngineFixture, GivesUpRoomForBoxesThatTheLatestLayoutsLeaveEmpty)
     EXPECT_LT(result.boxes.capacity(), many) << result.boxes.size() << " boxes";
 }
 
+/// A long column of pages keeps every paragraph of the document set, so the record of one, its entry of the
+/// table and its lines, takes no more than a few words beside those lines: a paragraph of one line here, as
+/// many of a novel's are, whose record with a view's room for glyphs and vectors of three words held 350
+/// bytes.
+TEST_F(EngineFixture, KeepsEachParagraphOfAColumnOfPagesInAFewWordsBesideItsLines)
+{
+    constexpr int kParagraphs = 2000;
+    for (int number = 0; number < kParagraphs; ++number)
+        add(root, NodeKind::Paragraph, "A short paragraph " + std::to_string(number) + ".");
+    result = engine.layout(doc, {.width = 600, .pages = ColumnOfPages{}});
+    const std::size_t kept = engine.work().paragraphs_kept;
+    ASSERT_GE(kept, std::size_t{kParagraphs});
+    const double per_paragraph =
+        static_cast<double>(engine.bytes_of_set_paragraphs()) / static_cast<double>(kept);
+    EXPECT_LE(per_paragraph, 330.0) << engine.bytes_of_set_paragraphs() << " for " << kept;
+}
+
 }  // namespace
 }  // namespace quorvel

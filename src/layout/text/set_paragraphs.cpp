@@ -75,8 +75,7 @@ std::size_t SetParagraphs::bytes_held() const
     for (const auto& [node, entry] : kept) {
         const SetParagraph& paragraph = entry.paragraph;
         bytes += sizeof(std::pair<const NodeId, Kept>) + sizeof(void*);
-        bytes += paragraph.lines.capacity() * sizeof(SetParagraph::Line);
-        bytes += paragraph.links.capacity() * sizeof(std::string);
+        bytes += paragraph.lines.allocated_bytes() + paragraph.links.allocated_bytes();
         for (const std::string& link : paragraph.links)
             bytes += link.capacity() > std::string().capacity() ? link.capacity() + 1 : 0;
         if (const SetParagraph::Held* const held = paragraph.held())
@@ -323,10 +322,9 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph& re
     pass.caches.set_paragraphs.store({
         .key = record.key,
         .rooms = record.rooms,
-        .glyphs_kept =
-            SetParagraph::Held{
-                .offsets = {record.held()->offsets.begin(), record.held()->offsets.end()},
-                .glyphs = {out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end()}},
+        .glyphs_kept = std::make_unique<SetParagraph::Held>(SetParagraph::Held{
+            .offsets = {record.held()->offsets.begin(), record.held()->offsets.end()},
+            .glyphs = {out.glyphs.begin() + static_cast<std::ptrdiff_t>(first), out.glyphs.end()}}),
         .top = top,
         .link_base = link_base,
         .lines = {record.lines.begin(), record.lines.end()},
@@ -339,9 +337,11 @@ void keep_set_paragraph(Pass& pass, const Paragraph& paragraph, SetParagraph& re
 void SpareRecord::lend(SetParagraph& record)
 {
     lines_.clear();
-    offsets_.clear();
     record.lines = std::move(lines_);
-    record.held()->offsets = std::move(offsets_);
+    if (!held_)
+        held_ = std::make_unique<SetParagraph::Held>();
+    held_->offsets.clear();
+    record.glyphs_kept = std::move(held_);
 }
 
 void SpareRecord::take_back(SetParagraph& record)
@@ -350,8 +350,8 @@ void SpareRecord::take_back(SetParagraph& record)
     constexpr std::size_t kMostKept = 1024;
     if (record.lines.capacity() <= kMostKept)
         lines_ = std::move(record.lines);
-    if (record.held()->offsets.capacity() <= 4 * kMostKept)
-        offsets_ = std::move(record.held()->offsets);
+    if (record.held() && record.held()->offsets.capacity() <= 4 * kMostKept)
+        held_ = std::move(std::get<std::unique_ptr<SetParagraph::Held>>(record.glyphs_kept));
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "document/compact_vector.h"
 #include "layout/engine/pass.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
@@ -86,21 +87,32 @@ struct SetParagraph {
     Key key;
     /// The widths of column in which every line breaks where it does in `key`'s.
     BreakRooms rooms{};
-    /// A paragraph of a view keeps its glyphs and their offsets; one kept in pages, of which there is one for
-    /// every paragraph of the document, keeps only where the piece that holds its glyphs has them.
-    std::variant<Held, InPages> glyphs_kept{};
+    /// A paragraph of a view keeps its glyphs and their offsets, in room of their own; one kept in pages, of
+    /// which there is one for every paragraph of the document, keeps only where the piece that holds its
+    /// glyphs has them, so the record is no larger than that needs. One being set holds the offsets lent to
+    /// it (`SpareRecord`).
+    std::variant<std::unique_ptr<Held>, InPages> glyphs_kept{};
     double top = 0;
     std::uint32_t link_base = 0;
     /// Of one kept in pages, which keeps no offsets: whether each glyph's offset from its line's start is
     /// told by where it stands, so that it may be moved to another column as the offsets would move it.
     bool offsets_from_places = false;
-    std::vector<Line> lines{};
-    std::vector<std::string> links{};
+    /// In a word each, as a long column of pages keeps a record for every paragraph, most of them of no link.
+    CompactVector<Line> lines{};
+    CompactVector<std::string> links{};
     std::optional<ClosingStart> closing_start{};  ///< Of the line after a closing line break.
     double end = 0;                               ///< The depth of the closing gap.
 
-    Held* held() { return std::get_if<Held>(&glyphs_kept); }
-    const Held* held() const { return std::get_if<Held>(&glyphs_kept); }
+    Held* held()
+    {
+        const auto* const own = std::get_if<std::unique_ptr<Held>>(&glyphs_kept);
+        return own ? own->get() : nullptr;
+    }
+    const Held* held() const
+    {
+        const auto* const own = std::get_if<std::unique_ptr<Held>>(&glyphs_kept);
+        return own ? own->get() : nullptr;
+    }
     InPages* in_pages() { return std::get_if<InPages>(&glyphs_kept); }
     const InPages* in_pages() const { return std::get_if<InPages>(&glyphs_kept); }
     /// The glyphs that it keeps itself.
@@ -187,8 +199,8 @@ public:
     void take_back(SetParagraph& record);
 
 private:
-    std::vector<SetParagraph::Line> lines_;
-    std::vector<double> offsets_;
+    CompactVector<SetParagraph::Line> lines_;
+    std::unique_ptr<SetParagraph::Held> held_;  ///< Its offsets.
 };
 
 /// Pictures, formulas and numbered notes, whose sizes and numbers are not the paragraph's own.
