@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "layout/glyph_geometry.h"
@@ -91,11 +92,13 @@ CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double 
 }
 
 std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, std::span<const Caret> carets,
-                                                   double scroll, double height)
+                                                   double scroll, double height,
+                                                   std::vector<std::size_t>* boxes)
 {
     std::vector<CaretScreenPos> positions(carets.size(), {.height = height});
     std::vector<std::size_t> boxed;
     std::vector<NodeId> blocks;
+    std::vector<std::size_t> hints;
     // The marks of a long page mostly lie in blocks far from those laid out in glyphs, which are looked for
     // among their boxes alone; a few carets are each looked for among the glyphs at once.
     constexpr std::size_t kFewCarets = 16;
@@ -113,10 +116,17 @@ std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, s
         }
         boxed.push_back(index);
         blocks.push_back(carets[index].node);
+        if (boxes)
+            hints.push_back(index < boxes->size() ? (*boxes)[index] : SIZE_MAX);
     }
-    const std::vector<LayoutBoxes::iterator> boxes = layout.boxes.find_each(blocks);
-    for (std::size_t each = 0; each < boxed.size(); ++each)
-        positions[boxed[each]] = caret_in_box(layout, boxes[each], scroll, height);
+    const std::vector<LayoutBoxes::iterator> found = layout.boxes.find_each(blocks, hints);
+    if (boxes)
+        boxes->assign(carets.size(), SIZE_MAX);
+    for (std::size_t each = 0; each < boxed.size(); ++each) {
+        positions[boxed[each]] = caret_in_box(layout, found[each], scroll, height);
+        if (boxes && found[each] != layout.boxes.end())
+            (*boxes)[boxed[each]] = found[each].index();
+    }
     return positions;
 }
 

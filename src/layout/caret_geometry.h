@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <vector>
@@ -21,9 +22,12 @@ struct CaretScreenPos {
 CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double scroll, double height);
 
 /// `caret_screen_pos` of many carets, whose blocks' boxes are looked for in one walk over the layout's boxes,
-/// as the marks of a long document are.
+/// as the marks of a long document are. Where `boxes` is given, it holds for each caret the box where its
+/// block may lie (`LayoutBoxes::find_each`), as the answer for a layout before left it, and is left holding
+/// the box where each caret placed by its block's box was found in this one (`SIZE_MAX` for the others).
 std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, std::span<const Caret> carets,
-                                                   double scroll, double height);
+                                                   double scroll, double height,
+                                                   std::vector<std::size_t>* boxes = nullptr);
 
 /// The place before the glyph that is nearest to a document point: first in y, then in x.
 std::optional<Caret> nearest_caret(const LayoutResult& layout, double x, double y);

@@ -602,6 +602,52 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
     return found;
 }
 
+std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId> nodes,
+                                                          std::span<const std::size_t> hints) const
+{
+    // The boxes of rows that name their nodes are kept without them, so a hint is taken only before the first
+    // of those. Of each stretch, the highest id that those before it may hold: where that is below a node,
+    // none of them holds it.
+    std::size_t named_rows = size_;
+    for (const Spanning& run : spanning_)
+        if (run.rows.nodes) {
+            named_rows = std::min<std::size_t>(run.run.first, size_);
+            break;
+        }
+    const std::size_t stretches = std::min(reach_.size(), (named_rows + kStretch - 1) / kStretch);
+    std::vector<std::uint32_t> most_before(stretches);
+    for (std::size_t stretch = 1; stretch < stretches; ++stretch)
+        most_before[stretch] = std::max(most_before[stretch - 1], reach_[stretch - 1].most_node);
+    const auto first_of_its_node = [&](std::size_t index, NodeId node) {
+        const auto id = static_cast<std::uint32_t>(node);
+        if (index >= named_rows || static_cast<NodeId>(id) != node || stored_[index].node != id)
+            return false;
+        const std::size_t stretch = index / kStretch;
+        if (stretch >= stretches || (stretch > 0 && most_before[stretch] >= id))
+            return false;
+        const auto before = std::span(stored_).subspan(stretch * kStretch, index - stretch * kStretch);
+        return std::ranges::none_of(before, [id](const Kept& box) { return box.node == id; });
+    };
+
+    std::vector<iterator> found(nodes.size(), end());
+    std::vector<NodeId> sought;
+    std::vector<std::size_t> sought_for;
+    for (std::size_t each = 0; each < nodes.size(); ++each) {
+        if (each < hints.size() && first_of_its_node(hints[each], nodes[each])) {
+            found[each] = {this, hints[each]};
+            continue;
+        }
+        sought.push_back(nodes[each]);
+        sought_for.push_back(each);
+    }
+    if (sought.empty())
+        return found;
+    const std::vector<iterator> rest = find_each(sought);
+    for (std::size_t each = 0; each < rest.size(); ++each)
+        found[sought_for[each]] = rest[each];
+    return found;
+}
+
 HeldRow LayoutBoxes::row_at(double y, double top) const
 {
     for (const Spanning& each : spanning_) {

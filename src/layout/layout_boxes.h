@@ -232,6 +232,11 @@ public:
     iterator find(NodeId node) const;
     /// `find` for each of many nodes, in one walk over the stretches of boxes that may hold them.
     std::vector<iterator> find_each(std::span<const NodeId> nodes) const;
+    /// `find_each`, where `hints` holds for each node a box number at which it may lie, as where it was found
+    /// in the layout before. A hint is taken where the box there is of its node and is its first: no stretch
+    /// of boxes before its own may hold the node, and none of the boxes before it in its stretch is of it.
+    /// The other nodes are looked for as `find_each` looks.
+    std::vector<iterator> find_each(std::span<const NodeId> nodes, std::span<const std::size_t> hints) const;
     LayoutBox front() const { return (*this)[0]; }
     LayoutBox back() const { return (*this)[size() - 1]; }
     iterator begin() const { return {this, 0}; }

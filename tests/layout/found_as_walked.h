@@ -40,6 +40,24 @@ inline void expect_found_as_walked(const LayoutBoxes& boxes, NodeId next_id, std
                 return;
             }
     }
+    // Looked for first at any box at all, as a hint from another layout may name, each is still found at its
+    // first: a box taken at its hint is the first of its node, and one of another node is passed over.
+    std::vector<NodeId> of_each_box;
+    std::vector<std::size_t> each_box;
+    for (std::size_t box = 0; box < boxes.size(); ++box) {
+        of_each_box.push_back(boxes.node(box));
+        each_box.push_back(box);
+    }
+    for (const std::size_t shift : {0, 1}) {
+        const std::vector<LayoutBoxes::iterator> found =
+            boxes.find_each(std::span(of_each_box).subspan(std::min(shift, of_each_box.size())), each_box);
+        for (std::size_t each = 0; each < found.size(); ++each)
+            if (found[each].index() != first.at(of_each_box[each + shift])) {
+                ADD_FAILURE() << what << ": node " << of_each_box[each + shift] << " looked for at box "
+                              << each << " is not found at its first box";
+                return;
+            }
+    }
     for (NodeId node = 0; node <= next_id; ++node) {
         const auto walked = first.find(node);
         const std::size_t expected = walked == first.end() ? boxes.size() : walked->second;

@@ -62,7 +62,8 @@ Renewal renewal(PageMarks<Mark>& marks, const Pane& pane, std::uint64_t generati
     marks.generation = generation;
     marks.layout = pane.layout.generation;
     marks.tick = now;
-    marks.on_track = {};
+    // Where the passages began is found again, first at the boxes where they were found before.
+    marks.on_track = {.boxes = std::move(marks.on_track.boxes)};
     if (!changed)
         return Renewal::Passages;
     marks.marks.clear();

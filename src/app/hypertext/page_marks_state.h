@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/ids.h"
@@ -32,6 +34,8 @@ struct PassageStarts {
     std::uint64_t layout = 0;
     double height = 0;
     std::vector<CaretScreenPos> starts;
+    /// The box where each start placed by its block's box was found, where the next layout looks first.
+    std::vector<std::size_t> boxes;
 };
 
 /// What the marks of a view look for, read from the bookmarks or annotations once for each page and
@@ -78,7 +82,9 @@ const std::vector<CaretScreenPos>& passage_starts(const std::vector<Mark>& marks
         anchors.reserve(marks.size());
         for (const Mark& mark : marks)
             anchors.push_back(mark.passage.anchor);
-        kept = {layout.generation, height, caret_screen_positions(layout, anchors, 0, height)};
+        std::vector<std::size_t> boxes = std::move(kept.boxes);
+        std::vector<CaretScreenPos> starts = caret_screen_positions(layout, anchors, 0, height, &boxes);
+        kept = {layout.generation, height, std::move(starts), std::move(boxes)};
     }
     return kept.starts;
 }
