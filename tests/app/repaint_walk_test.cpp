@@ -212,6 +212,9 @@ protected:
     {
         const std::string shown = screen_;
         repaint_whole_window(app());
+        // The strip of notes at a view's foot is laid out afresh too, as it is where the look changes.
+        for (Pane& each : app().panes)
+            each.footnotes.look_changed = true;
         SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
         SDL_RenderClear(app().sdl_renderer);
         run_frames();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <ranges>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -112,17 +113,40 @@ bool laid_out_alike(const App& app, const Pane& pane)
            overlay.settings == app.layout.settings;
 }
 
+/// How the strip laid out before stands for the keys shown now.
+enum class StripStands {
+    Not,
+    ForAll,
+    /// For the first of its keys, which are the keys now: as a strip of those alone would, while it shows
+    /// fewer notes than all of those.
+    ForTheFirst,
+};
+
+/// Whether the strip's first notes are those of `keys` and are balanced in as many columns as a strip of
+/// those alone: a strip of a note's own column, in the order of the keys, sets each note below those before
+/// it as it would without those after, and the fit reads the heights of no more notes than there are keys.
+bool first_notes_are(const FootnoteOverlay& overlay, const std::vector<std::string>& keys)
+{
+    return keys.size() < overlay.keys.size() && overlay.strip.column_count <= keys.size() &&
+           std::ranges::equal(keys, std::span(overlay.keys).first(keys.size()));
+}
+
 /// Whether the strip laid out for the keys shown stands for the view's layout now: one made after an edit
 /// of other blocks keeps it, as the notes' own layout reads nothing else of the document.
-bool strip_stands(App& app, const Pane& pane, const std::vector<std::string>& keys, int width)
+StripStands strip_stands(App& app, const Pane& pane, const std::vector<std::string>& keys, int width)
 {
     const FootnoteOverlay& overlay = pane.footnotes;
-    if (keys != overlay.keys || width != overlay.layout_width || overlay.look_changed)
-        return false;
-    if (pane.layout.generation == overlay.generation)
-        return true;
+    if (width != overlay.layout_width || overlay.look_changed)
+        return StripStands::Not;
+    const StripStands stands = keys == overlay.keys             ? StripStands::ForAll
+                               : first_notes_are(overlay, keys) ? StripStands::ForTheFirst
+                                                                : StripStands::Not;
+    if (stands == StripStands::Not || pane.layout.generation == overlay.generation)
+        return stands;
     return laid_out_alike(app, pane) &&
-           changed_notes(overlay, doc_of(app, pane)).value_or(std::vector{kNoNode}).empty();
+                   changed_notes(overlay, doc_of(app, pane)).value_or(std::vector{kNoNode}).empty()
+               ? stands
+               : StripStands::Not;
 }
 
 void build_overlay(App& app, Pane& pane, std::vector<std::string> keys, int width)
@@ -311,22 +335,30 @@ std::optional<int> strip_height(App& app, int view, const Rect& rect)
     if (notes.keys.empty())
         return std::nullopt;
     const int width = layout_width(pane);
-    if (!strip_stands(app, pane, notes.keys, width)) {
-        build_overlay(app, pane, std::move(notes.keys), width);
+    const StripStands stands = strip_stands(app, pane, notes.keys, width);
+    if (stands == StripStands::Not) {
+        build_overlay(app, pane, notes.keys, width);
     } else if (overlay.generation != pane.layout.generation) {
         overlay.generation = pane.layout.generation;
         overlay.source = doc;
     }
     FootnoteColumns& strip = overlay.strip;
+    const double limit = kMaxShareOfView * static_cast<double>(rect.h);
+    const auto fit_of = [&] {
+        std::vector<double> heights = strip.strip_heights;
+        for (double& height : heights)
+            height = std::min(height, limit);
+        return fit_footnote_strip(notes.lines, heights, {pane.scroll_y + static_cast<double>(rect.h), limit});
+    };
+    StripFit fit = fit_of();
+    // A strip that shows every note of the keys now shows where they end, which one laid out for more does
+    // not show as theirs.
+    if (stands == StripStands::ForTheFirst && fit.count >= notes.keys.size()) {
+        build_overlay(app, pane, notes.keys, width);
+        fit = fit_of();
+    }
     if (strip.strip_heights.size() < 2)
         return std::nullopt;
-
-    const double limit = kMaxShareOfView * static_cast<double>(rect.h);
-    std::vector<double> heights = strip.strip_heights;
-    for (double& height : heights)
-        height = std::min(height, limit);
-    const StripFit fit =
-        fit_footnote_strip(notes.lines, heights, {pane.scroll_y + static_cast<double>(rect.h), limit});
     if (fit.count != strip.shown) {
         arrange_columns(strip, fit.count);
         ++overlay.arranged;
