@@ -625,8 +625,7 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
         const std::size_t stretch = index / kStretch;
         if (stretch >= stretches || (stretch > 0 && most_before[stretch] >= id))
             return false;
-        const auto before = std::span(stored_).subspan(stretch * kStretch, index - stretch * kStretch);
-        return std::ranges::none_of(before, [id](const Kept& box) { return box.node == id; });
+        return first_of(stored_.data(), stretch * kStretch, index, id) == index;
     };
 
     std::vector<iterator> found(nodes.size(), end());
