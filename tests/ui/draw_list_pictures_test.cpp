@@ -1,8 +1,12 @@
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <random>
 #include <ranges>
 #include <span>
 #include <string>
@@ -139,6 +143,69 @@ TEST_F(ListPicturesTest, TheBarsPaintedAgainInPartLookAsPaintedWholeAtEveryScale
             const std::vector<Rgba> direct = painted_without_pictures();
             EXPECT_GT(differences(direct, before), 0) << change.what << " at " << scale;
             EXPECT_EQ(differences(seen, direct), 0) << change.what << " at " << scale;
+        }
+    }
+}
+
+// The chrome changed at random, a few widgets at a time: the document marked changed and back, a tab
+// renamed, opened or closed, another address, the page taking edits or not, a selection made, a menu
+// opened and closed. Each frame, painted again in part on the pictures of the frame before, looks as the
+// chrome painted whole.
+TEST_F(ListPicturesTest, TheChromeChangedAtRandomLooksAsPaintedWholeFrameAfterFrame)
+{
+    std::mt19937 random(86);
+    state.focused_address = "file:/page";
+    const UiState start = state;
+    for (const float scale : {1.0F, 1.25F, 2.0F}) {
+        state = start;
+        rescale(scale);
+        const SoftwareCanvas& canvas = paint();
+        const auto next_frame = [&] {
+            ui.begin_frame(state);
+            ui.prepare_render();
+            canvas.clear(SoftwareCanvas::kPaper);
+            for (int layer = 0; layer <= static_cast<int>(kLastPanelLayer); ++layer)
+                ui.render_embedded_panel(renderer(), static_cast<UiPanelLayer>(layer));
+            ui.end_frame(renderer());
+            return pixels_of(canvas);
+        };
+        bool menu_open = false;
+        for (int step = 0; step < 16; ++step) {
+            next_frame();
+            next_frame();
+            for (int change = 0; change <= static_cast<int>(random() % 3); ++change) {
+                switch (random() % 7) {
+                case 0:
+                    state.modified = !state.modified;
+                    state.tabs[0].label = state.modified ? "*A document" : "A document";
+                    break;
+                case 1:
+                    state.tabs[random() % state.tabs.size()].label =
+                        std::string("Page ") + std::string(1 + random() % 12, 'x');
+                    break;
+                case 2:
+                    if (state.tabs.size() > 1 && random() % 2 == 0)
+                        state.tabs.pop_back();
+                    else
+                        state.tabs.push_back({.id = 20U + static_cast<std::uint32_t>(step), .label = "New"});
+                    break;
+                case 3: state.focused_address = "file:/" + std::string(1 + random() % 30, 'a'); break;
+                case 4:
+                    state.browsing = !state.browsing;
+                    state.editable = !state.browsing;
+                    break;
+                case 5: state.has_selection = !state.has_selection; break;
+                default:
+                    if (menu_open)
+                        key(SDLK_ESCAPE);
+                    else
+                        click({20 * scale, 10 * scale});
+                    menu_open = !menu_open;
+                    break;
+                }
+            }
+            const std::vector<Rgba> seen = next_frame();
+            EXPECT_EQ(differences(seen, painted_without_pictures()), 0) << "step " << step << " at " << scale;
         }
     }
 }

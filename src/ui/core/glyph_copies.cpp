@@ -35,8 +35,10 @@ bool GlyphCopies::drawn_as_given(SDL_Renderer* renderer)
     float scale_x = 0;
     float scale_y = 0;
     SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
-    return SDL_GetRenderViewport(renderer, &viewport) && viewport.x == 0 && viewport.y == 0 &&
-           SDL_GetRenderScale(renderer, &scale_x, &scale_y) && scale_x == 1 && scale_y == 1 &&
+    // A view moved by whole pixels, as a bar's picture is painted through, moves the rounded glyph and the
+    // copy alike.
+    return SDL_GetRenderViewport(renderer, &viewport) && SDL_GetRenderScale(renderer, &scale_x, &scale_y) &&
+           scale_x == 1 && scale_y == 1 &&
            SDL_GetRenderLogicalPresentation(renderer, nullptr, nullptr, &presentation) &&
            presentation == SDL_LOGICAL_PRESENTATION_DISABLED;
 }

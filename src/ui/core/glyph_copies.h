@@ -51,7 +51,7 @@ private:
     /// shrunk, and where it goes.
     bool rectangle_at(std::span<const SDL_Vertex> vertices, std::span<const ImDrawIdx> indices,
                       std::size_t at, const SDL_Rect& clip, Key& key, SDL_FRect& onto) const;
-    /// Whether the renderer draws the triangles where their vertices say, unscaled and unmoved.
+    /// Whether the renderer draws the triangles where their vertices say, unscaled, or moved by whole pixels.
     static bool drawn_as_given(SDL_Renderer* renderer);
     /// The glyph's own texture, shrunk from the atlas when it is first asked for; null when none can be.
     SDL_Texture* copy_of(SDL_Renderer* renderer, SDL_Texture* atlas, const Key& key);
