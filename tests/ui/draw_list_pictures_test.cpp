@@ -444,6 +444,86 @@ TEST_F(ListPicturesTest, AFillCoversWhatLiesUnderItAsItsAlphaSays)
     EXPECT_NEAR(blended.b, 100, 2);
 }
 
+/// The list, each of its triangles named from its second corner on: the same triangles, which no longer
+/// fan out from a shared first corner.
+std::vector<ImDrawIdx> turned_triangles(const ImDrawList& list)
+{
+    std::vector<ImDrawIdx> turned(list.IdxBuffer.begin(), list.IdxBuffer.end());
+    for (std::size_t at = 0; at + 3 <= turned.size(); at += 3)
+        std::rotate(turned.begin() + static_cast<std::ptrdiff_t>(at),
+                    turned.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                    turned.begin() + static_cast<std::ptrdiff_t>(at) + 3);
+    return turned;
+}
+
+// Rounded frames, discs and polygons of one opaque colour, at any place, size, rounding and scale, under
+// clips that cut them, among what is drawn over and under them, look as their triangles drawn one by one.
+TEST_F(ListPicturesTest, AFilledShapeLooksAsItsTrianglesDrawnOneByOne)
+{
+    settle();
+    std::mt19937 random(86);
+    const auto between = [&](float low, float high) {
+        return low + (high - low) * std::uniform_real_distribution<float>(0, 1)(random);
+    };
+    const auto quarter = [&](float low, float high) { return std::round(between(low, high) * 4) / 4; };
+    const auto opaque = [&] { return IM_COL32(random() % 256, random() % 256, random() % 256, 255); };
+    const SoftwareCanvas canvas(400, 300);
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    for (int round = 0; round < 60; ++round) {
+        begin_list(list, "##shapes");
+        list.PushTextureID(ImGui::GetIO().Fonts->TexID);
+        list.AddRectFilled({0, 0}, {400, 300}, IM_COL32(240, 240, 236, 255));
+        for (int shape = 0; shape < 6; ++shape) {
+            const ImVec2 from{quarter(-20, 300), quarter(-10, 260)};
+            const ImVec2 to{from.x + quarter(3, 390), from.y + quarter(3, 70)};
+            const bool clipped = random() % 3 == 0;
+            if (clipped)
+                list.PushClipRect({quarter(0, 200), quarter(0, 150)}, {quarter(200, 400), quarter(150, 300)});
+            switch (random() % 4) {
+            case 0:
+            case 1: list.AddRectFilled(from, to, opaque(), quarter(0, 24)); break;
+            case 2: list.AddCircleFilled(from, quarter(2, 60), opaque()); break;
+            default: {
+                // An arrow's head and shaft, whose notches a fill of its box would cover.
+                const float middle = (from.x + to.x) / 2;
+                const float third = (to.y - from.y) / 3;
+                const ImVec2 points[] = {{from.x, from.y + third}, {middle, from.y + third},
+                                         {middle, from.y},         {to.x, (from.y + to.y) / 2},
+                                         {middle, to.y},           {middle, to.y - third},
+                                         {from.x, to.y - third}};
+                list.AddConvexPolyFilled(points, 7, opaque());
+                break;
+            }
+            }
+            if (random() % 2 == 0)
+                list.AddRect(from, to, IM_COL32(60, 60, 60, random() % 256), quarter(0, 12), 0,
+                             quarter(1, 3));
+            if (random() % 3 == 0)
+                list.AddRectFilled({from.x + 5, from.y + 2}, {from.x + 60, from.y + 20},
+                                   IM_COL32(200, 20, 20, random() % 256));
+            if (clipped)
+                list.PopClipRect();
+        }
+        list.PopTextureID();
+        list.PopClipRect();
+        ImDrawData data = window_data();
+        const float scale = std::array{1.0F, 1.25F, 2.0F}[static_cast<std::size_t>(round % 3)];
+        data.FramebufferScale = {scale, scale};
+        data.AddDrawList(&list);
+
+        canvas.clear();
+        imgui_sdl3::paint_list(data, list, canvas.renderer());
+        const std::vector<Rgba> painted = pixels_of(canvas);
+        const std::vector<ImDrawIdx> fanned(list.IdxBuffer.begin(), list.IdxBuffer.end());
+        const std::vector<ImDrawIdx> turned = turned_triangles(list);
+        std::ranges::copy(turned, list.IdxBuffer.begin());
+        canvas.clear();
+        imgui_sdl3::paint_list(data, list, canvas.renderer());
+        std::ranges::copy(fanned, list.IdxBuffer.begin());
+        EXPECT_EQ(differences(painted, pixels_of(canvas)), 0) << "round " << round << " at " << scale;
+    }
+}
+
 // What a bar draws on the bar drawn right before it is left in the window while both stay as they are, and
 // drawn again over that bar's picture when either changes or anything else draws there.
 TEST_F(ListPicturesTest, WhatABarDrawsOnTheBarBeforeLooksAsItWouldWithoutFrameAfterFrame)
