@@ -55,6 +55,32 @@ protected:
         return pixels;
     }
 
+    /// A frame drawn on the canvas as the program draws one after another, keeping the pictures of the frame
+    /// before.
+    std::vector<Rgba> next_frame_on(const SoftwareCanvas& canvas)
+    {
+        ui.begin_frame(state);
+        ui.prepare_render();
+        canvas.clear(SoftwareCanvas::kPaper);
+        for (int layer = 0; layer <= static_cast<int>(kLastPanelLayer); ++layer)
+            ui.render_embedded_panel(renderer(), static_cast<UiPanelLayer>(layer));
+        ui.end_frame(renderer());
+        return pixels_of(canvas);
+    }
+
+    /// Runs `walk` at each scale from the state as it stands, with a function that draws the next frame.
+    template <typename Walk>
+    void at_every_scale(Walk walk)
+    {
+        const UiState start = state;
+        for (const float scale : {1.0F, 1.25F, 2.0F}) {
+            state = start;
+            rescale(scale);
+            const SoftwareCanvas& canvas = paint();
+            walk(scale, [&] { return next_frame_on(canvas); });
+        }
+    }
+
     std::size_t glyphs_kept()
     {
         return static_cast<imgui_sdl3::ListPictures*>(ImGui::GetIO().BackendRendererUserData)
@@ -118,21 +144,7 @@ TEST_F(ListPicturesTest, TheBarsPaintedAgainInPartLookAsPaintedWholeAtEveryScale
         {"a tab closed", [](UiState& state) { state.tabs.pop_back(); }},
     };
     state.focused_address = "file:/page";
-    const UiState start = state;
-    for (const float scale : {1.0F, 1.25F, 2.0F}) {
-        state = start;
-        rescale(scale);
-        const SoftwareCanvas& canvas = paint();
-        // Frames drawn one after another, as the program draws them, keep the pictures of the frame before.
-        const auto next_frame = [&] {
-            ui.begin_frame(state);
-            ui.prepare_render();
-            canvas.clear(SoftwareCanvas::kPaper);
-            for (int layer = 0; layer <= static_cast<int>(kLastPanelLayer); ++layer)
-                ui.render_embedded_panel(renderer(), static_cast<UiPanelLayer>(layer));
-            ui.end_frame(renderer());
-            return pixels_of(canvas);
-        };
+    at_every_scale([&](float scale, const auto& next_frame) {
         for (const Change& change : kChanges) {
             const std::vector<Rgba> before = next_frame();
             next_frame();
@@ -144,7 +156,7 @@ TEST_F(ListPicturesTest, TheBarsPaintedAgainInPartLookAsPaintedWholeAtEveryScale
             EXPECT_GT(differences(direct, before), 0) << change.what << " at " << scale;
             EXPECT_EQ(differences(seen, direct), 0) << change.what << " at " << scale;
         }
-    }
+    });
 }
 
 // The chrome changed at random, a few widgets at a time: the document marked changed and back, a tab
@@ -155,20 +167,7 @@ TEST_F(ListPicturesTest, TheChromeChangedAtRandomLooksAsPaintedWholeFrameAfterFr
 {
     std::mt19937 random(86);
     state.focused_address = "file:/page";
-    const UiState start = state;
-    for (const float scale : {1.0F, 1.25F, 2.0F}) {
-        state = start;
-        rescale(scale);
-        const SoftwareCanvas& canvas = paint();
-        const auto next_frame = [&] {
-            ui.begin_frame(state);
-            ui.prepare_render();
-            canvas.clear(SoftwareCanvas::kPaper);
-            for (int layer = 0; layer <= static_cast<int>(kLastPanelLayer); ++layer)
-                ui.render_embedded_panel(renderer(), static_cast<UiPanelLayer>(layer));
-            ui.end_frame(renderer());
-            return pixels_of(canvas);
-        };
+    at_every_scale([&](float scale, const auto& next_frame) {
         bool menu_open = false;
         for (int step = 0; step < 16; ++step) {
             next_frame();
@@ -207,7 +206,7 @@ TEST_F(ListPicturesTest, TheChromeChangedAtRandomLooksAsPaintedWholeFrameAfterFr
             const std::vector<Rgba> seen = next_frame();
             EXPECT_EQ(differences(seen, painted_without_pictures()), 0) << "step " << step << " at " << scale;
         }
-    }
+    });
 }
 
 /// What the lists of a test are drawn for: a window of 400 by 300 pixels.
