@@ -195,10 +195,12 @@ TEST_F(ListPicturesTest, TheChromeChangedAtRandomLooksAsPaintedWholeFrameAfterFr
                     break;
                 case 5: state.has_selection = !state.has_selection; break;
                 default:
-                    if (menu_open)
+                    if (menu_open) {
                         key(SDLK_ESCAPE);
-                    else
+                    } else {
                         click({20 * scale, 10 * scale});
+                        EXPECT_GT(ImGui::GetCurrentContext()->OpenPopupStack.Size, 0) << "the File menu";
+                    }
                     menu_open = !menu_open;
                     break;
                 }
