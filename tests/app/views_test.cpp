@@ -813,8 +813,8 @@ TEST_F(Views, PaintEveryPixelOfTheWindowWhateverItHeldBefore)
     }
 }
 
-// The boxes of the status bar are copied from pictures while they say what they said; a change of any kind
-// must paint them again, and what a picture shows must be what drawing the box shows.
+// The boxes of the status bar are left as the window shows them while they say what they said; a change of
+// any kind must draw them again, as drawing the box afresh does.
 TEST_F(Views, DrawTheStatusBarFromItsPicturesAsItWouldBeDrawnAfresh)
 {
     const auto bar_pixels = [this](StatusPictures* pictures) {

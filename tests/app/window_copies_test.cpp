@@ -15,8 +15,10 @@
 #include "app/app_fixture.h"
 #include "app/chrome_state/state_areas.h"
 #include "app/commands/command_steps.h"
+#include "app/drawing/overlay_canvas.h"
 #include "app/drawing/pane_picture.h"
 #include "app/drawing/pane_scrollbar.h"
+#include "app/drawing/status_line.h"
 #include "app/input/navigation_keys.h"
 #include "app/library/bookmark_commands.h"
 #include "app/shell/status_message.h"
@@ -272,6 +274,50 @@ TEST_F(WindowCopy, LeavesNoStalePixelsAfterEditsScrollsMovesAndMenus)
 {
     test::HeldClock clock;
     for (const auto& [name, step] : ordinary_steps(clock)) {
+        step();
+        run_frames(2);
+        const std::string kept = window_pixels();
+        EXPECT_TRUE(kept == whole_frame()) << "after " << name;
+    }
+}
+
+// The status bar's boxes stay in the window while they say the same, and are drawn again where something drew
+// over them: wholly or in a few rows, while their text changes and while it does not.
+TEST_F(WindowCopy, ShowsTheStatusBarAsARepaintDoesWhereSomethingDrewOverPartOfIt)
+{
+    start_with(kNotes);
+    run_frames(2);
+    const Rect bar = status_bar_rect(app());
+    ASSERT_GT(bar.h, 8);
+    const auto draw_over = [this](const Rect& rect) {
+        SDL_SetRenderDrawColor(app().sdl_renderer, 255, 0, 255, 255);
+        const SDL_FRect place = float_rect(rect);
+        SDL_RenderFillRect(app().sdl_renderer, &place);
+        note_drawn(app().window_copies, rect);
+    };
+    const Steps steps = {
+        {"nothing", [] {}},
+        {"a few of its rows drawn over",
+         [&] {
+             draw_over({bar.x, bar.y + bar.h / 2, bar.w, 3});
+         }},
+        {"its right end drawn over",
+         [&] {
+             draw_over({bar.right() - 60, bar.y + 4, 60, bar.h - 6});
+         }},
+        {"a letter, which changes the counts", [this] { type("x"); }},
+        {"a letter with rows drawn over",
+         [&] {
+             draw_over({bar.x, bar.y + 5, bar.w, 2});
+             type("y");
+         }},
+        {"a message", [this] { flash_status(app(), "A message for a while"); }},
+        {"the message's rows drawn over",
+         [&] {
+             draw_over({bar.x, bar.y + bar.h - 5, bar.w / 2, 3});
+         }},
+    };
+    for (const auto& [name, step] : steps) {
         step();
         run_frames(2);
         const std::string kept = window_pixels();

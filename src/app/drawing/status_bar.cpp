@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "app/drawing/overlay_canvas.h"
 #include "app/drawing/status_line.h"
 #include "app/drawing/status_pictures.h"
@@ -48,11 +50,22 @@ void paint_selection(App& app, std::string_view shown, StatusTextRange selected,
     paint(app.sdl_renderer, {line.x + left, line.y, width, line.h}, theme::palette().accent_light);
 }
 
-void draw_box(App& app, const Rect& box, const BoxContent& content)
+/// The part of `a` that lies in `b`; empty where they do not meet.
+Rect overlap(const Rect& a, const Rect& b)
+{
+    const int left = std::max(a.x, b.x);
+    const int top = std::max(a.y, b.y);
+    return {left, top, std::max(0, std::min(a.right(), b.right()) - left),
+            std::max(0, std::min(a.bottom(), b.bottom()) - top)};
+}
+
+/// Draws the box, all of it that lies in `within`.
+void draw_box(App& app, const Rect& box, const BoxContent& content, const Rect& within)
 {
     const auto [text, tone, selected] = content;
     SDL_Renderer* sdl = app.sdl_renderer;
     const ToneColors colors = colors_of(tone);
+    set_clip(sdl, within);
     paint(sdl, box, colors.fill);
     theme::bevel(sdl, sdl_rect(box), theme::Bevel::Sunken);
     if (tone == StatusTone::Prompt)
@@ -61,7 +74,7 @@ void draw_box(App& app, const Rect& box, const BoxContent& content)
     const Font& font = app.ui_font;
     const int baseline = box.y + (box.h - font.height()) / 2 + font.ascender();
     // A text longer than its box is cut off by the clip.
-    set_clip(sdl, {box.x + 2, box.y + 1, box.w - 4, box.h - 2});
+    set_clip(sdl, overlap({box.x + 2, box.y + 1, box.w - 4, box.h - 2}, within));
     if (!selected.empty())
         paint_selection(
             app, text, selected,
@@ -73,20 +86,14 @@ void draw_box(App& app, const Rect& box, const BoxContent& content)
 
 bool shows(const StatusBoxPicture& picture, const Font& font, const Rect& box, const BoxContent& content)
 {
-    return picture.texture && picture.box == box && picture.text == content.text &&
+    return picture.number != 0 && picture.box == box && picture.text == content.text &&
            picture.tone == content.tone && picture.selected == content.selected && picture.font == &font &&
            picture.face == font.face() && picture.font_size == font.size();
 }
 
-/// Paints the box into its picture. False, with the picture let go, when there is no texture for it.
-bool paint_picture(App& app, StatusBoxPicture& picture, const Rect& box, const BoxContent& content)
+/// Takes what the box says as what the window shows of it from now on, under a number of its own.
+void remember(App& app, StatusBoxPicture& picture, const Rect& box, const BoxContent& content)
 {
-    const bool fits = picture.box.w == box.w && picture.box.h == box.h;
-    if (!paint_picture_of(app.sdl_renderer, picture.texture, fits, box,
-                          [&] { draw_box(app, box, content); })) {
-        picture = {};
-        return false;
-    }
     picture.box = box;
     picture.text = content.text;
     picture.tone = content.tone;
@@ -95,26 +102,23 @@ bool paint_picture(App& app, StatusBoxPicture& picture, const Rect& box, const B
     picture.face = app.ui_font.face();
     picture.font_size = app.ui_font.size();
     picture.number = new_picture_number();
-    return true;
 }
 
-/// The fill of a box covers it whole, and its bevel and text stay inside it, so a copy of it is what
-/// drawing it would leave.
+/// The box is drawn straight into the window, which keeps it from one frame to the next: a frame in which
+/// it says the same draws it again only in the rows that something else drew over since. Its fill covers
+/// it whole, and its bevel and text stay inside it, so the rows drawn again are what drawing it whole
+/// would leave there.
 void show_box(App& app, StatusBoxPicture* picture, const Rect& box, const BoxContent& content)
 {
-    if (!picture ||
-        !(shows(*picture, app.ui_font, box, content) || paint_picture(app, *picture, box, content))) {
-        draw_box(app, box, content);
+    if (!picture) {
+        draw_box(app, box, content, box);
         note_drawn(app.window_copies, box);
         return;
     }
-    clear_clip(app.sdl_renderer);
-    // The window may show the box as it is already.
-    for (const Rect& rows : picture_rows_to_copy(app.window_copies, picture->number, box)) {
-        const SDL_FRect from = float_rect({rows.x - box.x, rows.y - box.y, rows.w, rows.h});
-        const SDL_FRect to = float_rect(rows);
-        SDL_RenderTexture(app.sdl_renderer, picture->texture.get(), &from, &to);
-    }
+    if (!shows(*picture, app.ui_font, box, content))
+        remember(app, *picture, box, content);
+    for (const Rect& rows : picture_rows_to_copy(app.window_copies, picture->number, box))
+        draw_box(app, box, content, rows);
 }
 
 /// The bar's own face, around the boxes, which cover themselves whole.
@@ -131,7 +135,7 @@ void paint_face(App& app, const Rect& bar, std::span<const Rect> boxes)
 
 void draw_status_bar(App& app)
 {
-    // A card draws the text faster than it would switch targets to paint a picture.
+    // A card's window does not keep its pixels from one frame to the next.
     const bool software = SDL_strcmp(SDL_GetRendererName(app.sdl_renderer), SDL_SOFTWARE_RENDERER) == 0;
     draw_status_bar(app, software ? &app.status_pictures : nullptr);
 }

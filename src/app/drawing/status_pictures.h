@@ -6,7 +6,6 @@
 #include "app/drawing/status_line.h"
 #include "foundation/rect.h"
 #include "typeset/fonts/font_face.h"
-#include "typeset/sdl_handles.h"
 
 namespace quorvel {
 class Font;
@@ -14,9 +13,9 @@ class Font;
 
 namespace quorvel::app {
 
-/// A box of the status bar as it was last painted, so that a frame in which it says the same copies it.
+/// What the window shows of a box of the status bar, as it was last drawn, so that a frame in which it says
+/// the same draws again only what was drawn over.
 struct StatusBoxPicture {
-    TextureHandle texture;
     Rect box;
     std::string text;
     StatusTone tone = StatusTone::Hint;
@@ -24,7 +23,7 @@ struct StatusBoxPicture {
     const Font* font = nullptr;
     FontFace face;
     int font_size = 0;
-    std::uint64_t number = 0;  ///< Anew whenever it is painted.
+    std::uint64_t number = 0;  ///< Anew whenever it is drawn saying something else; 0 before.
 };
 
 /// The message's box and the counts' box; the counts change with every keystroke, the message seldom.
