@@ -120,15 +120,45 @@ protected:
 
     /// Follows the marks to the latest layout, or builds them whole where they cannot be followed, and
     /// checks them against a whole build; then takes the basis anew. True where they were followed.
-    bool followed_or_built(SectionMarkBasis& basis, const SectionMarkInputs& inputs)
+    /// Where `rounding` is not 0, each followed mark may stand that far from the built one: a mark moved with
+    /// its block is reckoned from where the block was, not from the block's inside as a build reckons it.
+    bool followed_or_built(SectionMarkBasis& basis, const SectionMarkInputs& inputs, double rounding = 0)
     {
         const bool followed = follow_section_marks(basis, doc, result, inputs);
         if (!followed)
             build_section_marks(doc, result, inputs);
-        EXPECT_EQ(kept_section_marks(memo),
-                  build_section_marks(doc, result, {&hints, &folded, inputs.line_height}));
+        const std::vector<SectionMark> kept = kept_section_marks(memo);
+        const std::vector<SectionMark> built =
+            build_section_marks(doc, result, {&hints, &folded, inputs.line_height});
+        if (rounding == 0) {
+            EXPECT_EQ(kept, built);
+        } else {
+            EXPECT_EQ(kept.size(), built.size());
+            for (std::size_t i = 0; i < std::min(kept.size(), built.size()); ++i) {
+                EXPECT_EQ(kept[i].level, built[i].level) << "mark " << i;
+                EXPECT_NEAR(kept[i].y, built[i].y, rounding) << "mark " << i;
+            }
+        }
         basis = section_mark_basis(doc, result, inputs);
         return followed;
+    }
+
+    /// Begins a walk afresh, as a view opens the document: the band at the top of a first layout at 600,
+    /// which estimates what was never measured where asked to, and the marks built whole. Answers their
+    /// basis.
+    SectionMarkBasis opened_at_600(const SectionMarkInputs& inputs, bool estimate_unmeasured)
+    {
+        hints = {};
+        memo = {};
+        folded.clear();
+        result = {};
+        request.viewport = {0, 400, 100};
+        request.estimate_unmeasured = estimate_unmeasured;
+        request.estimate_holders = false;
+        request.measure_blocks = 0;
+        lay_out(600);
+        build_section_marks(doc, result, inputs);
+        return section_mark_basis(doc, result, inputs);
     }
 
     HeightHints hints;
@@ -215,18 +245,8 @@ TEST_F(FollowedSectionMarks, FollowTheMeasuringAfterAWidthChangeSliceBySlice)
     for (const unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
-        hints = {};
-        memo = {};
-        folded.clear();
-        result = {};
-        SectionMarkInputs inputs{&hints, &folded, 18, &memo};
-        request.viewport = {0, 400, 100};
-        request.estimate_unmeasured = false;
-        request.estimate_holders = false;
-        request.measure_blocks = 0;
-        lay_out(600);
-        build_section_marks(doc, result, inputs);
-        SectionMarkBasis basis = section_mark_basis(doc, result, inputs);
+        const SectionMarkInputs inputs{&hints, &folded, 18, &memo};
+        SectionMarkBasis basis = opened_at_600(inputs, false);
         // As a view asks: the band alone at the new width, then a share of what it estimated a layout.
         request.estimate_unmeasured = true;
         request.estimate_holders = true;
@@ -251,6 +271,79 @@ TEST_F(FollowedSectionMarks, FollowTheMeasuringAfterAWidthChangeSliceBySlice)
         }
         EXPECT_GT(settling, 5) << "the measuring took a few layouts";
         EXPECT_LT(layouts, 400) << "the measuring ended";
+    }
+}
+
+// Quotes, list items and sections that hold a heading below their prose keep marks that are not at the
+// top of their boxes. Such a block laid out whole at one width, and stepped over on an estimate at the next,
+// has them placed from its hints rather than from its boxes, and moved with it where only its place changed;
+// so as the view's width steps and it measures again, is scrolled and takes letters far away, the marks
+// followed stay those of a whole build.
+TEST_F(FollowedSectionMarks, OfHeadingsInsideBlocksAreThoseBuiltAfreshAsTheWidthStepsAndTheViewMeasures)
+{
+    while (!doc.get(root).children.empty())
+        doc.detach(doc.get(root).children.front());
+    for (int block = 0; block < 240; ++block) {
+        const std::string prose =
+            "Prose above a heading inside a block, " + std::string(20 + block % 7 * 30, 'w');
+        const auto prose_then_heading = [&](NodeId parent) {
+            add(parent, NodeKind::Paragraph, prose);
+            add(parent, NodeKind::Heading, "Heading inside " + std::to_string(block));
+        };
+        switch (block % 3) {
+        case 0: prose_then_heading(add(root, NodeKind::Quote)); break;
+        case 1: prose_then_heading(add(add(root, NodeKind::List), NodeKind::ListItem)); break;
+        default: {
+            const NodeId section = add(root, NodeKind::Section);
+            add(section, NodeKind::Heading, "Section " + std::to_string(block));
+            prose_then_heading(add(section, NodeKind::Quote));
+        }
+        }
+    }
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const SectionMarkInputs inputs{&hints, &folded, 18, &memo};
+        SectionMarkBasis basis = opened_at_600(inputs, true);
+        const double widths[] = {600, 450, 520};
+        std::size_t width = 0;
+        int followed = 0;
+        for (int layouts = 0; layouts < 160; ++layouts) {
+            std::string what = "a slice measured";
+            if (!result.settles_later || random() % 5 == 0) {
+                switch (random() % 3) {
+                case 0:
+                    width = (width + 1) % std::size(widths);
+                    request.estimate_holders = true;
+                    what = "a width step";
+                    break;
+                case 1: {
+                    request.viewport.top =
+                        std::uniform_real_distribution<double>(0, std::max(result.height - 400, 0.0))(random);
+                    request.viewport.bottom = request.viewport.top + 400;
+                    what = "scrolled";
+                    break;
+                }
+                default: {
+                    const NodeIdsView blocks = doc.get(root).children;
+                    NodeId prose = blocks[random() % blocks.size()];
+                    // The section's quote, the list's item, and in it the prose.
+                    while (doc.get(prose).kind != NodeKind::Paragraph) {
+                        const NodeIdsView inside = doc.get(prose).children;
+                        prose = doc.get(prose).kind == NodeKind::Section ? inside.back() : inside.front();
+                    }
+                    doc.edit(prose).spans.at(0).text += "x";
+                    what = "a letter far away";
+                }
+                }
+            }
+            lay_out(widths[width]);
+            request.estimate_holders = false;
+            request.measure_blocks = 6;
+            SCOPED_TRACE("layout " + std::to_string(layouts) + ": " + what);
+            followed += followed_or_built(basis, inputs, 1e-6) ? 1 : 0;
+        }
+        EXPECT_GT(followed, 80) << "most layouts are followed";
     }
 }
 
