@@ -837,9 +837,9 @@ TEST_F(MarksThenNotes, OnlyNumberTheLinesOfTheLongStretchHeldAsTheyWere)
 }
 
 /// A line, small tables, lines with notes' marks and their notes, and a line at the end.
-std::string tables_then_notes()
+std::string tables_then_notes(int tables = 30)
 {
-    std::string text = "The keeper's log.\n\n" + small_tables(30);
+    std::string text = "The keeper's log.\n\n" + small_tables(tables);
     constexpr int kNotes = 16;
     for (int line = 0; line < 4; ++line) {
         text += "A line";
@@ -948,6 +948,81 @@ TEST_F(StretchesProved, StandAsTheyStoodBeforeWhereNoStepBetweenReachedThem)
     ASSERT_GT(in_stretches, 0U);
     // A letter at an end after one at the same end takes all of its stretch as proved.
     EXPECT_GT(as_proved, in_stretches / 3) << as_proved << " of " << in_stretches;
+}
+
+/// The pass after one that laid every piece out anew, as the pages made at first are, takes each piece alone;
+/// what it proved of them so is what the first letter after, anywhere among them, takes up rather than
+/// reading every piece again.
+class StretchesProvedAfterPagesMade : public StretchesProved {
+protected:
+    void begin_seed(std::uint32_t seed) override
+    {
+        StretchesProved::begin_seed(seed);
+        // Long enough for the letter to leave most of the pieces beside it in runs it did not reach.
+        doc = parse_markup(tables_then_notes(160));
+    }
+
+    void step() override
+    {
+        at_an_end = false;
+        after_pages_made = false;
+        switch (number_in_round++ % 3) {
+        case 0:
+            // A new width, which lays every piece out anew.
+            request.width = request.width == 420 ? 460 : 420;
+            break;
+        case 1:
+            switch (pick(4)) {
+            case 0: break;
+            case 1: type_at(pick(2) == 0); break;
+            case 2: page_height = page_height == 311 ? 540 : 311; break;
+            default: {
+                std::vector<NodeId> notes;
+                for (const NodeId id : doc.get(doc.root).children)
+                    if (doc.get(id).kind == Footnote)
+                        notes.push_back(id);
+                before_edit();
+                Node& note = doc.edit(notes[pick(notes.size())]);
+                note.set_label(SharedString(std::string(note.label().view()) + "w"));
+                break;
+            }
+            }
+            break;
+        default: {
+            // A letter in a cell of one of the tables between the ends.
+            const auto& blocks = doc.get(doc.root).children;
+            NodeId node = blocks[2 + pick(blocks.size() / 2)];
+            while (doc.get(node).spans.empty())
+                node = doc.get(node).children[pick(doc.get(node).children.size())];
+            before_edit();
+            doc.edit(node).spans.back().text.append("m");
+            after_pages_made = true;
+            break;
+        }
+        }
+    }
+
+    void check(int number) override
+    {
+        const LayoutWork before = engine.work();
+        check_kept_pages(number);
+        if (!after_pages_made)
+            return;
+        in_stretches += engine.work().pieces_taken_in_stretches - before.pieces_taken_in_stretches;
+        as_proved += engine.work().pieces_stood_as_proved - before.pieces_stood_as_proved;
+    }
+
+    std::size_t number_in_round = 0;
+    bool after_pages_made = false;
+};
+
+TEST_F(StretchesProvedAfterPagesMade, StandAsTheyWereTakenAloneInThePassBefore)
+{
+    run_seeds(30);
+    ASSERT_GT(in_stretches, 0U);
+    // Both stretches beside the letter stand as the pass before proved them, but for the run of pieces that
+    // holds the table the letter reached.
+    EXPECT_GT(as_proved, in_stretches / 2) << as_proved << " of " << in_stretches;
 }
 
 }  // namespace

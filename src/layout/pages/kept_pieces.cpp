@@ -663,6 +663,17 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     // A piece that holds a link numbers it on from those before, which a stretch copies none of.
     placed.line =
         piece.links.empty() ? static_cast<std::uint32_t>(out.piece_lines.size()) : PlacedPiece::kNoLine;
+    // Taken alone, it stands for the next pass as the sweep over it there would find: what that reads, this
+    // pass proved of it here.
+    if (placed.line != PlacedPiece::kNoLine)
+        of_view.stood.note_alone({.index = index,
+                                  .line = placed.line,
+                                  .boxes_layout = placed.boxes_layout,
+                                  .least = ids[index],
+                                  .greatest = ids[index],
+                                  .key_room = of_view.key_room.value_or(0),
+                                  .sizes_shown = sizes_answered(pass) + 1},
+                                 place);
     piece.first_box = static_cast<std::uint32_t>(first_box);
     piece.placed_top = top;
     write_list_starts(piece.list_starts, start);

@@ -53,6 +53,7 @@ void StoodStretches::begin_pass(bool flow_kept, std::size_t flow_blocks)
     if (!flow_kept || flow_blocks != flow_blocks_ || at_work_)
         proved_.clear();
     proving_.clear();
+    alone_run_ = false;
     flow_blocks_ = flow_blocks;
     at_work_ = true;
 }
@@ -61,6 +62,7 @@ void StoodStretches::end_pass()
 {
     proved_.swap(proving_);
     proving_.clear();
+    alone_run_ = false;
     at_work_ = false;
 }
 
@@ -125,6 +127,29 @@ void StoodStretches::note(StoodStretch proof, std::size_t place, std::size_t cou
     proof.place = place;
     proof.count = count;
     proving_.push_back(proof);
+    alone_run_ = false;
+}
+
+void StoodStretches::note_alone(StoodStretch proof, std::size_t place)
+{
+    // Pieces taken alone one after another, as every piece of the pass after one that laid them all out,
+    // stand for the next pass in runs of a few rather than one by one. A run is no longer than an edit in
+    // it may leave to be swept again.
+    constexpr std::size_t kMostInRun = 32;
+    if (alone_run_) {
+        StoodStretch& last = proving_.back();
+        if (last.count < kMostInRun && last.place + last.count == place &&
+            last.index + last.count == proof.index && last.line + last.count == proof.line &&
+            last.boxes_layout == proof.boxes_layout && last.key_room == proof.key_room &&
+            last.sizes_shown == proof.sizes_shown) {
+            ++last.count;
+            last.least = std::min(last.least, proof.least);
+            last.greatest = std::max(last.greatest, proof.greatest);
+            return;
+        }
+    }
+    note(proof, place, 1);
+    alone_run_ = true;
 }
 
 }  // namespace quorvel::flow

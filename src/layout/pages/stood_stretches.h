@@ -81,6 +81,9 @@ public:
     /// Notes that the pass at work took over the `count` pieces that `proof` tells of, at `place` on in the
     /// order it writes them; their blocks from the least on are those `stood_next` read.
     void note(StoodStretch proof, std::size_t place, std::size_t count);
+    /// Notes that the pass at work took over alone the piece that `proof` tells of, at `place` in the order
+    /// it writes them: after one so taken just before, it joins that one's run.
+    void note_alone(StoodStretch proof, std::size_t place);
 
 private:
     /// The stretch proved before that holds the piece at `place`, as the piece of the block numbered
@@ -90,6 +93,8 @@ private:
 
     std::vector<StoodStretch> proved_;  ///< By the latest pass, in the order of their places.
     std::vector<StoodStretch> proving_;
+    /// The last of `proving_` is a run of pieces taken alone.
+    bool alone_run_ = false;
     std::size_t flow_blocks_ = 0;
     /// A pass began and has not ended, as one that gave up: the places it left are not those proved.
     bool at_work_ = false;
