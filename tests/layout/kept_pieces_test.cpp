@@ -927,11 +927,14 @@ protected:
         }
     }
 
+    /// Whether the stretches of the step are counted.
+    virtual bool counted() const { return at_an_end; }
+
     void check(int number) override
     {
         const LayoutWork before = engine.work();
         check_kept_pages(number);
-        if (!at_an_end)
+        if (!counted())
             return;
         in_stretches += engine.work().pieces_taken_in_stretches - before.pieces_taken_in_stretches;
         as_proved += engine.work().pieces_stood_as_proved - before.pieces_stood_as_proved;
@@ -1002,15 +1005,7 @@ protected:
         }
     }
 
-    void check(int number) override
-    {
-        const LayoutWork before = engine.work();
-        check_kept_pages(number);
-        if (!after_pages_made)
-            return;
-        in_stretches += engine.work().pieces_taken_in_stretches - before.pieces_taken_in_stretches;
-        as_proved += engine.work().pieces_stood_as_proved - before.pieces_stood_as_proved;
-    }
+    bool counted() const override { return after_pages_made; }
 
     std::size_t number_in_round = 0;
     bool after_pages_made = false;

@@ -67,12 +67,19 @@ void StoodStretches::end_pass()
 }
 
 const StoodStretch* StoodStretches::proved_at(const StandingAsked& asked, std::size_t place,
-                                              std::size_t index, std::size_t line) const
+                                              std::size_t index, std::size_t line,
+                                              const StoodStretch* next) const
 {
-    const auto after = std::ranges::upper_bound(proved_, place, {}, &StoodStretch::place);
-    if (after == proved_.begin())
-        return nullptr;
-    const StoodStretch& stood = *std::prev(after);
+    // The stretch after one just taken up begins where that one ends, as the runs of pieces taken alone do,
+    // and is not looked for again.
+    const StoodStretch* found = next;
+    if (found == nullptr || found == proved_.data() + proved_.size() || found->place != place) {
+        const auto after = std::ranges::upper_bound(proved_, place, {}, &StoodStretch::place);
+        if (after == proved_.begin())
+            return nullptr;
+        found = &*std::prev(after);
+    }
+    const StoodStretch& stood = *found;
     const std::size_t into = place - stood.place;
     if (into >= stood.count || stood.index + into != index || stood.line + into != line ||
         stood.boxes_layout != asked.boxes_layout)
@@ -99,8 +106,11 @@ Stood StoodStretches::stood_next(const StandingAsked& asked, std::size_t place, 
              .sizes_shown = asked.sizes + 1};
     std::size_t count = 0;
     std::size_t as_proved = 0;
+    const StoodStretch* following = nullptr;
     while (count < asked.most) {
-        if (const StoodStretch* stood = proved_at(asked, place + count, index + count, asked.line + count)) {
+        if (const StoodStretch* stood =
+                proved_at(asked, place + count, index + count, asked.line + count, following)) {
+            following = stood + 1;
             const std::size_t taken =
                 std::min(stood->place + stood->count - (place + count), asked.most - count);
             count += taken;
@@ -113,6 +123,7 @@ Stood StoodStretches::stood_next(const StandingAsked& asked, std::size_t place, 
         const auto next = std::ranges::upper_bound(proved_, place + count, {}, &StoodStretch::place);
         const std::size_t end =
             next == proved_.end() ? asked.most : std::min(asked.most, next->place - place);
+        following = next == proved_.end() ? nullptr : &*next;
         count = swept(asked, count, end, proof);
         if (count < end)
             break;

@@ -87,9 +87,10 @@ public:
 
 private:
     /// The stretch proved before that holds the piece at `place`, as the piece of the block numbered
-    /// `index` and numbered `line`, where the pass agrees with what it was proved under.
+    /// `index` and numbered `line`, where the pass agrees with what it was proved under; `next`, where not
+    /// null, is the one after the stretch taken up last, which is the one if it begins at `place`.
     const StoodStretch* proved_at(const StandingAsked& asked, std::size_t place, std::size_t index,
-                                  std::size_t line) const;
+                                  std::size_t line, const StoodStretch* next) const;
 
     std::vector<StoodStretch> proved_;  ///< By the latest pass, in the order of their places.
     std::vector<StoodStretch> proving_;
