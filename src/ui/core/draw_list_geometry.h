@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -33,5 +35,17 @@ bool contains(const SDL_Rect& outer, const SDL_Rect& inner);
 
 /// The parts of `rects` that lie outside `cut`.
 std::vector<SDL_Rect> outside(const std::vector<SDL_Rect>& rects, const SDL_Rect& cut);
+
+/// The triangles from the first of a run that fan out from its first corner, each from the corner and the
+/// last edge of the one before, in one opaque colour. ImGui fills a rounded frame so.
+std::size_t fan_length(std::span<const SDL_Vertex> vertices, std::span<const ImDrawIdx> run);
+
+/// The corners of the polygon that a fan of triangles lays over, in order: its first corner, then the far
+/// corners of its triangles.
+std::vector<SDL_FPoint> fan_outline(std::span<const SDL_Vertex> vertices, std::span<const ImDrawIdx> fan);
+
+/// A rectangle of whole pixels that a convex polygon covers whole: of those as tall as the polygon less
+/// a few rows, as a frame's rounded corners leave, the greatest.
+std::optional<SDL_Rect> covered_within(std::span<const SDL_FPoint> outline);
 
 }  // namespace quorvel::imgui_sdl3
