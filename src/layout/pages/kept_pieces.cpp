@@ -727,110 +727,165 @@ Stood KeptPieces::stood_next(const OfView& of_view, std::span<const NodeId> ids,
     return of_view.stood.stood_next(asked, place, index, proof);
 }
 
+/// Where a stretch of pieces taken over stands: its first piece among the view's pieces and its first line in
+/// the column before, how many it is, how far an edit above moved it, and how long the column's lists were
+/// where it begins.
+struct KeptPieces::StretchAt {
+    std::size_t place = 0;
+    std::size_t first_line = 0;
+    std::size_t count = 0;
+    std::size_t as_proved = 0;
+    std::array<std::uint32_t, kListsKept> began{};
+    std::size_t first_box = 0;
+    TalliedSizes tallied;
+    StretchMoved moved;
+    bool shifted = false;
+};
+
 void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const NodeId> ids,
                                    std::size_t index, TakenOver& taken)
 {
+    std::optional<StretchAt> at = stretch_standing(pass, of_view, ids, index, taken.end);
+    if (!at)
+        return;
+    const std::span<KeptPiece> stretch = take_pieces_of_stretch(pass, of_view, *at);
+    const std::uint32_t glyphs = take_lines_of_stretch(pass, *at, stretch, taken);
+    take_boxes_of_stretch(pass, of_view, *at, stretch);
+    const TalliedSizes earlier_sizes = tallied_sizes(*pass.earlier);
+    const bool held = take_lists_of_stretch(pass, of_view, *at, stretch);
+    tally_stretch(*pass.out, *pass.earlier, earlier_sizes, at->tallied, held, glyphs);
+    pass.caches.work.pieces_taken_over += stretch.size();
+    pass.caches.work.pieces_taken_in_stretches += stretch.size();
+    pass.caches.work.pieces_stood_as_proved += std::min(at->as_proved, stretch.size());
+}
+
+std::optional<KeptPieces::StretchAt> KeptPieces::stretch_standing(Pass& pass, OfView& of_view,
+                                                                  std::span<const NodeId> ids,
+                                                                  std::size_t index, double top)
+{
     LayoutResult& out = *pass.out;
-    LayoutResult& earlier = *pass.earlier;
-    const double top = taken.end;
-    std::uint32_t first_glyph = out.piece_lines.back().first_glyph + out.piece_lines.back().glyph_count;
+    const LayoutResult& earlier = *pass.earlier;
+    StretchAt at{.place = of_view.after, .first_line = out.piece_lines.size()};
     // Each list of the column stands as it stood in the column before up to here, so that what the pieces
     // that stood next there put out is what they put out there.
-    std::array<std::uint32_t, kListsKept> began{};
-    write_list_starts(began, PieceStart(out));
-    const std::size_t first_box = out.boxes.size();
-    const std::size_t place = of_view.after;
-    const std::size_t first_line = out.piece_lines.size();
-    if (place >= of_view.pieces.size() || first_line >= earlier.piece_lines.size())
-        return;
-    const KeptPiece& first = of_view.pieces[place];
-    if (earlier.piece_lines[first_line].top != first.placed_top ||
-        earlier.piece_lines[first_line].glyphs != first.glyphs)
-        return;
+    write_list_starts(at.began, PieceStart(out));
+    at.first_box = out.boxes.size();
+    if (at.place >= of_view.pieces.size() || at.first_line >= earlier.piece_lines.size())
+        return std::nullopt;
+    const KeptPiece& first = of_view.pieces[at.place];
+    const PieceLines& first_line = earlier.piece_lines[at.first_line];
+    if (first_line.top != first.placed_top || first_line.glyphs != first.glyphs)
+        return std::nullopt;
     // Where an edit above moved the stretch, down the column or along its lists, it moves as one: its
     // records are written where they now stand, and its lines and pieces moved alike.
-    const TalliedSizes tallied = tallied_sizes(out);
-    const StretchMoved moved =
-        stretch_moved(first, earlier.piece_lines[first_line], began, tallied, first_box, top);
-    const bool shifted = moved.moved();
+    at.tallied = tallied_sizes(out);
+    at.moved = stretch_moved(first, first_line, at.began, at.tallied, at.first_box, top);
+    at.shifted = at.moved.moved();
     // The first stands where it stood, or where the edit moved it, and those after it that stood next to one
     // another in the column before stand below it as they stood: none of them is read but at the ends, where
     // the kinds of the blocks beside may have changed. Within, each one's neighbours are the blocks of the
     // pieces beside it, which no edit reached, as they were in that column.
     StoodStretch proof;
-    const Stood stood = stood_next(of_view, ids, index, place, first_line, earlier.piece_lines.size(),
+    const Stood stood = stood_next(of_view, ids, index, at.place, at.first_line, earlier.piece_lines.size(),
                                    sizes_answered(pass), proof);
-    std::size_t count = stood.count;
-    if (count == 0 || !beside_as_before(pass.doc, of_view, of_view.pieces[place], ids, index))
-        return;
-    if (count > 1 &&
-        !beside_as_before(pass.doc, of_view, of_view.pieces[place + count - 1], ids, index + count - 1))
-        --count;
+    at.count = stood.count;
+    at.as_proved = stood.as_proved;
+    if (at.count == 0 || !beside_as_before(pass.doc, of_view, of_view.pieces[at.place], ids, index))
+        return std::nullopt;
+    if (at.count > 1 && !beside_as_before(pass.doc, of_view, of_view.pieces[at.place + at.count - 1], ids,
+                                          index + at.count - 1))
+        --at.count;
+    proof.boxes_layout = out.boxes.layout();
+    of_view.stood.note(proof, of_view.written, at.count);
+    return at;
+}
+
+std::span<KeptPiece> KeptPieces::take_pieces_of_stretch(Pass& pass, OfView& of_view, const StretchAt& at)
+{
     const std::size_t first_taken = of_view.written;
-    const std::uint64_t boxes_layout = out.boxes.layout();
+    const std::uint64_t boxes_layout = pass.out->boxes.layout();
     std::size_t tables = 0;
-    for (PlacedPiece& piece : std::span(of_view.placed).subspan(place, count)) {
+    for (PlacedPiece& piece : std::span(of_view.placed).subspan(at.place, at.count)) {
         piece.boxes_layout = boxes_layout;
         tables += piece.tables;
     }
-    proof.boxes_layout = boxes_layout;
-    of_view.stood.note(proof, first_taken, count);
     // Those it passes over are spent, as for a piece taken alone.
-    if (place != first_taken) {
-        const auto from = static_cast<std::ptrdiff_t>(place);
+    if (at.place != first_taken) {
+        const auto from = static_cast<std::ptrdiff_t>(at.place);
         const auto to = static_cast<std::ptrdiff_t>(first_taken);
-        const auto end = static_cast<std::ptrdiff_t>(place + count);
+        const auto end = static_cast<std::ptrdiff_t>(at.place + at.count);
         std::move(of_view.pieces.begin() + from, of_view.pieces.begin() + end, of_view.pieces.begin() + to);
         std::copy(of_view.placed.begin() + from, of_view.placed.begin() + end, of_view.placed.begin() + to);
     }
-    of_view.written += count;
-    of_view.after = place + count;
-    const auto stretch = std::span(of_view.pieces).subspan(first_taken, count);
+    of_view.written += at.count;
+    of_view.after = at.place + at.count;
     // The measures of their tables hold as they did, as for a piece taken alone.
     pass.caches.work.tables_taken_over += tables;
+    return std::span(of_view.pieces).subspan(first_taken, at.count);
+}
+
+std::uint32_t KeptPieces::take_lines_of_stretch(Pass& pass, const StretchAt& at,
+                                                std::span<const KeptPiece> stretch, TakenOver& taken)
+{
+    LayoutResult& out = *pass.out;
+    const LayoutResult& earlier = *pass.earlier;
     // No piece of the stretch holds a link or stands after glyphs of the column's own: each one's lines are
     // those of the column before, but for where its glyphs are numbered from.
-    const std::uint32_t glyphs_before = first_glyph;
-    LinesNumbered numbered{.first_glyph = first_glyph,
+    const std::uint32_t glyphs_before =
+        out.piece_lines.back().first_glyph + out.piece_lines.back().glyph_count;
+    LinesNumbered numbered{.first_glyph = glyphs_before,
                            .loose_before = static_cast<std::uint32_t>(out.glyphs.size()),
                            .link_base = static_cast<std::uint32_t>(out.links.size())};
-    pass.caches.work.pieces_lines_only_numbered +=
-        append_lines_taken_over(out.piece_lines, std::span(earlier.piece_lines).subspan(first_line, count),
-                                earlier, pass.held_lines, numbered);
-    first_glyph = numbered.first_glyph;
-    if (shifted) {
-        move_lines(std::span(out.piece_lines).last(count), moved);
+    pass.caches.work.pieces_lines_only_numbered += append_lines_taken_over(
+        out.piece_lines, std::span(earlier.piece_lines).subspan(at.first_line, at.count), earlier,
+        pass.held_lines, numbered);
+    if (at.shifted) {
+        move_lines(std::span(out.piece_lines).last(at.count), at.moved);
     } else {
-        note_lines_taken(out.piece_tally, earlier.generation, first_line, count);
+        note_lines_taken(out.piece_tally, earlier.generation, at.first_line, at.count);
     }
-    const KeptPiece& last = stretch.back();
-    taken.end = out.piece_lines.back().top + last.height;
-    taken.glyphs += first_glyph - glyphs_before;
-    taken.blocks += count;
+    const std::uint32_t glyphs = numbered.first_glyph - glyphs_before;
+    taken.end = out.piece_lines.back().top + stretch.back().height;
+    taken.glyphs += glyphs;
+    taken.blocks += at.count;
+    return glyphs;
+}
+
+void KeptPieces::take_boxes_of_stretch(Pass& pass, const OfView& of_view, const StretchAt& at,
+                                       std::span<KeptPiece> stretch)
+{
+    LayoutResult& out = *pass.out;
     // Their block boxes lie in the room of the column before as they are to, and the records of each other
     // list follow one another there as they are to follow here.
-    const PieceRecords::Counts& last_counts = last.records.counts();
-    const std::size_t box_end = last.first_box + last_counts.box_ends.front();
-    if (shifted)
-        move_pieces(stretch, moved);
+    const KeptPiece& last = stretch.back();
+    const std::size_t box_end = last.first_box + last.records.counts().box_ends.front();
+    if (at.shifted)
+        move_pieces(stretch, at.moved);
     // Where as many boxes come before them as came there, they lie at their numbers, moved alike.
-    if (moved.boxes == 0 &&
-        out.boxes.take_over_in_place(of_view.boxes_layout, box_end - first_box, moved.dy)) {
+    if (at.moved.boxes == 0 &&
+        out.boxes.take_over_in_place(of_view.boxes_layout, box_end - at.first_box, at.moved.dy)) {
         pass.caches.work.pieces_boxes_in_place += stretch.size();
-    } else {
-        for (const KeptPiece& piece : stretch)
-            out.boxes.append_moved(piece.records.boxes().first(piece.records.counts().box_ends.front()),
-                                   piece.placed_top);
+        return;
     }
-    const TalliedSizes earlier_sizes = tallied_sizes(earlier);
+    for (const KeptPiece& piece : stretch)
+        out.boxes.append_moved(piece.records.boxes().first(piece.records.counts().box_ends.front()),
+                               piece.placed_top);
+}
+
+bool KeptPieces::take_lists_of_stretch(Pass& pass, OfView& of_view, const StretchAt& at,
+                                       std::span<const KeptPiece> stretch)
+{
+    const KeptPiece& last = stretch.back();
+    LayoutResult& out = *pass.out;
+    LayoutResult& earlier = *pass.earlier;
     const std::array<std::uint32_t, kListsKept> last_added = kept_list_counts(last);
     // Where each list's records of the stretch begin and end in the column before.
     std::array<std::uint32_t, kListsKept> from{};
     std::array<std::uint32_t, kListsKept> ends{};
     bool held = true;
     for_each_kept_list([&](auto list, std::size_t number) {
-        from[number] = began[number] - moved.lists[number];
-        ends[number] = last.list_starts[number] - moved.lists[number] + last_added[number];
+        from[number] = at.began[number] - at.moved.lists[number];
+        ends[number] = last.list_starts[number] - at.moved.lists[number] + last_added[number];
         held = held && from[number] <= ends[number] && ends[number] <= (earlier.*list).size();
     });
     if (!held) {
@@ -839,17 +894,14 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
             if (piece.objects)
                 add_objects_moved(out, *piece.objects, piece.placed_top);
         }
-    } else {
-        for_each_kept_list([&](auto list, std::size_t number) {
-            of_view.lists_taken = take_stretch_of_list(out.*list, earlier.*list, from[number], ends[number],
-                                                       moved.dy, of_view.lists_alike[number]) ||
-                                  of_view.lists_taken;
-        });
+        return false;
     }
-    tally_stretch(out, earlier, earlier_sizes, tallied, held, first_glyph - glyphs_before);
-    pass.caches.work.pieces_taken_over += stretch.size();
-    pass.caches.work.pieces_taken_in_stretches += stretch.size();
-    pass.caches.work.pieces_stood_as_proved += std::min(stood.as_proved, stretch.size());
+    for_each_kept_list([&](auto list, std::size_t number) {
+        of_view.lists_taken = take_stretch_of_list(out.*list, earlier.*list, from[number], ends[number],
+                                                   at.moved.dy, of_view.lists_alike[number]) ||
+                              of_view.lists_taken;
+    });
+    return true;
 }
 
 bool KeptPieces::keep(Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,

@@ -290,6 +290,27 @@ private:
     /// stretch; adds them to `taken`.
     void take_over_stretch(Pass& pass, OfView& of_view, std::span<const NodeId> ids, std::size_t index,
                            TakenOver& taken);
+    /// Where a stretch taken over begins, how many pieces it is and how far an edit above moved it.
+    struct StretchAt;
+    /// Where the stretch after the piece at `written - 1`, ending at `top`, begins, and how many pieces of it
+    /// stand as they stood, if any do; notes what that proved for the next pass.
+    static std::optional<StretchAt> stretch_standing(Pass& pass, OfView& of_view, std::span<const NodeId> ids,
+                                                     std::size_t index, double top);
+    /// Takes the pieces of the stretch `at` as the pass's next, spending those it passes over, and notes in
+    /// each the layout of the column's block boxes: the pieces, where they now stand.
+    static std::span<KeptPiece> take_pieces_of_stretch(Pass& pass, OfView& of_view, const StretchAt& at);
+    /// Adds the lines of the pieces of `stretch` to the column, numbered on from those before and moved where
+    /// it moved, and their end, blocks and glyphs to `taken`: how many glyphs they hold.
+    static std::uint32_t take_lines_of_stretch(Pass& pass, const StretchAt& at,
+                                               std::span<const KeptPiece> stretch, TakenOver& taken);
+    /// Adds the block boxes of `stretch`, in the room of the column before where they lie at their numbers,
+    /// and notes in its pieces where they now stand.
+    static void take_boxes_of_stretch(Pass& pass, const OfView& of_view, const StretchAt& at,
+                                      std::span<KeptPiece> stretch);
+    /// Adds the records of each other list of `stretch`, copied from the column before in one stretch each
+    /// where they stand there as `at` says, else piece by piece: true in the first case.
+    static bool take_lists_of_stretch(Pass& pass, OfView& of_view, const StretchAt& at,
+                                      std::span<const KeptPiece> stretch);
     /// Reads ahead what taking over the view's pieces after the one at `place` reads, with the records of
     /// their lists where `lists` says.
     static void read_ahead(OfView& of_view, std::size_t place, bool lists);
