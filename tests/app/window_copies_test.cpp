@@ -1043,8 +1043,25 @@ TEST_F(WindowCopy, SendsAViewTypedIntoFirstOnlyWhereTheTextTakesTheKeysAndNothin
         clock.advance(1500);
         run_frames(2);
     };
+    // In pages the bar below them is drawn with the view, and goes with it.
+    const auto in_pages = [this](test::HeldClock&) {
+        press(SDLK_F8);
+        run_frames(2);
+        ASSERT_TRUE(pane().paged_live);
+        click(view_middle_x(), view_y(20));
+        run_frames(2);
+    };
     const Case cases[] = {
         {"a letter with nothing over the view", nothing, SDLK_Z, "z", true, true},
+        {"a letter in pages with nothing over them", in_pages, SDLK_Z, "z", true, true},
+        {"a letter in pages with the page's menu open",
+         [&](test::HeldClock& clock) {
+             in_pages(clock);
+             app().ui->open_context_menu(view_middle_x(), view_y(30));
+             run_frames(2);
+             ASSERT_TRUE(app().ui->popup_open());
+         },
+         SDLK_Z, "z", false, false},
         {"a line break at the foot of the view, which scrolls it", to_the_foot, SDLK_RETURN, nullptr, true,
          true, 0, true},
         {"a letter into the find bar", [this](test::HeldClock&) { press(SDLK_F, SDL_KMOD_CTRL); }, SDLK_Z,

@@ -195,13 +195,14 @@ double settled_scroll(App& app, const Pane& pane)
 bool may_show_first(App& app, int view, std::span<const Rect> held)
 {
     Pane& pane = app.panes[view];
-    const bool picture =
-        !pane_image_view(pane) && !pane.sheet.is_sheet && !pane_gallery(pane) && !pane.paged_live;
+    const bool picture = !pane_image_view(pane) && !pane.sheet.is_sheet && !pane_gallery(pane);
+    // A view in pages draws its bar below it with it, and nothing may lie over that either.
+    const Rect drawn = pane.paged_live ? page_chrome_reach(app, pane) : view_rect(pane);
     // The soft edges of the bars above and below reach a pixel or two into the view; they are drawn
     // afresh after the views in every frame, and go to the screen with the rest of the frame.
     constexpr int kEdgeReach = 2;
     return picture && !(view == kSplitView && app.preview_active) && !pane_fetch(app, view) &&
-           !drawn_over_tiles(app.window_copies, view_rect(pane).grown(0, -kEdgeReach), held);
+           !drawn_over_tiles(app.window_copies, drawn.grown(0, -kEdgeReach), held);
 }
 
 void show_view_first(App& app, int view, std::span<const Rect> held)
