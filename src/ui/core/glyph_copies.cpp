@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include <SDL3/SDL.h>
 
@@ -13,6 +14,26 @@ constexpr std::size_t kMostKept = 4096;
 
 /// Beyond this, a coordinate is not one of a window's.
 constexpr float kFar = 1e6F;
+
+/// The tints of a glyph kept: the chrome draws its text in a few colours, and a colour fading in or out
+/// would otherwise keep one for each step.
+constexpr std::size_t kMostTints = 6;
+
+/// The pixels of the renderer's target, where it keeps them in ARGB8888, the format whose blit
+/// `blend_tinted` follows; none otherwise.
+std::vector<std::uint32_t> pixels_of_target(SDL_Renderer* renderer)
+{
+    std::vector<std::uint32_t> pixels;
+    SurfaceHandle read(SDL_RenderReadPixels(renderer, nullptr));
+    if (!read || read->format != SDL_PIXELFORMAT_ARGB8888 || SDL_MUSTLOCK(read.get()))
+        return pixels;
+    pixels.resize(static_cast<std::size_t>(read->w) * static_cast<std::size_t>(read->h));
+    const auto* row = static_cast<const std::byte*>(read->pixels);
+    for (int y = 0; y < read->h; ++y, row += read->pitch)
+        std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(read->w), row,
+                    static_cast<std::size_t>(read->w) * sizeof(std::uint32_t));
+    return pixels;
+}
 
 bool same_color(const SDL_FColor& one, const SDL_FColor& other)
 {
@@ -100,10 +121,81 @@ void GlyphCopies::use(SDL_Renderer* renderer, SDL_Texture* atlas)
     SDL_GetTextureSize(atlas, &atlas_width_, &atlas_height_);
 }
 
-SDL_Texture* GlyphCopies::copy_of(SDL_Renderer* renderer, SDL_Texture* atlas, const Key& key)
+bool GlyphCopies::window_of(SDL_Renderer* renderer, Window& window)
+{
+    float color_scale = 0;
+    SDL_Window* const shown_in = SDL_GetRenderWindow(renderer);
+    if (!shown_in || SDL_GetRenderTarget(renderer) ||
+        std::strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) != 0 ||
+        !SDL_GetRenderColorScale(renderer, &color_scale) || color_scale != 1)
+        return false;
+    SDL_Surface* const surface = SDL_GetWindowSurface(shown_in);
+    SDL_Rect viewport{};
+    if (!surface || surface->format != SDL_PIXELFORMAT_XRGB8888 || SDL_MUSTLOCK(surface) ||
+        !SDL_GetRenderViewport(renderer, &viewport))
+        return false;
+    // The renderer draws from its viewport's corner, and clips to its clip rectangle within the viewport
+    // and to the surface's edges.
+    SDL_Rect clip = viewport;
+    SDL_Rect clipped{};
+    if (SDL_RenderClipEnabled(renderer) && SDL_GetRenderClipRect(renderer, &clipped)) {
+        clipped.x += viewport.x;
+        clipped.y += viewport.y;
+        if (!SDL_GetRectIntersection(&viewport, &clipped, &clip))
+            clip = {};
+    }
+    const SDL_Rect whole{0, 0, surface->w, surface->h};
+    SDL_Rect within{};
+    if (!SDL_GetRectIntersection(&clip, &whole, &within))
+        within = {};
+    window = {.surface = surface, .origin = {viewport.x, viewport.y}, .clip = within};
+    return true;
+}
+
+const std::vector<std::uint32_t>& GlyphCopies::tinted(Kept& glyph, TintBytes tint)
+{
+    for (const Tinted& kept : glyph.tints)
+        if (kept.tint == tint)
+            return kept.pixels;
+    std::vector<std::uint32_t>& into = glyph.tints.size() < kMostTints
+                                           ? glyph.tints.emplace_back(Tinted{.tint = tint}).pixels
+                                           : tinted_once_;
+    tinted_for_blend(glyph.pixels, tint, into);
+    return into;
+}
+
+void GlyphCopies::draw_copy(SDL_Renderer* renderer, Kept& glyph, const Key& key, const SDL_FRect& onto,
+                            const SDL_FColor& color, const Window* window, bool& queued)
+{
+    const TintBytes tint = tint_bytes(color);
+    if (window && !glyph.pixels.empty() && blended_as_tinted(tint)) {
+        // The renderer keeps whole pixels of its rectangles, cut toward zero.
+        const SDL_Rect place{static_cast<int>(onto.x) + window->origin.x,
+                             static_cast<int>(onto.y) + window->origin.y, key.width, key.height};
+        SDL_Rect shown{};
+        if (!SDL_GetRectIntersection(&place, &window->clip, &shown))
+            return;
+        if (std::exchange(queued, false))
+            SDL_FlushRenderer(renderer);
+        const std::vector<std::uint32_t>& pixels = tinted(glyph, tint);
+        const std::size_t first =
+            static_cast<std::size_t>(shown.y - place.y) * static_cast<std::size_t>(key.width) +
+            static_cast<std::size_t>(shown.x - place.x);
+        blend_tinted(pixels.data() + first, key.width, window->surface, shown);
+        return;
+    }
+    SDL_Texture* const copy = glyph.texture.get();
+    SDL_SetTextureColorModFloat(copy, color.r, color.g, color.b);
+    SDL_SetTextureAlphaModFloat(copy, color.a);
+    const SDL_FRect whole{0, 0, static_cast<float>(key.width), static_cast<float>(key.height)};
+    SDL_RenderTexture(renderer, copy, &whole, &onto);
+    queued = true;
+}
+
+GlyphCopies::Kept* GlyphCopies::copy_of(SDL_Renderer* renderer, SDL_Texture* atlas, const Key& key)
 {
     if (const auto found = kept_.find(key); found != kept_.end())
-        return found->second.get();
+        return &found->second;
     if (kept_.size() >= kMostKept)
         return nullptr;
     const auto format = static_cast<SDL_PixelFormat>(
@@ -127,11 +219,15 @@ SDL_Texture* GlyphCopies::copy_of(SDL_Renderer* renderer, SDL_Texture* atlas, co
     SDL_SetTextureColorModFloat(atlas, 1, 1, 1);
     SDL_SetTextureAlphaModFloat(atlas, 1);
     const bool made = SDL_SetRenderTarget(renderer, copy.get());
+    std::vector<std::uint32_t> pixels;
     if (made) {
         const SDL_FRect from{static_cast<float>(key.from_x), static_cast<float>(key.from_y),
                              static_cast<float>(key.from_w), static_cast<float>(key.from_h)};
         const SDL_FRect whole_copy{0, 0, static_cast<float>(key.width), static_cast<float>(key.height)};
         SDL_RenderTexture(renderer, atlas, &from, &whole_copy);
+        // Only a glyph that the renderer blends as it is kept may be blended by its arithmetic.
+        if (blending == SDL_BLENDMODE_BLEND)
+            pixels = pixels_of_target(renderer);
     }
     SDL_SetRenderTarget(renderer, target);
     SDL_SetTextureBlendMode(atlas, blending);
@@ -141,7 +237,7 @@ SDL_Texture* GlyphCopies::copy_of(SDL_Renderer* renderer, SDL_Texture* atlas, co
         return nullptr;
     SDL_SetTextureBlendMode(copy.get(), blending);
     SDL_SetTextureScaleMode(copy.get(), scaling);
-    return kept_.emplace(key, std::move(copy)).first->second.get();
+    return &kept_.emplace(key, Kept{.texture = std::move(copy), .pixels = std::move(pixels)}).first->second;
 }
 
 }  // namespace quorvel::imgui_sdl3

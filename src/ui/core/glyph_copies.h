@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <SDL3/SDL_rect.h>
 #include <SDL3/SDL_render.h>
@@ -11,13 +13,17 @@
 
 #include "typeset/sdl_handles.h"
 #include "ui/core/draw_list_geometry.h"
+#include "ui/core/glyph_blend.h"
 
 // The chrome's glyphs are kept at twice their width in the font atlas, and SDL's software renderer draws
 // each one that it is given from there by shrinking it into a surface made for it, then blending that.
 namespace quorvel::imgui_sdl3 {
 
 /// Each glyph of the font atlas shrunk as the software renderer shrinks it, kept in a texture of its own,
-/// so that a glyph drawn again is blended from there as the renderer would blend what it shrank.
+/// so that a glyph drawn again is blended from there as the renderer would blend what it shrank. Where the
+/// renderer draws into its window, a glyph is blended there directly, from its pixels kept tinted in each
+/// colour it is drawn in, by the renderer's own arithmetic: the renderer's blit tints and premultiplies
+/// every pixel again at every glyph.
 class GlyphCopies {
 public:
     /// Draws the triangles as `submit` would have the renderer draw them all, each rectangle of the atlas
@@ -44,6 +50,26 @@ private:
     struct KeyHash {
         std::size_t operator()(const Key& key) const;
     };
+    /// A glyph's pixels tinted in one colour, as `tinted_for_blend` makes them.
+    struct Tinted {
+        TintBytes tint;
+        std::vector<std::uint32_t> pixels;
+    };
+    /// A glyph shrunk: its texture, and its ARGB8888 pixels where they could be read, with their tints.
+    struct Kept {
+        TextureHandle texture;
+        std::vector<std::uint32_t> pixels;
+        std::vector<Tinted> tints;
+    };
+    /// The glyph's pixels in `tint`, kept for the first few tints it is drawn in.
+    const std::vector<std::uint32_t>& tinted(Kept& glyph, TintBytes tint);
+    /// The window's surface, where the renderer draws into it and the glyphs can be blended there, and
+    /// the renderer's origin and clip on it.
+    struct Window {
+        SDL_Surface* surface = nullptr;
+        SDL_Point origin{};
+        SDL_Rect clip{};
+    };
 
     /// Lets go of the glyphs of another renderer or atlas.
     void use(SDL_Renderer* renderer, SDL_Texture* atlas);
@@ -53,14 +79,24 @@ private:
                       std::size_t at, const SDL_Rect& clip, Key& key, SDL_FRect& onto) const;
     /// Whether the renderer draws the triangles where their vertices say, unscaled, or moved by whole pixels.
     static bool drawn_as_given(SDL_Renderer* renderer);
-    /// The glyph's own texture, shrunk from the atlas when it is first asked for; null when none can be.
-    SDL_Texture* copy_of(SDL_Renderer* renderer, SDL_Texture* atlas, const Key& key);
+    /// The glyph, shrunk from the atlas when it is first asked for; null when it cannot be.
+    Kept* copy_of(SDL_Renderer* renderer, SDL_Texture* atlas, const Key& key);
+    /// Where the renderer draws into its window's surface, scaled by nothing and in the format whose blit
+    /// `blend_tinted` follows, that surface.
+    static bool window_of(SDL_Renderer* renderer, Window& window);
+    /// Draws a glyph kept at `onto` in `color`: blended into the window where `window` is given and the
+    /// renderer would blend it by the arithmetic followed here, else copied by the renderer. Before a
+    /// glyph is blended, what the renderer queued is drawn, where `queued` says it may have queued any.
+    void draw_copy(SDL_Renderer* renderer, Kept& glyph, const Key& key, const SDL_FRect& onto,
+                   const SDL_FColor& color, const Window* window, bool& queued);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* atlas_ = nullptr;
     float atlas_width_ = 0;
     float atlas_height_ = 0;
-    std::unordered_map<Key, TextureHandle, KeyHash> kept_;
+    std::unordered_map<Key, Kept, KeyHash> kept_;
+    /// A glyph tinted in one more colour than it keeps.
+    std::vector<std::uint32_t> tinted_once_;
 };
 
 template <typename Submit>
@@ -75,24 +111,26 @@ void GlyphCopies::draw(SDL_Renderer* renderer, SDL_Texture* atlas, std::span<con
         return;
     }
     use(renderer, atlas);
+    Window window;
+    const Window* const direct = window_of(renderer, window) ? &window : nullptr;
+    // Whatever was drawn before these may still wait in the renderer's queue.
+    bool queued = true;
     for (std::size_t at = 0; at + 6 <= indices.size();) {
         // The renderer takes two triangles for a rectangle only where the first is not the second of a
         // pair that it began before.
         const bool paired = at > run && joined(indices.subspan(at - 3, 3), indices.subspan(at, 3));
-        SDL_Texture* copy = !paired && rectangle_at(vertices, indices, at, clip, key, onto)
-                                ? copy_of(renderer, atlas, key)
-                                : nullptr;
+        Kept* copy = !paired && rectangle_at(vertices, indices, at, clip, key, onto)
+                         ? copy_of(renderer, atlas, key)
+                         : nullptr;
         if (!copy) {
             at += 3;
             continue;
         }
-        if (at > run)
+        if (at > run) {
             submit(indices.subspan(run, at - run));
-        const SDL_FColor& color = vertices[indices[at]].color;
-        SDL_SetTextureColorModFloat(copy, color.r, color.g, color.b);
-        SDL_SetTextureAlphaModFloat(copy, color.a);
-        const SDL_FRect whole{0, 0, static_cast<float>(key.width), static_cast<float>(key.height)};
-        SDL_RenderTexture(renderer, copy, &whole, &onto);
+            queued = true;
+        }
+        draw_copy(renderer, *copy, key, onto, vertices[indices[at]].color, direct, queued);
         at += 6;
         run = at;
     }
