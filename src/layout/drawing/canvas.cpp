@@ -179,33 +179,37 @@ void Canvas::picture(const AtlasPlace& pixels, const SDL_FRect& area) const
 
 const Canvas::Window* Canvas::window() const
 {
-    if (std::exchange(window_known_, true))
-        return window_ ? &*window_ : nullptr;
+    if (!std::exchange(window_known_, true))
+        window_ = rendered_window(sdl_);
+    return window_ ? &*window_ : nullptr;
+}
+
+std::optional<RenderedWindow> rendered_window(SDL_Renderer* sdl)
+{
     // Only where the renderer would blit the glyph's surface unscaled into the window's is that done here.
     float scale_x = 0;
     float scale_y = 0;
     float color_scale = 0;
     SDL_RendererLogicalPresentation presentation = SDL_LOGICAL_PRESENTATION_DISABLED;
-    SDL_Window* const shown_in = SDL_GetRenderWindow(sdl_);
-    if (!shown_in || SDL_strcmp(SDL_GetRendererName(sdl_), SDL_SOFTWARE_RENDERER) != 0 ||
-        SDL_GetRenderTarget(sdl_) || !SDL_GetRenderScale(sdl_, &scale_x, &scale_y) || scale_x != 1 ||
-        scale_y != 1 || !SDL_GetRenderColorScale(sdl_, &color_scale) || color_scale != 1 ||
-        !SDL_GetRenderLogicalPresentation(sdl_, nullptr, nullptr, &presentation) ||
+    SDL_Window* const shown_in = SDL_GetRenderWindow(sdl);
+    if (!shown_in || SDL_strcmp(SDL_GetRendererName(sdl), SDL_SOFTWARE_RENDERER) != 0 ||
+        SDL_GetRenderTarget(sdl) || !SDL_GetRenderScale(sdl, &scale_x, &scale_y) || scale_x != 1 ||
+        scale_y != 1 || !SDL_GetRenderColorScale(sdl, &color_scale) || color_scale != 1 ||
+        !SDL_GetRenderLogicalPresentation(sdl, nullptr, nullptr, &presentation) ||
         presentation != SDL_LOGICAL_PRESENTATION_DISABLED)
-        return nullptr;
+        return std::nullopt;
     SDL_Surface* const surface = SDL_GetWindowSurface(shown_in);
     SDL_Rect viewport{};
-    if (!surface || !SDL_GetRenderViewport(sdl_, &viewport))
-        return nullptr;
+    if (!surface || !SDL_GetRenderViewport(sdl, &viewport))
+        return std::nullopt;
     // The renderer draws from its viewport's corner, and clips to its clip rectangle within the viewport.
-    Window& window =
-        window_.emplace(Window{.surface = surface, .origin = {viewport.x, viewport.y}, .clip = viewport});
-    if (const std::optional<SDL_Rect> clip = clip_rect(sdl_))
+    RenderedWindow window{.surface = surface, .origin = {viewport.x, viewport.y}, .clip = viewport};
+    if (const std::optional<SDL_Rect> clip = clip_rect(sdl))
         window.clip = overlap(viewport, {clip->x + viewport.x, clip->y + viewport.y, clip->w, clip->h})
                           .value_or(SDL_Rect{});
     // Nothing is drawn beyond the surface's edges, which blits unchecked do not look at.
     window.clip = overlap(window.clip, {0, 0, surface->w, surface->h}).value_or(SDL_Rect{});
-    return &window;
+    return window;
 }
 
 void Canvas::draw_queued() const

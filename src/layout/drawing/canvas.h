@@ -16,6 +16,13 @@ struct Glyph;
 struct AtlasPlace;
 class TranslucentTiles;
 
+/// The window's surface as the software renderer draws into it.
+struct RenderedWindow {
+    SDL_Surface* surface = nullptr;
+    SDL_Point origin{};  ///< The renderer's viewport, from which it draws.
+    SDL_Rect clip{};     ///< What the renderer would clip the surface to.
+};
+
 /// Draws on the render target for the length of one call, passing over what its clip rectangle hides.
 /// Where the software renderer draws into the window, glyphs are blended straight into the window's
 /// surface, as the renderer's copy would blend them, rather than queued one command each, and opaque
@@ -75,11 +82,7 @@ public:
 
 private:
     /// Where glyphs can be blended into the window directly.
-    struct Window {
-        SDL_Surface* surface = nullptr;
-        SDL_Point origin{};  ///< The renderer's viewport, from which it draws.
-        SDL_Rect clip{};     ///< What the renderer would clip the surface to.
-    };
+    using Window = RenderedWindow;
     using DrawRect = bool (*)(SDL_Renderer*, const SDL_FRect*);
     void paint(DrawRect draw, const SDL_FRect& rect, Rgba color) const;
     using DrawRects = bool (*)(SDL_Renderer*, const SDL_FRect*, int);
@@ -117,5 +120,10 @@ private:
 
 /// The renderer's clip rectangle, if it has one.
 std::optional<SDL_Rect> clip_rect(SDL_Renderer* sdl);
+
+/// The window's surface, where the software renderer draws straight into it with no scale, neither of its
+/// rectangles nor of its colours, so that what it would blit there can be blended there directly; none
+/// otherwise.
+std::optional<RenderedWindow> rendered_window(SDL_Renderer* sdl);
 
 }  // namespace quorvel

@@ -121,35 +121,12 @@ void GlyphCopies::use(SDL_Renderer* renderer, SDL_Texture* atlas)
     SDL_GetTextureSize(atlas, &atlas_width_, &atlas_height_);
 }
 
-bool GlyphCopies::window_of(SDL_Renderer* renderer, Window& window)
+std::optional<RenderedWindow> GlyphCopies::window_of(SDL_Renderer* renderer)
 {
-    float color_scale = 0;
-    SDL_Window* const shown_in = SDL_GetRenderWindow(renderer);
-    if (!shown_in || SDL_GetRenderTarget(renderer) ||
-        std::strcmp(SDL_GetRendererName(renderer), SDL_SOFTWARE_RENDERER) != 0 ||
-        !SDL_GetRenderColorScale(renderer, &color_scale) || color_scale != 1)
-        return false;
-    SDL_Surface* const surface = SDL_GetWindowSurface(shown_in);
-    SDL_Rect viewport{};
-    if (!surface || surface->format != SDL_PIXELFORMAT_XRGB8888 || SDL_MUSTLOCK(surface) ||
-        !SDL_GetRenderViewport(renderer, &viewport))
-        return false;
-    // The renderer draws from its viewport's corner, and clips to its clip rectangle within the viewport
-    // and to the surface's edges.
-    SDL_Rect clip = viewport;
-    SDL_Rect clipped{};
-    if (SDL_RenderClipEnabled(renderer) && SDL_GetRenderClipRect(renderer, &clipped)) {
-        clipped.x += viewport.x;
-        clipped.y += viewport.y;
-        if (!SDL_GetRectIntersection(&viewport, &clipped, &clip))
-            clip = {};
-    }
-    const SDL_Rect whole{0, 0, surface->w, surface->h};
-    SDL_Rect within{};
-    if (!SDL_GetRectIntersection(&clip, &whole, &within))
-        within = {};
-    window = {.surface = surface, .origin = {viewport.x, viewport.y}, .clip = within};
-    return true;
+    std::optional<RenderedWindow> window = rendered_window(renderer);
+    if (window && (window->surface->format != SDL_PIXELFORMAT_XRGB8888 || SDL_MUSTLOCK(window->surface)))
+        window.reset();
+    return window;
 }
 
 const std::vector<std::uint32_t>& GlyphCopies::tinted(Kept& glyph, TintBytes tint)
@@ -165,7 +142,7 @@ const std::vector<std::uint32_t>& GlyphCopies::tinted(Kept& glyph, TintBytes tin
 }
 
 void GlyphCopies::draw_copy(SDL_Renderer* renderer, Kept& glyph, const Key& key, const SDL_FRect& onto,
-                            const SDL_FColor& color, const Window* window, bool& queued)
+                            const SDL_FColor& color, const RenderedWindow* window, bool& queued)
 {
     const TintBytes tint = tint_bytes(color);
     if (window && !glyph.pixels.empty() && blended_as_tinted(tint)) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -11,6 +12,7 @@
 #include <SDL3/SDL_render.h>
 #include <imgui.h>
 
+#include "layout/drawing/canvas.h"
 #include "typeset/sdl_handles.h"
 #include "ui/core/draw_list_geometry.h"
 #include "ui/core/glyph_blend.h"
@@ -63,14 +65,6 @@ private:
     };
     /// The glyph's pixels in `tint`, kept for the first few tints it is drawn in.
     const std::vector<std::uint32_t>& tinted(Kept& glyph, TintBytes tint);
-    /// The window's surface, where the renderer draws into it and the glyphs can be blended there, and
-    /// the renderer's origin and clip on it.
-    struct Window {
-        SDL_Surface* surface = nullptr;
-        SDL_Point origin{};
-        SDL_Rect clip{};
-    };
-
     /// Lets go of the glyphs of another renderer or atlas.
     void use(SDL_Renderer* renderer, SDL_Texture* atlas);
     /// The atlas's rectangle of the two triangles at `at`, when they are one that the renderer would copy
@@ -81,14 +75,14 @@ private:
     static bool drawn_as_given(SDL_Renderer* renderer);
     /// The glyph, shrunk from the atlas when it is first asked for; null when it cannot be.
     Kept* copy_of(SDL_Renderer* renderer, SDL_Texture* atlas, const Key& key);
-    /// Where the renderer draws into its window's surface, scaled by nothing and in the format whose blit
-    /// `blend_tinted` follows, that surface.
-    static bool window_of(SDL_Renderer* renderer, Window& window);
+    /// The window's surface where the renderer draws straight into it in the format whose blit
+    /// `blend_tinted` follows.
+    static std::optional<RenderedWindow> window_of(SDL_Renderer* renderer);
     /// Draws a glyph kept at `onto` in `color`: blended into the window where `window` is given and the
     /// renderer would blend it by the arithmetic followed here, else copied by the renderer. Before a
     /// glyph is blended, what the renderer queued is drawn, where `queued` says it may have queued any.
     void draw_copy(SDL_Renderer* renderer, Kept& glyph, const Key& key, const SDL_FRect& onto,
-                   const SDL_FColor& color, const Window* window, bool& queued);
+                   const SDL_FColor& color, const RenderedWindow* window, bool& queued);
 
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* atlas_ = nullptr;
@@ -111,8 +105,8 @@ void GlyphCopies::draw(SDL_Renderer* renderer, SDL_Texture* atlas, std::span<con
         return;
     }
     use(renderer, atlas);
-    Window window;
-    const Window* const direct = window_of(renderer, window) ? &window : nullptr;
+    const std::optional<RenderedWindow> window = window_of(renderer);
+    const RenderedWindow* const direct = window ? &*window : nullptr;
     // Whatever was drawn before these may still wait in the renderer's queue.
     bool queued = true;
     for (std::size_t at = 0; at + 6 <= indices.size();) {
