@@ -84,6 +84,9 @@ struct LayoutWork {
     /// Of those taken in stretches, the pieces that a stretch the view's pass before took over held, whose
     /// standing was taken as that pass proved it rather than read again one by one.
     std::size_t pieces_stood_as_proved = 0;
+    /// Of those taken in stretches, the pieces whose own records were told the layout of the boxes they took
+    /// over, where a stretch proved before did not tell it for them.
+    std::size_t pieces_told_their_layout = 0;
     /// The times a paragraph of a long column cut into pages was read back from the pages before.
     std::size_t paragraphs_read_from_pages = 0;
     /// The times a table of such a column was planned from the measures of its cells that an earlier layout

@@ -934,15 +934,23 @@ protected:
     {
         const LayoutWork before = engine.work();
         check_kept_pages(number);
+        const LayoutWork& after = engine.work();
+        taken_in_all += after.pieces_taken_over - before.pieces_taken_over;
+        in_place_in_all += after.pieces_boxes_in_place - before.pieces_boxes_in_place;
         if (!counted())
             return;
-        in_stretches += engine.work().pieces_taken_in_stretches - before.pieces_taken_in_stretches;
-        as_proved += engine.work().pieces_stood_as_proved - before.pieces_stood_as_proved;
+        in_stretches += after.pieces_taken_in_stretches - before.pieces_taken_in_stretches;
+        as_proved += after.pieces_stood_as_proved - before.pieces_stood_as_proved;
+        told += after.pieces_told_their_layout - before.pieces_told_their_layout;
     }
 
     bool at_an_end = false;
     std::size_t in_stretches = 0;
     std::size_t as_proved = 0;
+    std::size_t told = 0;
+    /// Over every step, the pieces taken over, and those of them whose boxes were taken over in place.
+    std::size_t taken_in_all = 0;
+    std::size_t in_place_in_all = 0;
 };
 
 TEST_F(StretchesProved, StandAsTheyStoodBeforeWhereNoStepBetweenReachedThem)
@@ -951,6 +959,43 @@ TEST_F(StretchesProved, StandAsTheyStoodBeforeWhereNoStepBetweenReachedThem)
     ASSERT_GT(in_stretches, 0U);
     // A letter at an end after one at the same end takes all of its stretch as proved.
     EXPECT_GT(as_proved, in_stretches / 3) << as_proved << " of " << in_stretches;
+    // And writes none of its pieces' records.
+    EXPECT_LT(told, in_stretches - as_proved / 2) << told << " of " << in_stretches;
+}
+
+TEST_F(StretchesProved, TakeTheirBoxesOverInPlaceThroughAStepThatLetsThemGo)
+{
+    // Letters at the end take their stretch as proved, and write none of its pieces' records. A block put in
+    // or taken out in the middle, or one put in another's place, lets what was proved go: the pieces above
+    // the edit still stand where their boxes lie, and take them over in place, only where each piece was told
+    // the layout of the boxes it took over as the proofs went.
+    const Document table = parse_markup("| Put | Here |\n|---|---|\n| Reef | 9 |\n");
+    const auto put_in = [&](std::size_t at, bool in_place_of) {
+        if (in_place_of)
+            doc.detach_children(doc.root, at, at + 1);
+        doc.insert_child(doc.root, at,
+                         copy_subtree(table, table.get(table.root).children.front(), doc, kNoNode));
+    };
+    int number = 0;
+    check_kept_pages(number++);
+    for (int edit = 0; edit < 3; ++edit) {
+        for (int letter = 0; letter < 3; ++letter) {
+            type_at(true);
+            check_kept_pages(number++);
+        }
+        const std::size_t at = doc.get(doc.root).children.size() / 2;
+        before_edit();
+        if (edit == 1)
+            doc.detach_children(doc.root, at, at + 1);
+        else
+            put_in(at, edit == 2);
+        const LayoutWork before = engine.work();
+        check_kept_pages(number++);
+        if (HasFatalFailure())
+            return;
+        const std::size_t in_place = engine.work().pieces_boxes_in_place - before.pieces_boxes_in_place;
+        EXPECT_GE(in_place, at - 2) << "edit " << edit;
+    }
 }
 
 /// The pass after one that laid every piece out anew, as the pages made at first are, takes each piece alone;

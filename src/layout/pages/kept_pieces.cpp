@@ -503,7 +503,8 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
     std::ranges::sort(of_view.reached);
     // The stretches the latest pass proved stand as proved while the flow holds the blocks it held.
     of_view.stood.begin_pass(look_kept && !std::ranges::binary_search(of_view.changed, pass.doc.root),
-                             pass.doc.get(pass.doc.root).children.size());
+                             pass.doc.get(pass.doc.root).children.size(),
+                             {.placed = of_view.placed, .written = of_view.written, .after = of_view.after});
     of_view.reached_bits = 0;
     for (const NodeId block : of_view.reached)
         of_view.reached_bits |= std::uint64_t{1} << (block % 64);
@@ -573,12 +574,12 @@ void KeptPieces::write_next(OfView& of_view, KeptPiece piece, PlacedPiece placed
             // Room for a few more, as a paste of many blocks adds them, so that the pieces after move
             // once for many.
             const std::size_t room = std::max<std::size_t>(16, (pieces.size() - of_view.after) / 8);
+            of_view.stood.forget(of_view.placed, of_view.after);
             const auto at = static_cast<std::ptrdiff_t>(of_view.written);
             pieces.insert(pieces.begin() + at, room, KeptPiece{});
             of_view.placed.insert(of_view.placed.begin() + at, room, PlacedPiece{});
             of_view.after += room;
             of_view.places_made = false;
-            of_view.stood.forget();
         }
     }
     of_view.placed[of_view.written] = placed;
@@ -640,10 +641,15 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
         return std::nullopt;
     read_ahead(of_view, *found, true);
     const std::size_t place = of_view.written;
+    // A stretch proved before that holds it tells the layout of the boxes it took over, which its own record
+    // need not.
+    const std::optional<std::uint64_t> stood_layout = of_view.stood.boxes_layout_at(*found);
     take_next(of_view, *found);
     of_view.after = *found + 1;
     KeptPiece& piece = of_view.pieces[place];
     PlacedPiece& placed = of_view.placed[place];
+    if (stood_layout)
+        placed.boxes_layout = *stood_layout;
     const auto link_base = static_cast<std::uint32_t>(out.links.size());
     const std::array<std::size_t, kPagedLists> began = paged_list_sizes(out);
     const PieceRecords& records = piece.records;
@@ -672,7 +678,8 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
                                   .least = ids[index],
                                   .greatest = ids[index],
                                   .key_room = of_view.key_room.value_or(0),
-                                  .sizes_shown = sizes_answered(pass) + 1},
+                                  .sizes_shown = sizes_answered(pass) + 1,
+                                  .tables = placed.tables},
                                  place);
     piece.first_box = static_cast<std::uint32_t>(first_box);
     piece.placed_top = top;
@@ -735,6 +742,7 @@ struct KeptPieces::StretchAt {
     std::size_t first_line = 0;
     std::size_t count = 0;
     std::size_t as_proved = 0;
+    std::size_t tables = 0;
     std::array<std::uint32_t, kListsKept> began{};
     std::size_t first_box = 0;
     TalliedSizes tallied;
@@ -793,8 +801,11 @@ std::optional<KeptPieces::StretchAt> KeptPieces::stretch_standing(Pass& pass, Of
     if (at.count == 0 || !beside_as_before(pass.doc, of_view, of_view.pieces[at.place], ids, index))
         return std::nullopt;
     if (at.count > 1 && !beside_as_before(pass.doc, of_view, of_view.pieces[at.place + at.count - 1], ids,
-                                          index + at.count - 1))
+                                          index + at.count - 1)) {
         --at.count;
+        proof.tables -= of_view.placed[at.place + at.count].tables;
+    }
+    at.tables = proof.tables;
     proof.boxes_layout = out.boxes.layout();
     of_view.stood.note(proof, of_view.written, at.count);
     return at;
@@ -803,11 +814,14 @@ std::optional<KeptPieces::StretchAt> KeptPieces::stretch_standing(Pass& pass, Of
 std::span<KeptPiece> KeptPieces::take_pieces_of_stretch(Pass& pass, OfView& of_view, const StretchAt& at)
 {
     const std::size_t first_taken = of_view.written;
-    const std::uint64_t boxes_layout = pass.out->boxes.layout();
-    std::size_t tables = 0;
-    for (PlacedPiece& piece : std::span(of_view.placed).subspan(at.place, at.count)) {
-        piece.boxes_layout = boxes_layout;
-        tables += piece.tables;
+    // Where every piece of it stood in stretches proved before, those told the layout of the boxes they took
+    // over, and the stretch noted for the next pass tells it now: a letter at an end of a long run writes
+    // none of their records.
+    if (at.as_proved < at.count) {
+        const std::uint64_t boxes_layout = pass.out->boxes.layout();
+        for (PlacedPiece& piece : std::span(of_view.placed).subspan(at.place, at.count))
+            piece.boxes_layout = boxes_layout;
+        pass.caches.work.pieces_told_their_layout += at.count;
     }
     // Those it passes over are spent, as for a piece taken alone.
     if (at.place != first_taken) {
@@ -820,7 +834,7 @@ std::span<KeptPiece> KeptPieces::take_pieces_of_stretch(Pass& pass, OfView& of_v
     of_view.written += at.count;
     of_view.after = at.place + at.count;
     // The measures of their tables hold as they did, as for a piece taken alone.
-    pass.caches.work.tables_taken_over += tables;
+    pass.caches.work.tables_taken_over += at.tables;
     return std::span(of_view.pieces).subspan(first_taken, at.count);
 }
 

@@ -9,8 +9,10 @@ namespace quorvel::flow {
 namespace {
 
 /// How far from `count` to `end` the pieces of `asked` stand one after another, read one by one, widening
-/// the ids that `proof` notes by theirs.
-std::size_t swept(const StandingAsked& asked, std::size_t count, std::size_t end, StoodStretch& proof)
+/// the ids that `proof` notes by theirs and counting their tables in; `own_layouts` where each piece's record
+/// tells the layout of the boxes it took over, not a stretch proved before that held it.
+std::size_t swept(const StandingAsked& asked, std::size_t count, std::size_t end, bool own_layouts,
+                  StoodStretch& proof)
 {
     // Every piece of a long run passes through here once after an edit of the flow's list: all that the
     // loop reads is held in registers.
@@ -23,10 +25,12 @@ std::size_t swept(const StandingAsked& asked, std::size_t count, std::size_t end
     const float key_room = asked.key_room.value_or(0);
     NodeId least = proof.least;
     NodeId greatest = proof.greatest;
+    std::size_t tables = proof.tables;
     for (; count < end; ++count) {
         const PlacedPiece& piece = placed[count];
         const NodeId block = blocks[count];
-        if (piece.block != block || piece.line != line + count || piece.boxes_layout != boxes_layout)
+        if (piece.block != block || piece.line != line + count ||
+            (own_layouts && piece.boxes_layout != boxes_layout))
             break;
         if ((reached_bits >> (block % 64) & 1) != 0 && std::ranges::binary_search(asked.reached, block))
             break;
@@ -40,22 +44,59 @@ std::size_t swept(const StandingAsked& asked, std::size_t count, std::size_t end
         }
         least = std::min(least, block);
         greatest = std::max(greatest, block);
+        tables += piece.tables;
     }
     proof.least = least;
     proof.greatest = greatest;
+    proof.tables = tables;
     return count;
 }
 
 }  // namespace
 
-void StoodStretches::begin_pass(bool flow_kept, std::size_t flow_blocks)
+void StoodStretches::tell_layouts(std::span<const StoodStretch> stretches, std::span<PlacedPiece> placed,
+                                  std::size_t from)
 {
-    if (!flow_kept || flow_blocks != flow_blocks_ || at_work_)
+    for (const StoodStretch& stood : stretches) {
+        const std::size_t end = std::min(stood.place + stood.count, placed.size());
+        for (std::size_t place = std::max(stood.place, from); place < end; ++place)
+            placed[place].boxes_layout = stood.boxes_layout;
+    }
+}
+
+void StoodStretches::begin_pass(bool flow_kept, std::size_t flow_blocks, const PlacesLeft& left)
+{
+    // A pass that gave up left its own pieces first, as it proved them, and the latest pass's that it had not
+    // come to where they were; one that ended left its own alone.
+    if (at_work_) {
+        tell_layouts(proving_, left.placed.first(std::min(left.written, left.placed.size())), 0);
+        tell_layouts(proved_, left.placed, left.after);
         proved_.clear();
+    } else if (!flow_kept || flow_blocks != flow_blocks_) {
+        tell_layouts(proved_, left.placed, 0);
+        proved_.clear();
+    }
     proving_.clear();
     alone_run_ = false;
     flow_blocks_ = flow_blocks;
     at_work_ = true;
+}
+
+void StoodStretches::forget(std::span<PlacedPiece> placed, std::size_t after)
+{
+    tell_layouts(proved_, placed, after);
+    proved_.clear();
+}
+
+std::optional<std::uint64_t> StoodStretches::boxes_layout_at(std::size_t place) const
+{
+    const auto after = std::ranges::upper_bound(proved_, place, {}, &StoodStretch::place);
+    if (after == proved_.begin())
+        return std::nullopt;
+    const StoodStretch& stood = *std::prev(after);
+    if (place >= stood.place + stood.count)
+        return std::nullopt;
+    return stood.boxes_layout;
 }
 
 void StoodStretches::end_pass()
@@ -113,6 +154,12 @@ Stood StoodStretches::stood_next(const StandingAsked& asked, std::size_t place, 
             following = stood + 1;
             const std::size_t taken =
                 std::min(stood->place + stood->count - (place + count), asked.most - count);
+            if (stood->place == place + count && taken == stood->count) {
+                proof.tables += stood->tables;
+            } else {
+                for (const PlacedPiece& piece : asked.placed.subspan(count, taken))
+                    proof.tables += piece.tables;
+            }
             count += taken;
             as_proved += taken;
             proof.least = std::min(proof.least, stood->least);
@@ -124,7 +171,20 @@ Stood StoodStretches::stood_next(const StandingAsked& asked, std::size_t place, 
         const std::size_t end =
             next == proved_.end() ? asked.most : std::min(asked.most, next->place - place);
         following = next == proved_.end() ? nullptr : &*next;
-        count = swept(asked, count, end, proof);
+        // The pieces of a stretch proved before that no longer stands whole took over the boxes of its
+        // layout, which their own records need not tell.
+        if (next != proved_.begin()) {
+            const StoodStretch& holding = *std::prev(next);
+            if (place + count < holding.place + holding.count) {
+                if (holding.boxes_layout != asked.boxes_layout)
+                    break;
+                const std::size_t within = std::min(end, holding.place + holding.count - place);
+                count = swept(asked, count, within, false, proof);
+                if (count < within)
+                    break;
+            }
+        }
+        count = swept(asked, count, end, true, proof);
         if (count < end)
             break;
     }
@@ -154,6 +214,7 @@ void StoodStretches::note_alone(StoodStretch proof, std::size_t place)
             last.boxes_layout == proof.boxes_layout && last.key_room == proof.key_room &&
             last.sizes_shown == proof.sizes_shown) {
             ++last.count;
+            last.tables += proof.tables;
             last.least = std::min(last.least, proof.least);
             last.greatest = std::max(last.greatest, proof.greatest);
             return;

@@ -38,7 +38,7 @@ struct StandingAsked {
 
 /// What a pass proved of one stretch it took over: its pieces stand at `place` on in the view's pieces after
 /// that pass, hold the blocks of the flow from `index` on and number their lines from `line`, and each took
-/// over the boxes of the layout `boxes_layout`.
+/// over the boxes of the layout `boxes_layout`, which their own records need not tell while this is held.
 struct StoodStretch {
     std::size_t place = 0;
     std::size_t count = 0;
@@ -52,6 +52,15 @@ struct StoodStretch {
     float key_room = 0;
     /// One more than the image cache's count under which its pictures stood, 0 where none shows one.
     std::uint64_t sizes_shown = 0;
+    std::size_t tables = 0;  ///< How many tables its pieces hold.
+};
+
+/// A view's pieces as the pass before left them: it wrote the first `written`, and left those of the pass
+/// before it from `after` on, where it ended early.
+struct PlacesLeft {
+    std::span<PlacedPiece> placed;
+    std::size_t written = 0;
+    std::size_t after = 0;
 };
 
 /// How many pieces stood one after another, and how many of those a stretch proved before holds.
@@ -66,9 +75,12 @@ public:
     /// Begins a pass that takes up the pieces of the latest pass in their places, whose flow holds
     /// `flow_blocks` blocks; where `flow_kept` is false, as an edit wrote the list of the flow's blocks,
     /// nothing proved before holds.
-    void begin_pass(bool flow_kept, std::size_t flow_blocks);
-    /// Nothing proved before holds: the pieces moved in their list, or went.
-    void forget() { proved_.clear(); }
+    /// The pieces of `left` whose stretches it lets go of are first told the layout of the boxes they took
+    /// over.
+    void begin_pass(bool flow_kept, std::size_t flow_blocks, const PlacesLeft& left);
+    /// Nothing proved before holds: the pieces from `after` on, which the pass at work has not come to, are
+    /// to move in their list. Each is told the layout of the boxes it took over first.
+    void forget(std::span<PlacedPiece> placed, std::size_t after);
     /// Ends the pass: what it proved is what the next pass takes up.
     void end_pass();
 
@@ -84,11 +96,19 @@ public:
     /// Notes that the pass at work took over alone the piece that `proof` tells of, at `place` in the order
     /// it writes them: after one so taken just before, it joins that one's run.
     void note_alone(StoodStretch proof, std::size_t place);
+    /// The layout of the boxes that the piece at `place` took over, where a stretch proved before holds it:
+    /// that piece's own record may not tell it.
+    std::optional<std::uint64_t> boxes_layout_at(std::size_t place) const;
 
 private:
     /// The stretch proved before that holds the piece at `place`, as the piece of the block numbered
     /// `index` and numbered `line`, where the pass agrees with what it was proved under; `next`, where not
     /// null, is the one after the stretch taken up last, which is the one if it begins at `place`.
+    /// Writes into each of `placed` from `from` on that `stretches` hold the layout of the boxes it took
+    /// over.
+    static void tell_layouts(std::span<const StoodStretch> stretches, std::span<PlacedPiece> placed,
+                             std::size_t from);
+
     const StoodStretch* proved_at(const StandingAsked& asked, std::size_t place, std::size_t index,
                                   std::size_t line, const StoodStretch* next) const;
 
