@@ -236,14 +236,13 @@ const PositionedGlyph* joined_next(const LayoutResult& layout, std::uint32_t num
 }
 
 /// How far right of its own place a glyph may draw: its ink, the patch behind inline code, and a line under
-/// or through it that runs on to the next glyph.
-double reach_right(const LayoutResult& layout, std::uint32_t number, const Glyph& cached)
+/// or through it that runs on to `next`, the glyph after it where one is joined to it.
+double reach_right(const PositionedGlyph& glyph, const PositionedGlyph* next, const Glyph& cached)
 {
-    const PositionedGlyph& glyph = layout.glyphs[number];
     double right =
         glyph.x + std::max({static_cast<double>(glyph.advance), static_cast<double>(cached.advance_px()),
                             static_cast<double>(cached.texture_w), static_cast<double>(cached.w + 1)});
-    if (const PositionedGlyph* next = joined_next(layout, number))
+    if (next)
         right = std::max<double>(right, next->x);
     return right + kCodeReach;
 }
@@ -271,9 +270,19 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
                             .top = std::numeric_limits<double>::max(),
                             .bottom = std::numeric_limits<double>::lowest(),
                             .pieces_first = static_cast<std::uint32_t>(pieces.size())};
+    // The rows a glyph draws from follow from its place down and its font's ascent alone, which most glyphs
+    // of a line share with the one before them.
+    double rows_y = std::numeric_limits<double>::quiet_NaN();
+    const Font* rows_font = nullptr;
+    std::uint64_t rows = 0;
     for (std::uint32_t number = line.first; number < line.end; ++number) {
         const PositionedGlyph& glyph = layout.glyphs[number];
         const RoleReach& reach = reaches[std::min(static_cast<std::size_t>(glyph.role), kFontRoleCount)];
+        if (glyph.y != rows_y || reach.font != rows_font) {
+            rows_y = glyph.y;
+            rows_font = reach.font;
+            rows = rows_from(glyph_places(glyph, *reach.font), scroll, baseline_row);
+        }
         const Glyph& cached = reach.font->glyph(glyph.code_point);
         const bool visited = number < highlights.visited.size() && highlights.visited[number] != 0;
         printed.visited = printed.visited || visited;
@@ -291,7 +300,7 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
                          .add(look)
                          .add(glyph.x)
                          .add(glyph.y - baseline)
-                         .add(rows_from(glyph_places(glyph, *reach.font), scroll, baseline_row))
+                         .add(rows)
                          .add(glyph.advance)
                          .add(glyph.color)
                          .add(std::uint64_t{glyph.node} | std::uint64_t{glyph.link} << 32)
@@ -309,7 +318,7 @@ BandPrint::Line print_line(const LayoutResult& layout, const RoleReaches& reache
                          std::uint64_t{next->marks} << 40)
                     .value();
         piece.left = std::min(piece.left, glyph.x - kCodeReach);
-        piece.right = std::max(piece.right, reach_right(layout, number, cached));
+        piece.right = std::max(piece.right, reach_right(glyph, next, cached));
         const int above = std::max(reach.above, cached.top);
         const int below = std::max(reach.below, cached.h - cached.top);
         printed.top = std::min(printed.top, glyph.y - static_cast<double>(above));
