@@ -2511,6 +2511,56 @@ TEST_F(Viewport, KeepsTheStretchThatATextRepeatsKnownPastEachLetterTypedAtItsSta
     }
 }
 
+TEST_F(Viewport, ReadsALongStyledRunBesideALinkForWrittenAddressesOnlyWhereItsTextMayHoldOne)
+{
+    // A link beside a long emphasis makes the paragraph one whose runs may write the addresses of pictures;
+    // the emphasis holds no "://". A letter in it is broken again around the edit, and the run is searched
+    // whole again only once the letters have written the mark, and then whenever it is there.
+    request.height_hints = nullptr;
+    std::string words;
+    while (words.size() < 300'000)
+        words += "some words of a long emphasis ";
+    const NodeId id = add(root, Paragraph, " some ");
+    InlineSpan link{.kind = InlineKind::Link, .text = "words"};
+    link.set_href("https://example.org/");
+    doc.edit(id).spans.push_back(link);
+    doc.append_text(id, " and ");
+    doc.append_text(id, "code", InlineKind::Code);
+    doc.append_text(id, words, InlineKind::Em);
+    doc.append_text(id, " some ");
+    constexpr std::size_t kEmphasis = 4;
+    expect_as_broken_whole(0, 400);
+    const std::string address = "https://example.org/picture.png ";
+    const std::size_t at = words.size() / 2;
+    const std::size_t mark_ends = address.find("://") + 3;
+    std::size_t before_address = 0;
+    for (std::size_t letter = 0; letter < address.size() + 2; ++letter) {
+        const std::size_t searched = engine.work().long_texts_searched_for_addresses;
+        std::string what;
+        SpanText& text = doc.edit(id).spans[kEmphasis].text;
+        if (letter < address.size()) {
+            text.insert(at + letter, address.substr(letter, 1));
+            what = "typed to " + address.substr(0, letter + 1);
+        } else {
+            // A letter far from the mark, and then the mark's colon taken out.
+            text.insert(words.size() / 4, "q");
+            ++before_address;
+            what = "a letter before the mark";
+            if (letter > address.size()) {
+                text.erase(at + before_address + address.find(':'), 1);
+                what = "the colon taken out";
+            }
+        }
+        SCOPED_TRACE(what);
+        expect_as_broken_whole(0, 400);
+        const std::size_t read = engine.work().long_texts_searched_for_addresses - searched;
+        if (letter + 1 < mark_ends)
+            EXPECT_EQ(read, 0u);
+        else
+            EXPECT_GT(read, 0u);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lengths, ViewportOfLongWords,
     testing::Values(std::tuple{std::size_t{1500}, WordPlace::Paragraph, WordLetters::Latin},

@@ -102,10 +102,15 @@ bool stays_without_address_mark(const LineTable& earlier, InlineSpansView spans,
 
 /// The runs that the search for pictures' written addresses reads after an edit, from those it read before:
 /// those before the run the edit began in are those they were, those after the one it ended in are moved on
-/// among the runs, and those it wrote are looked at again.
+/// among the runs, and those it wrote are looked at again, their running text searched for an address's
+/// mark only where the paragraph's may hold one (`marks`), so that a letter in a long run of it does not read
+/// the run through; a long run searched so is counted in `work`.
 std::optional<std::vector<std::uint32_t>> address_runs_after(const LineTable& earlier, InlineSpansView spans,
-                                                             const RunsEdit& edit)
+                                                             const RunsEdit& edit, BareMarks marks,
+                                                             LayoutWork& work)
 {
+    // The bytes from which a run read through counts as long.
+    constexpr std::size_t kLongRun = 1024;
     if (!earlier.address_runs)
         return std::nullopt;
     const std::vector<std::uint32_t>& before = *earlier.address_runs;
@@ -119,9 +124,13 @@ std::optional<std::vector<std::uint32_t>> address_runs_after(const LineTable& ea
     auto run = before.begin();
     for (; run != before.end() && *run < edit.start.span; ++run)
         after.push_back(*run);
-    for (std::size_t index = edit.start.span; index < written_end; ++index)
-        if (reads_for_written_addresses(spans[index]))
+    for (std::size_t index = edit.start.span; index < written_end; ++index) {
+        const InlineSpan& span = spans[index];
+        if (marks == BareMarks::MayHold && is_running_text(span.kind) && span.text.size() >= kLongRun)
+            ++work.long_texts_searched_for_addresses;
+        if (reads_for_written_addresses(span, marks))
             after.push_back(static_cast<std::uint32_t>(index));
+    }
     for (; run != before.end(); ++run) {
         const std::ptrdiff_t now = static_cast<std::ptrdiff_t>(*run) + moved;
         if (*run >= unchanged && now >= static_cast<std::ptrdiff_t>(written_end))
@@ -426,7 +435,9 @@ TableRebreak::TableRebreak(Pass& pass, const Paragraph& paragraph, double width,
     table_.marks_addresses = marks_addresses_;
     table_.marks_bare_addresses = marks_bare_addresses_;
     if (marks_addresses_)
-        table_.address_runs = address_runs_after(earlier_, spans_, edit_);
+        table_.address_runs = address_runs_after(earlier_, spans_, edit_,
+                                                 marks_bare_addresses_ ? BareMarks::MayHold : BareMarks::None,
+                                                 pass_.caches.work);
     carry_run_repeats(earlier_, edit_, table_);
     // The stretch that repeats past the edit stays known, moved on, where no line broken again finds it
     // anew, so that the next letter does not read a text of millions of bytes through to find its end.

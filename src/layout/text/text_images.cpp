@@ -84,11 +84,11 @@ std::vector<TextImageUrl> pictures_named(const EachRun& each_run)
 
 }  // namespace
 
-bool reads_for_written_addresses(const InlineSpan& span)
+bool reads_for_written_addresses(const InlineSpan& span, BareMarks marks)
 {
     return span.kind == InlineKind::Image ||
            (span.kind == InlineKind::Link && link_text_names_web_address(span.text)) ||
-           may_hold_address(span);
+           (marks == BareMarks::MayHold && may_hold_address(span));
 }
 
 std::vector<std::uint32_t> runs_read_for_written_addresses(InlineSpansView spans)

@@ -16,9 +16,13 @@ struct TextImageUrl {
     bool from_link = false;  ///< It is the target of a link whose text is an address.
 };
 
+/// Whether a paragraph's running text is known to hold no "://", and so no written address.
+enum class BareMarks { MayHold, None };
+
 /// Whether the search for the pictures that a paragraph's runs name reads a run: a link whose text is a web
-/// address, running text that may hold one, or a picture, which it then need not show again.
-bool reads_for_written_addresses(const InlineSpan& span);
+/// address, running text that may hold one, or a picture, which it then need not show again. Running text
+/// is searched for an address's mark unless `marks` tells that the paragraph's holds none.
+bool reads_for_written_addresses(const InlineSpan& span, BareMarks marks = BareMarks::MayHold);
 
 /// The runs of `spans` that the search reads, rising.
 std::vector<std::uint32_t> runs_read_for_written_addresses(InlineSpansView spans);
