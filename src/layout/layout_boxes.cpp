@@ -618,26 +618,59 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
     std::vector<std::uint32_t> most_before(stretches);
     for (std::size_t stretch = 1; stretch < stretches; ++stretch)
         most_before[stretch] = std::max(most_before[stretch - 1], reach_[stretch - 1].most_node);
-    const auto first_of_its_node = [&](std::size_t index, NodeId node) {
+    // A hint that may be taken: its box is of its node, and no stretch before its own holds the node.
+    struct Hinted {
+        std::size_t box = 0;
+        std::uint32_t id = 0;
+        std::size_t each = 0;
+    };
+    const auto may_take = [&](std::size_t index, NodeId node) {
         const auto id = static_cast<std::uint32_t>(node);
         if (index >= named_rows || static_cast<NodeId>(id) != node || stored_[index].node != id)
             return false;
         const std::size_t stretch = index / kStretch;
-        if (stretch >= stretches || (stretch > 0 && most_before[stretch] >= id))
-            return false;
-        return first_of(stored_.data(), stretch * kStretch, index, id) == index;
+        return stretch < stretches && (stretch == 0 || most_before[stretch] < id);
     };
 
     std::vector<iterator> found(nodes.size(), end());
     std::vector<NodeId> sought;
     std::vector<std::size_t> sought_for;
+    std::vector<Hinted> hinted;
     for (std::size_t each = 0; each < nodes.size(); ++each) {
-        if (each < hints.size() && first_of_its_node(hints[each], nodes[each])) {
-            found[each] = {this, hints[each]};
+        if (each < hints.size() && may_take(hints[each], nodes[each])) {
+            hinted.push_back({hints[each], static_cast<std::uint32_t>(nodes[each]), each});
             continue;
         }
         sought.push_back(nodes[each]);
         sought_for.push_back(each);
+    }
+    // The boxes before the hints of one stretch are read once for all of them: ids mostly rise through a
+    // stretch, so a hint is its node's first where no box before it holds as high an id, and else where a
+    // look through those boxes meets none of its node.
+    if (!std::ranges::is_sorted(hinted, {}, &Hinted::box))
+        std::ranges::sort(hinted, {}, &Hinted::box);
+    std::size_t read_to = 0;
+    std::uint32_t most_read = 0;
+    for (std::size_t at = 0; at < hinted.size(); ++at) {
+        const Hinted& hint = hinted[at];
+        const std::size_t start = hint.box / kStretch * kStretch;
+        const bool alone =
+            read_to <= start && (at + 1 == hinted.size() || hinted[at + 1].box >= start + kStretch);
+        if (read_to < start) {
+            read_to = start;
+            most_read = 0;
+        }
+        // A hint alone in its stretch is looked for as it is, which reads each box once.
+        if (!alone)
+            for (; read_to < hint.box; ++read_to)
+                most_read = std::max(most_read, stored_[read_to].node);
+        if ((!alone && most_read < hint.id) ||
+            first_of(stored_.data(), start, hint.box, hint.id) == hint.box) {
+            found[hint.each] = {this, hint.box};
+            continue;
+        }
+        sought.push_back(nodes[hint.each]);
+        sought_for.push_back(hint.each);
     }
     if (sought.empty())
         return found;
