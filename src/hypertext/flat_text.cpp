@@ -255,9 +255,9 @@ public:
                 complete};
     }
 
-private:
     static std::size_t bucket(std::uint64_t gram) { return (gram * 0x9E3779B97F4A7C15ull) >> (64 - 16); }
 
+private:
     std::span<const std::string_view> keys_;
     std::vector<std::vector<std::size_t>> noted_;
     std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_gram_;
@@ -352,6 +352,49 @@ find_normalized_quotes(const FlatText& flat, std::span<const TextQuote> quotes, 
         matches.push_back(find_by_key(flat.text, quotes[index], places, limit));
     }
     return matches;
+}
+
+QuoteKeys::QuoteKeys(std::span<const TextQuote> quotes) : buckets_(std::size_t{1} << 16)
+{
+    for (std::size_t index = 0; index < quotes.size(); ++index) {
+        const std::string_view key = search_key(quotes[index]);
+        if (key.size() < kGram) {
+            short_.push_back(index);
+            continue;
+        }
+        const std::uint64_t gram = gram_at(key, 0);
+        grams_.emplace_back(gram, index);
+        buckets_[ManyKeys::bucket(gram)] = true;
+    }
+    std::ranges::sort(grams_);
+}
+
+std::vector<QuoteKeys::Held> QuoteKeys::held_in(const FlatText& flat, std::span<const TextQuote> quotes,
+                                                std::size_t limit) const
+{
+    // A quote is matched only where its key stands, so those whose keys the text does not hold are passed.
+    const std::string_view text = flat.text;
+    std::vector<std::size_t> candidates = short_;
+    for (std::size_t at = 0; at + kGram <= text.size(); ++at) {
+        const std::uint64_t gram = gram_at(text, at);
+        if (!buckets_[ManyKeys::bucket(gram)])
+            continue;
+        const auto [first, last] =
+            std::equal_range(grams_.begin(), grams_.end(), std::pair{gram, std::size_t{0}},
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto each = first; each != last; ++each)
+            if (text.substr(at).starts_with(search_key(quotes[each->second])))
+                candidates.push_back(each->second);
+    }
+    std::ranges::sort(candidates);
+    const auto [repeated, end] = std::ranges::unique(candidates);
+    candidates.erase(repeated, end);
+    std::vector<Held> held;
+    for (const std::size_t quote : candidates)
+        if (std::vector<QuoteMatch> matches = find_normalized_quote(flat, quotes[quote], limit);
+            !matches.empty())
+            held.push_back({quote, std::move(matches)});
+    return held;
 }
 
 }  // namespace quorvel

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document/caret.h"
@@ -72,5 +74,31 @@ std::vector<QuoteMatch> find_normalized_quote(const FlatText& flat, const TextQu
 /// The same for each of many quotes, in one pass over the text for all whose text to look for is long.
 std::vector<std::vector<QuoteMatch>>
 find_normalized_quotes(const FlatText& flat, std::span<const TextQuote> quotes, std::size_t limit);
+
+/// The search keys of many quotes that `normalized_quote` gave, indexed once for them, so that the few that
+/// a short text holds are told by one pass over it rather than by a search for each.
+class QuoteKeys {
+public:
+    explicit QuoteKeys(std::span<const TextQuote> quotes);
+
+    /// A quote that a text holds: which of them it is, and its first matches there.
+    struct Held {
+        std::size_t quote = 0;
+        std::vector<QuoteMatch> matches;
+    };
+
+    /// Of the same quotes, those with a match in `flat`, each with its first `limit` matches as
+    /// `find_normalized_quote` finds them, in the order of the quotes.
+    std::vector<Held> held_in(const FlatText& flat, std::span<const TextQuote> quotes,
+                              std::size_t limit) const;
+
+private:
+    /// The first bytes of each key long enough to be told by them, with its quote, in order.
+    std::vector<std::pair<std::uint64_t, std::size_t>> grams_;
+    /// The quotes whose keys are shorter, each looked for alone.
+    std::vector<std::size_t> short_;
+    /// Whether any key's first bytes fall in a bucket, so that most places of a text are passed at once.
+    std::vector<bool> buckets_;
+};
 
 }  // namespace quorvel

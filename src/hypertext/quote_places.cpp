@@ -229,6 +229,7 @@ std::span<const std::optional<Selection>> QuotePlaces::find(const Document& doc,
             matched_.push_back(normalized_quote(quote));
             reaches_.push_back(quote_reach(quote));
         }
+        keys_.emplace(matched_);
         find_everywhere(doc);
     } else if (!follow_edit(doc)) {
         find_everywhere(doc);
@@ -305,6 +306,16 @@ bool QuotePlaces::follow_edit(const Document& doc)
         windows.push_back(window_around(doc, centre, centres, reach));
     }
 
+    // The quotes that each window holds, found for all of them in one pass over its text.
+    std::vector<std::vector<QuoteKeys::Held>> held;
+    for (const Window& window : windows)
+        held.push_back(keys_->held_in(window.flat, matched_, std::numeric_limits<std::size_t>::max()));
+    std::vector<std::size_t> next_held(windows.size());
+    // A place that reads none of the blocks that changed or moved is where it was.
+    std::vector<NodeId> reached(changed.begin(), changed.end());
+    reached.insert(reached.end(), moved.begin(), moved.end());
+    std::ranges::sort(reached);
+
     std::optional<FlatText> whole;
     const auto whole_text = [&]() -> const FlatText& {
         if (!whole)
@@ -312,8 +323,8 @@ bool QuotePlaces::follow_edit(const Document& doc)
         return *whole;
     };
     const auto untouched = [&](const Place& place) {
-        return std::ranges::none_of(
-            place.blocks, [&](NodeId block) { return changed.contains(block) || moved.contains(block); });
+        return std::ranges::none_of(place.blocks,
+                                    [&](NodeId block) { return std::ranges::binary_search(reached, block); });
     };
     const auto earlier = [&](const Place& a, const Place& b) {
         return caret_cmp(doc, a.passage.anchor, b.passage.anchor) < 0;
@@ -322,9 +333,22 @@ bool QuotePlaces::follow_edit(const Document& doc)
         const TextQuote& quote = matched_[index];
         const std::optional<QuoteReach>& decides = reaches_[index];
         Kept& kept = kept_[index];
+        // The windows' finds of this quote.
+        std::vector<std::pair<const Window*, const QuoteKeys::Held*>> finds;
+        for (std::size_t each = 0; each < windows.size(); ++each) {
+            const std::vector<QuoteKeys::Held>& of_window = held[each];
+            std::size_t& next = next_held[each];
+            while (next < of_window.size() && of_window[next].quote < index)
+                ++next;
+            if (next < of_window.size() && of_window[next].quote == index)
+                finds.emplace_back(&windows[each], &of_window[next]);
+        }
+        // Most quotes lie far from the edit, and neither lose a passage to it nor gain one: theirs stay as
+        // they are.
+        if (decides && finds.empty() && std::ranges::all_of(kept.first, untouched))
+            continue;
         // What lies past the last kept passage that the edit left is not known. The passages kept are
-        // thinned where they stand: most quotes lie far from the edit and keep theirs, with no list made
-        // anew.
+        // thinned where they stand, with no list made anew.
         std::vector<Place> passages = std::move(kept.first);
         std::erase_if(passages, [&](const Place& place) { return !untouched(place); });
         const bool all = kept.all;
@@ -337,9 +361,8 @@ bool QuotePlaces::follow_edit(const Document& doc)
         const std::optional<Caret> bound = all ? std::nullopt : std::optional(passages.back().passage.anchor);
         const std::size_t kept_count = passages.size();
         // A window may also hold a passage kept, beside those that it alone finds.
-        for (const Window& window : windows)
-            for (Place& found :
-                 passages_in(window.flat, quote, decides, std::numeric_limits<std::size_t>::max()))
+        for (const auto& [window, find] : finds)
+            for (Place& found : passages_at(window->flat, find->matches, decides))
                 if (std::ranges::find(passages.begin(),
                                       passages.begin() + static_cast<std::ptrdiff_t>(kept_count),
                                       found.passage, &Place::passage) ==

@@ -48,6 +48,8 @@ private:
     /// The same as they are matched, and what decides each.
     std::vector<TextQuote> matched_;
     std::vector<std::optional<QuoteReach>> reaches_;
+    /// The keys of those, by which the few that the text around an edit holds are told at once.
+    std::optional<QuoteKeys> keys_;
     std::vector<Kept> kept_;
     std::vector<std::optional<Selection>> answers_;
 };

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,27 @@ TEST(QuotePlaces, FindTheSamePassagesAfterEachEditAsASearchOfTheWholeDocument)
             if (step % 3 == 0)
                 walk.edit();
         }
+    }
+}
+
+TEST(QuotePlaces, FindAQuoteThatAnEditBringsToTheVeryEndOfTheDocument)
+{
+    // Long enough to be told by its first bytes, and short enough that nothing after it is read.
+    const TextQuote quote{.start = "sunshine"};
+    for (const auto& [before, after] :
+         {std::pair{"a sunshine b", "a sunshine"}, std::pair{"a sun b", "a sunshine"},
+          std::pair{"a sunshine", "xa sunshine"}}) {
+        Document doc;
+        doc.create(NodeKind::Doc);
+        for (int block = 0; block < 30; ++block)
+            doc.append_text(doc.create(NodeKind::Paragraph, doc.root), "one two");
+        const NodeId last = doc.create(NodeKind::Paragraph, doc.root);
+        doc.append_text(last, before);
+        QuotePlaces places;
+        ASSERT_EQ(places.find(doc, std::span(&quote, 1)).front(), found_afresh(doc, quote)) << before;
+        doc.edit(last).spans.front().text = after;
+        EXPECT_EQ(places.find(doc, std::span(&quote, 1)).front(), found_afresh(doc, quote))
+            << before << " to " << after;
     }
 }
 
