@@ -33,7 +33,8 @@
 //                                       "find:WORD:PLACE" opens the find bar on WORD, "outline:PLACE"
 //                                       the outline window, "outline-settled:PLACE" the same once the
 //                                       view has measured what its narrower width estimated,
-//                                       "bookmarks:PLACE" the bookmarks panel;
+//                                       "bookmarks:PLACE" the bookmarks panel, "backlinks:PLACE"
+//                                       the backlinks window on the label at PLACE;
 //                                       "run:SHARE" is that share into the longest run of any block;
 //                                       "link:HREF" follows a link within the page and types where it
 //                                       lands; "middle-alone" is the middle with the Context window
@@ -92,6 +93,8 @@
 //                                       the Context window, to open one alone)
 //   app_large_bench --shaped-table bookmarks:COUNT FILE
 //                                       (writes the bookmarks of the panel's rows, in folders 50 deep)
+//   app_large_bench --shaped-table backlinks:COUNT FILE
+//                                       (writes a heading and that many paragraphs that link to it)
 //   app_large_bench --shaped-table tables-pictures:COUNT|tall-tables:COUNT FILE
 //                                       (writes the small tables among pictures and formulas, or the
 //                                       tables of 31 rows, of the rows in pages)
@@ -775,6 +778,19 @@ void go_to_place(WholeApp& program, std::string_view place)
         if (program.app().key_focus != KeyFocus::Document)
             throw std::runtime_error("the bookmarks panel kept the keys");
         place = place.substr(10);
+    }
+    if (place.starts_with("backlinks:")) {
+        // The caret put first, as the window lists the links to the label under it; then the window open
+        // and the keys given back to the document.
+        go_to_place(program, place.substr(10));
+        program.run_frames(2);
+        program.command(UiCommand::ToggleBacklinks);
+        program.run_frames(2);
+        return_keys_to_document(program.app());
+        program.run_frames(2);
+        if (program.app().backlinks.empty())
+            throw std::runtime_error("the backlinks window lists no link");
+        return;
     }
     if (place.starts_with("context:")) {
         // The caret put first; then the Context window open, and the pointer resting on the first link in
@@ -2004,6 +2020,16 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
         letters_in(std::string("find bar open, ") + label + " paragraphs, a word of the last", file_name,
                    "find:w" + std::to_string(10'000'000 + paragraphs - 1).substr(1) + ":middle");
     }
+    // With the backlinks window open on a heading that every paragraph links to, as letters go into one of
+    // them.
+    for (const auto& [paragraphs, label] :
+         {std::pair{std::size_t{10'000}, "10,000"}, std::pair{std::size_t{100'000}, "100,000"},
+          std::pair{std::size_t{1'000'000}, "1 million"}}) {
+        const std::string file_name = "linked-" + std::to_string(paragraphs) + ".md";
+        scratch.write("documents/" + file_name, linked_paragraphs(paragraphs));
+        letters_in(std::string("backlinks window open, ") + label + " paragraphs linking to its heading",
+                   file_name, "backlinks:middle");
+    }
     // With the outline window open on sections of a heading and ten paragraphs each.
     for (const auto& [sections, label] :
          {std::pair{std::size_t{1'000}, "1,000"}, std::pair{std::size_t{10'000}, "10,000"},
@@ -2568,6 +2594,7 @@ int main(int argc, char** argv)
             {"small-tables:%zu", small_tables},
             {"thread:%zu", [](std::size_t messages) { return thread_markup(messages); }},
             {"bookmarks:%zu", [](std::size_t count) { return deep_bookmarks(count, 50); }},
+            {"backlinks:%zu", linked_paragraphs},
             {"tables-pictures:%zu", tables_among_pictures_and_formulas},
             {"tall-tables:%zu", [](std::size_t count) { return tall_tables(count, 30); }},
             {"long:%zu", [](std::size_t rows) { return long_table(rows, TableFormat::Markdown); }},

@@ -285,6 +285,12 @@ inline std::string numbered_paragraphs(std::size_t count)
     return numbered_lines(count, "w%07zu abc de\n\n");
 }
 
+/// A heading and `count` paragraphs under it, each with a link to it: `w0000000 see [it](#Notes)`.
+inline std::string linked_paragraphs(std::size_t count)
+{
+    return "# Notes\n\n" + numbered_lines(count, "w%07zu see [it](#Notes)\n\n");
+}
+
 /// `numbered_paragraphs(count)` with a word changed in one paragraph of every `every`, from the one numbered
 /// `first` on, as a second version of a document has it.
 inline std::string numbered_paragraphs_revised(std::size_t count, std::size_t every, std::size_t first = 0)
