@@ -257,10 +257,15 @@ private:
         return std::clamp(row, 1, std::max(track_.h - 2, 1));
     }
 
+    /// A mark on the row and in the colour of the one before it paints what that one painted, as thousands of
+    /// marks of a long page do on a track of a few hundred rows, and is left out.
     void mark(std::optional<double> y, Rgba color)
     {
-        if (y)
-            marks_.push_back({row_of(*y), color.with_alpha(Rgba::kOpaque)});
+        if (!y)
+            return;
+        const TrackMark mark{row_of(*y), color.with_alpha(Rgba::kOpaque)};
+        if (marks_.empty() || marks_.back() != mark)
+            marks_.push_back(mark);
     }
 
     App& app_;
