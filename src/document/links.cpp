@@ -135,12 +135,34 @@ std::vector<BacklinkEntry> collect_backlinks(const Document& doc, std::string_vi
     return backlinks;
 }
 
-bool KeptBacklinks::update(const Document& doc, std::string_view label)
+namespace {
+
+/// Puts `now` in place of the entries from `first` up to `last`, over as many of them as it has, so that the
+/// entries of a block whose text alone changed move none of those after them.
+void replace_entries(std::vector<BacklinkEntry>& entries, std::size_t first, std::size_t last,
+                     const std::vector<BacklinkEntry>& now)
+{
+    const std::size_t over = std::min(last - first, now.size());
+    const auto at = entries.begin() + static_cast<std::ptrdiff_t>(first);
+    std::copy_n(now.begin(), over, at);
+    if (now.size() < last - first)
+        entries.erase(at + static_cast<std::ptrdiff_t>(over),
+                      entries.begin() + static_cast<std::ptrdiff_t>(last));
+    else
+        entries.insert(at + static_cast<std::ptrdiff_t>(over),
+                       now.begin() + static_cast<std::ptrdiff_t>(over), now.end());
+}
+
+}  // namespace
+
+bool KeptBacklinks::update(const Document& doc, std::string_view label, std::vector<BacklinkEntry>* shown)
 {
     bool touched = false;
-    if (!collected_ || label != label_ || !follow_edit(doc, touched)) {
+    if (!collected_ || label != label_ || !follow_edit(doc, touched, shown)) {
         entries_ = collect_backlinks(doc, label);
         touched = true;
+        if (shown)
+            *shown = entries_;
     }
     collected_ = true;
     label_ = std::string(label);
@@ -148,7 +170,7 @@ bool KeptBacklinks::update(const Document& doc, std::string_view label)
     return touched;
 }
 
-bool KeptBacklinks::follow_edit(const Document& doc, bool& touched)
+bool KeptBacklinks::follow_edit(const Document& doc, bool& touched, std::vector<BacklinkEntry>* shown)
 {
     std::vector<NodeId> changed;
     const bool few = doc.nodes.differences(before_.nodes, [&](std::size_t index) {
@@ -167,8 +189,11 @@ bool KeptBacklinks::follow_edit(const Document& doc, bool& touched)
         if (const NodeView node = doc.get(id); node.id != kNoNode)
             append_backlinks(now, node, label);
         touched = touched || first != last || !now.empty();
-        const auto at = entries_.erase(first, last);
-        entries_.insert(at, std::make_move_iterator(now.begin()), std::make_move_iterator(now.end()));
+        const auto from = static_cast<std::size_t>(first - entries_.begin());
+        const auto to = static_cast<std::size_t>(last - entries_.begin());
+        replace_entries(entries_, from, to, now);
+        if (shown)
+            replace_entries(*shown, from, to, now);
     }
     return true;
 }

@@ -44,13 +44,15 @@ std::vector<BacklinkEntry> collect_backlinks(const Document& doc, std::string_vi
 /// again, and the answer is the whole collection's.
 class KeptBacklinks {
 public:
-    /// Brings the entries up to `doc` and `label`; answers whether they may be other than they were.
-    bool update(const Document& doc, std::string_view label);
+    /// Brings the entries up to `doc` and `label`; answers whether they may be other than they were. Where
+    /// `shown` holds a copy of the entries as they were, it is brought to them by the same changes, so that a
+    /// long list is not copied again at each edit.
+    bool update(const Document& doc, std::string_view label, std::vector<BacklinkEntry>* shown = nullptr);
     const std::vector<BacklinkEntry>& entries() const { return entries_; }
 
 private:
     /// Answers whether it could, and tells in `touched` whether any entry went or came.
-    bool follow_edit(const Document& doc, bool& touched);
+    bool follow_edit(const Document& doc, bool& touched, std::vector<BacklinkEntry>* shown);
 
     bool collected_ = false;
     Document before_;

@@ -150,6 +150,9 @@ TEST(KeptBacklinks, FollowEditsToTheEntriesOfAWholeCollection)
         doc.create(NodeKind::Doc);
         std::vector<Document> earlier;
         KeptBacklinks kept;
+        // Half the walks keep a copy of the entries up to date beside them, as the backlinks window does.
+        const bool copied = seed % 2 == 1;
+        std::vector<BacklinkEntry> copy;
         for (int step = 0; step < 150; ++step) {
             const auto any_node = [&] { return static_cast<NodeId>(1 + random() % (doc.next_id() - 1)); };
             earlier.push_back(doc);
@@ -176,9 +179,12 @@ TEST(KeptBacklinks, FollowEditsToTheEntriesOfAWholeCollection)
             }
             const std::string_view label = step % 40 < 30 ? "a" : "#b";
             const std::vector<std::string> before = shown(kept.entries());
-            const bool touched = kept.update(doc, label);
+            const bool touched = kept.update(doc, label, copied ? &copy : nullptr);
             ASSERT_EQ(shown(kept.entries()), shown(collect_backlinks(doc, label)))
                 << "seed " << seed << " step " << step;
+            if (copied) {
+                ASSERT_EQ(shown(copy), shown(kept.entries())) << "seed " << seed << " step " << step;
+            }
             if (!touched) {
                 ASSERT_EQ(shown(kept.entries()), before) << "seed " << seed << " step " << step;
             }

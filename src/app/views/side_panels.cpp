@@ -101,9 +101,13 @@ void refresh_backlinks(App& app)
     if (target != app.backlinks_target || doc.stamp() != app.backlinks_stamp) {
         if (target.empty())
             app.backlinks.clear();
-        // A long list is copied only when an entry went or came, not at each letter.
-        else if (app.kept_backlinks.update(doc, target) || target != app.backlinks_target)
+        // A long list is copied only for another label; an edit changes the entries it reached in place.
+        else if (target != app.backlinks_target) {
+            app.kept_backlinks.update(doc, target);
             app.backlinks = app.kept_backlinks.entries();
+        } else {
+            app.kept_backlinks.update(doc, target, &app.backlinks);
+        }
         app.backlinks_target = std::move(target);
         app.backlinks_stamp = doc.stamp();
     }
