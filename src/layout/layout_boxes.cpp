@@ -661,9 +661,13 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
             most_read = 0;
         }
         // A hint alone in its stretch is looked for as it is, which reads each box once.
-        if (!alone)
+        if (!alone) {
+            for (; read_to + 4 <= hint.box; read_to += 4)
+                most_read = std::max({most_read, stored_[read_to].node, stored_[read_to + 1].node,
+                                      stored_[read_to + 2].node, stored_[read_to + 3].node});
             for (; read_to < hint.box; ++read_to)
                 most_read = std::max(most_read, stored_[read_to].node);
+        }
         if ((!alone && most_read < hint.id) ||
             first_of(stored_.data(), start, hint.box, hint.id) == hint.box) {
             found[hint.each] = {this, hint.box};
