@@ -37,6 +37,51 @@ protected:
 
     Choices push(std::string_view label) { return click(locate(label)); }
 
+    static ImGuiWindow* bookmarks_list()
+    {
+        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
+            if (std::string_view(window->Name).find("##bookmarks_list") != std::string_view::npos &&
+                window->Active)
+                return window;
+        throw std::runtime_error("no bookmarks list");
+    }
+
+    /// The bookmarks panel's pixels but for its scroll bar, whose length is reckoned until the list is
+    /// measured.
+    std::vector<Rgba> bookmarks_panel_pixels()
+    {
+        const SoftwareCanvas& canvas = paint();
+        std::vector<Rgba> pixels;
+        const Rect& panel = state.bookmarks_panel_rect;
+        for (int y = panel.y; y < panel.y + panel.h; ++y)
+            for (int x = panel.x; x < panel.x + panel.w - 24; ++x)
+                pixels.push_back(canvas.pixel(x, y));
+        return pixels;
+    }
+
+    /// Clicks down the bookmarks panel's first rows until the filter takes the keys.
+    void focus_bookmarks_filter()
+    {
+        for (float y = static_cast<float>(kPanel.y) + 4; y < static_cast<float>(kPanel.y) + 120; y += 4) {
+            click({static_cast<float>(state.bookmarks_panel_rect.w) - 30, y});
+            settle();
+            if (ImGui::GetIO().WantTextInput)
+                return;
+        }
+        throw std::runtime_error("the filter took no keys");
+    }
+
+    /// The frame of a letter typed, alone, which leaves what it asks for to the frames after it.
+    void letter_frame(const std::string& letter)
+    {
+        SDL_Event event{};
+        event.text.type = SDL_EVENT_TEXT_INPUT;
+        event.text.text = letter.c_str();
+        ui.process_event(event);
+        ui.begin_frame(state);
+        ui.prepare_render();
+    }
+
     void open_own_sheet(const std::string& source)
     {
         state.show_style_manager = true;
@@ -239,23 +284,8 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
     ++state.bookmark_generation;
     settle();
 
-    const auto list_window = [] {
-        for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows)
-            if (std::string_view(window->Name).find("##bookmarks_list") != std::string_view::npos &&
-                window->Active)
-                return window;
-        throw std::runtime_error("no bookmarks list");
-    };
-    // The panel's pixels but for its scroll bar, whose length is reckoned until the list is measured.
-    const auto drawn = [&] {
-        const SoftwareCanvas& canvas = paint();
-        std::vector<Rgba> pixels;
-        const Rect& panel = state.bookmarks_panel_rect;
-        for (int y = panel.y; y < panel.y + panel.h; ++y)
-            for (int x = panel.x; x < panel.x + panel.w - 24; ++x)
-                pixels.push_back(canvas.pixel(x, y));
-        return pixels;
-    };
+    const auto list_window = [] { return bookmarks_list(); };
+    const auto drawn = [&] { return bookmarks_panel_pixels(); };
     int settling_frames = 0;
     const auto settled = [&] {
         settle();
@@ -267,15 +297,7 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
         settle();
         ASSERT_FALSE(ui.settling());
     };
-    const auto focus_filter = [&] {
-        for (float y = static_cast<float>(kPanel.y) + 4; y < static_cast<float>(kPanel.y) + 120; y += 4) {
-            click({static_cast<float>(state.bookmarks_panel_rect.w) - 30, y});
-            settle();
-            if (ImGui::GetIO().WantTextInput)
-                return;
-        }
-        throw std::runtime_error("the filter took no keys");
-    };
+    const auto focus_filter = [&] { focus_bookmarks_filter(); };
     // Anywhere down the list, as a part of a thousand of its length.
     const auto scroll_to_part = [&](std::uint32_t part) {
         ImGui::SetScrollY(list_window(), list_window()->ScrollMax.y * static_cast<float>(part) / 1000);
@@ -298,13 +320,7 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
         case 7:
             if (typed < 4) {
                 // The frame of the letter alone, which leaves the search to the frames it asks for.
-                const std::string letter(1, "page"[typed++]);
-                SDL_Event event{};
-                event.text.type = SDL_EVENT_TEXT_INPUT;
-                event.text.text = letter.c_str();
-                ui.process_event(event);
-                ui.begin_frame(state);
-                ui.prepare_render();
+                letter_frame(std::string(1, "page"[typed++]));
                 settling_frames += ui.settling() ? 1 : 0;
                 break;
             }
@@ -375,6 +391,41 @@ TEST_F(PanelsTest, TheBookmarksListDrawsWhatAListBuiltWholeDrawsOnceItSettles)
             focus_filter();
     }
     EXPECT_GT(settling_frames, 0);
+}
+
+// A letter that nearly every bookmark holds: its frame shows the rows in view as the list shows them once its
+// search is done, and looks no further down the list than those rows, leaving the rest to the frames after.
+TEST_F(PanelsTest, ALettersFrameSearchesOnlyForTheRowsInView)
+{
+    state.show_bookmarks_panel = true;
+    state.bookmarks_panel_rect = kPanel;
+    const std::vector<std::string> folders = {"Shelf of pages to read"};
+    std::vector<Bookmark> bookmarks;
+    for (int page = 0; page < 50'000; ++page)
+        bookmarks.push_back({.address = "p" + std::to_string(page),
+                             .title = "Page " + std::to_string(page),
+                             .folder = page % 3 == 0 ? "" : folders[0]});
+    state.bookmarks = bookmarks;
+    state.bookmark_folders = folders;
+    ++state.bookmark_generation;
+    settle();
+    focus_bookmarks_filter();
+
+    letter_frame("p");
+    EXPECT_TRUE(ui.settling());
+    const ImGuiWindow* list = bookmarks_list();
+    // How far down the rows found reach, as the frame drew them.
+    const auto reach = [&] { return list->DC.CursorMaxPos.y - list->DC.CursorStartPos.y; };
+    // A little past the view's bottom, not thousands of rows down.
+    EXPECT_LT(reach(), 10 * list->Size.y);
+    const std::vector<Rgba> shown = bookmarks_panel_pixels();
+    for (int frame = 0; ui.settling(); ++frame) {
+        ASSERT_LT(frame, 10'000) << "the filter's search does not end";
+        settle();
+    }
+    // Every bookmark found, at a line or more each.
+    EXPECT_GT(reach(), 500 * list->Size.y);
+    EXPECT_TRUE(bookmarks_panel_pixels() == shown);
 }
 
 // "Move To" lists every folder that can take what is moved, in tree order, though it makes only the rows in

@@ -306,8 +306,8 @@ bool filter_settling(const BookmarkListRows& list)
 using Clock = BookmarkFilterScan::Clock;
 
 /// When the frame's share of the filter's search and of measuring rows ends. The frame of a key that changed
-/// the rows takes a short slice, enough to fill the view where the filter is common; those after it, which
-/// a key may come during, take one short beside a frame.
+/// the rows takes a short slice, which a filter found in few bookmarks may need to fill the view; those after
+/// it, which a key may come during, take one short beside a frame.
 Clock::time_point slice_end(bool new_rows)
 {
     constexpr auto kKeysSlice = std::chrono::microseconds(300);
@@ -315,15 +315,23 @@ Clock::time_point slice_end(bool new_rows)
     return Clock::now() + (new_rows ? kKeysSlice : kLaterSlice);
 }
 
-/// Carries the filter's search on: the rows found are added below the others, so those measured and drawn
-/// stay as they are.
-void search_on(Frame& frame, BookmarkListRows& list, Clock::time_point until)
+/// Carries the filter's search on until `until`, or until `wanted` rows are found: the rows found are added
+/// below the others, so those measured and drawn stay as they are.
+void search_on(Frame& frame, BookmarkListRows& list, Clock::time_point until, std::size_t wanted = SIZE_MAX)
 {
-    if (!filter_settling(list))
-        return;
-    list.scan.advance(frame.state.bookmarks, list.rows, until);
+    // Looked at in steps, so that the rows found are counted between them.
+    constexpr std::size_t kStep = 64;
+    while (filter_settling(list) && list.rows.size() < wanted && Clock::now() < until)
+        list.scan.advance(frame.state.bookmarks, list.rows, until, wanted == SIZE_MAX ? SIZE_MAX : kStep);
     if (filter_settling(list))
         frame.result.settling = true;
+}
+
+/// How many rows the view's bottom can hold at most: every row is a line or taller.
+std::size_t rows_to_fill_view()
+{
+    const float bottom = ImGui::GetScrollY() - ImGui::GetCursorPosY() + ImGui::GetWindowHeight();
+    return static_cast<std::size_t>(std::max(0.0f, bottom) / ImGui::GetTextLineHeightWithSpacing()) + 1;
 }
 
 bool measured_whole(const BookmarkListRows& list)
@@ -410,7 +418,9 @@ void visible_rows(Frame& frame, BookmarksPanel& panel)
     BookmarkListRows& list = panel.list;
     const bool new_rows = update_rows(panel, frame.state);
     const auto until = slice_end(new_rows);
-    search_on(frame, list, until);
+    // The frame of a key looks only as far as the rows that fill the view, and leaves the rest to the
+    // frames after it, where the key is already shown.
+    search_on(frame, list, until, new_rows ? rows_to_fill_view() : SIZE_MAX);
     if (new_rows)
         list.anchor_row = SIZE_MAX;
     if (list.rows.empty()) {
