@@ -103,6 +103,29 @@ protected:
         }
     }
 
+    /// A flow of many small tables of a few shapes, with a paragraph now and then and a table that floats
+    /// beside the text, as a file of records set as tables is.
+    void write_tables(std::uint32_t seed, int count)
+    {
+        std::mt19937 random(seed);
+        for (int number = 0; number < count; ++number) {
+            if (number % 9 == 4)
+                add(root, Paragraph, repeated("word ", 5 + static_cast<int>(random() % 60)));
+            const NodeId table = add(root, Table);
+            if (number % 40 == 17)
+                doc.edit(table).set_float_side("right");
+            const unsigned rows = 1 + random() % 3;
+            const unsigned columns = 1 + random() % 3;
+            for (unsigned row = 0; row < rows; ++row) {
+                const NodeId cells = add(table, Row);
+                for (unsigned column = 0; column < columns; ++column)
+                    add(cells, Cell,
+                        std::to_string(number) + " " +
+                            repeated("cell ", 1 + static_cast<int>(random() % 12)));
+            }
+        }
+    }
+
     void lay_out_view(View& view, std::uint32_t number)
     {
         request.width = view.width;
@@ -217,17 +240,13 @@ protected:
                 return;
         }
     }
-};
 
-// The width of one view, or of two side by side, steps by a few pixels either way, with a letter typed in
-// sight now and then; after each step the views show what the whole layouts show, and the steps lay out few
-// of the lines of the document; at rest, each view lays out as the whole does.
-TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
-{
+    /// Steps the width of one view, or of two side by side, by a few pixels either way, with a letter typed
+    /// in sight now and then; checks that after each step the views show what the whole layouts show, and
+    /// that the steps lay out few of the lines of the document and measure few of its cells; at rest, that
+    /// each view lays out as the whole does.
+    void step_and_settle(std::uint32_t seed)
     {
-        const std::uint32_t seed = GetParam();
-        // More chapters than a long flow needs, so that the root is stepped over in runs and parts of them.
-        write_chapters(seed, 150);
         std::mt19937 random(seed);
         const bool split = seed % 2 == 0;
         std::vector<View> views(split ? 2 : 1);
@@ -242,14 +261,17 @@ TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
             lay_out_view(view, static_cast<std::uint32_t>(number));
             lay_out_view(view, static_cast<std::uint32_t>(number));
         }
+        const std::size_t whole_cells = cells_measured_by([&] { whole_at(views[0].width); });
         const std::size_t whole_lines = lines_broken(whole_at(views[0].width));
         for (int step = 0; step < 12; ++step) {
             for (std::size_t number = 0; number < views.size(); ++number) {
                 View& view = views[number];
                 view.width += static_cast<double>(static_cast<int>(random() % 41) - 20);
-                lay_out_view(view, static_cast<std::uint32_t>(number));
+                const std::size_t cells =
+                    cells_measured_by([&] { lay_out_view(view, static_cast<std::uint32_t>(number)); });
                 // The band's blocks and those above are laid out at the new width, and those below it are
                 // not.
+                EXPECT_LE(cells, whole_cells / 4) << "step " << step;
                 EXPECT_LT(lines_broken(view.layout), whole_lines / 4) << "step " << step;
                 EXPECT_TRUE(view.layout.settles_later);
                 if (step % 4 == 3)
@@ -265,6 +287,33 @@ TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
                 return;
         }
     }
+
+    /// How many cells of tables a piece of work laid out alone to measure them.
+    template <typename Work>
+    std::size_t cells_measured_by(Work work)
+    {
+        const std::size_t before = engine.work().cells_measured;
+        work();
+        return engine.work().cells_measured - before;
+    }
+};
+
+// The width of one view, or of two side by side, steps by a few pixels either way, with a letter typed in
+// sight now and then; after each step the views show what the whole layouts show, and the steps lay out few
+// of the lines of the document; at rest, each view lays out as the whole does.
+TEST_P(WidthSteps, AViewShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
+{
+    // More chapters than a long flow needs, so that the root is stepped over in runs and parts of them.
+    write_chapters(GetParam(), 150);
+    step_and_settle(GetParam());
+}
+
+// The same in a flow of many small tables: a step plans the tables in sight and above them, and estimates
+// those below by the text of their cells until the view settles.
+TEST_P(WidthSteps, AViewAmongManyTablesShowsWhatTheWholeShowsAfterEachStepAndSettlesToIt)
+{
+    write_tables(GetParam(), 1'500);
+    step_and_settle(GetParam());
 }
 
 // A layout reads the text of a few blocks of each kind to learn from, not the whole text of the quotes and

@@ -1,5 +1,6 @@
 #include "layout/engine/block_dispatch.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <utility>
@@ -224,8 +225,10 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
         return step_over(pass, id, *estimate, column, y);
     }
 
-    if (pass.request.measure_blocks > 0 && node.children.empty() && pass.below_band(y))
+    const bool counted = pass.request.measure_blocks > 0 && pass.below_band(y);
+    if (counted && node.children.empty())
         ++pass.blocks_measured;
+    const std::size_t cells_measured = pass.caches.work.cells_measured;
     const LayoutBoxes& boxes = pass.out->boxes;
     const std::size_t first_box = boxes.size();
     const std::size_t unsettled = pass.unsettled;
@@ -249,6 +252,10 @@ double skip_or_lay_out(Pass& pass, NodeId id, Column column, double y, Neighbour
             written.rides_row = pass.memo.rides_row == id && bottom == y;
         }
     }
+    // A table's blocks are laid out inside its cells, not in the flow: they count as the cells it measured,
+    // once it keeps its measure. One that floats keeps none, and is laid out again by every layout.
+    if (counted && node.kind == NodeKind::Table && written.measured())
+        pass.blocks_measured += std::max<std::size_t>(1, pass.caches.work.cells_measured - cells_measured);
     // The blocks laid out inside it may have written hints of their own since, and dropped its run.
     if (const std::optional<HeightHints::Hint> before = hints.known(id)) {
         // A block that holds none and measured as before keeps its hint, and the run that holds it.

@@ -189,6 +189,9 @@ bool holder_estimable(const Pass& pass, const NodeView& node, double y)
     case DefList:
     case Def:
     case Biblio: return true;
+    // A table's rows are planned and its cells measured whole at each width: out of sight, the text of its
+    // cells stands for it. One that floats beside the flow does not move it by its height.
+    case Table: return node.float_side().empty();
     default: return false;
     }
 }
