@@ -28,6 +28,9 @@ namespace {
     return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line));
 }
 
+/// The most blocks whose ids the walk of a holder keeps room for after it.
+constexpr std::size_t kRoomKept = 4'096;
+
 /// How many lines the text of all the blocks inside a block that holds others takes at `letters_per_line`;
 /// none where that is more than `most` blocks.
 std::optional<double> lines_inside(const Document& doc, const NodeView& holder, double letters_per_line,
@@ -37,7 +40,18 @@ std::optional<double> lines_inside(const Document& doc, const NodeView& holder, 
         return std::nullopt;
     double lines = 0;
     std::size_t blocks = 0;
-    std::vector<NodeId> left(holder.children.rbegin(), holder.children.rend());
+    // A width step reads every table and list below the band so: the room of the walk is kept between them,
+    // but for that of a holder of many blocks.
+    thread_local std::vector<NodeId> left;
+    struct LetGo {
+        std::vector<NodeId>& room;
+        ~LetGo()
+        {
+            if (room.capacity() > kRoomKept)
+                std::vector<NodeId>().swap(room);
+        }
+    } const let_go{left};
+    left.assign(holder.children.rbegin(), holder.children.rend());
     while (!left.empty()) {
         if (++blocks > most)
             return std::nullopt;
