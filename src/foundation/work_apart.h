@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -17,8 +18,32 @@
 
 namespace quorvel {
 
+/// What work apart throws to stop early where its answer is no longer awaited. The work then ends with
+/// no answer, which nobody would take.
+struct WorkGivenUp {};
+
+/// Whether the work apart that runs on this thread has been given up by the one that awaited it, as a
+/// document read apart is once the program is asked to end: long work looks now and then and stops early
+/// where it has. False on any other thread, and for work run where it was asked for.
+bool work_given_up();
+
+/// Throws `WorkGivenUp` where `work_given_up()`.
+void stop_if_given_up();
+
+/// While one lives, `work_given_up` on this thread answers what `given_up` holds.
+class GivenUpWatch {
+public:
+    explicit GivenUpWatch(const std::atomic<bool>& given_up);
+    ~GivenUpWatch();
+    GivenUpWatch(const GivenUpWatch&) = delete;
+    GivenUpWatch& operator=(const GivenUpWatch&) = delete;
+
+private:
+    const std::atomic<bool>* outer_;
+};
+
 /// Work whose answer is awaited on a thread of its own that the end of the program does not wait for.
-/// Moved, not copied; its answer is taken once.
+/// Moved, not copied; its answer is taken once, and the work is given up where it goes unanswered.
 template <typename Answer>
 class WorkApart {
 public:
@@ -28,17 +53,47 @@ public:
     explicit WorkApart(std::function<Answer()> work) : shared_(std::make_shared<Shared>())
     {
         auto run = [shared = shared_, work = std::move(work)] {
-            Answer answer = work();
+            std::optional<Answer> answer;
+            try {
+                const GivenUpWatch watch(shared->given_up);
+                answer.emplace(work());
+            } catch (const WorkGivenUp&) {
+                return;
+            }
             const std::lock_guard lock(shared->mutex);
-            shared->answer.emplace(std::move(answer));
+            shared->answer = std::move(answer);
             shared->answered.notify_all();
         };
         if (!start_unwaited_thread(run))
             run();
     }
 
+    WorkApart(WorkApart&& other) noexcept : shared_(std::exchange(other.shared_, nullptr)) {}
+
+    WorkApart& operator=(WorkApart&& other) noexcept
+    {
+        if (this != &other) {
+            give_up();
+            shared_ = std::exchange(other.shared_, nullptr);
+        }
+        return *this;
+    }
+
+    WorkApart(const WorkApart&) = delete;
+    WorkApart& operator=(const WorkApart&) = delete;
+
+    ~WorkApart() { give_up(); }
+
     /// Whether it was started and its answer is not taken yet.
     bool started() const { return shared_ != nullptr; }
+
+    /// Lets the work know that its answer will not be taken, so that long work stops where it next looks.
+    /// The work is no longer started afterwards.
+    void give_up()
+    {
+        if (const std::shared_ptr<Shared> shared = std::exchange(shared_, nullptr))
+            shared->given_up.store(true, std::memory_order_relaxed);
+    }
 
     /// Whether the answer is there, waiting up to `bound` for it.
     bool wait_for(std::chrono::nanoseconds bound) const
@@ -62,13 +117,14 @@ private:
         std::mutex mutex;
         std::condition_variable answered;
         std::optional<Answer> answer;
+        std::atomic<bool> given_up = false;
     };
 
     std::shared_ptr<Shared> shared_;
 };
 
 /// The work's answer once it comes, or nothing where `bound` passes or `give_up`, asked every few
-/// milliseconds, says so first, as when the program is asked to end meanwhile.
+/// milliseconds, says so first, as when the program is asked to end meanwhile; the work is then given up.
 template <typename Answer>
 std::optional<Answer> answer_within(WorkApart<Answer> work, std::chrono::nanoseconds bound,
                                     const std::function<bool()>& give_up)
