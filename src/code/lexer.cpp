@@ -9,6 +9,7 @@
 #include "code/lexer_rules.h"
 #include "foundation/text.h"
 #include "foundation/utf8.h"
+#include "foundation/work_apart.h"
 #include "markup/common_syntax.h"
 
 namespace quorvel {
@@ -162,6 +163,8 @@ public:
             begin_line();
         while (pos_ < text_.size()) {
             if (text_[pos_] == '\n') {
+                // A long source file is read apart, and may be given up meanwhile.
+                stop_if_given_up();
                 ++pos_;
                 begin_line();
             } else if (!lex_token()) {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/work_apart.h"
+
 namespace quorvel {
 namespace {
 
@@ -26,6 +28,7 @@ Node& Document::edit(NodeId id)
 
 NodeId Document::create(NodeKind kind, NodeId parent)
 {
+    stop_if_given_up();
     // Past what an id holds, a node made would be another's, and the id after it none; no memory holds so
     // many anyway.
     if (nodes.size() + 1 >= kIdBound)

@@ -88,7 +88,8 @@ struct Document {
     Stamp stamp() const { return nodes.stamp(); }
 
     /// Makes a node, as the last child of `parent` if one is given. A `Doc` node becomes the root. Answers
-    /// `kNoNode`, making none, once the next id would be `kIdBound`.
+    /// `kNoNode`, making none, once the next id would be `kIdBound`. On a thread whose work apart has been
+    /// given up, throws `WorkGivenUp` first, making none: a reader far into a long text stops there.
     NodeId create(NodeKind kind, NodeId parent = kNoNode);
 
     /// Adds a run to a node, never merging it with the one before, and answers it for further settings.

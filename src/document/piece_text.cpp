@@ -7,6 +7,7 @@
 #include "document/text_scanning.h"
 #include "foundation/ascii.h"
 #include "foundation/utf8.h"
+#include "foundation/work_apart.h"
 
 namespace quorvel {
 namespace {
@@ -50,6 +51,8 @@ PieceText::Pieces PieceText::cut(std::string_view text)
     const std::size_t step = text.size() / count;
     std::size_t from = 0;
     for (std::size_t k = 1; k < count; ++k) {
+        // A file's text of many megabytes in one block is read apart, and may be given up meanwhile.
+        stop_if_given_up();
         std::size_t to = std::max(k * step, from + 1);
         while (to < text.size() && is_utf8_continuation(text[to]))
             ++to;

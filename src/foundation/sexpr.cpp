@@ -6,6 +6,7 @@
 #include "foundation/ascii.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "foundation/work_apart.h"
 
 namespace quorvel {
 namespace {
@@ -54,6 +55,8 @@ SExpr take_list(std::string_view& rest, int level)
     SExpr list;
     std::size_t open_flattened_lists = 0;
     for (skip_spaces_and_comments(rest); !rest.empty(); skip_spaces_and_comments(rest)) {
+        // A long document is read apart, and may be given up before its forms become blocks.
+        stop_if_given_up();
         if (consume_prefix(rest, ")")) {
             if (open_flattened_lists == 0)
                 break;

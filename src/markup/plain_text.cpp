@@ -7,6 +7,7 @@
 #include "document/tree_walk.h"
 #include "foundation/paths.h"
 #include "foundation/text.h"
+#include "foundation/work_apart.h"
 
 namespace quorvel {
 
@@ -25,6 +26,8 @@ Document plain_text_document(std::string_view text)
     };
 
     while (!text.empty()) {
+        // A long text of few blocks is read apart, and may be given up meanwhile.
+        stop_if_given_up();
         const std::string_view line = trimmed_right(take_line(text), "\f\r");
         if (!is_blank(line, "\t\f ")) {
             block.append(line).push_back('\n');

@@ -12,6 +12,7 @@
 #include "document/node_building.h"
 #include "foundation/numbers.h"
 #include "foundation/text.h"
+#include "foundation/work_apart.h"
 #include "markup/common_syntax.h"
 #include "markup/dialect/inline_scanner.h"
 #include "markup/forward_search.h"
@@ -136,6 +137,9 @@ public:
             const bool may_open = kMayOpenConstruct[static_cast<unsigned char>(text_[at_])];
             if (!may_open || depth_ > kMaxInlineDepth || !read_construct())
                 ++at_;
+            else
+                // A paragraph of a million formulas or links is read apart, and may be given up meanwhile.
+                stop_if_given_up();
         }
         finish_plain_text(at_);
     }

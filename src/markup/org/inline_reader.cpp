@@ -7,6 +7,7 @@
 
 #include "document/node_building.h"
 #include "foundation/text.h"
+#include "foundation/work_apart.h"
 #include "markup/common_syntax.h"
 #include "markup/forward_search.h"
 #include "markup/org/line_guard.h"
@@ -133,10 +134,13 @@ public:
 
     void read()
     {
-        while (at_ < text_.size())
+        while (at_ < text_.size()) {
             if (!read_guarded() && !skip_inline_code_guard() && !read_joined() && !read_math() &&
                 !read_footnote_ref() && !read_link() && !read_emphasis())
                 take_plain_run();
+            // A paragraph of a million links is read apart, and may be given up meanwhile.
+            stop_if_given_up();
+        }
     }
 
 private:
