@@ -81,8 +81,8 @@ std::string numbered(std::string_view before, int at, std::string_view after)
 
 // A text read as a document apart from the window's thread, as a long file is opened, is read no further
 // once the thread that awaited it has given it up, as it does when the program is asked to end: whatever the
-// text holds, its reading stops before its end, and within half of what reading it whole takes, however far
-// it had come. The times are those of the reading thread alone, which a busy machine hardly moves.
+// text holds, its reading stops before its end, and well before the rest of a whole reading would have run.
+// The times are those of the reading thread alone, which a busy machine hardly moves.
 TEST(ReadingGivenUp, StopsSoonWhateverTheTextHolds)
 {
     struct Kind {
@@ -147,10 +147,12 @@ TEST(ReadingGivenUp, StopsSoonWhateverTheTextHolds)
             given_up->let_go.store(true);
             given_up->let_go.notify_all();
             EXPECT_FALSE(given_up->read_whole.load()) << kind.name << ", quarters " << quarters;
-            // What it had made is let go of meanwhile, which a text of long tables makes costly.
+            // What it had made is let go of meanwhile, which a text of long tables makes costly, and what a
+            // reader does before it first asks runs on: it ends well before reading on would have.
             const std::chrono::nanoseconds ran_after = given_up->ran - ran_before;
-            EXPECT_LT(ran_after * 2, whole) << kind.name << ", quarters " << quarters << ": " << us(ran_after)
-                                            << " after it was given up, " << us(whole) << " whole";
+            EXPECT_LT(ran_after * 4, (whole - ran_before) * 3)
+                << kind.name << ", quarters " << quarters << ": " << us(ran_after)
+                << " after it was given up, " << us(whole) << " whole";
         }
     }
 }
