@@ -325,6 +325,42 @@ public:
     void push_back(const T& value) { emplace_back(value); }
     void push_back(T&& value) { emplace_back(std::move(value)); }
 
+    /// Adds the elements of `other` from `from` up to `to` at the end: those of its chunks that lie whole
+    /// in that stretch by sharing the chunks, so that a write to one of them in either vector copies that
+    /// chunk alone, and those of the chunks cut at the stretch's ends one by one. A long stretch of a
+    /// vector thus follows another's elements in time in proportion to its chunks, not its elements.
+    void append_shared(const ChunkedVector& other, size_type from, size_type to)
+    {
+        if (from >= to)
+            return;
+        if (&other == this || other.held() != Held::Spine) {
+            for (size_type at = from; at < to; ++at)
+                emplace_back(other[at]);
+            return;
+        }
+        Spine* const theirs = other.storage_.far.spine;
+        const Rows their_rows = other.rows();
+        const std::uint32_t last = their_rows.chunk_of(to - 1);
+        std::uint32_t chunk = their_rows.chunk_of(from);
+        while (chunk <= last) {
+            const size_type start = chunk == 0 ? 0 : theirs->ends()[chunk - 1];
+            const size_type end = theirs->ends()[chunk];
+            if (start < from || end > to) {
+                Chunk* const cut = theirs->chunks()[chunk];
+                for (size_type at = std::max(start, from); at < std::min(end, to); ++at)
+                    emplace_back(static_cast<const T&>(cut->items()[at - start]));
+                ++chunk;
+                continue;
+            }
+            // The chunks after it that end within the stretch are shared along with it, in one step.
+            std::uint32_t whole_end = chunk + 1;
+            while (whole_end <= last && theirs->ends()[whole_end] <= to)
+                ++whole_end;
+            add_shared_chunks(theirs->chunks() + chunk, whole_end - chunk);
+            chunk = whole_end;
+        }
+    }
+
     void pop_back()
     {
         switch (held()) {
@@ -674,6 +710,53 @@ private:
         spine->chunks()[spine->count] = chunked::new_chunk<T>(4);
         spine->ends()[spine->count] = static_cast<std::uint32_t>(spine->size);
         ++spine->count;
+    }
+    /// Puts `count` chunks that another vector holds after the last of this one's, sharing them. The chunk
+    /// before them is given room for a whole chunk first, as every chunk of a spine but the last has.
+    void add_shared_chunks(Chunk* const* chunks, std::uint32_t count)
+    {
+        switch (held()) {
+        case Held::None:
+            storage_.far.spine = chunked::new_spine<T>(count);
+            set_held(Held::Spine);
+            break;
+        case Held::One:
+            regrow_chunk(kChunk);
+            make_spine();
+            break;
+        case Held::Chunk: make_spine(); break;
+        case Held::Spine: own_spine(); break;
+        }
+        if (Spine* const spine = storage_.far.spine; spine->count > 0) {
+            Chunk*& before = spine->chunks()[spine->count - 1];
+            if (before->size == 0) {
+                // An empty last chunk, as one made for the next element, gives its place up.
+                chunked::release(before);
+                --spine->count;
+            } else if (before->capacity < kChunk) {
+                regrow_last_chunk(kChunk);
+            }
+        }
+        chunked::grow_spine(storage_.far.spine, storage_.far.spine->count + count);
+        Spine* const spine = storage_.far.spine;
+        Chunk** const mine = spine->chunks();
+        std::uint32_t* const ends = spine->ends();
+        std::uint32_t held_count = spine->count;
+        size_type size = spine->size;
+        for (std::uint32_t at = 0; at < count; ++at) {
+            Chunk* const chunk = chunks[at];
+            if (chunk->size == 0)
+                continue;
+            chunk->owners.fetch_add(1, std::memory_order_relaxed);
+            mine[held_count] = chunk;
+            size += chunk->size;
+            ends[held_count] = static_cast<std::uint32_t>(size);
+            ++held_count;
+        }
+        spine->count = held_count;
+        spine->size = size;
+        if (held_count <= 1)
+            end_spine();
     }
     void make_room_at_end()
     {

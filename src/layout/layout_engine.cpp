@@ -98,7 +98,7 @@ void lay_paper(flow::Pass& pass)
 }
 
 /// Lets the desk show all the way above an article that opens the document, and below one that ends it.
-void extend_outer_page_gaps(std::vector<LayoutBox>& gaps, double content_top, double content_bottom)
+void extend_outer_page_gaps(BoxList& gaps, double content_top, double content_bottom)
 {
     if (gaps.empty())
         return;
@@ -459,11 +459,9 @@ void LayoutEngine::lend_spare_room(LayoutResult& result)
 
 void LayoutEngine::lend_room_of_pieces(LayoutResult& result)
 {
-    static_assert(std::tuple_size_v<decltype(SpareOfPieces::boxes)> == std::size(flow::kBoxLists) &&
-                  std::tuple_size_v<decltype(SpareOfPieces::role_boxes)> == std::size(flow::kRoleBoxLists));
+    static_assert(std::tuple_size_v<decltype(SpareOfPieces::role_boxes)> == std::size(flow::kRoleBoxLists));
+    // The lists of `kBoxLists` lend no room: a column shares their chunks with the one before instead.
     lend(spare_of_pieces_.lines, result.piece_lines);
-    for (std::size_t list = 0; list < std::size(flow::kBoxLists); ++list)
-        lend(spare_of_pieces_.boxes[list], result.*flow::kBoxLists[list]);
     for (std::size_t list = 0; list < std::size(flow::kRoleBoxLists); ++list)
         lend(spare_of_pieces_.role_boxes[list], result.*flow::kRoleBoxLists[list]);
     lend(spare_of_pieces_.line_starts, result.line_starts);
@@ -481,8 +479,6 @@ void LayoutEngine::keep_room_of_pieces(LayoutResult& spent)
     spent.piece_lines.swap(spare_of_pieces_.held.lines);
     spare_of_pieces_.held.generation = spent.generation;
     keep(spare_of_pieces_.lines, spent.piece_lines);
-    for (std::size_t list = 0; list < std::size(flow::kBoxLists); ++list)
-        keep(spare_of_pieces_.boxes[list], spent.*flow::kBoxLists[list]);
     for (std::size_t list = 0; list < std::size(flow::kRoleBoxLists); ++list)
         keep(spare_of_pieces_.role_boxes[list], spent.*flow::kRoleBoxLists[list]);
     keep(spare_of_pieces_.line_starts, spent.line_starts);
@@ -497,11 +493,9 @@ std::size_t LayoutEngine::bytes_of_set_paragraphs() const
 std::size_t LayoutEngine::boxes_kept_for_pieces() const
 {
     std::size_t kept = 0;
-    for (const std::vector<LayoutBox>& list : spare_of_pieces_.boxes)
-        kept += list.capacity();
     for (const std::vector<RoleBox>& list : spare_of_pieces_.role_boxes)
         kept += list.capacity();
-    return kept;
+    return kept + spare_of_pieces_.column_handles.capacity();
 }
 
 void LayoutEngine::recycle(LayoutResult&& spent)

@@ -184,13 +184,14 @@ public:
     /// Whether the room of the lines of the pieces of a spent column for pages is kept for the next column,
     /// as each letter typed in pages spends one: so that a letter among tens of thousands of pieces writes
     /// their lines into memory it has rather than into pages that the system must find and clear anew.
-    /// The room of the lists of boxes that its pieces add to (the tables' rules and fills among them), of
-    /// its line starts and of its tables' column handles is kept with it, for the same reason.
+    /// The room of the lists of role boxes that its pieces add to, of its line starts and of its tables'
+    /// column handles is kept with it, for the same reason; the other lists of boxes (the tables' rules
+    /// and fills among them) share their chunks with the next column instead.
     bool keeps_room_of_pieces() const
     {
         return spare_of_pieces_.lines.capacity() > 0 || !spare_of_pieces_.held.lines.empty();
     }
-    /// How many records of boxes that room holds, over all its lists of boxes.
+    /// How many records of boxes that room holds, over its lists of role boxes and of column handles.
     std::size_t boxes_kept_for_pieces() const;
     /// The bytes that the paragraphs kept set whole for the view laid out last hold, all told.
     std::size_t bytes_of_set_paragraphs() const;
@@ -268,7 +269,6 @@ private:
     /// What a spent column for pages leaves the next, emptied: see `keeps_room_of_pieces`.
     struct SpareOfPieces {
         std::vector<PieceLines> lines;
-        std::array<std::vector<LayoutBox>, 9> boxes;     ///< Those of the lists its pieces add boxes to.
         std::array<std::vector<RoleBox>, 4> role_boxes;  ///< Those of the lists of role boxes.
         std::vector<LineStart> line_starts;
         std::vector<ColumnHandle> column_handles;

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/chunked_vector.h"
 #include "document/node.h"
 #include "layout/layout_boxes.h"
 #include "layout/stepped_blocks.h"
@@ -365,6 +366,12 @@ struct LayoutViewport {
     double band_bottom() const { return bottom + margin; }
 };
 
+/// A list of boxes beside the block boxes, in chunks that a later layout shares where it holds the same
+/// boxes: a long run of tables holds some ten rules and fills a table, and a layout after a letter in the
+/// middle of them takes the stretches before and after the letter's table over from the one before,
+/// writing only the chunks that its own boxes reach.
+using BoxList = ChunkedVector<LayoutBox, 64>;
+
 /// A laid-out document: all that is drawn, and all that carets, hit tests and pagination ask about.
 struct LayoutResult {
     /// The fonts that the roles of the glyphs refer to.
@@ -399,15 +406,15 @@ struct LayoutResult {
     std::vector<PositionedMath> math;
     MathReach math_reach;
 
-    std::vector<LayoutBox> fold_markers;  ///< Where a click folds or unfolds the node.
-    std::vector<LayoutBox> quote_bars;    ///< Beside quotes and transclusions.
-    std::vector<LayoutBox> note_bars;
-    std::vector<LayoutBox> message_bars;
+    BoxList fold_markers;  ///< Where a click folds or unfolds the node.
+    BoxList quote_bars;    ///< Beside quotes and transclusions.
+    BoxList note_bars;
+    BoxList message_bars;
     std::vector<MessageBand> message_bands;
-    std::vector<LayoutBox> code_boxes;
-    std::vector<LayoutBox> table_rules;
-    std::vector<LayoutBox> cell_fills;  ///< Behind header cells.
-    std::vector<LayoutBox> rules;
+    BoxList code_boxes;
+    BoxList table_rules;
+    BoxList cell_fills;  ///< Behind header cells.
+    BoxList rules;
     std::vector<RoleBox> role_fills;   ///< Filled in the role's background colour.
     std::vector<RoleBox> role_rules;   ///< Filled in the role's border colour.
     std::vector<RoleBox> role_frames;  ///< Outlined in the role's border colour.
@@ -417,7 +424,7 @@ struct LayoutResult {
     double page_left = 0;
     double page_width = 0;
     /// Where the desk shows between articles. Only `y` and `h` count.
-    std::vector<LayoutBox> page_gaps;
+    BoxList page_gaps;
 
     double height = 0;
     /// The notice that page chrome is hidden; all zero without one.

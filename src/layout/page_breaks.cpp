@@ -88,15 +88,14 @@ std::vector<Atom> glyph_atoms(const LayoutResult& layout, const PageSpec& spec)
 
 /// Calls `one` on each record of a list of `layout` from the first on, and `in_piece` on each piece that
 /// holds a stretch of them in its summary in place of those records.
-template <typename Record>
-void read_list(const std::vector<Record>& records, const LayoutResult& layout, PagedList list, auto&& one,
-               auto&& in_piece)
+template <typename Records>
+void read_list(const Records& all, const LayoutResult& layout, PagedList list, auto&& one, auto&& in_piece)
 {
-    const std::span<const Record> all = records;
     std::size_t read = 0;
     const auto read_up_to = [&](std::size_t end) {
-        for (const Record& record : all.subspan(read, end - read))
-            one(record);
+        const auto last = all.begin() + static_cast<std::ptrdiff_t>(end);
+        for (auto record = all.begin() + static_cast<std::ptrdiff_t>(read); record != last; ++record)
+            one(*record);
         read = end;
     };
     for (const PieceLines& piece : layout.piece_lines) {

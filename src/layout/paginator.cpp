@@ -411,12 +411,16 @@ private:
     /// The records of the list of boxes numbered `list` among those a window places that it reads: where the
     /// column's pieces hold all of them, those of the pieces `near`, which lie from the first one's start up
     /// to the start of the piece after the last; else all of them.
-    template <typename Box>
-    static std::span<const Box> boxes_read(const LayoutResult& column, const std::vector<Box>& boxes,
-                                           std::size_t list, const std::optional<PiecesRead>& near)
+    template <typename Boxes>
+    static auto boxes_read(const LayoutResult& column, const Boxes& boxes, std::size_t list,
+                           const std::optional<PiecesRead>& near)
     {
+        const auto stretch = [&](std::size_t from, std::size_t to) {
+            return std::ranges::subrange(boxes.begin() + static_cast<std::ptrdiff_t>(from),
+                                         boxes.begin() + static_cast<std::ptrdiff_t>(to));
+        };
         if (!near || !pieces_hold_all(column, list))
-            return boxes;
+            return stretch(0, boxes.size());
         const auto start = [&](std::size_t piece) {
             return std::min<std::size_t>(
                 piece < column.piece_lines.size() ? box_start(column.piece_lines[piece], list) : boxes.size(),
@@ -424,7 +428,7 @@ private:
         };
         const std::size_t from = start(near->first);
         const std::size_t to = near->first < near->end ? std::max(from, start(near->end)) : from;
-        return std::span(boxes).subspan(from, to - from);
+        return stretch(from, to);
     }
 
     /// The highest and the lowest of the points by which the glyphs of a piece's lines find their pages.

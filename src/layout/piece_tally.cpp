@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ranges>
 #include <span>
 
 #include "layout/spread_band.h"
@@ -67,7 +68,8 @@ void tally_piece(LayoutResult& column, const std::array<std::uint32_t, kWindowBo
     double highest = kFar;
     double lowest = -kFar;
     for_each_window_box_list(column, [&](const auto& records, std::size_t list) {
-        const auto added = std::span(records).subspan(box_starts[list]);
+        const auto added = std::ranges::subrange(
+            records.begin() + static_cast<std::ptrdiff_t>(box_starts[list]), records.end());
         add_held(tally.boxes[list], added.size());
         for (const auto& box : added) {
             highest = std::min(highest, box.y);

@@ -12,7 +12,7 @@ namespace quorvel {
 
 /// The lists of boxes that the pages cut where a page ends, and that a window of pages takes where they
 /// reach its spreads.
-inline constexpr std::vector<LayoutBox> LayoutResult::*kPagedBoxLists[] = {
+inline constexpr BoxList LayoutResult::*kPagedBoxLists[] = {
     &LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
     &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
     &LayoutResult::cell_fills,   &LayoutResult::rules,

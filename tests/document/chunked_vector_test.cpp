@@ -215,6 +215,25 @@ void walk_writes_and_copies()
                 words.reserve(n / 512 % 8);
             break;
         }
+        case 11:
+            // A stretch of a kept copy, or of the vector itself, added at the end: the chunks that lie whole
+            // in it are shared, so that the writes to either after it must each copy the one they reach.
+            if (n / 16 % 4 != 0 && !kept.empty()) {
+                const auto& [copy, copy_expected] = kept[n / 64 % kept.size()];
+                const std::size_t from = n / 256 % (copy_expected.size() + 1);
+                const std::size_t to = std::min(copy_expected.size(), from + n / 4096 % 13);
+                words.append_shared(copy, from, to);
+                expected.insert(expected.end(), copy_expected.begin() + static_cast<std::ptrdiff_t>(from),
+                                copy_expected.begin() + static_cast<std::ptrdiff_t>(to));
+            } else if (size > 0) {
+                const std::size_t from = n / 256 % size;
+                const std::size_t to = std::min(size, from + n / 4096 % 13);
+                words.append_shared(words, from, to);
+                const std::vector<Element> again(expected.begin() + static_cast<std::ptrdiff_t>(from),
+                                                 expected.begin() + static_cast<std::ptrdiff_t>(to));
+                expected.insert(expected.end(), again.begin(), again.end());
+            }
+            break;
         default:
             if (n / 16 % 8 == 0) {
                 Vector moved(std::move(words));

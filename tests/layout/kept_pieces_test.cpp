@@ -589,7 +589,16 @@ TEST_F(KeptTables, KeepTheirMeasuresWhileTheyAreTakenOver)
 /// records over from the column before in its room, where they lie, rather than copying them.
 class TablesTakenInRoom : public TablesEditedByHand {
 protected:
-    TablesTakenInRoom() : TablesEditedByHand(small_tables(40) + "The end.\n") {}
+    TablesTakenInRoom() : TablesEditedByHand(small_tables(120) + "The end.\n") {}
+
+    /// How many of the records of `now` lie in chunks that `before` holds too.
+    static std::size_t records_shared(const BoxList& now, const BoxList& before)
+    {
+        std::size_t apart = 0;
+        now.for_each_chunk_apart(
+            before, [&](const void*, std::size_t first, std::size_t end) { apart += end - first; });
+        return now.size() - apart;
+    }
 
     /// Adds `text` to the end of the line after the tables, or to the first cell of the first table.
     void type(std::string_view text, bool in_first_cell)
@@ -618,23 +627,23 @@ TEST_F(TablesTakenInRoom, WriteTheRecordsOfTheTablesBeforeTheStretchOverThoseThe
     check_kept_pages(0);
     type("a", false);
     check_kept_pages(1);
-    // Each letter after takes over, with the pieces that stood where they stood, the room of the column
-    // before's lists, where the tables' rules and fills lie as they are to.
+    // Each letter after takes over, with the pieces that stood where they stood, the chunks of the column
+    // before's lists where the tables' rules and fills lie as they are to: all but the first and the last.
     for (int letter = 2; letter <= 3; ++letter) {
-        const LayoutBox* const rules = last_column.table_rules.data();
-        const LayoutBox* const fills = last_column.cell_fills.data();
+        const BoxList rules = last_column.table_rules;
+        const BoxList fills = last_column.cell_fills;
         type("b", false);
         check_kept_pages(letter);
-        EXPECT_EQ(last_column.table_rules.data(), rules) << letter;
-        EXPECT_EQ(last_column.cell_fills.data(), fills) << letter;
+        EXPECT_GE(records_shared(last_column.table_rules, rules), rules.size() * 3 / 4) << letter;
+        EXPECT_GE(records_shared(last_column.cell_fills, fills), fills.size() / 2) << letter;
     }
     // A letter that widens the first table, which is laid out again with as many records but moved rules,
-    // before a stretch that is taken over in that room: its own records are written over those it had.
+    // before a stretch that is taken over: its own records are written into a chunk of the column's own.
     for (int letter = 4; letter <= 6; ++letter) {
-        const LayoutBox* const rules = last_column.table_rules.data();
+        const BoxList rules = last_column.table_rules;
         type("wide", true);
         check_kept_pages(letter);
-        EXPECT_EQ(last_column.table_rules.data(), rules) << letter;
+        EXPECT_GE(records_shared(last_column.table_rules, rules), rules.size() * 3 / 4) << letter;
     }
 }
 
@@ -652,8 +661,8 @@ TEST_F(TablesTakenInRoom, TakeTheRoomOverFromTheMiddleWritingOnlyTheRecordsTheyD
     check_kept_pages(0);
     doc.edit(middle).spans.front().text.append("a");
     check_kept_pages(1);
-    // A letter in the middle copies the records of the tables above it, which then stand as in the column
-    // before, and takes the room of that column over with the tables below it in place.
+    // A letter in the middle takes the records of the tables above it and of those below it over in the
+    // chunks of the column before that hold them, and writes its own table's into chunks of its own.
     int step = 2;
     for (const auto& edit : std::vector<std::function<void()>>{
              [&] { doc.edit(middle).spans.front().text.append("b"); },
@@ -665,17 +674,58 @@ TEST_F(TablesTakenInRoom, TakeTheRoomOverFromTheMiddleWritingOnlyTheRecordsTheyD
                  doc.edit(middle).spans.front().text.append("c");
              },
              [&] { doc.edit(middle).spans.front().text.append("d"); }}) {
-        const LayoutBox* const rules = last_column.table_rules.data();
-        const LayoutBox* const fills = last_column.cell_fills.data();
+        const BoxList rules = last_column.table_rules;
+        const BoxList fills = last_column.cell_fills;
         const std::size_t numbered = engine.work().pieces_lines_only_numbered;
         edit();
         check_kept_pages(step);
-        EXPECT_EQ(last_column.table_rules.data(), rules) << step;
-        EXPECT_EQ(last_column.cell_fills.data(), fills) << step;
+        EXPECT_GE(records_shared(last_column.table_rules, rules), rules.size() * 3 / 4) << step;
+        EXPECT_GE(records_shared(last_column.cell_fills, fills), fills.size() / 2) << step;
         // Once the lines held are those of a column that took its stretches over from the one before, the
         // lines of the stretches above and below are only numbered.
         if (step >= 3) {
             EXPECT_GE(engine.work().pieces_lines_only_numbered - numbered, 30U) << step;
+        }
+        ++step;
+    }
+}
+
+TEST_F(TablesTakenInRoom, LeaveTheColumnBeforeAsItWasWhereTheyWriteTheChunksTheyShareWithIt)
+{
+    // A table above grows by lines and moves every table below it down the column: their records, taken
+    // over in the chunks of the column before, are moved, and so written, there. The column before must
+    // read as it did, and a letter after that takes them over unmoved again, sharing the chunks anew.
+    const auto cell_of = [&](std::size_t table) {
+        NodeId cell = doc.get(doc.root).children[table];
+        while (doc.get(cell).kind != Cell)
+            ++cell;
+        return cell;
+    };
+    const NodeId grown = cell_of(20);
+    const NodeId typed = cell_of(60);
+    const std::string more = " the keeper wrote in the log what ships had passed and then the weather";
+    check_kept_pages(0);
+    doc.edit(typed).spans.front().text.append("a");
+    check_kept_pages(1);
+    int step = 2;
+    for (const auto& [edit, moves] : std::vector<std::pair<std::function<void()>, bool>>{
+             {[&] { doc.edit(grown).spans.front().text.append(more); }, true},
+             {[&] { doc.edit(typed).spans.front().text.append("b"); }, false},
+             {[&] { doc.edit(grown).spans.front().text.erase(1); }, true},
+             {[&] { doc.edit(typed).spans.front().text.append("c"); }, false}}) {
+        const BoxList rules = last_column.table_rules;
+        const BoxList fills = last_column.cell_fills;
+        const std::vector<LayoutBox> rules_were(rules.begin(), rules.end());
+        const std::vector<LayoutBox> fills_were(fills.begin(), fills.end());
+        edit();
+        check_kept_pages(step);
+        EXPECT_TRUE(std::ranges::equal(rules, rules_were)) << step;
+        EXPECT_TRUE(std::ranges::equal(fills, fills_were)) << step;
+        if (!moves) {
+            EXPECT_GE(records_shared(last_column.table_rules, rules), rules.size() / 2) << step;
+        } else {
+            // The tables below the one grown moved: the chunks that hold them are the column's own.
+            EXPECT_LE(records_shared(last_column.table_rules, rules), rules.size() / 4) << step;
         }
         ++step;
     }

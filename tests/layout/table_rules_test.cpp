@@ -57,7 +57,7 @@ protected:
         engine.set_style(&style);
         request.viewport = {};
         lay_out(width);
-        return result.table_rules;
+        return {result.table_rules.begin(), result.table_rules.end()};
     }
 
     /// The frame that the rules alone make, seen from `scroll`, moved right by `x_offset`.

@@ -2057,9 +2057,9 @@ TEST_F(EditedTables, LetWhatTheLayoutWhoseRowsTheyTakeOverDrewGoBeforeTheyArePla
         // Until the rows are taken over; the glyphs' room is taken as the cells begin to be placed.
         if (!result.boxes.empty()) {
             asked_while_placing += result.glyphs.capacity() == 0 ? 1 : 0;
-            EXPECT_EQ(result.table_rules.capacity(), 0u);
+            EXPECT_EQ(result.table_rules.allocated_bytes(), 0u);
             EXPECT_EQ(result.column_handles.capacity(), 0u);
-            EXPECT_EQ(result.cell_fills.capacity(), 0u);
+            EXPECT_EQ(result.cell_fills.allocated_bytes(), 0u);
         }
         return false;
     });
@@ -4003,7 +4003,8 @@ TEST_F(EditedTables, WriteTheirRulesAndHandlesIntoRoomForAsManyAsTheyDraw)
             ASSERT_EQ(result.column_handles.size(), static_cast<std::size_t>(columns - 1)) << name;
             ASSERT_GT(result.table_rules.size(), 4u) << name;
             EXPECT_EQ(result.column_handles.capacity(), result.column_handles.size()) << name;
-            EXPECT_EQ(result.table_rules.capacity(), result.table_rules.size()) << name;
+            // The rules are held in chunks of 64, of which only the last may have room to spare.
+            EXPECT_LT(result.table_rules.capacity(), result.table_rules.size() + 64) << name;
         }
     }
 }

@@ -102,10 +102,10 @@ public:
                                     static_cast<int>(std::ceil(right)) + kBleed, from, to});
     }
 
-    template <typename Box>
-    void boxes(const std::vector<Box>& list, std::uint64_t kind)
+    template <typename Boxes>
+    void boxes(const Boxes& list, std::uint64_t kind)
     {
-        for (const Box& box : list) {
+        for (const auto& box : list) {
             // A layout of a long thread has a box for each of its messages, of which a picture shows a few.
             if (const auto [from, to] = bands_of(box.y, box.y + box.h); from > to)
                 continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <limits>
+#include <ranges>
 
 #include "app/reading/reading_state.h"
 #include "layout/caret_geometry.h"
@@ -48,8 +49,8 @@ SpreadBand band_of(const PagedView& view, const PagedWindow& window)
     return {first_spread * view.spread_height, end_spread * view.spread_height};
 }
 
-template <typename Item>
-std::vector<Item> reaching(const std::vector<Item>& items, const SpreadBand& band)
+template <typename Items, typename Item = std::ranges::range_value_t<Items>>
+std::vector<Item> reaching(const Items& items, const SpreadBand& band)
 {
     std::vector<Item> kept;
     for (const Item& item : items)

@@ -23,7 +23,7 @@ bool continues(const LayoutBox& above, const LayoutBox& below)
     return above.x == below.x && above.w == below.w && std::abs(above.y + above.h - below.y) <= kHalfPixel;
 }
 
-void add_code_box(std::vector<LayoutBox>& boxes, const LayoutBox& box, bool may_join)
+void add_code_box(BoxList& boxes, const LayoutBox& box, bool may_join)
 {
     if (may_join && !boxes.empty() && continues(boxes.back(), box))
         boxes.back().h = box.y + box.h - boxes.back().y;

@@ -41,7 +41,7 @@ void draw_box(const Scene& scene, const Box& box, BlockRole role, const Paint& p
         scene.canvas.outline(rect, style.*paint.outline);
 }
 
-void draw_boxes(const Scene& scene, const std::vector<LayoutBox>& boxes, BlockRole role, const Paint& paint)
+void draw_boxes(const Scene& scene, const BoxList& boxes, BlockRole role, const Paint& paint)
 {
     for (const LayoutBox& box : boxes)
         draw_box(scene, box, role, paint);

@@ -21,15 +21,15 @@ namespace {
 
 /// Moves the records of a list from `first` on down to a piece's top, each y rounded to ticks first, and
 /// leaves `first` where the next piece's records will begin.
-template <typename Record>
-void move_down(std::vector<Record>& records, std::size_t& first, double top)
+template <typename Records>
+void move_down(Records& records, std::size_t& first, double top)
 {
     // Most pieces add to few of the lists: a table of two rows has rules and fills, and no picture.
     const std::size_t end = records.size();
     if (end == first)
         return;
-    for (Record& record : std::span(records).subspan(first))
-        record.y = to_ticks(record.y) + top;
+    for (std::size_t at = first; at < end; ++at)
+        records[at].y = to_ticks(records[at].y) + top;
     first = end;
 }
 

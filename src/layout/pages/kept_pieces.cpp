@@ -130,8 +130,8 @@ float key_room_of(Pass& pass, const NodeView& footnote)
 }
 
 /// Adds records kept from a piece's top to the end of `records`, moved down to `top`.
-template <typename Record>
-void add_moved(std::vector<Record>& records, std::span<const Record> kept, double top)
+template <typename Records, typename Record>
+void add_moved(Records& records, std::span<const Record> kept, double top)
 {
     // Each moved as it is copied: a piece adds a few records to a list, in room made for them.
     for (Record record : kept) {
@@ -178,10 +178,10 @@ void add_objects_moved(LayoutResult& out, const PieceObjects& objects, double to
 }
 
 /// Copies the records that a piece standing at `top` added to `records` since `first`, each y from that top.
-template <typename Record>
-void keep_moved(std::span<Record> kept, const std::vector<Record>& records, std::size_t first, double top)
+template <typename Record, typename Records>
+void keep_moved(std::span<Record> kept, const Records& records, std::size_t first, double top)
 {
-    std::ranges::copy(std::span(records).subspan(first), kept.begin());
+    std::copy(records.begin() + static_cast<std::ptrdiff_t>(first), records.end(), kept.begin());
     for (Record& record : kept)
         record.y -= top;
 }
@@ -309,6 +309,39 @@ bool take_stretch_of_list(std::vector<Record>& list, std::vector<Record>& earlie
     const auto own = std::span(earlier);
     std::ranges::copy(own.first(alike.first), list.begin());
     std::ranges::copy(own.subspan(alike.end), list.begin() + alike.end);
+    list.resize(end);
+    alike = {};
+    return true;
+}
+
+/// The same for a list held in chunks: where the room is not taken over, the records are added in the
+/// chunks of `earlier` that lie whole within them, which the two columns then share until either writes
+/// one, and copied only at the stretch's two ends; each moved down by `dy`, which writes, and so copies, the
+/// chunks it moves.
+template <typename Record, std::size_t kChunk>
+bool take_stretch_of_list(ChunkedVector<Record, kChunk>& list, ChunkedVector<Record, kChunk>& earlier,
+                          std::size_t began, std::size_t end, double dy, RecordsAlike& alike)
+{
+    const std::size_t copied = end - began;
+    constexpr std::size_t kPiecesAfterWeigh = 8;
+    if (list.size() != began || dy != 0 || copied == 0 || began - (alike.end - alike.first) > copied ||
+        kPiecesAfterWeigh * (earlier.size() - end) > copied) {
+        const std::size_t at = list.size();
+        list.append_shared(earlier, began, end);
+        if (dy != 0) {
+            for (std::size_t record = at; record < list.size(); ++record)
+                list[record].y += dy;
+        } else if (at == began) {
+            note_alike(alike, at, end);
+        }
+        return false;
+    }
+    list.swap(earlier);
+    const ChunkedVector<Record, kChunk>& own = earlier;
+    for (std::size_t record = 0; record < alike.first; ++record)
+        list[record] = own[record];
+    for (std::size_t record = alike.end; record < began; ++record)
+        list[record] = own[record];
     list.resize(end);
     alike = {};
     return true;

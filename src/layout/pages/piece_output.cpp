@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <ranges>
 #include <span>
 #include <utility>
 
@@ -57,11 +58,12 @@ PieceLines piece_lines_of(const LayoutResult& out, const PieceStart& start, doub
 namespace {
 
 /// What a piece put out of one list of those the pages reckon with.
-template <typename Record>
-std::span<const Record> added(const std::vector<Record>& records, const PieceLines& lines, PagedList list)
+template <typename Records>
+auto added(const Records& records, const PieceLines& lines, PagedList list)
 {
     const ListStretch stretch = lines.stretches[static_cast<std::size_t>(list)];
-    return std::span(records).subspan(stretch.first, stretch.count);
+    const auto first = records.begin() + static_cast<std::ptrdiff_t>(stretch.first);
+    return std::ranges::subrange(first, first + static_cast<std::ptrdiff_t>(stretch.count));
 }
 
 bool across(const auto& box)

@@ -15,7 +15,7 @@
 namespace quorvel::flow {
 
 /// The lists of boxes that a layout holds besides its block boxes, each of which a piece adds to.
-inline constexpr std::vector<LayoutBox> LayoutResult::*kBoxLists[] = {
+inline constexpr BoxList LayoutResult::*kBoxLists[] = {
     &LayoutResult::fold_markers, &LayoutResult::quote_bars, &LayoutResult::note_bars,
     &LayoutResult::message_bars, &LayoutResult::code_boxes, &LayoutResult::table_rules,
     &LayoutResult::cell_fills,   &LayoutResult::rules,      &LayoutResult::page_gaps,

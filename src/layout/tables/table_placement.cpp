@@ -88,10 +88,13 @@ BlockAlign line_align(CellAlign align)
     return align == CellAlign::Right ? BlockAlign::End : BlockAlign::Start;
 }
 
-/// Moves the rectangles that a cell recorded for itself.
-void reshape_own(std::span<LayoutBox> added, const LayoutBox& shape)
+/// Moves the rectangles that a cell recorded for itself, from `first` on.
+void reshape_own(BoxList& boxes, std::size_t first, const LayoutBox& shape)
 {
-    std::ranges::replace(added, shape.node, shape, &LayoutBox::node);
+    const BoxList& read = boxes;
+    for (std::size_t index = first; index < boxes.size(); ++index)
+        if (read[index].node == shape.node)
+            boxes[index] = shape;
 }
 
 /// Moves the boxes that a cell recorded for itself, from `first` on.
@@ -289,7 +292,7 @@ private:
                           decimal ? decimal_column(cell, *decimal, inner) : inner,
                           content_top(cell, box.y, box.h));
         reshape_own(out.boxes, first_box, inset(box, plan_.pad_x, plan_.pad_y));
-        reshape_own(added_since(out.cell_fills, first_fill), inset(box, 1, 1));
+        reshape_own(out.cell_fills, first_fill, inset(box, 1, 1));
     }
 
     RowRunSource row_source() const

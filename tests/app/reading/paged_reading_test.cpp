@@ -174,7 +174,7 @@ TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyph
     EXPECT_FALSE(app().layout.keeps_room_of_pieces());
 }
 
-// Among many tables the pieces add boxes of their own to the column's lists, its rules and fills among
+// Among many tables the pieces add records of their own to the column's lists, its column handles among
 // them: the room of those lists in the column each letter spends is the next column's too, while typing
 // goes on, so that a letter writes them into memory it has.
 TEST_P(PagedReading, ALetterAmongTablesInPagesKeepsTheRoomOfTheColumnsBoxesForTheNext)
@@ -191,7 +191,7 @@ TEST_P(PagedReading, ALetterAmongTablesInPagesKeepsTheRoomOfTheColumnsBoxesForTh
     type("a");
     type("b");
     EXPECT_TRUE(app().layout.keeps_room_of_pieces());
-    // Each table's rules at least, in the lists of a column of them.
+    // Each table's column handle at least, in the lists of a column of them.
     EXPECT_GE(app().layout.boxes_kept_for_pieces(), std::size_t{600});
     EXPECT_TRUE(plain_text(doc_of(app(), pane()), pane().sel.active.node).ends_with("end.ab"));
 
