@@ -28,8 +28,10 @@ void move_down(Records& records, std::size_t& first, double top)
     const std::size_t end = records.size();
     if (end == first)
         return;
+    // Read through the list as it stands, so that only the write makes the chunk the column's own.
+    const Records& read = records;
     for (std::size_t at = first; at < end; ++at)
-        records[at].y = to_ticks(records[at].y) + top;
+        records[at].y = to_ticks(read[at].y) + top;
     first = end;
 }
 
