@@ -287,9 +287,18 @@ protected:
 
     void check(int number) override
     {
+        const std::size_t read = engine.work().blocks_read_for_estimates;
+        const std::size_t estimated = engine.work().pieces_estimated;
         check_measured_down_to_the_place(number);
         if (HasFatalFailure())
             return;
+        // A step after one that estimated counts the text of what both estimate once, at the first: the
+        // cells of small tables, and paragraphs, are not read again at each width.
+        if (counts_kept) {
+            read_in_later_steps += engine.work().blocks_read_for_estimates - read;
+            estimated_in_later_steps += engine.work().pieces_estimated - estimated;
+        }
+        counts_kept = last_column.settles_later;
         if (last_column.settles_later && pick(2) == 0) {
             // Laid out again with nothing changed, as for a key that moves nothing, the column leaves what it
             // estimated where it stood, and every page with it.
@@ -306,6 +315,7 @@ protected:
         }
         if (pick(2) == 0)
             return;
+        counts_kept = false;
         // The width rests: a share a layout, with a letter at the caret now and then. A larger share asks now
         // and then whether input waits, and where it is told so it lays out no more blocks, leaving the
         // rest to the next.
@@ -408,6 +418,10 @@ protected:
     std::size_t told_input_waits = 0;  ///< The shares that gave way to input.
     PageMap last_map;                  ///< Of the latest layout that measured down to the place.
     std::size_t unchanged_layouts = 0;
+    /// Whether the layout before the next step estimated at another width, keeping the counts of its text.
+    bool counts_kept = false;
+    std::size_t read_in_later_steps = 0;  ///< Blocks whose text such steps read for their estimates.
+    std::size_t estimated_in_later_steps = 0;
 };
 
 TEST_F(MeasuredWidthStepsInPages, CutWhatTheWholeColumnCutsDownToThePlaceAndAllOnceMeasured)
@@ -471,6 +485,10 @@ TEST_F(MeasuredWidthStepsAmongTables, CutWhatTheWholeColumnCutsDownToThePlaceAnd
     run_seeds(16);
     EXPECT_GT(pieces_estimated, 60u);
     EXPECT_GT(engine.work().pieces_taken_over, 1000u);
+    // What such steps read is the text of the pieces that they estimate first: fewer blocks than the pieces
+    // they estimate, each of four cells or more.
+    EXPECT_GT(estimated_in_later_steps, 500u);
+    EXPECT_LT(read_in_later_steps, estimated_in_later_steps);
 }
 
 /// The same in a column of many small tables, which a letter plans again from the measures of their cells

@@ -51,6 +51,15 @@ const TextCounts* CountedTexts::find(NodeId block, double letters_per_line) cons
                                                                                        : nullptr;
 }
 
+TextCounts* CountedTexts::find(NodeId block)
+{
+    if (views_.empty())
+        return nullptr;
+    auto& counts = views_.back().counts;
+    const auto found = counts.find(block);
+    return found != counts.end() ? &found->second : nullptr;
+}
+
 void CountedTexts::keep(NodeId block, const TextCounts& counts)
 {
     if (!views_.empty())

@@ -21,6 +21,7 @@ struct TextCounts {
     double lines = 0;
     std::size_t blocks = 0;   ///< Those that hold no others.
     std::size_t letters = 0;  ///< One at least for each of those.
+    std::size_t longest = 0;  ///< The letters of the one of those that holds the most.
 };
 
 /// The block of the root's flow that holds `id`, or `id` itself; none where `id` is no node.
@@ -34,6 +35,8 @@ public:
     void begin_pass(const Document& doc, std::uint32_t view);
     /// Those of `block` in the view taken up, counted for a column of `letters_per_line`, if kept.
     const TextCounts* find(NodeId block, double letters_per_line) const;
+    /// Those of `block` in the view taken up, counted for a column of their own `letters_per_line`, if kept.
+    TextCounts* find(NodeId block);
     void keep(NodeId block, const TextCounts& counts);
     /// How high a line of text stood where the view taken up learnt it in a column `width` wide, of text of
     /// an em of `em`, if it kept that: the estimates of the rest stand on it until all is measured, so that a

@@ -14,18 +14,32 @@
 namespace quorvel::flow {
 namespace {
 
+/// The letters of the blocks that hold no others, as a count of text reads them.
+struct LettersRead {
+    std::size_t letters = 0;  ///< One at least for each block.
+    std::size_t longest = 0;  ///< Of the block that holds the most.
+};
+
+/// How many lines `letters` take at `letters_per_line`, at least one.
+double lines_of_letters(std::size_t letters, double letters_per_line)
+{
+    return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line));
+}
+
 /// How many lines the runs of a block that holds no others take at `letters_per_line`, at least one; counts
-/// it read, and its letters, at least one, where `letters_read` asks for them.
+/// it read, and its letters, where `letters_read` asks for them.
 [[gnu::always_inline]] inline double lines_of_own(const NodeView& node, double letters_per_line,
-                                                  std::size_t& read, std::size_t* letters_read)
+                                                  std::size_t& read, LettersRead* letters_read)
 {
     ++read;
     std::size_t letters = 0;
     for (const InlineSpan& span : node.spans)
         letters += span.text.size();
-    if (letters_read)
-        *letters_read += std::max<std::size_t>(1, letters);
-    return std::max(1.0, std::ceil(static_cast<double>(letters) / letters_per_line));
+    if (letters_read) {
+        letters_read->letters += std::max<std::size_t>(1, letters);
+        letters_read->longest = std::max(letters_read->longest, letters);
+    }
+    return lines_of_letters(letters, letters_per_line);
 }
 
 /// The most blocks whose ids the walk of a holder keeps room for after it.
@@ -34,7 +48,7 @@ constexpr std::size_t kRoomKept = 4'096;
 /// How many lines the text of all the blocks inside a block that holds others takes at `letters_per_line`;
 /// none where that is more than `most` blocks.
 std::optional<double> lines_inside(const Document& doc, const NodeView& holder, double letters_per_line,
-                                   std::size_t& read, std::size_t most, std::size_t* letters_read)
+                                   std::size_t& read, std::size_t most, LettersRead* letters_read)
 {
     if (holder.children.size() > most)
         return std::nullopt;
@@ -74,7 +88,7 @@ std::optional<double> lines_inside(const Document& doc, const NodeView& holder, 
 [[gnu::always_inline]] inline std::optional<double> lines_of(const Document& doc, const NodeView& block,
                                                              double letters_per_line, std::size_t& read,
                                                              std::size_t most = SIZE_MAX,
-                                                             std::size_t* letters_read = nullptr)
+                                                             LettersRead* letters_read = nullptr)
 {
     if (block.children.empty())
         return lines_of_own(block, letters_per_line, read, letters_read);
@@ -167,8 +181,10 @@ std::optional<Estimates::Estimate> Estimates::estimate(const Pass& pass, const N
 TextCounts counts_of_text(const Pass& pass, NodeView block, double width)
 {
     TextCounts counts{.letters_per_line = letters_per_line(pass, width)};
-    counts.lines =
-        *lines_of(pass.doc, block, counts.letters_per_line, counts.blocks, SIZE_MAX, &counts.letters);
+    LettersRead read;
+    counts.lines = *lines_of(pass.doc, block, counts.letters_per_line, counts.blocks, SIZE_MAX, &read);
+    counts.letters = read.letters;
+    counts.longest = read.longest;
     pass.caches.work.blocks_read_for_estimates += counts.blocks;
     return counts;
 }
@@ -176,10 +192,21 @@ TextCounts counts_of_text(const Pass& pass, NodeView block, double width)
 const TextCounts& counted_text(const Pass& pass, NodeView block, double width)
 {
     CountedTexts& counted = pass.caches.counted_texts;
-    if (const TextCounts* kept = counted.find(block.id, letters_per_line(pass, width)))
+    const double per_line = letters_per_line(pass, width);
+    TextCounts* kept = counted.find(block.id);
+    if (kept && kept->letters_per_line == per_line)
         return *kept;
+    // Counted at another width, the text's lines follow from what was counted where each block that holds no
+    // others goes on one line, or the block is one alone: the blocks of small tables and lists, and
+    // paragraphs, are not read again at each step of a width.
+    if (kept && (kept->blocks <= 1 || static_cast<double>(kept->longest) <= per_line)) {
+        kept->letters_per_line = per_line;
+        kept->lines = kept->blocks == 1 ? lines_of_letters(kept->letters, per_line)
+                                        : std::max(1.0, static_cast<double>(kept->blocks));
+        return *kept;
+    }
     counted.keep(block.id, counts_of_text(pass, block, width));
-    return *counted.find(block.id, letters_per_line(pass, width));
+    return *counted.find(block.id);
 }
 
 bool holder_estimable(const Pass& pass, const NodeView& node, double y)
