@@ -1940,6 +1940,97 @@ TEST_F(EditedTables, SetTheBandOfALongCellFromItsLinesBeforeAnEdit)
     EXPECT_EQ(line_starts_of(result, long_cell), line_starts_of(fresh.layout(doc, afresh), long_cell));
 }
 
+TEST_F(EditedTables, CarryTheLinesOfALongCellOfCharactersAlikePastALetterThatMovesThemAll)
+{
+    // A long cell of characters of one width set as one word, seen some way into it: a letter typed in the
+    // band pushes a character on from line to line, often through every line broken ahead of the band, so
+    // that no line broken again meets one of those. The lines broken again down to there are the cell's
+    // lines then, and the band is set from them, the rest left to be broken ahead as before, rather than
+    // breaking the cell's text from its start again. Scrolls down come between. Every band equals a fresh
+    // layout's, and once the rows settle, the whole cell does, line starts and all.
+    fill(3);
+    std::mt19937 random(89);
+    constexpr std::string_view kCharacters[] = {"\u4e2d", "\u6587", "\u5b57", "\u6f22", "\u8a9e", "\u65e5"};
+    std::string characters;
+    for (int letter = 0; letter < 120'000; ++letter)
+        characters += kCharacters[random() % std::size(kCharacters)];
+    const NodeId long_cell = cells[1][2];
+    set_text(long_cell, characters);
+    LayoutEngine probe{canvas.fonts(), &images};
+    probe.settings = engine.settings;
+    const std::optional<LayoutBox> row =
+        box_in(probe.layout(doc, whole_request()), doc.get(long_cell).parent);
+    ASSERT_TRUE(row);
+    request.viewport = {row->y + 4'000, row->y + 4'200, 100};
+    step_as_a_view("the view some way into the cell", [] {});
+    const LayoutWork& work = engine.work();
+    const auto offset_in_band = [&]() -> std::optional<std::size_t> {
+        std::vector<std::size_t> offsets;
+        for (const auto& [node, span, offset, code_point, x, y] : glyphs_in_view(result, request.viewport)) {
+            if (node == long_cell)
+                offsets.push_back(offset);
+        }
+        if (offsets.empty())
+            return std::nullopt;
+        return offsets[random() % offsets.size()];
+    };
+    for (int step = 0; step < 24; ++step) {
+        const std::optional<std::size_t> in_band = offset_in_band();
+        ASSERT_TRUE(in_band) << "step " << step;
+        const std::size_t at = *in_band * 3;
+        std::string what;
+        // Now and then the view scrolls on down, into lines broken ahead after a letter, or far below them.
+        if (step % 4 == 3) {
+            const double down = step % 8 == 7 ? 20'000 : 7'000;
+            request.viewport.top += down;
+            request.viewport.bottom += down;
+            step_as_a_view("a scroll down, step " + std::to_string(step), [] {});
+            continue;
+        }
+        if (random() % 4 == 0 && at > 0) {
+            what = "Backspace";
+            characters.erase(at - 3, 3);
+        } else {
+            what = "a character";
+            characters.insert(at, kCharacters[random() % std::size(kCharacters)]);
+        }
+        what += " in the band, step " + std::to_string(step);
+        const std::size_t placed_before = work.lines_broken_placing_cells;
+        step_as_a_view(what, [&] { set_text(long_cell, characters); });
+        // Two hundred lines stand above the band; a letter in it breaks none of them again to place it.
+        EXPECT_LT(work.lines_broken_placing_cells - placed_before, 100u) << what;
+        // A frame or two that settle the rows, going on with the lines carried past the letter.
+        request.cells_to_band = true;
+        request.measure_lines = 400;
+        for (int frame = 0, frames = 1 + static_cast<int>(random() % 2); frame < frames; ++frame) {
+            const HeldRow held = result.boxes.row_at(request.viewport.top);
+            lay_out(view_width);
+            expect_band_as_afresh(what + ", frame " + std::to_string(frame), held);
+        }
+        request.cells_to_band = false;
+        request.measure_lines = 0;
+    }
+    request.cells_to_band = true;
+    request.measure_lines = 400;
+    for (int frame = 0; frame < 1'000; ++frame) {
+        lay_out(view_width);
+        if (!result.cells_unsettled)
+            break;
+    }
+    request.cells_to_band = false;
+    request.measure_lines = 0;
+    expect_as_planned_afresh("settled");
+    LayoutEngine fresh{canvas.fonts(), &images};
+    fresh.settings = engine.settings;
+    LayoutRequest afresh = request;
+    afresh.earlier = nullptr;
+    EXPECT_EQ(line_starts_of(result, long_cell), line_starts_of(fresh.layout(doc, afresh), long_cell));
+    // And so are the cell's last lines.
+    const LayoutBox settled_row = box(doc.get(long_cell).parent);
+    request.viewport = {settled_row.y + settled_row.h - 300, settled_row.y + settled_row.h - 100, 100};
+    step_as_a_view("a scroll to the cell's end", [] {});
+}
+
 TEST_F(EditedTables, KeepTheBoxesOfTheirRowsWhileNoRowMoves)
 {
     fill(60);

@@ -312,6 +312,18 @@ public:
             take_repeated_runs(line.next);
     }
 
+    /// The table broken down to the line after `line`, whose place and depth `next` is told; nothing where
+    /// what was read holds a bare address.
+    std::optional<LineTable> reached(const NewLine& line, std::optional<TableFrontier>& next)
+    {
+        if (holds_address_)
+            return std::nullopt;
+        const TextPlace place = byte_of({.span = 0, .offset = static_cast<std::uint32_t>(line.next)});
+        next = TableFrontier{.next = place, .lines = table_.lines.size(), .depth = depth_};
+        table_.end = depth_;
+        return std::move(table_);
+    }
+
     /// The table broken to the end of the text; nothing where what was read holds a bare address.
     std::optional<LineTable> ended()
     {
@@ -625,7 +637,8 @@ bool TableRebreak::take_repeated_runs(std::size_t next)
 
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key,
-                                          std::optional<std::size_t> known_chars)
+                                          std::optional<std::size_t> known_chars,
+                                          std::optional<TableFrontier>* reached)
 {
     if (edited.earlier->lines.empty())
         return std::nullopt;
@@ -637,7 +650,7 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
             return rebreak.with_the_earlier_lines_moved();
         if (known_chars && static_cast<std::ptrdiff_t>(line->next) >=
                                static_cast<std::ptrdiff_t>(*known_chars) + edited.edit.chars_added)
-            return std::nullopt;
+            return reached ? rebreak.reached(*line, *reached) : std::nullopt;
         rebreak.take_lines_alike(*line);
     }
     return known_chars ? std::nullopt : rebreak.ended();

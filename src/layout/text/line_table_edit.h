@@ -23,9 +23,13 @@ namespace quorvel::flow {
 /// whose link only a whole breaking finds; an edit that brings no "://" into a paragraph's running text that
 /// held none is known to leave it without one (`stays_without_address_mark`), whatever its links hold.
 /// An earlier table that holds only the lines before its character `known_chars`, as a long cell's lines
-/// broken a part at a time do, gives nothing where no line meets its lines before that.
+/// broken a part at a time do, gives nothing where no line meets its lines before that; or, given
+/// `reached`, the lines broken again down to the first that ends past it, with `reached` told where the
+/// line after them begins: a letter that pushes characters on through every line it holds, as in a word of
+/// characters alike, leaves the lines from there on to be broken ahead.
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key,
-                                          std::optional<std::size_t> known_chars = std::nullopt);
+                                          std::optional<std::size_t> known_chars = std::nullopt,
+                                          std::optional<TableFrontier>* reached = nullptr);
 
 }  // namespace quorvel::flow

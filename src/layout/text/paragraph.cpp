@@ -183,15 +183,21 @@ bool carry_past_edit(Pass& pass, const Paragraph& paragraph, double width, const
     if (!edit)
         return false;
     ahead.table.end = ahead.frontier.depth;
-    std::optional<LineTable> carried =
-        break_after_edit(pass, paragraph, width, {&ahead.table, *edit}, key, ahead.frontier.next.offset);
+    std::optional<TableFrontier> reached;
+    std::optional<LineTable> carried = break_after_edit(pass, paragraph, width, {&ahead.table, *edit}, key,
+                                                        ahead.frontier.next.offset, &reached);
     if (!carried || carried->marks_addresses)
         return false;
-    LineTable::Shift shift = edit->in_last_run();
-    shift.depth = carried->end - ahead.table.end;
-    const LineTable::Entry next =
-        LineTable::LineMoves::moved({.place = ahead.frontier.next, .top = ahead.frontier.depth}, shift);
-    ahead.frontier = {.next = next.place, .lines = carried->lines.size(), .depth = next.top};
+    // Lines that met the earlier ones took those down to the frontier, moved; lines that ran on past it
+    // without meeting them end where they stopped.
+    if (!reached) {
+        LineTable::Shift shift = edit->in_last_run();
+        shift.depth = carried->end - ahead.table.end;
+        const LineTable::Entry next =
+            LineTable::LineMoves::moved({.place = ahead.frontier.next, .top = ahead.frontier.depth}, shift);
+        reached = TableFrontier{.next = next.place, .lines = carried->lines.size(), .depth = next.top};
+    }
+    ahead.frontier = *reached;
     ahead.table = std::move(*carried);
     ahead.doc = pass.doc;
     return true;
