@@ -312,6 +312,12 @@ public:
             take_repeated_runs(line.next);
     }
 
+    /// How many lines have been broken again, down to `line`, once it lies past the edit.
+    std::size_t lines_past_edit(const NewLine& line) const
+    {
+        return line.next < edit_end_ ? 0 : table_.lines.size() - start_;
+    }
+
     /// The table broken down to the line after `line`, whose place and depth `next` is told; nothing where
     /// what was read holds a bare address.
     std::optional<LineTable> reached(const NewLine& line, std::optional<TableFrontier>& next)
@@ -635,6 +641,10 @@ bool TableRebreak::take_repeated_runs(std::size_t next)
 
 }  // namespace
 
+/// Lines broken ahead that a letter pushes on without meeting are carried this many lines past it, a few
+/// views' worth, and broken ahead again from there.
+constexpr std::size_t kLinesCarriedPastEdit = 256;
+
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key,
                                           std::optional<std::size_t> known_chars,
@@ -651,6 +661,10 @@ std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph
         if (known_chars && static_cast<std::ptrdiff_t>(line->next) >=
                                static_cast<std::ptrdiff_t>(*known_chars) + edited.edit.chars_added)
             return reached ? rebreak.reached(*line, *reached) : std::nullopt;
+        // Lines that run on far past the edit without meeting the earlier ones stop a few views past it, so
+        // that the lines kept ahead stay as few as a placing breaks.
+        if (reached && rebreak.lines_past_edit(*line) >= kLinesCarriedPastEdit)
+            return rebreak.reached(*line, *reached);
         rebreak.take_lines_alike(*line);
     }
     return known_chars ? std::nullopt : rebreak.ended();

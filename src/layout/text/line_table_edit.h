@@ -24,9 +24,10 @@ namespace quorvel::flow {
 /// held none is known to leave it without one (`stays_without_address_mark`), whatever its links hold.
 /// An earlier table that holds only the lines before its character `known_chars`, as a long cell's lines
 /// broken a part at a time do, gives nothing where no line meets its lines before that; or, given
-/// `reached`, the lines broken again down to the first that ends past it, with `reached` told where the
-/// line after them begins: a letter that pushes characters on through every line it holds, as in a word of
-/// characters alike, leaves the lines from there on to be broken ahead.
+/// `reached`, the lines broken again down to the first that ends past it, or a few hundred lines past the
+/// edit, with `reached` told where the line after them begins: a letter that pushes characters on through
+/// every line it holds, as in a word of characters alike, leaves the lines from there on to be broken
+/// ahead.
 std::optional<LineTable> break_after_edit(Pass& pass, const Paragraph& paragraph, double width,
                                           const EditedLines& edited, const LineTable::Key& key,
                                           std::optional<std::size_t> known_chars = std::nullopt,
