@@ -1237,6 +1237,12 @@ protected:
     LayoutResult lay_out_and_afresh()
     {
         lay_out(view_width);
+        return laid_out_afresh();
+    }
+
+    /// A fresh plan and layout of the request, by another engine.
+    LayoutResult laid_out_afresh()
+    {
         LayoutEngine fresh{canvas.fonts(), &images};
         fresh.settings = engine.settings;
         fresh.set_style(&engine.style());
@@ -1312,6 +1318,55 @@ protected:
                 << what;
             ASSERT_NEAR(y, y_e, 1e-6) << what;
         }
+    }
+
+    /// The box of the row of `cell` in a layout of the whole table by another engine, where it has one.
+    std::optional<LayoutBox> row_laid_out_whole(NodeId cell)
+    {
+        LayoutEngine probe{canvas.fonts(), &images};
+        probe.settings = engine.settings;
+        return box_in(probe.layout(doc, whole_request()), doc.get(cell).parent);
+    }
+
+    /// The offset of one of the glyphs of `cell` in view, picked by `random`; nothing where none is.
+    std::optional<std::size_t> offset_in_band(NodeId cell, std::mt19937& random) const
+    {
+        std::vector<std::size_t> offsets;
+        for (const auto& [node, span, offset, code_point, x, y] : glyphs_in_view(result, request.viewport)) {
+            if (node == cell)
+                offsets.push_back(offset);
+        }
+        if (offsets.empty())
+            return std::nullopt;
+        return offsets[random() % offsets.size()];
+    }
+
+    /// A frame or two that settle the rows, as a view lays out between keys, each band as a fresh layout's.
+    void settle_a_little(const std::string& what, std::mt19937& random)
+    {
+        request.cells_to_band = true;
+        request.measure_lines = 400;
+        for (int frame = 0, frames = 1 + static_cast<int>(random() % 2); frame < frames; ++frame) {
+            const HeldRow held = result.boxes.row_at(request.viewport.top);
+            lay_out(view_width);
+            expect_band_as_afresh(what + ", frame " + std::to_string(frame), held);
+        }
+        request.cells_to_band = false;
+        request.measure_lines = 0;
+    }
+
+    /// The frames that settle the rows, until they are settled.
+    void settle_rows()
+    {
+        request.cells_to_band = true;
+        request.measure_lines = 400;
+        for (int frame = 0; frame < 1'000; ++frame) {
+            lay_out(view_width);
+            if (!result.cells_unsettled)
+                break;
+        }
+        request.cells_to_band = false;
+        request.measure_lines = 0;
     }
 
     bool rows_were_left_out = false;
@@ -1860,10 +1915,7 @@ TEST_F(EditedTables, SetTheBandOfALongCellFromItsLinesBeforeAnEdit)
     set_text(long_cell, prose);
     // The view's first layout is in the cell's middle, as where a document opens at a place; a layout of the
     // whole by another engine tells where that is.
-    LayoutEngine probe{canvas.fonts(), &images};
-    probe.settings = engine.settings;
-    const std::optional<LayoutBox> row =
-        box_in(probe.layout(doc, whole_request()), doc.get(long_cell).parent);
+    const std::optional<LayoutBox> row = row_laid_out_whole(long_cell);
     ASSERT_TRUE(row);
     const double middle = row->y + row->h / 2;
     request.viewport = {middle, middle + 200, 100};
@@ -1871,18 +1923,8 @@ TEST_F(EditedTables, SetTheBandOfALongCellFromItsLinesBeforeAnEdit)
     const LayoutWork& work = engine.work();
     const std::size_t set_before = work.cells_set_from_lines_ahead;
     const std::size_t ahead_before = work.tables_broken_ahead;
-    const auto offset_in_band = [&]() -> std::optional<std::size_t> {
-        std::vector<std::size_t> offsets;
-        for (const auto& [node, span, offset, code_point, x, y] : glyphs_in_view(result, request.viewport)) {
-            if (node == long_cell)
-                offsets.push_back(offset);
-        }
-        if (offsets.empty())
-            return std::nullopt;
-        return offsets[random() % offsets.size()];
-    };
     for (int step = 0; step < 40; ++step) {
-        const std::optional<std::size_t> in_band = offset_in_band();
+        const std::optional<std::size_t> in_band = offset_in_band(long_cell, random);
         ASSERT_TRUE(in_band) << "step " << step;
         const std::size_t choice = random() % 10;
         const std::size_t at = choice < 7   ? *in_band
@@ -1908,36 +1950,14 @@ TEST_F(EditedTables, SetTheBandOfALongCellFromItsLinesBeforeAnEdit)
             EXPECT_LT(work.lines_broken_placing_cells - placed_before, 100u) << what;
         }
         // A frame or two that settle the rows, going on with the lines carried past the letter.
-        {
-            request.cells_to_band = true;
-            request.measure_lines = 400;
-            for (int frame = 0, frames = 1 + static_cast<int>(random() % 2); frame < frames; ++frame) {
-                const HeldRow held = result.boxes.row_at(request.viewport.top);
-                lay_out(view_width);
-                expect_band_as_afresh(what + ", frame " + std::to_string(frame), held);
-            }
-            request.cells_to_band = false;
-            request.measure_lines = 0;
-        }
+        settle_a_little(what, random);
     }
     EXPECT_GT(work.cells_set_from_lines_ahead, set_before + 10);
     // Settled, the lines carried past the edits are the cell's, as a fresh layout breaks them.
-    request.cells_to_band = true;
-    request.measure_lines = 400;
-    for (int frame = 0; frame < 1'000; ++frame) {
-        lay_out(view_width);
-        if (!result.cells_unsettled)
-            break;
-    }
-    request.cells_to_band = false;
-    request.measure_lines = 0;
+    settle_rows();
     EXPECT_GT(work.tables_broken_ahead, ahead_before);
     expect_as_planned_afresh("settled");
-    LayoutEngine fresh{canvas.fonts(), &images};
-    fresh.settings = engine.settings;
-    LayoutRequest afresh = request;
-    afresh.earlier = nullptr;
-    EXPECT_EQ(line_starts_of(result, long_cell), line_starts_of(fresh.layout(doc, afresh), long_cell));
+    EXPECT_EQ(line_starts_of(result, long_cell), line_starts_of(laid_out_afresh(), long_cell));
 }
 
 TEST_F(EditedTables, CarryTheLinesOfALongCellOfCharactersAlikePastALetterThatMovesThemAll)
@@ -1956,26 +1976,13 @@ TEST_F(EditedTables, CarryTheLinesOfALongCellOfCharactersAlikePastALetterThatMov
         characters += kCharacters[random() % std::size(kCharacters)];
     const NodeId long_cell = cells[1][2];
     set_text(long_cell, characters);
-    LayoutEngine probe{canvas.fonts(), &images};
-    probe.settings = engine.settings;
-    const std::optional<LayoutBox> row =
-        box_in(probe.layout(doc, whole_request()), doc.get(long_cell).parent);
+    const std::optional<LayoutBox> row = row_laid_out_whole(long_cell);
     ASSERT_TRUE(row);
     request.viewport = {row->y + 4'000, row->y + 4'200, 100};
     step_as_a_view("the view some way into the cell", [] {});
     const LayoutWork& work = engine.work();
-    const auto offset_in_band = [&]() -> std::optional<std::size_t> {
-        std::vector<std::size_t> offsets;
-        for (const auto& [node, span, offset, code_point, x, y] : glyphs_in_view(result, request.viewport)) {
-            if (node == long_cell)
-                offsets.push_back(offset);
-        }
-        if (offsets.empty())
-            return std::nullopt;
-        return offsets[random() % offsets.size()];
-    };
     for (int step = 0; step < 24; ++step) {
-        const std::optional<std::size_t> in_band = offset_in_band();
+        const std::optional<std::size_t> in_band = offset_in_band(long_cell, random);
         ASSERT_TRUE(in_band) << "step " << step;
         const std::size_t at = *in_band * 3;
         std::string what;
@@ -2000,31 +2007,11 @@ TEST_F(EditedTables, CarryTheLinesOfALongCellOfCharactersAlikePastALetterThatMov
         // Two hundred lines stand above the band; a letter in it breaks none of them again to place it.
         EXPECT_LT(work.lines_broken_placing_cells - placed_before, 100u) << what;
         // A frame or two that settle the rows, going on with the lines carried past the letter.
-        request.cells_to_band = true;
-        request.measure_lines = 400;
-        for (int frame = 0, frames = 1 + static_cast<int>(random() % 2); frame < frames; ++frame) {
-            const HeldRow held = result.boxes.row_at(request.viewport.top);
-            lay_out(view_width);
-            expect_band_as_afresh(what + ", frame " + std::to_string(frame), held);
-        }
-        request.cells_to_band = false;
-        request.measure_lines = 0;
+        settle_a_little(what, random);
     }
-    request.cells_to_band = true;
-    request.measure_lines = 400;
-    for (int frame = 0; frame < 1'000; ++frame) {
-        lay_out(view_width);
-        if (!result.cells_unsettled)
-            break;
-    }
-    request.cells_to_band = false;
-    request.measure_lines = 0;
+    settle_rows();
     expect_as_planned_afresh("settled");
-    LayoutEngine fresh{canvas.fonts(), &images};
-    fresh.settings = engine.settings;
-    LayoutRequest afresh = request;
-    afresh.earlier = nullptr;
-    EXPECT_EQ(line_starts_of(result, long_cell), line_starts_of(fresh.layout(doc, afresh), long_cell));
+    EXPECT_EQ(line_starts_of(result, long_cell), line_starts_of(laid_out_afresh(), long_cell));
     // And so are the cell's last lines.
     const LayoutBox settled_row = box(doc.get(long_cell).parent);
     request.viewport = {settled_row.y + settled_row.h - 300, settled_row.y + settled_row.h - 100, 100};
