@@ -376,9 +376,15 @@ void LayoutBoxes::widen_nodes_as_earlier(std::size_t first, std::size_t end)
 {
     for (std::size_t stretch = first / kStretch; first < end; ++stretch) {
         const std::size_t last = std::min(end, (stretch + 1) * kStretch);
-        if (stretch < earlier_reach_.size())
-            reach_[stretch].widen_nodes(earlier_reach_[stretch]);
-        else
+        if (stretch < earlier_reach_.size()) {
+            Reach& reach = reach_[stretch];
+            const bool whole = first == stretch * kStretch && last == (stretch + 1) * kStretch &&
+                               reach.least_node == UINT32_MAX;
+            reach.widen_nodes(earlier_reach_[stretch]);
+            // Each of its boxes is the one the layout before held at its number.
+            if (whole)
+                reach.rises = earlier_reach_[stretch].rises;
+        } else
             widen_nodes_over(first, last);
         first = last;
     }
@@ -654,6 +660,16 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
     for (std::size_t at = 0; at < hinted.size(); ++at) {
         const Hinted& hint = hinted[at];
         const std::size_t start = hint.box / kStretch * kStretch;
+        // In a stretch whose ids never fall, a box is its node's first where the box before it is not of it.
+        if (start + kStretch <= size_ && rises_through(start / kStretch)) {
+            if (hint.box == start || stored_[hint.box - 1].node != hint.id) {
+                found[hint.each] = {this, hint.box};
+                continue;
+            }
+            sought.push_back(nodes[hint.each]);
+            sought_for.push_back(hint.each);
+            continue;
+        }
         const bool alone =
             read_to <= start && (at + 1 == hinted.size() || hinted[at + 1].box >= start + kStretch);
         if (read_to < start) {
@@ -682,6 +698,19 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
     for (std::size_t each = 0; each < rest.size(); ++each)
         found[sought_for[each]] = rest[each];
     return found;
+}
+
+bool LayoutBoxes::rises_through(std::size_t stretch) const
+{
+    const Reach& reach = reach_[stretch];
+    if (reach.rises == 0) {
+        const Kept* const boxes = stored_.data() + stretch * kStretch;
+        bool falls = false;
+        for (std::size_t index = 1; index < kStretch; ++index)
+            falls |= boxes[index].node < boxes[index - 1].node;
+        reach.rises = falls ? -1 : 1;
+    }
+    return reach.rises > 0;
 }
 
 HeldRow LayoutBoxes::row_at(double y, double top) const

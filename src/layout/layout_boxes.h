@@ -610,12 +610,18 @@ private:
         double bottom = 0;
         std::uint32_t least_node = UINT32_MAX;
         std::uint32_t most_node = 0;
+        /// Of a whole stretch, whether the ids of its boxes, as kept, never fall from one box to the next: 1
+        /// where they do not, -1 where they do, 0 where that is yet to be read. `find_each` reads it once
+        /// for a stretch whose boxes it is given hints in; a box written anew there leaves it to be read
+        /// again, and the boxes of a whole stretch taken over as the layout before left them keep it.
+        mutable std::int8_t rises = 0;
 
         bool may_hold(std::uint32_t node) const { return least_node <= node && node <= most_node; }
         void widen_nodes(std::uint32_t least, std::uint32_t most)
         {
             least_node = std::min(least_node, least);
             most_node = std::max(most_node, most);
+            rises = 0;
         }
         void widen_nodes(const Reach& other) { widen_nodes(other.least_node, other.most_node); }
     };
@@ -637,6 +643,8 @@ private:
     /// Widens the ids of the stretches of the boxes from `first` up to `end` by those boxes, as they are
     /// kept.
     void widen_nodes_over(std::size_t first, std::size_t end);
+    /// Whether the ids of the boxes of the whole stretch numbered `stretch` never fall, read once for it.
+    bool rises_through(std::size_t stretch) const;
     void widen_reach(std::size_t index, double top, double bottom)
     {
         const std::size_t stretch = index / kStretch;
