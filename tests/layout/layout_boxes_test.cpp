@@ -355,17 +355,17 @@ TEST(LayoutBoxes, AreFoundManyAtOnceWhereTheIdsOfTheirStretchesGoBackDown)
 
 TEST(LayoutBoxes, AreFoundFromHintsWhereALayoutWritesAnewTheStartOfAStretchAndTakesOverTheRest)
 {
-    // A layout whose ids rise through every stretch is looked through from hints; the next writes its
-    // first boxes anew, one of them of a node that a box taken over after it is also of, and takes the rest
-    // over where they lay. The stretch they share no longer rises, whatever it did before.
+    // A layout whose ids rise through every stretch, two boxes to a node, is looked through from hints; the
+    // next writes its first boxes anew, one of them of a node that boxes taken over after it are also of,
+    // and takes the rest over where they lay. The stretch they share no longer rises, whatever it did before.
     LayoutBoxes boxes;
     for (NodeId box = 0; box < 768; ++box)
-        boxes.push_back({box + 1, 0, static_cast<double>(box), 100, 1});
+        boxes.push_back({box / 2 + 1, 0, static_cast<double>(box), 100, 1});
     expect_found_as_walked(boxes, 769, "rising");
     const std::uint64_t before = boxes.layout();
     boxes.begin_again();
     for (NodeId box = 0; box < 10; ++box)
-        boxes.push_back({box == 0 ? 101 : box + 1, 0, static_cast<double>(box), 100, 1});
+        boxes.push_back({box == 0 ? 101 : box / 2 + 1, 0, static_cast<double>(box), 100, 1});
     ASSERT_TRUE(boxes.take_over_in_place(before, 758));
     expect_found_as_walked(boxes, 769, "written anew at the start");
 }
