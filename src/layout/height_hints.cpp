@@ -503,6 +503,65 @@ void HeightHints::drop_run(NodeId first)
     }
 }
 
+namespace {
+
+using Seam = HeightHints::SteppedPart::Seam;
+
+/// The stretch of `part` from the seam `from` to the seam `to`, as a part of its own.
+HeightHints::SteppedPart piece_of(const HeightHints::SteppedPart& part, const Seam& from, const Seam& to)
+{
+    HeightHints::SteppedPart piece = part;
+    piece.fitted.begin = from.begin;
+    piece.end = to.begin;
+    piece.top = from.top;
+    piece.bottom = to.top;
+    piece.boxes.first = from.box;
+    piece.boxes.end = to.box;
+    piece.boxes.first_run = from.run;
+    piece.boxes.runs = to.run - from.run;
+    piece.holders.first = from.holder;
+    piece.holders.end = to.holder;
+    std::erase_if(piece.seams,
+                  [&](const Seam& seam) { return seam.begin <= from.begin || seam.begin >= to.begin; });
+    return piece;
+}
+
+/// Adds to `pieces` the stretches of `part` between its seams that lie wholly above the blocks from `begin`
+/// to `end` or wholly below them.
+void split_around(const HeightHints::SteppedPart& part, std::size_t begin, std::size_t end,
+                  std::vector<HeightHints::SteppedPart>& pieces)
+{
+    const Seam start{.begin = part.fitted.begin,
+                     .box = part.boxes.first,
+                     .run = part.boxes.first_run,
+                     .holder = part.holders.first,
+                     .top = part.top};
+    const Seam finish{.begin = part.end,
+                      .box = part.boxes.end,
+                      .run = part.boxes.first_run + part.boxes.runs,
+                      .holder = part.holders.end,
+                      .top = part.bottom};
+    // The notes of blocks that hold others are not told apart between the stretches, so such a part goes
+    // whole.
+    if (part.holders.end != part.holders.first || part.settles_later)
+        return;
+    // The last seam at or above the blocks dropped, and the first at or below them.
+    const Seam* above = nullptr;
+    const Seam* below = nullptr;
+    for (const Seam& seam : part.seams) {
+        if (seam.begin <= begin)
+            above = &seam;
+        if (seam.begin >= end && !below)
+            below = &seam;
+    }
+    if (above)
+        pieces.push_back(piece_of(part, start, *above));
+    if (below)
+        pieces.push_back(piece_of(part, *below, finish));
+}
+
+}  // namespace
+
 void HeightHints::forget_parts_at(const KeptRun& kept)
 {
     // A run that never fitted was never stepped over, and so is in no part. The blocks beside a part are
@@ -510,10 +569,16 @@ void HeightHints::forget_parts_at(const KeptRun& kept)
     const Fit& fit = kept.fitted;
     if (fit.document == 0)
         return;
+    const std::size_t end = fit.begin + kept.run->ids.size();
+    std::vector<SteppedPart> pieces;
     std::erase_if(stepped_, [&](const SteppedPart& part) {
-        return fit.flow_size == part.fitted.flow_size && fit.begin < part.end &&
-               fit.begin + kept.run->ids.size() > part.fitted.begin;
+        const bool dropped =
+            fit.flow_size == part.fitted.flow_size && fit.begin < part.end && end > part.fitted.begin;
+        if (dropped)
+            split_around(part, fit.begin, end, pieces);
+        return dropped;
     });
+    stepped_.insert(stepped_.end(), pieces.begin(), pieces.end());
 }
 
 void HeightHints::keep_stepped_parts(NodeId parent, std::span<const SteppedPart> parts)

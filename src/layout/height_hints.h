@@ -355,6 +355,20 @@ public:
         bool settles_later = false;
         SteppedBoxes boxes;
         SteppedHolders holders;
+        /// Where a part or run joined into it begins, in the terms of the layout that recorded its boxes: a
+        /// block, the box and the record of the run it begins with, the first of its holders' notes and its
+        /// top.
+        struct Seam {
+            std::uint32_t begin = 0;
+            std::uint32_t box = 0;
+            std::uint32_t run = 0;
+            std::uint32_t holder = 0;
+            double top = 0;
+        };
+        /// Its seams down the flow. A run dropped inside it leaves the stretches between seams on either side
+        /// of that run as parts of their own: a letter in one place no longer has every run of a long part
+        /// that another view joined about it stepped over again one by one.
+        std::vector<Seam> seams;
     };
 
     /// The part kept of the flow of a block's children that begins with its child numbered `begin`; null

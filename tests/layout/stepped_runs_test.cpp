@@ -1267,6 +1267,56 @@ TEST_F(SettledWidthStep, LeavesEachShareToTakeOverAtOnceWhatTheSharesBeforeItMea
     }
 }
 
+/// A long flow of short paragraphs in a view whose band lies deep in it, as the second tile of a split shows
+/// while letters are typed in the first, far above the band.
+class LettersAboveTheBand : public KeptAndAfreshNoted {
+protected:
+    LettersAboveTheBand()
+    {
+        request.height_hints = &hints;
+        request.width = 640;
+        for (int number = 0; number < 30'000; ++number)
+            add(root, Paragraph, "w" + std::to_string(1'000'000 + number) + " abc de");
+    }
+};
+
+TEST_F(LettersAboveTheBand, StepOverOnlyTheRunsAboutTheLetterOnceTheyHaveBeenTypedThere)
+{
+    // The runs and parts stepped over about the letter's run join into one part with the rest; each letter
+    // drops that run again, which must leave the rest of the part to be taken over at once rather than all
+    // of its runs stepped over anew, however far the band lies below the letters.
+    std::mt19937 random(86);
+    const NodeIdsView children = doc.get(root).children;
+    const std::vector<NodeId> blocks(children.begin(), children.end());
+    request.viewport = {0, 500, 100};
+    const double height = engine.layout(doc, request).height;
+    for (const double share : {0.5, 0.95}) {
+        const double top = std::floor(share * (height - 500));
+        request.viewport = {top, top + 500, 100};
+        request.earlier = &shown;
+        show(engine.layout(doc, request));
+        show(engine.layout(doc, request));
+        // The first block at the top, then blocks anywhere above the band.
+        for (int place = 0; place < 4; ++place) {
+            const std::size_t index = place == 0 ? 0 : random() % static_cast<std::size_t>(share * 20'000);
+            for (int letter = 0; letter < 5; ++letter) {
+                const std::string name = "at " + std::to_string(share) + ", block " + std::to_string(index) +
+                                         ", letter " + std::to_string(letter);
+                SpanText& text = doc.edit(blocks[index]).spans.front().text;
+                text.insert(random() % (text.size() + 1), "x");
+                const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
+                if (letter > 0) {
+                    EXPECT_LT(one_at_a_time, 16u) << name;
+                }
+                ASSERT_FALSE(HasFatalFailure()) << name;
+                // Laid out again before the next letter, as the view is on the frames between.
+                expect_as_laid_out_afresh(name + ", again");
+                ASSERT_FALSE(HasFatalFailure()) << name;
+            }
+        }
+    }
+}
+
 TEST(RunIds, ReadBackTheBlocksTheyWereGivenWhetherOrNotTheyFollowOneAnother)
 {
     // Among them blocks of two kinds that take turns, a paragraph and a note of two nodes, by two steps.

@@ -111,6 +111,26 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
     return bottom;
 }
 
+/// Moves the seams of a part just taken over to where its boxes, runs, notes and top now are, from where they
+/// were `before`; where it holds other numbers of them than before, its seams no longer say where its
+/// stretches lie, and it keeps none.
+void carry_seams(HeightHints::SteppedPart& part, const HeightHints::SteppedPart& before)
+{
+    const bool alike = part.boxes.end - part.boxes.first == before.boxes.end - before.boxes.first &&
+                       part.boxes.runs == before.boxes.runs &&
+                       part.holders.end - part.holders.first == before.holders.end - before.holders.first;
+    if (!alike) {
+        part.seams.clear();
+        return;
+    }
+    for (HeightHints::SteppedPart::Seam& seam : part.seams) {
+        seam.box = seam.box - before.boxes.first + part.boxes.first;
+        seam.run = seam.run - before.boxes.first_run + part.boxes.first_run;
+        seam.holder = seam.holder - before.holders.first + part.holders.first;
+        seam.top = part.top + (seam.top - before.top);
+    }
+}
+
 /// Fewer runs than this are as quickly stepped over one by one.
 constexpr std::uint32_t kFewestRunsInPart = 8;
 
@@ -151,6 +171,8 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     // the shares of a view that measures steps over what the share before it measured.
     if (!pass.out->boxes.bring_stepped_runs(part.boxes))
         return false;
+    const HeightHints::SteppedPart before_taken = {
+        .top = part.top, .boxes = part.boxes, .holders = part.holders};
     if (part.top != y) {
         const std::optional<double> bottom = take_over_moved_part(pass, part, ids, begin, column, y);
         if (!bottom)
@@ -173,12 +195,13 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
                     .end = static_cast<std::uint32_t>(out.stepped_over.size()),
                     .layout = out.generation};
     part.fitted = here;
+    carry_seams(part, before_taken);
     pass.out->settles_later |= part.settles_later;
     pass.settling_steps += part.settles_later ? 1 : 0;
     return true;
 }
 
-void SteppedParts::stepped(const Pass& pass, const PartSoFar& from)
+void SteppedParts::stepped(const Pass& pass, const PartSoFar& from, const HeightHints::SteppedPart* taken)
 {
     const bool settles = pass.settling_steps != from.settling_steps;
     if (so_far_.found && so_far_settles_ != settles)
@@ -186,7 +209,17 @@ void SteppedParts::stepped(const Pass& pass, const PartSoFar& from)
     if (!so_far_.found) {
         so_far_ = from;
         so_far_settles_ = settles;
+        seams_.clear();
+    } else if (taken || after_taken_) {
+        seams_.push_back({.begin = static_cast<std::uint32_t>(from.begin),
+                          .box = from.boxes.first,
+                          .run = from.boxes.first_run,
+                          .holder = from.first_holder,
+                          .top = from.top});
     }
+    if (taken)
+        seams_.insert(seams_.end(), taken->seams.begin(), taken->seams.end());
+    after_taken_ = taken != nullptr;
 }
 
 void SteppedParts::ends_at(const Pass& pass, const PartSoFar& at)
@@ -212,8 +245,11 @@ void SteppedParts::ends_at(const Pass& pass, const PartSoFar& at)
                           .boxes = boxes,
                           .holders = {.first = so_far_.first_holder,
                                       .end = at.first_holder,
-                                      .layout = pass.out->generation}});
+                                      .layout = pass.out->generation},
+                          .seams = std::move(seams_)});
     so_far_ = {};
+    seams_.clear();
+    after_taken_ = false;
 }
 
 }  // namespace quorvel::flow

@@ -58,7 +58,9 @@ public:
     /// A run or a part from `from` on just stepped over, which adds to the part so far where both hold
     /// estimates that settle later or neither does; else the part so far ends where it began. So a layout
     /// that measures what such estimates stood for takes over at once the part of them it has measured.
-    void stepped(const Pass& pass, const PartSoFar& from);
+    /// A part taken over (`taken`) brings its seams along, and is marked off by seams from what joins it on
+    /// either side.
+    void stepped(const Pass& pass, const PartSoFar& from, const HeightHints::SteppedPart* taken = nullptr);
 
     /// The blocks from `begin` on are laid out: the part so far ends at `begin`, where it is kept if it is
     /// long enough.
@@ -75,7 +77,9 @@ private:
     Column column_;
     bool plain_lines_;
     PartSoFar so_far_;
-    bool so_far_settles_ = false;  ///< Its steps hold estimates that settle later.
+    bool so_far_settles_ = false;                        ///< Its steps hold estimates that settle later.
+    std::vector<HeightHints::SteppedPart::Seam> seams_;  ///< Of the part so far.
+    bool after_taken_ = false;                           ///< The last step took over a part.
     std::vector<HeightHints::SteppedPart> parts_;
 };
 

@@ -356,7 +356,7 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         if (HeightHints::SteppedPart* part = hints.stepped_part(parent, begin)) {
             const PartSoFar from = part_from(pass, begin, y);
             if (take_over_part(pass, *part, ids, begin, column, y)) {
-                parts.stepped(pass, from);
+                parts.stepped(pass, from, part);
                 y = part->bottom;
                 begin = part->end;
                 continue;
