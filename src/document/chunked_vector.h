@@ -442,6 +442,36 @@ public:
         return {this, from};
     }
 
+    /// Calls `write` with the elements from `from` to `to`, a `std::span` of those in each chunk in order,
+    /// each chunk made this vector's own once rather than once an element.
+    template <class Write>
+    void write_rows(size_type from, size_type to, Write write)
+    {
+        if (from >= to)
+            return;
+        checked(to - 1);
+        switch (held()) {
+        case Held::None: return;
+        case Held::One: write(std::span<T>(place(), 1)); return;
+        case Held::Chunk:
+            own_chunk();
+            write(std::span<T>(storage_.far.chunk->items() + from, to - from));
+            return;
+        case Held::Spine: break;
+        }
+        own_spine();
+        Spine* const spine = storage_.far.spine;
+        std::uint32_t chunk = rows().chunk_of(from);
+        for (size_type start = chunk == 0 ? 0 : spine->ends()[chunk - 1]; start < to;
+             start = spine->ends()[chunk++]) {
+            const size_type lo = std::max(from, start) - start;
+            const size_type hi = std::min<size_type>(to, spine->ends()[chunk]) - start;
+            Chunk*& held = spine->chunks()[chunk];
+            chunked::own(held);
+            write(std::span<T>(held->items() + lo, hi - lo));
+        }
+    }
+
     /// Takes out the elements of `from` to `to` that `predicate` holds of, writing only the chunks that
     /// hold them; answers how many it took out.
     template <class Predicate>

@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -157,6 +158,14 @@ void walk_writes_and_copies()
                 const std::size_t at = n / 16 % size;
                 words[at] += "!";
                 expected[at] += "!";
+                // And at times a stretch from there, written chunk by chunk.
+                const std::size_t to = std::min(size, at + n / 256 % 150);
+                words.write_rows(at, to, [](std::span<Element> row) {
+                    for (Element& each : row)
+                        each += "?";
+                });
+                for (std::size_t each = at; each < to; ++each)
+                    expected[each] += "?";
             }
             break;
         case 7: {

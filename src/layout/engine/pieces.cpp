@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "layout/blocks/figure_rows.h"
@@ -28,10 +29,15 @@ void move_down(Records& records, std::size_t& first, double top)
     const std::size_t end = records.size();
     if (end == first)
         return;
-    // Read through the list as it stands, so that only the write makes the chunk the column's own.
-    const Records& read = records;
-    for (std::size_t at = first; at < end; ++at)
-        records[at].y = to_ticks(read[at].y) + top;
+    const auto write = [top](std::span<typename Records::value_type> row) {
+        for (auto& record : row)
+            record.y = to_ticks(record.y) + top;
+    };
+    // A list held in chunks makes each chunk the column's own once, not once a record.
+    if constexpr (requires { records.write_rows(first, end, write); })
+        records.write_rows(first, end, write);
+    else
+        write(std::span(records).subspan(first, end - first));
     first = end;
 }
 
