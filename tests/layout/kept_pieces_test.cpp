@@ -612,6 +612,15 @@ protected:
         doc.edit(node).spans.front().text.append(text);
     }
 
+    /// The first cell of the block numbered `table`.
+    NodeId cell_of(std::size_t table) const
+    {
+        NodeId cell = doc.get(doc.root).children[table];
+        while (doc.get(cell).kind != Cell)
+            ++cell;
+        return cell;
+    }
+
     /// Puts `count` small tables among the blocks, from the block numbered `at` on.
     void put_tables(std::size_t at, int count)
     {
@@ -649,13 +658,6 @@ TEST_F(TablesTakenInRoom, WriteTheRecordsOfTheTablesBeforeTheStretchOverThoseThe
 
 TEST_F(TablesTakenInRoom, TakeTheRoomOverFromTheMiddleWritingOnlyTheRecordsTheyDidNotCopyAlike)
 {
-    // The first cell of the table numbered `table`.
-    const auto cell_of = [&](std::size_t table) {
-        NodeId cell = doc.get(doc.root).children[table];
-        while (doc.get(cell).kind != Cell)
-            ++cell;
-        return cell;
-    };
     const NodeId middle = cell_of(20);
     const NodeId first = cell_of(0);
     check_kept_pages(0);
@@ -695,12 +697,6 @@ TEST_F(TablesTakenInRoom, LeaveTheColumnBeforeAsItWasWhereTheyWriteTheChunksThey
     // A table above grows by lines and moves every table below it down the column: their records, taken
     // over in the chunks of the column before, are moved, and so written, there. The column before must
     // read as it did, and a letter after that takes them over unmoved again, sharing the chunks anew.
-    const auto cell_of = [&](std::size_t table) {
-        NodeId cell = doc.get(doc.root).children[table];
-        while (doc.get(cell).kind != Cell)
-            ++cell;
-        return cell;
-    };
     const NodeId grown = cell_of(20);
     const NodeId typed = cell_of(60);
     const std::string more = " the keeper wrote in the log what ships had passed and then the weather";
