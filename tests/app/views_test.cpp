@@ -1535,10 +1535,15 @@ TEST_F(Views, PagesThatF8LaidOutWholeAreLaidOutAgainAtThePauseSoThatALetterTakes
 TEST_F(Views, ThePauseAfterF8AsksWhetherToEndWhileItTakesThePiecesOver)
 {
     // The pause after F8 takes every piece of the column over and lays out no block: it asks whether to end
-    // as often as a layout of as many blocks would, so that a request to end that comes meanwhile waits for
-    // no more than that many pieces. The asks and the pieces are counted, not timed.
+    // as often as a layout of blocks that cost as much would, so that a request to end that comes meanwhile
+    // waits for no more than that work. A piece taken alone weighs a block; the pieces of a stretch weigh
+    // less each, as they cost less, and a stretch long enough weighs more than the work between two asks.
+    // The asks and the pieces are counted, not timed.
+    constexpr std::size_t kTables = 12000;
+    static_assert(kTables > std::size_t{flow::StopCheck::kBlocksBetweenAsks} *
+                                flow::StopCheck::kStretchPiecesAsOneBlock);
     std::string tables;
-    for (int block = 0; block < 4000; ++block)
+    for (std::size_t block = 0; block < kTables; ++block)
         tables += "| a | b |\n|---|---|\n| " + std::to_string(block) + " | d |\n\n";
     test::HeldClock clock;
     start_with(tables);
@@ -1548,15 +1553,18 @@ TEST_F(Views, ThePauseAfterF8AsksWhetherToEndWhileItTakesThePiecesOver)
     Pane& pane = app().panes[kMainView];
     ASSERT_TRUE(pane.paged_live);
     ASSERT_TRUE(pane.lays_out_again);
-    const std::size_t before = app().layout.work().pieces_taken_over;
-    std::optional<std::size_t> taken_at_ask;
+    const LayoutWork before = app().layout.work();
+    std::optional<LayoutWork> at_ask;
     app().layout.set_stop_asked([&] {
-        taken_at_ask = app().layout.work().pieces_taken_over - before;
+        at_ask = app().layout.work();
         return true;
     });
     lay_out_again_to_hand_on(app());
-    ASSERT_TRUE(taken_at_ask.has_value()) << "the pause's layout never asked whether to end";
-    EXPECT_LE(*taken_at_ask, flow::StopCheck::kBlocksBetweenAsks);
+    ASSERT_TRUE(at_ask.has_value()) << "the pause's layout never asked whether to end";
+    const std::size_t taken = at_ask->pieces_taken_over - before.pieces_taken_over;
+    const std::size_t in_stretches = at_ask->pieces_taken_in_stretches - before.pieces_taken_in_stretches;
+    EXPECT_GT(in_stretches, taken / 2);
+    EXPECT_LE(taken - in_stretches, flow::StopCheck::kBlocksBetweenAsks);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -915,6 +916,20 @@ protected:
         last_cut.reset();
     }
 
+    /// A note's key made longer: where it is the longest, the keys of every note take more room.
+    void lengthen_a_key(std::string_view more)
+    {
+        std::vector<NodeId> notes;
+        for (const NodeId id : doc.get(doc.root).children)
+            if (doc.get(id).kind == Footnote)
+                notes.push_back(id);
+        if (notes.empty())
+            return;
+        before_edit();
+        Node& note = doc.edit(notes[pick(notes.size())]);
+        note.set_label(SharedString(std::string(note.label().view()) + std::string(more)));
+    }
+
     /// Types a letter at the end of the flow's last block or of its first, and notes that it did.
     void type_at(bool end)
     {
@@ -956,18 +971,7 @@ protected:
                 doc.detach_children(doc.root, at, at + 1);
             }
             break;
-        case 8: {
-            std::vector<NodeId> notes;
-            for (const NodeId id : doc.get(doc.root).children)
-                if (doc.get(id).kind == Footnote)
-                    notes.push_back(id);
-            if (notes.empty())
-                break;
-            before_edit();
-            Node& note = doc.edit(notes[pick(notes.size())]);
-            note.set_label(SharedString(std::string(note.label().view()) + "wide"));
-            break;
-        }
+        case 8: lengthen_a_key("wide"); break;
         case 9: undo(); break;
         default: page_height = std::array{180.0, 311.0, 540.0}[pick(3)]; break;
         }
@@ -1070,16 +1074,7 @@ protected:
             case 0: break;
             case 1: type_at(pick(2) == 0); break;
             case 2: page_height = page_height == 311 ? 540 : 311; break;
-            default: {
-                std::vector<NodeId> notes;
-                for (const NodeId id : doc.get(doc.root).children)
-                    if (doc.get(id).kind == Footnote)
-                        notes.push_back(id);
-                before_edit();
-                Node& note = doc.edit(notes[pick(notes.size())]);
-                note.set_label(SharedString(std::string(note.label().view()) + "w"));
-                break;
-            }
+            default: lengthen_a_key("w"); break;
             }
             break;
         default: {
@@ -1109,6 +1104,119 @@ TEST_F(StretchesProvedAfterPagesMade, StandAsTheyWereTakenAloneInThePassBefore)
     // Both stretches beside the letter stand as the pass before proved them, but for the run of pieces that
     // holds the table the letter reached.
     EXPECT_GT(as_proved, in_stretches / 2) << as_proved << " of " << in_stretches;
+}
+
+/// Small tables among pictures, formulas and a note, then a line with notes' marks and the other notes.
+std::string tables_among_pictures(int tables)
+{
+    std::string text = "The keeper's log.\n\n";
+    for (int table = 0; table < tables; ++table) {
+        text += "| Name " + std::to_string(table) + " | Depth |\n|---|---|\n| Reef | 4 |\n\n";
+        if (table % 4 == 1)
+            text += "![The tower](tower" + std::to_string(table % 3) + ".bmp)\n\n";
+        if (table % 6 == 3)
+            text += "A formula $x^" + std::to_string(table % 9) + "$ in a line of words.\n\n";
+        // One note far above the others: its key's room is theirs, though its block is far from them.
+        if (table == tables / 3)
+            text += "[^c]: The note c.\n\n";
+    }
+    // The notes, whose keys take a room of their own, and the line that marks them: the pieces that hold a
+    // link, which a piece numbers on from those before, are taken alone.
+    text += "A line with notes[^a] and[^b] and[^c].\n\n";
+    for (const char* note : {"a", "b"})
+        text += std::string("[^") + note + "]: The note " + note + ".\n\n";
+    return text + "The end.\n";
+}
+
+/// Every way a pass lays pieces out anew that a pass after it takes over: a picture's file that comes or
+/// changes its size, a width step, the notes' keys widened, among pages of one column and of two. The pieces
+/// so laid out and kept stand for the next pass where they were put, so a letter among them after such a pass
+/// takes the pieces on each side of its table in one stretch, not piece by piece; after every step the pages
+/// are those of a whole pagination.
+class StretchesAfterPiecesLaidOutAnew : public StretchesProved {
+protected:
+    StretchesAfterPiecesLaidOutAnew() { request.base_path = dir.path(); }
+
+    void begin_seed(std::uint32_t seed) override
+    {
+        StretchesProved::begin_seed(seed);
+        doc = parse_markup(tables_among_pictures(60));
+        // One picture is there from the start; the others come, or change, as the steps go.
+        test::SoftwareCanvas(50, 40).save(dir.path("tower0.bmp"));
+        for (const char* missing : {"tower1.bmp", "tower2.bmp"})
+            std::filesystem::remove(dir.path(missing));
+        images.clear();
+        images.retry_failed_loads();
+        request.width = 420;
+        columns = 1;
+        number_in_round = 0;
+    }
+
+    /// A step that lays some or all of the pieces out anew, with no edit of theirs.
+    void lay_out_anew()
+    {
+        switch (pick(5)) {
+        case 0:
+        case 1:
+            test::SoftwareCanvas(40 + 30 * static_cast<int>(pick(3)), 30 + 50 * static_cast<int>(pick(3)))
+                .save(dir.path("tower" + std::to_string(pick(3)) + ".bmp"));
+            images.clear();
+            images.retry_failed_loads();
+            break;
+        case 2: request.width = request.width == 420 ? 460 : 420; break;
+        case 3: lengthen_a_key("w"); break;
+        default: columns = columns == 1 ? 2 : 1; break;
+        }
+    }
+
+    void step() override
+    {
+        letter = false;
+        if (number_in_round++ % 2 == 0) {
+            lay_out_anew();
+            return;
+        }
+        // A letter in a cell of a table between the ends.
+        const auto& blocks = doc.get(doc.root).children;
+        NodeId node = kNoNode;
+        while (node == kNoNode || doc.get(node).kind != Table)
+            node = blocks[4 + pick(blocks.size() / 2)];
+        while (doc.get(node).spans.empty())
+            node = doc.get(node).children[pick(doc.get(node).children.size())];
+        before_edit();
+        doc.edit(node).spans.back().text.append("m");
+        letter = true;
+    }
+
+    void check(int number) override
+    {
+        const LayoutWork before = engine.work();
+        check_kept_pages(number);
+        if (!letter)
+            return;
+        ++letters;
+        const LayoutWork& now = engine.work();
+        taken += now.pieces_taken_over - before.pieces_taken_over;
+        alone += (now.pieces_taken_over - before.pieces_taken_over) -
+                 (now.pieces_taken_in_stretches - before.pieces_taken_in_stretches);
+    }
+
+    test::TempDir dir;
+    std::size_t number_in_round = 0;
+    bool letter = false;
+    std::size_t letters = 0;
+    std::size_t taken = 0;
+    std::size_t alone = 0;
+};
+
+TEST_F(StretchesAfterPiecesLaidOutAnew, StandForTheNextPassWhereTheyWereLaidOut)
+{
+    run_seeds(40);
+    ASSERT_GT(letters, 0U);
+    ASSERT_GT(taken, letters * 60);
+    // Each letter takes a few pieces alone: the first of the flow, the one after its table and the four that
+    // hold a link; every other one in the two stretches beside its table.
+    EXPECT_LE(alone, letters * 8) << alone << " alone of " << taken << " at " << letters << " letters";
 }
 
 }  // namespace

@@ -188,8 +188,8 @@ double lay_out_in_pieces(Pass& pass, std::span<const NodeId> ids, Column column,
                 start = PieceStart(*pass.out);
                 unsettled = pass.unsettled;
                 // A column that only takes its pieces over lays out no block to ask at, as the pass after F8
-                // does: each piece, or stretch, taken is a step of its work.
-                pass.caches.stop.give_up_if_asked();
+                // does: what it takes weighs as the steps its work is.
+                pass.caches.stop.give_up_if_asked(taken->steps());
                 continue;
             }
             estimated = measured.estimates(pass, ids, index, top);

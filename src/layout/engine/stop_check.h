@@ -15,6 +15,10 @@ struct LayoutStopped {};
 class StopCheck {
 public:
     static constexpr std::uint32_t kBlocksBetweenAsks = 1024;
+    /// How many pieces of the pages' column taken over in a stretch weigh as one block, as a piece taken
+    /// over alone does: each costs its line and its share of the sweep that proves the stretch, a thirteenth
+    /// to a thirtieth of what a piece taken alone costs.
+    static constexpr std::uint32_t kStretchPiecesAsOneBlock = 8;
 
     void set(std::function<bool()> asked) { asked_ = std::move(asked); }
 

@@ -698,22 +698,8 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
         out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
     // The pieces after it may stand as they stood beside it, moved with it where it moved.
     const bool stretch = stretches && placed.boxes_layout == of_view.boxes_layout && !of_view.lists_taken;
-    placed.boxes_layout = out.boxes.layout();
-    // A piece that holds a link numbers it on from those before, which a stretch copies none of.
-    placed.line =
-        piece.links.empty() ? static_cast<std::uint32_t>(out.piece_lines.size()) : PlacedPiece::kNoLine;
-    // Taken alone, it stands for the next pass as the sweep over it there would find: what that reads, this
-    // pass proved of it here.
-    if (placed.line != PlacedPiece::kNoLine)
-        of_view.stood.note_alone({.index = index,
-                                  .line = placed.line,
-                                  .boxes_layout = placed.boxes_layout,
-                                  .least = ids[index],
-                                  .greatest = ids[index],
-                                  .key_room = of_view.key_room.value_or(0),
-                                  .sizes_shown = sizes_answered(pass) + 1,
-                                  .tables = placed.tables},
-                                 place);
+    // Taken alone, it stands for the next pass as the sweep over it there would find.
+    note_placed(pass, of_view, ids, index, place, out.piece_lines.size(), of_view.key_room.value_or(0));
     piece.first_box = static_cast<std::uint32_t>(first_box);
     piece.placed_top = top;
     write_list_starts(piece.list_starts, start);
@@ -737,6 +723,27 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     if (stretch)
         take_over_stretch(pass, of_view, ids, index + 1, taken);
     return taken;
+}
+
+void KeptPieces::note_placed(Pass& pass, OfView& of_view, std::span<const NodeId> ids, std::size_t index,
+                             std::size_t place, std::size_t line, float key_room)
+{
+    PlacedPiece& placed = of_view.placed[place];
+    placed.boxes_layout = pass.out->boxes.layout();
+    // A piece that holds a link numbers it on from those before, which a stretch copies none of.
+    placed.line =
+        of_view.pieces[place].links.empty() ? static_cast<std::uint32_t>(line) : PlacedPiece::kNoLine;
+    // What the sweep over it reads, this pass proved of it here.
+    if (placed.line != PlacedPiece::kNoLine)
+        of_view.stood.note_alone({.index = index,
+                                  .line = placed.line,
+                                  .boxes_layout = placed.boxes_layout,
+                                  .least = ids[index],
+                                  .greatest = ids[index],
+                                  .key_room = key_room,
+                                  .sizes_shown = sizes_answered(pass) + 1,
+                                  .tables = placed.tables},
+                                 place);
 }
 
 bool KeptPieces::keys_as_before(Pass& pass, OfView& of_view, const PlacedPiece& placed, NodeId block)
@@ -840,7 +847,7 @@ std::optional<KeptPieces::StretchAt> KeptPieces::stretch_standing(Pass& pass, Of
     }
     at.tables = proof.tables;
     proof.boxes_layout = out.boxes.layout();
-    of_view.stood.note(proof, of_view.written, at.count);
+    of_view.stood.note(proof, of_view.written, at.count, stood, at.place, of_view.placed);
     return at;
 }
 
@@ -1034,11 +1041,18 @@ bool KeptPieces::keep(Pass& pass, std::span<const NodeId> ids, std::size_t index
     const float key_room = block.kind == NodeKind::Footnote ? key_room_of(pass, block) : 0;
     const std::uint64_t sizes_shown =
         piece.objects && !piece.objects->images.empty() ? piece.objects->sizes + 1 : 0;
+    // Laid out here, its block boxes and the records of each list stand in this column where a piece taken
+    // over here would stand, and the next pass takes it so, alone or in a stretch with those beside it.
+    piece.first_box = static_cast<std::uint32_t>(start.boxes.boxes);
+    piece.placed_top = top;
+    write_list_starts(piece.list_starts, start);
     write_next(of_view, std::move(piece),
                {.block = ids[index],
                 .tables = static_cast<std::uint32_t>(tables.size()),
                 .key_room = key_room,
                 .sizes_shown = sizes_shown});
+    note_placed(pass, of_view, ids, index, of_view.written - 1, out.piece_lines.size() - 1,
+                key_room != 0 ? key_room : of_view.key_room.value_or(0));
     return true;
 }
 

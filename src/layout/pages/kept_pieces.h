@@ -12,6 +12,7 @@
 
 #include "document/node_table.h"
 #include "layout/engine/pass.h"
+#include "layout/engine/stop_check.h"
 #include "layout/pages/piece_output.h"
 #include "layout/pages/stood_stretches.h"
 #include "layout/sparse_array.h"
@@ -174,6 +175,14 @@ struct TakenOver {
     double end = 0;
     std::size_t blocks = 0;
     std::uint32_t glyphs = 0;
+
+    /// The blocks' work it weighs between the asks whether to end: the first piece, taken alone, weighs a
+    /// block, and those after it, taken in a stretch, weigh as `StopCheck` counts them.
+    std::uint32_t steps() const
+    {
+        constexpr std::size_t kPieces = StopCheck::kStretchPiecesAsOneBlock;
+        return static_cast<std::uint32_t>(1 + (blocks - 1 + kPieces - 1) / kPieces);
+    }
 };
 
 /// The records `[first, end)` of a list of a column, where they stand as they stand in the column before.
@@ -282,6 +291,11 @@ private:
     /// Whether the keys of the flow's footnotes take the room they took when the footnote of `placed` was
     /// laid out, its block being `block`.
     static bool keys_as_before(Pass& pass, OfView& of_view, const PlacedPiece& placed, NodeId block);
+    /// Notes of the piece at `place`, of the block `ids[index]`, which the pass at work took over or laid out
+    /// and kept with its lines numbered `line`, where it stands in the column, as the sweep of the next pass
+    /// over it would find it, its footnote's keys taking `key_room`.
+    static void note_placed(Pass& pass, OfView& of_view, std::span<const NodeId> ids, std::size_t index,
+                            std::size_t place, std::size_t line, float key_room);
     /// Moves the piece at `from`, which the pass at work takes, to the next place it writes.
     static void take_next(OfView& of_view, std::size_t from);
     /// Takes over, after the piece at `written - 1`, which stood where it stands in the column before and

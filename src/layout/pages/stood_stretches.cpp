@@ -147,11 +147,16 @@ Stood StoodStretches::stood_next(const StandingAsked& asked, std::size_t place, 
              .sizes_shown = asked.sizes + 1};
     std::size_t count = 0;
     std::size_t as_proved = 0;
+    std::size_t proved_first = 0;
+    std::size_t proved_end = 0;
     const StoodStretch* following = nullptr;
     while (count < asked.most) {
         if (const StoodStretch* stood =
                 proved_at(asked, place + count, index + count, asked.line + count, following)) {
             following = stood + 1;
+            proved_end = static_cast<std::size_t>(following - proved_.data());
+            if (count == 0)
+                proved_first = proved_end - 1;
             const std::size_t taken =
                 std::min(stood->place + stood->count - (place + count), asked.most - count);
             if (stood->place == place + count && taken == stood->count) {
@@ -188,7 +193,7 @@ Stood StoodStretches::stood_next(const StandingAsked& asked, std::size_t place, 
         if (count < end)
             break;
     }
-    return {count, as_proved};
+    return {count, as_proved, proved_first, as_proved == count ? proved_end : proved_first};
 }
 
 void StoodStretches::note(StoodStretch proof, std::size_t place, std::size_t count)
@@ -198,6 +203,37 @@ void StoodStretches::note(StoodStretch proof, std::size_t place, std::size_t cou
     proof.place = place;
     proof.count = count;
     proving_.push_back(proof);
+    alone_run_ = false;
+}
+
+void StoodStretches::note(const StoodStretch& proof, std::size_t place, std::size_t count, const Stood& stood,
+                          std::size_t from, std::span<const PlacedPiece> placed)
+{
+    if (count == 0 || stood.as_proved < count || stood.proved_end <= stood.proved_first) {
+        note(proof, place, count);
+        return;
+    }
+    // A stretch taken wholly as stretches proved before stands as those did, each where it now stands: an
+    // edit in one of them later sweeps only that one again.
+    for (const StoodStretch& proved :
+         std::span(proved_).subspan(stood.proved_first, stood.proved_end - stood.proved_first)) {
+        const std::size_t begin = std::max(proved.place, from);
+        const std::size_t end = std::min(proved.place + proved.count, from + count);
+        if (begin >= end)
+            continue;
+        StoodStretch part = proved;
+        if (begin != proved.place || end != proved.place + proved.count) {
+            part.tables = 0;
+            for (const PlacedPiece& piece : placed.subspan(begin, end - begin))
+                part.tables += piece.tables;
+        }
+        part.place = place + (begin - from);
+        part.count = end - begin;
+        part.index = proof.index + (begin - from);
+        part.line = proof.line + (begin - from);
+        part.boxes_layout = proof.boxes_layout;
+        proving_.push_back(part);
+    }
     alone_run_ = false;
 }
 

@@ -63,10 +63,13 @@ struct PlacesLeft {
     std::size_t after = 0;
 };
 
-/// How many pieces stood one after another, and how many of those a stretch proved before holds.
+/// How many pieces stood one after another, and how many of those a stretch proved before holds; where all
+/// do, the stretches proved before that hold them, by their numbers among those.
 struct Stood {
     std::size_t count = 0;
     std::size_t as_proved = 0;
+    std::size_t proved_first = 0;
+    std::size_t proved_end = 0;
 };
 
 /// The stretches proved by a view's latest pass, and those the pass at work proves.
@@ -93,6 +96,11 @@ public:
     /// Notes that the pass at work took over the `count` pieces that `proof` tells of, at `place` on in the
     /// order it writes them; their blocks from the least on are those `stood_next` read.
     void note(StoodStretch proof, std::size_t place, std::size_t count);
+    /// `note`, where `stood` is what `stood_next` found of the pieces of `placed` from `from` on: where the
+    /// stretches proved before hold all of them, the pass at work notes those stretches again where the
+    /// pieces now stand, rather than one stretch of them all.
+    void note(const StoodStretch& proof, std::size_t place, std::size_t count, const Stood& stood,
+              std::size_t from, std::span<const PlacedPiece> placed);
     /// Notes that the pass at work took over alone the piece that `proof` tells of, at `place` in the order
     /// it writes them: after one so taken just before, it joins that one's run.
     void note_alone(StoodStretch proof, std::size_t place);
