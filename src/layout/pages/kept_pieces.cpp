@@ -15,6 +15,7 @@
 #include "layout/engine/caches.h"
 #include "layout/page_breaks.h"
 #include "layout/pages/lines_taken_over.h"
+#include "layout/pages/raw_records.h"
 #include "layout/paginator.h"
 #include "layout/piece_tally.h"
 #include "layout/spread_band.h"
@@ -27,13 +28,6 @@ namespace {
 
 constexpr int kMostDepth = 256;
 
-/// Keeps a value read only so that the memory that holds it comes in: many such reads of one sweep are in
-/// flight at once, where a prefetch is not always carried out.
-template <typename Value>
-void read_in(Value value)
-{
-    asm volatile("" : : "r"(value));
-}
 static_assert(std::size(kBoxLists) + std::size(kRoleBoxLists) <= 32, "a bit for each list a piece adds to");
 
 /// Whether the flow holds any double, which a piece that is taken over neither makes nor lays out beside.
@@ -347,15 +341,6 @@ bool take_stretch_of_list(ChunkedVector<Record, kChunk>& list, ChunkedVector<Rec
     return true;
 }
 
-/// The first byte at or after `at` at which a record may begin.
-template <typename Record>
-std::size_t aligned(std::size_t at)
-{
-    static_assert(std::is_trivially_copyable_v<Record> &&
-                  alignof(Record) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
-    return (at + alignof(Record) - 1) / alignof(Record) * alignof(Record);
-}
-
 /// How far the pieces of a stretch stand from where they stood in the column before, where an edit above
 /// moved them: down the column, and in each list, where their records now begin. Numbers of records move in
 /// unsigned steps, which wrap back to those before where a stretch moves up a list.
@@ -417,90 +402,6 @@ void move_pieces(std::span<KeptPiece> pieces, const StretchMoved& moved)
 }
 
 }  // namespace
-
-std::array<std::size_t, PieceRecords::kEnd + 1> PieceRecords::starts(const Counts& counts)
-{
-    std::array<std::size_t, kEnd + 1> at{};
-    at[kBoxesAt] = aligned<LayoutBox>(sizeof(Counts));
-    at[kRoleBoxesAt] = aligned<RoleBox>(at[kBoxesAt] + counts.box_ends.back() * sizeof(LayoutBox));
-    at[kLineStartsAt] = aligned<LineStart>(at[kRoleBoxesAt] + counts.role_box_ends.back() * sizeof(RoleBox));
-    at[kColumnHandlesAt] = aligned<ColumnHandle>(at[kLineStartsAt] + counts.line_starts * sizeof(LineStart));
-    at[kSummaryAt] = aligned<double>(at[kColumnHandlesAt] + counts.column_handles * sizeof(ColumnHandle));
-    at[kEnd] = at[kSummaryAt] + counts.summary_bytes;
-    return at;
-}
-
-PieceRecords::PieceRecords(Counts counts, const PieceSummary::Counts& summary)
-{
-    counts.summary_bytes = static_cast<std::uint32_t>(PieceSummary::size_for(summary));
-    const auto at = starts(counts);
-    bytes_ = shared_bytes(at[kEnd]);
-    new (bytes_.get()) Counts(counts);
-    // The summary's counts, before its records, which `summary()` hands out to be written.
-    PieceSummary(std::shared_ptr<std::byte>(bytes_, bytes_.get() + at[kSummaryAt]), summary);
-    std::uninitialized_default_construct_n(reinterpret_cast<LayoutBox*>(bytes_.get() + at[kBoxesAt]),
-                                           counts.box_ends.back());
-    std::uninitialized_default_construct_n(reinterpret_cast<RoleBox*>(bytes_.get() + at[kRoleBoxesAt]),
-                                           counts.role_box_ends.back());
-    std::uninitialized_default_construct_n(reinterpret_cast<LineStart*>(bytes_.get() + at[kLineStartsAt]),
-                                           counts.line_starts);
-    std::uninitialized_default_construct_n(
-        reinterpret_cast<ColumnHandle*>(bytes_.get() + at[kColumnHandlesAt]), counts.column_handles);
-}
-
-PieceSummary PieceRecords::summary() const
-{
-    const Counts& sizes = counts();
-    if (sizes.summary_bytes == 0)
-        return {};
-    return PieceSummary::written_at({bytes_, bytes_.get() + starts(sizes)[kSummaryAt]});
-}
-
-void PieceRecords::read_counts_ahead() const
-{
-    if (!bytes_)
-        return;
-    read_in(bytes_.use_count());
-    read_in(counts().box_ends.front());
-    read_in(counts().summary_bytes);
-}
-
-void PieceRecords::read_lists_ahead(std::uint32_t lists) const
-{
-    if (!bytes_)
-        return;
-    const Counts& sizes = counts();
-    const auto at = starts(sizes);
-    const auto read_ahead = [&](std::size_t first, std::size_t end) {
-        // A byte of each line of memory that they lie in: most lists of a piece hold a record or a few.
-        constexpr std::size_t kLine = 64;
-        if (end == first)
-            return;
-        for (std::size_t at = first; at < end; at += kLine)
-            read_in(bytes_.get()[at]);
-        read_in(bytes_.get()[end - 1]);
-    };
-    for (; lists != 0; lists &= lists - 1) {
-        const auto list = static_cast<std::size_t>(std::countr_zero(lists));
-        if (list < std::size(kBoxLists)) {
-            read_ahead(at[kBoxesAt] + sizes.box_ends[list] * sizeof(LayoutBox),
-                       at[kBoxesAt] + sizes.box_ends[list + 1] * sizeof(LayoutBox));
-            continue;
-        }
-        const std::size_t role_list = list - std::size(kBoxLists);
-        const std::uint32_t from = role_list == 0 ? 0 : sizes.role_box_ends[role_list - 1];
-        read_ahead(at[kRoleBoxesAt] + from * sizeof(RoleBox),
-                   at[kRoleBoxesAt] + sizes.role_box_ends[role_list] * sizeof(RoleBox));
-    }
-    read_ahead(at[kLineStartsAt], at[kLineStartsAt] + sizes.line_starts * sizeof(LineStart));
-    read_ahead(at[kColumnHandlesAt], at[kColumnHandlesAt] + sizes.column_handles * sizeof(ColumnHandle));
-}
-
-const PieceRecords::Counts& PieceRecords::counts() const
-{
-    static constexpr Counts kNone{};
-    return bytes_ ? *std::launder(reinterpret_cast<const Counts*>(bytes_.get())) : kNone;
-}
 
 void KeptPieces::begin_pass(const Pass& pass, Column column)
 {

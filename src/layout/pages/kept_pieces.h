@@ -14,6 +14,7 @@
 #include "layout/engine/pass.h"
 #include "layout/engine/stop_check.h"
 #include "layout/pages/piece_output.h"
+#include "layout/pages/piece_records.h"
 #include "layout/pages/stood_stretches.h"
 #include "layout/sparse_array.h"
 #include "layout/text/set_paragraphs.h"
@@ -38,70 +39,6 @@ namespace quorvel::flow {
 /// those of `kBoxLists`, then of `kRoleBoxLists`, the line starts, the column handles, the pictures and the
 /// formulas.
 inline constexpr std::size_t kListsKept = std::size(kBoxLists) + std::size(kRoleBoxLists) + 4;
-
-/// The records a piece put out but its glyphs, each y from the piece's top, and its summary for the pages, in
-/// one block of memory sized to them: a view keeps one for every piece of its column, most of them a few
-/// boxes.
-class PieceRecords {
-public:
-    /// Where each list ends: the block boxes, then those of each list of `kBoxLists` in turn, the role boxes
-    /// of each list of `kRoleBoxLists`, and then the others' sizes.
-    struct Counts {
-        std::array<std::uint32_t, std::size(kBoxLists) + 1> box_ends{};
-        std::array<std::uint32_t, std::size(kRoleBoxLists)> role_box_ends{};
-        std::uint32_t line_starts = 0;
-        std::uint32_t column_handles = 0;
-        std::uint32_t tables = 0;  ///< Within the piece: a count alone, as nothing asks which.
-        std::uint32_t summary_bytes = 0;
-    };
-
-    PieceRecords() = default;
-    /// Room for as many records as `counts` says, and for a summary of as many as `summary` says, each to be
-    /// written before it is read.
-    PieceRecords(Counts counts, const PieceSummary::Counts& summary);
-
-    const Counts& counts() const;
-    std::span<LayoutBox> boxes() { return list<LayoutBox>(kBoxesAt); }
-    std::span<RoleBox> role_boxes() { return list<RoleBox>(kRoleBoxesAt); }
-    std::span<LineStart> line_starts() { return list<LineStart>(kLineStartsAt); }
-    std::span<ColumnHandle> column_handles() { return list<ColumnHandle>(kColumnHandlesAt); }
-    std::span<const LayoutBox> boxes() const { return const_cast<PieceRecords&>(*this).boxes(); }
-    std::span<const RoleBox> role_boxes() const { return const_cast<PieceRecords&>(*this).role_boxes(); }
-    std::span<const LineStart> line_starts() const { return const_cast<PieceRecords&>(*this).line_starts(); }
-    std::span<const ColumnHandle> column_handles() const
-    {
-        return const_cast<PieceRecords&>(*this).column_handles();
-    }
-    /// Which shares the block of the records.
-    PieceSummary summary() const;
-
-    /// Reads the counts, and the count of owners that each copy of the summary adds to, ahead of their use,
-    /// so that the memory that holds them comes in.
-    void read_counts_ahead() const;
-    /// Reads the records of the lists that `lists` names ahead of their use, as `read_counts_ahead`: those of
-    /// `kBoxLists` and of `kRoleBoxLists` in a bit each, as `KeptPiece::lists_added` has them, and the line
-    /// starts and column handles wherever there are some.
-    void read_lists_ahead(std::uint32_t lists) const;
-
-private:
-    enum List : std::size_t { kBoxesAt, kRoleBoxesAt, kLineStartsAt, kColumnHandlesAt, kSummaryAt, kEnd };
-
-    template <typename Record>
-    std::span<Record> list(List which)
-    {
-        if (!bytes_)
-            return {};
-        const Counts& sizes = counts();
-        const std::array<std::size_t, kSummaryAt> lengths{sizes.box_ends.back(), sizes.role_box_ends.back(),
-                                                          sizes.line_starts, sizes.column_handles};
-        return {std::launder(reinterpret_cast<Record*>(bytes_.get() + starts(sizes)[which])), lengths[which]};
-    }
-
-    /// The byte at which each list begins, after the counts; the last is the end.
-    static std::array<std::size_t, kEnd + 1> starts(const Counts& counts);
-
-    std::shared_ptr<std::byte> bytes_;
-};
 
 /// The pictures and formulas a piece put out, each y from its top: a few pieces hold any.
 struct PieceObjects {
