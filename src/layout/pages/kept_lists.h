@@ -68,7 +68,7 @@ inline void add_objects_moved(LayoutResult& out, const PieceObjects& objects, do
 
 /// Calls `visit` with the column's member of each list of `kListsKept`, and its number among them.
 template <typename Visit>
-void for_each_kept_list(Visit visit)
+[[gnu::always_inline]] inline void for_each_kept_list(Visit visit)
 {
     std::size_t number = 0;
     for (const auto list : kBoxLists)
