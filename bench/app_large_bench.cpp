@@ -1922,13 +1922,16 @@ void measure_paused_letters(const test::TempDir& scratch, const std::string& bas
             for (const std::string place : {"end", "middle"})
                 letters_in(std::string(label) + ", " + count + " lines, at the " + place, file_name, place);
         }
-    // A letter in the middle of many headings, the first after opening among them.
+    // A letter in the middle of many headings, the first after opening among them; and a line more or fewer
+    // in the last, which moves no heading but changes the height that the scrollbar's marks stand in.
     for (const auto& [label, count] :
          {std::pair{"10,000", std::size_t{10'000}}, std::pair{"100,000", std::size_t{100'000}},
           std::pair{"1 million", std::size_t{1'000'000}}}) {
         const std::string file_name = std::string("letters-headings-") + label + ".md";
         scratch.write("documents/" + file_name, small_blocks(SmallBlock::AtxHeading, count));
         letters_in(std::string(label) + " headings, in the middle", file_name, "middle");
+        letters_in(std::string(label) + " headings, a line more or fewer at the end", file_name, "end",
+                   "lines");
     }
     scratch.write("documents/unclosed.c", unclosed_strings_c(2'000'000));
     letters_in("C, 2 million lines of unclosed strings, at the end", "unclosed.c", "end");
