@@ -541,10 +541,6 @@ void split_around(const HeightHints::SteppedPart& part, std::size_t begin, std::
                       .run = part.boxes.first_run + part.boxes.runs,
                       .holder = part.holders.end,
                       .top = part.bottom};
-    // The notes of blocks that hold others are not told apart between the stretches, so such a part goes
-    // whole.
-    if (part.holders.end != part.holders.first || part.settles_later)
-        return;
     // The last seam at or above the blocks dropped, and the first at or below them.
     const Seam* above = nullptr;
     const Seam* below = nullptr;

@@ -1267,51 +1267,95 @@ TEST_F(SettledWidthStep, LeavesEachShareToTakeOverAtOnceWhatTheSharesBeforeItMea
     }
 }
 
-/// A long flow of short paragraphs in a view whose band lies deep in it, as the second tile of a split shows
-/// while letters are typed in the first, far above the band.
+/// A long flow of short blocks of one kind in a view whose band lies deep in it, as the second tile of a
+/// split shows while letters are typed in the first, far above the band: paragraphs, or sections, quotes and
+/// lists that hold them, whose notes a layout stepping over them keeps.
 class LettersAboveTheBand : public KeptAndAfreshNoted {
 protected:
     LettersAboveTheBand()
     {
         request.height_hints = &hints;
         request.width = 640;
-        for (int number = 0; number < 30'000; ++number)
-            add(root, Paragraph, "w" + std::to_string(1'000'000 + number) + " abc de");
     }
+
+    /// Makes the flow anew of `count` blocks of `kind`, and notes the text block of each.
+    void make(NodeKind kind, int count)
+    {
+        doc = Document{};
+        ASSERT_EQ(doc.create(Doc), root);
+        hints.clear();
+        shown = {};
+        texts.clear();
+        for (int number = 0; number < count; ++number) {
+            const std::string text = "w" + std::to_string(1'000'000 + number) + " abc de";
+            if (kind == Paragraph) {
+                texts.push_back(add(root, Paragraph, text));
+            } else if (kind == Section) {
+                const NodeId section = add(root, Section);
+                add(section, Heading, "Heading " + std::to_string(number));
+                texts.push_back(add(section, Paragraph, text));
+            } else if (kind == Quote) {
+                texts.push_back(add(add(root, Quote), Paragraph, text));
+            } else {
+                const NodeId list = add(root, List);
+                texts.push_back(add(list, ListItem, text));
+                add(list, ListItem, "Another item");
+            }
+        }
+    }
+
+    std::vector<NodeId> texts;
 };
 
 TEST_F(LettersAboveTheBand, StepOverOnlyTheRunsAboutTheLetterOnceTheyHaveBeenTypedThere)
 {
     // The runs and parts stepped over about the letter's run join into one part with the rest; each letter
     // drops that run again, which must leave the rest of the part to be taken over at once rather than all
-    // of its runs stepped over anew, however far the band lies below the letters.
+    // of its runs stepped over anew, however far the band lies below the letters, and whatever the blocks
+    // hold. A letter takes a line more at each place, and at every other place gives it back, which moves
+    // every run below it: the stretches left of a part moved must still begin and end where a layout afresh
+    // steps over them, and a letter typed into a block just below such a stretch leaves it to be taken over.
+    struct Flow {
+        std::string_view name;
+        NodeKind kind;
+        int blocks;
+    };
+    const std::array<Flow, 4> flows{Flow{"paragraphs", Paragraph, 30'000}, Flow{"sections", Section, 12'000},
+                                    Flow{"quotes", Quote, 15'000}, Flow{"lists", List, 12'000}};
     std::mt19937 random(86);
-    const NodeIdsView children = doc.get(root).children;
-    const std::vector<NodeId> blocks(children.begin(), children.end());
-    request.viewport = {0, 500, 100};
-    const double height = engine.layout(doc, request).height;
-    for (const double share : {0.5, 0.95}) {
-        const double top = std::floor(share * (height - 500));
-        request.viewport = {top, top + 500, 100};
-        request.earlier = &shown;
-        show(engine.layout(doc, request));
-        show(engine.layout(doc, request));
-        // The first block at the top, then blocks anywhere above the band.
-        for (int place = 0; place < 4; ++place) {
-            const std::size_t index = place == 0 ? 0 : random() % static_cast<std::size_t>(share * 20'000);
-            for (int letter = 0; letter < 5; ++letter) {
-                const std::string name = "at " + std::to_string(share) + ", block " + std::to_string(index) +
-                                         ", letter " + std::to_string(letter);
-                SpanText& text = doc.edit(blocks[index]).spans.front().text;
-                text.insert(random() % (text.size() + 1), "x");
-                const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
-                if (letter > 0) {
-                    EXPECT_LT(one_at_a_time, 16u) << name;
+    for (const auto& [flow, kind, blocks] : flows) {
+        make(kind, blocks);
+        request.viewport = {0, 500, 100};
+        const double height = engine.layout(doc, request).height;
+        for (const double share : {0.5, 0.95}) {
+            const double top = std::floor(share * (height - 500));
+            request.viewport = {top, top + 500, 100};
+            request.earlier = &shown;
+            show(engine.layout(doc, request));
+            show(engine.layout(doc, request));
+            // The first block at the top, then blocks anywhere above the band.
+            for (int place = 0; place < 4; ++place) {
+                const std::size_t index =
+                    place == 0 ? 0 : random() % static_cast<std::size_t>(share * 2 * blocks / 3);
+                for (int letter = 0; letter < 6; ++letter) {
+                    const std::string name = std::string(flow) + " at " + std::to_string(share) + ", block " +
+                                             std::to_string(index) + ", letter " + std::to_string(letter);
+                    SpanText& text = doc.edit(texts[index]).spans.front().text;
+                    if (letter == 3)
+                        text.insert(0, std::string(70, 'z'));
+                    else if (letter == 4 && place % 2 == 1)
+                        text.erase(0, 70);
+                    else
+                        text.insert(random() % (text.size() + 1), "x");
+                    const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
+                    if (letter > 0) {
+                        EXPECT_LT(one_at_a_time, 16u) << name;
+                    }
+                    ASSERT_FALSE(HasFatalFailure()) << name;
+                    // Laid out again before the next letter, as the view is on the frames between.
+                    expect_as_laid_out_afresh(name + ", again");
+                    ASSERT_FALSE(HasFatalFailure()) << name;
                 }
-                ASSERT_FALSE(HasFatalFailure()) << name;
-                // Laid out again before the next letter, as the view is on the frames between.
-                expect_as_laid_out_afresh(name + ", again");
-                ASSERT_FALSE(HasFatalFailure()) << name;
             }
         }
     }

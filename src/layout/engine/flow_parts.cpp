@@ -1,8 +1,11 @@
 #include "layout/engine/flow_parts.h"
 
 #include <optional>
+#include <span>
 #include <utility>
+#include <vector>
 
+#include "layout/engine/block_dispatch.h"
 #include "layout/engine/caches.h"
 #include "layout/engine/run_steps.h"
 
@@ -55,10 +58,11 @@ std::optional<std::vector<LayoutBox>> boxes_written_over(Pass& pass, const Heigh
 /// `y`, as a line more in a block moves every block below it, if all of its runs are kept and would be
 /// stepped over there: each run is placed from where it now begins, as stepping over it there places it,
 /// its boxes kept from its top unwritten, and held under a new stamp, as `step_over_run` would move them one
-/// by one. Answers where the part now ends, if it did.
+/// by one. Answers where the part now ends, if it did, and leaves in `tops` where each of its runs now
+/// begins.
 std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart& part,
                                            std::span<const NodeId> ids, std::size_t begin, Column column,
-                                           double y)
+                                           double y, std::vector<double>& tops)
 {
     HeightHints& hints = *pass.request.height_hints;
     LayoutBoxes& boxes = pass.out->boxes;
@@ -80,7 +84,7 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
         index += run.end - run.first;
     }
     // With the stamp of its boxes, and where it now begins.
-    std::vector<double> tops;
+    tops.clear();
     tops.reserve(runs.size());
     double bottom = y;
     for (std::size_t number = 0; number < runs.size(); ++number) {
@@ -113,8 +117,11 @@ std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart&
 
 /// Moves the seams of a part just taken over to where its boxes, runs, notes and top now are, from where they
 /// were `before`; where it holds other numbers of them than before, its seams no longer say where its
-/// stretches lie, and it keeps none.
-void carry_seams(HeightHints::SteppedPart& part, const HeightHints::SteppedPart& before)
+/// stretches lie, and it keeps none. A part that moved down the flow has its runs' tops in `tops`, one a
+/// run, as the layout placed them: a seam's top is read from there, not shifted by the distance moved, so
+/// that a stretch cut at the seam begins and ends to the bit where a layout afresh steps over it.
+void carry_seams(HeightHints::SteppedPart& part, const HeightHints::SteppedPart& before,
+                 std::span<const double> tops)
 {
     const bool alike = part.boxes.end - part.boxes.first == before.boxes.end - before.boxes.first &&
                        part.boxes.runs == before.boxes.runs &&
@@ -124,11 +131,43 @@ void carry_seams(HeightHints::SteppedPart& part, const HeightHints::SteppedPart&
         return;
     }
     for (HeightHints::SteppedPart::Seam& seam : part.seams) {
+        const std::uint32_t run = seam.run - before.boxes.first_run;
+        if (part.top != before.top) {
+            if (run >= tops.size()) {
+                part.seams.clear();
+                return;
+            }
+            seam.top = tops[run];
+        }
         seam.box = seam.box - before.boxes.first + part.boxes.first;
-        seam.run = seam.run - before.boxes.first_run + part.boxes.first_run;
+        seam.run = run + part.boxes.first_run;
         seam.holder = seam.holder - before.holders.first + part.holders.first;
-        seam.top = part.top + (seam.top - before.top);
     }
+}
+
+/// Whether the blocks beside a part kept in the state `before` lay out its ends as they did: unchanged since,
+/// or of the kinds that its first and last runs were kept beside, as `run_fits` finds of a run, so that a
+/// letter typed into the block just after the part, which drops that block's run and cuts a part there,
+/// leaves the stretch above it to be taken over at once.
+bool ends_as_they_were(const Pass& pass, const HeightHints::SteppedPart& part, std::span<const NodeId> ids,
+                       std::size_t begin, Stamp before)
+{
+    const HeightHints& hints = *pass.request.height_hints;
+    const auto unchanged = [&](std::size_t index) {
+        return index >= ids.size() || hints.unchanged_since(before, ids[index]);
+    };
+    if (unchanged(begin - 1) && unchanged(part.end))
+        return true;
+    const HeightHints::Run* first = hints.run(ids[begin]);
+    const std::optional<HeightHints::Hint> last_hint = hints.known(ids[part.end - 1]);
+    const HeightHints::Run* last = last_hint ? hints.run(last_hint->run) : nullptr;
+    if (!first || !last || last->ids.size() > part.end - begin ||
+        ids[part.end - last->ids.size()] != last_hint->run)
+        return false;
+    return (unchanged(begin - 1) ||
+            as_bits(neighbours_of(pass.doc, ids, begin)) == first->first_neighbours) &&
+           (unchanged(part.end) ||
+            as_bits(neighbours_of(pass.doc, ids, part.end - 1)) == last->last_neighbours);
 }
 
 /// Fewer runs than this are as quickly stepped over one by one.
@@ -150,12 +189,9 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     // is as it was, between the blocks it fitted between, as `run_fits` finds, and lies out of the band
     // from the same place.
     const Stamp before = part.fitted.document;
-    const auto unchanged = [&](std::size_t index) {
-        return index >= ids.size() || hints.unchanged_since(before, ids[index]);
-    };
-    const bool same_flow = part.fitted.flow_size == here.flow_size &&
+    const bool same_flow = part.fitted.flow_size == here.flow_size && part.end <= ids.size() &&
                            (before == here.document || (hints.unchanged_since(before, part.parent) &&
-                                                        unchanged(begin - 1) && unchanged(part.end)));
+                                                        ends_as_they_were(pass, part, ids, begin, before)));
     // One that holds estimates which only a layout asking for them makes gives way to one that measures, and
     // above the band to the blocks laid out, as the text in view stands on them.
     if (part.settles_later &&
@@ -173,8 +209,9 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
         return false;
     const HeightHints::SteppedPart before_taken = {
         .top = part.top, .boxes = part.boxes, .holders = part.holders};
+    std::vector<double> tops;
     if (part.top != y) {
-        const std::optional<double> bottom = take_over_moved_part(pass, part, ids, begin, column, y);
+        const std::optional<double> bottom = take_over_moved_part(pass, part, ids, begin, column, y, tops);
         if (!bottom)
             return false;
         part.top = y;
@@ -195,7 +232,7 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
                     .end = static_cast<std::uint32_t>(out.stepped_over.size()),
                     .layout = out.generation};
     part.fitted = here;
-    carry_seams(part, before_taken);
+    carry_seams(part, before_taken, tops);
     pass.out->settles_later |= part.settles_later;
     pass.settling_steps += part.settles_later ? 1 : 0;
     return true;
