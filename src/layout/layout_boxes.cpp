@@ -428,6 +428,24 @@ void LayoutBoxes::reach_over_rows(std::size_t first, std::size_t end, std::span<
     }
 }
 
+std::size_t LayoutBoxes::find_last(NodeId node, std::size_t first) const
+{
+    const auto kept = static_cast<std::uint32_t>(node);
+    if (static_cast<NodeId>(kept) != node)
+        return size_;
+    for (std::size_t index = size_; index > first;) {
+        const std::size_t stretch = (index - 1) / kStretch;
+        const std::size_t start = std::max(first, stretch * kStretch);
+        if (stretch >= reach_.size() || reach_[stretch].may_hold(kept)) {
+            for (std::size_t at = index; at > start; --at)
+                if (this->node(at - 1) == node)
+                    return at - 1;
+        }
+        index = start;
+    }
+    return size_;
+}
+
 LayoutBoxes::iterator LayoutBoxes::find(NodeId node) const
 {
     const auto kept = static_cast<std::uint32_t>(node);

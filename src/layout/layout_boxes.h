@@ -230,6 +230,10 @@ public:
     /// The first box of `node`, as a walk over the boxes read whole finds it, or `end()`; the boxes of a run
     /// whose rows name their nodes are looked for among those names alone.
     iterator find(NodeId node) const;
+    /// The number of the last box of `node` from the box numbered `first` on, as a walk back from the last
+    /// box finds it, or `size()`; the stretches whose ids cannot hold the node are passed over unread, as
+    /// those of the thousands of items that a list records before it finds it records no box of its own.
+    std::size_t find_last(NodeId node, std::size_t first) const;
     /// `find` for each of many nodes, in one walk over the stretches of boxes that may hold them.
     std::vector<iterator> find_each(std::span<const NodeId> nodes) const;
     /// `find_each`, where `hints` holds for each node a box number at which it may lie, as where it was found

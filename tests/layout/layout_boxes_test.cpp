@@ -127,6 +127,15 @@ TEST(LayoutBoxes, ReadRowsFromWhatTheyWerePlacedFromHoweverTheyWereWrittenAndKee
     // A box is found by its node as read, never by the one written under a row.
     for (const NodeId node : {1, 2, 11, 13, 15, 30, 99, 16})
         EXPECT_EQ(boxes.find(node), std::ranges::find(boxes, node, &LayoutBox::node)) << node;
+    // And the last of a node from a box on: a row by its name, not past its box, never the one under it.
+    struct Last {
+        NodeId node;
+        std::size_t first;
+        std::size_t found;
+    };
+    for (const auto& [node, first, found] :
+         {Last{13, 0, 4}, Last{13, 5, 8}, Last{2, 0, 1}, Last{99, 0, 8}, Last{30, 3, 7}})
+        EXPECT_EQ(boxes.find_last(node, first), found) << node << " from " << first;
     boxes.truncate(5);
     EXPECT_TRUE(boxes.runs().empty());
     EXPECT_TRUE(std::ranges::equal(boxes, std::span(expected).first(5)));
@@ -394,6 +403,16 @@ TEST(LayoutBoxes, AreFoundLevelWithRowsAsAWalkOverEveryBoxFindsThemThoughFewAreR
             const auto node = static_cast<NodeId>(random() % 10'000);
             ASSERT_EQ(boxes.find(node), std::ranges::find(boxes, node, &LayoutBox::node))
                 << after << " " << node;
+            // The last box of a node from a box on, of one that may be there and of one that is.
+            const std::size_t first = random() % (boxes.size() + 1);
+            for (const NodeId sought : {node, boxes.node(random() % boxes.size())}) {
+                std::size_t last = boxes.size();
+                for (std::size_t index = boxes.size(); index > first && last == boxes.size(); --index)
+                    if (boxes.node(index - 1) == sought)
+                        last = index - 1;
+                ASSERT_EQ(boxes.find_last(sought, first), last)
+                    << after << " " << sought << " from " << first;
+            }
         }
     };
     check("written");

@@ -139,10 +139,8 @@ bool clears_floats(const NodeView& node)
 /// The box that a block has just recorded; for a kind that records none, all that it took.
 LayoutBox own_box(const LayoutBoxes& boxes, std::size_t first, const LayoutBox& whole)
 {
-    for (std::size_t index = boxes.size(); index > first; --index)
-        if (const LayoutBox box = boxes[index - 1]; box.node == whole.node)
-            return box;
-    return whole;
+    const std::size_t found = boxes.find_last(whole.node, first);
+    return found < boxes.size() ? boxes[found] : whole;
 }
 
 /// Records a block as stepped over on its hint, or on a run's copy of it, and answers where it ends.
