@@ -462,6 +462,8 @@ void LayoutEngine::lend_room_of_pieces(LayoutResult& result)
     static_assert(std::tuple_size_v<decltype(SpareOfPieces::role_boxes)> == std::size(flow::kRoleBoxLists));
     // The lists of `kBoxLists` lend no room: a column shares their chunks with the one before instead.
     lend(spare_of_pieces_.lines, result.piece_lines);
+    // The held lines stand in no column's room until a stretch of this pass takes it over.
+    spare_of_pieces_.held.standing_in = nullptr;
     for (std::size_t list = 0; list < std::size(flow::kRoleBoxLists); ++list)
         lend(spare_of_pieces_.role_boxes[list], result.*flow::kRoleBoxLists[list]);
     lend(spare_of_pieces_.line_starts, result.line_starts);

@@ -268,7 +268,7 @@ private:
     std::vector<PositionedGlyph> spare_whole_;  ///< See `keeps_whole_room`.
     /// What a spent column for pages leaves the next, emptied: see `keeps_room_of_pieces`.
     struct SpareOfPieces {
-        std::vector<PieceLines> lines;
+        StandingList<PieceLines> lines;
         std::array<std::vector<RoleBox>, 4> role_boxes;  ///< Those of the lists of role boxes.
         std::vector<LineStart> line_starts;
         std::vector<ColumnHandle> column_handles;

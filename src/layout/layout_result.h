@@ -15,6 +15,7 @@
 #include "document/chunked_vector.h"
 #include "document/node.h"
 #include "layout/layout_boxes.h"
+#include "layout/standing_list.h"
 #include "layout/stepped_blocks.h"
 #include "style/doc_style.h"
 
@@ -351,8 +352,13 @@ struct PieceTally {
 /// The lines of the pieces of a spent column for pages, held as it left them for the next column to write its
 /// lines into, and the generation of that column, 0 once their room holds another column's lines.
 struct HeldLines {
-    std::vector<PieceLines> lines;
+    StandingList<PieceLines> lines;
     std::uint64_t generation = 0;
+    /// Where a column being laid out took this room over, the lines that it held stand past the end of that
+    /// column's lines, each at its own number, until the column writes lines over them: that column's
+    /// lines, and the generation of the column they were spent from, 0 for none.
+    const StandingList<PieceLines>* standing_in = nullptr;
+    std::uint64_t standing_generation = 0;
 };
 
 /// The part of a document that a view shows. One without height asks for the whole document.
@@ -399,7 +405,7 @@ struct LayoutResult {
     /// lines and bands, which the page breaks read in place of those glyphs and records; `glyphs` then
     /// holds only the glyphs that stand outside every piece. Records that no piece here sums up are read
     /// one by one.
-    std::vector<PieceLines> piece_lines;
+    StandingList<PieceLines> piece_lines;
     PieceTally piece_tally;
     LayoutBoxes boxes;  ///< Of the blocks, each after those inside it.
     std::vector<PositionedImage> images;

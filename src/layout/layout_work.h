@@ -81,6 +81,9 @@ struct LayoutWork {
     /// Of those, the pieces whose lines the held lines of the column spent before held as they were to be,
     /// but for how they are numbered, and were only numbered.
     std::size_t pieces_lines_only_numbered = 0;
+    /// Of those taken in stretches, the pieces whose lines were moved into the column out of the room held
+    /// for it rather than written where they stand.
+    std::size_t pieces_lines_moved = 0;
     /// Of those taken in stretches, the pieces that a stretch the view's pass before took over held, whose
     /// standing was taken as that pass proved it rather than read again one by one.
     std::size_t pieces_stood_as_proved = 0;

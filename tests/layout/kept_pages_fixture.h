@@ -257,7 +257,7 @@ protected:
     /// that holds any with its summary and glyphs.
     static void check_tally_of_pieces(const LayoutResult& column)
     {
-        const std::vector<PieceLines>& pieces = column.piece_lines;
+        const StandingList<PieceLines>& pieces = column.piece_lines;
         std::array<std::size_t, kPagedLists> walked{};
         bool summed = true;
         for (const PieceLines& piece : pieces) {
@@ -288,7 +288,7 @@ protected:
     /// farthest reach from its top that the column notes for them.
     static void check_boxes_of_pieces(const LayoutResult& column)
     {
-        const std::vector<PieceLines>& pieces = column.piece_lines;
+        const StandingList<PieceLines>& pieces = column.piece_lines;
         const PieceTally& tally = column.piece_tally;
         for_each_window_box_list(column, [&](const auto& records, std::size_t list) {
             if (pieces.empty() || !pieces_hold_all(column, list))
@@ -380,7 +380,7 @@ protected:
         const std::vector<PageBand> pages = choose_page_breaks(column, now);
         // The same column read record by record: its glyphs in their order, and no pieces.
         std::vector<PositionedGlyph> own = std::exchange(column.glyphs, glyphs_in_order(column));
-        std::vector<PieceLines> lines = std::exchange(column.piece_lines, {});
+        StandingList<PieceLines> lines = std::exchange(column.piece_lines, {});
         const AtomSource from_glyphs(column, now);
         const std::vector<PageBand> glyph_pages = choose_page_breaks(column, now);
         for (const PieceLines& piece : lines) {

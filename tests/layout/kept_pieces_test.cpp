@@ -693,6 +693,58 @@ TEST_F(TablesTakenInRoom, TakeTheRoomOverFromTheMiddleWritingOnlyTheRecordsTheyD
     }
 }
 
+TEST_F(TablesTakenInRoom, WriteTheLinesOfBothStretchesOfAMiddleLetterWhereTheyStandInTheRoomHeld)
+{
+    // A letter in the middle takes the stretches above and below its table over: the second stretch's lines
+    // are written over the held lines that stand past the first's, rather than moved in one by one. Between
+    // the letters, tables taken away and put back below the middle leave the held room longer or shorter
+    // than the column, and a letter at the start leaves a short stretch above the edit.
+    const NodeId middle = cell_of(60);
+    check_kept_pages(0);
+    doc.edit(middle).spans.front().text.append("a");
+    check_kept_pages(1);
+    const auto letter_in_middle = [&] { doc.edit(middle).spans.front().text.append("b"); };
+    int step = 2;
+    // Letters in the middle one after another since the step before the one before.
+    int letters_in_a_row = 1;
+    for (const auto& [edit, letter] : std::vector<std::pair<std::function<void()>, bool>>{
+             {letter_in_middle, true},
+             {letter_in_middle, true},
+             {[&] { doc.detach_children(doc.root, 80, 100); }, false},
+             {letter_in_middle, true},
+             {letter_in_middle, true},
+             {letter_in_middle, true},
+             {[&] { put_tables(90, 30); }, false},
+             {letter_in_middle, true},
+             {letter_in_middle, true},
+             {letter_in_middle, true},
+             // A letter near the start, whose stretch above is too short to take the held room over, and so
+             // moves its lines in, as the letter after it does with the stretch its table cuts short.
+             {[&] { doc.edit(cell_of(3)).spans.front().text.append("h"); }, false},
+             {letter_in_middle, false},
+             {letter_in_middle, true},
+             {letter_in_middle, true}}) {
+        const LayoutWork before = engine.work();
+        edit();
+        check_kept_pages(step);
+        const LayoutWork& now = engine.work();
+        const std::size_t in_stretches = now.pieces_taken_in_stretches - before.pieces_taken_in_stretches;
+        ASSERT_GE(in_stretches, 60U) << step;
+        if (letter) {
+            EXPECT_EQ(now.pieces_lines_moved - before.pieces_lines_moved, 0U) << step;
+        }
+        // Where the held lines are those of a column whose stretches the one before took over, as they
+        // were taken from the column held, the lines of both stretches stand there as they are to, and are
+        // only numbered.
+        letters_in_a_row = letter ? letters_in_a_row + 1 : 0;
+        if (letters_in_a_row >= 3) {
+            EXPECT_GE(now.pieces_lines_only_numbered - before.pieces_lines_only_numbered, in_stretches - 4)
+                << step;
+        }
+        ++step;
+    }
+}
+
 TEST_F(TablesTakenInRoom, LeaveTheColumnBeforeAsItWasWhereTheyWriteTheChunksTheyShareWithIt)
 {
     // A table above grows by lines and moves every table below it down the column: their records, taken

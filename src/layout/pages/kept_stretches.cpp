@@ -316,9 +316,11 @@ std::uint32_t KeptPieces::take_lines_of_stretch(Pass& pass, const StretchAt& at,
     LinesNumbered numbered{.first_glyph = glyphs_before,
                            .loose_before = static_cast<std::uint32_t>(out.glyphs.size()),
                            .link_base = static_cast<std::uint32_t>(out.links.size())};
-    pass.caches.work.pieces_lines_only_numbered += append_lines_taken_over(
+    const LinesWritten written = append_lines_taken_over(
         out.piece_lines, std::span(earlier.piece_lines).subspan(at.first_line, at.count), earlier,
         pass.held_lines, numbered);
+    pass.caches.work.pieces_lines_only_numbered += written.only_numbered;
+    pass.caches.work.pieces_lines_moved += written.moved;
     if (at.shifted) {
         move_lines(std::span(out.piece_lines).last(at.count), at.moved);
     } else {

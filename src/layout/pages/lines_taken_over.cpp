@@ -1,7 +1,7 @@
 #include "layout/pages/lines_taken_over.h"
 
 #include <algorithm>
-#include <iterator>
+#include <utility>
 
 namespace quorvel::flow {
 namespace {
@@ -27,13 +27,13 @@ namespace {
 /// Writes `lines`, taken over from the column before, over the lines of `to` from `at` on, numbered from
 /// `numbered`. Those that `alike` holds, the runs of lines that stand in `to` as they stand in `lines` but
 /// for how they are numbered, are only numbered: how many those are.
-std::size_t write_lines_taken_over(std::vector<PieceLines>& to, std::size_t at,
+std::size_t write_lines_taken_over(std::span<PieceLines> to, std::size_t at,
                                    std::span<const PieceLines> lines,
                                    std::span<const PieceTally::LinesTaken> alike, LinesNumbered& numbered)
 {
     // Numbered in registers and written back once: every line of a long stretch passes through here.
     LinesNumbered numbering = numbered;
-    const std::span<PieceLines> written = std::span(to).subspan(at, lines.size());
+    const std::span<PieceLines> written = to.subspan(at, lines.size());
     std::size_t line = 0;
     std::size_t only_numbered = 0;
     for (const PieceTally::LinesTaken& run : alike) {
@@ -59,50 +59,63 @@ std::size_t write_lines_taken_over(std::vector<PieceLines>& to, std::size_t at,
 
 /// Appends `lines`, taken over from `earlier`, the column before, at the same numbers, to `to`, numbered from
 /// `numbered`, which it leaves after them. Those that find a line of `held` at the place they take are
-/// written over it and moved in from there: where it holds the same glyphs and summary, as the spent column's
-/// line of a piece that no edit reached does, writing counts no hold up, and the line moved out leaves none
-/// for the emptying of `held` to count down. Where the stretch is most of `held`, as a letter at the start or
-/// the end of a long run of pieces leaves it, `to` takes the room of `held` over with its lines in place and
-/// writes its own few over those there, so that the stretch's lines are neither moved nor emptied later:
-/// `held` is left the room that `to` had, holding what is left of its lines, which no later stretch of the
-/// pass finds. Where `held` holds the lines of the column that `earlier` took runs of lines over from, the
-/// lines of those runs stand in it as they stand in `earlier`, but those an earlier stretch of the pass took
-/// out, which stand before this one's, and are only numbered: how many those are.
-std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceLines> lines,
-                                    const LayoutResult& earlier, HeldLines* held, LinesNumbered& numbered)
+/// written over it: where it holds the same glyphs and summary, as the spent column's line of a piece that no
+/// edit reached does, writing counts no hold up. Where the stretch is most of `held` from its place on, as
+/// each stretch of a letter in a long run of pieces is, `to` takes the room of `held` over with its lines in
+/// place and writes its own few before the stretch over those there: `held` is left the room that `to` had,
+/// and the held lines after the stretch stand past the end of `to`, where a later stretch of the pass is
+/// written over them as they stand. So no stretch's lines are moved, and none are emptied later. Elsewhere
+/// the lines written over in `held` are moved in from there. Where `held` holds the lines of the column that
+/// `earlier` took runs of lines over from, the lines of those runs stand in it as they stand in `earlier`,
+/// but those an earlier stretch of the pass took out, which stand before this one's, and are only numbered.
+LinesWritten append_lines_taken_over(StandingList<PieceLines>& to, std::span<const PieceLines> lines,
+                                     const LayoutResult& earlier, HeldLines* held, LinesNumbered& numbered)
 {
     const std::size_t at = to.size();
+    const PieceTally& tally = earlier.piece_tally;
+    const auto alike_in = [&tally](std::uint64_t held_generation) {
+        return held_generation != 0 && tally.lines_taken_from == held_generation
+                   ? std::span(tally.lines_taken)
+                   : std::span<const PieceTally::LinesTaken>{};
+    };
+    // Where the column took the held room over, the held lines after those it wrote stand where they stood.
+    if (held && held->standing_in == &to && !lines.empty() && to.standing().size() >= lines.size()) {
+        to.take_standing(lines.size());
+        return {.only_numbered =
+                    write_lines_taken_over(to, at, lines, alike_in(held->standing_generation), numbered)};
+    }
     const std::size_t from_held =
         held && held->lines.size() > at ? std::min(lines.size(), held->lines.size() - at) : 0;
-    // The lines of the held room before and after the stretch are written over or let go one at a time.
-    constexpr std::size_t kLinesBesideWeigh = 8;
-    const PieceTally& tally = earlier.piece_tally;
-    const bool held_taken_from =
-        from_held > 0 && held->generation != 0 && tally.lines_taken_from == held->generation;
-    const auto alike =
-        held_taken_from ? std::span(tally.lines_taken) : std::span<const PieceTally::LinesTaken>{};
-    if (from_held == lines.size() && from_held > 0 &&
-        kLinesBesideWeigh * std::max(at, held->lines.size() - at - from_held) <= from_held) {
-        held->generation = 0;
+    // The column's own lines before the stretch are moved into the held room one at a time; those held after
+    // it are left standing for the stretches after this one.
+    constexpr std::size_t kLinesBeforeWeigh = 8;
+    if (from_held == lines.size() && from_held > 0 && kLinesBeforeWeigh * at <= from_held) {
+        const std::uint64_t held_generation = std::exchange(held->generation, 0);
+        const std::size_t held_count = held->lines.size();
         to.swap(held->lines);
         std::move(held->lines.begin(), held->lines.end(), to.begin());
-        to.resize(at + from_held);
-        return write_lines_taken_over(to, at, lines, alike, numbered);
+        // What still stood past the held lines is older than the column held, and holds its glyphs for
+        // nothing.
+        to.let_go_from(held_count);
+        to.end_at(at + from_held);
+        held->standing_in = &to;
+        held->standing_generation = held_generation;
+        return {.only_numbered = write_lines_taken_over(to, at, lines, alike_in(held_generation), numbered)};
     }
-    std::size_t only_numbered = 0;
+    LinesWritten written{.moved = from_held};
     if (from_held > 0) {
         // The lines moved out stand before any that a later stretch of the pass takes: those are left as
         // the column spent left them.
-        only_numbered = write_lines_taken_over(held->lines, at, lines.first(from_held), alike, numbered);
-        const auto first = held->lines.begin() + static_cast<std::ptrdiff_t>(at);
-        to.insert(to.end(), std::make_move_iterator(first),
-                  std::make_move_iterator(first + static_cast<std::ptrdiff_t>(from_held)));
+        written.only_numbered = write_lines_taken_over(held->lines, at, lines.first(from_held),
+                                                       alike_in(held->generation), numbered);
+        for (PieceLines& line : std::span(held->lines).subspan(at, from_held))
+            to.push_back(std::move(line));
     }
     const std::size_t copied_from = to.size();
-    to.insert(to.end(), lines.begin() + static_cast<std::ptrdiff_t>(from_held), lines.end());
+    to.append(lines.subspan(from_held));
     for (PieceLines& line : std::span(to).subspan(copied_from))
         number_line_taken_over(line, numbered);
-    return only_numbered;
+    return written;
 }
 
 /// Notes that the `count` pieces' lines from `first` were taken over as one from the column of generation

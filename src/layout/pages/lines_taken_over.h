@@ -21,19 +21,25 @@ struct LinesNumbered {
     std::uint32_t link_base = 0;
 };
 
+/// Of the lines of a stretch taken over, those only numbered and those moved out of the held room.
+struct LinesWritten {
+    std::size_t only_numbered = 0;
+    std::size_t moved = 0;
+};
+
 /// Appends `lines`, taken over from `earlier`, the column before, at the same numbers, to `to`, numbered from
 /// `numbered`, which it leaves after them. Those that find a line of `held` at the place they take are
-/// written over it and moved in from there: where it holds the same glyphs and summary, as the spent column's
-/// line of a piece that no edit reached does, writing counts no hold up, and the line moved out leaves none
-/// for the emptying of `held` to count down. Where the stretch is most of `held`, as a letter at the start or
-/// the end of a long run of pieces leaves it, `to` takes the room of `held` over with its lines in place and
-/// writes its own few over those there, so that the stretch's lines are neither moved nor emptied later:
-/// `held` is left the room that `to` had, holding what is left of its lines, which no later stretch of the
-/// pass finds. Where `held` holds the lines of the column that `earlier` took runs of lines over from, the
-/// lines of those runs stand in it as they stand in `earlier`, but those an earlier stretch of the pass took
-/// out, which stand before this one's, and are only numbered: how many those are.
-std::size_t append_lines_taken_over(std::vector<PieceLines>& to, std::span<const PieceLines> lines,
-                                    const LayoutResult& earlier, HeldLines* held, LinesNumbered& numbered);
+/// written over it: where it holds the same glyphs and summary, as the spent column's line of a piece that no
+/// edit reached does, writing counts no hold up. Where the stretch is most of `held` from its place on, as
+/// each stretch of a letter in a long run of pieces is, `to` takes the room of `held` over with its lines in
+/// place and writes its own few before the stretch over those there: `held` is left the room that `to` had,
+/// and the held lines after the stretch stand past the end of `to`, where a later stretch of the pass is
+/// written over them as they stand. So no stretch's lines are moved, and none are emptied later. Elsewhere
+/// the lines written over in `held` are moved in from there. Where `held` holds the lines of the column that
+/// `earlier` took runs of lines over from, the lines of those runs stand in it as they stand in `earlier`,
+/// but those an earlier stretch of the pass took out, which stand before this one's, and are only numbered.
+LinesWritten append_lines_taken_over(StandingList<PieceLines>& to, std::span<const PieceLines> lines,
+                                     const LayoutResult& earlier, HeldLines* held, LinesNumbered& numbered);
 
 /// Notes that the `count` pieces' lines from `first` were taken over as one from the column of generation
 /// `earlier`, where they stood at the same numbers.
