@@ -81,6 +81,8 @@ struct LayoutWork {
     /// Of those, the pieces whose lines the held lines of the column spent before held as they were to be,
     /// but for how they are numbered, and were only numbered.
     std::size_t pieces_lines_only_numbered = 0;
+    /// Of those, the pieces whose lines stood numbered as they were to be, and were left as they stood.
+    std::size_t pieces_lines_as_numbered = 0;
     /// Of those taken in stretches, the pieces whose lines were moved into the column out of the room held
     /// for it rather than written where they stand.
     std::size_t pieces_lines_moved = 0;

@@ -740,6 +740,8 @@ TEST_F(TablesTakenInRoom, WriteTheLinesOfBothStretchesOfAMiddleLetterWhereTheySt
         if (letters_in_a_row >= 3) {
             EXPECT_GE(now.pieces_lines_only_numbered - before.pieces_lines_only_numbered, in_stretches - 4)
                 << step;
+            // Above the letter they stand numbered as they are to be, and are not written at all.
+            EXPECT_GE(now.pieces_lines_as_numbered - before.pieces_lines_as_numbered, 55U) << step;
         }
         ++step;
     }

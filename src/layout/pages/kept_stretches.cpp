@@ -321,6 +321,7 @@ std::uint32_t KeptPieces::take_lines_of_stretch(Pass& pass, const StretchAt& at,
         pass.held_lines, numbered);
     pass.caches.work.pieces_lines_only_numbered += written.only_numbered;
     pass.caches.work.pieces_lines_moved += written.moved;
+    pass.caches.work.pieces_lines_as_numbered += written.as_numbered;
     if (at.shifted) {
         move_lines(std::span(out.piece_lines).last(at.count), at.moved);
     } else {

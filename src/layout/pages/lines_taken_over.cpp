@@ -24,18 +24,35 @@ namespace {
     number_line_taken_over(to, numbered);
 }
 
+/// Whether the lines `run` are numbered already as `numbered` would number them, one after another; if so,
+/// leaves `numbered` after them. A column numbers its lines' glyphs in their order, with its own glyphs and
+/// links before each line counted in numbers that never fall, so that where those counts are the same at
+/// both ends of the run and its first line begins where it is to, every line of it does: as the lines held
+/// above a letter, or above a letter at the end, stand as they stood two columns before.
+bool numbered_as_they_stand(std::span<const PieceLines> run, LinesNumbered& numbered)
+{
+    const PieceLines& first = run.front();
+    const PieceLines& last = run.back();
+    if (first.first_glyph != numbered.first_glyph || first.loose_before != numbered.loose_before ||
+        first.link_base != numbered.link_base || last.loose_before != first.loose_before ||
+        last.link_base != first.link_base)
+        return false;
+    numbered.first_glyph = last.first_glyph + last.glyph_count;
+    return true;
+}
+
 /// Writes `lines`, taken over from the column before, over the lines of `to` from `at` on, numbered from
 /// `numbered`. Those that `alike` holds, the runs of lines that stand in `to` as they stand in `lines` but
-/// for how they are numbered, are only numbered: how many those are.
-std::size_t write_lines_taken_over(std::span<PieceLines> to, std::size_t at,
-                                   std::span<const PieceLines> lines,
-                                   std::span<const PieceTally::LinesTaken> alike, LinesNumbered& numbered)
+/// for how they are numbered, are only numbered, or left as they stand where they stand numbered so already.
+LinesWritten write_lines_taken_over(std::span<PieceLines> to, std::size_t at,
+                                    std::span<const PieceLines> lines,
+                                    std::span<const PieceTally::LinesTaken> alike, LinesNumbered& numbered)
 {
     // Numbered in registers and written back once: every line of a long stretch passes through here.
     LinesNumbered numbering = numbered;
     const std::span<PieceLines> written = to.subspan(at, lines.size());
     std::size_t line = 0;
-    std::size_t only_numbered = 0;
+    LinesWritten counted;
     for (const PieceTally::LinesTaken& run : alike) {
         const std::size_t run_end = std::size_t{run.first} + run.count;
         if (run_end <= at + line)
@@ -45,14 +62,19 @@ std::size_t write_lines_taken_over(std::span<PieceLines> to, std::size_t at,
         for (const std::size_t end = std::max<std::size_t>(run.first, at + line) - at; line < end; ++line)
             write_line_taken_over(written[line], lines[line], numbering);
         const std::size_t end = std::min(run_end - at, lines.size());
-        only_numbered += end - line;
+        counted.only_numbered += end - line;
+        if (end > line && numbered_as_they_stand(written.subspan(line, end - line), numbering)) {
+            counted.as_numbered += end - line;
+            line = end;
+            continue;
+        }
         for (; line < end; ++line)
             number_line_taken_over(written[line], numbering);
     }
     for (; line < lines.size(); ++line)
         write_line_taken_over(written[line], lines[line], numbering);
     numbered = numbering;
-    return only_numbered;
+    return counted;
 }
 
 }  // namespace
@@ -81,8 +103,7 @@ LinesWritten append_lines_taken_over(StandingList<PieceLines>& to, std::span<con
     // Where the column took the held room over, the held lines after those it wrote stand where they stood.
     if (held && held->standing_in == &to && !lines.empty() && to.standing().size() >= lines.size()) {
         to.take_standing(lines.size());
-        return {.only_numbered =
-                    write_lines_taken_over(to, at, lines, alike_in(held->standing_generation), numbered)};
+        return write_lines_taken_over(to, at, lines, alike_in(held->standing_generation), numbered);
     }
     const std::size_t from_held =
         held && held->lines.size() > at ? std::min(lines.size(), held->lines.size() - at) : 0;
@@ -100,14 +121,15 @@ LinesWritten append_lines_taken_over(StandingList<PieceLines>& to, std::span<con
         to.end_at(at + from_held);
         held->standing_in = &to;
         held->standing_generation = held_generation;
-        return {.only_numbered = write_lines_taken_over(to, at, lines, alike_in(held_generation), numbered)};
+        return write_lines_taken_over(to, at, lines, alike_in(held_generation), numbered);
     }
-    LinesWritten written{.moved = from_held};
+    LinesWritten written;
     if (from_held > 0) {
         // The lines moved out stand before any that a later stretch of the pass takes: those are left as
         // the column spent left them.
-        written.only_numbered = write_lines_taken_over(held->lines, at, lines.first(from_held),
-                                                       alike_in(held->generation), numbered);
+        written = write_lines_taken_over(held->lines, at, lines.first(from_held), alike_in(held->generation),
+                                         numbered);
+        written.moved = from_held;
         for (PieceLines& line : std::span(held->lines).subspan(at, from_held))
             to.push_back(std::move(line));
     }

@@ -21,9 +21,11 @@ struct LinesNumbered {
     std::uint32_t link_base = 0;
 };
 
-/// Of the lines of a stretch taken over, those only numbered and those moved out of the held room.
+/// Of the lines of a stretch taken over, those only numbered, of them those that stood numbered as they were
+/// to be, and those moved out of the held room.
 struct LinesWritten {
     std::size_t only_numbered = 0;
+    std::size_t as_numbered = 0;
     std::size_t moved = 0;
 };
 
