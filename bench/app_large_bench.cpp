@@ -50,6 +50,10 @@
 //                                       whether they were still at work; and of a rest of 3 s after it,
 //                                       the frames that laid the views out, the time until they rested and
 //                                       the slowest frame, in ms)
+//   app_large_bench --letters-after-rests SMALL-FILE FILE PLACE [same|SHARE]
+//                                       (as the letters after pauses, but 2 s apart: longer than the
+//                                       program keeps a spent layout's room for the next letter once
+//                                       typing pauses, so that each letter finds that room let go)
 //   app_large_bench --lines-moved-after-pauses SMALL-FILE FILE PLACE
 //                                       (as the letters after pauses, at PLACE as they take it, but each a
 //                                       line more or a line fewer: letters are typed there until one adds
@@ -716,6 +720,10 @@ void find_a_word(WholeApp& program)
 
 /// A person's pause between two letters, long enough for all that the program does once typing rests.
 constexpr auto kPauseBetweenLetters = std::chrono::milliseconds(400);
+/// A rest between two letters longer than the program keeps the room of a spent layout for the next.
+constexpr auto kRestBetweenLetters = std::chrono::milliseconds(2000);
+/// What `typed_after_pauses` waits after each letter: a pause, or in `--letters-after-rests` a rest.
+std::chrono::milliseconds wait_after_letter = kPauseBetweenLetters;
 constexpr int kLettersAfterPauses = 10;
 
 /// Runs frames for `pause` as the program's own loop paces them: at the display's rate while something
@@ -993,9 +1001,9 @@ void place_other_tile(WholeApp& program, std::string_view other)
     program.run_frames(2);
 }
 
-/// Inputs given 0.4 s apart, each by `input` with its number, into a program opened and resting, whose
-/// resident memory before the document was `base`, with `halfway` done before the second half of them;
-/// letters unless said otherwise.
+/// Inputs given 0.4 s apart (or `wait_after_letter`), each by `input` with its number, into a program opened
+/// and resting, whose resident memory before the document was `base`, with `halfway` done before the second
+/// half of them; letters unless said otherwise.
 LettersAfterPauses typed_after_pauses(WholeApp& program, double base, const std::function<void()>& halfway,
                                       const std::function<Shown(int)>& input = {})
 {
@@ -1008,8 +1016,7 @@ LettersAfterPauses typed_after_pauses(WholeApp& program, double base, const std:
         const Shown shown = input ? input(letter) : timed_key(program, "x");
         to_pixels.push_back(shown.to_pixels);
         to_frame_end.push_back(shown.to_frame_end);
-        slowest_rest_frame =
-            std::max(slowest_rest_frame, rest_as_the_loop_does(program, kPauseBetweenLetters));
+        slowest_rest_frame = std::max(slowest_rest_frame, rest_as_the_loop_does(program, wait_after_letter));
     }
     return {.to_pixels = letter_times(to_pixels),
             .to_frame_end = letter_times(to_frame_end),
@@ -2634,7 +2641,11 @@ int main(int argc, char** argv)
     if (argc == 4 && std::string_view(argv[1]) == "--first-key-past-room")
         return measure_then_print(
             "app_large_bench", [&] { return first_key_past_room(argv[2], argv[3]); }, print_milliseconds);
-    const std::string_view mode = argc > 1 ? argv[1] : "";
+    std::string_view mode = argc > 1 ? argv[1] : "";
+    if (mode == "--letters-after-rests") {
+        wait_after_letter = kRestBetweenLetters;
+        mode = "--letters-after-pauses";
+    }
     if (((argc == 5 || argc == 6) && mode == "--letters-after-pauses") ||
         (argc == 6 && (mode == "--letters-beside-bookmarks" || mode == "--letters-beside-annotations")))
         return measure_then_print(
