@@ -6,7 +6,8 @@
 //   app_bounds_bench --program build/quorvel [--node-only | --sizes | --kinds]
 //
 // `--node-only` measures the 1 MB of Node's API Markdown beside Dillo and nothing else; `--sizes` measures
-// 10 KB, 1 MB and 10 MB of it and 2.6 million short paragraphs, with Dillo on the megabyte beside them;
+// 10 KB, 1 MB and 10 MB of it and 2.6 million short paragraphs, all the program's resident pages and its
+// own alone, with Dillo on the megabyte beside them;
 // `--kinds` measures 100,000 copies of each small block kind, at rest and at its peak, above the program on
 // an empty document.
 
@@ -329,10 +330,18 @@ PictureFigures measure_pictures(const std::string& program, const TempDir& scrat
     return figures;
 }
 
+/// What the program holds once it shows one size of text: all its resident pages, and those of its own alone,
+/// without the pages of its code and libraries that the system maps from their files, which vary by some
+/// tenths of a MiB from one run to the next with what the system has read of them.
+struct SizeFigure {
+    double resident = 0;
+    double own = 0;
+};
+
 /// The program's resident memory once it shows each size of text, each on a screen of its own, with Dillo
 /// on the HTML of the megabyte beside it at the same time.
 struct SizeFigures {
-    std::vector<std::pair<std::string, std::optional<double>>> program;
+    std::vector<std::pair<std::string, std::optional<SizeFigure>>> program;
     std::optional<double> dillo;
 };
 
@@ -355,8 +364,11 @@ SizeFigures measure_sizes(const std::string& program, const TempDir& scratch)
         const Screen screen(scratch, "sizes-" + std::to_string(figures.program.size()), false);
         ChildProcess quorvel = start_program(program, path, screen, scratch, "sizes-program");
         std::this_thread::sleep_for(seconds(6));
-        figures.program.emplace_back(name,
-                                     quorvel.running() ? std::optional(resident(quorvel)) : std::nullopt);
+        std::optional<SizeFigure> figure;
+        if (quorvel.running())
+            figure = {.resident = resident(quorvel),
+                      .own = status_mebibytes(quorvel.pid(), "RssAnon").value_or(0)};
+        figures.program.emplace_back(name, figure);
     }
     beside.join();
     return figures;
@@ -479,12 +491,13 @@ void print_sizes(const Figures& figures)
 {
     std::printf(
         "Resident memory 6 s after the start, in a window of 1024 x 768, with SDL's software renderer.\n");
-    std::printf("%-52s  %10s  %10s\n", "", "quorvel", "Dillo");
+    std::printf("%-52s  %10s  %10s  %10s\n", "", "quorvel", "Dillo", "its own");
     for (const auto& [name, figure] : figures.sizes.program) {
         char dillo[32] = "";
         if (name == "1 MB")
             std::snprintf(dillo, sizeof dillo, "%6.1f MiB", figures.sizes.dillo.value_or(0));
-        std::printf("%-52s  %6.1f MiB  %10s\n", name.c_str(), figure.value_or(0), dillo);
+        const SizeFigure shown = figure.value_or(SizeFigure{});
+        std::printf("%-52s  %6.1f MiB  %10s  %6.2f MiB\n", name.c_str(), shown.resident, dillo, shown.own);
     }
 }
 
