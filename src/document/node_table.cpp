@@ -141,8 +141,7 @@ std::size_t NodeTable::piece_bytes() const
             continue;
         }
         const PackedNodes& packed = held.get<PackedLeaf>().nodes;
-        bytes += sizeof(PackedLeaf) + packed.children.allocated_bytes() + packed.runs.allocated_bytes() +
-                 packed.attributes.allocated_bytes();
+        bytes += sizeof(PackedLeaf) + packed.room_bytes();
     }
     return bytes;
 }

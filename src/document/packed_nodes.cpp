@@ -35,33 +35,121 @@ constexpr bool kMovesAsBytes = [] {
 static_assert(kMovesAsBytes<NodeIds> && kMovesAsBytes<InlineSpans> &&
               kMovesAsBytes<RareFields<NodeAttributes>>);
 
-/// Moves the list of each node with a bit in `holding` into `kept`, which holds none, and leaves the node's
-/// empty, as their moves would: all are made at once in room for them, each by copying its bytes over an
-/// empty list and making the node's empty again, as a long table packs a run for every cell and appending
-/// them one by one would cost more than the runs themselves.
+/// Moves the list of each node with a bit in `holding` into room for them that begins at `room`, and leaves
+/// the node's empty, as their moves would: each by copying its bytes over room that holds no list yet and
+/// making the node's empty again, as a long table packs a run for every cell, and moving them one by one
+/// would cost more than the runs themselves.
 template <typename List, typename Member>
-void move_lists(std::array<Node, kCount>& nodes, Member member, std::uint16_t holding,
-                CompactVector<List>& kept)
+void move_lists(std::array<Node, kCount>& nodes, Member member, std::uint16_t holding, std::byte* room)
 {
-    std::array<std::uint8_t, kCount> slots{};
-    std::size_t count = 0;
-    for (std::size_t slot = 0; slot < kCount; ++slot)
-        if (PackedNodes::holds(holding, slot))
-            slots[count++] = static_cast<std::uint8_t>(slot);
-    const auto moved = [&](std::uint8_t slot) {
+    for (std::size_t slot = 0; slot < kCount; ++slot) {
+        if (!PackedNodes::holds(holding, slot))
+            continue;
         List& from = nodes[slot].*member;
-        // The list made holds nothing, and so needs no ending before its bytes are written; nor does the
-        // node's, whose room the list made now holds.
-        List made;
-        std::memcpy(static_cast<void*>(&made), static_cast<const void*>(&from), sizeof(List));
+        std::memcpy(static_cast<void*>(room), static_cast<const void*>(&from), sizeof(List));
         std::construct_at(&from);
-        return made;
-    };
-    const auto lists = std::views::transform(std::span(slots.data(), count), moved);
-    kept.assign(lists.begin(), lists.end());
+        room += sizeof(List);
+    }
+}
+
+/// The form in which a piece keeps these levels, as `PackedNodes` names them.
+std::uintptr_t levels_form(const std::array<std::int16_t, kCount>& levels)
+{
+    if (std::ranges::all_of(levels, [](std::int16_t level) { return level == 0; }))
+        return 0;
+    const bool small =
+        std::ranges::all_of(levels, [](std::int16_t level) { return level >= 0 && level <= 15; });
+    return small ? PackedNodes::kSmallLevels : PackedNodes::kWholeLevels;
+}
+
+void write_levels(const std::array<std::int16_t, kCount>& levels, std::uintptr_t form, std::byte* room)
+{
+    if (form == PackedNodes::kWholeLevels) {
+        std::memcpy(room, levels.data(), sizeof(levels));
+        return;
+    }
+    if (form != PackedNodes::kSmallLevels)
+        return;
+    for (std::size_t slot = 0; slot < kCount; slot += 2)
+        room[slot / 2] = static_cast<std::byte>(levels[slot] | levels[slot + 1] << 4);
 }
 
 }  // namespace
+
+template <typename Each>
+void PackedNodes::for_each_list(Each each) const
+{
+    for (std::size_t run = 0; run < count(with_runs); ++run)
+        each(std::type_identity<InlineSpans>(), runs_at() + run * kRunBytes);
+    for (std::size_t fields = 0; fields < count(with_attributes); ++fields)
+        each(std::type_identity<RareFields<NodeAttributes>>(), attributes_at() + fields * kWord);
+    for (std::size_t ids = 0; ids < count(with_children); ++ids)
+        each(std::type_identity<NodeIds>(), children_at() + ids * kWord);
+}
+
+void PackedNodes::free_room() noexcept
+{
+    if (room() == nullptr)
+        return;
+    for_each_list(
+        [&]<typename List>(std::type_identity<List>, std::size_t at) { std::destroy_at(&list<List>(at)); });
+    ::operator delete(room());
+    room_ = 0;
+}
+
+PackedNodes::PackedNodes(const PackedNodes& other)
+    : far_parents(other.far_parents), parent_ways(other.parent_ways), kinds(other.kinds), made(other.made),
+      with_children(other.with_children), with_runs(other.with_runs), with_attributes(other.with_attributes)
+{
+    if (other.room() == nullptr)
+        return;
+    auto* room = static_cast<std::byte*>(::operator new(other.room_bytes()));
+    std::memcpy(room, other.room(), levels_bytes(other.room_ & kLevelsForm));
+    // Each list is made as a copy of the other's; where one cannot be, those made are ended again.
+    std::size_t made_lists = 0;
+    try {
+        other.for_each_list([&]<typename List>(std::type_identity<List>, std::size_t at) {
+            std::construct_at(reinterpret_cast<List*>(room + at), other.list<List>(at));
+            ++made_lists;
+        });
+    } catch (...) {
+        other.for_each_list([&]<typename List>(std::type_identity<List>, std::size_t at) {
+            if (made_lists != 0) {
+                --made_lists;
+                std::destroy_at(std::launder(reinterpret_cast<List*>(room + at)));
+            }
+        });
+        ::operator delete(room);
+        throw;
+    }
+    room_ = reinterpret_cast<std::uintptr_t>(room) | (other.room_ & kLevelsForm);
+}
+
+PackedNodes::PackedNodes(PackedNodes&& other) noexcept
+    : far_parents(other.far_parents), parent_ways(other.parent_ways), kinds(other.kinds), made(other.made),
+      with_children(other.with_children), with_runs(other.with_runs), with_attributes(other.with_attributes),
+      room_(std::exchange(other.room_, 0))
+{
+    other.with_children = other.with_runs = other.with_attributes = 0;
+}
+
+PackedNodes& PackedNodes::operator=(PackedNodes other) noexcept
+{
+    far_parents = other.far_parents;
+    parent_ways = other.parent_ways;
+    kinds = other.kinds;
+    made = other.made;
+    std::swap(with_children, other.with_children);
+    std::swap(with_runs, other.with_runs);
+    std::swap(with_attributes, other.with_attributes);
+    std::swap(room_, other.room_);
+    return *this;
+}
+
+PackedNodes::~PackedNodes()
+{
+    free_room();
+}
 
 const NodeIds PackedNodes::kNoChildren;
 const InlineSpans PackedNodes::kNoRuns;
@@ -107,10 +195,11 @@ MostRuns pack_nodes(std::array<Node, kCount>& nodes, const ParentWays& parents, 
 {
     packed.far_parents = parents.far;
     packed.parent_ways = parents.ways;
+    std::array<std::int16_t, kCount> packed_levels{};
     MostRuns most;
     for (std::size_t slot = 0; slot < kCount; ++slot) {
         const Node& node = nodes[slot];
-        packed.levels[slot] = static_cast<std::int16_t>(node.level);
+        packed_levels[slot] = static_cast<std::int16_t>(node.level);
         packed.kinds[slot] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(node.kind) |
                                                        (node.expanded ? 0 : PackedNodes::kFolded));
         if (node.id != kNoNode)
@@ -125,31 +214,39 @@ MostRuns pack_nodes(std::array<Node, kCount>& nodes, const ParentWays& parents, 
         if (!node.attributes.at_defaults())
             packed.with_attributes |= bit(slot);
     }
-    move_lists(nodes, &Node::children, packed.with_children, packed.children);
-    move_lists(nodes, &Node::spans, packed.with_runs, packed.runs);
-    move_lists(nodes, &Node::attributes, packed.with_attributes, packed.attributes);
+    const std::uintptr_t levels = levels_form(packed_levels);
+    packed.room_ = levels;
+    if (const std::size_t bytes = packed.room_bytes(); bytes != 0) {
+        auto* room = static_cast<std::byte*>(::operator new(bytes));
+        packed.room_ = reinterpret_cast<std::uintptr_t>(room) | levels;
+        write_levels(packed_levels, levels, room);
+        move_lists<InlineSpans>(nodes, &Node::spans, packed.with_runs, room + packed.runs_at());
+        move_lists<RareFields<NodeAttributes>>(nodes, &Node::attributes, packed.with_attributes,
+                                               room + packed.attributes_at());
+        move_lists<NodeIds>(nodes, &Node::children, packed.with_children, room + packed.children_at());
+    }
     return most;
 }
 
 void unpack_nodes(PackedNodes& packed, std::array<Node, kCount>& nodes, std::size_t first)
 {
-    // The lists are taken in order, each the next of its kind.
-    std::size_t children = 0;
-    std::size_t runs = 0;
-    std::size_t attributes = 0;
     for (std::size_t slot = 0; slot < kCount; ++slot) {
         Node& node = nodes[slot];
         node.id = packed.made & bit(slot) ? static_cast<NodeId>(first + slot + 1) : kNoNode;
         node.parent = packed.parent(slot, first + slot + 1);
-        node.level = packed.levels[slot];
+        node.level = packed.level(slot);
         node.kind = packed.kind(slot);
         node.expanded = !packed.folded(slot);
-        if (PackedNodes::holds(packed.with_children, slot))
-            node.children = std::move(packed.children[children++]);
-        if (PackedNodes::holds(packed.with_runs, slot))
-            node.spans = std::move(packed.runs[runs++]);
-        if (PackedNodes::holds(packed.with_attributes, slot))
-            node.attributes = std::move(packed.attributes[attributes++]);
+        using Packed = PackedNodes;
+        if (Packed::holds(packed.with_children, slot))
+            node.children = std::move(packed.list<NodeIds>(
+                packed.children_at() + Packed::place(packed.with_children, slot) * Packed::kWord));
+        if (Packed::holds(packed.with_runs, slot))
+            node.spans = std::move(packed.list<InlineSpans>(
+                packed.runs_at() + Packed::place(packed.with_runs, slot) * Packed::kRunBytes));
+        if (Packed::holds(packed.with_attributes, slot))
+            node.attributes = std::move(packed.list<RareFields<NodeAttributes>>(
+                packed.attributes_at() + Packed::place(packed.with_attributes, slot) * Packed::kWord));
     }
     packed = PackedNodes{};
 }

@@ -4,12 +4,17 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <optional>
 
 #include "document/compact_vector.h"
 #include "document/node.h"
 
 namespace quorvel {
+
+struct ParentWays;
+struct MostRuns;
 
 /// A piece of a node table's nodes at rest, held in the words each uses rather than in a whole `Node` each:
 /// a node's parent, level and kind, and its children, runs and attributes only where it has some, so that
@@ -54,6 +59,12 @@ struct PackedNodes {
     /// The furthest a parent may lie before its node and be kept as that step back, in the node's byte.
     static constexpr std::size_t kFurthestStep = 256 - kFarParents;
 
+    PackedNodes() = default;
+    PackedNodes(const PackedNodes& other);
+    PackedNodes(PackedNodes&& other) noexcept;
+    PackedNodes& operator=(PackedNodes other) noexcept;
+    ~PackedNodes();
+
     NodeKind kind(std::size_t slot) const { return static_cast<NodeKind>(kinds[slot] & ~kFolded); }
     bool folded(std::size_t slot) const { return kinds[slot] & kFolded; }
     /// The parent of the node in `slot`, whose id, made or not, is `id`.
@@ -62,6 +73,43 @@ struct PackedNodes {
         const std::size_t way = parent_ways[slot];
         return way < kFarParents ? far_parents[way] : static_cast<NodeId>(id - (way - kFarParents + 1));
     }
+    [[gnu::always_inline]] int level(std::size_t slot) const
+    {
+        const std::uintptr_t levels = room_ & kLevelsForm;
+        if (levels == 0)
+            return 0;
+        if (levels == kSmallLevels)
+            return static_cast<int>(std::to_integer<unsigned>(room()[slot / 2]) >> (slot % 2 * 4) & 0xfu);
+        std::int16_t level = 0;
+        std::memcpy(&level, room() + slot * sizeof(level), sizeof(level));
+        return level;
+    }
+    /// The lists of the node in `slot`, or those of a node without them where it has none.
+    [[gnu::always_inline]] const NodeIds& children_of(std::size_t slot) const
+    {
+        return holds(with_children, slot) ? list<NodeIds>(children_at() + place(with_children, slot) * kWord)
+                                          : kNoChildren;
+    }
+    [[gnu::always_inline]] const InlineSpans& runs_of(std::size_t slot) const
+    {
+        return holds(with_runs, slot) ? list<InlineSpans>(runs_at() + place(with_runs, slot) * kRunBytes)
+                                      : kNoRuns;
+    }
+    [[gnu::always_inline]] const RareFields<NodeAttributes>& attributes_of(std::size_t slot) const
+    {
+        return holds(with_attributes, slot)
+                   ? list<RareFields<NodeAttributes>>(attributes_at() + place(with_attributes, slot) * kWord)
+                   : kNoAttributes;
+    }
+    /// The bits of `room_` that tell whether the room begins with every node's level, which it does only
+    /// where one of them is not 0, and in which form: in half a byte each where all lie from 0 to 15, as a
+    /// heading's, a header cell's and an ordered list's do, and in 16 bits each otherwise.
+    static constexpr std::uintptr_t kSmallLevels = 1;
+    static constexpr std::uintptr_t kWholeLevels = 2;
+    static constexpr std::uintptr_t kLevelsForm = 3;
+    static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ > kLevelsForm);
+    /// The bytes of the room that holds the nodes' lists and levels, beside the record.
+    std::size_t room_bytes() const { return children_at() + count(with_children) * kWord; }
 
     // A piece not yet written holds default nodes, whose parent is none.
     /// Where each node's parent lies: below `kFarParents`, the one of `far_parents` it names, above, a step
@@ -69,7 +117,6 @@ struct PackedNodes {
     /// byte where its id would take four. A piece whose parents fit neither way stays whole.
     std::array<NodeId, kFarParents> far_parents{};
     std::array<std::uint8_t, kCount> parent_ways{};
-    std::array<std::int16_t, kCount> levels{};
     /// Each node's kind, and `kFolded` where it is folded.
     std::array<std::uint8_t, kCount> kinds = all(static_cast<std::uint8_t>(NodeKind::Paragraph));
     /// A bit for each node that has been made, whose id is then its place in the table and one.
@@ -85,13 +132,56 @@ struct PackedNodes {
     static const InlineSpans kNoRuns;
     static const RareFields<NodeAttributes> kNoAttributes;
 
-    CompactVector<NodeIds> children;
-    CompactVector<InlineSpans> runs;
-    CompactVector<RareFields<NodeAttributes>> attributes;
+private:
+    friend MostRuns pack_nodes(std::array<Node, kCount>& nodes, const ParentWays& parents,
+                               PackedNodes& packed);
+    friend void unpack_nodes(PackedNodes& packed, std::array<Node, kCount>& nodes, std::size_t first);
+
+    static constexpr std::size_t kWord = sizeof(NodeIds);
+    static constexpr std::size_t kRunBytes = sizeof(InlineSpans);
+    static constexpr std::size_t kLevelsBytes = kCount * sizeof(std::int16_t);
+    static constexpr std::size_t kSmallLevelsBytes = kCount / 2;
+    static_assert(sizeof(RareFields<NodeAttributes>) == kWord && kRunBytes % kWord == 0 &&
+                  kLevelsBytes % kWord == 0 && kSmallLevelsBytes % kWord == 0);
+    static_assert(alignof(NodeIds) <= kWord && alignof(InlineSpans) <= kWord &&
+                  alignof(RareFields<NodeAttributes>) <= kWord);
+
+    static std::size_t count(std::uint16_t holding) { return place(holding, kCount); }
+    static std::size_t levels_bytes(std::uintptr_t form)
+    {
+        return form == kSmallLevels ? kSmallLevelsBytes : form == kWholeLevels ? kLevelsBytes : 0;
+    }
+    const std::byte* room() const { return reinterpret_cast<const std::byte*>(room_ & ~kLevelsForm); }
+    std::byte* room() { return reinterpret_cast<std::byte*>(room_ & ~kLevelsForm); }
+    // The runs come first, as every block of text reads them; then the attributes and the children.
+    std::size_t runs_at() const { return levels_bytes(room_ & kLevelsForm); }
+    std::size_t attributes_at() const { return runs_at() + count(with_runs) * kRunBytes; }
+    std::size_t children_at() const { return attributes_at() + count(with_attributes) * kWord; }
+    template <typename List>
+    const List& list(std::size_t at) const
+    {
+        return *std::launder(reinterpret_cast<const List*>(room() + at));
+    }
+    template <typename List>
+    List& list(std::size_t at)
+    {
+        return *std::launder(reinterpret_cast<List*>(room() + at));
+    }
+    /// Calls `each(std::type_identity<List>(), at)` for every list the room holds, with its kind and where
+    /// it lies in the room.
+    template <typename Each>
+    void for_each_list(Each each) const;
+    /// Ends the lists in the room and gives it back.
+    void free_room() noexcept;
+
+    /// The room of the nodes' lists, which it owns, in one allocation rather than one for each kind of
+    /// list: a long table's pieces each hold children and runs, and a second allocation, with the counts at
+    /// its head, costs more than a record of the piece's cells. No counts are kept: the bits tell them.
+    std::uintptr_t room_ = 0;
 };
 // A long document keeps one for every sixteen nodes: with its stamps and its count of holders, a piece asks
-// the allocator for no more than 168 bytes, which it gives in 176.
-static_assert(sizeof(PackedNodes) == 112);
+// the allocator for no more than 120 bytes, which it gives in 128, beside the room of its lists.
+static_assert(sizeof(PackedNodes) == 64);
 
 /// Whether the nodes of a piece whose first lies at `first` in its table can be packed: each id is its
 /// place and one, or none, and each level fits in the packed one.

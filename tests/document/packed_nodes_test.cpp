@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
+#include "support/heap_figures.h"
 
 namespace quorvel {
 namespace {
@@ -401,6 +402,17 @@ TEST(PackedNodes, ListsOfEveryFormMoveIntoThePackedPieceAndOutAgainWhole)
             for (int cell = 0; cell < cells; ++cell)
                 doc.append_text(doc.create(NodeKind::Cell, row), "c");
         }
+        // Levels of every sign, which a piece holds beside its lists only where one of them is not 0: pieces
+        // whose levels all lie from 0 to 15, and one with levels beyond.
+        std::vector<int> levels;
+        for (int heading = 0; heading < 40; ++heading)
+            levels.push_back(heading % 16);
+        levels.insert(levels.end(), {3, -2, 700, 16, 0});
+        for (const int level : levels) {
+            const NodeId heading = doc.create(NodeKind::Heading, root);
+            doc.append_text(heading, "h");
+            doc.edit(heading).level = level;
+        }
         const NodeId section = doc.create(NodeKind::Section, root);
         for (int block = 0; block < 100; ++block)
             doc.create(NodeKind::Rule, section);
@@ -491,33 +503,42 @@ TEST(PackedNodes, AParentAShortStepBackOrAmongAFewFarOnesPacksAndEveryParentRead
 TEST(PackedNodes, SmallBlocksOfALongFlowTakeFewBytesANodeAtRest)
 {
     // Made as a reader makes them, each packed after it: a flow of rules, whose parent is the root far before
-    // them, and of one-cell tables, each a table, a row and a cell with its run. The pieces' bytes with the
-    // lists of the nodes that hold children or runs.
+    // them, and of one-cell tables, each a table, a row and a header cell with its run. The pieces' bytes
+    // with the lists of the nodes that hold children or runs, and what the allocator gives for the whole
+    // document, its heads and rounding included, but for the root's list of blocks.
     struct Case {
         const char* name;
         void (*block)(Document& doc, NodeId root);
         double most;
+        double most_allocated;
     };
     const Case cases[] = {
-        {"rules", [](Document& doc, NodeId root) { doc.create(NodeKind::Rule, root); }, 11.0},
+        {"rules", [](Document& doc, NodeId root) { doc.create(NodeKind::Rule, root); }, 8.0, 9.5},
         {"one-cell tables",
          [](Document& doc, NodeId root) {
              const NodeId row = doc.create(NodeKind::Row, doc.create(NodeKind::Table, root));
-             doc.append_text(doc.create(NodeKind::Cell, row), "c");
+             const NodeId cell = doc.create(NodeKind::Cell, row);
+             doc.append_text(cell, "c");
+             doc.edit(cell).level = kHeaderCell;
          },
-         28.0},
+         24.0, 26.5},
     };
     for (const Case& each : cases) {
-        Document doc;
-        const NodeId root = doc.create(NodeKind::Doc);
-        while (doc.nodes.size() < 9'000) {
-            each.block(doc, root);
-            doc.pack_recent();
+        const std::size_t before = test::allocated();
+        std::optional<Document> doc(std::in_place);
+        const NodeId root = doc->create(NodeKind::Doc);
+        while (doc->nodes.size() < 9'000) {
+            each.block(*doc, root);
+            doc->pack_recent();
         }
-        doc.pack();
-        EXPECT_LE(static_cast<double>(doc.nodes.piece_bytes()) / static_cast<double>(doc.nodes.size()),
-                  each.most)
-            << each.name;
+        doc->pack();
+        const auto nodes = static_cast<double>(doc->nodes.size());
+        EXPECT_LE(static_cast<double>(doc->nodes.piece_bytes()) / nodes, each.most) << each.name;
+        if (test::allocator_tells()) {
+            const std::size_t blocks = doc->get(root).children_kept().allocated_bytes();
+            EXPECT_LE(static_cast<double>(test::allocated() - before - blocks) / nodes, each.most_allocated)
+                << each.name;
+        }
     }
 }
 
