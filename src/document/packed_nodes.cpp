@@ -79,12 +79,12 @@ void write_levels(const std::array<std::int16_t, kCount>& levels, std::uintptr_t
 template <typename Each>
 void PackedNodes::for_each_list(Each each) const
 {
-    for (std::size_t run = 0; run < count(with_runs); ++run)
-        each(std::type_identity<InlineSpans>(), runs_at() + run * kRunBytes);
-    for (std::size_t fields = 0; fields < count(with_attributes); ++fields)
-        each(std::type_identity<RareFields<NodeAttributes>>(), attributes_at() + fields * kWord);
     for (std::size_t ids = 0; ids < count(with_children); ++ids)
         each(std::type_identity<NodeIds>(), children_at() + ids * kWord);
+    for (std::size_t fields = 0; fields < count(with_attributes); ++fields)
+        each(std::type_identity<RareFields<NodeAttributes>>(), attributes_at() + fields * kWord);
+    for (std::size_t run = 0; run < count(with_runs); ++run)
+        each(std::type_identity<InlineSpans>(), runs_at() + run * kRunBytes);
 }
 
 void PackedNodes::free_room() noexcept

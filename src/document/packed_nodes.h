@@ -109,7 +109,7 @@ struct PackedNodes {
     static constexpr std::uintptr_t kLevelsForm = 3;
     static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ > kLevelsForm);
     /// The bytes of the room that holds the nodes' lists and levels, beside the record.
-    std::size_t room_bytes() const { return children_at() + count(with_children) * kWord; }
+    std::size_t room_bytes() const { return runs_at() + count(with_runs) * kRunBytes; }
 
     // A piece not yet written holds default nodes, whose parent is none.
     /// Where each node's parent lies: below `kFarParents`, the one of `far_parents` it names, above, a step
@@ -149,14 +149,15 @@ private:
     static std::size_t count(std::uint16_t holding) { return place(holding, kCount); }
     static std::size_t levels_bytes(std::uintptr_t form)
     {
-        return form == kSmallLevels ? kSmallLevelsBytes : form == kWholeLevels ? kLevelsBytes : 0;
+        static constexpr std::array<std::uint8_t, 4> kBytesOfForm{0, kSmallLevelsBytes, kLevelsBytes, 0};
+        return kBytesOfForm[form];
     }
     const std::byte* room() const { return reinterpret_cast<const std::byte*>(room_ & ~kLevelsForm); }
     std::byte* room() { return reinterpret_cast<std::byte*>(room_ & ~kLevelsForm); }
-    // The runs come first, as every block of text reads them; then the attributes and the children.
-    std::size_t runs_at() const { return levels_bytes(room_ & kLevelsForm); }
-    std::size_t attributes_at() const { return runs_at() + count(with_runs) * kRunBytes; }
-    std::size_t children_at() const { return attributes_at() + count(with_attributes) * kWord; }
+    // The children come first, as every walk of the tree reads them; then the attributes and the runs.
+    std::size_t children_at() const { return levels_bytes(room_ & kLevelsForm); }
+    std::size_t attributes_at() const { return children_at() + count(with_children) * kWord; }
+    std::size_t runs_at() const { return attributes_at() + count(with_attributes) * kWord; }
     template <typename List>
     const List& list(std::size_t at) const
     {
