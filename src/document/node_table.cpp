@@ -294,8 +294,10 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf, const 
         Piece packed;
         PackedLeaf& made = packed.write<PackedLeaf>();
         static_cast<PackedStamps&>(made) = *stamps;
-        const MostRuns most = pack_nodes(leaf.nodes, *parents, made.nodes);
-        if (const RunsAt here{first + most.slot, most.count}; here.ahead_of(most_packed_runs_))
+        const std::optional<MostRuns> most = pack_nodes(leaf.nodes, *parents, made.nodes);
+        if (!most)
+            continue;
+        if (const RunsAt here{first + most->slot, most->count}; here.ahead_of(most_packed_runs_))
             most_packed_runs_ = here;
         spare_.piece = std::exchange(piece, std::move(packed));
     }

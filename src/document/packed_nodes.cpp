@@ -52,10 +52,11 @@ void move_lists(std::array<Node, kCount>& nodes, Member member, std::uint16_t ho
     }
 }
 
-/// The form in which a piece keeps these levels, as `PackedNodes` names them.
+/// The form in which a piece keeps these levels, as `PackedNodes` names them: none in the room where each
+/// is 0 or 1, which the kinds then tell.
 std::uintptr_t levels_form(const std::array<std::int16_t, kCount>& levels)
 {
-    if (std::ranges::all_of(levels, [](std::int16_t level) { return level == 0; }))
+    if (std::ranges::all_of(levels, [](std::int16_t level) { return level == 0 || level == 1; }))
         return 0;
     const bool small =
         std::ranges::all_of(levels, [](std::int16_t level) { return level >= 0 && level <= 15; });
@@ -70,8 +71,10 @@ void write_levels(const std::array<std::int16_t, kCount>& levels, std::uintptr_t
     }
     if (form != PackedNodes::kSmallLevels)
         return;
-    for (std::size_t slot = 0; slot < kCount; slot += 2)
-        room[slot / 2] = static_cast<std::byte>(levels[slot] | levels[slot + 1] << 4);
+    std::uint64_t small = 0;
+    for (std::size_t slot = 0; slot < kCount; ++slot)
+        small |= static_cast<std::uint64_t>(levels[slot]) << (slot * 4);
+    std::memcpy(room, &small, sizeof(small));
 }
 
 }  // namespace
@@ -104,6 +107,10 @@ PackedNodes::PackedNodes(const PackedNodes& other)
     if (other.room() == nullptr)
         return;
     auto* room = static_cast<std::byte*>(::operator new(other.room_bytes()));
+    if (!takes_places(room)) {
+        ::operator delete(room);
+        throw std::bad_alloc();
+    }
     std::memcpy(room, other.room(), levels_bytes(other.room_ & kLevelsForm));
     // Each list is made as a copy of the other's; where one cannot be, those made are ended again.
     std::size_t made_lists = 0;
@@ -122,7 +129,7 @@ PackedNodes::PackedNodes(const PackedNodes& other)
         ::operator delete(room);
         throw;
     }
-    room_ = reinterpret_cast<std::uintptr_t>(room) | (other.room_ & kLevelsForm);
+    room_ = reinterpret_cast<std::uintptr_t>(room) | (other.room_ & ~kAddress) | (other.room_ & kLevelsForm);
 }
 
 PackedNodes::PackedNodes(PackedNodes&& other) noexcept
@@ -191,7 +198,8 @@ std::optional<ParentWays> parent_ways(const std::array<Node, kCount>& nodes, std
     return found;
 }
 
-MostRuns pack_nodes(std::array<Node, kCount>& nodes, const ParentWays& parents, PackedNodes& packed)
+std::optional<MostRuns> pack_nodes(std::array<Node, kCount>& nodes, const ParentWays& parents,
+                                   PackedNodes& packed)
 {
     packed.far_parents = parents.far;
     packed.parent_ways = parents.ways;
@@ -215,10 +223,21 @@ MostRuns pack_nodes(std::array<Node, kCount>& nodes, const ParentWays& parents, 
             packed.with_attributes |= bit(slot);
     }
     const std::uintptr_t levels = levels_form(packed_levels);
+    if (levels == 0)
+        for (std::size_t slot = 0; slot < kCount; ++slot)
+            if (packed_levels[slot] == 1)
+                packed.kinds[slot] |= PackedNodes::kLevelOne;
+    const PackedNodes::Places places = packed.counted_places(levels);
     packed.room_ = levels;
-    if (const std::size_t bytes = packed.room_bytes(); bytes != 0) {
+    if (const std::size_t bytes = places.runs + PackedNodes::count(packed.with_runs) * PackedNodes::kRunBytes;
+        bytes != 0) {
         auto* room = static_cast<std::byte*>(::operator new(bytes));
-        packed.room_ = reinterpret_cast<std::uintptr_t>(room) | levels;
+        if (!PackedNodes::takes_places(room)) {
+            ::operator delete(room);
+            packed.room_ = 0;
+            return std::nullopt;
+        }
+        packed.room_ = PackedNodes::room_word(room, levels, places);
         write_levels(packed_levels, levels, room);
         move_lists<InlineSpans>(nodes, &Node::spans, packed.with_runs, room + packed.runs_at());
         move_lists<RareFields<NodeAttributes>>(nodes, &Node::attributes, packed.with_attributes,

@@ -34,7 +34,10 @@ struct PackedNodes {
     }();
     /// The bit above every kind's, which tells that the node is folded.
     static constexpr std::uint8_t kFolded = 0x80;
-    static_assert(kNodeKindCount <= kFolded);
+    /// The bit below it, which tells a level of 1 where every level of the piece is 0 or 1, as those of a
+    /// table's header cells are among its rows and tables: the room then holds no levels.
+    static constexpr std::uint8_t kLevelOne = 0x40;
+    static_assert(kNodeKindCount <= kLevelOne);
 
     template <typename T>
     static constexpr std::array<T, kCount> all(T value)
@@ -65,7 +68,10 @@ struct PackedNodes {
     PackedNodes& operator=(PackedNodes other) noexcept;
     ~PackedNodes();
 
-    NodeKind kind(std::size_t slot) const { return static_cast<NodeKind>(kinds[slot] & ~kFolded); }
+    NodeKind kind(std::size_t slot) const
+    {
+        return static_cast<NodeKind>(kinds[slot] & ~(kFolded | kLevelOne));
+    }
     bool folded(std::size_t slot) const { return kinds[slot] & kFolded; }
     /// The parent of the node in `slot`, whose id, made or not, is `id`.
     [[gnu::always_inline]] NodeId parent(std::size_t slot, std::size_t id) const
@@ -77,9 +83,12 @@ struct PackedNodes {
     {
         const std::uintptr_t levels = room_ & kLevelsForm;
         if (levels == 0)
-            return 0;
-        if (levels == kSmallLevels)
-            return static_cast<int>(std::to_integer<unsigned>(room()[slot / 2]) >> (slot % 2 * 4) & 0xfu);
+            return kinds[slot] & kLevelOne ? 1 : 0;
+        if (levels == kSmallLevels) {
+            std::uint64_t small = 0;
+            std::memcpy(&small, room(), sizeof(small));
+            return static_cast<int>(small >> (slot * 4) & 0xfu);
+        }
         std::int16_t level = 0;
         std::memcpy(&level, room() + slot * sizeof(level), sizeof(level));
         return level;
@@ -102,11 +111,12 @@ struct PackedNodes {
                    : kNoAttributes;
     }
     /// The bits of `room_` that tell whether the room begins with every node's level, which it does only
-    /// where one of them is not 0, and in which form: in half a byte each where all lie from 0 to 15, as a
-    /// heading's, a header cell's and an ordered list's do, and in 16 bits each otherwise.
+    /// where one of them is neither 0 nor 1 (`kLevelOne`), and in which form: in half a byte each, in one
+    /// word, where all lie from 0 to 15, as a heading's and an ordered list's do, and in 16 bits each
+    /// otherwise. Each form is the words that its levels take, which a read of the children steps over.
     static constexpr std::uintptr_t kSmallLevels = 1;
-    static constexpr std::uintptr_t kWholeLevels = 2;
-    static constexpr std::uintptr_t kLevelsForm = 3;
+    static constexpr std::uintptr_t kWholeLevels = 4;
+    static constexpr std::uintptr_t kLevelsForm = 7;
     static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ > kLevelsForm);
     /// The bytes of the room that holds the nodes' lists and levels, beside the record.
     std::size_t room_bytes() const { return runs_at() + count(with_runs) * kRunBytes; }
@@ -133,8 +143,8 @@ struct PackedNodes {
     static const RareFields<NodeAttributes> kNoAttributes;
 
 private:
-    friend MostRuns pack_nodes(std::array<Node, kCount>& nodes, const ParentWays& parents,
-                               PackedNodes& packed);
+    friend std::optional<MostRuns> pack_nodes(std::array<Node, kCount>& nodes, const ParentWays& parents,
+                                              PackedNodes& packed);
     friend void unpack_nodes(PackedNodes& packed, std::array<Node, kCount>& nodes, std::size_t first);
 
     static constexpr std::size_t kWord = sizeof(NodeIds);
@@ -147,17 +157,50 @@ private:
                   alignof(RareFields<NodeAttributes>) <= kWord);
 
     static std::size_t count(std::uint16_t holding) { return place(holding, kCount); }
-    static std::size_t levels_bytes(std::uintptr_t form)
+    static_assert(kSmallLevels * kWord == kSmallLevelsBytes && kWholeLevels * kWord == kLevelsBytes &&
+                  kSmallLevelsBytes == sizeof(std::uint64_t));
+    /// The bytes of the levels in `form`.
+    static std::size_t levels_bytes(std::uintptr_t form) { return form * kWord; }
+    /// Where each kind of list begins in the room, in bytes: the children first, as every walk of the tree
+    /// reads them, then the attributes and the runs.
+    struct Places {
+        std::size_t children = 0;
+        std::size_t attributes = 0;
+        std::size_t runs = 0;
+    };
+    /// Those of a room whose levels are in `form`, counted from the bits of the nodes that hold lists.
+    Places counted_places(std::uintptr_t form) const
     {
-        static constexpr std::array<std::uint8_t, 4> kBytesOfForm{0, kSmallLevelsBytes, kLevelsBytes, 0};
-        return kBytesOfForm[form];
+        Places places;
+        places.children = levels_bytes(form);
+        places.attributes = places.children + count(with_children) * kWord;
+        places.runs = places.attributes + count(with_attributes) * kWord;
+        return places;
     }
-    const std::byte* room() const { return reinterpret_cast<const std::byte*>(room_ & ~kLevelsForm); }
-    std::byte* room() { return reinterpret_cast<std::byte*>(room_ & ~kLevelsForm); }
-    // The children come first, as every walk of the tree reads them; then the attributes and the runs.
+    /// The bits of `room_` above an address, where the room keeps the places of its attributes and runs, in
+    /// words, so that a read of a node's lists finds them with no count of the lists before. The heap of the
+    /// 64-bit systems the program runs on lies below this bit; a room made above it is not used
+    /// (`takes_places`).
+    static constexpr unsigned kPlacesShift = 48;
+    static constexpr std::uintptr_t kAddress = (std::uintptr_t{1} << kPlacesShift) - 1;
+    static_assert(sizeof(std::uintptr_t) * 8 >= kPlacesShift + 16);
+    /// Whether the room at `room` can keep the places beside its address.
+    static bool takes_places(const void* room) { return reinterpret_cast<std::uintptr_t>(room) <= kAddress; }
+    /// The word of a room at `room` whose levels are in `form`, with its `places`.
+    static std::uintptr_t room_word(const std::byte* room, std::uintptr_t form, const Places& places)
+    {
+        return reinterpret_cast<std::uintptr_t>(room) | form |
+               static_cast<std::uintptr_t>(places.attributes / kWord) << kPlacesShift |
+               static_cast<std::uintptr_t>(places.runs / kWord) << (kPlacesShift + 8);
+    }
+    const std::byte* room() const
+    {
+        return reinterpret_cast<const std::byte*>(room_ & kAddress & ~kLevelsForm);
+    }
+    std::byte* room() { return reinterpret_cast<std::byte*>(room_ & kAddress & ~kLevelsForm); }
     std::size_t children_at() const { return levels_bytes(room_ & kLevelsForm); }
-    std::size_t attributes_at() const { return children_at() + count(with_children) * kWord; }
-    std::size_t runs_at() const { return attributes_at() + count(with_attributes) * kWord; }
+    std::size_t attributes_at() const { return (room_ >> kPlacesShift & 0xffu) * kWord; }
+    std::size_t runs_at() const { return (room_ >> (kPlacesShift + 8)) * kWord; }
     template <typename List>
     const List& list(std::size_t at) const
     {
@@ -205,9 +248,10 @@ struct MostRuns {
 
 /// Moves the nodes into `packed`, a piece's record as it is made, in place, with their parents as `parents`
 /// says, which `parent_ways` found of them; `packs` must hold of them. Answers the node with the most runs
-/// among them, read on the way.
-MostRuns pack_nodes(std::array<Node, PackedNodes::kCount>& nodes, const ParentWays& parents,
-                    PackedNodes& packed);
+/// among them, read on the way; none where the room made for their lists cannot keep the lists' places
+/// beside its address, and the nodes are then left as they were, to stay whole.
+std::optional<MostRuns> pack_nodes(std::array<Node, PackedNodes::kCount>& nodes, const ParentWays& parents,
+                                   PackedNodes& packed);
 
 /// The packed nodes of a piece whose first lies at `first`, moved into whole nodes.
 void unpack_nodes(PackedNodes& packed, std::array<Node, PackedNodes::kCount>& nodes, std::size_t first);

@@ -413,6 +413,15 @@ TEST(PackedNodes, ListsOfEveryFormMoveIntoThePackedPieceAndOutAgainWhole)
             doc.append_text(heading, "h");
             doc.edit(heading).level = level;
         }
+        // Pieces whose levels are all 0 or 1, as a run of one-cell tables with header cells makes them, some
+        // folded: the kinds tell the level beside the fold.
+        for (int table = 0; table < 12; ++table) {
+            const NodeId made_table = doc.create(NodeKind::Table, root);
+            const NodeId cell = doc.create(NodeKind::Cell, doc.create(NodeKind::Row, made_table));
+            doc.append_text(cell, "t");
+            doc.edit(cell).level = kHeaderCell;
+            doc.edit(made_table).expanded = table % 3 != 0;
+        }
         const NodeId section = doc.create(NodeKind::Section, root);
         for (int block = 0; block < 100; ++block)
             doc.create(NodeKind::Rule, section);
@@ -521,7 +530,7 @@ TEST(PackedNodes, SmallBlocksOfALongFlowTakeFewBytesANodeAtRest)
              doc.append_text(cell, "c");
              doc.edit(cell).level = kHeaderCell;
          },
-         24.0, 26.5},
+         23.25, 25.8},
     };
     for (const Case& each : cases) {
         const std::size_t before = test::allocated();
