@@ -210,6 +210,12 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
     refresh_height_hints(pass);
     lay_paper(pass);
     const double bottom = flow::layout_node(pass, doc.root, pass.text_column, settings.margin_y);
+    // Held lines still standing past the column's end, where it holds fewer lines than the column it took
+    // their room over from, would hold their glyphs for as long as the column is shown.
+    if (request.pages) {
+        result.piece_lines.let_go_from(result.piece_lines.size());
+        spare_of_pieces_.held.standing_in = nullptr;
+    }
     caches_->set_paragraphs.end_pass(request.pages.has_value());
     caches_->formulas.end_pass();
     // Only the next layout of the view may take over the cells placed, and only from this one.

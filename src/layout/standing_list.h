@@ -109,6 +109,7 @@ public:
 
     /// The elements that stand past the end, which the next ones written at the end take the places of.
     std::span<Element> standing() { return {elements_ + size_, standing_ - size_}; }
+    std::span<const Element> standing() const { return {elements_ + size_, standing_ - size_}; }
     /// Ends the list after `count` elements and leaves those after them standing.
     void end_at(std::size_t count) { size_ = std::min(count, size_); }
     /// Ends the list `count` elements further on, over those standing there, as they stand.

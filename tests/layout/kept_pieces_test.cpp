@@ -730,6 +730,8 @@ TEST_F(TablesTakenInRoom, WriteTheLinesOfBothStretchesOfAMiddleLetterWhereTheySt
         const LayoutWork& now = engine.work();
         const std::size_t in_stretches = now.pieces_taken_in_stretches - before.pieces_taken_in_stretches;
         ASSERT_GE(in_stretches, 60U) << step;
+        // A column shown holds no held lines past its own, as after the tables taken away.
+        EXPECT_TRUE(last_column.piece_lines.standing().empty()) << step;
         if (letter) {
             EXPECT_EQ(now.pieces_lines_moved - before.pieces_lines_moved, 0U) << step;
         }
