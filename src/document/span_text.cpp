@@ -324,7 +324,7 @@ void SpanText::resize(std::size_t count, char fill)
         append(std::string(count - size(), fill));
 }
 
-bool operator==(const SpanText& left, const SpanText& right)
+bool SpanText::equal_held(const SpanText& left, const SpanText& right)
 {
     if (left.form() == SpanText::kPieces && right.form() == SpanText::kPieces)
         return left.held().shares_with(right.held()) || left.pieces() == right.pieces();

@@ -156,7 +156,15 @@ public:
     }
     SpanText& operator+=(char more) { return *this += std::string_view(&more, 1); }
 
-    friend bool operator==(const SpanText& left, const SpanText& right);
+    // Two texts kept in place, as most runs' are, are compared here without a call: the same form is the
+    // same length.
+    friend bool operator==(const SpanText& left, const SpanText& right)
+    {
+        if (left.form() <= kInPlace && right.form() <= kInPlace)
+            return left.form() == right.form() &&
+                   std::memcmp(left.bytes_, right.bytes_, kInPlace - left.form()) == 0;
+        return equal_held(left, right);
+    }
     template <std::convertible_to<std::string_view> Text>
     bool operator==(const Text& other) const requires(!std::same_as<Text, SpanText>)
     {
@@ -212,6 +220,8 @@ private:
                                : std::string_view(bytes_, kInPlace - form());
     }
     void replace_flat(std::size_t at, std::size_t count, std::string_view text);
+    /// Whether two texts are equal where either is not kept in place.
+    static bool equal_held(const SpanText& left, const SpanText& right);
     void become_pieces(PieceText pieces);
     /// Takes the text of another, which is left empty; this one must hold nothing.
     void take(SpanText& other) noexcept;

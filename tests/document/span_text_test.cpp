@@ -243,6 +243,39 @@ std::size_t plain_common_end(std::string_view one, std::string_view other, std::
     return shared;
 }
 
+// Two texts are equal where their bytes are, whatever their forms and however they came to them: a text cut
+// short in place keeps the bytes it lost behind its end, and one of a block may hold as few bytes as one in
+// place.
+TEST(SpanText, TextsAreEqualAsTheirBytesAreInEveryPairOfForms)
+{
+    std::vector<std::pair<SpanText, std::string>> texts;
+    const auto keep = [&](SpanText text) {
+        std::string plain = text.str();
+        texts.emplace_back(std::move(text), std::move(plain));
+    };
+    for (std::size_t size = 0; size <= 17; ++size) {
+        const std::string letters = std::string("abcdefghijklmnopq").substr(0, size);
+        keep(SpanText(letters));
+        SpanText cut(letters + "xyz");
+        cut.erase(size);
+        keep(cut);
+        SpanText block(letters + std::string(40, 'z'));
+        block.erase(size);
+        keep(block);
+        SpanText other(letters);
+        if (size > 0)
+            other.replace(size - 1, 1, "#");
+        keep(other);
+    }
+    SpanText pieced(words_of(SpanText::kInPieces));
+    keep(pieced);
+    pieced.erase(20);
+    keep(pieced);
+    for (const auto& [one, one_plain] : texts)
+        for (const auto& [other, other_plain] : texts)
+            EXPECT_EQ(one == other, one_plain == other_plain) << one_plain << " / " << other_plain;
+}
+
 TEST(SpanText, WhatTwoStatesOfATextShareIsFoundAsInTheirBytes)
 {
     const std::string plain = words_of(2 * SpanText::kInPieces);
