@@ -47,6 +47,9 @@ struct LayoutWork {
     /// The lines of long paragraphs in view put out again as the replay before set them, rather than set
     /// anew.
     std::size_t lines_put_again = 0;
+    /// Of those, the lines whose runs lay in the very chunks that the replay before read them from, and so
+    /// were not read again.
+    std::size_t lines_put_again_unread = 0;
     /// The times the text past an edit of such a paragraph was searched for a short period that it repeats,
     /// as the table before knew of no stretch there.
     std::size_t texts_searched_for_periods = 0;

@@ -2032,6 +2032,83 @@ TEST_F(Viewport, PutsOutAgainTheLinesOfFormulasThatAnEditLeftAsTheyWere)
     EXPECT_GT(engine.work().lines_put_again - put_before, 24u * 8);
 }
 
+// An edit leaves the runs before and after it in the chunks that the states kept for undo share. The lines of
+// the band that read only such runs, at the places the replay before read them from, are put out again
+// without their runs being read, and every glyph and formula in the band is still the one a fresh engine
+// sets: after letters and runs put in or taken out in view, above the band and below it, and undo back to a
+// state a few edits before, whose runs lie partly in the chunks that the band was kept from.
+TEST_F(Viewport, PutsOutAgainUnreadTheLinesWhoseRunsAnEditLeftInTheirChunks)
+{
+    request.height_hints = nullptr;
+    std::mt19937 random(31);
+    const auto pick = [&](std::size_t below) { return static_cast<std::size_t>(random() % below); };
+    const NodeId id = add(root, Paragraph, "");
+    // Display formulas between words, as "$$a $$a " reads, in some twenty chunks of runs.
+    std::vector<InlineSpan> runs;
+    for (int number = 0; number < 5000; ++number) {
+        runs.push_back(inline_math("a ", true));
+        runs.push_back(InlineSpan{.text = number % 7 == 3 ? "ab " : "a "});
+    }
+    doc.edit(id).spans.assign(runs.begin(), runs.end());
+    constexpr double kTop = 4000;
+    expect_as_broken_whole(kTop, 500);
+    // A run of the band's middle, of text where `text` is set.
+    const auto in_view = [&](bool text) {
+        std::size_t at = result.glyphs[result.glyphs.size() / 2].span + pick(40);
+        while ((doc.get(id).spans[at].kind == InlineKind::Text) != text)
+            ++at;
+        return at;
+    };
+    struct Edit {
+        const char* what;
+        std::function<void(std::vector<InlineSpan>&)> edit;
+    };
+    const std::vector<Edit> edits{
+        {"a letter in view",
+         [&](std::vector<InlineSpan>& spans) { spans[in_view(true)].text.insert(0, "c"); }},
+        {"a formula and its word put in in view",
+         [&](std::vector<InlineSpan>& spans) {
+             const auto at = spans.begin() + static_cast<std::ptrdiff_t>(in_view(false));
+             spans.insert(at, {inline_math("a ", true), InlineSpan{.text = "a "}});
+         }},
+        {"a formula and its word taken out in view",
+         [&](std::vector<InlineSpan>& spans) {
+             const auto at = spans.begin() + static_cast<std::ptrdiff_t>(in_view(false));
+             spans.erase(at, at + 2);
+         }},
+        {"a letter taken out in view",
+         [&](std::vector<InlineSpan>& spans) { spans[in_view(true)].text.erase(0, 1); }},
+        {"a letter far above the band",
+         [](std::vector<InlineSpan>& spans) { spans[101].text.insert(0, "d"); }},
+        {"a formula put in far above the band",
+         [](std::vector<InlineSpan>& spans) {
+             spans.insert(spans.begin() + 100, {inline_math("b", true), InlineSpan{.text = "b "}});
+         }},
+        {"a letter far below the band",
+         [](std::vector<InlineSpan>& spans) { spans[spans.size() - 9].text.insert(0, "e"); }},
+    };
+    std::vector<Document> done;
+    const std::size_t unread_before = engine.work().lines_put_again_unread;
+    for (int step = 0; step < 30; ++step) {
+        if (step % 8 == 7 && done.size() > 3) {
+            doc = done[done.size() - 3];
+            done.resize(done.size() - 3);
+            SCOPED_TRACE("undone, step " + std::to_string(step));
+            expect_as_broken_whole(kTop, 500);
+            continue;
+        }
+        done.push_back(doc);
+        const Edit& edit = edits[step < 7 ? static_cast<std::size_t>(step) : pick(edits.size())];
+        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+        edit.edit(spans);
+        write_runs_in_place(id, spans);
+        SCOPED_TRACE(std::string(edit.what) + ", step " + std::to_string(step));
+        expect_as_broken_whole(kTop, 500);
+    }
+    // The lines of the band away from each edit were left in their chunks.
+    EXPECT_GT(engine.work().lines_put_again_unread - unread_before, 30u * 10);
+}
+
 // Letters typed before formulas push one of them onto the next line now and then, and so every line after
 // begins a formula earlier than the line at its depth did. Among numbered formulas of one width such a line
 // reads as that one did but for its formulas' sources, and is put out again with the boxes of the formulas it

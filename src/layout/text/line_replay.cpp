@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -77,6 +78,19 @@ const Put* put_of_run(const std::vector<Put>& kept, std::uint32_t& from, std::ui
     return &kept[from++];
 }
 
+/// Whether the formulas or pictures `from` to `end` that a kept line put out are each of another of the
+/// `count` runs from `first` on, in their order, as `put_of_run` takes them run by run.
+template <typename Put>
+bool puts_of_runs(const std::vector<Put>& kept, std::uint32_t from, std::uint32_t end, std::size_t first,
+                  std::size_t count)
+{
+    for (std::uint32_t at = from; at < end; ++at)
+        if (kept[at].span < first || kept[at].span >= first + count ||
+            (at > from && kept[at].span <= kept[at - 1].span))
+            return false;
+    return true;
+}
+
 /// What the replay before put out of each run, formulas or pictures, found by their runs: one that an edit
 /// only moved on, as each of those of the lines after a letter that pushed a formula or a picture onto the
 /// next line is, takes the box it was set in then, or the size it was shown at, rather than its source being
@@ -150,6 +164,36 @@ struct KeptObjects {
     KeptPuts<PositionedImage> pictures;
 };
 
+/// The runs of the paragraph that lie in the very chunks that the replay before read them from, which are
+/// those runs unchanged: the first `head`, and those from `tail_from` on, which stood `moved` fewer places
+/// on.
+struct SharedRuns {
+    std::size_t head = 0;
+    std::size_t tail_from = std::numeric_limits<std::size_t>::max();
+    std::ptrdiff_t moved = 0;
+
+    /// Whether the `count` runs from `from` on are those that a kept line read from `kept_from` on.
+    bool hold(std::size_t kept_from, std::size_t from, std::size_t count) const
+    {
+        if (kept_from == from && from + count <= head)
+            return true;
+        return from >= tail_from &&
+               static_cast<std::ptrdiff_t>(kept_from) == static_cast<std::ptrdiff_t>(from) - moved;
+    }
+};
+
+/// Those of the runs of `paragraph`, where they are its node's own and `kept` was read from them too.
+SharedRuns shared_runs(const ReplayedBand& kept, const Paragraph& paragraph)
+{
+    const InlineSpans* const runs = paragraph.own_runs;
+    if (!runs || kept.source.empty() || runs->size() != paragraph.spans.size())
+        return {};
+    return {.head = runs->shared_at_start(kept.source),
+            .tail_from = runs->size() - runs->shared_at_end(kept.source),
+            .moved =
+                static_cast<std::ptrdiff_t>(runs->size()) - static_cast<std::ptrdiff_t>(kept.source.size())};
+}
+
 /// A kept line found to put out what a line of this replay would.
 struct Match {
     const ReplayedBand::Line* line = nullptr;
@@ -162,11 +206,12 @@ struct Match {
 /// answered for as large, each of which is one character of that width to the line, so that the line's
 /// glyphs stand where the kept ones do. The boxes of such formulas go to `boxes`, one for each formula the
 /// kept line put out, null where the kept one stands: a formula that only moved takes the box the replay
-/// before set it in, and a picture that only moved is as large as it was shown then. Answers null where they
-/// do not read alike, and else whether they are equal.
+/// before set it in, and a picture that only moved is as large as it was shown then; `boxes` is left empty
+/// where the runs are those the kept line read, as `shared` tells. Answers null where they do not read alike,
+/// and else whether they are equal.
 std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObjects& objects,
-                                const Paragraph& paragraph, std::size_t from, double width,
-                                const ReplayedBand::Line& line,
+                                const SharedRuns& shared, const Paragraph& paragraph, std::size_t from,
+                                double width, const ReplayedBand::Line& line,
                                 std::vector<std::shared_ptr<const MathBox>>& boxes)
 {
     const std::size_t count = line.runs_end - line.runs_begin;
@@ -177,6 +222,15 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
     // The kept formulas and pictures are in the order of their runs, and the runs of the line in that of the
     // paragraph.
     const std::size_t kept_from = runs_read_from(line.span);
+    // Runs that still lie where the kept line read them are equal without being read, and each formula
+    // keeps its box: none is given.
+    if (shared.hold(kept_from, from, count)) {
+        ++pass.caches.work.lines_put_again_unread;
+        return puts_of_runs(kept.math, line.math_begin, line.math_end, kept_from, count) &&
+                       puts_of_runs(kept.images, line.images_begin, line.images_end, kept_from, count)
+                   ? std::optional(true)
+                   : std::nullopt;
+    }
     std::uint32_t formula = line.math_begin;
     std::uint32_t picture = line.images_begin;
     auto runs = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(from);
@@ -256,8 +310,8 @@ const ReplayedBand::Line* kept_on(const ReplayedBand& kept, double baseline)
 /// they were then, tried with each shift in turn, then with the line kept at the same depth, then with a few
 /// others alike: a letter that pushes a formula onto the next line makes every later line begin a formula
 /// before where the kept line at its depth began, and among formulas of one width read as it did.
-Match kept_line(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, const Paragraph& paragraph,
-                const LineTable::Entry& entry, double baseline, double width,
+Match kept_line(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, const SharedRuns& shared,
+                const Paragraph& paragraph, const LineTable::Entry& entry, double baseline, double width,
                 std::initializer_list<std::ptrdiff_t> shifts,
                 std::vector<std::shared_ptr<const MathBox>>& boxes)
 {
@@ -266,7 +320,7 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, cons
     for (const std::ptrdiff_t shift : shifts) {
         if (const ReplayedBand::Line* line = kept_at(kept, entry, span - shift))
             if (const std::optional<bool> equal =
-                    reads_alike(pass, kept, objects, paragraph, from, width, *line, boxes))
+                    reads_alike(pass, kept, objects, shared, paragraph, from, width, *line, boxes))
                 return {line, shift, *equal};
     }
     const auto tried = [&](const ReplayedBand::Line& line) {
@@ -278,7 +332,7 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, cons
         if (&line != kept_at(kept, entry, span - shift))
             return {};
         const std::optional<bool> equal =
-            reads_alike(pass, kept, objects, paragraph, from, width, line, boxes);
+            reads_alike(pass, kept, objects, shared, paragraph, from, width, line, boxes);
         return equal ? Match{&line, shift, *equal} : Match{};
     };
     const ReplayedBand::Line* at_depth = kept_on(kept, baseline);
@@ -416,7 +470,8 @@ void show_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, cons
 }
 
 /// Puts out again what a kept line put out, on `baseline`, its runs `shift` on from where they were, its
-/// formulas in the boxes of `boxes` where one is given, and its pictures those of the runs it now holds.
+/// formulas in the boxes of `boxes` where one is given (none at all where each keeps its own), and its
+/// pictures those of the runs it now holds.
 void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const ReplayedBand& kept,
                const ReplayedBand::Line& line, double baseline, std::ptrdiff_t shift, bool runs_equal,
                std::span<const std::shared_ptr<const MathBox>> boxes)
@@ -461,6 +516,9 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
         PositionedMath& formula = math[at];
         formula.y = baseline;
         formula.span = moved_span(formula.span);
+        // None are given where every formula keeps its box.
+        if (boxes.empty())
+            continue;
         if (const std::shared_ptr<const MathBox>& box = boxes[at - first_formula])
             formula.box = box;
     }
@@ -506,6 +564,7 @@ struct Keeping {
     /// How many runs an edit took out (below 0) or put in before the kept lines: their runs have moved on
     /// by as many, which is tried after the shift of the line before.
     std::ptrdiff_t runs_moved = 0;
+    SharedRuns shared;
 };
 
 Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, const LineTable& table)
@@ -514,6 +573,8 @@ Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
     const ReplayedBand::Key key = keeping.keeps ? band_key(pass, table, stack.column()) : ReplayedBand::Key{};
     keeping.kept = keeping.keeps ? pass.caches.replayed_bands.find(key) : nullptr;
     keeping.replayed = ReplayedBand{.key = key, .paragraph_runs = paragraph.spans.size()};
+    if (keeping.keeps && paragraph.own_runs)
+        keeping.replayed.source = *paragraph.own_runs;
     if (const ReplayedBand* kept = keeping.kept) {
         // The band holds about as much from one letter to the next.
         keeping.replayed.lines.reserve(kept->lines.size());
@@ -529,6 +590,7 @@ Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
             images.reserve(std::max(wanted, 2 * images.capacity()));
         keeping.runs_moved = static_cast<std::ptrdiff_t>(paragraph.spans.size()) -
                              static_cast<std::ptrdiff_t>(kept->paragraph_runs);
+        keeping.shared = shared_runs(*kept, paragraph);
     }
     return keeping;
 }
@@ -556,8 +618,8 @@ std::size_t replay_band(Pass& pass, const Paragraph& paragraph, LineStack& stack
         stack.move_to(0, entry.top + entry.above);
         const double baseline = stack.baseline();
         if (keeping.kept) {
-            if (const Match match = kept_line(pass, *keeping.kept, *kept_objects, paragraph, entry, baseline,
-                                              width, {shift, keeping.runs_moved}, boxes);
+            if (const Match match = kept_line(pass, *keeping.kept, *kept_objects, keeping.shared, paragraph,
+                                              entry, baseline, width, {shift, keeping.runs_moved}, boxes);
                 match.line) {
                 put_again(pass, paragraph, keeping.replayed, *keeping.kept, *match.line, baseline,
                           match.shift, match.runs_equal, boxes);

@@ -60,7 +60,10 @@ struct ReplayedBand {
     std::vector<PositionedImage>
         images;  ///< Without their sources and bases, which their runs and the request give.
     std::size_t paragraph_runs = 0;  ///< How many runs the paragraph had.
-    std::uint64_t used = 0;          ///< When it was last replayed, among the bands kept.
+    /// The paragraph's runs, where they are its node's own, their chunks shared: a later state's runs that
+    /// lie in the very same chunks are those, and the lines that read them read as they did, unread.
+    InlineSpans source;
+    std::uint64_t used = 0;  ///< When it was last replayed, among the bands kept.
 };
 
 /// The bands of the few long paragraphs replayed last, one for each paragraph of each view as it was set:
