@@ -75,9 +75,10 @@ std::optional<CaretScreenPos> caret_among_glyphs(const LayoutResult& layout, Car
 CaretScreenPos caret_in_box(const LayoutResult& layout, LayoutBoxes::iterator box, double scroll,
                             double height)
 {
-    if (box == layout.boxes.end())
+    if (box.index() >= layout.boxes.size())
         return {.height = height};
-    return {box->x, box->y + kBaselineShare * height - scroll, height, true};
+    const LayoutBox read = *box;
+    return {read.x, read.y + kBaselineShare * height - scroll, height, true};
 }
 
 }  // namespace
@@ -99,16 +100,25 @@ std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, s
     std::vector<std::size_t> boxed;
     std::vector<NodeId> blocks;
     std::vector<std::size_t> hints;
+    boxed.reserve(carets.size());
+    blocks.reserve(carets.size());
+    if (boxes)
+        hints.reserve(carets.size());
     // The marks of a long page mostly lie in blocks far from those laid out in glyphs, which are looked for
     // among their boxes alone; a few carets are each looked for among the glyphs at once.
     constexpr std::size_t kFewCarets = 16;
     const std::vector<NodeId> with_glyphs =
         carets.size() > kFewCarets ? nodes_with_glyphs(layout) : std::vector<NodeId>{};
+    // Most lie outside the ids of the blocks laid out in glyphs, which tells them apart at once.
+    const auto among_glyphs = [&](NodeId node) {
+        return !with_glyphs.empty() && with_glyphs.front() <= node && node <= with_glyphs.back() &&
+               std::ranges::binary_search(with_glyphs, node);
+    };
     for (std::size_t index = 0; index < carets.size(); ++index) {
         if (carets[index].node == kNoNode)
             continue;
         if (const std::optional<CaretScreenPos> pos =
-                carets.size() <= kFewCarets || std::ranges::binary_search(with_glyphs, carets[index].node)
+                carets.size() <= kFewCarets || among_glyphs(carets[index].node)
                     ? caret_among_glyphs(layout, carets[index], scroll, height)
                     : std::nullopt) {
             positions[index] = *pos;
@@ -122,9 +132,10 @@ std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, s
     const std::vector<LayoutBoxes::iterator> found = layout.boxes.find_each(blocks, hints);
     if (boxes)
         boxes->assign(carets.size(), SIZE_MAX);
+    const LayoutBoxes::iterator none = layout.boxes.end();
     for (std::size_t each = 0; each < boxed.size(); ++each) {
         positions[boxed[each]] = caret_in_box(layout, found[each], scroll, height);
-        if (boxes && found[each] != layout.boxes.end())
+        if (boxes && found[each] != none)
             (*boxes)[boxed[each]] = found[each].index();
     }
     return positions;

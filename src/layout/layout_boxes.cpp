@@ -14,9 +14,30 @@ namespace {
 /// once.
 constexpr std::size_t kFewWanted = 4;
 
+/// The first of `items` from `from` on of which `past` holds, where it holds of every one after the first
+/// it holds of; looked for in steps that double, so that one at or just past `from` is found in a few reads.
+template <typename Item, typename Past>
+std::size_t first_past_onward(std::span<const Item> items, std::size_t from, Past past)
+{
+    if (from >= items.size() || past(items[from]))
+        return from;
+    for (std::size_t step = 1;; step *= 2) {
+        // The one at `from` is not past: the first that is lies after it, at `probe` or before.
+        const std::size_t probe = std::min(items.size(), from + step);
+        if (probe < items.size() && !past(items[probe])) {
+            from = probe;
+            continue;
+        }
+        return static_cast<std::size_t>(
+            std::partition_point(items.begin() + static_cast<std::ptrdiff_t>(from + 1),
+                                 items.begin() + static_cast<std::ptrdiff_t>(probe),
+                                 [&](const Item& item) { return !past(item); }) -
+            items.begin());
+    }
+}
+
 /// The first of the sorted `ids` that is not below `value`. Where all those before `hint` are below it, it is
-/// looked for onward from `hint` in steps that double, so that a bound at or just past `hint` is found in a
-/// few reads; else among those before `hint`.
+/// looked for onward from `hint`; else among those before `hint`.
 std::size_t bound_onward(std::span<const std::uint32_t> ids, std::uint64_t value, std::size_t hint)
 {
     const auto begin = ids.begin();
@@ -25,20 +46,7 @@ std::size_t bound_onward(std::span<const std::uint32_t> ids, std::uint64_t value
             std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(std::min(hint, ids.size())), value,
                              [](std::uint32_t id, std::uint64_t sought) { return id < sought; }) -
             begin);
-    std::size_t first = hint;
-    for (std::size_t step = 1; first < ids.size() && ids[first] < value; step *= 2) {
-        const std::size_t probe = std::min(ids.size(), first + step);
-        if (ids[probe - 1] < value) {
-            first = probe;
-            continue;
-        }
-        return static_cast<std::size_t>(
-            std::lower_bound(begin + static_cast<std::ptrdiff_t>(first + 1),
-                             begin + static_cast<std::ptrdiff_t>(probe), value,
-                             [](std::uint32_t id, std::uint64_t sought) { return id < sought; }) -
-            begin);
-    }
-    return first;
+    return first_past_onward(ids, hint, [value](std::uint32_t id) { return id >= value; });
 }
 
 /// The number of the first of the boxes from `from` up to `last` that is of `node`, or `last`: four read at
@@ -495,6 +503,11 @@ LayoutBoxes::iterator LayoutBoxes::find(NodeId node) const
 
 std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId> nodes) const
 {
+    return iterators_at(first_boxes(nodes));
+}
+
+std::vector<std::size_t> LayoutBoxes::first_boxes(std::span<const NodeId> nodes) const
+{
     // The ids wanted, in order and each once, tell which stretches may hold one of them, and only those are
     // read, so that the few marks of a long page are found among the boxes near them. The first box of each
     // is noted beside it, `size_` until one is met.
@@ -616,13 +629,43 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
     }
     meet_kept(index, size_);
 
-    std::vector<iterator> found;
+    std::vector<std::size_t> found;
     found.reserve(nodes.size());
     for (const NodeId node : nodes) {
         const auto id = static_cast<std::uint32_t>(node);
         const std::size_t slot = static_cast<NodeId>(id) == node ? slot_of(id) : ids.size();
-        found.push_back({this, slot < ids.size() && ids[slot] == id ? first_box[slot] : size_});
+        found.push_back(slot < ids.size() && ids[slot] == id ? first_box[slot] : size_);
     }
+    return found;
+}
+
+std::vector<LayoutBoxes::iterator> LayoutBoxes::iterators_at(std::span<const std::size_t> indexes) const
+{
+    std::vector<iterator> found(indexes.size(), end());
+    const auto runs = std::span(runs_).first(run_count_);
+    const auto spanning = std::span(spanning_);
+    std::size_t first_spanning = 0;
+    std::size_t first_run = 0;
+    const auto place = [&](std::size_t each) {
+        const std::size_t index = indexes[each];
+        first_spanning = first_past_onward(spanning, first_spanning,
+                                           [index](const Spanning& run) { return run.run.end > index; });
+        first_run =
+            first_past_onward(runs, first_run, [index](const BoxRun& run) { return run.end > index; });
+        found[each] = {this, index, first_spanning, first_run};
+    };
+    // The boxes of a page's marks are mostly asked for in order, and those that are not are put in order.
+    if (std::ranges::is_sorted(indexes)) {
+        for (std::size_t each = 0; each < indexes.size() && indexes[each] < size_; ++each)
+            place(each);
+        return found;
+    }
+    std::vector<std::size_t> order(indexes.size());
+    for (std::size_t each = 0; each < order.size(); ++each)
+        order[each] = each;
+    std::ranges::sort(order, {}, [&](std::size_t each) { return indexes[each]; });
+    for (std::size_t each = 0; each < order.size() && indexes[order[each]] < size_; ++each)
+        place(order[each]);
     return found;
 }
 
@@ -656,7 +699,7 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
         return stretch < stretches && (stretch == 0 || most_before[stretch] < id);
     };
 
-    std::vector<iterator> found(nodes.size(), end());
+    std::vector<std::size_t> found(nodes.size(), size_);
     std::vector<NodeId> sought;
     std::vector<std::size_t> sought_for;
     std::vector<Hinted> hinted;
@@ -679,9 +722,10 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
         const Hinted& hint = hinted[at];
         const std::size_t start = hint.box / kStretch * kStretch;
         // In a stretch whose ids never fall, a box is its node's first where the box before it is not of it.
-        if (start + kStretch <= size_ && rises_through(start / kStretch)) {
+        const std::int8_t rises = reach_[start / kStretch].rises;
+        if (start + kStretch <= size_ && (rises > 0 || (rises == 0 && rises_through(start / kStretch)))) {
             if (hint.box == start || stored_[hint.box - 1].node != hint.id) {
-                found[hint.each] = {this, hint.box};
+                found[hint.each] = hint.box;
                 continue;
             }
             sought.push_back(nodes[hint.each]);
@@ -704,18 +748,18 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
         }
         if ((!alone && most_read < hint.id) ||
             first_of(stored_.data(), start, hint.box, hint.id) == hint.box) {
-            found[hint.each] = {this, hint.box};
+            found[hint.each] = hint.box;
             continue;
         }
         sought.push_back(nodes[hint.each]);
         sought_for.push_back(hint.each);
     }
-    if (sought.empty())
-        return found;
-    const std::vector<iterator> rest = find_each(sought);
-    for (std::size_t each = 0; each < rest.size(); ++each)
-        found[sought_for[each]] = rest[each];
-    return found;
+    if (!sought.empty()) {
+        const std::vector<std::size_t> rest = first_boxes(sought);
+        for (std::size_t each = 0; each < rest.size(); ++each)
+            found[sought_for[each]] = rest[each];
+    }
+    return iterators_at(found);
 }
 
 bool LayoutBoxes::rises_through(std::size_t stretch) const

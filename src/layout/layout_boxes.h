@@ -168,6 +168,13 @@ public:
         std::size_t index() const { return index_; }
 
     private:
+        friend class LayoutBoxes;
+        /// Where `spanning` and `run` are the first spanning run and the first run that end after the box.
+        iterator(const LayoutBoxes* boxes, std::size_t index, std::size_t spanning, std::size_t run)
+            : boxes_(boxes), index_(index), spanning_(spanning), run_(run)
+        {
+        }
+
         const LayoutBoxes* boxes_ = nullptr;
         std::size_t index_ = 0;
         std::size_t spanning_ = 0;  ///< The first spanning run that ends after it.
@@ -558,6 +565,11 @@ private:
         RowSource rows;
     };
 
+    /// The first box of each of `nodes`, or `size_`, as `find_each` finds them.
+    std::vector<std::size_t> first_boxes(std::span<const NodeId> nodes) const;
+    /// An iterator at each of the box numbers `indexes`, `end()` for any past the last: the runs that hold
+    /// them are found onward from one to the next, in the order of their numbers.
+    std::vector<iterator> iterators_at(std::span<const std::size_t> indexes) const;
     /// The first spanning run that ends after the box numbered `index`.
     std::size_t spanning_from(std::size_t index) const
     {

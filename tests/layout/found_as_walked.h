@@ -20,9 +20,19 @@ namespace quorvel {
 inline void expect_found_as_walked(const LayoutBoxes& boxes, NodeId next_id, std::string_view what)
 {
     std::unordered_map<NodeId, std::size_t> first;
-    std::size_t index = 0;
-    for (const LayoutBox& box : boxes)
-        first.try_emplace(box.node, index++);
+    std::vector<LayoutBox> walked_boxes;
+    for (const LayoutBox& box : boxes) {
+        first.try_emplace(box.node, walked_boxes.size());
+        walked_boxes.push_back(box);
+    }
+    // A box found is read where it lies, as is the one after it: the runs that it and that one lie in are
+    // the iterator's own.
+    const auto reads_as_walked = [&](LayoutBoxes::iterator found) {
+        const std::size_t at = found.index();
+        return at >= walked_boxes.size() ||
+               (*found == walked_boxes[at] &&
+                (at + 1 == walked_boxes.size() || *++found == walked_boxes[at + 1]));
+    };
     // Found a few at once, all at once, and a few spread thinly among many boxes, out of order and some
     // twice, as the marks of a long page are, they are each found where they are found alone.
     std::vector<NodeId> every(next_id + 1);
@@ -35,7 +45,7 @@ inline void expect_found_as_walked(const LayoutBoxes& boxes, NodeId next_id, std
           std::span<const NodeId>(every), std::span<const NodeId>(spread)}) {
         const std::vector<LayoutBoxes::iterator> found = boxes.find_each(nodes);
         for (std::size_t each = 0; each < nodes.size(); ++each)
-            if (found[each] != boxes.find(nodes[each])) {
+            if (found[each] != boxes.find(nodes[each]) || !reads_as_walked(found[each])) {
                 ADD_FAILURE() << what << ": node " << nodes[each] << " is found elsewhere among others";
                 return;
             }
@@ -52,7 +62,7 @@ inline void expect_found_as_walked(const LayoutBoxes& boxes, NodeId next_id, std
         const std::vector<LayoutBoxes::iterator> found =
             boxes.find_each(std::span(of_each_box).subspan(std::min(shift, of_each_box.size())), each_box);
         for (std::size_t each = 0; each < found.size(); ++each)
-            if (found[each].index() != first.at(of_each_box[each + shift])) {
+            if (found[each].index() != first.at(of_each_box[each + shift]) || !reads_as_walked(found[each])) {
                 ADD_FAILURE() << what << ": node " << of_each_box[each + shift] << " looked for at box "
                               << each << " is not found at its first box";
                 return;
