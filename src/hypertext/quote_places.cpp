@@ -231,9 +231,22 @@ std::span<const std::optional<Selection>> QuotePlaces::find(const Document& doc,
         }
         keys_.emplace(matched_);
         find_everywhere(doc);
-    } else if (!follow_edit(doc)) {
-        find_everywhere(doc);
+        return answer_for(doc);
     }
+    return find_again(doc);
+}
+
+std::span<const std::optional<Selection>> QuotePlaces::find_again(const Document& doc)
+{
+    if (quotes_.empty())
+        return answers_;
+    if (!follow_edit(doc))
+        find_everywhere(doc);
+    return answer_for(doc);
+}
+
+std::span<const std::optional<Selection>> QuotePlaces::answer_for(const Document& doc)
+{
     before_ = doc;
     answers_.clear();
     for (const Kept& kept : kept_)
@@ -248,7 +261,13 @@ Kept kept_of(std::vector<Place> passages, bool all)
 {
     const bool none_left_out = all && passages.size() <= kKeptPassages;
     passages.resize(std::min(passages.size(), kKeptPassages));
-    return {std::move(passages), none_left_out};
+    Kept kept{std::move(passages), none_left_out};
+    for (const Place& place : kept.first)
+        for (const NodeId block : place.blocks) {
+            kept.least_block = std::min(kept.least_block, block);
+            kept.most_block = std::max(kept.most_block, block);
+        }
+    return kept;
 }
 
 }  // namespace
@@ -326,13 +345,27 @@ bool QuotePlaces::follow_edit(const Document& doc)
         return std::ranges::none_of(place.blocks,
                                     [&](NodeId block) { return std::ranges::binary_search(reached, block); });
     };
+    // Whether the edit reached none of the blocks between the least and the most that a quote's passages
+    // read, told without reading the passages.
+    const auto reached_between = [&](const Kept& kept) {
+        const auto first = std::ranges::lower_bound(reached, kept.least_block);
+        return first != reached.end() && *first <= kept.most_block;
+    };
     const auto earlier = [&](const Place& a, const Place& b) {
         return caret_cmp(doc, a.passage.anchor, b.passage.anchor) < 0;
     };
+    std::vector<bool> in_window(quotes_.size());
+    for (const std::vector<QuoteKeys::Held>& of_window : held)
+        for (const QuoteKeys::Held& each : of_window)
+            in_window[each.quote] = true;
     for (std::size_t index = 0; index < quotes_.size(); ++index) {
-        const TextQuote& quote = matched_[index];
         const std::optional<QuoteReach>& decides = reaches_[index];
         Kept& kept = kept_[index];
+        // Most quotes lie far from the edit, and neither lose a passage to it nor gain one: theirs stay as
+        // they are.
+        if (decides && !in_window[index] && !reached_between(kept))
+            continue;
+        const TextQuote& quote = matched_[index];
         // The windows' finds of this quote.
         std::vector<std::pair<const Window*, const QuoteKeys::Held*>> finds;
         for (std::size_t each = 0; each < windows.size(); ++each) {
@@ -343,8 +376,6 @@ bool QuotePlaces::follow_edit(const Document& doc)
             if (next < of_window.size() && of_window[next].quote == index)
                 finds.emplace_back(&windows[each], &of_window[next]);
         }
-        // Most quotes lie far from the edit, and neither lose a passage to it nor gain one: theirs stay as
-        // they are.
         if (decides && finds.empty() && std::ranges::all_of(kept.first, untouched))
             continue;
         // What lies past the last kept passage that the edit left is not known. The passages kept are

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -25,6 +26,9 @@ class QuotePlaces {
 public:
     /// The places of `quotes` in `doc`, one for each, in their order.
     std::span<const std::optional<Selection>> find(const Document& doc, std::span<const TextQuote> quotes);
+    /// The same for the quotes last given to `find`, where the caller knows them to be the same, so that
+    /// they are not compared again.
+    std::span<const std::optional<Selection>> find_again(const Document& doc);
 
     /// A passage found, with what decided it.
     struct Place {
@@ -37,9 +41,15 @@ public:
     struct Kept {
         std::vector<Place> first;
         bool all = false;  ///< There are no others.
+        /// The least and the most of the blocks that those passages read, by which an edit that reached none
+        /// between them is told apart at once; none where the least is past the most.
+        NodeId least_block = std::numeric_limits<NodeId>::max();
+        NodeId most_block = kNoNode;
     };
 
 private:
+    /// Keeps `doc` as the state that the next edit follows, and answers the first place of each quote.
+    std::span<const std::optional<Selection>> answer_for(const Document& doc);
     void find_everywhere(const Document& doc);
     bool follow_edit(const Document& doc);
 

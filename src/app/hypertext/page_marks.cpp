@@ -112,7 +112,7 @@ std::optional<Selection> resolved(const Document& doc, Pane& pane, const Locator
 /// its text alone are found where the last layout left them.
 template <typename Mark>
 std::vector<std::optional<Selection>> passages_sought(const Document& doc, Pane& pane, PageMarks<Mark>& marks,
-                                                      Fit fit)
+                                                      Fit fit, Renewal renew)
 {
     const SoughtMarks<Mark>& sought = marks.sought;
     std::vector<std::optional<Selection>> passages(sought.marks.size());
@@ -123,7 +123,9 @@ std::vector<std::optional<Selection>> passages_sought(const Document& doc, Pane&
         else
             passages[index] = resolved(doc, pane, sought.located[index], fit);
     }
-    const std::span<const std::optional<Selection>> places = marks.quotes.find(doc, sought.quotes);
+    // Where only the layout is new, the quotes are those that the last look was given.
+    const std::span<const std::optional<Selection>> places =
+        renew == Renewal::Passages ? marks.quotes.find_again(doc) : marks.quotes.find(doc, sought.quotes);
     for (std::size_t index = 0; index < sought.quoted.size(); ++index)
         passages[sought.quoted[index]] = places[index];
     return passages;
@@ -188,7 +190,7 @@ void refresh_annotation_marks(App& app, Pane& pane, Haste haste)
     if (renew == Renewal::Sources)
         seek_annotations(app, pane, key, page);
     const std::vector<std::optional<Selection>> passages =
-        passages_sought(doc_of(app, pane), pane, pane.annotation_marks, Fit::WholeOrNone);
+        passages_sought(doc_of(app, pane), pane, pane.annotation_marks, Fit::WholeOrNone, renew);
     pane.unplaced_annotations = static_cast<int>(place_marks(pane.annotation_marks, passages));
 }
 
@@ -228,7 +230,7 @@ void update_bookmark_marks(App& app, Pane& pane)
             seek(pane.bookmark_marks.sought, {app.bookmarks[index].address, {}},
                  parse_locator(app.bookmarks[index].address));
     place_marks(pane.bookmark_marks,
-                passages_sought(doc_of(app, pane), pane, pane.bookmark_marks, Fit::WhatHolds));
+                passages_sought(doc_of(app, pane), pane, pane.bookmark_marks, Fit::WhatHolds, renew));
 }
 
 void update_annotation_marks(App& app, Pane& pane)
