@@ -15,11 +15,18 @@ namespace {
 constexpr std::size_t kFewWanted = 4;
 
 /// The first of `items` from `from` on of which `past` holds, where it holds of every one after the first
-/// it holds of; looked for in steps that double, so that one at or just past `from` is found in a few reads.
+/// it holds of: the first few read in turn, then in steps that double, so that one at or just past `from` is
+/// found in a few reads.
 template <typename Item, typename Past>
 std::size_t first_past_onward(std::span<const Item> items, std::size_t from, Past past)
 {
-    if (from >= items.size() || past(items[from]))
+    constexpr std::size_t kNear = 4;
+    for (const std::size_t near = std::min(items.size(), from + kNear); from < near; ++from)
+        if (past(items[from]))
+            return from;
+    if (from >= items.size())
+        return from;
+    if (past(items[from]))
         return from;
     for (std::size_t step = 1;; step *= 2) {
         // The one at `from` is not past: the first that is lies after it, at `probe` or before.
@@ -646,12 +653,18 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::iterators_at(std::span<const std
     const auto spanning = std::span(spanning_);
     std::size_t first_spanning = 0;
     std::size_t first_run = 0;
+    // Boxes asked for among few runs each, as the many marks of a long page are, walk the runs in turn.
+    const bool walk_runs = runs.size() <= 4 * indexes.size();
     const auto place = [&](std::size_t each) {
         const std::size_t index = indexes[each];
         first_spanning = first_past_onward(spanning, first_spanning,
                                            [index](const Spanning& run) { return run.run.end > index; });
-        first_run =
-            first_past_onward(runs, first_run, [index](const BoxRun& run) { return run.end > index; });
+        if (walk_runs)
+            while (first_run < runs.size() && runs[first_run].end <= index)
+                ++first_run;
+        else
+            first_run =
+                first_past_onward(runs, first_run, [index](const BoxRun& run) { return run.end > index; });
         found[each] = {this, index, first_spanning, first_run};
     };
     // The boxes of a page's marks are mostly asked for in order, and those that are not are put in order.
@@ -703,6 +716,7 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
     std::vector<NodeId> sought;
     std::vector<std::size_t> sought_for;
     std::vector<Hinted> hinted;
+    hinted.reserve(nodes.size());
     for (std::size_t each = 0; each < nodes.size(); ++each) {
         if (each < hints.size() && may_take(hints[each], nodes[each])) {
             hinted.push_back({hints[each], static_cast<std::uint32_t>(nodes[each]), each});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <utility>
@@ -137,11 +138,16 @@ template <typename Mark>
 std::size_t place_marks(PageMarks<Mark>& marks, const std::vector<std::optional<Selection>>& passages)
 {
     SoughtMarks<Mark>& sought = marks.sought;
-    std::vector<std::size_t> placed;
-    for (std::size_t index = 0; index < passages.size(); ++index)
+    // Mostly the same marks as before are found, which are told without a list made of them.
+    std::size_t same = 0;
+    for (std::size_t index = 0; index < passages.size() && same <= sought.placed.size(); ++index)
         if (passages[index])
-            placed.push_back(index);
-    if (placed != sought.placed || marks.marks.size() != placed.size()) {
+            same = same < sought.placed.size() && sought.placed[same] == index ? same + 1 : SIZE_MAX;
+    if (same != sought.placed.size() || marks.marks.size() != sought.placed.size()) {
+        std::vector<std::size_t> placed;
+        for (std::size_t index = 0; index < passages.size(); ++index)
+            if (passages[index])
+                placed.push_back(index);
         marks.marks.clear();
         for (const std::size_t index : placed)
             marks.marks.push_back(sought.marks[index]);
