@@ -286,6 +286,9 @@ private:
         });
         if (memo_)
             note_measured_pieces(memo);
+        memo.boxed_pieces = static_cast<std::uint32_t>(
+            std::ranges::find_if(memo.pieces, [](const auto& piece) { return std::isnan(piece.y); }) -
+            memo.pieces.begin());
         memo.pieces_root = doc_.root;
     }
 

@@ -137,8 +137,12 @@ struct SectionMarkMemo {
         return place + 1 < pieces.size() ? pieces[place + 1].first_mark
                                          : static_cast<std::uint32_t>(marks.size());
     }
-    /// How many of the root's children the latest call of `follow_section_marks` read again.
+    /// How many of the first pieces had boxes in the layout of the latest build or following.
+    std::uint32_t boxed_pieces = 0;
+    /// How many of the root's children the latest call of `follow_section_marks` read again, and how many
+    /// it looked at: those before the first that the edit or the new layout reached are left unread.
     std::size_t pieces_read = 0;
+    std::size_t pieces_looked_at = 0;
 };
 
 /// What places the nodes that a layout has no box for. The pointers may be null.

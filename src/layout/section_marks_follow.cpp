@@ -143,24 +143,32 @@ public:
     bool note_boxes()
     {
         box_of_.assign(children_.size(), 0);
+        const std::uint32_t from = from_;
         // Held here, as a call beside them might reach the lists' bounds: they are read at every box.
         const std::span<const std::uint32_t> piece_of = piece_of_;
         const std::span<std::uint16_t> state = state_;
         const std::span<std::uint32_t> box_of = box_of_;
         const std::span<SectionMarkMemo::Piece> pieces = pieces_;
         const NodeId root = doc_.root;
-        std::uint32_t index = 0;
-        for (const LayoutBox& box : layout_.boxes) {
+        auto index = static_cast<std::uint32_t>(first_box_);
+        for (auto at = layout_.boxes.begin() + static_cast<std::ptrdiff_t>(first_box_),
+                  end = layout_.boxes.end();
+             at != end; ++at) {
+            const LayoutBox box = *at;
             if (box.node == root)
                 return false;
             if (const std::uint32_t place = place_in(piece_of, box.node);
                 place != kNone && !(state[place] & kBoxed)) {
+                // The pieces before the first looked at have all their boxes before it.
+                if (place < from)
+                    return false;
                 state[place] |= kBoxed;
                 box_of[place] = index;
                 note_piece_box(pieces[place], place, box);
             } else if (box.node != kNoNode) {
                 // A box inside a child, which a walk that reads the child again looks up.
-                change_around(doc_, box.node);
+                if (!change_around_after(box.node))
+                    return false;
                 scope_.boxes.push_back(index);
             }
             ++index;
@@ -170,16 +178,21 @@ public:
 
     /// The blocks stepped over: a piece stepped over with another measurement is read again, and a block
     /// inside a piece marks the piece changed.
-    void note_stepped_over()
+    bool note_stepped_over()
     {
-        stepped_of_.reserve(layout_.stepped_over.size());
         // Held here, as in `note_boxes`.
         const std::span<const std::uint32_t> piece_of = piece_of_;
         const std::span<std::uint16_t> state = state_;
         const std::span<SectionMarkMemo::Piece> pieces = pieces_;
-        layout_.stepped_over.for_each([&](std::size_t index, const SteppedBlock& stepped) {
+        const std::uint32_t from = from_;
+        auto index = first_stepped_;
+        for (auto at = stepped_at(layout_.stepped_over, first_stepped_), end = layout_.stepped_over.end();
+             at != end; ++at, ++index) {
+            const SteppedBlock stepped = *at;
             const auto block = static_cast<std::uint32_t>(index);
             if (const std::uint32_t place = place_in(piece_of, stepped.node); place != kNone) {
+                if (place < from)
+                    return false;
                 state[place] |= kListed | (stepped.measurement != 0 ? kStepped : 0);
                 if (pieces[place].measurement != stepped.measurement) {
                     state[place] |= kChanged;
@@ -188,10 +201,12 @@ public:
                 if (stepped.measurement != 0)
                     stepped_of_.emplace_back(block, place);
             } else {
-                change_around(doc_, stepped.node);
+                if (!change_around_after(stepped.node))
+                    return false;
                 scope_.stepped_over.push_back(block);
             }
-        });
+        }
+        return true;
     }
 
     /// The pieces that hold a node the edit changed, where it lies now or lay before, or a section folded
@@ -214,7 +229,8 @@ public:
     /// it in less time and room.
     bool choose_read_again()
     {
-        for (std::uint32_t i = 0; i < state_.size(); ++i) {
+        memo_.pieces_looked_at = state_.size() - from_;
+        for (std::uint32_t i = from_; i < state_.size(); ++i) {
             const std::uint16_t now = state_[i];
             SectionMarkMemo::Piece& piece = pieces_[i];
             // Most pieces of a long document are stepped over again as before, unchanged, and keep all
@@ -252,7 +268,60 @@ public:
             if (now & kBoxed)
                 scope_.boxes.push_back(box_of_[i]);
         }
+        // The pieces left unread had boxes, as each before them had.
+        memo_.boxed_pieces = static_cast<std::uint32_t>(
+            std::find_if(pieces_.begin() + from_, pieces_.end(),
+                         [](const SectionMarkMemo::Piece& piece) { return std::isnan(piece.y); }) -
+            pieces_.begin());
         return read_places_.size() <= pieces_.size() / 2;
+    }
+
+    /// Leaves unread the pieces before the first that the edit or the new layout reached: those whose boxes
+    /// all lie in runs from the top that the basis keeps alike, and whose blocks stepped over all lie in the
+    /// stretch from the top that the list shares with the basis's, at the same places. Both follow the
+    /// root's children in order; the walks over the boxes and blocks after them give up where one does not.
+    void leave_unreached_start(const SectionMarkBasis& basis)
+    {
+        if (children_changed_)
+            return;
+        const std::size_t boxes_end = same_runs_end(basis);
+        if (boxes_end == 0)
+            return;
+        const std::uint32_t last = holding_place(doc_, layout_.boxes.node(boxes_end - 1));
+        if (last == kNone)
+            return;
+        std::uint32_t from = std::min({last + 1, least_changed_, memo_.boxed_pieces});
+        if (boxes_end < layout_.boxes.size())
+            from = std::min(from, holding_place(doc_, layout_.boxes.node(boxes_end)));
+        const std::size_t shared = shared_stepped(basis);
+        // The walk over the blocks stepped over from there on gives up at one in a piece before those it
+        // looks at; of the basis's, those that the list no longer shares at their places are looked at here.
+        if (shared < layout_.stepped_over.size())
+            from = std::min(from, holding_place(doc_, layout_.stepped_over[shared].node));
+        from = std::min(from, least_unshared_before(basis, shared));
+        if (from == 0 || from >= children_.size())
+            return;
+        std::size_t first_box = boxes_end;
+        if (from != last + 1) {
+            const auto own = layout_.boxes.find(children_[from]);
+            if (own == layout_.boxes.end())
+                return;
+            first_box = own.index();
+        }
+        // The first block stepped over that lies in a piece looked at, found by halving in the shared
+        // stretch.
+        std::size_t low = 0;
+        std::size_t high = shared;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (holding_place(doc_, layout_.stepped_over[middle].node) < from)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        from_ = from;
+        first_box_ = first_box;
+        first_stepped_ = low;
     }
 
     /// Walks the pieces chosen, over their own boxes and blocks stepped over alone.
@@ -334,8 +403,103 @@ private:
     /// Marks changed the piece that holds a node in `in`, where a piece does.
     void change_around(const Document& in, NodeId id)
     {
-        if (const std::uint32_t place = place_of(root_child_holding(in, id)); place != kNone)
+        if (const std::uint32_t place = holding_place(in, id); place != kNone) {
             state_[place] |= kChanged;
+            least_changed_ = std::min(least_changed_, place);
+        }
+    }
+
+    /// `change_around` of a box or block after the first looked at, which lies in no piece before it.
+    bool change_around_after(NodeId id)
+    {
+        const std::uint32_t place = holding_place(doc_, id);
+        if (place != kNone && place < from_)
+            return false;
+        if (place != kNone)
+            state_[place] |= kChanged;
+        return true;
+    }
+
+    /// The place of the piece that holds a node in `in`, where one does.
+    std::uint32_t holding_place(const Document& in, NodeId id) const
+    {
+        // Most blocks stepped over are the root's children, whose pieces are found at once; the root's
+        // children are those of the basis wherever the pieces before the first looked at are left unread.
+        if (const std::uint32_t place = place_of(id); place != kNone && !children_changed_)
+            return place;
+        return place_of(root_child_holding(in, id));
+    }
+
+    /// Where the runs from the first box on, each beginning where the one before ended, end, as far as the
+    /// basis keeps them alike: their stamps vouch that their boxes are where they were.
+    std::size_t same_runs_end(const SectionMarkBasis& basis) const
+    {
+        std::size_t end = 0;
+        std::size_t kept = 0;
+        for (const BoxRun& run : layout_.boxes.runs()) {
+            if (run.first != end || run.stamp == 0 || run.end < run.first || run.end > layout_.boxes.size() ||
+                kept == basis.runs.size())
+                break;
+            const BoxRun& was = basis.runs[kept];
+            if (was.first != run.first || was.end != run.end || was.stamp != run.stamp)
+                break;
+            ++kept;
+            end = run.end;
+        }
+        return end;
+    }
+
+    /// How many blocks stepped over, from the first, the list shares with the basis's at the same places.
+    std::size_t shared_stepped(const SectionMarkBasis& basis) const
+    {
+        auto now = layout_.stepped_over.begin();
+        auto was = basis.stepped_over.begin();
+        const auto now_end = layout_.stepped_over.end();
+        const auto was_end = basis.stepped_over.end();
+        std::size_t shared = 0;
+        while (now != now_end && was != was_end && now.shares_place_with(was)) {
+            const std::size_t count = std::min(now.left_in_stretch(), was.left_in_stretch());
+            now.skip(count);
+            was.skip(count);
+            shared += count;
+        }
+        return shared;
+    }
+
+    /// The first piece that holds a block of the basis's list, from `first` on, that the layout's list does
+    /// not hold at the same place in a stretch that both share.
+    std::uint32_t least_unshared_before(const SectionMarkBasis& basis, std::size_t first) const
+    {
+        std::uint32_t least = kNone;
+        auto now = stepped_at(layout_.stepped_over, first);
+        auto was = stepped_at(basis.stepped_over, first);
+        const auto now_end = layout_.stepped_over.end();
+        const auto was_end = basis.stepped_over.end();
+        while (was != was_end) {
+            if (now != now_end && now.shares_place_with(was)) {
+                const std::size_t count = std::min(now.left_in_stretch(), was.left_in_stretch());
+                now.skip(count);
+                was.skip(count);
+                continue;
+            }
+            least = std::min(least, holding_place(earlier_, (*was).node));
+            ++was;
+            if (now != now_end)
+                ++now;
+        }
+        return least;
+    }
+
+    /// The block numbered `index` of `list`, and those after it.
+    static SteppedBlocks::Iterator stepped_at(const SteppedBlocks& list, std::size_t index)
+    {
+        auto at = list.begin();
+        for (const auto end = list.end(); index != 0 && at != end;) {
+            const std::size_t count = std::min(at.left_in_stretch(), index);
+            at.skip(count);
+            index -= count;
+        }
+        return at;
     }
 
     /// Takes in the box of the piece at `place`, noting where it moved from, or that it changed.
@@ -389,7 +553,12 @@ private:
     const LayoutResult& layout_;
     const NodeIdsView children_;         ///< Of the root now.
     std::vector<NodeId> changed_nodes_;  ///< But for the root.
-    bool children_changed_ = false;      ///< Those of the root.
+    /// The first piece looked at, and the first box and block stepped over that may lie in one looked at.
+    std::uint32_t from_ = 0;
+    std::size_t first_box_ = 0;
+    std::size_t first_stepped_ = 0;
+    std::uint32_t least_changed_ = kNone;  ///< The first piece that holds a node changed.
+    bool children_changed_ = false;        ///< Those of the root.
     /// Of each piece; not in bytes, whose writes the compiler must take to reach any list, so that the
     /// loops over the boxes and the pieces would read their bounds again after each.
     std::vector<std::uint16_t> state_;
@@ -424,11 +593,12 @@ bool follow_section_marks(const SectionMarkBasis& basis, const Document& doc, co
     // What the edit changed, and which pieces that leaves in place.
     if (!following.find_changed_nodes() || !following.line_up_pieces())
         return give_up();
-    // Which pieces the new layout, the edit and the folds touched, and which of those must be read again.
-    if (!following.note_boxes())
-        return give_up();
-    following.note_stepped_over();
+    // Which pieces the edit and the folds touched, those before which nothing changed, which the new layout
+    // touched after them, and which of those must be read again.
     following.note_changes(basis.folded, section_marks::folded_in_order(inputs));
+    following.leave_unreached_start(basis);
+    if (!following.note_boxes() || !following.note_stepped_over())
+        return give_up();
     if (!following.choose_read_again())
         return give_up();
     // Those read again, and the marks of the rest moved with their boxes.

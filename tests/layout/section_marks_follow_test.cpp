@@ -347,5 +347,76 @@ TEST_F(FollowedSectionMarks, OfHeadingsInsideBlocksAreThoseBuiltAfreshAsTheWidth
     }
 }
 
+// A line added or taken away in prose near the end, where the view stands, moves no mark above it: the
+// following looks only at the blocks from the view's on, not at the many above it whose runs of boxes and
+// blocks stepped over are those of the layout before. Between such edits come a heading far up promoted or
+// demoted, a fold, and a view scrolled up and back, after which it again looks only at the end; the marks
+// stay those of a whole build throughout.
+TEST_F(FollowedSectionMarks, OfLinesMovedAtTheEndLookOnlyAtTheEnd)
+{
+    // Long enough for the layouts to step over it in parts of many runs, which an aside would break.
+    while (!doc.get(root).children.empty())
+        doc.detach(doc.get(root).children.front());
+    for (int number = 0; doc.get(root).children.size() < 1500; ++number)
+        if (number % 37 != 36)
+            add_block(root, number);
+    const auto prose = [](NodeView node) { return node.kind == NodeKind::Paragraph; };
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const SectionMarkInputs inputs{&hints, &folded, 18, &memo};
+        SectionMarkBasis basis = opened_at_600(inputs, false);
+        const auto to_end = [&] {
+            request.viewport.top = std::max(result.height - 400, 0.0);
+            request.viewport.bottom = request.viewport.top + 400;
+        };
+        to_end();
+        // The view settles at the end: the layouts step over what lies above it, a run at a time, then take
+        // the runs over.
+        for (int layout = 0; layout < 3; ++layout) {
+            lay_out(600);
+            followed_or_built(basis, inputs);
+            to_end();
+        }
+        const NodeIdsView blocks = doc.get(root).children;
+        NodeId last_prose = kNoNode;
+        for (std::size_t i = blocks.size(); i-- > 0 && !last_prose;)
+            if (prose(doc.get(blocks[i])))
+                last_prose = blocks[i];
+        ASSERT_NE(last_prose, kNoNode);
+        const std::string short_text = doc.get(last_prose).spans.at(0).text.str();
+        int looked_at_end = 0;
+        for (int step = 0; step < 40; ++step) {
+            std::string what = step % 2 ? "a line taken away at the end" : "a line added at the end";
+            doc.edit(last_prose).spans.at(0).text = step % 2 ? short_text : short_text + std::string(90, 'w');
+            const int aside = step % 10 == 9 ? static_cast<int>(random() % 3) : -1;
+            if (aside == 0) {
+                const NodeId far = blocks[random() % (blocks.size() / 2)];
+                if (doc.get(far).kind == NodeKind::Heading)
+                    doc.edit(far).level = 1 + static_cast<int>(random() % 3);
+                else if (doc.get(far).kind == NodeKind::Section)
+                    doc.edit(doc.get(far).children.front()).spans.at(0).text += "x";
+                what += ", and a heading far up promoted or demoted, or a letter in it";
+            } else if (aside == 1) {
+                const NodeId section = blocks[random() % blocks.size()];
+                if (doc.get(section).kind == NodeKind::Section && !folded.erase(section))
+                    folded.insert(section);
+                hints.forget(doc, section);
+                what += ", and a fold";
+            } else if (aside == 2) {
+                request.viewport = {result.height / 3, result.height / 3 + 400, 100};
+                what += ", seen from a third of the way down";
+            }
+            lay_out(600);
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+            const bool followed = followed_or_built(basis, inputs);
+            if (aside == -1 && step % 10 != 0 && followed && memo.pieces_looked_at < blocks.size() / 8)
+                ++looked_at_end;
+            to_end();
+        }
+        EXPECT_GT(looked_at_end, 20) << "most lines moved at the end look at the end alone";
+    }
+}
+
 }  // namespace
 }  // namespace quorvel
