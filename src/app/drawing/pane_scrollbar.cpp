@@ -40,6 +40,19 @@ double content_height(App& app, const Pane& pane)
                     static_cast<double>(std::max(pane.view_h, 1)) + pane_max_scroll(app, pane));
 }
 
+/// The row of the track that a y of the content falls in: never the first or the last, which the track's
+/// edges take.
+struct TrackRows {
+    double content = 0;
+    int rows = 0;
+
+    int of(double y) const
+    {
+        const auto row = static_cast<int>(std::clamp(y / content, 0.0, 1.0) * static_cast<double>(rows - 1));
+        return std::clamp(row, 1, std::max(rows - 2, 1));
+    }
+};
+
 /// Finds the marks of one view on its track, in the order they are painted.
 class TrackMarks {
 public:
@@ -161,18 +174,21 @@ private:
     {
         std::vector<SectionMark>& shown = cache().shown;
         shown.clear();
-        // Each mark is shown unless the one after it falls in its row.
-        std::optional<SectionMark> last;
-        int last_row = 0;
-        pane_.section_memo.for_each_mark([&](const SectionMark& mark) {
-            const int row = row_of(mark.y);
-            if (last && last_row != row)
-                shown.push_back(*last);
+        // Each mark is shown unless the one after it falls in its row. A long document has a million, so
+        // the walk holds only what the rows are reckoned from.
+        const TrackRows rows{content_, track_.h};
+        SectionMark last;
+        int last_row = -1;
+        // Inlined into the walk, which calls it for every mark.
+        pane_.section_memo.for_each_mark([&](const SectionMark& mark) __attribute__((always_inline)) {
+            const int row = rows.of(mark.y);
+            if (row != last_row && last_row >= 0)
+                shown.push_back(last);
             last = mark;
             last_row = row;
         });
-        if (last)
-            shown.push_back(*last);
+        if (last_row >= 0)
+            shown.push_back(last);
         cache().track_rows = track_.h;
         cache().content = content_;
         cache().shown_number = new_picture_number();
@@ -250,12 +266,7 @@ private:
         return cache().positions->find(node);
     }
 
-    int row_of(double y) const
-    {
-        const auto row =
-            static_cast<int>(std::clamp(y / content_, 0.0, 1.0) * static_cast<double>(track_.h - 1));
-        return std::clamp(row, 1, std::max(track_.h - 2, 1));
-    }
+    int row_of(double y) const { return TrackRows{content_, track_.h}.of(y); }
 
     /// A mark on the row and in the colour of the one before it paints what that one painted, as thousands of
     /// marks of a long page do on a track of a few hundred rows, and is left out.
