@@ -289,6 +289,8 @@ private:
         memo.boxed_pieces = static_cast<std::uint32_t>(
             std::ranges::find_if(memo.pieces, [](const auto& piece) { return std::isnan(piece.y); }) -
             memo.pieces.begin());
+        memo.pieces_ascend = memo.boxed_pieces == memo.pieces.size() &&
+                             std::ranges::is_sorted(memo.pieces, {}, &SectionMarkMemo::Piece::y);
         memo.pieces_root = doc_.root;
     }
 

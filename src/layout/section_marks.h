@@ -131,6 +131,43 @@ struct SectionMarkMemo {
                 each(marks[mark]);
         }
     }
+    /// Whether every piece had a box, each no higher than the one before: then, where the pieces keep all the
+    /// marks, those of a stretch of the page are found by halving.
+    bool pieces_ascend = false;
+    /// Calls `each` with the last mark of each run of marks, in document order, that `row` puts in one row,
+    /// as a walk over every mark would find them, halving over the pieces where they ascend and keep all the
+    /// marks; else answers false, having called nothing. `row` never falls as the y rises.
+    template <typename Row, typename Each>
+    bool for_each_last_in_row(Row row, Each each) const
+    {
+        if (pieces_root == kNoNode || !pieces_ascend || !marks.empty())
+            return false;
+        const std::size_t count = pieces.size();
+        const auto next_marked = [&](std::size_t place) {
+            while (place < count && pieces[place].top_level == 0)
+                ++place;
+            return place;
+        };
+        for (std::size_t place = next_marked(0); place < count;) {
+            // The first piece past those in this row, or above it.
+            const int in_row = row(pieces[place].y);
+            std::size_t low = place + 1;
+            std::size_t high = count;
+            while (low < high) {
+                const std::size_t middle = low + (high - low) / 2;
+                if (row(pieces[middle].y) <= in_row)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            std::size_t last = low - 1;
+            while (pieces[last].top_level == 0)
+                --last;
+            each(SectionMark{pieces[last].y, static_cast<int>(pieces[last].top_level)});
+            place = next_marked(low);
+        }
+        return true;
+    }
     /// Where the marks that `marks` keeps of the piece at `place` end.
     std::uint32_t marks_end(std::size_t place) const
     {

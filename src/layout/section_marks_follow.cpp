@@ -273,6 +273,12 @@ public:
             std::find_if(pieces_.begin() + from_, pieces_.end(),
                          [](const SectionMarkMemo::Piece& piece) { return std::isnan(piece.y); }) -
             pieces_.begin());
+        // Those left unread ascend as they did.
+        const bool ascended = from_ > 0 && memo_.pieces_ascend;
+        memo_.pieces_ascend = memo_.boxed_pieces == pieces_.size() && (from_ == 0 || ascended) &&
+                              std::is_sorted(pieces_.begin() + (from_ > 0 ? from_ - 1 : 0), pieces_.end(),
+                                             [](const SectionMarkMemo::Piece& a,
+                                                const SectionMarkMemo::Piece& b) { return a.y < b.y; });
         return read_places_.size() <= pieces_.size() / 2;
     }
 

@@ -143,6 +143,36 @@ protected:
         return followed;
     }
 
+    /// Whether the marks that fall last in their rows, found by halving over the memo's pieces, are those a
+    /// walk over every mark finds, on tracks of a few rows and of many, over the content and over more; false
+    /// where the memo could not halve.
+    bool last_in_rows_found_by_halving()
+    {
+        bool halved = true;
+        for (const int rows : {3, 40, 997})
+            for (const double content : {result.height, result.height * 1.5 + 7}) {
+                const auto row = [&](double y) {
+                    const auto at = static_cast<int>(std::clamp(y / content, 0.0, 1.0) * (rows - 1));
+                    return std::clamp(at, 1, std::max(rows - 2, 1));
+                };
+                std::vector<SectionMark> walked;
+                int last_row = -1;
+                for (const SectionMark& mark : kept_section_marks(memo)) {
+                    if (last_row >= 0 && row(mark.y) == last_row)
+                        walked.pop_back();
+                    walked.push_back(mark);
+                    last_row = row(mark.y);
+                }
+                std::vector<SectionMark> halving;
+                halved &=
+                    memo.for_each_last_in_row(row, [&](const SectionMark& mark) { halving.push_back(mark); });
+                if (halved) {
+                    EXPECT_EQ(halving, walked) << rows << " rows over " << content;
+                }
+            }
+        return halved;
+    }
+
     /// Begins a walk afresh, as a view opens the document: the band at the top of a first layout at 600,
     /// which estimates what was never measured where asked to, and the marks built whole. Answers their
     /// basis.
@@ -351,7 +381,8 @@ TEST_F(FollowedSectionMarks, OfHeadingsInsideBlocksAreThoseBuiltAfreshAsTheWidth
 // following looks only at the blocks from the view's on, not at the many above it whose runs of boxes and
 // blocks stepped over are those of the layout before. Between such edits come a heading far up promoted or
 // demoted, a fold, and a view scrolled up and back, after which it again looks only at the end; the marks
-// stay those of a whole build throughout.
+// stay those of a whole build throughout, and so do those that show on the scrollbar's track, each the last
+// in its row, which are found by halving over the marks.
 TEST_F(FollowedSectionMarks, OfLinesMovedAtTheEndLookOnlyAtTheEnd)
 {
     // Long enough for the layouts to step over it in parts of many runs, which an aside would break.
@@ -386,6 +417,7 @@ TEST_F(FollowedSectionMarks, OfLinesMovedAtTheEndLookOnlyAtTheEnd)
         ASSERT_NE(last_prose, kNoNode);
         const std::string short_text = doc.get(last_prose).spans.at(0).text.str();
         int looked_at_end = 0;
+        int halved = 0;
         for (int step = 0; step < 40; ++step) {
             std::string what = step % 2 ? "a line taken away at the end" : "a line added at the end";
             doc.edit(last_prose).spans.at(0).text = step % 2 ? short_text : short_text + std::string(90, 'w');
@@ -412,9 +444,11 @@ TEST_F(FollowedSectionMarks, OfLinesMovedAtTheEndLookOnlyAtTheEnd)
             const bool followed = followed_or_built(basis, inputs);
             if (aside == -1 && step % 10 != 0 && followed && memo.pieces_looked_at < blocks.size() / 8)
                 ++looked_at_end;
+            halved += last_in_rows_found_by_halving() ? 1 : 0;
             to_end();
         }
         EXPECT_GT(looked_at_end, 20) << "most lines moved at the end look at the end alone";
+        EXPECT_GT(halved, 30) << "most find the marks shown on the track by halving";
     }
 }
 

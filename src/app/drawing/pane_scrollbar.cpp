@@ -177,6 +177,12 @@ private:
         // Each mark is shown unless the one after it falls in its row. A long document has a million, so
         // the walk holds only what the rows are reckoned from.
         const TrackRows rows{content_, track_.h};
+        const auto row = [&rows](double y) { return rows.of(y); };
+        if (pane_.section_memo.for_each_last_in_row(
+                row, [&](const SectionMark& mark) { shown.push_back(mark); })) {
+            note_shown();
+            return;
+        }
         SectionMark last;
         int last_row = -1;
         // Inlined into the walk, which calls it for every mark.
@@ -189,6 +195,11 @@ private:
         });
         if (last_row >= 0)
             shown.push_back(last);
+        note_shown();
+    }
+
+    void note_shown()
+    {
         cache().track_rows = track_.h;
         cache().content = content_;
         cache().shown_number = new_picture_number();
