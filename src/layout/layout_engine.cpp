@@ -195,6 +195,7 @@ LayoutResult LayoutEngine::lay_out(const Document& doc, const LayoutRequest& req
                     .base_style = *style_,
                     .text_column = text_column(request.width),
                     .fonts_hash = flow::fonts_hash(*fonts_),
+                    .image_base = request.base_path,
                     .out = &result,
                     .whole = &result,
                     .earlier = request.earlier,

@@ -97,8 +97,9 @@ struct PositionedImage {
     double y = 0;
     double w = 0;
     double h = 0;
-    std::string src{};       ///< As the document has it.
-    std::string base{};      ///< What a relative `src` is resolved against.
+    SharedString src{};  ///< As the document has it, sharing its bytes.
+    /// What a relative `src` is resolved against: the layout's base, which its pictures share.
+    SharedString base{};
     int thumb = 0;           ///< The size of the thumbnail to draw; 0 for the picture itself.
     NodeId owner = kNoNode;  ///< The collection whose tile this is.
     bool in_link = false;    ///< It stands in a text, and is clicked like a link.

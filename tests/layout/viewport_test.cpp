@@ -1333,6 +1333,17 @@ protected:
         return false;
     }
 
+    /// The pictures of the last layout, set anew or put out again, hold no copy of the base their sources are
+    /// read against: each reads it where the others do.
+    void expect_pictures_share_their_base() const
+    {
+        ASSERT_FALSE(result.images.empty());
+        for (const PositionedImage& image : result.images) {
+            EXPECT_EQ(image.base, dir.path());
+            EXPECT_TRUE(image.base.shares_with(result.images.front().base)) << image.src;
+        }
+    }
+
     void save_picture(const std::string& name, std::pair<int, int> size)
     {
         test::SoftwareCanvas(size.first, size.second).save(dir.path(name));
@@ -1787,6 +1798,7 @@ TEST_F(PicturesAndMarks, PutsOutAgainTheLinesThatALetterPushedAPictureOnto)
                 words.insert(0, std::string(1, static_cast<char>('a' + pick(26))));
             doc.edit(id).spans.assign(spans.begin(), spans.end());
             lay_out_in_two_views(step, counts);
+            expect_pictures_share_their_base();
         }
         EXPECT_GT(counts.pushed, 3u);
         if (paragraph.put_again) {

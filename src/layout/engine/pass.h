@@ -313,6 +313,8 @@ struct Pass {
     /// Of the faces and sizes of every role, whichever a block uses, which no pass changes: what the lines
     /// and plans kept from one pass for the next are kept under.
     std::size_t fonts_hash = 0;
+    /// The request's base path, which every picture the pass puts out shares rather than holding a copy.
+    SharedString image_base{};
 
     LayoutResult* out;
     const LayoutResult* whole =

@@ -107,10 +107,10 @@ std::optional<NodeView> picture_of(const Document& doc, const NodeView& block)
     return child != block.children.end() ? std::optional(doc.get(*child)) : std::nullopt;
 }
 
-PositionedImage& add_picture(Pass& pass, const LayoutBox& box, const std::string& src)
+PositionedImage& add_picture(Pass& pass, const LayoutBox& box, const SharedString& src)
 {
     return pass.out->images.emplace_back(
-        PositionedImage{box.node, box.x, box.y, box.w, box.h, src, pass.request.base_path});
+        PositionedImage{box.node, box.x, box.y, box.w, box.h, src, pass.image_base});
 }
 
 }  // namespace quorvel::flow

@@ -48,6 +48,6 @@ std::optional<Size> fit_block_picture(Pass& pass, const NodeView& image, double 
 std::optional<NodeView> picture_of(const Document& doc, const NodeView& block);
 
 /// Records a picture, and answers it for further settings.
-PositionedImage& add_picture(Pass& pass, const LayoutBox& box, const std::string& src);
+PositionedImage& add_picture(Pass& pass, const LayoutBox& box, const SharedString& src);
 
 }  // namespace quorvel::flow

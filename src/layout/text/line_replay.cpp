@@ -435,7 +435,7 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     for (const PositionedImage& image : shown) {
         PositionedImage& kept = band.images.emplace_back(image);
         kept.src = std::string();
-        kept.base = std::string();
+        kept.base = SharedString();
     }
     line.runs_end = static_cast<std::uint32_t>(band.runs.size());
     line.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
@@ -465,7 +465,7 @@ void show_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, cons
         const std::size_t in_line = image->span - runs_from;
         image->src = image->span >= runs_from && in_line < runs.size() ? runs[in_line].src()
                                                                        : paragraph.spans[image->span].src();
-        image->base = pass.request.base_path;
+        image->base = pass.image_base;
     }
 }
 

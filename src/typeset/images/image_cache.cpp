@@ -36,7 +36,7 @@ auto* find_in(Map& map, const Key& key)
 /// Adds to `path` that of `src` in `dir`, as the file system's `/` joins them: a layout of a paragraph of
 /// many pictures asks for the key of each, and where the separator is a slash the two are joined as they
 /// stand.
-void append_joined_path(std::string& path, const std::string& dir, const std::string& src)
+void append_joined_path(std::string& path, std::string_view dir, std::string_view src)
 {
     if constexpr (std::filesystem::path::preferred_separator == '/') {
         if (src.starts_with('/')) {
@@ -77,12 +77,12 @@ void ImageCache::set_base_dir(std::string dir)
     base_dir_ = std::move(dir);
 }
 
-std::string ImageCache::resolve(const std::string& src, const std::string& base) const
+std::string ImageCache::resolve(std::string_view src, std::string_view base) const
 {
     return is_remote_image(src) ? remote_image_path(src) : entry_key(src, base);
 }
 
-const Image* ImageCache::get(const std::string& src, const std::string& base)
+const Image* ImageCache::get(std::string_view src, std::string_view base)
 {
     if (Entry* known = settled_entry(src, base); known && !known->reload_due())
         return touch(*known);
@@ -99,7 +99,7 @@ const Image* ImageCache::get(const std::string& src, const std::string& base)
     return touch(entry);
 }
 
-const Image* ImageCache::measure(const std::string& src, const std::string& base)
+const Image* ImageCache::measure(std::string_view src, std::string_view base)
 {
     if (const Image* known = measured(src, base))
         return known;
@@ -126,13 +126,13 @@ const Image* ImageCache::measure(const std::string& src, const std::string& base
     return &entries_[key].image;
 }
 
-const Image* ImageCache::measured(const std::string& src, const std::string& base)
+const Image* ImageCache::measured(std::string_view src, std::string_view base)
 {
     const Entry* known = settled_entry(src, base);
     return known && (known->image.ok || !known->reload_due()) ? &known->image : nullptr;
 }
 
-void ImageCache::read_headers(std::span<const std::string> sources, const std::string& base)
+void ImageCache::read_headers(std::span<const std::string> sources, std::string_view base)
 {
     if (stop_asked_ && stop_asked_())
         return;
@@ -168,13 +168,13 @@ void ImageCache::read_headers(std::span<const std::string> sources, const std::s
     }
 }
 
-bool ImageCache::has_read(const std::string& src, const std::string& base) const
+bool ImageCache::has_read(std::string_view src, std::string_view base) const
 {
     const std::string_view key = key_in_place(src, base);
     return entries_.contains(key) || (!reads_.empty() && reads_.contains(key));
 }
 
-const Image* ImageCache::thumb(const std::string& src, const std::string& base, int size)
+const Image* ImageCache::thumb(std::string_view src, std::string_view base, int size)
 {
     const std::string key = entry_key(src, base);
     const int bucket = thumb_bucket(size);
@@ -197,7 +197,7 @@ const Image* ImageCache::thumb(const std::string& src, const std::string& base, 
     return full && !entry->texture ? full : touch(*entry);
 }
 
-Image ImageCache::thumb_info(const std::string& src, const std::string& base, int size) const
+Image ImageCache::thumb_info(std::string_view src, std::string_view base, int size) const
 {
     const std::string key = entry_key(src, base);
     const int bucket = thumb_bucket(size);
@@ -214,7 +214,7 @@ Image ImageCache::thumb_info(const std::string& src, const std::string& base, in
     return failure ? *failure : kPending;
 }
 
-std::optional<std::uint64_t> ImageCache::shown(const std::string& src, const std::string& base, int thumb)
+std::optional<std::uint64_t> ImageCache::shown(std::string_view src, std::string_view base, int thumb)
 {
     if (thumb > 0) {
         // A thumbnail without a texture of its own may be drawn from the full picture, or read first.
@@ -381,14 +381,14 @@ std::string ImageCache::copy_to_clipboard(const std::string& src) const
     return copy_image_file_to_clipboard(resolve(src, {}));
 }
 
-std::string ImageCache::entry_key(const std::string& src, const std::string& base) const
+std::string ImageCache::entry_key(std::string_view src, std::string_view base) const
 {
     return std::string(key_in_place(src, base));
 }
 
-std::string_view ImageCache::key_in_place(const std::string& src, const std::string& base) const
+std::string_view ImageCache::key_in_place(std::string_view src, std::string_view base) const
 {
-    const std::string& dir = base.empty() ? base_dir_ : base;
+    const std::string_view dir = base.empty() ? std::string_view(base_dir_) : base;
     if (dir.empty() || is_remote_image(src))
         return src;
     key_room_.clear();
@@ -396,7 +396,7 @@ std::string_view ImageCache::key_in_place(const std::string& src, const std::str
     return key_room_;
 }
 
-ImageCache::Entry* ImageCache::settled_entry(const std::string& src, const std::string& base)
+ImageCache::Entry* ImageCache::settled_entry(std::string_view src, std::string_view base)
 {
     const std::string_view key = key_in_place(src, base);
     if (!reads_.empty() && reads_.contains(key))
@@ -405,10 +405,11 @@ ImageCache::Entry* ImageCache::settled_entry(const std::string& src, const std::
     return found == entries_.end() ? nullptr : &found->second;
 }
 
-const Image* ImageCache::remote_placeholder(const std::string& src, Demand demand)
+const Image* ImageCache::remote_placeholder(std::string_view address, Demand demand)
 {
-    if (!is_remote_image(src))
+    if (!is_remote_image(address))
         return nullptr;
+    const std::string src(address);
     if (const Image* failure = find_in(remote_failures_, src))
         return failure;
     if (demand == Demand::Preview)

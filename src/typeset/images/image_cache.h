@@ -41,39 +41,39 @@ public:
     void set_base_dir(std::string dir);
 
     /// The local file that holds a source; empty for a remote one when there is no cache directory.
-    std::string resolve(const std::string& src, const std::string& base) const;
+    std::string resolve(std::string_view src, std::string_view base) const;
 
     /// The full-size picture, decoded now if need be. Never null, and valid until `clear`.
-    const Image* get(const std::string& src, const std::string& base);
+    const Image* get(std::string_view src, std::string_view base);
 
     /// The picture for its size alone: one decoded before answers as it is, even trimmed, and does not
     /// count as used; any other is read as `get` reads it.
-    const Image* measure(const std::string& src, const std::string& base);
+    const Image* measure(std::string_view src, std::string_view base);
 
     /// What `measure` answers of a picture read before and not being read now, found with one look-up;
     /// null where `measure` would have to look further, or to ask for a read.
-    const Image* measured(const std::string& src, const std::string& base);
+    const Image* measured(std::string_view src, std::string_view base);
 
     /// Reads at once, on one thread apart, the headers of those of the local sources that nothing has read
     /// yet, for a layout about to measure a long run of them, which then starts one read rather than one
     /// for each. Where that read does not answer within the window's wait, each is read as `measure` reads
     /// it.
-    void read_headers(std::span<const std::string> sources, const std::string& base);
+    void read_headers(std::span<const std::string> sources, std::string_view base);
 
     /// Whether the picture has been read, or its read is out, so that `measure` starts none for it.
-    bool has_read(const std::string& src, const std::string& base) const;
+    bool has_read(std::string_view src, std::string_view base) const;
 
     /// The picture shrunk to a longer side of at least `size`, up to 1024. Never null, valid until `clear`.
-    const Image* thumb(const std::string& src, const std::string& base, int size);
+    const Image* thumb(std::string_view src, std::string_view base, int size);
 
     /// What is known of that thumbnail without loading or requesting anything; `pending` when nothing is.
-    Image thumb_info(const std::string& src, const std::string& base, int size) const;
+    Image thumb_info(std::string_view src, std::string_view base, int size) const;
 
     /// What drawing a picture now shows, where it can be told without reading, awaiting or asking for
     /// anything: the texture that `get` answers (or `thumb` at a `thumb` size above 0), by a number that no
     /// other texture of the cache has had, or 0 for the placeholder drawn in its place; nothing where the
     /// drawing would first have to read it. Like drawing it, this counts the picture as used.
-    std::optional<std::uint64_t> shown(const std::string& src, const std::string& base, int thumb);
+    std::optional<std::uint64_t> shown(std::string_view src, std::string_view base, int thumb);
 
     /// Whether a picture has become available since the last call, taking in the files that have answered.
     bool poll();
@@ -168,17 +168,17 @@ private:
     /// Whether a read that comes in a later frame must have the views shown again.
     enum class Arrival { InTime, Late };
 
-    std::string entry_key(const std::string& src, const std::string& base) const;
+    std::string entry_key(std::string_view src, std::string_view base) const;
     /// The same key, written into room kept for it rather than made anew: the view holds until the next
     /// call. A layout or a frame asks it of every picture it reads or draws.
-    std::string_view key_in_place(const std::string& src, const std::string& base) const;
+    std::string_view key_in_place(std::string_view src, std::string_view base) const;
     /// The entry of a source whose read is not still out, found without making its key; null where there is
     /// none.
-    Entry* settled_entry(const std::string& src, const std::string& base);
+    Entry* settled_entry(std::string_view src, std::string_view base);
 
     /// What to show while a remote source is not on disk, which it requests; null when there is a file to
     /// read.
-    const Image* remote_placeholder(const std::string& src, Demand demand);
+    const Image* remote_placeholder(std::string_view address, Demand demand);
 
     void forget_request(const std::string& src);
     /// Once one size of a local picture has been read, its other sizes that failed are tried again.
