@@ -96,10 +96,18 @@ bool has_clockwork(const App& app)
     return draft_due || app.sheet_memories.unwritten() || !app.subscriptions.empty();
 }
 
-/// Whether the layout keeps room of a spent layout for the next letter, which is let go once typing pauses.
+/// Whether a view shows pages, whose next letter writes its column's pieces into the room of the spent one.
+bool shows_pages(const App& app)
+{
+    return std::ranges::any_of(app.panes, [](const Pane& pane) { return pane.paged_live; });
+}
+
+/// Whether the layout keeps room of a spent layout for the next letter, which is let go once typing pauses:
+/// the glyphs of a whole document. The room of a column's pieces is kept for as long as a view shows pages,
+/// as the first letter after a pause would otherwise have the system find and clear it anew.
 bool keeps_room_while_typing(const App& app)
 {
-    return app.layout.keeps_whole_room() || app.layout.keeps_room_of_pieces();
+    return app.layout.keeps_whole_room();
 }
 
 int milliseconds_until(std::chrono::steady_clock::time_point due)
@@ -140,10 +148,12 @@ int time_to_next_frame(const App& app, Ticks now)
 
 void let_go_of_layout_room_at_rest(App& app, Ticks now)
 {
+    // Once no view shows pages, no column will write into the room of the pieces.
+    if (app.layout.keeps_room_of_pieces() && !shows_pages(app))
+        app.layout.let_go_of_room_of_pieces();
     if (!keeps_room_while_typing(app) || now - app.last_event < kLayoutRoomKeptMs)
         return;
     app.layout.let_go_of_whole_room();
-    app.layout.let_go_of_room_of_pieces();
 }
 
 }  // namespace quorvel::app

@@ -248,6 +248,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
         };
 
     const Document& doc = doc_of(app, pane);
+    const bool of_another_document = pane.layout_buf != pane.buffer;
     // The layout before is let go of once the pages are cut: where it was pages too, the new ones take over
     // the index of the glyphs that stand where they stood.
     const LayoutWork before = app.layout.work();
@@ -272,6 +273,10 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
         pane.layout.glyphs_estimated = glyphs_estimated;
     }
     app.layout.recycle(std::move(spent));
+    // The lines of a column of a document the view no longer shows, kept with the room of the pieces, hold
+    // that document's glyphs for nothing: the room is kept for the next letter of the document shown.
+    if (of_another_document)
+        app.layout.let_go_of_room_of_pieces();
 }
 
 /// The row of a long table that a view keeps where it stands through its next layout: that of the text the

@@ -14,6 +14,7 @@
 #include "app/shell/command_line.h"
 #include "app/shell/document_buffers.h"
 #include "app/shell/frame_pacing.h"
+#include "app/shell/tabs_and_titles.h"
 #include "app/views/edit_permission.h"
 #include "app/views/text_zoom.h"
 #include "app/views/view_places.h"
@@ -168,9 +169,17 @@ TEST_P(PagedReading, ALetterInPagesKeepsNoRoomOfTheWholeDocumentAndHoldsItsGlyph
     // Some ten lines a paragraph here: a record that kept a view's room beside them held over 900 bytes.
     EXPECT_LT(per_paragraph, 880.0) << app().layout.bytes_of_set_paragraphs() << " for " << paragraphs;
 
+    // At rest the room of the pieces stays the next letter's while the view shows pages, and the loop is not
+    // woken to let it go; once the view leaves pages, it is let go.
     const Ticks typed = app().last_event;
     let_go_of_layout_room_at_rest(app(), typed + 1500);
     EXPECT_FALSE(app().layout.keeps_whole_room());
+    EXPECT_TRUE(app().layout.keeps_room_of_pieces());
+    app().relayout = false;
+    app().blink_start = app().status_until = typed + 3000;
+    EXPECT_GT(time_to_next_frame(app(), typed + 3000), 1);
+    press(SDLK_F8);
+    ASSERT_FALSE(pane().paged_live);
     EXPECT_FALSE(app().layout.keeps_room_of_pieces());
 }
 
@@ -195,7 +204,15 @@ TEST_P(PagedReading, ALetterAmongTablesInPagesKeepsTheRoomOfTheColumnsBoxesForTh
     EXPECT_GE(app().layout.boxes_kept_for_pieces(), std::size_t{600});
     EXPECT_TRUE(plain_text(doc_of(app(), pane()), pane().sel.active.node).ends_with("end.ab"));
 
+    // Kept across a rest in pages, and let go as the document closes.
     let_go_of_layout_room_at_rest(app(), app().last_event + 1500);
+    EXPECT_TRUE(app().layout.keeps_room_of_pieces());
+    EXPECT_GE(app().layout.boxes_kept_for_pieces(), std::size_t{600});
+    close_tab(app(), buffer().id);
+    run_frames();
+    // The page left in its place is shown in pages: its next letter finds no room, and the closed
+    // document's lines hold none of its glyphs.
+    ASSERT_TRUE(pane().paged_live);
     EXPECT_FALSE(app().layout.keeps_room_of_pieces());
     EXPECT_EQ(app().layout.boxes_kept_for_pieces(), std::size_t{0});
 }
