@@ -85,6 +85,7 @@ void HeightHints::clear()
     runs_.clear();
     stepped_.clear();
     picture_runs_.clear();
+    list_slots_.clear();
     size_ = 0;
     seen_.clear();
     refreshed_from_ = 0;
@@ -627,6 +628,7 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
     // Hints that held no node have none to forget, and tell no node unchanged since an earlier stamp: they
     // take the table's stamps without reading each node's, which in a long document is millions of them.
     if (known == 0) {
+        list_slots_.clear();
         seen_.table = doc.nodes;
         return;
     }
@@ -635,6 +637,8 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
             changed_.push_back(static_cast<NodeId>(index + 1));
         else
             refreshed_from_ = 0;
+        // A new item can raise its list's number, so every node changed or made is told to the lists.
+        list_slots_.note_change(doc, static_cast<NodeId>(index + 1));
         // A new node needs no notice of its own: linking it changed its parent.
         if (index < known)
             forget_changed(doc, static_cast<NodeId>(index + 1));
@@ -651,6 +655,7 @@ void HeightHints::resize(std::size_t size)
                 release(page->held.front().first);
         runs_.clear();
         stepped_.clear();
+        list_slots_.clear();
     }
     pages_.resize((size + kPageSize - 1) / kPageSize);
     // The nodes that a longer table brings later are new, and start without hints.

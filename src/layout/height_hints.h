@@ -15,6 +15,7 @@
 #include "foundation/bit_count.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
+#include "layout/list_slots.h"
 #include "layout/picture_rows.h"
 #include "layout/sparse_array.h"
 
@@ -266,6 +267,7 @@ public:
 
     /// The rows that the runs of pictures of the view's flows were broken into.
     PictureRuns& picture_runs() { return picture_runs_; }
+    ListSlots& list_slots() { return list_slots_; }
 
     /// How far a block moved y when it was last laid out; 0 when that is not known.
     double height(NodeId id) const;
@@ -523,6 +525,7 @@ private:
     std::size_t size_ = 0;              ///< The nodes that there is room for.
     SeenStamps seen_;
     PictureRuns picture_runs_;
+    ListSlots list_slots_;
     Stamp document_stamp_ = 0;
     /// The state that the last refresh came from, and the nodes that changed since; 0 where it came from
     /// none, or too many changed to list.

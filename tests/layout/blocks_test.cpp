@@ -1,8 +1,11 @@
 #include <array>
 #include <chrono>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "foundation/sexpr.h"
 #include "import/format_choice.h"
 #include "layout/handles.h"
+#include "layout/height_hints.h"
 #include "layout/included_documents.h"
 #include "layout/page_chrome.h"
 #include "markup/sexpr_document.h"
@@ -202,6 +206,135 @@ TEST_F(Blocks, ListMarkersShareOneWidthAndBelongToNoNode)
     EXPECT_EQ(shown(kNoNode), "9.|1000.|☐");
     EXPECT_EQ(text_left(items[0]), text_left(items[1]));
     EXPECT_NEAR(text_left(items[0]), font().measure("0000. "), 1);
+}
+
+TEST_F(Blocks, ListMarkersKeptWithTheViewAreThoseWorkedOutAfreshAfterSeededEdits)
+{
+    // A view keeps each list's marker width from one layout to the next; a layout that keeps nothing works
+    // it out over every item. Edits reach the items that give a list its width, and those that do not.
+    HeightHints hints;
+    std::mt19937 random(86);
+    const auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    std::vector<NodeId> lists;
+    // Two lists long enough to be kept, and a short one, which is read whole at each layout.
+    for (const int count : {64, 64, 8}) {
+        lists.push_back(add(root, List));
+        for (int item = 0; item < count; ++item)
+            add(lists.back(), ListItem, "item");
+    }
+    const auto items_of = [&](NodeId list) {
+        std::vector<NodeId> items;
+        for (NodeId id : doc.get(list).children)
+            items.push_back(id);
+        return items;
+    };
+    const auto any_item = [&] {
+        std::vector<NodeId> all;
+        for (NodeId list : lists)
+            std::ranges::copy(items_of(list), std::back_inserter(all));
+        return all.at(pick(all.size()));
+    };
+    const auto any_list = [&] { return lists.at(pick(lists.size())); };
+    const auto new_item = [&](NodeId list) {
+        const NodeId item = doc.create(ListItem);
+        doc.append_text(item, "new");
+        doc.edit(item).level = pick(3) == 0 ? static_cast<int>(pick(2000)) : 0;
+        EXPECT_TRUE(doc.insert_child(list, pick(doc.get(list).children.size() + 1), item));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"a letter", [&] { doc.edit(any_item()).spans.front().text.append("x"); }},
+        {"a number",
+         [&] { doc.edit(any_item()).level = static_cast<int>(pick(4) == 0 ? pick(1200) : pick(10)) - 1; }},
+        {"the largest number lowered",
+         [&] {
+             const std::vector<NodeId> items = items_of(any_list());
+             const NodeId largest =
+                 *std::ranges::max_element(items, {}, [&](NodeId item) { return doc.get(item).level; });
+             doc.edit(largest).level = static_cast<int>(pick(10));
+         }},
+        {"a number or task taken from an item that has one",
+         [&] {
+             std::vector<NodeId> items = items_of(any_list());
+             std::erase_if(items, [&](NodeId item) {
+                 return doc.get(item).level <= 0 && doc.get(item).label().empty();
+             });
+             if (!items.empty()) {
+                 const NodeId item = items.at(pick(items.size()));
+                 doc.edit(item).level = 0;
+                 doc.edit(item).set_label("");
+             }
+         }},
+
+        {"a task", [&] { doc.edit(any_item()).set_label(pick(2) == 0 ? kOpenTask : kDoneTask); }},
+        {"a task taken away", [&] { doc.edit(any_item()).set_label(""); }},
+        {"an item added", [&] { new_item(any_list()); }},
+        {"an item removed",
+         [&] {
+             if (const NodeId list = any_list(); doc.get(list).children.size() > 1)
+                 doc.detach(items_of(list).at(pick(doc.get(list).children.size())));
+         }},
+        {"an item moved to another list",
+         [&] {
+             const NodeId item = any_item();
+             doc.detach(item);
+             EXPECT_TRUE(doc.insert_child(any_list(), 0, item));
+         }},
+        {"a nested list added",
+         [&] {
+             const NodeId nested = add(any_item(), List);
+             add(nested, ListItem, "inner");
+         }},
+        {"a nested list emptied",
+         [&] {
+             for (NodeId item : items_of(any_list()))
+                 for (NodeId child : doc.get(item).children)
+                     if (doc.get(child).kind == List && !doc.get(child).children.empty()) {
+                         doc.detach(doc.get(child).children.front());
+                         return;
+                     }
+         }},
+        {"every nested list of a list emptied",
+         [&] {
+             for (NodeId item : items_of(any_list()))
+                 for (NodeId child : doc.get(item).children)
+                     while (doc.get(child).kind == List && !doc.get(child).children.empty())
+                         doc.detach(doc.get(child).children.front());
+         }},
+        {"an emptied nested list filled again",
+         [&] {
+             for (NodeId item : items_of(any_list()))
+                 for (NodeId child : doc.get(item).children)
+                     if (doc.get(child).kind == List && doc.get(child).children.empty()) {
+                         add(child, ListItem, "again");
+                         return;
+                     }
+         }},
+    };
+    const auto markers = [&](const LayoutResult& layout) {
+        std::vector<std::tuple<NodeId, double, double, double>> all;
+        for (const LayoutBox& marker : layout.fold_markers)
+            all.emplace_back(marker.node, marker.x, marker.y, marker.w);
+        return all;
+    };
+    const auto fields = [&](const LayoutResult& layout) {
+        std::vector<decltype(glyph_fields(layout, layout.glyphs.front()))> all;
+        for (const PositionedGlyph& glyph : layout.glyphs)
+            all.push_back(glyph_fields(layout, glyph));
+        return all;
+    };
+    request.width = 600;
+    for (int step = 0; step < 400; ++step) {
+        const auto& [name, edit] = edits[pick(edits.size())];
+        edit();
+        request.height_hints = &hints;
+        const LayoutResult kept = engine.layout(doc, request);
+        request.height_hints = nullptr;
+        const LayoutResult afresh = engine.layout(doc, request);
+        ASSERT_EQ(fields(kept), fields(afresh)) << name << " at step " << step;
+        ASSERT_EQ(markers(kept), markers(afresh)) << name << " at step " << step;
+    }
 }
 
 TEST_F(Blocks, ItemsNestedDeeperThanTheColumnIsWideStillShowTheirText)

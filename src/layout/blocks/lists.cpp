@@ -19,29 +19,18 @@ constexpr double kTaskBoxStrip = 26;
 /// Where an item's text begins when its marker would leave too little room.
 constexpr double kNarrowItemIndent = 16;
 
-ListSlot common_slot(const Document& doc, const NodeView& list)
-{
-    int number = 0;
-    bool marked = false;
-    bool foldable = false;
-    for (NodeId id : list.children) {
-        const NodeView item = doc.get(id);
-        if (item.kind != NodeKind::ListItem)
-            continue;
-        number = std::max(number, item.level);
-        marked = marked || item.level > 0 || !item.label().empty();
-        foldable = foldable || list_item_foldable(doc, id);
-    }
-    return {number, marked && foldable};
-}
-
 ListSlot list_slot(Pass& pass, const NodeView& item)
 {
     if (item.parent == kNoNode)
         return {item.level, false};
     const auto [entry, is_new] = pass.memo.list_slots.try_emplace(item.parent);
-    if (is_new)
-        entry->second = common_slot(pass.doc, pass.doc.get(item.parent));
+    if (!is_new)
+        return entry->second;
+    // The view's hints keep each list's slot from one layout to the next, having been told of every node
+    // that changed since.
+    HeightHints* kept = pass.request.height_hints;
+    entry->second = kept && kept->follows(pass.doc) ? kept->list_slots().of(pass.doc, item.parent)
+                                                    : ListSlots::tally(pass.doc, item.parent);
     return entry->second;
 }
 

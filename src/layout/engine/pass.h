@@ -20,6 +20,7 @@
 #include "layout/engine/estimates.h"
 #include "layout/engine/floats.h"
 #include "layout/layout_engine.h"
+#include "layout/list_slots.h"
 #include "layout/picture_rows.h"
 #include "typeset/fonts/font_set.h"
 
@@ -178,11 +179,6 @@ struct MarginColumns {
 };
 
 /// What the items of one list have in common.
-struct ListSlot {
-    int number = 0;      ///< The largest item number.
-    bool mixed = false;  ///< Some items fold and some have a number or a task box, so arrows need room.
-};
-
 /// The size of a table cell's content at one width.
 struct CellMeasure {
     double width = 0;
