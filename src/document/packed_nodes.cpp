@@ -106,30 +106,33 @@ PackedNodes::PackedNodes(const PackedNodes& other)
 {
     if (other.room() == nullptr)
         return;
+    const std::size_t levels = levels_bytes(other.room_ & kLevelsForm);
     auto* room = static_cast<std::byte*>(::operator new(other.room_bytes()));
-    if (!takes_places(room)) {
+    std::byte* const lists = room + levels;
+    if (!takes_places(lists)) {
         ::operator delete(room);
         throw std::bad_alloc();
     }
-    std::memcpy(room, other.room(), levels_bytes(other.room_ & kLevelsForm));
+    std::memcpy(room, other.room(), levels);
     // Each list is made as a copy of the other's; where one cannot be, those made are ended again.
     std::size_t made_lists = 0;
     try {
         other.for_each_list([&]<typename List>(std::type_identity<List>, std::size_t at) {
-            std::construct_at(reinterpret_cast<List*>(room + at), other.list<List>(at));
+            std::construct_at(reinterpret_cast<List*>(lists + at), other.list<List>(at));
             ++made_lists;
         });
     } catch (...) {
         other.for_each_list([&]<typename List>(std::type_identity<List>, std::size_t at) {
             if (made_lists != 0) {
                 --made_lists;
-                std::destroy_at(std::launder(reinterpret_cast<List*>(room + at)));
+                std::destroy_at(std::launder(reinterpret_cast<List*>(lists + at)));
             }
         });
         ::operator delete(room);
         throw;
     }
-    room_ = reinterpret_cast<std::uintptr_t>(room) | (other.room_ & ~kAddress) | (other.room_ & kLevelsForm);
+    const std::uintptr_t places = other.room_ & ((std::uintptr_t{1} << kListsShift) - 1);
+    room_ = reinterpret_cast<std::uintptr_t>(lists) << kListsShift | places;
 }
 
 PackedNodes::PackedNodes(PackedNodes&& other) noexcept
@@ -227,22 +230,23 @@ std::optional<MostRuns> pack_nodes(std::array<Node, kCount>& nodes, const Parent
         for (std::size_t slot = 0; slot < kCount; ++slot)
             if (packed_levels[slot] == 1)
                 packed.kinds[slot] |= PackedNodes::kLevelOne;
-    const PackedNodes::Places places = packed.counted_places(levels);
-    packed.room_ = levels;
-    if (const std::size_t bytes = places.runs + PackedNodes::count(packed.with_runs) * PackedNodes::kRunBytes;
+    const PackedNodes::Places places = packed.counted_places();
+    packed.room_ = 0;
+    if (const std::size_t bytes = PackedNodes::levels_bytes(levels) + places.runs +
+                                  PackedNodes::count(packed.with_runs) * PackedNodes::kRunBytes;
         bytes != 0) {
         auto* room = static_cast<std::byte*>(::operator new(bytes));
-        if (!PackedNodes::takes_places(room)) {
+        std::byte* const lists = room + PackedNodes::levels_bytes(levels);
+        if (!PackedNodes::takes_places(lists)) {
             ::operator delete(room);
-            packed.room_ = 0;
             return std::nullopt;
         }
-        packed.room_ = PackedNodes::room_word(room, levels, places);
+        packed.room_ = PackedNodes::room_word(lists, levels, places);
         write_levels(packed_levels, levels, room);
-        move_lists<InlineSpans>(nodes, &Node::spans, packed.with_runs, room + packed.runs_at());
+        move_lists<InlineSpans>(nodes, &Node::spans, packed.with_runs, lists + packed.runs_at());
         move_lists<RareFields<NodeAttributes>>(nodes, &Node::attributes, packed.with_attributes,
-                                               room + packed.attributes_at());
-        move_lists<NodeIds>(nodes, &Node::children, packed.with_children, room + packed.children_at());
+                                               lists + packed.attributes_at());
+        move_lists<NodeIds>(nodes, &Node::children, packed.with_children, lists + packed.children_at());
     }
     return most;
 }

@@ -86,11 +86,11 @@ struct PackedNodes {
             return kinds[slot] & kLevelOne ? 1 : 0;
         if (levels == kSmallLevels) {
             std::uint64_t small = 0;
-            std::memcpy(&small, room(), sizeof(small));
+            std::memcpy(&small, lists() - kSmallLevelsBytes, sizeof(small));
             return static_cast<int>(small >> (slot * 4) & 0xfu);
         }
         std::int16_t level = 0;
-        std::memcpy(&level, room() + slot * sizeof(level), sizeof(level));
+        std::memcpy(&level, lists() - kLevelsBytes + slot * sizeof(level), sizeof(level));
         return level;
     }
     /// The lists of the node in `slot`, or those of a node without them where it has none.
@@ -113,13 +113,16 @@ struct PackedNodes {
     /// The bits of `room_` that tell whether the room begins with every node's level, which it does only
     /// where one of them is neither 0 nor 1 (`kLevelOne`), and in which form: in half a byte each, in one
     /// word, where all lie from 0 to 15, as a heading's and an ordered list's do, and in 16 bits each
-    /// otherwise. Each form is the words that its levels take, which a read of the children steps over.
+    /// otherwise. Each form is the words that its levels take, which lie just before the lists.
     static constexpr std::uintptr_t kSmallLevels = 1;
     static constexpr std::uintptr_t kWholeLevels = 4;
     static constexpr std::uintptr_t kLevelsForm = 7;
     static_assert(__STDCPP_DEFAULT_NEW_ALIGNMENT__ > kLevelsForm);
     /// The bytes of the room that holds the nodes' lists and levels, beside the record.
-    std::size_t room_bytes() const { return runs_at() + count(with_runs) * kRunBytes; }
+    std::size_t room_bytes() const
+    {
+        return levels_bytes(room_ & kLevelsForm) + runs_at() + count(with_runs) * kRunBytes;
+    }
 
     // A piece not yet written holds default nodes, whose parent is none.
     /// Where each node's parent lies: below `kFarParents`, the one of `far_parents` it names, above, a step
@@ -161,58 +164,72 @@ private:
                   kSmallLevelsBytes == sizeof(std::uint64_t));
     /// The bytes of the levels in `form`.
     static std::size_t levels_bytes(std::uintptr_t form) { return form * kWord; }
-    /// Where each kind of list begins in the room, in bytes: the children first, as every walk of the tree
-    /// reads them, then the attributes and the runs.
+    /// Where each kind of list begins, in bytes from the first list, which follows the levels: the children
+    /// first, as every walk of the tree reads them, then the attributes and the runs.
     struct Places {
-        std::size_t children = 0;
         std::size_t attributes = 0;
         std::size_t runs = 0;
     };
-    /// Those of a room whose levels are in `form`, counted from the bits of the nodes that hold lists.
-    Places counted_places(std::uintptr_t form) const
+    /// Those of a room, counted from the bits of the nodes that hold lists.
+    Places counted_places() const
     {
         Places places;
-        places.children = levels_bytes(form);
-        places.attributes = places.children + count(with_children) * kWord;
+        places.attributes = count(with_children) * kWord;
         places.runs = places.attributes + count(with_attributes) * kWord;
         return places;
     }
-    /// The bits of `room_` above an address, where the room keeps the places of its attributes and runs, in
-    /// words, so that a read of a node's lists finds them with no count of the lists before. The heap of the
-    /// 64-bit systems the program runs on lies below this bit; a room made above it is not used
-    /// (`takes_places`).
-    static constexpr unsigned kPlacesShift = 48;
-    static constexpr std::uintptr_t kAddress = (std::uintptr_t{1} << kPlacesShift) - 1;
-    static_assert(sizeof(std::uintptr_t) * 8 >= kPlacesShift + 16);
-    /// Whether the room at `room` can keep the places beside its address.
-    static bool takes_places(const void* room) { return reinterpret_cast<std::uintptr_t>(room) <= kAddress; }
-    /// The word of a room at `room` whose levels are in `form`, with its `places`.
-    static std::uintptr_t room_word(const std::byte* room, std::uintptr_t form, const Places& places)
+    /// `room_` keeps the address of the room's first list in its bits above `kListsShift`, so that a read
+    /// of a node's children is one shift of it, and below them the levels' form and where the attributes
+    /// and the runs begin, in words from the first list, so that a read of a node's lists counts none of
+    /// the lists before. The heap of the 64-bit systems the program runs on lies below 2^48; a room made
+    /// above it is not used (`takes_places`).
+    static constexpr unsigned kListsShift = 16;
+    static constexpr std::uintptr_t kAttributesPlace = 0xf8;
+    static constexpr unsigned kRunsShift = 8;
+    static constexpr std::uintptr_t kRunsPlace = 0x3f;
+    // The attributes lie after at most every node's children, the runs after their attributes as well.
+    static_assert((kAttributesPlace >> 3) >= kCount && kRunsPlace >= 2 * kCount &&
+                  (kRunsPlace << kRunsShift) < (std::uintptr_t{1} << kListsShift) &&
+                  (kAttributesPlace & kLevelsForm) == 0);
+    static_assert(sizeof(std::uintptr_t) * 8 >= 48 + kListsShift);
+    /// Whether a room whose first list lies at `lists` can keep its address in `room_`.
+    static bool takes_places(const std::byte* lists)
     {
-        return reinterpret_cast<std::uintptr_t>(room) | form |
-               static_cast<std::uintptr_t>(places.attributes / kWord) << kPlacesShift |
-               static_cast<std::uintptr_t>(places.runs / kWord) << (kPlacesShift + 8);
+        return reinterpret_cast<std::uintptr_t>(lists) >> (sizeof(std::uintptr_t) * 8 - kListsShift) == 0;
     }
+    /// The word of a room whose first list lies at `lists`, whose levels are in `form`, with its `places`.
+    static std::uintptr_t room_word(const std::byte* lists, std::uintptr_t form, const Places& places)
+    {
+        return reinterpret_cast<std::uintptr_t>(lists) << kListsShift | form | places.attributes |
+               (places.runs / kWord) << kRunsShift;
+    }
+    /// Where the first list lies, after the levels: none where the room is none.
+    [[gnu::always_inline]] const std::byte* lists() const
+    {
+        return reinterpret_cast<const std::byte*>(room_ >> kListsShift);
+    }
+    std::byte* lists() { return reinterpret_cast<std::byte*>(room_ >> kListsShift); }
+    /// Where the room begins, with the levels.
     const std::byte* room() const
     {
-        return reinterpret_cast<const std::byte*>(room_ & kAddress & ~kLevelsForm);
+        return room_ == 0 ? nullptr : lists() - levels_bytes(room_ & kLevelsForm);
     }
-    std::byte* room() { return reinterpret_cast<std::byte*>(room_ & kAddress & ~kLevelsForm); }
-    std::size_t children_at() const { return levels_bytes(room_ & kLevelsForm); }
-    std::size_t attributes_at() const { return (room_ >> kPlacesShift & 0xffu) * kWord; }
-    std::size_t runs_at() const { return (room_ >> (kPlacesShift + 8)) * kWord; }
+    std::byte* room() { return room_ == 0 ? nullptr : lists() - levels_bytes(room_ & kLevelsForm); }
+    static constexpr std::size_t children_at() { return 0; }
+    std::size_t attributes_at() const { return room_ & kAttributesPlace; }
+    std::size_t runs_at() const { return (room_ >> kRunsShift & kRunsPlace) * kWord; }
     template <typename List>
     const List& list(std::size_t at) const
     {
-        return *std::launder(reinterpret_cast<const List*>(room() + at));
+        return *std::launder(reinterpret_cast<const List*>(lists() + at));
     }
     template <typename List>
     List& list(std::size_t at)
     {
-        return *std::launder(reinterpret_cast<List*>(room() + at));
+        return *std::launder(reinterpret_cast<List*>(lists() + at));
     }
     /// Calls `each(std::type_identity<List>(), at)` for every list the room holds, with its kind and where
-    /// it lies in the room.
+    /// it lies from the first list.
     template <typename Each>
     void for_each_list(Each each) const;
     /// Ends the lists in the room and gives it back.

@@ -453,6 +453,36 @@ TEST(PackedNodes, ListsOfEveryFormMoveIntoThePackedPieceAndOutAgainWhole)
     EXPECT_TRUE(same_nodes(copy, plain));
 }
 
+TEST(PackedNodes, APieceWhoseEveryNodeHoldsEveryListReadsEachWhereItLiesAlsoInACopy)
+{
+    // A chain of figures, each holding the next, runs and attributes beside a level in 16 bits: the runs of
+    // its pieces lie as far into the room as they can, after every node's children and attributes.
+    const auto made = [](Document& doc) {
+        NodeId above = doc.create(NodeKind::Doc);
+        for (int figure = 0; figure < 40; ++figure) {
+            const NodeId made_figure = doc.create(NodeKind::Figure, above);
+            doc.edit(made_figure).spans.push_back(InlineSpan{.text = "f" + std::to_string(figure)});
+            doc.edit(made_figure).set_label("l" + std::to_string(figure));
+            doc.edit(made_figure).level = 100 + figure;
+            above = made_figure;
+        }
+        doc.create(NodeKind::Paragraph, above);
+    };
+    Document plain;
+    made(plain);
+    Document packed;
+    made(packed);
+    packed.pack();
+    ASSERT_LT(packed.nodes.piece_bytes(), plain.nodes.piece_bytes());
+    EXPECT_TRUE(same_nodes(packed, plain));
+    // A write after a copy makes the packed piece whole from a copy of its room, which both then read.
+    const Document copy = packed;
+    packed.edit(20).level = 7;
+    EXPECT_TRUE(same_nodes(copy, plain));
+    plain.edit(20).level = 7;
+    EXPECT_TRUE(same_nodes(packed, plain));
+}
+
 TEST(PackedNodes, AParentAShortStepBackOrAmongAFewFarOnesPacksAndEveryParentReadsAsItWasWritten)
 {
     // The parents of the sixteen nodes of one piece, each named by a code: a step back from the node, a
