@@ -201,6 +201,32 @@ struct Match {
     bool runs_equal = true;  ///< Every run is as the kept line's, sources too.
 };
 
+/// Whether a formula or a picture that moved on to run `at` is as wide as the one the kept line put out
+/// there, `set` or `shown`: a picture as large as it was shown where it moved from, or as the image cache
+/// answers for it; a formula whose box, taken from where it moved from or set anew, is as wide, and goes to
+/// `boxes`.
+bool moved_object_fits(Pass& pass, KeptObjects& objects, const InlineSpan& span, std::size_t at, double width,
+                       const PositionedMath* set, const PositionedImage* shown,
+                       std::vector<std::shared_ptr<const MathBox>>& boxes)
+{
+    if (shown) {
+        // A remote picture stands for a thumbnail that only its drawing asks for.
+        if (shown->thumb != 0)
+            return false;
+        const PositionedImage* moved = objects.pictures.find(at, span);
+        const std::optional<Size> size = moved && moved->thumb == 0
+                                             ? std::optional(Size{moved->w, moved->h})
+                                             : answered_inline_image_size(pass, span, width);
+        return size && size->w == shown->w && size->h == shown->h;
+    }
+    const PositionedMath* moved = objects.formulas.find(at, span);
+    std::shared_ptr<const MathBox> box = moved ? moved->box : set_formula(pass, span).box;
+    if (!box || box->width != set->box->width)
+        return false;
+    boxes.push_back(std::move(box));
+    return true;
+}
+
 /// Whether the runs that `entry` reads, from `from` on, in lines of `width`, read as those of the kept
 /// `line`: equal, or formulas whose boxes are as wide as those kept and pictures whose files the image cache
 /// answered for as large, each of which is one character of that width to the line, so that the line's
@@ -260,23 +286,8 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
                 continue;
             return std::nullopt;
         }
-        if (shown) {
-            // A remote picture stands for a thumbnail that only its drawing asks for.
-            if (shown->thumb != 0)
-                return std::nullopt;
-            const PositionedImage* moved = objects.pictures.find(from + run, span);
-            const std::optional<Size> size = moved && moved->thumb == 0
-                                                 ? std::optional(Size{moved->w, moved->h})
-                                                 : answered_inline_image_size(pass, span, width);
-            if (!size || size->w != shown->w || size->h != shown->h)
-                return std::nullopt;
-            continue;
-        }
-        const PositionedMath* moved = objects.formulas.find(from + run, span);
-        std::shared_ptr<const MathBox> box = moved ? moved->box : set_formula(pass, span).box;
-        if (!box || box->width != set->box->width)
+        if (!moved_object_fits(pass, objects, span, from + run, width, set, shown, boxes))
             return std::nullopt;
-        boxes.push_back(std::move(box));
     }
     if (formula != line.math_end || picture != line.images_end)
         return std::nullopt;
