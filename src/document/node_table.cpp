@@ -141,7 +141,8 @@ std::size_t NodeTable::piece_bytes() const
             continue;
         }
         const PackedNodes& packed = held.get<PackedLeaf>().nodes;
-        bytes += sizeof(PackedLeaf) + packed.room_bytes();
+        bytes += sizeof(PackedLeaf) + packed.children.allocated_bytes() + packed.runs.allocated_bytes() +
+                 packed.attributes.allocated_bytes();
     }
     return bytes;
 }
@@ -294,10 +295,8 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf, const 
         Piece packed;
         PackedLeaf& made = packed.write<PackedLeaf>();
         static_cast<PackedStamps&>(made) = *stamps;
-        const std::optional<MostRuns> most = pack_nodes(leaf.nodes, *parents, made.nodes);
-        if (!most)
-            continue;
-        if (const RunsAt here{first + most->slot, most->count}; here.ahead_of(most_packed_runs_))
+        const MostRuns most = pack_nodes(leaf.nodes, *parents, made.nodes);
+        if (const RunsAt here{first + most.slot, most.count}; here.ahead_of(most_packed_runs_))
             most_packed_runs_ = here;
         spare_.piece = std::exchange(piece, std::move(packed));
     }

@@ -218,14 +218,21 @@ private:
     [[gnu::always_inline]] static NodeView::Parts packed_parts(const PackedNodes& packed, std::size_t slot,
                                                                std::size_t index)
     {
+        using Packed = PackedNodes;
         return {.id = packed.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode,
                 .parent = packed.parent(slot, index + 1),
-                .children = packed.children_of(slot),
-                .spans = packed.runs_of(slot),
+                .children = Packed::holds(packed.with_children, slot)
+                                ? packed.children[Packed::place(packed.with_children, slot)]
+                                : Packed::kNoChildren,
+                .spans = Packed::holds(packed.with_runs, slot)
+                             ? packed.runs[Packed::place(packed.with_runs, slot)]
+                             : Packed::kNoRuns,
                 .kind = packed.kind(slot),
                 .expanded = !packed.folded(slot),
-                .level = packed.level(slot),
-                .attributes = packed.attributes_of(slot)};
+                .level = packed.levels[slot],
+                .attributes = Packed::holds(packed.with_attributes, slot)
+                                  ? packed.attributes[Packed::place(packed.with_attributes, slot)]
+                                  : Packed::kNoAttributes};
     }
 
     /// Makes the packed piece whose first node lies at `first` a whole one.
