@@ -697,27 +697,34 @@ TEST_F(ShortParagraphs, TakeOverTheRunsAboveALetterAtTheirFootAtOnceAndPlaceTheR
     }
 }
 
-/// A long flow of blocks that hold others, as a document of many headings, figures or notes has: sections
-/// nested a few deep, figures with captions, quotes of figures, lists and footnotes, laid out after each
-/// edit in the room of the layout before, as a view lays it out.
-/// A long flow, of messages in a thread or of plain paragraphs, laid out after each of seeded letters, lines
-/// added and taken away, scrolls and undo in the room of the layout before, as a view lays it out, and
-/// afresh.
-class MovedParts : public KeptAndAfreshNoted {
+/// A long flow in a view 640 wide whose layouts keep their hints, made anew by each test.
+class LongFlowInView : public KeptAndAfreshNoted {
 protected:
-    MovedParts()
+    LongFlowInView()
     {
         request.height_hints = &hints;
         request.width = 640;
     }
 
-    /// Makes the flow anew: `blocks` messages in a thread, each quoting the one it answers and saying a
-    /// line of its own, or as many plain paragraphs.
-    void make(bool thread, int blocks)
+    /// Makes the document anew, holding its root alone.
+    void make_flow_anew()
     {
         doc = Document{};
         // The root made anew is the one the fixture made, the first node.
         ASSERT_EQ(doc.create(Doc), root);
+    }
+};
+
+/// A long flow, of messages in a thread or of plain paragraphs, laid out after each of seeded letters, lines
+/// added and taken away, scrolls and undo in the room of the layout before, as a view lays it out, and
+/// afresh.
+class MovedParts : public LongFlowInView {
+protected:
+    /// Makes the flow anew: `blocks` messages in a thread, each quoting the one it answers and saying a
+    /// line of its own, or as many plain paragraphs.
+    void make(bool thread, int blocks)
+    {
+        make_flow_anew();
         if (!thread) {
             for (int number = 0; number < blocks; ++number)
                 add(root, Paragraph, "w" + std::to_string(number) + " abc de");
@@ -932,8 +939,7 @@ TEST_F(MovedParts, RestInRoomTheirOwnSizeAfterAFirstLookThatMeasuredWhatTheyHold
     // the layouts that step over the tables; once input pauses, the view's room does not keep that room,
     // and no spare holds the boxes a second time: the tables in sight are too short for a letter's layout
     // to take their rows over from the view's room rather than write them again there.
-    doc = Document{};
-    ASSERT_EQ(doc.create(Doc), root);
+    make_flow_anew();
     for (int number = 0; number < 8'000; ++number)
         add(add(add(root, Table), Row), Cell, "c" + std::to_string(number));
     const std::size_t first_look = look_first_then_pause();
@@ -967,8 +973,7 @@ TEST_F(MovedParts, OfSmallTablesKeepTheirHintsInAFewBytesATableOnceRunsStandForT
     if (!test::allocator_tells())
         GTEST_SKIP() << "the heap is kept apart from the allocator";
     constexpr int kTables = 8'000;
-    doc = Document{};
-    ASSERT_EQ(doc.create(Doc), root);
+    make_flow_anew();
     for (int number = 0; number < kTables; ++number)
         add(add(add(root, Table), Row), Cell, "c" + std::to_string(number));
     look_first_then_pause();
@@ -990,8 +995,7 @@ TEST_F(MovedParts, LeaveALongTableInSightItsRowsToTakeOverOnceInputPauses)
     // A table of more rows than are written again at little cost, above small tables: once input pauses,
     // the letter's layout is written in other room, for the table to take its rows over from the view's,
     // which that leaves empty, rather than be handed the view's room and write every row again.
-    doc = Document{};
-    ASSERT_EQ(doc.create(Doc), root);
+    make_flow_anew();
     const NodeId long_table = add(root, Table);
     for (int row = 0; row < 17; ++row)
         add(add(long_table, Row), Cell, "row " + std::to_string(row));
@@ -1019,6 +1023,9 @@ TEST_F(MovedParts, LeaveALongTableInSightItsRowsToTakeOverOnceInputPauses)
     }
 }
 
+/// A long flow of blocks that hold others, as a document of many headings, figures or notes has: sections
+/// nested a few deep, figures with captions, quotes of figures, lists and footnotes, laid out after each
+/// edit in the room of the layout before, as a view lays it out.
 class HoldingBlocks : public KeptAndAfreshNoted {
 protected:
     HoldingBlocks()
@@ -1270,19 +1277,12 @@ TEST_F(SettledWidthStep, LeavesEachShareToTakeOverAtOnceWhatTheSharesBeforeItMea
 /// A long flow of short blocks of one kind in a view whose band lies deep in it, as the second tile of a
 /// split shows while letters are typed in the first, far above the band: paragraphs, or sections, quotes and
 /// lists that hold them, whose notes a layout stepping over them keeps.
-class LettersAboveTheBand : public KeptAndAfreshNoted {
+class LettersAboveTheBand : public LongFlowInView {
 protected:
-    LettersAboveTheBand()
-    {
-        request.height_hints = &hints;
-        request.width = 640;
-    }
-
     /// Makes the flow anew of `count` blocks of `kind`, and notes the text block of each.
     void make(NodeKind kind, int count)
     {
-        doc = Document{};
-        ASSERT_EQ(doc.create(Doc), root);
+        make_flow_anew();
         hints.clear();
         shown = {};
         texts.clear();
