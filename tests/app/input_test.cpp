@@ -1372,6 +1372,44 @@ TEST_F(Input, AFollowedLinkIsNoLongerHoveredOnceTheViewHasJumpedAway)
     EXPECT_EQ(app().hover.link_node, kNoNode);
 }
 
+// The status line promises a jump only where a press makes one: a name that no place of the page answers to
+// is said to be missing, and the press then only places the caret.
+TEST_F(Input, ALinkWithinThePageSaysItJumpsOnlyWhereAPressJumps)
+{
+    std::string filler;
+    for (int i = 0; i < 200; ++i)
+        filler += "Filler " + std::to_string(i) + "\n\n";
+    const struct {
+        std::string href;
+        bool jumps;
+    } cases[] = {
+        {"#end", true},      {"#the end", true},           {"#fn:n", true},
+        {"#", true},         {"#the-end", false},          {"#fn:missing", false},
+        {"#nowhere", false}, {"#text:Last%20words", true}, {"#text:gone", false},
+    };
+    for (const auto& [href, jumps] : cases) {
+        start_with("[to the end](" + href + ") and [^n]\n\n" + filler +
+                   ":::section id=end\n# The end\n\nLast words.\n:::\n\n[^n]: A note.\n");
+        run_frames(2);
+        const auto [x, y] = over_first_glyph();
+        move_mouse(x, y);
+        ASSERT_EQ(app().hover.link_href, href);
+        const std::string said = compute_status(app()).text;
+        EXPECT_THAT(said, testing::EndsWith(jumps ? "    click to jump" : "    not found in this page"))
+            << href;
+
+        const NodeId link_block = pane().sel.active.node;
+        click(x, y);
+        run_frames(2);
+        EXPECT_EQ(app().status_text.starts_with("Followed " + href), jumps)
+            << href << ": " << app().status_text;
+        if (!jumps) {
+            EXPECT_EQ(pane().scroll_y, 0) << href;
+            EXPECT_EQ(pane().sel.active.node, link_block) << href;
+        }
+    }
+}
+
 TEST_F(Input, ALinkWithinThePageNamesWhatItsTargetHoldsNowAsThePointerMovesAlongIt)
 {
     start_with("[to the end](#end)\n\n:::section id=end\n# The end\n\nLast words.\n:::\n");

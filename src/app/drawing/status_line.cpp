@@ -232,8 +232,9 @@ std::string link_text(const HoverState& hover, LinkKindMemo& memo)
     if (shown.size() < target.size())
         return text;
     append_separated(text, "  rel=", hover.link_rel);
+    // A press on a link to a place that the document does not have only places the caret.
     if (target.starts_with('#'))
-        return text + "    click to jump";
+        return text + (hover.link_names_nothing ? "    not found in this page" : "    click to jump");
     return text + (kind.opens_outside ? "    click to open externally" : "    click to open");
 }
 

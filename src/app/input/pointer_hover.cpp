@@ -5,6 +5,7 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/quote_marks.h"
 #include "app/input/view_targets.h"
+#include "app/navigation/link_resolution.h"
 #include "app/reading/footnote_overlay_drawing.h"
 #include "app/shell/app.h"
 #include "app/shell/document_buffers.h"
@@ -20,14 +21,15 @@ constexpr float kColumnHoverReach = 5;
 
 /// Asked again after each edit, through the places kept with the pane's document, so that a pointer
 /// resting on a link within the document costs an edit what the edit changed.
-const std::string& preview_of(LinkPreviewMemo& memo, AnchorIndex& anchors, const Document& doc,
-                              std::string_view href)
+const LinkPreviewMemo& preview_of(LinkPreviewMemo& memo, AnchorIndex& anchors, const Document& doc,
+                                  std::string_view href)
 {
     if (memo.stamp != doc.stamp() || memo.href != href)
         memo = {.stamp = doc.stamp(),
                 .href = std::string(href),
-                .preview = link_preview_text(doc, href, &anchors).value_or("")};
-    return memo.preview;
+                .preview = link_preview_text(doc, href, &anchors).value_or(""),
+                .names_nothing = href.starts_with('#') && !place_in_page(doc, href, &anchors)};
+    return memo;
 }
 
 void hover_link(HoverState& hover, LinkPreviewMemo& memo, AnchorIndex& anchors, const Document& doc, int view,
@@ -42,7 +44,9 @@ void hover_link(HoverState& hover, LinkPreviewMemo& memo, AnchorIndex& anchors, 
     hover.link_span = link.span;
     hover.link_offset = link.target;
     hover.link_view = view;
-    hover.link_preview = preview_of(memo, anchors, doc, link.href);
+    const LinkPreviewMemo& named = preview_of(memo, anchors, doc, link.href);
+    hover.link_preview = named.preview;
+    hover.link_names_nothing = named.names_nothing;
 }
 
 void hover_marks(App& app, const ViewPoint& at)

@@ -35,6 +35,9 @@ struct HoverState {
     std::string link_href;
     std::string link_rel;
     std::string link_preview;  ///< The text that a link within the document names.
+    /// A link to a place within the document ("#" and a name) that names none of its places, which a press
+    /// does not follow.
+    bool link_names_nothing = false;
     bool link_cite = false;
     bool link_in_footnotes = false;
     NodeId link_node = kNoNode;
@@ -152,6 +155,7 @@ struct LinkPreviewMemo {
     Stamp stamp = 0;
     std::string href;
     std::string preview;
+    bool names_nothing = false;
 };
 
 /// The kind of the latest link address that the status line named, which only a new address asks again.
