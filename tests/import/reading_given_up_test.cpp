@@ -29,8 +29,11 @@ struct Watched {
     std::atomic<bool> ended = false;
     std::atomic<bool> read_whole = false;
     std::atomic<bool> let_go = false;
+    /// While set, the reading waits to begin, so that it may be given up before it reads anything.
+    std::atomic<bool> held = false;
     clockid_t clock{};
     std::chrono::nanoseconds started_at{};
+    std::chrono::nanoseconds read_at{};  ///< The reading thread's time when it had read the whole text.
     std::chrono::nanoseconds ran{};  ///< The reading thread's time, from the start of the reading to its end.
 
     /// How long the reading has run so far.
@@ -58,7 +61,9 @@ WorkApart<bool> read_apart(std::shared_ptr<const std::string> text, std::string 
         const Ending ending{*watched};
         watched->begun.store(true);
         watched->begun.notify_all();
+        watched->held.wait(true);
         const Document doc = parse_document(*text, path);
+        watched->read_at = watched->running_for();
         watched->read_whole.store(true);
         return doc.next_id() > 1;
     });
@@ -134,25 +139,37 @@ TEST(ReadingGivenUp, StopsSoonWhateverTheTextHolds)
             whole = watched->ran;
         }
 
-        // Given up as soon as it begins, and a quarter of the way through.
+        // Given up as soon as it begins, and a quarter of the way through. The reading thread's own clock
+        // tells whether it had read the whole text before it could know it was given up, as a reading of a
+        // few milliseconds may on a busy machine: such a round tells nothing and is run again.
         for (const int quarters : {0, 1}) {
-            const auto given_up = std::make_shared<Watched>();
-            WorkApart<bool> reading = read_apart(text, kind.path, given_up);
-            given_up->begun.wait(false);
-            while (!given_up->ended.load() && given_up->running_for() * 4 < whole * quarters)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            const std::chrono::nanoseconds ran_before = given_up->running_for();
-            reading.give_up();
-            given_up->ended.wait(false);
-            given_up->let_go.store(true);
-            given_up->let_go.notify_all();
-            EXPECT_FALSE(given_up->read_whole.load()) << kind.name << ", quarters " << quarters;
-            // What it had made is let go of meanwhile, which a text of long tables makes costly, and what a
-            // reader does before it first asks runs on: it ends well before reading on would have.
-            const std::chrono::nanoseconds ran_after = given_up->ran - ran_before;
-            EXPECT_LT(ran_after * 4, (whole - ran_before) * 3)
-                << kind.name << ", quarters " << quarters << ": " << us(ran_after)
-                << " after it was given up, " << us(whole) << " whole";
+            bool given_up_in_time = false;
+            for (int attempt = 0; attempt < 20 && !given_up_in_time; ++attempt) {
+                const auto given_up = std::make_shared<Watched>();
+                given_up->held = quarters == 0;
+                WorkApart<bool> reading = read_apart(text, kind.path, given_up);
+                given_up->begun.wait(false);
+                while (!given_up->ended.load() && given_up->running_for() * 4 < whole * quarters)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                reading.give_up();
+                const std::chrono::nanoseconds ran_before = given_up->running_for();
+                given_up->held.store(false);
+                given_up->held.notify_all();
+                given_up->ended.wait(false);
+                given_up->let_go.store(true);
+                given_up->let_go.notify_all();
+                given_up_in_time = !given_up->read_whole.load() || given_up->read_at > ran_before;
+                if (!given_up_in_time)
+                    continue;
+                EXPECT_FALSE(given_up->read_whole.load()) << kind.name << ", quarters " << quarters;
+                // What it had made is let go of meanwhile, which a text of long tables makes costly, and what
+                // a reader does before it first asks runs on: it ends well before reading on would have.
+                const std::chrono::nanoseconds ran_after = given_up->ran - ran_before;
+                EXPECT_LT(ran_after * 4, (whole - ran_before) * 3)
+                    << kind.name << ", quarters " << quarters << ": " << us(ran_after)
+                    << " after it was given up, " << us(whole) << " whole";
+            }
+            EXPECT_TRUE(given_up_in_time) << kind.name << ", quarters " << quarters;
         }
     }
 }
