@@ -220,6 +220,48 @@ TEST_F(Views, BringACaretInAFarRowOfALongTableIntoSight)
     EXPECT_LT(*y, pane().scroll_y + pane().view_h);
 }
 
+TEST_F(Views, BringACaretFarDownALongCellIntoSightWithoutALayoutOfTheWhole)
+{
+    // A view's own layout breaks a long cell's lines only down to below its band, so a caret far down the
+    // cell is found by a band whose rows are settled, which sets in glyphs only its own lines, and stands
+    // where a layout of the whole puts it.
+    std::string words;
+    for (int word = 0; words.size() < 400'000; ++word)
+        words += word % 7 ? "words " : "harbour ";
+    std::string letters;
+    for (int letter = 0; letter < 300'000; ++letter)
+        letters += static_cast<char>('a' + letter * 7 % 26);
+    for (const auto& [text, share] : {std::pair{&words, 0.3}, std::pair{&words, 0.8}, std::pair{&words, 1.0},
+                                      std::pair{&letters, 0.5}, std::pair{&letters, 1.0}}) {
+        start_with("| a | b |\n|---|---|\n| a cell | " + *text + " |\n");
+        run_frames(2);
+        ASSERT_TRUE(pane().layout.partial) << share;
+        NodeId cell = kNoNode;
+        std::size_t length = 0;
+        for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
+            if (const std::size_t size = plain_text(buffer().doc, node.id).size(); size > length)
+                std::tie(cell, length) = std::pair{node.id, size};
+        const auto offset = static_cast<std::uint32_t>(static_cast<double>(length) * share);
+        if (share == 1.0)
+            press(SDLK_END, SDL_KMOD_CTRL);
+        else {
+            pane().sel = selection_at({cell, 0, offset});
+            scroll_caret_into_view(app(), pane());
+        }
+        EXPECT_TRUE(pane().layout.partial) << share;
+        EXPECT_LT(pane().layout.glyphs.size(), 20'000u) << share;
+        run_frames();
+        const std::optional<double> shown = caret_doc_y(app(), pane(), pane().sel.active);
+        ASSERT_TRUE(shown) << share;
+        EXPECT_GT(*shown, pane().scroll_y) << share;
+        EXPECT_LT(*shown, pane().scroll_y + pane().view_h) << share;
+        force_full_pane_layout(app(), pane());
+        const std::optional<double> whole = caret_doc_y(app(), pane(), pane().sel.active);
+        ASSERT_TRUE(whole) << share;
+        EXPECT_NEAR(*shown, *whole, 1e-3) << share;
+    }
+}
+
 /// A table of 3,000 rows whose second cells wrap, with a long identifier in the first cell of row 2,400:
 /// each letter typed after it widens its column, and the other column's cells wrap otherwise.
 std::string table_of_wrapping_cells()

@@ -66,10 +66,22 @@ std::optional<double> locate_caret(App& app, Pane& pane, Caret caret)
         // where the view goes, so the view's own layout is wanted again only after a layout of the whole,
         // which is no band.
         std::optional<double> tried;
+        bool settled = false;
         for (int step = 0; step < kMostBandSteps && pane.layout.partial && !shows_own_line(app, pane, caret);
              ++step) {
             const std::optional<double> y = caret_doc_y(app, pane, caret);
-            if (!y || y == tried)
+            if (!y)
+                break;
+            // A long cell whose lines a band broke only down to below it, or a row of a long table whose
+            // height it left to a later frame, says no more than where its lines were left: a band with every
+            // row settled breaks the rest and says where the caret's line lies, setting in glyphs only the
+            // band's, where a layout of the whole would set every line.
+            if (pane.layout.rows_left_out && !settled) {
+                lay_out_settled_band_at(app, pane, *y);
+                settled = true;
+                continue;
+            }
+            if (y == tried)
                 break;
             lay_out_band_at(app, pane, *y);
             tried = y;

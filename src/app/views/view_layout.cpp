@@ -112,6 +112,9 @@ enum class Reach {
     /// What a key that looks far down the document asks of a view in pages: every piece of its column
     /// measured, none left on an estimate since its width stepped.
     Measured,
+    /// A band in which every row of a long table is settled and every long cell's lines are broken, which the
+    /// view's own layouts leave to the frames after them: it tells where a line far down a long cell lies.
+    RowsSettled,
 };
 
 /// How many spreads below the one in sight a view in pages whose width steps lays out: a page key turns to
@@ -230,12 +233,13 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     if (request.estimate_unmeasured && pane.settles_estimates)
         request.measure_blocks = app.blocks_measured_in_a_frame;
     request.held_row = std::move(held);
-    const bool settles = std::exchange(pane.settles_rows, false);
+    const bool settles = std::exchange(pane.settles_rows, false) || reach == Reach::RowsSettled;
     request.band_rows_first = !settles;
     // Rows are settled in two steps: their cells measured at their new rooms first, a long cell's measure
     // going on over as many frames as it takes, each breaking a bounded number of its lines, and then the
     // long cells' lines below the band.
-    request.cells_to_band = settles && (!pane.settles_cells || pane.layout.cells_unsettled);
+    request.cells_to_band =
+        reach != Reach::RowsSettled && settles && (!pane.settles_cells || pane.layout.cells_unsettled);
     if (request.cells_to_band)
         request.measure_lines = kLinesMeasuredInAFrame;
     pane.settles_cells = request.cells_to_band;
@@ -569,6 +573,18 @@ void lay_out_band_at(App& app, Pane& pane, double y)
         return;
     try {
         run_engine(app, pane, viewport_from(pane, std::max(0.0, y - usable_view_h(pane) / 2)));
+    } catch (const std::exception& error) {
+        std::cerr << "band layout failed: " << error.what() << '\n';
+    }
+}
+
+void lay_out_settled_band_at(App& app, Pane& pane, double y)
+{
+    if (pane.paged_live || pane.sheet.is_sheet)
+        return;
+    try {
+        run_engine(app, pane, viewport_from(pane, std::max(0.0, y - usable_view_h(pane) / 2)),
+                   Reach::RowsSettled);
     } catch (const std::exception& error) {
         std::cerr << "band layout failed: " << error.what() << '\n';
     }
