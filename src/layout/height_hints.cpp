@@ -643,6 +643,7 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
         if (index < known)
             forget_changed(doc, static_cast<NodeId>(index + 1));
     });
+    forget_items_of_changed_lists(doc);
 }
 
 void HeightHints::resize(std::size_t size)
@@ -671,14 +672,31 @@ void HeightHints::resize(std::size_t size)
 void HeightHints::forget_changed(const Document& doc, NodeId id)
 {
     forget(doc, id);
-    // The items of a list share the width of their markers.
+    // The items of a list share the width of their markers. Where the view keeps the list's slot, as it does
+    // for a long list in view, that slot tells, once every change is noted, whether an item added or removed
+    // changed them; any other list is read afresh.
     const NodeView node = doc.get(id);
     if (node.kind != NodeKind::List)
         return;
+    if (list_slots_.keeps(id)) {
+        changed_lists_.push_back(id);
+        return;
+    }
     for (NodeId item : node.children) {
         if (doc.has(item))
             reset(item);
     }
+}
+
+void HeightHints::forget_items_of_changed_lists(const Document& doc)
+{
+    // An item whose number, task or nested list changed may change the markers of all the others, as a
+    // number of more digits widens those of every numbered item.
+    list_slots_.bring_up_to_date(doc, changed_lists_, [&](NodeId list) {
+        for (NodeId item : doc.get(list).children)
+            if (doc.has(item))
+                reset(item);
+    });
 }
 
 }  // namespace quorvel

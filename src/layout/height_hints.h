@@ -516,6 +516,8 @@ private:
     void drop_run(NodeId first);
     void forget_parts_at(const KeptRun& kept);
     void forget_changed(const Document& doc, NodeId id);
+    /// Forgets the hints of the items of the kept lists whose markers an edit may have given another width.
+    void forget_items_of_changed_lists(const Document& doc);
 
     std::vector<CopyOnWrite<Page>> pages_;
     /// By their first block. A long document's ids rise with their places, so that a layout that steps over
@@ -526,6 +528,8 @@ private:
     SeenStamps seen_;
     PictureRuns picture_runs_;
     ListSlots list_slots_;
+    /// The kept lists that an edit changed, as by an item added or removed, in the refresh under way.
+    std::vector<NodeId> changed_lists_;
     Stamp document_stamp_ = 0;
     /// The state that the last refresh came from, and the nodes that changed since; 0 where it came from
     /// none, or too many changed to list.

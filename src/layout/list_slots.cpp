@@ -84,6 +84,18 @@ ListSlot ListSlots::of(const Document& doc, NodeId list)
     return kept.slot();
 }
 
+bool ListSlots::keeps_its_slot(const Document& doc, NodeId list)
+{
+    const auto found = lists_.find(list);
+    if (found == lists_.end())
+        return false;
+    // A list taken out of the document, or turned to another kind, shows no markers.
+    if (!doc.has(list) || doc.get(list).kind != NodeKind::List)
+        return true;
+    const ListSlot was = found->second.slot();
+    return of(doc, list) == was;
+}
+
 void ListSlots::note_item(NodeId list, NodeId item)
 {
     const auto found = lists_.find(list);
@@ -92,6 +104,8 @@ void ListSlots::note_item(NodeId list, NodeId item)
     Kept& kept = found->second;
     if (kept.all_changed || std::ranges::find(kept.changed, item) != kept.changed.end())
         return;
+    if (kept.changed.empty())
+        noted_.push_back(list);
     // An edit touches a few items; beyond so many, reading them all costs no more.
     constexpr std::size_t kMostListed = 64;
     if (kept.changed.size() == kMostListed) {

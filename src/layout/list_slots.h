@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -11,6 +12,8 @@ namespace quorvel {
 struct ListSlot {
     int number = 0;      ///< The largest item number.
     bool mixed = false;  ///< Some items fold and some have a number or a task box, so arrows need room.
+
+    bool operator==(const ListSlot&) const = default;
 };
 
 /// The slots of the long lists of one view, kept from one layout to the next: an edit changes a list's slot
@@ -27,8 +30,30 @@ public:
     /// Notes a node that an edit changed, or made, for the list that holds it.
     void note_change(const Document& doc, NodeId id);
 
+    /// Whether the slot of `list` is kept here.
+    bool keeps(NodeId list) const { return lists_.contains(list); }
+    /// Brings the slot of each list kept here that changed, or whose items changed, up to date, and calls
+    /// `changed(list)` for each whose slot is no longer the one last answered. `lists` names those whose
+    /// own nodes changed; the lists of the items noted since are added to them.
+    template <typename Changed>
+    void bring_up_to_date(const Document& doc, std::vector<NodeId>& lists, Changed changed)
+    {
+        lists.insert(lists.end(), noted_.begin(), noted_.end());
+        noted_.clear();
+        std::ranges::sort(lists);
+        lists.erase(std::ranges::unique(lists).begin(), lists.end());
+        for (const NodeId list : lists)
+            if (!keeps_its_slot(doc, list))
+                changed(list);
+        lists.clear();
+    }
+
     bool empty() const { return lists_.empty(); }
-    void clear() { lists_.clear(); }
+    void clear()
+    {
+        lists_.clear();
+        noted_.clear();
+    }
 
 private:
     /// A list's facts, each with an item that bears it out: while that item still does, no item that is
@@ -50,8 +75,11 @@ private:
     };
 
     void note_item(NodeId list, NodeId item);
+    bool keeps_its_slot(const Document& doc, NodeId list);
 
     std::unordered_map<NodeId, Kept> lists_;
+    /// The lists kept here whose items were noted since they were last brought up to date.
+    std::vector<NodeId> noted_;
 };
 
 }  // namespace quorvel

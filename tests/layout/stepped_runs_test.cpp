@@ -258,6 +258,123 @@ TEST_F(SteppedRuns, OfSectionsAndTheBlocksInsideThemPlaceWhatAFullLayoutDoesAfte
     run_seeds(50);
 }
 
+/// One long list, whose items share the width of their markers: items made and joined as Enter and Backspace
+/// make and join them, letters, and numbers, tasks and nested lists that widen the markers or give every
+/// item room for a fold arrow.
+class ItemsOfALongList : public SteppedRuns {
+protected:
+    ItemsOfALongList()
+    {
+        while (!doc.get(root).children.empty())
+            doc.detach(doc.get(root).children.back());
+        list = add(root, List);
+        for (int item = 0; item < 400; ++item)
+            add(list, ListItem, words(2 + item % 23));
+    }
+
+    /// Half the seeds number their items, whose markers then take the width of the largest number.
+    void begin_seed(std::uint32_t seed) override
+    {
+        int number = 0;
+        for (const NodeId item : doc.get(list).children)
+            doc.edit(item).level = seed % 2 == 0 ? ++number : 0;
+    }
+
+    NodeId random_item() { return doc.get(list).children[pick(doc.get(list).children.size())]; }
+
+    void step() override
+    {
+        const std::size_t items = doc.get(list).children.size();
+        switch (pick(12)) {
+        case 0:
+        case 1:
+        case 2: {
+            // Enter in an item's text: the rest of it goes on in a new item after it.
+            before_edit();
+            const std::size_t place = pick(items);
+            const NodeId item = doc.get(list).children[place];
+            SpanText& text = doc.edit(item).spans.front().text;
+            const std::size_t cut = pick(text.size() + 1);
+            const std::string rest(text.view().substr(cut));
+            text.erase(cut, text.size() - cut);
+            const NodeId made = doc.create(ListItem);
+            doc.append_text(made, rest);
+            doc.insert_child(list, place + 1, made);
+            break;
+        }
+        case 3:
+        case 4: {
+            // Backspace at an item's start: its text joins the item before it.
+            const std::size_t place = pick(items);
+            if (place == 0)
+                break;
+            before_edit();
+            const NodeIdsView children = doc.get(list).children;
+            const NodeId joined = children[place];
+            const NodeId before = children[place - 1];
+            const std::string text(doc.get(joined).spans.front().text.view());
+            doc.edit(before).spans.front().text.append(text);
+            doc.detach(joined);
+            break;
+        }
+        case 5: {
+            before_edit();
+            SpanText& text = doc.edit(random_item()).spans.front().text;
+            text.insert(pick(text.size() + 1), pick(3) == 0 ? std::string(40, 'x') : "x");
+            break;
+        }
+        case 6:
+            // A number wide enough to widen every item's marker, or none.
+            before_edit();
+            doc.edit(random_item()).level = static_cast<int>(pick(2) == 0 ? 1000 + pick(9000) : pick(400));
+            break;
+        case 7: {
+            // A task box, and a nested list that lets its item fold: the two give every item arrow room.
+            before_edit();
+            const NodeId item = random_item();
+            if (pick(2) == 0)
+                doc.edit(item).set_label(pick(2) == 0 ? kOpenTask : "");
+            else if (doc.get(item).children.empty())
+                add(add(item, List), ListItem, "inner");
+            else
+                doc.detach(doc.get(item).children.front());
+            break;
+        }
+        case 8: undo(); break;
+        case 9: pick_width(); break;
+        default: top = std::floor(static_cast<double>(pick(1000)) / 1000.0 * height); break;
+        }
+    }
+
+    NodeId list = kNoNode;
+};
+
+TEST_F(ItemsOfALongList, PlaceWhatAFullLayoutDoesAfterItemsMadeJoinedAndMarkedAnew)
+{
+    run_seeds(80);
+}
+
+TEST_F(ItemsOfALongList, KeepTheHintsOfTheOtherItemsThroughAnItemMadeOrJoined)
+{
+    // The list is measured whole, and then a view at its top steps over the rest on their hints.
+    request.viewport = {};
+    engine.layout(doc, request);
+    request.viewport = {0, 500, 100};
+    engine.layout(doc, request);
+    // An item made by Enter near the top, and then joined again, changes no marker: the items below the band
+    // are stepped over in runs on the hints they had, rather than laid out anew.
+    const auto runs_stepped = [&](const auto& edit) {
+        const std::size_t before = engine.work().runs_stepped;
+        edit();
+        engine.layout(doc, request);
+        return engine.work().runs_stepped - before;
+    };
+    const NodeId made = doc.create(ListItem);
+    doc.append_text(made, "made");
+    EXPECT_GT(runs_stepped([&] { doc.insert_child(list, 3, made); }), 4u);
+    EXPECT_GT(runs_stepped([&] { doc.detach(made); }), 4u);
+}
+
 TEST_F(SteppedRuns, AreKeptForTheBlocksOutOfSight)
 {
     request.viewport = {0, 500, 100};
