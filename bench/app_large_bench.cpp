@@ -60,6 +60,10 @@
 //                                       a line, and then Backspace and that letter again take the line away
 //                                       and bring it back by turns, 0.4 s apart, each moving every block
 //                                       below it)
+//   app_large_bench --items-after-pauses SMALL-FILE FILE PLACE
+//                                       (as the letters after pauses, at PLACE as they take it, but each
+//                                       an Enter that makes a new item or block after the caret's and a
+//                                       Backspace that takes it away again, by turns, 0.4 s apart)
 //   app_large_bench --letters-beside-bookmarks SMALL-FILE FILE BOOKMARKS-FILE start|end|middle|at:TEXT
 //                                       (the same, with the bookmarks of that file, which may mark
 //                                       passages in FILE)
@@ -1306,6 +1310,26 @@ LettersAfterPauses lines_moved_after_pauses(const std::string& base_document, co
                 input % 2 == 0 ? program.press_shown(SDLK_BACKSPACE) : timed_key(program, "x");
             if (program.pane().layout.height == before && lines_of_caret_block(program) == lines_before)
                 throw std::runtime_error("an input moved none of the blocks below it");
+            return shown;
+        });
+}
+
+LettersAfterPauses items_after_pauses(const std::string& base_document, const std::string& document,
+                                      std::string_view place)
+{
+    WholeApp program;
+    const double base = open_over_base(program, base_document, document);
+    go_to_place(program, place);
+    rest_as_the_loop_does(program, kPauseBetweenLetters);
+    const NodeId parent = program.buffer().doc.get(program.pane().sel.active.node).parent;
+    const auto blocks = [&] { return program.buffer().doc.get(parent).children.size(); };
+    return typed_after_pauses(
+        program, base, [] {},
+        [&](int input) {
+            const std::size_t before = blocks();
+            const Shown shown = timed_key_press(program, input % 2 == 0 ? SDLK_RETURN : SDLK_BACKSPACE);
+            if (blocks() == before)
+                throw std::runtime_error("an input made or took away no block beside the caret's");
             return shown;
         });
 }
@@ -2690,6 +2714,9 @@ int main(int argc, char** argv)
         return measure_then_print(
             "app_large_bench", [&] { return lines_moved_after_pauses(argv[2], argv[3], argv[4]); },
             print_letters);
+    if (argc == 5 && mode == "--items-after-pauses")
+        return measure_then_print(
+            "app_large_bench", [&] { return items_after_pauses(argv[2], argv[3], argv[4]); }, print_letters);
     if (argc == 5 && mode == "--following-link")
         return measure_then_print(
             "app_large_bench", [&] { return following_link(argv[2], argv[3], argv[4]); },

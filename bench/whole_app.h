@@ -264,6 +264,12 @@ private:
     return program.type(key);
 }
 
+/// One key pressed and shown, out of line for a profiler as a letter is.
+[[gnu::noinline]] inline Shown timed_key_press(WholeApp& program, SDL_Keycode key)
+{
+    return program.press_shown(key);
+}
+
 /// One key typed into the chrome's focused field, which takes it in the frame that the key comes in, timed
 /// to that frame's end; out of line for a profiler as a key in the view is.
 [[gnu::noinline]] inline Shown timed_key_into_chrome(WholeApp& program, const std::string& key)
