@@ -50,6 +50,8 @@ struct LayoutWork {
     /// Of those, the lines whose runs lay in the very chunks that the replay before read them from, and so
     /// were not read again.
     std::size_t lines_put_again_unread = 0;
+    /// The runs of lines put out again that were weighed one by one against those the line kept read.
+    std::size_t runs_compared = 0;
     /// The times the text past an edit of such a paragraph was searched for a short period that it repeats,
     /// as the table before knew of no stretch there.
     std::size_t texts_searched_for_periods = 0;

@@ -1809,6 +1809,90 @@ TEST_F(PicturesAndMarks, PutsOutAgainTheLinesThatALetterPushedAPictureOnto)
     }
 }
 
+// Letters typed at the start of a long paragraph of pictures, as at a caret, write its first run in place and
+// push a picture onto the next line at every other letter or so; every line after then reads the runs a
+// picture before those of the line at its depth, as that one did but for the pictures' sources. Where those
+// runs lie in the chunks the replay before read them from, that they read alike was found at the first such
+// letter and is not weighed again at the next, across letters that push nothing too; a picture in view that
+// takes the file of another leaves its chunk to be weighed anew. Missing pictures among pictures of one size,
+// two views in turn, and now and then three steps undone: every glyph and picture is the one a fresh engine
+// sets.
+TEST_F(PicturesAndMarks, WeighsOnceTheRunsThatLettersBeforeThemMovedOnAPicture)
+{
+    request.height_hints = nullptr;
+    const ThreadsRefused here_and_now;
+    // Small pictures, many to a line, so that the band holds many more runs than a chunk.
+    for (int number = 0; number < 8; ++number)
+        save_picture("same-" + std::to_string(number) + ".bmp", {5, 4});
+    // Missing ones ask for the size the others are.
+    const auto picture_of = [](int number) {
+        const bool missing = number % 5 == 0;
+        InlineSpan span{.kind = InlineKind::Image,
+                        .width = static_cast<std::uint16_t>(missing ? 5 : 0),
+                        .height = static_cast<std::uint16_t>(missing ? 4 : 0),
+                        .text = std::string(kObjectReplacement)};
+        span.set_src(missing ? "gone-" + std::to_string(number) + ".bmp"
+                             : "same-" + std::to_string(number % 8) + ".bmp");
+        span.set_alt("p" + std::to_string(number));
+        return span;
+    };
+    random.seed(88);
+    const NodeId id = add(root, Paragraph, "");
+    std::vector<InlineSpan> runs{InlineSpan{.text = "Words "}};
+    for (int number = 0; number < 6000; ++number) {
+        runs.push_back(picture_of(number));
+        runs.push_back(InlineSpan{.text = number % 300 == 7 ? " so " : " "});
+    }
+    lay_out_first_in_two_views(id, runs);
+    LinesPutAgain counts;
+    std::vector<Document> done;
+    std::size_t pushes = 0;
+    std::size_t compared_at_pushes = 0;
+    for (int step = 0; step < 48; ++step) {
+        if (step % 12 == 11) {
+            doc = done[done.size() - 3];
+            done.resize(done.size() - 3);
+            lay_out_in_two_views(step, counts);
+            continue;
+        }
+        done.push_back(doc);
+        std::vector<InlineSpan> spans(doc.get(id).spans.begin(), doc.get(id).spans.end());
+        SpanText& words = spans.front().text;
+        // The words stay on the first line.
+        if ((pick(4) == 0 || words.size() > 24) && words.size() > 6)
+            words.erase(0, 1);
+        else
+            words.insert(0, std::string(1, static_cast<char>('a' + pick(26))));
+        if (step % 7 == 3) {
+            // A file of the same size, that of the picture after it.
+            const std::size_t at = 1 + 2 * (5 * (60 + pick(40)) + 1 + pick(3));
+            spans[at].set_src(spans[at + 2].src().str());
+        } else if (step % 9 == 5) {
+            // Five pictures put in among the first, or taken out, which moves every run after them on.
+            const std::vector<InlineSpan> first_pictures(spans.begin() + 41, spans.begin() + 51);
+            const auto at = spans.begin() + static_cast<std::ptrdiff_t>(1 + 2 * (5 + pick(20)));
+            if (pick(2) == 0)
+                spans.erase(at, at + 10);
+            else
+                spans.insert(at, first_pictures.begin(), first_pictures.end());
+        }
+        write_runs_in_place(id, spans);
+        const std::size_t pushed = counts.pushed;
+        const std::size_t compared = engine.work().runs_compared;
+        lay_out_in_two_views(step, counts);
+        if (counts.pushed > pushed && step > 1) {
+            ++pushes;
+            compared_at_pushes += engine.work().runs_compared - compared;
+        }
+    }
+    EXPECT_GT(counts.put_pushed * 2, counts.lines_pushed)
+        << counts.put_pushed << " of " << counts.lines_pushed;
+    // At such a letter each view weighs the runs of the chunk the letter wrote, which holds the band's first
+    // few lines, and those of a line or two at the edges of what was found before; not the band's every run.
+    ASSERT_GT(pushes, 8u);
+    EXPECT_LT(compared_at_pushes / pushes, 2 * 2 * 512) << pushes << " letters pushed a picture on";
+}
+
 // A long paragraph of formulas that reach above the font, below it, both or neither, as any math font sets
 // them: its lines, taken from those broken before, are set where the band meets them wherever its edge
 // falls, in steps of less than a line, before an edit and after it, as a whole breaking sets them.

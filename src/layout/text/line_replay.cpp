@@ -91,6 +91,43 @@ bool puts_of_runs(const std::vector<Put>& kept, std::uint32_t from, std::uint32_
     return true;
 }
 
+/// The runs of the paragraph that lie in the very chunks that the replay before read them from, which are
+/// those runs unchanged: the first `head`, and those from `tail_from` on, which stood `moved` fewer places
+/// on.
+struct SharedRuns {
+    std::size_t head = 0;
+    std::size_t tail_from = std::numeric_limits<std::size_t>::max();
+    std::ptrdiff_t moved = 0;
+
+    /// Whether the `count` runs from `from` on are those that a kept line read from `kept_from` on.
+    bool hold(std::size_t kept_from, std::size_t from, std::size_t count) const
+    {
+        if (kept_from == from && from + count <= head)
+            return true;
+        return from >= tail_from &&
+               static_cast<std::ptrdiff_t>(kept_from) == static_cast<std::ptrdiff_t>(from) - moved;
+    }
+
+    /// Whether the `count` runs from `from` on all lie in chunks that the replay before read.
+    bool hold_now(std::size_t from, std::size_t count) const
+    {
+        return from + count <= head || from >= tail_from;
+    }
+
+    /// Where the `count` runs that the replay before read from `kept_from` on stand now, where they all lie
+    /// in the very chunks they were read from.
+    std::optional<std::size_t> now_at(std::size_t kept_from, std::size_t count) const
+    {
+        if (kept_from + count <= head)
+            return kept_from;
+        const std::ptrdiff_t now = static_cast<std::ptrdiff_t>(kept_from) + moved;
+        if (tail_from != std::numeric_limits<std::size_t>::max() &&
+            now >= static_cast<std::ptrdiff_t>(tail_from))
+            return static_cast<std::size_t>(now);
+        return std::nullopt;
+    }
+};
+
 /// What the replay before put out of each run, formulas or pictures, found by their runs: one that an edit
 /// only moved on, as each of those of the lines after a letter that pushed a formula or a picture onto the
 /// next line is, takes the box it was set in then, or the size it was shown at, rather than its source being
@@ -103,8 +140,8 @@ public:
     using LineEnd = std::uint32_t ReplayedBand::Line::*;
 
     KeptPuts(const ReplayedBand& kept, const std::vector<Put>& puts, LineEnd begin, LineEnd end,
-             std::ptrdiff_t runs_moved)
-        : kept_(kept), puts_(puts), begin_(begin), end_(end), runs_moved_(runs_moved)
+             std::ptrdiff_t runs_moved, const SharedRuns& shared)
+        : kept_(kept), puts_(puts), begin_(begin), end_(end), runs_moved_(runs_moved), shared_(shared)
     {
     }
 
@@ -135,7 +172,8 @@ public:
             return nullptr;
         const ReplayedBand::Line& line = lines[line_];
         const std::size_t kept_run = line.runs_begin + (at - runs_read_from(line.span));
-        if (kept_run >= line.runs_end || !(kept_.runs[kept_run] == span))
+        // A run that lies in the chunk it was read from is the one kept.
+        if (kept_run >= line.runs_end || (!shared_.hold(at, run, 1) && !(kept_.runs[kept_run] == span)))
             return nullptr;
         return &puts_[put_];
     }
@@ -146,40 +184,23 @@ private:
     LineEnd begin_;
     LineEnd end_;
     std::ptrdiff_t runs_moved_;
+    const SharedRuns& shared_;
     std::size_t put_ = 0;
     std::size_t line_ = 0;
 };
 
 /// The formulas and pictures that the replay before put out, by their runs.
 struct KeptObjects {
-    KeptObjects(const ReplayedBand& kept, std::ptrdiff_t runs_moved)
+    KeptObjects(const ReplayedBand& kept, std::ptrdiff_t runs_moved, const SharedRuns& shared)
         : formulas(kept, kept.math, &ReplayedBand::Line::math_begin, &ReplayedBand::Line::math_end,
-                   runs_moved),
+                   runs_moved, shared),
           pictures(kept, kept.images, &ReplayedBand::Line::images_begin, &ReplayedBand::Line::images_end,
-                   runs_moved)
+                   runs_moved, shared)
     {
     }
 
     KeptPuts<PositionedMath> formulas;
     KeptPuts<PositionedImage> pictures;
-};
-
-/// The runs of the paragraph that lie in the very chunks that the replay before read them from, which are
-/// those runs unchanged: the first `head`, and those from `tail_from` on, which stood `moved` fewer places
-/// on.
-struct SharedRuns {
-    std::size_t head = 0;
-    std::size_t tail_from = std::numeric_limits<std::size_t>::max();
-    std::ptrdiff_t moved = 0;
-
-    /// Whether the `count` runs from `from` on are those that a kept line read from `kept_from` on.
-    bool hold(std::size_t kept_from, std::size_t from, std::size_t count) const
-    {
-        if (kept_from == from && from + count <= head)
-            return true;
-        return from >= tail_from &&
-               static_cast<std::ptrdiff_t>(kept_from) == static_cast<std::ptrdiff_t>(from) - moved;
-    }
 };
 
 /// Those of the runs of `paragraph`, where they are its node's own and `kept` was read from them too.
@@ -192,6 +213,96 @@ SharedRuns shared_runs(const ReplayedBand& kept, const Paragraph& paragraph)
             .tail_from = runs->size() - runs->shared_at_end(kept.source),
             .moved =
                 static_cast<std::ptrdiff_t>(runs->size()) - static_cast<std::ptrdiff_t>(kept.source.size())};
+}
+
+using AlikeRuns = ReplayedBand::AlikeRuns;
+
+std::pair<std::int64_t, std::int64_t> alike_order(const AlikeRuns& stretch)
+{
+    return {stretch.distance, stretch.first};
+}
+
+/// Makes stretches of one distance that meet or overlap one, in the order the band keeps them.
+void join_alike(std::vector<AlikeRuns>& stretches)
+{
+    std::ranges::sort(stretches, {}, alike_order);
+    std::size_t joined = 0;
+    for (const AlikeRuns& stretch : stretches) {
+        AlikeRuns* const last = joined > 0 ? &stretches[joined - 1] : nullptr;
+        if (last && last->distance == stretch.distance && stretch.first <= last->end)
+            last->end = std::max(last->end, stretch.end);
+        else
+            stretches[joined++] = stretch;
+    }
+    stretches.resize(joined);
+}
+
+/// The stretches of runs alike that the replay before knew, in the numbers the runs have now: the parts of
+/// them whose runs, and those they read alike, all still lie in the chunks they were read from.
+std::vector<AlikeRuns> alike_now(const ReplayedBand& kept, const SharedRuns& shared)
+{
+    std::vector<AlikeRuns> now;
+    const auto head = static_cast<std::int64_t>(shared.head);
+    const bool tail = shared.tail_from != std::numeric_limits<std::size_t>::max();
+    for (const AlikeRuns& stretch : kept.alike) {
+        const std::int64_t distance = stretch.distance;
+        const std::int64_t head_end =
+            std::min<std::int64_t>(stretch.end, head - std::max<std::int64_t>(distance, 0));
+        if (stretch.first < head_end)
+            now.push_back({stretch.first, static_cast<std::uint32_t>(head_end), stretch.distance});
+        if (!tail)
+            continue;
+        const std::int64_t tail_first =
+            std::max<std::int64_t>(stretch.first, static_cast<std::int64_t>(shared.tail_from) - shared.moved -
+                                                      std::min<std::int64_t>(distance, 0));
+        if (tail_first < stretch.end)
+            now.push_back({static_cast<std::uint32_t>(tail_first + shared.moved),
+                           static_cast<std::uint32_t>(stretch.end + shared.moved), stretch.distance});
+    }
+    join_alike(now);
+    return now;
+}
+
+/// What is known of the paragraph's runs without reading them: those that lie in the very chunks that the
+/// replay before read them from, and the stretches of those known to read alike, as the replays before
+/// found them and as this one finds more for the next.
+struct KnownRuns {
+    SharedRuns shared;
+    std::vector<AlikeRuns> alike;
+    std::vector<AlikeRuns> found;
+
+    /// Which of the `count` runs from `from` on, told from `from`, are known to read as those `distance` on
+    /// from them do: the first stretch of that distance that reaches them, where one does.
+    std::pair<std::size_t, std::size_t> alike_among(std::size_t from, std::size_t count,
+                                                    std::ptrdiff_t distance) const
+    {
+        auto stretch = std::ranges::upper_bound(
+            alike, std::pair<std::int64_t, std::int64_t>(distance, static_cast<std::int64_t>(from)), {},
+            alike_order);
+        // The one before begins at `from` or before it, and reaches it unless it ends first.
+        if (stretch != alike.begin() && std::prev(stretch)->distance == distance &&
+            std::prev(stretch)->end > from)
+            --stretch;
+        if (stretch == alike.end() || stretch->distance != distance || stretch->first >= from + count)
+            return {};
+        const std::size_t first = std::max<std::size_t>(stretch->first, from) - from;
+        return {first, std::min<std::size_t>(count, stretch->end - from)};
+    }
+};
+
+/// The stretches of runs alike that a band keeps for the next replay: those known, and those found now,
+/// where the band keeps the runs they are told of; none where they grow past a few.
+std::vector<AlikeRuns> alike_kept(const ReplayedBand& band, KnownRuns& known)
+{
+    constexpr std::size_t kMostKept = 64;
+    if (band.source.empty())
+        return {};
+    std::vector<AlikeRuns> kept = std::move(known.alike);
+    kept.insert(kept.end(), known.found.begin(), known.found.end());
+    join_alike(kept);
+    if (kept.size() > kMostKept)
+        kept.clear();
+    return kept;
 }
 
 /// A kept line found to put out what a line of this replay would.
@@ -235,9 +346,9 @@ bool moved_object_fits(Pass& pass, KeptObjects& objects, const InlineSpan& span,
 /// before set it in, and a picture that only moved is as large as it was shown then; `boxes` is left empty
 /// where the runs are those the kept line read, as `shared` tells. Answers null where they do not read alike,
 /// and else whether they are equal.
-std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObjects& objects,
-                                const SharedRuns& shared, const Paragraph& paragraph, std::size_t from,
-                                double width, const ReplayedBand::Line& line,
+std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, KnownRuns& known,
+                                const Paragraph& paragraph, std::size_t from, double width,
+                                const ReplayedBand::Line& line,
                                 std::vector<std::shared_ptr<const MathBox>>& boxes)
 {
     const std::size_t count = line.runs_end - line.runs_begin;
@@ -248,6 +359,7 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
     // The kept formulas and pictures are in the order of their runs, and the runs of the line in that of the
     // paragraph.
     const std::size_t kept_from = runs_read_from(line.span);
+    const SharedRuns& shared = known.shared;
     // Runs that still lie where the kept line read them are equal without being read, and each formula
     // keeps its box: none is given.
     if (shared.hold(kept_from, from, count)) {
@@ -257,6 +369,16 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
                    ? std::optional(true)
                    : std::nullopt;
     }
+    // Where the line's runs and the kept line's all lie where the replay before read them, whether they read
+    // alike is a matter of the paragraph's runs alone, which a replay before may have found out: each
+    // formula and picture is still weighed against the one kept.
+    const std::optional<std::size_t> kept_now =
+        shared.hold_now(from, count) ? shared.now_at(kept_from, count) : std::nullopt;
+    const std::ptrdiff_t distance =
+        kept_now ? static_cast<std::ptrdiff_t>(*kept_now) - static_cast<std::ptrdiff_t>(from) : 0;
+    const auto [known_from, known_end] =
+        distance != 0 ? known.alike_among(from, count, distance) : std::pair<std::size_t, std::size_t>{};
+    const auto unknown = [&](std::size_t run) { return run < known_from || run >= known_end; };
     std::uint32_t formula = line.math_begin;
     std::uint32_t picture = line.images_begin;
     auto runs = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(from);
@@ -271,13 +393,13 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
         const bool moved_object = (span.kind == InlineKind::Math || span.kind == InlineKind::Image) &&
                                   span.kind == was.kind && span.src() != was.src();
         if (!moved_object) {
-            if (!(span == was))
+            if (unknown(run) && !(span == was))
                 return std::nullopt;
             if (set)
                 boxes.push_back(nullptr);
             continue;
         }
-        if (!alike_but_source(span, was))
+        if (unknown(run) && !alike_but_source(span, was))
             return std::nullopt;
         equal = false;
         if (!set && !shown) {
@@ -291,6 +413,11 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
     }
     if (formula != line.math_end || picture != line.images_end)
         return std::nullopt;
+    pass.caches.work.runs_compared += count - (known_end - known_from);
+    if (distance != 0 && known_end - known_from < count)
+        known.found.push_back({.first = static_cast<std::uint32_t>(from),
+                               .end = static_cast<std::uint32_t>(from + count),
+                               .distance = static_cast<std::int32_t>(distance)});
     return equal;
 }
 
@@ -321,7 +448,7 @@ const ReplayedBand::Line* kept_on(const ReplayedBand& kept, double baseline)
 /// they were then, tried with each shift in turn, then with the line kept at the same depth, then with a few
 /// others alike: a letter that pushes a formula onto the next line makes every later line begin a formula
 /// before where the kept line at its depth began, and among formulas of one width read as it did.
-Match kept_line(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, const SharedRuns& shared,
+Match kept_line(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, KnownRuns& known,
                 const Paragraph& paragraph, const LineTable::Entry& entry, double baseline, double width,
                 std::initializer_list<std::ptrdiff_t> shifts,
                 std::vector<std::shared_ptr<const MathBox>>& boxes)
@@ -331,7 +458,7 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, cons
     for (const std::ptrdiff_t shift : shifts) {
         if (const ReplayedBand::Line* line = kept_at(kept, entry, span - shift))
             if (const std::optional<bool> equal =
-                    reads_alike(pass, kept, objects, shared, paragraph, from, width, *line, boxes))
+                    reads_alike(pass, kept, objects, known, paragraph, from, width, *line, boxes))
                 return {line, shift, *equal};
     }
     const auto tried = [&](const ReplayedBand::Line& line) {
@@ -343,7 +470,7 @@ Match kept_line(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, cons
         if (&line != kept_at(kept, entry, span - shift))
             return {};
         const std::optional<bool> equal =
-            reads_alike(pass, kept, objects, shared, paragraph, from, width, line, boxes);
+            reads_alike(pass, kept, objects, known, paragraph, from, width, line, boxes);
         return equal ? Match{&line, shift, *equal} : Match{};
     };
     const ReplayedBand::Line* at_depth = kept_on(kept, baseline);
@@ -575,7 +702,7 @@ struct Keeping {
     /// How many runs an edit took out (below 0) or put in before the kept lines: their runs have moved on
     /// by as many, which is tried after the shift of the line before.
     std::ptrdiff_t runs_moved = 0;
-    SharedRuns shared;
+    KnownRuns known;
 };
 
 Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, const LineTable& table)
@@ -601,7 +728,8 @@ Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
             images.reserve(std::max(wanted, 2 * images.capacity()));
         keeping.runs_moved = static_cast<std::ptrdiff_t>(paragraph.spans.size()) -
                              static_cast<std::ptrdiff_t>(kept->paragraph_runs);
-        keeping.shared = shared_runs(*kept, paragraph);
+        keeping.known.shared = shared_runs(*kept, paragraph);
+        keeping.known.alike = alike_now(*kept, keeping.known.shared);
     }
     return keeping;
 }
@@ -624,12 +752,12 @@ std::size_t replay_band(Pass& pass, const Paragraph& paragraph, LineStack& stack
     const double width = stack.column().width;
     std::optional<KeptObjects> kept_objects;
     if (keeping.kept)
-        kept_objects.emplace(*keeping.kept, keeping.runs_moved);
+        kept_objects.emplace(*keeping.kept, keeping.runs_moved, keeping.known.shared);
     lines.each(in_band.first, in_band.end, [&](const LineTable::Entry& entry) {
         stack.move_to(0, entry.top + entry.above);
         const double baseline = stack.baseline();
         if (keeping.kept) {
-            if (const Match match = kept_line(pass, *keeping.kept, *kept_objects, keeping.shared, paragraph,
+            if (const Match match = kept_line(pass, *keeping.kept, *kept_objects, keeping.known, paragraph,
                                               entry, baseline, width, {shift, keeping.runs_moved}, boxes);
                 match.line) {
                 put_again(pass, paragraph, keeping.replayed, *keeping.kept, *match.line, baseline,
@@ -651,8 +779,10 @@ std::size_t replay_band(Pass& pass, const Paragraph& paragraph, LineStack& stack
         if (keeping.keeps && pass.out->links.size() == links && pass.unsettled == unsettled)
             keep_line(keeping.replayed, pass, paragraph, entry, baseline, text.chars, from);
     });
-    if (keeping.keeps)
+    if (keeping.keeps) {
+        keeping.replayed.alike = alike_kept(keeping.replayed, keeping.known);
         pass.caches.replayed_bands.keep(std::move(keeping.replayed));
+    }
     return in_band.end;
 }
 

@@ -52,6 +52,19 @@ struct ReplayedBand {
         std::uint32_t images_end = 0;
     };
 
+    /// Runs of the paragraph that read as those `distance` on from them do, but for the sources of their
+    /// pictures and formulas: each run from `first` to `end`, in the numbers of `source`. A letter that
+    /// pushes a picture onto the next line has every line after it read the runs a picture before those of
+    /// the line at its depth, which then reads as that one did; where the runs lie in the chunks they were
+    /// read from, the next such letter need not compare them again.
+    struct AlikeRuns {
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+        std::int32_t distance = 0;
+
+        bool operator==(const AlikeRuns&) const = default;
+    };
+
     Key key;
     std::vector<Line> lines;  ///< In the order of the paragraph, and so of their baselines.
     std::vector<InlineSpan> runs;
@@ -63,6 +76,8 @@ struct ReplayedBand {
     /// The paragraph's runs, where they are its node's own, their chunks shared: a later state's runs that
     /// lie in the very same chunks are those, and the lines that read them read as they did, unread.
     InlineSpans source;
+    /// In the order of their distances, and of their first runs among those of one distance, apart.
+    std::vector<AlikeRuns> alike;
     std::uint64_t used = 0;  ///< When it was last replayed, among the bands kept.
 };
 
