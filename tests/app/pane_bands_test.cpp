@@ -317,7 +317,9 @@ TEST_F(PaneBands, ShowAmongNumberedFormulasPushedOnWhatAWholePaintingShows)
 
 // A picture is told in the print by what the image cache draws for it, whose box stays meanwhile: its
 // placeholder, the picture once read, and the picture read again into another texture each paint its rows
-// again; a picture that is to be read first gives the print up.
+// again; a picture that is to be read first gives the print up. A print after one that found the
+// placeholder drawn takes it from there while the cache's sizes stand, and tells it as a print made afresh
+// does; once the file is read, it paints the picture.
 TEST_F(PaneBands, TellAPictureByWhatTheImageCacheDrawsForIt)
 {
     const test::HeldClock clock;
@@ -325,9 +327,9 @@ TEST_F(PaneBands, TellAPictureByWhatTheImageCacheDrawsForIt)
     run_frames(2);
     ASSERT_EQ(pane().layout.images.size(), 1U);
     const PositionedImage picture = pane().layout.images.front();
-    const auto print_now = [&] {
+    const auto print_now = [&](const BandPrint* earlier = nullptr) {
         return band_print(pane().layout, app().renderer.style(), {}, pane().view_w, pane().view_h,
-                          pane().scroll_y, nullptr, &app().images);
+                          pane().scroll_y, earlier, &app().images);
     };
     // The first row of the picture's own that no other drawing reaches.
     const int row = static_cast<int>(std::floor(picture.y + picture.h / 2 - pane().scroll_y));
@@ -339,15 +341,20 @@ TEST_F(PaneBands, TellAPictureByWhatTheImageCacheDrawsForIt)
     const std::optional<BandPrint> placeholder = print_now();
     ASSERT_TRUE(placeholder) << "a picture whose file is missing draws its placeholder";
     EXPECT_FALSE(paints_the_picture(*placeholder, *print_now()));
+    const std::optional<BandPrint> after_placeholder = print_now(&*placeholder);
+    ASSERT_TRUE(after_placeholder);
+    EXPECT_EQ(after_placeholder->bands, placeholder->bands);
+    EXPECT_EQ(after_placeholder->whole_bands, placeholder->whole_bands);
 
     RgbaBitmap pixels{.bytes = std::vector<std::uint8_t>(16 * 12 * 4, 200), .width = 16, .height = 12};
     dirs.write("picture.bmp", encode_bmp(pixels.view()).value_or(""));
     app().images.retry_failed_loads();
-    EXPECT_FALSE(print_now()) << "a picture to be read again";
+    EXPECT_FALSE(print_now(&*placeholder)) << "a picture to be read again";
     ASSERT_TRUE(app().images.get(picture.src, picture.base)->texture);
-    const std::optional<BandPrint> read = print_now();
+    const std::optional<BandPrint> read = print_now(&*after_placeholder);
     ASSERT_TRUE(read);
     EXPECT_TRUE(paints_the_picture(*placeholder, *read));
+    EXPECT_EQ(read->bands, print_now()->bands);
 
     app().images.clear();
     ASSERT_TRUE(app().images.get(picture.src, picture.base)->texture);

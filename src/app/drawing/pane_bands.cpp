@@ -191,11 +191,51 @@ struct ShownPicture {
     std::uint64_t item = 0;
 };
 
-/// The pictures that a print shows; nothing where one of them cannot be told without reading it.
-std::optional<std::vector<ShownPicture>> pictures_shown(const LayoutResult& layout, const BandPrint& print,
-                                                        ImageCache* images)
+bool same_text(const SharedString& one, const SharedString& other)
+{
+    return one.shares_with(other) || one.view() == other.view();
+}
+
+/// The placeholders that an earlier print found, read in the order of the pictures: a picture drew its
+/// placeholder then where it is one of the next few found, which a letter moves on by as many as it pushes
+/// out of sight or into it.
+class EarlierPlaceholders {
+public:
+    EarlierPlaceholders(const BandPrint* earlier, const ImageCache& images)
+    {
+        if (earlier && earlier->picture_sizes == images.sizes_changed())
+            placeholders_ = earlier->placeholders;
+    }
+
+    bool drawn(const PositionedImage& picture)
+    {
+        constexpr std::size_t kLookedAhead = 8;
+        const std::size_t end = std::min(placeholders_.size(), next_ + kLookedAhead);
+        for (std::size_t at = next_; at < end; ++at)
+            if (same_text(placeholders_[at].src, picture.src) &&
+                same_text(placeholders_[at].base, picture.base)) {
+                next_ = at + 1;
+                return true;
+            }
+        return false;
+    }
+
+private:
+    std::span<const BandPrint::Placeholder> placeholders_;
+    std::size_t next_ = 0;
+};
+
+/// The pictures that a print shows, and which of them drew their placeholders, into `print`; nothing where
+/// one of them cannot be told without reading it.
+std::optional<std::vector<ShownPicture>> pictures_shown(const LayoutResult& layout, BandPrint& print,
+                                                        const BandPrint* earlier, ImageCache* images)
 {
     std::vector<ShownPicture> shown;
+    std::optional<EarlierPlaceholders> drawn_before;
+    if (images) {
+        drawn_before.emplace(earlier, *images);
+        print.picture_sizes = images->sizes_changed();
+    }
     for (std::size_t at = 0; at < layout.images.size(); ++at) {
         const PositionedImage& picture = layout.images[at];
         if (!shows(print, picture.y, picture.y + picture.h))
@@ -210,10 +250,16 @@ std::optional<std::vector<ShownPicture>> pictures_shown(const LayoutResult& layo
         if (picture.page_width > 0) {
             hash.add(std::uint64_t{13});
         } else {
+            // A thumbnail is drawn from a texture whenever it is told at all.
+            const bool placeholder = images && picture.thumb == 0 && drawn_before->drawn(picture);
             const std::optional<std::uint64_t> texture =
-                images ? images->shown(picture.src, picture.base, picture.thumb) : std::nullopt;
+                placeholder
+                    ? std::optional<std::uint64_t>(0)
+                    : (images ? images->shown(picture.src, picture.base, picture.thumb) : std::nullopt);
             if (!texture)
                 return std::nullopt;
+            if (*texture == 0 && picture.thumb == 0)
+                print.placeholders.push_back({picture.src, picture.base});
             hash.add(std::uint64_t{14})
                 .add(*texture)
                 .add(std::uint64_t{picture.thumb > 0 || picture.in_link});
@@ -494,7 +540,7 @@ std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& 
                     .look = look_of(style),
                     .layout = layout.generation,
                     .glyphs = layout.glyphs.size()};
-    const std::optional<std::vector<ShownPicture>> pictures = pictures_shown(layout, print, images);
+    const std::optional<std::vector<ShownPicture>> pictures = pictures_shown(layout, print, earlier, images);
     if (!pictures)
         return std::nullopt;
     const FontSet& fonts = *layout.fonts;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/shared_string.h"
 #include "foundation/rect.h"
 #include "layout/renderer.h"
 #include "style/doc_style.h"
@@ -70,6 +71,15 @@ struct BandPrint {
     std::vector<Line> lines;   ///< In the order of their glyphs.
     std::vector<Piece> pieces;
     std::vector<std::uint64_t> formulas;  ///< The hash of each formula's drawing, in ascending order.
+    /// The pictures it found drawn as their placeholders, by source and base, in the order of the layout,
+    /// and the image cache's count of changed sizes then: while that stands, a picture that drew its
+    /// placeholder draws it still, as it is neither read nor decoded, so the next print need not ask.
+    struct Placeholder {
+        SharedString src;
+        SharedString base;
+    };
+    std::vector<Placeholder> placeholders;
+    std::uint64_t picture_sizes = 0;
 };
 
 inline constexpr int kPrintBand = 8;
