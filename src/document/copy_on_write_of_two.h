@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -12,6 +14,10 @@ namespace quorvel {
 /// that take one of two forms of different sizes, each of which should cost only its own.
 ///
 /// Which form it holds is the low bit of the pointer, so that telling them apart reads nothing more.
+///
+/// A `B` may be made with room of its own right after it, in its one allocation (`make_with_room`), for a
+/// value whose size is known only as it is made and that keeps what it holds there, ending it itself: such
+/// a value is never copied, and is read and written where it lies.
 template <class A, class B>
 class CopyOnWriteOfTwo {
 public:
@@ -65,15 +71,35 @@ public:
             held_ = own<T>(held_);
         return box<T>(held_)->value;
     }
+    /// The value for writing where no copy shares it (`sole`), which is a `T`.
+    template <class T>
+    T& sole_value()
+    {
+        return box<T>(held_)->value;
+    }
+    /// Makes it hold a new `B`, made of nothing, in place of what it held, with `room` bytes after it in its
+    /// allocation, which begin where the `B` ends.
+    B& make_with_room(std::size_t room)
+    {
+        static_assert(sizeof(Box<B>) == sizeof(std::atomic<std::size_t>) + sizeof(B),
+                      "the room begins where the value ends");
+        void* const bytes = ::operator new(sizeof(Box<B>) + room);
+        Box<B>* const made_box = std::construct_at(static_cast<Box<B>*>(bytes));
+        CopyOnWriteOfTwo made;
+        made.held_ = reinterpret_cast<std::uintptr_t>(made_box) | kSecond;
+        *this = std::move(made);
+        return made_box->value;
+    }
 
 private:
     static_assert(!std::is_same_v<A, B>);
     static constexpr std::uintptr_t kSecond = 1;
 
+    // The count first, so that the value ends its box and room made after the box begins where it ends.
     template <class T>
     struct Box {
-        T value;
         std::atomic<std::size_t> owners{1};
+        T value;
     };
     static_assert(alignof(Box<A>) > kSecond && alignof(Box<B>) > kSecond);
 
@@ -87,7 +113,8 @@ private:
     template <class T, class... Parts>
     static std::uintptr_t made(Parts&&... parts)
     {
-        return reinterpret_cast<std::uintptr_t>(new Box<T>{T(std::forward<Parts>(parts)...)}) | tag<T>();
+        return reinterpret_cast<std::uintptr_t>(new Box<T>{.value = T(std::forward<Parts>(parts)...)}) |
+               tag<T>();
     }
     template <class T>
     static Box<T>* box(std::uintptr_t held)
@@ -116,10 +143,14 @@ private:
     {
         if (owners(held).fetch_sub(1, std::memory_order_acq_rel) != 1)
             return;
-        if (held & kSecond)
-            delete box<B>(held);
-        else
+        if (held & kSecond) {
+            // Its allocation may be larger than its box, with the room made after it.
+            Box<B>* const held_box = box<B>(held);
+            std::destroy_at(held_box);
+            ::operator delete(static_cast<void*>(held_box));
+        } else {
             delete box<A>(held);
+        }
     }
 
     std::uintptr_t held_ = 0;

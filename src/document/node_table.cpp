@@ -141,8 +141,7 @@ std::size_t NodeTable::piece_bytes() const
             continue;
         }
         const PackedNodes& packed = held.get<PackedLeaf>().nodes;
-        bytes += sizeof(PackedLeaf) + packed.children.allocated_bytes() + packed.runs.allocated_bytes() +
-                 packed.attributes.allocated_bytes();
+        bytes += sizeof(PackedLeaf) + packed.room_bytes();
     }
     return bytes;
 }
@@ -153,9 +152,10 @@ void NodeTable::open_packed(Piece& piece, std::size_t first)
     Leaf& leaf = whole.write<Leaf>();
     static_cast<LeafStamps&>(leaf) = whole_stamps(piece.get<PackedLeaf>());
     // Nodes that a copy shares are copied out, and the copy keeps its packed piece.
-    PackedNodes nodes =
-        piece.sole() ? std::move(piece.write<PackedLeaf>().nodes) : piece.get<PackedLeaf>().nodes;
-    unpack_nodes(nodes, leaf.nodes, first);
+    if (piece.sole())
+        unpack_nodes(piece.sole_value<PackedLeaf>().nodes, leaf.nodes, first);
+    else
+        unpack_nodes(piece.get<PackedLeaf>().nodes, leaf.nodes, first);
     piece = std::move(whole);
 }
 
@@ -291,9 +291,9 @@ void NodeTable::pack_pieces(std::size_t first_leaf, std::size_t end_leaf, const 
         if (!stamps)
             continue;
         Leaf& leaf = piece.write<Leaf>();
-        // Made in place and filled, so that the packed record is not moved again into its room.
+        // Made in place and filled, with its nodes' room after it.
         Piece packed;
-        PackedLeaf& made = packed.write<PackedLeaf>();
+        PackedLeaf& made = packed.make_with_room(room_bytes_for(leaf.nodes));
         static_cast<PackedStamps&>(made) = *stamps;
         const MostRuns most = pack_nodes(leaf.nodes, *parents, made.nodes);
         if (const RunsAt here{first + most.slot, most.count}; here.ahead_of(most_packed_runs_))

@@ -174,10 +174,12 @@ private:
 
         std::array<Node, kNodesPerLeaf> nodes;
     };
-    /// A piece at rest, in a small allocation of its own.
+    /// A piece at rest, in a small allocation of its own, which ends with its nodes' room.
     struct PackedLeaf : PackedStamps {
         PackedNodes nodes;
     };
+    static_assert(sizeof(PackedLeaf) == sizeof(PackedStamps) + sizeof(PackedNodes),
+                  "the nodes' room follows their record");
     static_assert(kNodesPerLeaf == PackedNodes::kCount);
     using Piece = CopyOnWriteOfTwo<Leaf, PackedLeaf>;
     /// The room of the whole piece packed last, which the next piece made takes rather than room of its own:
@@ -218,21 +220,14 @@ private:
     [[gnu::always_inline]] static NodeView::Parts packed_parts(const PackedNodes& packed, std::size_t slot,
                                                                std::size_t index)
     {
-        using Packed = PackedNodes;
         return {.id = packed.made >> slot & 1u ? static_cast<NodeId>(index + 1) : kNoNode,
                 .parent = packed.parent(slot, index + 1),
-                .children = Packed::holds(packed.with_children, slot)
-                                ? packed.children[Packed::place(packed.with_children, slot)]
-                                : Packed::kNoChildren,
-                .spans = Packed::holds(packed.with_runs, slot)
-                             ? packed.runs[Packed::place(packed.with_runs, slot)]
-                             : Packed::kNoRuns,
+                .children = packed.children_of(slot),
+                .spans = packed.runs_of(slot),
                 .kind = packed.kind(slot),
                 .expanded = !packed.folded(slot),
-                .level = packed.levels[slot],
-                .attributes = Packed::holds(packed.with_attributes, slot)
-                                  ? packed.attributes[Packed::place(packed.with_attributes, slot)]
-                                  : Packed::kNoAttributes};
+                .level = packed.level(slot),
+                .attributes = packed.attributes_of(slot)};
     }
 
     /// Makes the packed piece whose first node lies at `first` a whole one.

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "document/document.h"
+#include "support/heap_figures.h"
 
 namespace quorvel {
 namespace {
@@ -401,6 +402,26 @@ TEST(PackedNodes, ListsOfEveryFormMoveIntoThePackedPieceAndOutAgainWhole)
             for (int cell = 0; cell < cells; ++cell)
                 doc.append_text(doc.create(NodeKind::Cell, row), "c");
         }
+        // Levels of every sign, which a piece holds beside its lists only where one of them is not 0: pieces
+        // whose levels all lie from 0 to 15, and one with levels beyond.
+        std::vector<int> levels;
+        for (int heading = 0; heading < 40; ++heading)
+            levels.push_back(heading % 16);
+        levels.insert(levels.end(), {3, -2, 700, 16, 0});
+        for (const int level : levels) {
+            const NodeId heading = doc.create(NodeKind::Heading, root);
+            doc.append_text(heading, "h");
+            doc.edit(heading).level = level;
+        }
+        // Pieces whose levels are all 0 or 1, as a run of one-cell tables with header cells makes them, some
+        // folded: the kinds tell the level beside the fold.
+        for (int table = 0; table < 12; ++table) {
+            const NodeId made_table = doc.create(NodeKind::Table, root);
+            const NodeId cell = doc.create(NodeKind::Cell, doc.create(NodeKind::Row, made_table));
+            doc.append_text(cell, "t");
+            doc.edit(cell).level = kHeaderCell;
+            doc.edit(made_table).expanded = table % 3 != 0;
+        }
         const NodeId section = doc.create(NodeKind::Section, root);
         for (int block = 0; block < 100; ++block)
             doc.create(NodeKind::Rule, section);
@@ -430,6 +451,36 @@ TEST(PackedNodes, ListsOfEveryFormMoveIntoThePackedPieceAndOutAgainWhole)
     plain = Document{};
     made(plain);
     EXPECT_TRUE(same_nodes(copy, plain));
+}
+
+TEST(PackedNodes, APieceWhoseEveryNodeHoldsEveryListReadsEachWhereItLiesAlsoInACopy)
+{
+    // A chain of figures, each holding the next, runs and attributes beside a level in 16 bits: the runs of
+    // its pieces lie as far into the room as they can, after every node's children and attributes.
+    const auto made = [](Document& doc) {
+        NodeId above = doc.create(NodeKind::Doc);
+        for (int figure = 0; figure < 40; ++figure) {
+            const NodeId made_figure = doc.create(NodeKind::Figure, above);
+            doc.edit(made_figure).spans.push_back(InlineSpan{.text = "f" + std::to_string(figure)});
+            doc.edit(made_figure).set_label("l" + std::to_string(figure));
+            doc.edit(made_figure).level = 100 + figure;
+            above = made_figure;
+        }
+        doc.create(NodeKind::Paragraph, above);
+    };
+    Document plain;
+    made(plain);
+    Document packed;
+    made(packed);
+    packed.pack();
+    ASSERT_LT(packed.nodes.piece_bytes(), plain.nodes.piece_bytes());
+    EXPECT_TRUE(same_nodes(packed, plain));
+    // A write after a copy makes the packed piece whole from a copy of its room, which both then read.
+    const Document copy = packed;
+    packed.edit(20).level = 7;
+    EXPECT_TRUE(same_nodes(copy, plain));
+    plain.edit(20).level = 7;
+    EXPECT_TRUE(same_nodes(packed, plain));
 }
 
 TEST(PackedNodes, AParentAShortStepBackOrAmongAFewFarOnesPacksAndEveryParentReadsAsItWasWritten)
@@ -491,33 +542,42 @@ TEST(PackedNodes, AParentAShortStepBackOrAmongAFewFarOnesPacksAndEveryParentRead
 TEST(PackedNodes, SmallBlocksOfALongFlowTakeFewBytesANodeAtRest)
 {
     // Made as a reader makes them, each packed after it: a flow of rules, whose parent is the root far before
-    // them, and of one-cell tables, each a table, a row and a cell with its run. The pieces' bytes with the
-    // lists of the nodes that hold children or runs.
+    // them, and of one-cell tables, each a table, a row and a header cell with its run. The pieces' bytes
+    // with the lists of the nodes that hold children or runs, and what the allocator gives for the whole
+    // document, its heads and rounding included, but for the root's list of blocks.
     struct Case {
         const char* name;
         void (*block)(Document& doc, NodeId root);
         double most;
+        double most_allocated;
     };
     const Case cases[] = {
-        {"rules", [](Document& doc, NodeId root) { doc.create(NodeKind::Rule, root); }, 11.0},
+        {"rules", [](Document& doc, NodeId root) { doc.create(NodeKind::Rule, root); }, 8.0, 9.5},
         {"one-cell tables",
          [](Document& doc, NodeId root) {
              const NodeId row = doc.create(NodeKind::Row, doc.create(NodeKind::Table, root));
-             doc.append_text(doc.create(NodeKind::Cell, row), "c");
+             const NodeId cell = doc.create(NodeKind::Cell, row);
+             doc.append_text(cell, "c");
+             doc.edit(cell).level = kHeaderCell;
          },
-         28.0},
+         23.25, 25.4},
     };
     for (const Case& each : cases) {
-        Document doc;
-        const NodeId root = doc.create(NodeKind::Doc);
-        while (doc.nodes.size() < 9'000) {
-            each.block(doc, root);
-            doc.pack_recent();
+        const std::size_t before = test::allocated();
+        std::optional<Document> doc(std::in_place);
+        const NodeId root = doc->create(NodeKind::Doc);
+        while (doc->nodes.size() < 9'000) {
+            each.block(*doc, root);
+            doc->pack_recent();
         }
-        doc.pack();
-        EXPECT_LE(static_cast<double>(doc.nodes.piece_bytes()) / static_cast<double>(doc.nodes.size()),
-                  each.most)
-            << each.name;
+        doc->pack();
+        const auto nodes = static_cast<double>(doc->nodes.size());
+        EXPECT_LE(static_cast<double>(doc->nodes.piece_bytes()) / nodes, each.most) << each.name;
+        if (test::allocator_tells()) {
+            const std::size_t blocks = doc->get(root).children_kept().allocated_bytes();
+            EXPECT_LE(static_cast<double>(test::allocated() - before - blocks) / nodes, each.most_allocated)
+                << each.name;
+        }
     }
 }
 
