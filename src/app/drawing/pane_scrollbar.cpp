@@ -89,18 +89,28 @@ public:
         return marks;
     }
 
+    /// The marks of the passages of a view's bookmarks or annotations, found again only where the layout,
+    /// the marks or the track changed since `kept` was found.
     template <typename Mark>
-    void passages(PageMarks<Mark>& page_marks)
+    void passages(PageMarks<Mark>& page_marks, PassageTrackMarks& kept)
     {
-        const std::vector<CaretScreenPos>& starts =
-            passage_starts(page_marks.marks, page_marks.on_track, pane_.layout, 1);
-        for (std::size_t index = 0; index < starts.size(); ++index) {
-            std::optional<double> y = starts[index].valid ? std::optional(starts[index].y) : std::nullopt;
-            for (NodeId node = page_marks.marks[index].passage.anchor.node; !y && doc_.has(node);
-                 node = doc_.get(node).parent)
-                y = node_y(node);
-            mark(y, app_.style.bookmark);
+        const PassageTrackMarks::Key key{pane_.layout.generation,
+                                         page_marks.buffer,
+                                         page_marks.generation,
+                                         page_marks.tick,
+                                         page_marks.marks.size(),
+                                         track_.h,
+                                         content_,
+                                         app_.style.bookmark.with_alpha(Rgba::kOpaque)};
+        if (!(kept.key == key)) {
+            kept.marks = passage_marks(page_marks, key.color);
+            kept.key = key;
         }
+        if (kept.marks.empty())
+            return;
+        // Each list holds no two alike in a row, so only where it meets the marks before may one repeat.
+        const bool repeats = !marks_.empty() && marks_.back() == kept.marks.front();
+        marks_.insert(marks_.end(), kept.marks.begin() + (repeats ? 1 : 0), kept.marks.end());
     }
 
     void fresh_node(NodeId node)
@@ -281,13 +291,46 @@ private:
 
     /// A mark on the row and in the colour of the one before it paints what that one painted, as thousands of
     /// marks of a long page do on a track of a few hundred rows, and is left out.
+    static void add_mark(std::vector<TrackMark>& marks, const TrackMark& mark)
+    {
+        if (marks.empty() || marks.back() != mark)
+            marks.push_back(mark);
+    }
+
     void mark(std::optional<double> y, Rgba color)
     {
-        if (!y)
-            return;
-        const TrackMark mark{row_of(*y), color.with_alpha(Rgba::kOpaque)};
-        if (marks_.empty() || marks_.back() != mark)
-            marks_.push_back(mark);
+        if (y)
+            add_mark(marks_, {row_of(*y), color.with_alpha(Rgba::kOpaque)});
+    }
+
+    /// Where the passages begin, each in its row; a passage that the layout places nowhere at its nearest
+    /// block around that has a place.
+    template <typename Mark>
+    std::vector<TrackMark> passage_marks(PageMarks<Mark>& page_marks, Rgba color)
+    {
+        std::vector<TrackMark> marks;
+        const std::vector<CaretScreenPos>& starts =
+            passage_starts(page_marks.marks, page_marks.on_track, pane_.layout, 1);
+        const TrackRows rows{content_, track_.h};
+        // All are of one colour, so a mark repeats the one before where it falls in its row.
+        int last_row = -1;
+        for (std::size_t index = 0; index < starts.size(); ++index) {
+            double y = starts[index].y;
+            if (!starts[index].valid) {
+                std::optional<double> placed;
+                for (NodeId node = page_marks.marks[index].passage.anchor.node; !placed && doc_.has(node);
+                     node = doc_.get(node).parent)
+                    placed = node_y(node);
+                if (!placed)
+                    continue;
+                y = *placed;
+            }
+            if (const int row = rows.of(y); row != last_row) {
+                marks.push_back({row, color});
+                last_row = row;
+            }
+        }
+        return marks;
     }
 
     App& app_;
@@ -303,9 +346,9 @@ void find_marks(App& app, int view, TrackMarks& marks)
 {
     Pane& pane = app.panes[view];
     if (bookmark_marks_fresh(pane))
-        marks.passages(pane.bookmark_marks);
+        marks.passages(pane.bookmark_marks, pane.section_marks.bookmarks);
     if (annotation_marks_fresh(pane))
-        marks.passages(pane.annotation_marks);
+        marks.passages(pane.annotation_marks, pane.section_marks.annotations);
     if (const DocBuffer* buffer = find_buf(app, pane.buffer))
         for (NodeId node : buffer->observation.new_items)
             marks.fresh_node(node);

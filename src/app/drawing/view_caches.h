@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/clipboard/selection_text_job.h"
+#include "app/drawing/scrollbar_picture.h"
 #include "app/drawing/text_count_job.h"
 #include "app/drawing/text_tally.h"
 #include "document/caret.h"
@@ -46,6 +47,27 @@ struct KeptTextPlace {
     TextPlace place;
 };
 
+/// The marks that the passages of a view's bookmarks or of its annotations leave on its track, as they were
+/// found: a long page holds thousands, which every frame paints, and their places change only with the
+/// layout, the marks or the track.
+struct PassageTrackMarks {
+    struct Key {
+        std::uint64_t layout = 0;  ///< 0 before the first.
+        std::uint32_t buffer = 0;
+        std::uint64_t generation = 0;  ///< Of the bookmarks or annotations.
+        std::uint32_t tick = 0;        ///< When the marks were found.
+        std::size_t count = 0;
+        int track_rows = 0;
+        double content = 0;
+        Rgba color;
+
+        bool operator==(const Key&) const = default;
+    };
+    Key key;
+    /// Of those that fall in one row, one after another, the first.
+    std::vector<TrackMark> marks;
+};
+
 struct SectionMarkCache {
     std::uint64_t layout = 0;
     SectionMarkBasis basis;  ///< What the marks were found from, which a later layout may leave as it was.
@@ -60,6 +82,8 @@ struct SectionMarkCache {
     KeptTextPlace caret;
     /// Of the first matches of the find bar, which are marked wherever they are.
     std::vector<KeptTextPlace> find_hits;
+    PassageTrackMarks bookmarks;
+    PassageTrackMarks annotations;
 };
 
 /// What the counts of the status line were made of.

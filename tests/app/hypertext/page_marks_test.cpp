@@ -9,6 +9,8 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
+#include "app/drawing/pane_drawing.h"
+#include "app/drawing/pane_scrollbar.h"
 #include "app/held_clock.h"
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
@@ -18,6 +20,7 @@
 #include "document/text_queries.h"
 #include "hypertext/locator.h"
 #include "hypertext/page_address.h"
+#include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
 namespace {
@@ -269,6 +272,93 @@ TEST_F(PageMarksTest, MarksKeptThroughEditsAreThoseFoundAfresh)
         if (HasFailure())
             return;
     }
+}
+
+/// The rows of a view's track that show a mark in the colour of bookmarks and annotations, as 'B'.
+std::string passage_rows(App& app, int view)
+{
+    SDL_SetRenderDrawColor(app.sdl_renderer, 255, 0, 255, 255);
+    SDL_RenderClear(app.sdl_renderer);
+    draw_panes(app);
+    const SurfaceHandle shot(SDL_RenderReadPixels(app.sdl_renderer, nullptr));
+    const Rect track = pane_scrollbar_track(app.panes[view]);
+    const Rgba mark = app.style.bookmark;
+    std::string rows;
+    for (int y = track.y; y < track.bottom(); ++y) {
+        Uint8 r = 0;
+        Uint8 g = 0;
+        Uint8 b = 0;
+        SDL_ReadSurfacePixel(shot.get(), track.x + track.w / 2, y, &r, &g, &b, nullptr);
+        rows += r == mark.r && g == mark.g && b == mark.b ? 'B' : '.';
+    }
+    return rows;
+}
+
+// The track keeps the marks of the passages from frame to frame; after edits, new marks, a hidden layer,
+// a window of another height and a view paged down, it shows what a frame that finds them all again shows.
+TEST_F(PageMarksTest, OnTheTrackKeptFromFrameToFrameAreThoseFoundAgain)
+{
+    test::HeldClock clock;
+    std::string text = "# Marks\n\n";
+    for (int number = 0; number < 600; ++number)
+        text += "w" + std::to_string(1000 + number) + " abc de\n\n";
+    start_with(text);
+    app().view_settings.bookmark_marks = true;
+    run_frames(2);
+    std::mt19937 random(110);
+    const auto word = [&] { return "w" + std::to_string(1000 + random() % 610); };
+    const auto annotate_in = [&](const std::string& layer) {
+        const auto kept = std::ranges::find(app().annotation_layers, layer, &AnnotationLayer::id);
+        AnnotationLayer& into =
+            kept != app().annotation_layers.end() ? *kept : app().annotation_layers.emplace_back();
+        into.id = layer;
+        into.annotations.push_back({.id = "anno:" + std::to_string(into.annotations.size()) + layer,
+                                    .motivation = "highlight",
+                                    .body = "A note.",
+                                    .targets = {{buffer().path, "", at("text:" + word())}}});
+        ++app().annotation_generation;
+    };
+    for (int each = 0; each < 120; ++each)
+        annotate_in(each % 3 ? "layer:a" : "layer:b");
+    for (int each = 0; each < 40; ++each)
+        add_bookmark(app(), {.address = at("text:" + word())});
+
+    const CliOptions window;
+    int shown = 0;
+    for (int step = 0; step < 40; ++step) {
+        const std::vector<NodeId> blocks = text_nodes(buffer().doc, buffer().doc.root);
+        const NodeId block = blocks[random() % blocks.size()];
+        pane().sel = selection_at({block, 0, static_cast<std::uint32_t>(random() % 4)});
+        switch (random() % 8) {
+        case 0: type(" " + word() + " "); break;
+        case 1: press(SDLK_RETURN); break;
+        case 2: press(SDLK_BACKSPACE); break;
+        case 3: annotate_in("layer:a"); break;
+        case 4:
+            if (!app().hidden_annotation_layers.erase("layer:b"))
+                app().hidden_annotation_layers.insert("layer:b");
+            ++app().annotation_generation;
+            break;
+        case 5:
+            SDL_SetWindowSize(app().window, window.width,
+                              window.height - 40 * static_cast<int>(random() % 5));
+            break;
+        case 6: press(SDLK_PAGEDOWN); break;
+        default: type("x"); break;
+        }
+        clock.advance(500);
+        run_frames(2);
+        ASSERT_TRUE(annotation_marks_fresh(pane())) << step;
+        const std::string kept = passage_rows(app(), app().focus);
+        pane().section_marks.bookmarks = {};
+        pane().section_marks.annotations = {};
+        const std::string found = passage_rows(app(), app().focus);
+        shown += static_cast<int>(std::ranges::count(found, 'B'));
+        EXPECT_EQ(kept, found) << "step " << step;
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(shown, 40 * 40);
 }
 
 }  // namespace
