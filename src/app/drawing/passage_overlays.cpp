@@ -15,18 +15,32 @@ namespace {
 
 /// The blocks that have glyphs in the canvas's band. A passage within one block that is none of them has
 /// nothing there to wash, and its pin stands out of sight, so neither is looked for glyph by glyph: a long
-/// page may hold thousands of marks.
-std::unordered_set<NodeId> blocks_in_band(const OverlayCanvas& canvas)
-{
+/// page may hold thousands of marks, and most of them lie outside the least and the most of these blocks'
+/// ids, which tells them apart at once.
+struct BlocksInBand {
     std::unordered_set<NodeId> blocks;
-    for (const std::uint32_t number : glyphs_in_band(canvas.layout, canvas.band))
-        blocks.insert(canvas.layout.glyphs[number].node);
-    return blocks;
+    NodeId least = kNoNode;
+    NodeId most = kNoNode;
+
+    bool holds(NodeId node) const { return least <= node && node <= most && blocks.contains(node); }
+};
+
+BlocksInBand blocks_in_band(const OverlayCanvas& canvas)
+{
+    BlocksInBand in_band;
+    for (const std::uint32_t number : glyphs_in_band(canvas.layout, canvas.band)) {
+        const NodeId node = canvas.layout.glyphs[number].node;
+        if (in_band.blocks.insert(node).second) {
+            in_band.least = in_band.blocks.size() == 1 ? node : std::min(in_band.least, node);
+            in_band.most = std::max(in_band.most, node);
+        }
+    }
+    return in_band;
 }
 
-bool out_of_band(const std::unordered_set<NodeId>& in_band, const Selection& passage)
+bool out_of_band(const BlocksInBand& in_band, const Selection& passage)
 {
-    return passage.anchor.node == passage.active.node && !in_band.contains(passage.anchor.node);
+    return passage.anchor.node == passage.active.node && !in_band.holds(passage.anchor.node);
 }
 
 void wash(const OverlayCanvas& canvas, const Selection& range, Rgba color)
@@ -47,7 +61,7 @@ Rect icon_rect(const OverlayCanvas& canvas, const MarginIcon& icon)
             static_cast<int>(icon.h)};
 }
 
-void draw_annotations(const OverlayCanvas& canvas, const std::unordered_set<NodeId>& in_band)
+void draw_annotations(const OverlayCanvas& canvas, const BlocksInBand& in_band)
 {
     App& app = canvas.app;
     const std::vector<AnnotationMark>& marks = canvas.pane.annotation_marks.marks;
@@ -100,7 +114,7 @@ Rgba darkened(Rgba color)
     return {dim(color.r), dim(color.g), dim(color.b)};
 }
 
-void draw_bookmarks(const OverlayCanvas& canvas, const std::unordered_set<NodeId>& in_band)
+void draw_bookmarks(const OverlayCanvas& canvas, const BlocksInBand& in_band)
 {
     App& app = canvas.app;
     const Rgba color = app.style.bookmark;
@@ -131,8 +145,7 @@ void draw_passage_marks(const OverlayCanvas& canvas)
     const bool annotations =
         annotation_marks_fresh(canvas.pane) && !canvas.pane.annotation_marks.marks.empty();
     const bool bookmarks = bookmark_marks_fresh(canvas.pane) && !canvas.pane.bookmark_marks.marks.empty();
-    const std::unordered_set<NodeId> in_band =
-        annotations || bookmarks ? blocks_in_band(canvas) : std::unordered_set<NodeId>{};
+    const BlocksInBand in_band = annotations || bookmarks ? blocks_in_band(canvas) : BlocksInBand{};
     if (annotations)
         draw_annotations(canvas, in_band);
     if (bookmarks)
