@@ -225,9 +225,11 @@ std::span<const std::optional<Selection>> QuotePlaces::find(const Document& doc,
         quotes_.assign(quotes.begin(), quotes.end());
         matched_.clear();
         reaches_.clear();
+        widest_reach_ = 0;
         for (const TextQuote& quote : quotes_) {
             matched_.push_back(normalized_quote(quote));
             reaches_.push_back(quote_reach(quote));
+            widest_reach_ = std::max(widest_reach_, reaches_.back().value_or(QuoteReach{}).whole());
         }
         keys_.emplace(matched_);
         find_everywhere(doc);
@@ -240,17 +242,30 @@ std::span<const std::optional<Selection>> QuotePlaces::find_again(const Document
 {
     if (quotes_.empty())
         return answers_;
-    if (!follow_edit(doc))
+    followed_.emplace();
+    if (!follow_edit(doc)) {
         find_everywhere(doc);
-    return answer_for(doc);
+        return answer_for(doc);
+    }
+    // Only the quotes whose passages the edit reached have other answers than before.
+    before_ = doc;
+    for (const std::size_t index : *followed_)
+        answers_[index] = first_passage(kept_[index]);
+    return answers_;
+}
+
+std::optional<Selection> QuotePlaces::first_passage(const Kept& kept)
+{
+    return kept.first.empty() ? std::nullopt : std::optional(kept.first.front().passage);
 }
 
 std::span<const std::optional<Selection>> QuotePlaces::answer_for(const Document& doc)
 {
+    followed_.reset();
     before_ = doc;
     answers_.clear();
     for (const Kept& kept : kept_)
-        answers_.push_back(kept.first.empty() ? std::nullopt : std::optional(kept.first.front().passage));
+        answers_.push_back(first_passage(kept));
     return answers_;
 }
 
@@ -312,9 +327,7 @@ bool QuotePlaces::follow_edit(const Document& doc)
             return false;
     }
 
-    std::size_t reach = 0;
-    for (const std::optional<QuoteReach>& decides : reaches_)
-        reach = std::max(reach, decides.value_or(QuoteReach{}).whole());
+    const std::size_t reach = widest_reach_;
     // A passage that reads none of these blocks is where it was, its text and its neighbours as they were;
     // one that reads any of them lies whole in the windows around them.
     const BlockSet moved = centres;
@@ -387,6 +400,7 @@ bool QuotePlaces::follow_edit(const Document& doc)
             passages = passages_in(whole_text(), quote, decides, kKeptPassages + 1);
             const bool found_all = passages.size() <= kKeptPassages;
             kept = kept_of(std::move(passages), found_all);
+            followed_->push_back(index);
             continue;
         }
         const std::optional<Caret> bound = all ? std::nullopt : std::optional(passages.back().passage.anchor);
@@ -407,6 +421,7 @@ bool QuotePlaces::follow_edit(const Document& doc)
                 });
         }
         kept = kept_of(std::move(passages), all);
+        followed_->push_back(index);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <limits>
 #include <optional>
 #include <span>
@@ -29,6 +30,12 @@ public:
     /// The same for the quotes last given to `find`, where the caller knows them to be the same, so that
     /// they are not compared again.
     std::span<const std::optional<Selection>> find_again(const Document& doc);
+    /// The quotes whose places the last `find_again` may have changed, in order, where it followed an edit;
+    /// none where it found every quote anew, as `find` does.
+    std::optional<std::span<const std::size_t>> followed() const
+    {
+        return followed_ ? std::optional(std::span<const std::size_t>(*followed_)) : std::nullopt;
+    }
 
     /// A passage found, with what decided it.
     struct Place {
@@ -51,17 +58,22 @@ private:
     /// Keeps `doc` as the state that the next edit follows, and answers the first place of each quote.
     std::span<const std::optional<Selection>> answer_for(const Document& doc);
     void find_everywhere(const Document& doc);
+    /// Follows an edit from `before_`, noting in `followed_` each quote whose passages it may have changed;
+    /// false where it cannot, and the quotes are to be found everywhere.
     bool follow_edit(const Document& doc);
+    static std::optional<Selection> first_passage(const Kept& kept);
 
     Document before_;
     std::vector<TextQuote> quotes_;
     /// The same as they are matched, and what decides each.
     std::vector<TextQuote> matched_;
     std::vector<std::optional<QuoteReach>> reaches_;
+    std::size_t widest_reach_ = 0;  ///< Of those.
     /// The keys of those, by which the few that the text around an edit holds are told at once.
     std::optional<QuoteKeys> keys_;
     std::vector<Kept> kept_;
     std::vector<std::optional<Selection>> answers_;
+    std::optional<std::vector<std::size_t>> followed_;
 };
 
 }  // namespace quorvel
