@@ -109,24 +109,31 @@ std::optional<Selection> resolved(const Document& doc, Pane& pane, const Locator
     return found.selection;
 }
 
-/// The passage of each mark looked for, or none where its locator names none: those that quote a passage by
-/// its text alone are found where the last layout left them.
+/// The passages of the marks named by more than a text quote, by their numbers among the marks looked for.
 template <typename Mark>
-std::vector<std::optional<Selection>> passages_sought(const Document& doc, Pane& pane, PageMarks<Mark>& marks,
-                                                      Fit fit, Renewal renew)
+std::vector<std::pair<std::size_t, std::optional<Selection>>>
+located_passages(const Document& doc, Pane& pane, const SoughtMarks<Mark>& sought, Fit fit)
 {
-    const SoughtMarks<Mark>& sought = marks.sought;
-    std::vector<std::optional<Selection>> passages(sought.marks.size());
+    std::vector<std::pair<std::size_t, std::optional<Selection>>> passages;
     std::size_t next_quoted = 0;
-    for (std::size_t index = 0; index < passages.size(); ++index) {
+    for (std::size_t index = 0; index < sought.marks.size(); ++index) {
         if (next_quoted < sought.quoted.size() && sought.quoted[next_quoted] == index)
             ++next_quoted;
         else
-            passages[index] = resolved(doc, pane, sought.located[index], fit);
+            passages.emplace_back(index, resolved(doc, pane, sought.located[index], fit));
     }
-    // Where only the layout is new, the quotes are those that the last look was given.
-    const std::span<const std::optional<Selection>> places =
-        renew == Renewal::Passages ? marks.quotes.find_again(doc) : marks.quotes.find(doc, sought.quotes);
+    return passages;
+}
+
+/// The passage of each mark looked for, or none where its locator names none.
+template <typename Mark>
+std::vector<std::optional<Selection>>
+passages_sought(const SoughtMarks<Mark>& sought, std::span<const std::optional<Selection>> places,
+                const std::vector<std::pair<std::size_t, std::optional<Selection>>>& located)
+{
+    std::vector<std::optional<Selection>> passages(sought.marks.size());
+    for (const auto& [index, passage] : located)
+        passages[index] = passage;
     for (std::size_t index = 0; index < sought.quoted.size(); ++index)
         passages[sought.quoted[index]] = places[index];
     return passages;
@@ -156,6 +163,60 @@ std::size_t place_marks(PageMarks<Mark>& marks, const std::vector<std::optional<
     for (std::size_t each = 0; each < marks.marks.size(); ++each)
         marks.marks[each].passage = *passages[sought.placed[each]];
     return passages.size() - sought.placed.size();
+}
+
+/// Where the quotes followed an edit, gives the marks of those whose places it may have changed, and of
+/// those named by more than a quote, their passages; the others keep theirs. False, with nothing changed,
+/// where a mark would be placed that was not, or not one that was: then the marks are to be made again.
+template <typename Mark>
+bool place_followed(PageMarks<Mark>& marks, std::span<const std::size_t> followed,
+                    std::span<const std::optional<Selection>> places,
+                    const std::vector<std::pair<std::size_t, std::optional<Selection>>>& located)
+{
+    SoughtMarks<Mark>& sought = marks.sought;
+    if (marks.marks.size() != sought.placed.size())
+        return false;
+    // Where each of those marks stands among the marks placed, if it is.
+    const auto placed_at = [&](std::size_t index) -> std::optional<std::size_t> {
+        const auto at = std::ranges::lower_bound(sought.placed, index);
+        if (at == sought.placed.end() || *at != index)
+            return std::nullopt;
+        return static_cast<std::size_t>(at - sought.placed.begin());
+    };
+    const auto stays = [&](std::size_t index, const std::optional<Selection>& passage) {
+        return placed_at(index).has_value() == passage.has_value();
+    };
+    if (!std::ranges::all_of(followed,
+                             [&](std::size_t quote) { return stays(sought.quoted[quote], places[quote]); }) ||
+        !std::ranges::all_of(located, [&](const auto& each) { return stays(each.first, each.second); }))
+        return false;
+    for (const std::size_t quote : followed)
+        if (const std::optional<std::size_t> at = placed_at(sought.quoted[quote]))
+            marks.marks[*at].passage = *places[quote];
+    for (const auto& [index, passage] : located)
+        if (const std::optional<std::size_t> at = placed_at(index))
+            marks.marks[*at].passage = *passage;
+    return true;
+}
+
+/// Finds the passages of the marks looked for, those that quote a passage by its text alone where the last
+/// layout left them, and gives them to the marks; answers how many were not found.
+template <typename Mark>
+std::size_t find_passages(const Document& doc, Pane& pane, PageMarks<Mark>& marks, Fit fit, Renewal renew)
+{
+    const std::vector<std::pair<std::size_t, std::optional<Selection>>> located =
+        located_passages(doc, pane, marks.sought, fit);
+    // Where only the layout is new, the quotes are those that the last look was given, and mostly the edit
+    // reached few of them.
+    if (renew == Renewal::Passages) {
+        const std::span<const std::optional<Selection>> places = marks.quotes.find_again(doc);
+        if (const std::optional<std::span<const std::size_t>> followed = marks.quotes.followed();
+            followed && place_followed(marks, *followed, places, located))
+            return marks.sought.marks.size() - marks.sought.placed.size();
+        return place_marks(marks, passages_sought(marks.sought, places, located));
+    }
+    return place_marks(marks,
+                       passages_sought(marks.sought, marks.quotes.find(doc, marks.sought.quotes), located));
 }
 
 /// Reads what the annotations of the visible layers look for in the page.
@@ -195,9 +256,8 @@ void refresh_annotation_marks(App& app, Pane& pane, Haste haste)
         return;
     if (renew == Renewal::Sources)
         seek_annotations(app, pane, key, page);
-    const std::vector<std::optional<Selection>> passages =
-        passages_sought(doc_of(app, pane), pane, pane.annotation_marks, Fit::WholeOrNone, renew);
-    pane.unplaced_annotations = static_cast<int>(place_marks(pane.annotation_marks, passages));
+    pane.unplaced_annotations = static_cast<int>(
+        find_passages(doc_of(app, pane), pane, pane.annotation_marks, Fit::WholeOrNone, renew));
 }
 
 }  // namespace
@@ -235,8 +295,7 @@ void update_bookmark_marks(App& app, Pane& pane)
         for (const std::size_t index : bookmarks_into(app, page))
             seek(pane.bookmark_marks.sought, {app.bookmarks[index].address, {}},
                  parse_locator(app.bookmarks[index].address));
-    place_marks(pane.bookmark_marks,
-                passages_sought(doc_of(app, pane), pane, pane.bookmark_marks, Fit::WhatHolds, renew));
+    find_passages(doc_of(app, pane), pane, pane.bookmark_marks, Fit::WhatHolds, renew);
 }
 
 void update_annotation_marks(App& app, Pane& pane)
