@@ -74,9 +74,18 @@ std::vector<MarginIcon> place_icons(App& app, Pane& pane, PageMarks<Mark>& page_
     // Where a caret a pixel high stands, which the scrollbar's marks keep: one of a line's height stands no
     // higher and at most a line lower, so only the marks near the view are placed again at that height.
     const std::vector<CaretScreenPos>& starts = passage_starts(marks, page_marks.on_track, pane.layout, 1);
-    for (std::size_t index = 0; index < marks.size(); ++index) {
-        const double top = starts[index].y - pane.scroll_y;
-        if (!starts[index].valid || top > static_cast<double>(pane.view_h) + line || top < -2 * line)
+    const auto above = [&](const CaretScreenPos& start) { return start.y - pane.scroll_y < -2 * line; };
+    const auto below = [&](const CaretScreenPos& start) {
+        return start.y - pane.scroll_y > static_cast<double>(pane.view_h) + line;
+    };
+    // Where the starts rise down the page, those above the view and those below it are passed over at once.
+    const bool rising = page_marks.on_track.rising;
+    const std::size_t first =
+        rising ? static_cast<std::size_t>(std::ranges::partition_point(starts, above) - starts.begin()) : 0;
+    for (std::size_t index = first; index < marks.size(); ++index) {
+        if (rising && below(starts[index]))
+            break;
+        if (!starts[index].valid || below(starts[index]) || above(starts[index]))
             continue;
         const CaretScreenPos pos =
             caret_screen_pos(pane.layout, marks[index].passage.anchor, pane.scroll_y, line);

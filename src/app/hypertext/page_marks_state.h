@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,9 @@ struct PassageStarts {
     std::vector<CaretScreenPos> starts;
     /// The box where each start placed by its block's box was found, where the next layout looks first.
     std::vector<std::size_t> boxes;
+    /// Every start was found, each no higher than the one before, as the marks of a page in one column stand:
+    /// those near a place are then found by halving.
+    bool rising = false;
 };
 
 /// What the marks of a view look for, read from the bookmarks or annotations once for each page and
@@ -84,7 +88,9 @@ const std::vector<CaretScreenPos>& passage_starts(const std::vector<Mark>& marks
             anchors.push_back(mark.passage.anchor);
         std::vector<std::size_t> boxes = std::move(kept.boxes);
         std::vector<CaretScreenPos> starts = caret_screen_positions(layout, anchors, 0, height, &boxes);
-        kept = {layout.generation, height, std::move(starts), std::move(boxes)};
+        const bool rising = std::ranges::all_of(starts, &CaretScreenPos::valid) &&
+                            std::ranges::is_sorted(starts, {}, &CaretScreenPos::y);
+        kept = {layout.generation, height, std::move(starts), std::move(boxes), rising};
     }
     return kept.starts;
 }

@@ -15,6 +15,7 @@
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/pane_locator.h"
+#include "app/input/navigation_keys.h"
 #include "app/library/bookmark_commands.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
@@ -294,6 +295,19 @@ std::string passage_rows(App& app, int view)
     return rows;
 }
 
+/// The icons of a view's bookmarks and notes, a line each.
+std::string margin_icons(App& app, Pane& pane)
+{
+    std::string icons;
+    for (const auto& [kind, each] :
+         {std::pair{'B', bookmark_icons(app, pane)}, std::pair{'N', annotation_icons(app, pane)}})
+        for (const MarginIcon& icon : each)
+            icons += std::string(1, kind) + std::to_string(icon.index) + " " + std::to_string(icon.x) + " " +
+                     std::to_string(icon.y) + " " + std::to_string(icon.w) + " " + std::to_string(icon.h) +
+                     "\n";
+    return icons;
+}
+
 // The track keeps the marks of the passages from frame to frame; after edits, new marks, a hidden layer,
 // a window of another height and a view paged down, it shows what a frame that finds them all again shows.
 TEST_F(PageMarksTest, OnTheTrackKeptFromFrameToFrameAreThoseFoundAgain)
@@ -307,33 +321,48 @@ TEST_F(PageMarksTest, OnTheTrackKeptFromFrameToFrameAreThoseFoundAgain)
     run_frames(2);
     std::mt19937 random(110);
     const auto word = [&] { return "w" + std::to_string(1000 + random() % 610); };
-    const auto annotate_in = [&](const std::string& layer) {
+    // The marks stand in the order of their passages, as in the layer of a reader who marks a book from its
+    // start, so that those near the view are found by halving.
+    const auto annotate_in = [&](const std::string& layer, int word_number) {
         const auto kept = std::ranges::find(app().annotation_layers, layer, &AnnotationLayer::id);
         AnnotationLayer& into =
             kept != app().annotation_layers.end() ? *kept : app().annotation_layers.emplace_back();
         into.id = layer;
-        into.annotations.push_back({.id = "anno:" + std::to_string(into.annotations.size()) + layer,
-                                    .motivation = "highlight",
-                                    .body = "A note.",
-                                    .targets = {{buffer().path, "", at("text:" + word())}}});
+        into.annotations.push_back(
+            {.id = "anno:" + std::to_string(into.annotations.size()) + layer,
+             .motivation = random() % 2 ? "highlight" : "note",
+             .body = "A note.",
+             .targets = {{buffer().path, "", at("text:w" + std::to_string(1000 + word_number))}}});
         ++app().annotation_generation;
     };
-    for (int each = 0; each < 120; ++each)
-        annotate_in(each % 3 ? "layer:a" : "layer:b");
+    for (int each = 0; each < 80; ++each)
+        annotate_in("layer:a", 4 * each + static_cast<int>(random() % 4));
     for (int each = 0; each < 40; ++each)
-        add_bookmark(app(), {.address = at("text:" + word())});
-
+        annotate_in("layer:b", 400 + 5 * each + static_cast<int>(random() % 5));
+    for (int each = 0; each < 40; ++each)
+        add_bookmark(app(), {.address = at("text:w" + std::to_string(1000 + 15 * each))});
+    int next_in_a = 320;
     const CliOptions window;
     int shown = 0;
-    for (int step = 0; step < 40; ++step) {
+    int icons_shown = 0;
+    int rising = 0;
+    for (int step = 0; step < 60; ++step) {
         const std::vector<NodeId> blocks = text_nodes(buffer().doc, buffer().doc.root);
         const NodeId block = blocks[random() % blocks.size()];
         pane().sel = selection_at({block, 0, static_cast<std::uint32_t>(random() % 4)});
-        switch (random() % 8) {
+        switch (random() % 9) {
         case 0: type(" " + word() + " "); break;
+        case 7:
+            // Just past a mark, which then stands across the view's top edge.
+            if (const std::vector<CaretScreenPos>& starts = pane().annotation_marks.on_track.starts;
+                !starts.empty())
+                scroll_view_to(app(), pane(),
+                               starts[random() % starts.size()].y + static_cast<double>(1 + random() % 12));
+            break;
+        case 8: scroll_view_to(app(), pane(), static_cast<double>(random() % 4000)); break;
         case 1: press(SDLK_RETURN); break;
         case 2: press(SDLK_BACKSPACE); break;
-        case 3: annotate_in("layer:a"); break;
+        case 3: annotate_in("layer:a", next_in_a++); break;
         case 4:
             if (!app().hidden_annotation_layers.erase("layer:b"))
                 app().hidden_annotation_layers.insert("layer:b");
@@ -355,10 +384,19 @@ TEST_F(PageMarksTest, OnTheTrackKeptFromFrameToFrameAreThoseFoundAgain)
         const std::string found = passage_rows(app(), app().focus);
         shown += static_cast<int>(std::ranges::count(found, 'B'));
         EXPECT_EQ(kept, found) << "step " << step;
+        // The icons beside the view are those of a look at every mark.
+        const std::string icons = margin_icons(app(), pane());
+        rising += pane().annotation_marks.on_track.rising ? 1 : 0;
+        pane().annotation_marks.on_track.rising = false;
+        pane().bookmark_marks.on_track.rising = false;
+        EXPECT_EQ(icons, margin_icons(app(), pane())) << "step " << step;
+        icons_shown += static_cast<int>(std::ranges::count(icons, '\n'));
         if (HasFailure())
             return;
     }
     EXPECT_GT(shown, 40 * 40);
+    EXPECT_GT(icons_shown, 40);
+    EXPECT_GT(rising, 20);
 }
 
 }  // namespace
