@@ -115,6 +115,9 @@ std::vector<std::pair<std::size_t, std::optional<Selection>>>
 located_passages(const Document& doc, Pane& pane, const SoughtMarks<Mark>& sought, Fit fit)
 {
     std::vector<std::pair<std::size_t, std::optional<Selection>>> passages;
+    // Highlights name their passages by quotes alone, thousands on a long page.
+    if (sought.quoted.size() == sought.marks.size())
+        return passages;
     std::size_t next_quoted = 0;
     for (std::size_t index = 0; index < sought.marks.size(); ++index) {
         if (next_quoted < sought.quoted.size() && sought.quoted[next_quoted] == index)

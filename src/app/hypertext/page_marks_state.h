@@ -1,6 +1,5 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -88,8 +87,9 @@ const std::vector<CaretScreenPos>& passage_starts(const std::vector<Mark>& marks
             anchors.push_back(mark.passage.anchor);
         std::vector<std::size_t> boxes = std::move(kept.boxes);
         std::vector<CaretScreenPos> starts = caret_screen_positions(layout, anchors, 0, height, &boxes);
-        const bool rising = std::ranges::all_of(starts, &CaretScreenPos::valid) &&
-                            std::ranges::is_sorted(starts, {}, &CaretScreenPos::y);
+        bool rising = true;
+        for (std::size_t index = 0; index < starts.size() && rising; ++index)
+            rising = starts[index].valid && (index == 0 || starts[index - 1].y <= starts[index].y);
         kept = {layout.generation, height, std::move(starts), std::move(boxes), rising};
     }
     return kept.starts;
