@@ -19,6 +19,7 @@
 #include "app/prompts/prompt.h"
 #include "app/reading/paged_view.h"
 #include "app/shell/document_buffers.h"
+#include "app/track_shot.h"
 #include "app/views/folds.h"
 #include "app/views/scrolling.h"
 #include "app/views/view_layout.h"
@@ -302,24 +303,13 @@ std::string placed_headings(std::mt19937& random)
 /// for a match of the find bar and 'C' for the caret, as they are painted over one another.
 std::string track_rows(App& app, int view)
 {
-    SDL_SetRenderDrawColor(app.sdl_renderer, 255, 0, 255, 255);
-    SDL_RenderClear(app.sdl_renderer);
-    draw_panes(app);
-    const SurfaceHandle shot(SDL_RenderReadPixels(app.sdl_renderer, nullptr));
-    const Rect track = pane_scrollbar_track(app.panes[view]);
-    std::string rows;
-    for (int y = track.y; y < track.bottom(); ++y) {
-        Uint8 r = 0;
-        Uint8 g = 0;
-        Uint8 b = 0;
-        SDL_ReadSurfacePixel(shot.get(), track.x + track.w / 2, y, &r, &g, &b, nullptr);
-        rows += r == 25 && g == 90 && b == 170     ? 'T'
-                : r == 140 && g == 160 && b == 190 ? 's'
-                : r == 200 && g == 120 && b == 40  ? 'F'
-                : r == 40 && g == 140 && b == 70   ? 'C'
-                                                   : '.';
-    }
-    return rows;
+    return test::track_shot(app, view, [](Uint8 r, Uint8 g, Uint8 b) {
+        return r == 25 && g == 90 && b == 170     ? 'T'
+               : r == 140 && g == 160 && b == 190 ? 's'
+               : r == 200 && g == 120 && b == 40  ? 'F'
+               : r == 40 && g == 140 && b == 70   ? 'C'
+                                                  : '.';
+    });
 }
 
 // Whatever sizes, edits, pages and tiles a view went through, its track shows the marks that a window

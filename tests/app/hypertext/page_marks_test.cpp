@@ -9,19 +9,17 @@
 #include <gmock/gmock.h>
 
 #include "app/app_fixture.h"
-#include "app/drawing/pane_drawing.h"
-#include "app/drawing/pane_scrollbar.h"
 #include "app/held_clock.h"
 #include "app/hypertext/margin_marks.h"
 #include "app/hypertext/page_marks.h"
 #include "app/hypertext/pane_locator.h"
 #include "app/input/navigation_keys.h"
 #include "app/library/bookmark_commands.h"
+#include "app/track_shot.h"
 #include "app/views/view_slots.h"
 #include "document/text_queries.h"
 #include "hypertext/locator.h"
 #include "hypertext/page_address.h"
-#include "typeset/sdl_handles.h"
 
 namespace quorvel::app {
 namespace {
@@ -46,6 +44,31 @@ protected:
                                      .body = "A note.",
                                      .targets = {{buffer().path, "", at(point)}}});
         app().annotation_layers.push_back(std::move(layer));
+        ++app().annotation_generation;
+    }
+
+    /// Starts with `count` paragraphs of a numbered word and a few others each, from "w1000", marks shown.
+    void start_with_paragraphs(int count)
+    {
+        std::string text = "# Marks\n\n";
+        for (int number = 0; number < count; ++number)
+            text += "w" + std::to_string(1000 + number) + " abc de\n\n";
+        start_with(text);
+        app().view_settings.bookmark_marks = true;
+        run_frames(2);
+    }
+
+    /// Adds an annotation of the passage at `point` to the layer `layer`, which is made where there is none.
+    void annotate_in(const std::string& layer, const std::string& point, std::string motivation)
+    {
+        const auto kept = std::ranges::find(app().annotation_layers, layer, &AnnotationLayer::id);
+        AnnotationLayer& into =
+            kept != app().annotation_layers.end() ? *kept : app().annotation_layers.emplace_back();
+        into.id = layer;
+        into.annotations.push_back({.id = "anno:" + std::to_string(into.annotations.size()) + layer,
+                                    .motivation = std::move(motivation),
+                                    .body = "A note.",
+                                    .targets = {{buffer().path, "", at(point)}}});
         ++app().annotation_generation;
     }
 };
@@ -198,28 +221,15 @@ std::vector<std::string> described(const PageMarks<Mark>& marks, const Document&
 TEST_F(PageMarksTest, MarksKeptThroughEditsAreThoseFoundAfresh)
 {
     test::HeldClock clock;
-    std::string text = "# Marks\n\n";
-    for (int number = 0; number < 40; ++number)
-        text += "w" + std::to_string(1000 + number) + " abc de\n\n";
-    start_with(text);
-    app().view_settings.bookmark_marks = true;
-    run_frames(2);
+    start_with_paragraphs(40);
     std::mt19937 random(86);
     const auto word = [&] { return "w" + std::to_string(1000 + random() % 44); };
-    const auto annotate_in = [&](const std::string& layer, const std::string& point) {
-        const auto kept = std::ranges::find(app().annotation_layers, layer, &AnnotationLayer::id);
-        AnnotationLayer& into =
-            kept != app().annotation_layers.end() ? *kept : app().annotation_layers.emplace_back();
-        into.id = layer;
-        into.annotations.push_back({.id = "anno:" + std::to_string(into.annotations.size()) + layer,
-                                    .motivation = random() % 2 ? "note" : "highlight",
-                                    .body = "A note.",
-                                    .targets = {{buffer().path, "", at(point)}}});
-        ++app().annotation_generation;
+    const auto annotate_either = [&](const std::string& layer, const std::string& point) {
+        annotate_in(layer, point, random() % 2 ? "note" : "highlight");
     };
     for (int each = 0; each < 30; ++each)
-        annotate_in(each % 3 ? "layer:a" : "layer:b",
-                    each % 4 ? "text:" + word() : "line:" + std::to_string(3 + 2 * (random() % 44)));
+        annotate_either(each % 3 ? "layer:a" : "layer:b",
+                        each % 4 ? "text:" + word() : "line:" + std::to_string(3 + 2 * (random() % 44)));
     for (int each = 0; each < 20; ++each)
         add_bookmark(app(), {.address = at(each % 3 ? "text:" + word()
                                                     : "line:" + std::to_string(3 + 2 * (random() % 44)))});
@@ -251,7 +261,7 @@ TEST_F(PageMarksTest, MarksKeptThroughEditsAreThoseFoundAfresh)
                 app().hidden_annotation_layers.insert("layer:b");
             ++app().annotation_generation;
             break;
-        case 5: annotate_in("layer:a", "text:" + word()); break;
+        case 5: annotate_either("layer:a", "text:" + word()); break;
         case 6: add_bookmark(app(), {.address = at("text:" + word())}); break;
         default: press(SDLK_DELETE); break;
         }
@@ -278,21 +288,10 @@ TEST_F(PageMarksTest, MarksKeptThroughEditsAreThoseFoundAfresh)
 /// The rows of a view's track that show a mark in the colour of bookmarks and annotations, as 'B'.
 std::string passage_rows(App& app, int view)
 {
-    SDL_SetRenderDrawColor(app.sdl_renderer, 255, 0, 255, 255);
-    SDL_RenderClear(app.sdl_renderer);
-    draw_panes(app);
-    const SurfaceHandle shot(SDL_RenderReadPixels(app.sdl_renderer, nullptr));
-    const Rect track = pane_scrollbar_track(app.panes[view]);
     const Rgba mark = app.style.bookmark;
-    std::string rows;
-    for (int y = track.y; y < track.bottom(); ++y) {
-        Uint8 r = 0;
-        Uint8 g = 0;
-        Uint8 b = 0;
-        SDL_ReadSurfacePixel(shot.get(), track.x + track.w / 2, y, &r, &g, &b, nullptr);
-        rows += r == mark.r && g == mark.g && b == mark.b ? 'B' : '.';
-    }
-    return rows;
+    return test::track_shot(app, view, [&](Uint8 r, Uint8 g, Uint8 b) {
+        return r == mark.r && g == mark.g && b == mark.b ? 'B' : '.';
+    });
 }
 
 /// The icons of a view's bookmarks and notes, a line each.
@@ -313,32 +312,19 @@ std::string margin_icons(App& app, Pane& pane)
 TEST_F(PageMarksTest, OnTheTrackKeptFromFrameToFrameAreThoseFoundAgain)
 {
     test::HeldClock clock;
-    std::string text = "# Marks\n\n";
-    for (int number = 0; number < 600; ++number)
-        text += "w" + std::to_string(1000 + number) + " abc de\n\n";
-    start_with(text);
-    app().view_settings.bookmark_marks = true;
-    run_frames(2);
+    start_with_paragraphs(600);
     std::mt19937 random(110);
     const auto word = [&] { return "w" + std::to_string(1000 + random() % 610); };
     // The marks stand in the order of their passages, as in the layer of a reader who marks a book from its
     // start, so that those near the view are found by halving.
-    const auto annotate_in = [&](const std::string& layer, int word_number) {
-        const auto kept = std::ranges::find(app().annotation_layers, layer, &AnnotationLayer::id);
-        AnnotationLayer& into =
-            kept != app().annotation_layers.end() ? *kept : app().annotation_layers.emplace_back();
-        into.id = layer;
-        into.annotations.push_back(
-            {.id = "anno:" + std::to_string(into.annotations.size()) + layer,
-             .motivation = random() % 2 ? "highlight" : "note",
-             .body = "A note.",
-             .targets = {{buffer().path, "", at("text:w" + std::to_string(1000 + word_number))}}});
-        ++app().annotation_generation;
+    const auto annotate_at = [&](const std::string& layer, int word_number) {
+        annotate_in(layer, "text:w" + std::to_string(1000 + word_number),
+                    random() % 2 ? "highlight" : "note");
     };
     for (int each = 0; each < 80; ++each)
-        annotate_in("layer:a", 4 * each + static_cast<int>(random() % 4));
+        annotate_at("layer:a", 4 * each + static_cast<int>(random() % 4));
     for (int each = 0; each < 40; ++each)
-        annotate_in("layer:b", 400 + 5 * each + static_cast<int>(random() % 5));
+        annotate_at("layer:b", 400 + 5 * each + static_cast<int>(random() % 5));
     for (int each = 0; each < 40; ++each)
         add_bookmark(app(), {.address = at("text:w" + std::to_string(1000 + 15 * each))});
     int next_in_a = 320;
@@ -362,7 +348,7 @@ TEST_F(PageMarksTest, OnTheTrackKeptFromFrameToFrameAreThoseFoundAgain)
         case 8: scroll_view_to(app(), pane(), static_cast<double>(random() % 4000)); break;
         case 1: press(SDLK_RETURN); break;
         case 2: press(SDLK_BACKSPACE); break;
-        case 3: annotate_in("layer:a", next_in_a++); break;
+        case 3: annotate_at("layer:a", next_in_a++); break;
         case 4:
             if (!app().hidden_annotation_layers.erase("layer:b"))
                 app().hidden_annotation_layers.insert("layer:b");
