@@ -152,6 +152,81 @@ void keep_moved(std::span<Record> kept, const Records& records, std::size_t firs
         record.y -= top;
 }
 
+/// Whether the piece of `ids[index]`, which put out what follows `start`, is of a kind kept, in a pass that
+/// keeps pieces: laid out in the column's own style beside no double, with no line start, style of a node or
+/// more links than the glyphs number, and its block standing alone; `tables` is left the tables it holds.
+bool may_keep(const Pass& pass, std::span<const NodeId> ids, std::size_t index, const PieceStart& start,
+              std::vector<NodeId>& tables)
+{
+    const PieceStart end(*pass.out);
+    return !pass.margins && !holds_doubles(pass) && pass.scope.style == &pass.base_style &&
+           end.kept_line_starts == start.kept_line_starts && end.node_styles == start.node_styles &&
+           end.links <= kMostGlyphLinks && pass.out->piece_lines.back().glyphs &&
+           stands_alone(pass.doc, ids[index], tables);
+}
+
+/// How many records of each list a piece put out since `start`, holding `tables` tables.
+PieceRecords::Counts counts_since(const LayoutResult& out, const PieceStart& start, std::uint32_t tables)
+{
+    PieceRecords::Counts counts{
+        .line_starts = static_cast<std::uint32_t>(out.line_starts.size() - start.line_starts),
+        .column_handles = static_cast<std::uint32_t>(out.column_handles.size() - start.column_handles),
+        .tables = tables};
+    std::size_t boxes = out.boxes.size() - start.boxes.boxes;
+    counts.box_ends.front() = static_cast<std::uint32_t>(boxes);
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list) {
+        boxes += (out.*kBoxLists[list]).size() - start.box_lists[list];
+        counts.box_ends[list + 1] = static_cast<std::uint32_t>(boxes);
+    }
+    std::size_t role_boxes = 0;
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
+        role_boxes += (out.*kRoleBoxLists[list]).size() - start.role_box_lists[list];
+        counts.role_box_ends[list] = static_cast<std::uint32_t>(role_boxes);
+    }
+    return counts;
+}
+
+/// The lists of `kBoxLists` and then of `kRoleBoxLists` that a piece of `counts` adds records to, a bit each.
+std::uint32_t lists_added_of(const PieceRecords::Counts& counts)
+{
+    std::uint32_t lists = 0;
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
+        if (counts.box_ends[list + 1] > counts.box_ends[list])
+            lists |= 1U << list;
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list)
+        if (counts.role_box_ends[list] > (list == 0 ? 0 : counts.role_box_ends[list - 1]))
+            lists |= 1U << (std::size(kBoxLists) + list);
+    return lists;
+}
+
+/// Copies the records but the glyphs that a piece standing at `top` put out since `start` into `records`,
+/// sized to them, each y from that top.
+void keep_records(PieceRecords& records, const LayoutResult& out, const PieceStart& start, double top)
+{
+    const PieceRecords::Counts& counts = records.counts();
+    // Read whole: the rows of a table are a run, whose boxes take their place across the page from it. The
+    // piece taken over adds them as boxes of their own, which read alike, as the pages cut from it do.
+    const std::span<LayoutBox> kept_boxes = records.boxes();
+    for (std::size_t box = start.boxes.boxes; box < out.boxes.size(); ++box) {
+        LayoutBox& kept = kept_boxes[box - start.boxes.boxes];
+        kept = out.boxes[box];
+        kept.y -= top;
+    }
+    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
+        keep_moved(
+            kept_boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),
+            out.*kBoxLists[list], start.box_lists[list], top);
+    const std::span<RoleBox> kept_role_boxes = records.role_boxes();
+    std::uint32_t role_from = 0;
+    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
+        keep_moved(kept_role_boxes.subspan(role_from, counts.role_box_ends[list] - role_from),
+                   out.*kRoleBoxLists[list], start.role_box_lists[list], top);
+        role_from = counts.role_box_ends[list];
+    }
+    keep_moved(records.line_starts(), out.line_starts, start.line_starts, top);
+    keep_moved(records.column_handles(), out.column_handles, start.column_handles, top);
+}
+
 }  // namespace
 
 void KeptPieces::begin_pass(const Pass& pass, Column column)
@@ -304,19 +379,16 @@ bool KeptPieces::beside_as_before(const Document& doc, const OfView& of_view, Ke
     return true;
 }
 
-std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index,
-                                               double top, std::uint32_t first_glyph, const PieceStart& start,
-                                               bool stretches)
+std::optional<std::size_t> KeptPieces::piece_to_take(Pass& pass, OfView& of_view, std::span<const NodeId> ids,
+                                                     std::size_t index)
 {
-    OfView& of_view = views_.back();
     if (!of_view.keeping || of_view.pieces.empty() || pass.margins || holds_doubles(pass) ||
         pass.scope.style != &pass.base_style)
         return std::nullopt;
     if (std::ranges::binary_search(of_view.reached, ids[index]))
         return std::nullopt;
     const std::optional<std::size_t> found = find(of_view, ids[index]);
-    LayoutResult& out = *pass.out;
-    if (!found || out.links.size() + of_view.pieces[*found].links.size() > kMostGlyphLinks ||
+    if (!found || pass.out->links.size() + of_view.pieces[*found].links.size() > kMostGlyphLinks ||
         !beside_as_before(pass.doc, of_view, of_view.pieces[*found], ids, index) ||
         !keys_as_before(pass, of_view, of_view.placed[*found], ids[index]))
         return std::nullopt;
@@ -324,38 +396,45 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
     if (const PieceObjects* objects = of_view.pieces[*found].objects.get();
         objects && !objects->images.empty() && sizes_answered(pass) != objects->sizes)
         return std::nullopt;
-    read_ahead(of_view, *found, true);
+    return found;
+}
+
+std::size_t KeptPieces::take_found(OfView& of_view, std::size_t found)
+{
+    read_ahead(of_view, found, true);
     const std::size_t place = of_view.written;
     // A stretch proved before that holds it tells the layout of the boxes it took over, which its own record
     // need not.
-    const std::optional<std::uint64_t> stood_layout = of_view.stood.boxes_layout_at(*found);
-    take_next(of_view, *found);
-    of_view.after = *found + 1;
-    KeptPiece& piece = of_view.pieces[place];
-    PlacedPiece& placed = of_view.placed[place];
+    const std::optional<std::uint64_t> stood_layout = of_view.stood.boxes_layout_at(found);
+    take_next(of_view, found);
+    of_view.after = found + 1;
     if (stood_layout)
-        placed.boxes_layout = *stood_layout;
-    const auto link_base = static_cast<std::uint32_t>(out.links.size());
-    const std::array<std::size_t, kPagedLists> began = paged_list_sizes(out);
-    const PieceRecords& records = piece.records;
-    const PieceRecords::Counts& counts = records.counts();
-    const std::span<const LayoutBox> boxes = records.boxes();
+        of_view.placed[place].boxes_layout = *stood_layout;
+    return place;
+}
+
+std::size_t KeptPieces::add_boxes_of_piece(Pass& pass, const KeptPiece& piece, const PlacedPiece& placed,
+                                           double top)
+{
+    LayoutResult& out = *pass.out;
+    const std::uint32_t box_count = piece.records.counts().box_ends.front();
     // Where it stands as it stood, its block boxes lie in the room of the column before as they are to.
     const std::size_t first_box = out.boxes.size();
     const bool in_place = piece.placed_top == top && piece.first_box == first_box &&
-                          out.boxes.take_over_in_place(placed.boxes_layout, counts.box_ends.front());
+                          out.boxes.take_over_in_place(placed.boxes_layout, box_count);
     if (in_place)
         ++pass.caches.work.pieces_boxes_in_place;
     else
-        out.boxes.append_moved(boxes.first(counts.box_ends.front()), top);
-    // The pieces after it may stand as they stood beside it, moved with it where it moved.
-    const bool stretch = stretches && placed.boxes_layout == of_view.boxes_layout && !of_view.lists_taken;
-    // Taken alone, it stands for the next pass as the sweep over it there would find.
-    note_placed(pass, of_view, ids, index, place, out.piece_lines.size(), of_view.key_room.value_or(0));
-    piece.first_box = static_cast<std::uint32_t>(first_box);
-    piece.placed_top = top;
-    write_list_starts(piece.list_starts, start);
-    add_lists_moved(out, piece, boxes, top);
+        out.boxes.append_moved(piece.records.boxes().first(box_count), top);
+    return first_box;
+}
+
+void KeptPieces::add_rest_of_piece(Pass& pass, const KeptPiece& piece, const PieceStart& start, double top,
+                                   std::uint32_t first_glyph, std::uint32_t link_base,
+                                   const std::array<std::size_t, kPagedLists>& began)
+{
+    LayoutResult& out = *pass.out;
+    add_lists_moved(out, piece, piece.records.boxes(), top);
     if (piece.objects)
         add_objects_moved(out, *piece.objects, top);
     out.links.insert(out.links.end(), piece.links.begin(), piece.links.end());
@@ -368,9 +447,34 @@ std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeI
                                .stretches = paged_stretches(out, began),
                                .summary = piece.summary});
     tally_piece(out, window_box_starts(start));
+}
+
+std::optional<TakenOver> KeptPieces::take_over(Pass& pass, std::span<const NodeId> ids, std::size_t index,
+                                               double top, std::uint32_t first_glyph, const PieceStart& start,
+                                               bool stretches)
+{
+    OfView& of_view = views_.back();
+    const std::optional<std::size_t> found = piece_to_take(pass, of_view, ids, index);
+    if (!found)
+        return std::nullopt;
+    const std::size_t place = take_found(of_view, *found);
+    KeptPiece& piece = of_view.pieces[place];
+    PlacedPiece& placed = of_view.placed[place];
+    LayoutResult& out = *pass.out;
+    const auto link_base = static_cast<std::uint32_t>(out.links.size());
+    const std::array<std::size_t, kPagedLists> began = paged_list_sizes(out);
+    const std::size_t first_box = add_boxes_of_piece(pass, piece, placed, top);
+    // The pieces after it may stand as they stood beside it, moved with it where it moved.
+    const bool stretch = stretches && placed.boxes_layout == of_view.boxes_layout && !of_view.lists_taken;
+    // Taken alone, it stands for the next pass as the sweep over it there would find.
+    note_placed(pass, of_view, ids, index, place, out.piece_lines.size(), of_view.key_room.value_or(0));
+    piece.first_box = static_cast<std::uint32_t>(first_box);
+    piece.placed_top = top;
+    write_list_starts(piece.list_starts, start);
+    add_rest_of_piece(pass, piece, start, top, first_glyph, link_base, began);
     // The measures of its tables hold as they did until an edit reaches one of them, which lets them go.
     ++pass.caches.work.pieces_taken_over;
-    pass.caches.work.tables_taken_over += counts.tables;
+    pass.caches.work.tables_taken_over += piece.records.counts().tables;
     TakenOver taken{.end = top + piece.height, .blocks = 1, .glyphs = piece.glyph_count};
     if (stretch)
         take_over_stretch(pass, of_view, ids, index + 1, taken);
@@ -413,14 +517,8 @@ bool KeptPieces::keep(Pass& pass, std::span<const NodeId> ids, std::size_t index
 {
     OfView& of_view = views_.back();
     const LayoutResult& out = *pass.out;
-    const PieceStart end(out);
     std::vector<NodeId> tables;
-    const bool plain = of_view.keeping && !pass.margins && !holds_doubles(pass) &&
-                       pass.scope.style == &pass.base_style &&
-                       end.kept_line_starts == start.kept_line_starts &&
-                       end.node_styles == start.node_styles && end.links <= kMostGlyphLinks &&
-                       pass.out->piece_lines.back().glyphs && stands_alone(pass.doc, ids[index], tables);
-    if (!plain)
+    if (!of_view.keeping || !may_keep(pass, ids, index, start, tables))
         return false;
     const NodeView block = pass.doc.get(ids[index]);
     const bool picture_block = block.kind == NodeKind::Image || block.kind == NodeKind::Figure;
@@ -437,55 +535,16 @@ bool KeptPieces::keep(Pass& pass, std::span<const NodeId> ids, std::size_t index
                     .after = index + 1 < ids.size() ? ids[index + 1] : kNoNode,
                     .objects = std::move(*objects),
                     .picture_block = picture_block};
-    PieceRecords::Counts counts{
-        .line_starts = static_cast<std::uint32_t>(out.line_starts.size() - start.line_starts),
-        .column_handles = static_cast<std::uint32_t>(out.column_handles.size() - start.column_handles),
-        .tables = static_cast<std::uint32_t>(tables.size())};
-    std::size_t boxes = out.boxes.size() - start.boxes.boxes;
-    counts.box_ends.front() = static_cast<std::uint32_t>(boxes);
-    for (std::size_t list = 0; list < std::size(kBoxLists); ++list) {
-        boxes += (out.*kBoxLists[list]).size() - start.box_lists[list];
-        counts.box_ends[list + 1] = static_cast<std::uint32_t>(boxes);
-    }
-    std::size_t role_boxes = 0;
-    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
-        role_boxes += (out.*kRoleBoxLists[list]).size() - start.role_box_lists[list];
-        counts.role_box_ends[list] = static_cast<std::uint32_t>(role_boxes);
-    }
+    const PieceRecords::Counts counts = counts_since(out, start, static_cast<std::uint32_t>(tables.size()));
+    piece.lists_added = lists_added_of(counts);
     // The piece is summed up for the pages as every piece is, as it was laid out, in the block of its
     // records.
-    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
-        if (counts.box_ends[list + 1] > counts.box_ends[list])
-            piece.lists_added |= 1U << list;
-    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list)
-        if (counts.role_box_ends[list] > (list == 0 ? 0 : counts.role_box_ends[list - 1]))
-            piece.lists_added |= 1U << (std::size(kBoxLists) + list);
     PieceLines& lines = pass.out->piece_lines.back();
     piece.records = PieceRecords(counts, summary_counts(out, lines, runs));
     lines.summary = piece.records.summary();
     write_summary(lines.summary, out, lines, runs);
     piece.summary = lines.summary;
-    // Read whole: the rows of a table are a run, whose boxes take their place across the page from it. The
-    // piece taken over adds them as boxes of their own, which read alike, as the pages cut from it do.
-    const std::span<LayoutBox> kept_boxes = piece.records.boxes();
-    for (std::size_t box = start.boxes.boxes; box < out.boxes.size(); ++box) {
-        LayoutBox& kept = kept_boxes[box - start.boxes.boxes];
-        kept = out.boxes[box];
-        kept.y -= top;
-    }
-    for (std::size_t list = 0; list < std::size(kBoxLists); ++list)
-        keep_moved(
-            kept_boxes.subspan(counts.box_ends[list], counts.box_ends[list + 1] - counts.box_ends[list]),
-            out.*kBoxLists[list], start.box_lists[list], top);
-    const std::span<RoleBox> kept_role_boxes = piece.records.role_boxes();
-    std::uint32_t role_from = 0;
-    for (std::size_t list = 0; list < std::size(kRoleBoxLists); ++list) {
-        keep_moved(kept_role_boxes.subspan(role_from, counts.role_box_ends[list] - role_from),
-                   out.*kRoleBoxLists[list], start.role_box_lists[list], top);
-        role_from = counts.role_box_ends[list];
-    }
-    keep_moved(piece.records.line_starts(), out.line_starts, start.line_starts, top);
-    keep_moved(piece.records.column_handles(), out.column_handles, start.column_handles, top);
+    keep_records(piece.records, out, start, top);
     piece.links.assign(out.links.begin() + static_cast<std::ptrdiff_t>(start.links), out.links.end());
     piece.glyphs = lines.glyphs;
     const float key_room = block.kind == NodeKind::Footnote ? key_room_of(pass, block) : 0;

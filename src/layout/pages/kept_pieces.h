@@ -215,6 +215,23 @@ private:
         StoodStretches stood;
     };
 
+    /// The place in `pieces` of the piece of `ids[index]`, where the pass at work may take it over: its
+    /// block no edit reached, it stands beside what it stood beside, and what else it read reads as before.
+    static std::optional<std::size_t> piece_to_take(Pass& pass, OfView& of_view, std::span<const NodeId> ids,
+                                                    std::size_t index);
+    /// Takes the piece found at `found` as the pass's next, with the layout of its boxes that a stretch
+    /// proved before holds: its place now.
+    static std::size_t take_found(OfView& of_view, std::size_t found);
+    /// Adds the block boxes of `piece`, taken over at `top`, where they lie in the room of the column before
+    /// if it stands where it stood, else moved: the number of its first box.
+    static std::size_t add_boxes_of_piece(Pass& pass, const KeptPiece& piece, const PlacedPiece& placed,
+                                          double top);
+    /// Adds what `piece`, taken over at `top` after its block boxes, put out besides them: the records of its
+    /// other lists, its pictures and formulas, its links from `link_base` on and its lines, its first glyph
+    /// numbered `first_glyph`, of the paged lists as long as `began` says.
+    static void add_rest_of_piece(Pass& pass, const KeptPiece& piece, const PieceStart& start, double top,
+                                  std::uint32_t first_glyph, std::uint32_t link_base,
+                                  const std::array<std::size_t, kPagedLists>& began);
     /// Whether the kinds of the blocks beside the piece of `ids[index]` are those it was laid out beside.
     static bool beside_as_before(const Document& doc, const OfView& of_view, KeptPiece& piece,
                                  std::span<const NodeId> ids, std::size_t index);
