@@ -379,8 +379,9 @@ bool KeptPieces::beside_as_before(const Document& doc, const OfView& of_view, Ke
     return true;
 }
 
-std::optional<std::size_t> KeptPieces::piece_to_take(Pass& pass, OfView& of_view, std::span<const NodeId> ids,
-                                                     std::size_t index)
+// The steps of taking a piece over alone are inlined in `take_over`, through which every such piece passes.
+[[gnu::always_inline]] inline std::optional<std::size_t>
+KeptPieces::piece_to_take(Pass& pass, OfView& of_view, std::span<const NodeId> ids, std::size_t index)
 {
     if (!of_view.keeping || of_view.pieces.empty() || pass.margins || holds_doubles(pass) ||
         pass.scope.style != &pass.base_style)
@@ -399,7 +400,7 @@ std::optional<std::size_t> KeptPieces::piece_to_take(Pass& pass, OfView& of_view
     return found;
 }
 
-std::size_t KeptPieces::take_found(OfView& of_view, std::size_t found)
+[[gnu::always_inline]] inline std::size_t KeptPieces::take_found(OfView& of_view, std::size_t found)
 {
     read_ahead(of_view, found, true);
     const std::size_t place = of_view.written;
@@ -413,8 +414,8 @@ std::size_t KeptPieces::take_found(OfView& of_view, std::size_t found)
     return place;
 }
 
-std::size_t KeptPieces::add_boxes_of_piece(Pass& pass, const KeptPiece& piece, const PlacedPiece& placed,
-                                           double top)
+[[gnu::always_inline]] inline std::size_t
+KeptPieces::add_boxes_of_piece(Pass& pass, const KeptPiece& piece, const PlacedPiece& placed, double top)
 {
     LayoutResult& out = *pass.out;
     const std::uint32_t box_count = piece.records.counts().box_ends.front();
@@ -429,9 +430,10 @@ std::size_t KeptPieces::add_boxes_of_piece(Pass& pass, const KeptPiece& piece, c
     return first_box;
 }
 
-void KeptPieces::add_rest_of_piece(Pass& pass, const KeptPiece& piece, const PieceStart& start, double top,
-                                   std::uint32_t first_glyph, std::uint32_t link_base,
-                                   const std::array<std::size_t, kPagedLists>& began)
+[[gnu::always_inline]] inline void
+KeptPieces::add_rest_of_piece(Pass& pass, const KeptPiece& piece, const PieceStart& start, double top,
+                              std::uint32_t first_glyph, std::uint32_t link_base,
+                              const std::array<std::size_t, kPagedLists>& began)
 {
     LayoutResult& out = *pass.out;
     add_lists_moved(out, piece, piece.records.boxes(), top);
