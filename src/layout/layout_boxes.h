@@ -43,6 +43,10 @@ struct BoxRun {
     /// a table are that have not moved down the page since the last layout, though their width may have
     /// changed; 0 for a run that vouches for nothing.
     std::uint64_t stamp = 0;
+    /// The same in two runs only where their boxes are of the same nodes at the same places from the run's
+    /// top, wherever the run is placed: a run that an edit above moved keeps it under a new stamp. 0 for a
+    /// run that vouches for nothing.
+    std::uint64_t shape = 0;
     /// Whether all its boxes span the same, as the rows of a table do: they are read with `across`.
     bool spans = false;
     /// Of blocks stepped over, between which ids their nodes lie, as kept in a box, once the run is held;
@@ -377,6 +381,9 @@ public:
         take_over_earlier(kept);
         return true;
     }
+
+    /// The y of a box of a run of blocks stepped over from the run's top, as it is kept.
+    double from_run_top(std::size_t index) const { return stored_[index].y; }
 
     void push_back(const LayoutBox& box)
     {

@@ -248,6 +248,7 @@ private:
         SectionMarkMemo& memo = *inputs_.memo;
         memo.pieces = {};
         memo.piece_of = {};
+        memo.frames = {};
         memo.pieces_root = kNoNode;
     }
 
@@ -258,6 +259,7 @@ private:
         // own size rather than what doubling leaves; so are the marks, which the view keeps as long.
         const NodeIdsView children = doc_.get(doc_.root).children;
         memo.pieces = {};
+        memo.frames = {};
         memo.pieces.reserve(children.size());
         memo.piece_of.assign(doc_.next_id(), 0);
         for (const NodeId child : children) {
@@ -632,6 +634,18 @@ void section_marks::keep_in_memo(SectionMarkMemo& memo, std::span<const SectionM
             kept.reserve(count);
     }
     memo.marks = std::move(kept);
+}
+
+void SectionMarkMemo::leave_frames(std::size_t first, std::size_t end)
+{
+    const auto reaches = [&](const Frame& frame) {
+        return frame.first < end && frame.first + frame.count > first;
+    };
+    for (const Frame& frame : frames)
+        if (reaches(frame))
+            for (std::uint32_t place = frame.first; place < frame.first + frame.count; ++place)
+                pieces[place].y = frame.top + pieces[place].y;
+    std::erase_if(frames, reaches);
 }
 
 std::vector<SectionMark> kept_section_marks(const SectionMarkMemo& memo)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -114,6 +116,33 @@ struct SectionMarkMemo {
     /// that the pieces keep: a document of a million headings keeps a level for each and no mark.
     std::vector<SectionMark> marks;
 
+    /// The pieces of one run of blocks stepped over, each the run's box of the root's child, whose y are kept
+    /// from the run's top as the run's boxes are: a run that an edit above moved down the page or up has
+    /// its top alone written anew here, not the y of each of its pieces. Their marks are all kept by the
+    /// pieces, none in `marks`. The y of a piece in no frame is its own.
+    struct Frame {
+        std::uint32_t first = 0;  ///< The place of its first piece.
+        std::uint32_t count = 0;
+        std::uint64_t shape = 0;  ///< Of the run (`BoxRun::shape`) that its pieces' y are kept from.
+        double top = 0;
+        bool ascends = false;  ///< Each y no less than the one before.
+    };
+    std::vector<Frame> frames;  ///< In order of their pieces, and apart.
+
+    /// Where the box of the piece at `place` was: NaN where it had none.
+    double piece_y(std::size_t place) const
+    {
+        const auto after =
+            std::upper_bound(frames.begin(), frames.end(), place,
+                             [](std::size_t at, const Frame& frame) { return at < frame.first; });
+        if (after != frames.begin() && place < std::prev(after)->first + std::prev(after)->count)
+            return std::prev(after)->top + pieces[place].y;
+        return pieces[place].y;
+    }
+    /// Makes the y of the pieces of each frame that holds one from `first` up to `end` their own, and lets
+    /// those frames go.
+    void leave_frames(std::size_t first, std::size_t end);
+
     /// Calls `each` with every mark that the latest build or following found, in document order.
     template <typename Each>
     void for_each_mark(Each each) const
@@ -123,10 +152,14 @@ struct SectionMarkMemo {
                 each(mark);
             return;
         }
+        auto frame = frames.begin();
         for (std::size_t place = 0; place < pieces.size(); ++place) {
             const Piece& piece = pieces[place];
+            while (frame != frames.end() && place >= frame->first + frame->count)
+                ++frame;
+            const bool framed = frame != frames.end() && place >= frame->first;
             if (piece.top_level != 0)
-                each(SectionMark{piece.y, static_cast<int>(piece.top_level)});
+                each(SectionMark{framed ? frame->top + piece.y : piece.y, static_cast<int>(piece.top_level)});
             for (std::uint32_t mark = piece.first_mark; mark < marks_end(place); ++mark)
                 each(marks[mark]);
         }
@@ -149,24 +182,47 @@ struct SectionMarkMemo {
             return place;
         };
         for (std::size_t place = next_marked(0); place < count;) {
-            // The first piece past those in this row, or above it.
-            const int in_row = row(pieces[place].y);
-            std::size_t low = place + 1;
-            std::size_t high = count;
-            while (low < high) {
-                const std::size_t middle = low + (high - low) / 2;
-                if (row(pieces[middle].y) <= in_row)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
+            const std::size_t low = first_past_row(row, row(piece_y(place)), place + 1);
             std::size_t last = low - 1;
             while (pieces[last].top_level == 0)
                 --last;
-            each(SectionMark{pieces[last].y, static_cast<int>(pieces[last].top_level)});
+            each(SectionMark{piece_y(last), static_cast<int>(pieces[last].top_level)});
             place = next_marked(low);
         }
         return true;
+    }
+    /// The first piece from `low` on whose row is past `in_row`, where the pieces ascend: halving over the
+    /// frames' first pieces, then over the pieces of the one frame, and those after it, left between.
+    template <typename Row>
+    std::size_t first_past_row(Row row, int in_row, std::size_t low) const
+    {
+        auto frame = std::upper_bound(frames.begin(), frames.end(), low,
+                                      [](std::size_t at, const Frame& each) { return at < each.first; });
+        auto past = frames.end();
+        while (frame < past) {
+            const auto middle = frame + (past - frame) / 2;
+            if (row(middle->top + pieces[middle->first].y) <= in_row)
+                frame = middle + 1;
+            else
+                past = middle;
+        }
+        std::size_t high = frame == frames.end() ? pieces.size() : frame->first;
+        // At most the frame before lies among those left, from its first piece or `low` on, and then pieces
+        // placed by their own y.
+        const Frame* within = frame == frames.begin() ? nullptr : &*std::prev(frame);
+        if (within)
+            low = std::max<std::size_t>(low, within->first);
+        const std::size_t within_end = within ? within->first + within->count : 0;
+        const double top = within ? within->top : 0;
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            const double y = middle < within_end ? top + pieces[middle].y : pieces[middle].y;
+            if (row(y) <= in_row)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low;
     }
     /// Where the marks that `marks` keeps of the piece at `place` end.
     std::uint32_t marks_end(std::size_t place) const

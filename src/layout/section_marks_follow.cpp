@@ -91,6 +91,19 @@ bool may_follow(const SectionMarkBasis& basis, const Document& doc, const Sectio
            (pieces.empty() || pieces.back().first_mark <= memo->marks.size());
 }
 
+/// The last of the root's children, which the new layout only moved with the runs of their boxes: from the
+/// piece `first` on, each has its own box, and no other, in one of the runs from `first_run` on, each of
+/// which holds the same boxes from its top as the basis's run as far from the end; and its blocks stepped
+/// over are those from `stepped` on, which the list shares with the basis's from `basis_stepped` on.
+struct MovedEnd {
+    std::uint32_t first = 0;
+    std::size_t box = 0;  ///< The first box of the piece `first`.
+    std::size_t stepped = 0;
+    std::size_t basis_stepped = 0;
+    std::size_t first_run = 0;
+    bool ascends = true;  ///< Whether the y of its pieces do, each no less than the one before.
+};
+
 /// One following of the marks through an edit, step by step; each step that answers false has found what
 /// a following cannot bring up to date.
 class MarkFollowing {
@@ -122,12 +135,13 @@ public:
     bool line_up_pieces()
     {
         if (children_changed_) {
+            // The pieces move to new places, and with them their own y.
+            memo_.leave_frames(0, pieces_.size());
             if (!reorder_pieces(memo_, earlier_.get(earlier_.root).children, children_, state_, kChanged))
                 return false;
+            state_end_ = static_cast<std::uint32_t>(children_.size());
         } else if (children_.size() != pieces_.size()) {
             return false;
-        } else {
-            state_.assign(children_.size(), 0);
         }
         if (piece_of_.size() < doc_.next_id()) {
             // Room for the nodes that later edits make, so that a letter does not copy the table.
@@ -142,8 +156,9 @@ public:
     /// root has a box, so that its children's marks rest on more than their own subtrees.
     bool note_boxes()
     {
-        box_of_.assign(children_.size(), 0);
+        box_of_.assign(state_.size(), 0);
         const std::uint32_t from = from_;
+        const std::uint32_t base = base_;
         // Held here, as a call beside them might reach the lists' bounds: they are read at every box.
         const std::span<const std::uint32_t> piece_of = piece_of_;
         const std::span<std::uint16_t> state = state_;
@@ -152,18 +167,19 @@ public:
         const NodeId root = doc_.root;
         auto index = static_cast<std::uint32_t>(first_box_);
         for (auto at = layout_.boxes.begin() + static_cast<std::ptrdiff_t>(first_box_),
-                  end = layout_.boxes.end();
+                  end = layout_.boxes.begin() + static_cast<std::ptrdiff_t>(tail_.box);
              at != end; ++at) {
             const LayoutBox box = *at;
             if (box.node == root)
                 return false;
             if (const std::uint32_t place = place_in(piece_of, box.node);
-                place != kNone && !(state[place] & kBoxed)) {
-                // The pieces before the first looked at have all their boxes before it.
-                if (place < from)
+                place != kNone && (place >= state_end_ || !(state[place - base] & kBoxed))) {
+                // The pieces before the first looked at have all their boxes before it, and those of the
+                // moved end theirs after it.
+                if (place < from || place >= state_end_)
                     return false;
-                state[place] |= kBoxed;
-                box_of[place] = index;
+                state[place - base] |= kBoxed;
+                box_of[place - base] = index;
                 note_piece_box(pieces[place], place, box);
             } else if (box.node != kNoNode) {
                 // A box inside a child, which a walk that reads the child again looks up.
@@ -185,17 +201,18 @@ public:
         const std::span<std::uint16_t> state = state_;
         const std::span<SectionMarkMemo::Piece> pieces = pieces_;
         const std::uint32_t from = from_;
+        const std::uint32_t base = base_;
         auto index = first_stepped_;
-        for (auto at = stepped_at(layout_.stepped_over, first_stepped_), end = layout_.stepped_over.end();
-             at != end; ++at, ++index) {
+        for (auto at = stepped_at(layout_.stepped_over, first_stepped_); index < tail_.stepped;
+             ++at, ++index) {
             const SteppedBlock stepped = *at;
             const auto block = static_cast<std::uint32_t>(index);
             if (const std::uint32_t place = place_in(piece_of, stepped.node); place != kNone) {
-                if (place < from)
+                if (place < from || place >= state_end_)
                     return false;
-                state[place] |= kListed | (stepped.measurement != 0 ? kStepped : 0);
+                state[place - base] |= kListed | (stepped.measurement != 0 ? kStepped : 0);
                 if (pieces[place].measurement != stepped.measurement) {
-                    state[place] |= kChanged;
+                    state[place - base] |= kChanged;
                     pieces[place].measurement = stepped.measurement;
                 }
                 if (stepped.measurement != 0)
@@ -229,9 +246,9 @@ public:
     /// it in less time and room.
     bool choose_read_again()
     {
-        memo_.pieces_looked_at = state_.size() - from_;
-        for (std::uint32_t i = from_; i < state_.size(); ++i) {
-            const std::uint16_t now = state_[i];
+        memo_.pieces_looked_at = state_end_ - from_;
+        for (std::uint32_t i = from_; i < state_end_; ++i) {
+            const std::uint16_t now = state(i);
             SectionMarkMemo::Piece& piece = pieces_[i];
             // Most pieces of a long document are stepped over again as before, unchanged, and keep all
             // they had: told first, as the rules below would tell them.
@@ -262,23 +279,28 @@ public:
                     piece.kind = SectionMarkMemo::kSteppedOver;
                 continue;
             }
-            state_[i] |= kRead;
+            state(i) |= kRead;
             read_places_.push_back(i);
             read_again_.push_back(children_[i]);
             if (now & kBoxed)
-                scope_.boxes.push_back(box_of_[i]);
+                scope_.boxes.push_back(box_of_[i - base_]);
         }
-        // The pieces left unread had boxes, as each before them had.
+        // The pieces left unread had boxes, as each before them had, and so has each of the moved end.
+        const auto looked_at_end = pieces_.begin() + state_end_;
         memo_.boxed_pieces = static_cast<std::uint32_t>(
-            std::find_if(pieces_.begin() + from_, pieces_.end(),
+            std::find_if(pieces_.begin() + from_, looked_at_end,
                          [](const SectionMarkMemo::Piece& piece) { return std::isnan(piece.y); }) -
             pieces_.begin());
-        // Those left unread ascend as they did.
+        if (memo_.boxed_pieces == state_end_)
+            memo_.boxed_pieces = static_cast<std::uint32_t>(pieces_.size());
+        // Those left unread ascend as they did; the frames of the moved end say whether theirs do.
         const bool ascended = from_ > 0 && memo_.pieces_ascend;
-        memo_.pieces_ascend = memo_.boxed_pieces == pieces_.size() && (from_ == 0 || ascended) &&
-                              std::is_sorted(pieces_.begin() + (from_ > 0 ? from_ - 1 : 0), pieces_.end(),
-                                             [](const SectionMarkMemo::Piece& a,
-                                                const SectionMarkMemo::Piece& b) { return a.y < b.y; });
+        const std::uint32_t first_sorted = from_ > 0 ? from_ - 1 : 0;
+        bool ascend = memo_.boxed_pieces == pieces_.size() && (from_ == 0 || ascended) && tail_.ascends;
+        const std::size_t last = std::min<std::size_t>(std::size_t{state_end_} + 1, pieces_.size());
+        for (std::uint32_t place = first_sorted; ascend && place + 1 < last; ++place)
+            ascend = !(memo_.piece_y(place + 1) < memo_.piece_y(place));
+        memo_.pieces_ascend = ascend;
         return read_places_.size() <= pieces_.size() / 2;
     }
 
@@ -330,11 +352,106 @@ public:
         first_stepped_ = low;
     }
 
+    /// Finds the moved end, as far as it reaches from the end of the boxes. A run vouches for its pieces only
+    /// where the pieces keep all their marks, so that its top places them; the frames of the runs that the
+    /// memo keeps so already are not read again.
+    void find_moved_end(const SectionMarkBasis& basis)
+    {
+        const std::span<const BoxRun> runs = layout_.boxes.runs();
+        tail_ = {.first = static_cast<std::uint32_t>(pieces_.size()),
+                 .box = layout_.boxes.size(),
+                 .stepped = layout_.stepped_over.size(),
+                 .basis_stepped = basis.stepped_over.size(),
+                 .first_run = runs.size()};
+        if (children_changed_ || pieces_.empty())
+            return;
+        std::size_t matched = 0;
+        std::size_t end = layout_.boxes.size();
+        auto place_end = static_cast<std::uint32_t>(pieces_.size());
+        for (std::size_t now = runs.size(), was = basis.runs.size(); now > 0 && was > 0; --now, --was) {
+            const BoxRun& run = runs[now - 1];
+            const BoxRun& kept = basis.runs[was - 1];
+            if (run.end != end || run.spans || run.shape == 0 || run.first >= run.end ||
+                kept.shape != run.shape || kept.end - kept.first != run.end - run.first)
+                break;
+            const std::uint32_t first = place_of(layout_.boxes.node(run.first));
+            const std::uint32_t count = run.end - run.first;
+            if (first == kNone || first + count != place_end || !framed_alike(run, first))
+                break;
+            end = run.first;
+            place_end = first;
+            ++matched;
+        }
+        run_places_.assign(matched, 0);
+        for (std::size_t number = 0, place = place_end; number < matched; ++number) {
+            run_places_[number] = static_cast<std::uint32_t>(place);
+            place += runs[runs.size() - matched + number].end - runs[runs.size() - matched + number].first;
+        }
+        matched_from_ = runs.size() - matched;
+        choose_moved_end(basis, 0);
+    }
+
+    /// Sizes the states of the pieces looked at, those from the first that anything reached up to the moved
+    /// end, whose own y they take back from the frames that held them.
+    void look_at_pieces(const SectionMarkBasis& basis)
+    {
+        if (from_ > tail_.first)
+            choose_moved_end(basis, from_);
+        state_end_ = tail_.first;
+        if (!children_changed_) {
+            base_ = from_;
+            state_.assign(state_end_ - from_, 0);
+        }
+        for (const std::uint32_t place : changed_places_)
+            if (place >= base_ && place < state_end_)
+                state(place) |= kChanged;
+        memo_.leave_frames(from_, state_end_);
+    }
+
+    /// Keeps the pieces of the moved end in frames, one a run, placed from the run's top.
+    void place_moved_end()
+    {
+        const std::span<const BoxRun> runs = layout_.boxes.runs();
+        std::vector<SectionMarkMemo::Frame>& frames = memo_.frames;
+        std::vector<SectionMarkMemo::Frame> placed;
+        placed.reserve(runs.size() - tail_.first_run);
+        auto kept = std::ranges::lower_bound(frames, tail_.first, {}, &SectionMarkMemo::Frame::first);
+        for (std::size_t number = tail_.first_run; number < runs.size(); ++number) {
+            const BoxRun& run = runs[number];
+            const std::uint32_t first = run_places_[number - matched_from_];
+            SectionMarkMemo::Frame frame{
+                .first = first, .count = run.end - run.first, .shape = run.shape, .top = run.top};
+            while (kept != frames.end() && kept->first < first)
+                ++kept;
+            if (kept != frames.end() && kept->first == first && kept->count == frame.count &&
+                kept->shape == frame.shape) {
+                frame.ascends = kept->ascends;
+            } else {
+                frame.ascends = true;
+                for (std::uint32_t at = 0; at < frame.count; ++at) {
+                    double& y = pieces_[first + at].y;
+                    y = layout_.boxes.from_run_top(run.first + at);
+                    frame.ascends &= at == 0 || !(y < pieces_[first + at - 1].y);
+                }
+            }
+            tail_.ascends &= frame.ascends;
+            if (!placed.empty()) {
+                const SectionMarkMemo::Frame& before = placed.back();
+                tail_.ascends &=
+                    !(frame.top + pieces_[first].y < before.top + pieces_[before.first + before.count - 1].y);
+            }
+            placed.push_back(frame);
+        }
+        frames.erase(std::ranges::lower_bound(frames, tail_.first, {}, &SectionMarkMemo::Frame::first),
+                     frames.end());
+        frames.insert(frames.end(), placed.begin(), placed.end());
+    }
+
     /// Walks the pieces chosen, over their own boxes and blocks stepped over alone.
     void read_again(const SectionMarkInputs& inputs)
     {
         for (const auto& [block, place] : stepped_of_)
-            if (state_[place] & kRead)
+            if (state(place) & kRead)
                 scope_.stepped_over.push_back(block);
         // The first box of a node is its own, as in a whole build.
         std::ranges::sort(scope_.boxes);
@@ -349,7 +466,7 @@ public:
     void move_kept_marks()
     {
         for (const auto& [place, was_y] : moved_) {
-            if (state_[place] & kRead)
+            if (state(place) & kRead)
                 continue;
             const SectionMarkMemo::Piece& piece = pieces_[place];
             for (std::uint32_t mark = piece.first_mark; mark < memo_.marks_end(place); ++mark)
@@ -378,10 +495,10 @@ public:
             const NodeId node = children_[place];
             const bool leaf = doc_.get(node).children.empty();
             piece.kind = static_cast<std::uint8_t>((leaf ? SectionMarkMemo::kLeaf : 0) |
-                                                   (state_[place] & kStepped  ? SectionMarkMemo::kSteppedOver
-                                                    : state_[place] & kListed ? SectionMarkMemo::kEstimated
-                                                                              : 0));
-            const bool laid_out_whole = !leaf && (state_[place] & kBoxed) && !(state_[place] & kListed);
+                                                   (state(place) & kStepped  ? SectionMarkMemo::kSteppedOver
+                                                    : state(place) & kListed ? SectionMarkMemo::kEstimated
+                                                                             : 0));
+            const bool laid_out_whole = !leaf && (state(place) & kBoxed) && !(state(place) & kListed);
             if (const std::uint64_t measurement = heights && laid_out_whole ? heights->measurement(node) : 0;
                 measurement != 0) {
                 piece.measurement = measurement;
@@ -401,6 +518,8 @@ private:
     static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
     std::uint32_t place_of(NodeId id) const { return place_in(piece_of_, id); }
+    /// What the new layout and the edit did to the piece at `place`, one of those looked at.
+    std::uint16_t& state(std::uint32_t place) { return state_[place - base_]; }
     static std::uint32_t place_in(std::span<const std::uint32_t> piece_of, NodeId id)
     {
         return id < piece_of.size() && piece_of[id] != 0 ? piece_of[id] - 1 : kNone;
@@ -410,20 +529,93 @@ private:
     void change_around(const Document& in, NodeId id)
     {
         if (const std::uint32_t place = holding_place(in, id); place != kNone) {
-            state_[place] |= kChanged;
+            changed_places_.push_back(place);
             least_changed_ = std::min(least_changed_, place);
+            most_changed_ = most_changed_ == kNone ? place : std::max(most_changed_, place);
         }
     }
 
-    /// `change_around` of a box or block after the first looked at, which lies in no piece before it.
+    /// `change_around` of a box or block after the first looked at, which lies in no piece before it, nor in
+    /// the moved end.
     bool change_around_after(NodeId id)
     {
         const std::uint32_t place = holding_place(doc_, id);
-        if (place != kNone && place < from_)
+        if (place != kNone && (place < from_ || place >= state_end_))
             return false;
         if (place != kNone)
-            state_[place] |= kChanged;
+            state(place) |= kChanged;
         return true;
+    }
+
+    /// Whether the pieces from `first` on are those of the run's boxes, one a box, and keep all their marks:
+    /// as the memo's frame of them says where the run is the one it was made from, else read.
+    bool framed_alike(const BoxRun& run, std::uint32_t first) const
+    {
+        const std::vector<SectionMarkMemo::Frame>& frames = memo_.frames;
+        const std::uint32_t count = run.end - run.first;
+        if (const auto frame = std::ranges::lower_bound(frames, first, {}, &SectionMarkMemo::Frame::first);
+            frame != frames.end() && frame->first == first && frame->count == count &&
+            frame->shape == run.shape)
+            return true;
+        for (std::uint32_t at = 0; at < count; ++at) {
+            const std::uint32_t place = first + at;
+            if (place_of(layout_.boxes.node(run.first + at)) != place ||
+                pieces_[place].first_mark != memo_.marks_end(place))
+                return false;
+        }
+        return true;
+    }
+
+    /// The moved end from the first of the runs matched whose pieces begin at `least` or after, past every
+    /// piece changed, whose blocks stepped over the list shares with the basis's, and the basis's boxes
+    /// outside runs none; none where no run is such.
+    void choose_moved_end(const SectionMarkBasis& basis, std::uint32_t least)
+    {
+        const std::span<const BoxRun> runs = layout_.boxes.runs();
+        const std::size_t shared_at_end = layout_.stepped_over.shared_at_end_with(basis.stepped_over);
+        if (most_changed_ != kNone)
+            least = std::max(least, most_changed_ + 1);
+        if (!basis.boxes.empty())
+            if (const std::uint32_t last = holding_place(earlier_, basis.boxes.back().node); last != kNone)
+                least = std::max(least, last + 1);
+        for (std::size_t number = matched_from_; number < runs.size(); ++number) {
+            const std::uint32_t first = run_places_[number - matched_from_];
+            if (first < least)
+                continue;
+            const std::size_t stepped = first_stepped_of(layout_.stepped_over, doc_, first);
+            const std::size_t basis_stepped = first_stepped_of(basis.stepped_over, earlier_, first);
+            const std::size_t blocks = layout_.stepped_over.size() - stepped;
+            if (blocks != basis.stepped_over.size() - basis_stepped || blocks > shared_at_end)
+                continue;
+            tail_.first = first;
+            tail_.box = runs[number].first;
+            tail_.stepped = stepped;
+            tail_.basis_stepped = basis_stepped;
+            tail_.first_run = number;
+            return;
+        }
+        tail_.first = static_cast<std::uint32_t>(pieces_.size());
+        tail_.box = layout_.boxes.size();
+        tail_.stepped = layout_.stepped_over.size();
+        tail_.basis_stepped = basis.stepped_over.size();
+        tail_.first_run = runs.size();
+    }
+
+    /// The first block of `list` that lies in the piece at `place` or after it, by halving: the blocks
+    /// stepped over follow the document's order.
+    std::size_t first_stepped_of(const SteppedBlocks& list, const Document& in, std::uint32_t place) const
+    {
+        std::size_t low = 0;
+        std::size_t high = list.size();
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            const std::uint32_t holding = holding_place(in, list[middle].node);
+            if (holding != kNone && holding >= place)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
     }
 
     /// The place of the piece that holds a node in `in`, where one does.
@@ -474,22 +666,25 @@ private:
 
     /// The first piece that holds a block of the basis's list, from `first` on, that the layout's list does
     /// not hold at the same place in a stretch that both share.
+    /// Those of the moved end, which both lists share, are left unread.
     std::uint32_t least_unshared_before(const SectionMarkBasis& basis, std::size_t first) const
     {
         std::uint32_t least = kNone;
         auto now = stepped_at(layout_.stepped_over, first);
         auto was = stepped_at(basis.stepped_over, first);
         const auto now_end = layout_.stepped_over.end();
-        const auto was_end = basis.stepped_over.end();
-        while (was != was_end) {
+        for (std::size_t index = first; index < tail_.basis_stepped;) {
             if (now != now_end && now.shares_place_with(was)) {
-                const std::size_t count = std::min(now.left_in_stretch(), was.left_in_stretch());
+                const std::size_t count =
+                    std::min({now.left_in_stretch(), was.left_in_stretch(), tail_.basis_stepped - index});
                 now.skip(count);
                 was.skip(count);
+                index += count;
                 continue;
             }
             least = std::min(least, holding_place(earlier_, (*was).node));
             ++was;
+            ++index;
             if (now != now_end)
                 ++now;
         }
@@ -513,14 +708,14 @@ private:
     {
         if (piece.y != box.y) {
             if (std::isnan(piece.y))
-                state_[place] |= kChanged;
+                state(place) |= kChanged;
             else if (piece.first_mark < memo_.marks_end(place))
                 // Only the marks that the piece does not keep itself move with it.
                 moved_.emplace_back(place, piece.y);
             piece.y = box.y;
         }
         if (piece.h != static_cast<float>(box.h)) {
-            state_[place] |= kChanged;
+            state(place) |= kChanged;
             piece.h = static_cast<float>(box.h);
         }
     }
@@ -563,8 +758,18 @@ private:
     std::uint32_t from_ = 0;
     std::size_t first_box_ = 0;
     std::size_t first_stepped_ = 0;
-    std::uint32_t least_changed_ = kNone;  ///< The first piece that holds a node changed.
-    bool children_changed_ = false;        ///< Those of the root.
+    std::uint32_t least_changed_ = kNone;  ///< The first piece that holds a node changed, and the last.
+    std::uint32_t most_changed_ = kNone;
+    std::vector<std::uint32_t> changed_places_;  ///< Of the pieces that hold a node changed.
+    /// The pieces looked at are those from `from_` up to `state_end_`, whose states are kept from `base_`.
+    std::uint32_t base_ = 0;
+    std::uint32_t state_end_ = 0;
+    MovedEnd tail_;
+    /// Of the runs matched at the end of the boxes, from the one numbered `matched_from_`, the places of
+    /// their first pieces.
+    std::size_t matched_from_ = 0;
+    std::vector<std::uint32_t> run_places_;
+    bool children_changed_ = false;  ///< Those of the root.
     /// Of each piece; not in bytes, whose writes the compiler must take to reach any list, so that the
     /// loops over the boxes and the pieces would read their bounds again after each.
     std::vector<std::uint16_t> state_;
@@ -602,9 +807,12 @@ bool follow_section_marks(const SectionMarkBasis& basis, const Document& doc, co
     // Which pieces the edit and the folds touched, those before which nothing changed, which the new layout
     // touched after them, and which of those must be read again.
     following.note_changes(basis.folded, section_marks::folded_in_order(inputs));
+    following.find_moved_end(basis);
     following.leave_unreached_start(basis);
+    following.look_at_pieces(basis);
     if (!following.note_boxes() || !following.note_stepped_over())
         return give_up();
+    following.place_moved_end();
     if (!following.choose_read_again())
         return give_up();
     // Those read again, and the marks of the rest moved with their boxes.

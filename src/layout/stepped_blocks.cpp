@@ -129,6 +129,25 @@ std::size_t SteppedBlocks::shared_with(const SteppedBlocks& other) const
     return shared;
 }
 
+std::size_t SteppedBlocks::shared_at_end_with(const SteppedBlocks& other) const
+{
+    // Blocks added since the last seal are no one's to share.
+    if (!tail_.empty() || !other.tail_.empty())
+        return 0;
+    std::size_t shared = 0;
+    for (std::size_t mine = pieces_.size(), theirs = other.pieces_.size(); mine > 0 && theirs > 0;
+         --mine, --theirs) {
+        const Piece& a = pieces_[mine - 1];
+        const Piece& b = other.pieces_[theirs - 1];
+        if (a.blocks != b.blocks || a.end != b.end)
+            break;
+        shared += a.end - std::max(a.first, b.first);
+        if (a.first != b.first)
+            break;
+    }
+    return shared;
+}
+
 bool SteppedBlocks::operator==(const SteppedBlocks& other) const
 {
     if (size_ != other.size_)

@@ -52,6 +52,8 @@ public:
 
     /// How many of the blocks this list shares with `other` at the same indexes, unread.
     std::size_t shared_with(const SteppedBlocks& other) const;
+    /// How many of the last blocks this list shares with `other` as far from the end, unread.
+    std::size_t shared_at_end_with(const SteppedBlocks& other) const;
 
     /// Calls `visit(index, block)` for each block in order.
     template <typename Visit>

@@ -452,5 +452,92 @@ TEST_F(FollowedSectionMarks, OfLinesMovedAtTheEndLookOnlyAtTheEnd)
     }
 }
 
+// A line added or taken away in prose in the middle, where the view stands, moves every mark below it, and
+// so does a paragraph put in there or taken out again, which moves the boxes below it along their list too:
+// the following looks only at the blocks around the view, and those below move with the runs of their
+// boxes, not one by one. Between such edits come a heading far up or far down promoted or demoted, a fold,
+// and a view scrolled away and back; the marks stay those of a whole build throughout, and so do those that
+// show on the track, found by halving over pieces placed from their runs' tops.
+TEST_F(FollowedSectionMarks, OfLinesMovedInTheMiddleLookOnlyAroundTheEdit)
+{
+    while (!doc.get(root).children.empty())
+        doc.detach(doc.get(root).children.front());
+    for (int number = 0; doc.get(root).children.size() < 1500; ++number)
+        if (number % 37 != 36)
+            add_block(root, number);
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const SectionMarkInputs inputs{&hints, &folded, 18, &memo};
+        SectionMarkBasis basis = opened_at_600(inputs, false);
+        const NodeIdsView blocks = doc.get(root).children;
+        // A section with prose between a third and two thirds of the way down.
+        std::size_t middle = blocks.size() / 3 + random() % (blocks.size() / 3);
+        while (doc.get(blocks[middle]).kind != NodeKind::Section ||
+               doc.get(blocks[middle]).children.size() < 2)
+            ++middle;
+        const NodeId section = blocks[middle];
+        const NodeId prose = doc.get(section).children.back();
+        const std::string short_text = doc.get(prose).spans.at(0).text.str();
+        const auto to_middle = [&] {
+            const auto box = result.boxes.find(section);
+            ASSERT_NE(box, result.boxes.end());
+            request.viewport.top = std::max(box->y - 150, 0.0);
+            request.viewport.bottom = request.viewport.top + 400;
+        };
+        // The view settles there: the layouts step over what lies around it, a run at a time, then take the
+        // runs over.
+        for (int layout = 0; layout < 4; ++layout) {
+            to_middle();
+            lay_out(600);
+            followed_or_built(basis, inputs);
+        }
+        NodeId put_in = kNoNode;
+        int looked_around = 0;
+        int halved = 0;
+        for (int step = 0; step < 40; ++step) {
+            std::string what;
+            if (step % 4 == 1) {
+                put_in = add(section, NodeKind::Paragraph, "A paragraph put in.");
+                what = "a paragraph put in";
+            } else if (step % 4 == 2) {
+                doc.detach(put_in);
+                what = "the paragraph taken out";
+            } else {
+                const bool longer = doc.get(prose).spans.at(0).text.str() == short_text;
+                doc.edit(prose).spans.at(0).text = longer ? short_text + std::string(90, 'w') : short_text;
+                what = longer ? "a line added" : "a line taken away";
+            }
+            const int aside = step % 10 == 9 ? static_cast<int>(random() % 3) : -1;
+            if (aside == 0) {
+                const NodeId far = blocks[random() % 2 ? random() % 100 : blocks.size() - 1 - random() % 100];
+                if (doc.get(far).kind == NodeKind::Heading)
+                    doc.edit(far).level = 1 + static_cast<int>(random() % 3);
+                else if (doc.get(far).kind == NodeKind::Section)
+                    doc.edit(doc.get(far).children.front()).spans.at(0).text += "x";
+                what += ", and a heading far away promoted or demoted, or a letter in it";
+            } else if (aside == 1) {
+                const NodeId other = blocks[random() % blocks.size()];
+                if (doc.get(other).kind == NodeKind::Section && other != section && !folded.erase(other))
+                    folded.insert(other);
+                hints.forget(doc, other);
+                what += ", and a fold";
+            } else if (aside == 2) {
+                request.viewport = {result.height * 0.9, result.height * 0.9 + 400, 100};
+                what += ", seen from near the end";
+            }
+            lay_out(600);
+            SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+            const bool followed = followed_or_built(basis, inputs);
+            if (aside == -1 && step % 10 != 0 && followed && memo.pieces_looked_at < blocks.size() / 8)
+                ++looked_around;
+            halved += last_in_rows_found_by_halving() ? 1 : 0;
+            to_middle();
+        }
+        EXPECT_GT(looked_around, 20) << "most lines moved in the middle look around the edit alone";
+        EXPECT_GT(halved, 30) << "most find the marks shown on the track by halving";
+    }
+}
+
 }  // namespace
 }  // namespace quorvel

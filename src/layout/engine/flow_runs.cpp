@@ -199,6 +199,8 @@ std::optional<double> step_over_run(Pass& pass, const HeightHints::Run& run, Col
         boxes = new_stamp();
         placed.stamp = boxes;
     }
+    // The boxes were written anew: nothing vouches that another run held them at the same places.
+    placed.shape = new_stamp();
     out.boxes.add_run(placed);
     return bottom;
 }
