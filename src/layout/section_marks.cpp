@@ -506,20 +506,15 @@ private:
 /// basis keeps them as long as the marks.
 std::vector<BoxRun> stamped_runs(const LayoutResult& layout)
 {
+    // Most runs vouch, so room for all is made at once.
     std::vector<BoxRun> runs;
-    for (int pass = 0; pass < 2; ++pass) {
-        std::size_t next = 0;
-        std::size_t count = 0;
-        for (const BoxRun& run : layout.boxes.runs()) {
-            if (run.stamp == 0 || run.first < next || run.first > run.end || run.end > layout.boxes.size())
-                continue;
-            if (pass == 1)
-                runs.push_back(run);
-            ++count;
-            next = run.end;
-        }
-        if (pass == 0)
-            runs.reserve(count);
+    runs.reserve(layout.boxes.runs().size());
+    std::size_t next = 0;
+    for (const BoxRun& run : layout.boxes.runs()) {
+        if (run.stamp == 0 || run.first < next || run.first > run.end || run.end > layout.boxes.size())
+            continue;
+        runs.push_back(run);
+        next = run.end;
     }
     return runs;
 }
@@ -638,14 +633,16 @@ void section_marks::keep_in_memo(SectionMarkMemo& memo, std::span<const SectionM
 
 void SectionMarkMemo::leave_frames(std::size_t first, std::size_t end)
 {
-    const auto reaches = [&](const Frame& frame) {
-        return frame.first < end && frame.first + frame.count > first;
-    };
-    for (const Frame& frame : frames)
-        if (reaches(frame))
-            for (std::uint32_t place = frame.first; place < frame.first + frame.count; ++place)
-                pieces[place].y = frame.top + pieces[place].y;
-    std::erase_if(frames, reaches);
+    // The frames are apart and in order, so those that reach the stretch follow one another.
+    auto from = std::upper_bound(frames.begin(), frames.end(), first,
+                                 [](std::size_t at, const Frame& frame) { return at < frame.first; });
+    if (from != frames.begin() && std::prev(from)->first + std::prev(from)->count > first)
+        --from;
+    auto to = from;
+    for (; to != frames.end() && to->first < end; ++to)
+        for (std::uint32_t place = to->first; place < to->first + to->count; ++place)
+            pieces[place].y = to->top + pieces[place].y;
+    frames.erase(from, to);
 }
 
 std::vector<SectionMark> kept_section_marks(const SectionMarkMemo& memo)

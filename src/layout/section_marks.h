@@ -181,34 +181,55 @@ struct SectionMarkMemo {
                 ++place;
             return place;
         };
+        // The first frame that begins after the piece asked for, whose place only rises.
+        auto after = frames.begin();
+        const auto y_of = [&](std::size_t place) {
+            while (after != frames.end() && after->first <= place)
+                ++after;
+            if (after != frames.begin() && place < std::prev(after)->first + std::prev(after)->count)
+                return std::prev(after)->top + pieces[place].y;
+            return pieces[place].y;
+        };
         for (std::size_t place = next_marked(0); place < count;) {
-            const std::size_t low = first_past_row(row, row(piece_y(place)), place + 1);
+            const int in_row = row(y_of(place));
+            const std::size_t low = first_past_row(row, in_row, place + 1, after);
             std::size_t last = low - 1;
             while (pieces[last].top_level == 0)
                 --last;
-            each(SectionMark{piece_y(last), static_cast<int>(pieces[last].top_level)});
+            each(SectionMark{y_of(last), static_cast<int>(pieces[last].top_level)});
             place = next_marked(low);
         }
         return true;
     }
-    /// The first piece from `low` on whose row is past `in_row`, where the pieces ascend: halving over the
-    /// frames' first pieces, then over the pieces of the one frame, and those after it, left between.
+    /// The first piece from `low` on whose row is past `in_row`, where the pieces ascend and `from` is the
+    /// first frame that begins at `low` or after: over the frames' first pieces by steps that double and
+    /// then by halving, as the next row mostly begins a few frames on; then over the pieces of the one frame
+    /// before, and those after it, left between.
     template <typename Row>
-    std::size_t first_past_row(Row row, int in_row, std::size_t low) const
+    std::size_t first_past_row(Row row, int in_row, std::size_t low,
+                               std::vector<Frame>::const_iterator from) const
     {
-        auto frame = std::upper_bound(frames.begin(), frames.end(), low,
-                                      [](std::size_t at, const Frame& each) { return at < each.first; });
+        const auto row_of_first = [&](std::vector<Frame>::const_iterator frame) {
+            return row(frame->top + pieces[frame->first].y);
+        };
+        auto frame = from;
         auto past = frames.end();
+        for (std::ptrdiff_t step = 1; frame != frames.end(); step *= 2) {
+            const auto probe = frame + std::min(step, frames.end() - frame) - 1;
+            if (row_of_first(probe) > in_row) {
+                past = probe;
+                break;
+            }
+            frame = probe + 1;
+        }
         while (frame < past) {
             const auto middle = frame + (past - frame) / 2;
-            if (row(middle->top + pieces[middle->first].y) <= in_row)
+            if (row_of_first(middle) <= in_row)
                 frame = middle + 1;
             else
                 past = middle;
         }
         std::size_t high = frame == frames.end() ? pieces.size() : frame->first;
-        // At most the frame before lies among those left, from its first piece or `low` on, and then pieces
-        // placed by their own y.
         const Frame* within = frame == frames.begin() ? nullptr : &*std::prev(frame);
         if (within)
             low = std::max<std::size_t>(low, within->first);

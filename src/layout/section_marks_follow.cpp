@@ -365,29 +365,33 @@ public:
                  .first_run = runs.size()};
         if (children_changed_ || pieces_.empty())
             return;
-        std::size_t matched = 0;
+        const std::vector<SectionMarkMemo::Frame>& frames = memo_.frames;
         std::size_t end = layout_.boxes.size();
         auto place_end = static_cast<std::uint32_t>(pieces_.size());
+        // The frames from `frame` on begin at `place_end` or after.
+        std::size_t frame = frames.size();
+        run_places_.clear();
         for (std::size_t now = runs.size(), was = basis.runs.size(); now > 0 && was > 0; --now, --was) {
             const BoxRun& run = runs[now - 1];
             const BoxRun& kept = basis.runs[was - 1];
-            if (run.end != end || run.spans || run.shape == 0 || run.first >= run.end ||
-                kept.shape != run.shape || kept.end - kept.first != run.end - run.first)
-                break;
-            const std::uint32_t first = place_of(layout_.boxes.node(run.first));
             const std::uint32_t count = run.end - run.first;
-            if (first == kNone || first + count != place_end || !framed_alike(run, first))
+            if (run.end != end || run.spans || run.shape == 0 || run.first >= run.end ||
+                kept.shape != run.shape || kept.end - kept.first != count || count > place_end)
+                break;
+            // Its boxes are those of the pieces just before the ones matched.
+            const std::uint32_t first = place_end - count;
+            while (frame > 0 && frames[frame - 1].first > first)
+                --frame;
+            const bool framed = frame > 0 && frames[frame - 1].first == first &&
+                                frames[frame - 1].count == count && frames[frame - 1].shape == run.shape;
+            if (!framed && !boxes_of_pieces(run, first))
                 break;
             end = run.first;
             place_end = first;
-            ++matched;
+            run_places_.push_back(first);
         }
-        run_places_.assign(matched, 0);
-        for (std::size_t number = 0, place = place_end; number < matched; ++number) {
-            run_places_[number] = static_cast<std::uint32_t>(place);
-            place += runs[runs.size() - matched + number].end - runs[runs.size() - matched + number].first;
-        }
-        matched_from_ = runs.size() - matched;
+        std::ranges::reverse(run_places_);
+        matched_from_ = runs.size() - run_places_.size();
         choose_moved_end(basis, 0);
     }
 
@@ -547,16 +551,11 @@ private:
         return true;
     }
 
-    /// Whether the pieces from `first` on are those of the run's boxes, one a box, and keep all their marks:
-    /// as the memo's frame of them says where the run is the one it was made from, else read.
-    bool framed_alike(const BoxRun& run, std::uint32_t first) const
+    /// Whether the pieces from `first` on are those of the run's boxes, one a box, and keep all their marks.
+    /// A frame that the memo keeps of a run of the same shape says so unread: its pieces were those boxes'.
+    bool boxes_of_pieces(const BoxRun& run, std::uint32_t first) const
     {
-        const std::vector<SectionMarkMemo::Frame>& frames = memo_.frames;
         const std::uint32_t count = run.end - run.first;
-        if (const auto frame = std::ranges::lower_bound(frames, first, {}, &SectionMarkMemo::Frame::first);
-            frame != frames.end() && frame->first == first && frame->count == count &&
-            frame->shape == run.shape)
-            return true;
         for (std::uint32_t at = 0; at < count; ++at) {
             const std::uint32_t place = first + at;
             if (place_of(layout_.boxes.node(run.first + at)) != place ||
