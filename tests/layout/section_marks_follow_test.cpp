@@ -143,6 +143,60 @@ protected:
         return followed;
     }
 
+    /// 1,500 blocks under the root: long enough for the layouts to step over them in parts of many runs,
+    /// which an aside would break, so none is among them.
+    void make_long_without_asides()
+    {
+        while (!doc.get(root).children.empty())
+            doc.detach(doc.get(root).children.front());
+        for (int number = 0; doc.get(root).children.size() < 1500; ++number)
+            if (number % 37 != 36)
+                add_block(root, number);
+    }
+
+    /// What comes now and then beside a line moved, by `aside`: a heading far away promoted or demoted, or a
+    /// letter in a section's heading, from `far`; a section but `spared` folded or unfolded; or the view
+    /// moved to the share `elsewhere` of the way down. Says what it did.
+    template <typename Far>
+    std::string beside_a_line(std::mt19937& random, int aside, Far far, NodeId spared, double elsewhere)
+    {
+        const NodeIdsView blocks = doc.get(root).children;
+        if (aside == 0) {
+            const NodeId block = far();
+            if (doc.get(block).kind == NodeKind::Heading)
+                doc.edit(block).level = 1 + static_cast<int>(random() % 3);
+            else if (doc.get(block).kind == NodeKind::Section)
+                doc.edit(doc.get(block).children.front()).spans.at(0).text += "x";
+            return ", and a heading far away promoted or demoted, or a letter in it";
+        }
+        if (aside == 1) {
+            const NodeId section = blocks[random() % blocks.size()];
+            if (doc.get(section).kind == NodeKind::Section && section != spared && !folded.erase(section))
+                folded.insert(section);
+            hints.forget(doc, section);
+            return ", and a fold";
+        }
+        if (aside == 2) {
+            request.viewport = {result.height * elsewhere, result.height * elsewhere + 400, 100};
+            return ", seen from elsewhere";
+        }
+        return "";
+    }
+
+    /// Lays the view out at 600 after a line moved, follows the marks and checks them; counts in `few` a
+    /// step that is `counted` and followed looking at fewer than an eighth of the root's children, and in
+    /// `halved` one whose shown marks were found by halving.
+    void follow_a_line(SectionMarkBasis& basis, const SectionMarkInputs& inputs, const std::string& what,
+                       bool counted, int& few, int& halved)
+    {
+        lay_out(600);
+        SCOPED_TRACE(what);
+        const bool followed = followed_or_built(basis, inputs);
+        if (counted && followed && memo.pieces_looked_at < doc.get(root).children.size() / 8)
+            ++few;
+        halved += last_in_rows_found_by_halving() ? 1 : 0;
+    }
+
     /// Whether the marks that fall last in their rows, found by halving over the memo's pieces, are those a
     /// walk over every mark finds, on tracks of a few rows and of many, over the content and over more; false
     /// where the memo could not halve.
@@ -385,12 +439,7 @@ TEST_F(FollowedSectionMarks, OfHeadingsInsideBlocksAreThoseBuiltAfreshAsTheWidth
 // in its row, which are found by halving over the marks.
 TEST_F(FollowedSectionMarks, OfLinesMovedAtTheEndLookOnlyAtTheEnd)
 {
-    // Long enough for the layouts to step over it in parts of many runs, which an aside would break.
-    while (!doc.get(root).children.empty())
-        doc.detach(doc.get(root).children.front());
-    for (int number = 0; doc.get(root).children.size() < 1500; ++number)
-        if (number % 37 != 36)
-            add_block(root, number);
+    make_long_without_asides();
     const auto prose = [](NodeView node) { return node.kind == NodeKind::Paragraph; };
     for (const unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -422,29 +471,10 @@ TEST_F(FollowedSectionMarks, OfLinesMovedAtTheEndLookOnlyAtTheEnd)
             std::string what = step % 2 ? "a line taken away at the end" : "a line added at the end";
             doc.edit(last_prose).spans.at(0).text = step % 2 ? short_text : short_text + std::string(90, 'w');
             const int aside = step % 10 == 9 ? static_cast<int>(random() % 3) : -1;
-            if (aside == 0) {
-                const NodeId far = blocks[random() % (blocks.size() / 2)];
-                if (doc.get(far).kind == NodeKind::Heading)
-                    doc.edit(far).level = 1 + static_cast<int>(random() % 3);
-                else if (doc.get(far).kind == NodeKind::Section)
-                    doc.edit(doc.get(far).children.front()).spans.at(0).text += "x";
-                what += ", and a heading far up promoted or demoted, or a letter in it";
-            } else if (aside == 1) {
-                const NodeId section = blocks[random() % blocks.size()];
-                if (doc.get(section).kind == NodeKind::Section && !folded.erase(section))
-                    folded.insert(section);
-                hints.forget(doc, section);
-                what += ", and a fold";
-            } else if (aside == 2) {
-                request.viewport = {result.height / 3, result.height / 3 + 400, 100};
-                what += ", seen from a third of the way down";
-            }
-            lay_out(600);
-            SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
-            const bool followed = followed_or_built(basis, inputs);
-            if (aside == -1 && step % 10 != 0 && followed && memo.pieces_looked_at < blocks.size() / 8)
-                ++looked_at_end;
-            halved += last_in_rows_found_by_halving() ? 1 : 0;
+            what += beside_a_line(
+                random, aside, [&] { return blocks[random() % (blocks.size() / 2)]; }, kNoNode, 1.0 / 3);
+            follow_a_line(basis, inputs, "step " + std::to_string(step) + ": " + what,
+                          aside == -1 && step % 10 != 0, looked_at_end, halved);
             to_end();
         }
         EXPECT_GT(looked_at_end, 20) << "most lines moved at the end look at the end alone";
@@ -460,11 +490,7 @@ TEST_F(FollowedSectionMarks, OfLinesMovedAtTheEndLookOnlyAtTheEnd)
 // show on the track, found by halving over pieces placed from their runs' tops.
 TEST_F(FollowedSectionMarks, OfLinesMovedInTheMiddleLookOnlyAroundTheEdit)
 {
-    while (!doc.get(root).children.empty())
-        doc.detach(doc.get(root).children.front());
-    for (int number = 0; doc.get(root).children.size() < 1500; ++number)
-        if (number % 37 != 36)
-            add_block(root, number);
+    make_long_without_asides();
     for (const unsigned seed : {1u, 2u, 3u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 random(seed);
@@ -509,29 +535,12 @@ TEST_F(FollowedSectionMarks, OfLinesMovedInTheMiddleLookOnlyAroundTheEdit)
                 what = longer ? "a line added" : "a line taken away";
             }
             const int aside = step % 10 == 9 ? static_cast<int>(random() % 3) : -1;
-            if (aside == 0) {
-                const NodeId far = blocks[random() % 2 ? random() % 100 : blocks.size() - 1 - random() % 100];
-                if (doc.get(far).kind == NodeKind::Heading)
-                    doc.edit(far).level = 1 + static_cast<int>(random() % 3);
-                else if (doc.get(far).kind == NodeKind::Section)
-                    doc.edit(doc.get(far).children.front()).spans.at(0).text += "x";
-                what += ", and a heading far away promoted or demoted, or a letter in it";
-            } else if (aside == 1) {
-                const NodeId other = blocks[random() % blocks.size()];
-                if (doc.get(other).kind == NodeKind::Section && other != section && !folded.erase(other))
-                    folded.insert(other);
-                hints.forget(doc, other);
-                what += ", and a fold";
-            } else if (aside == 2) {
-                request.viewport = {result.height * 0.9, result.height * 0.9 + 400, 100};
-                what += ", seen from near the end";
-            }
-            lay_out(600);
-            SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
-            const bool followed = followed_or_built(basis, inputs);
-            if (aside == -1 && step % 10 != 0 && followed && memo.pieces_looked_at < blocks.size() / 8)
-                ++looked_around;
-            halved += last_in_rows_found_by_halving() ? 1 : 0;
+            const auto far = [&] {
+                return blocks[random() % 2 ? random() % 100 : blocks.size() - 1 - random() % 100];
+            };
+            what += beside_a_line(random, aside, far, section, 0.9);
+            follow_a_line(basis, inputs, "step " + std::to_string(step) + ": " + what,
+                          aside == -1 && step % 10 != 0, looked_around, halved);
             to_middle();
         }
         EXPECT_GT(looked_around, 20) << "most lines moved in the middle look around the edit alone";
