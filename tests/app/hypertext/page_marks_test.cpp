@@ -47,15 +47,29 @@ protected:
         ++app().annotation_generation;
     }
 
+    std::mt19937 random;  ///< The walks' own seeds.
+
     /// Starts with `count` paragraphs of a numbered word and a few others each, from "w1000", marks shown.
     void start_with_paragraphs(int count)
     {
         std::string text = "# Marks\n\n";
         for (int number = 0; number < count; ++number)
-            text += "w" + std::to_string(1000 + number) + " abc de\n\n";
+            text += numbered_word(number) + " abc de\n\n";
         start_with(text);
         app().view_settings.bookmark_marks = true;
         run_frames(2);
+    }
+
+    /// The word that `start_with_paragraphs` puts first in its paragraph `number`.
+    static std::string numbered_word(int number) { return "w" + std::to_string(1000 + number); }
+
+    /// One of the numbered words of the first `count` paragraphs, as `random` falls.
+    std::string word(int count) { return numbered_word(static_cast<int>(random() % count)); }
+
+    /// Marks the passage at `point` in `layer` as a highlight or a note, as `random` falls.
+    void highlight_or_note(const std::string& layer, const std::string& point)
+    {
+        annotate_in(layer, point, random() % 2 ? "highlight" : "note");
     }
 
     /// Adds an annotation of the passage at `point` to the layer `layer`, which is made where there is none.
@@ -222,16 +236,12 @@ TEST_F(PageMarksTest, MarksKeptThroughEditsAreThoseFoundAfresh)
 {
     test::HeldClock clock;
     start_with_paragraphs(40);
-    std::mt19937 random(86);
-    const auto word = [&] { return "w" + std::to_string(1000 + random() % 44); };
-    const auto annotate_either = [&](const std::string& layer, const std::string& point) {
-        annotate_in(layer, point, random() % 2 ? "note" : "highlight");
-    };
+    random.seed(86);
     for (int each = 0; each < 30; ++each)
-        annotate_either(each % 3 ? "layer:a" : "layer:b",
-                        each % 4 ? "text:" + word() : "line:" + std::to_string(3 + 2 * (random() % 44)));
+        highlight_or_note(each % 3 ? "layer:a" : "layer:b",
+                          each % 4 ? "text:" + word(44) : "line:" + std::to_string(3 + 2 * (random() % 44)));
     for (int each = 0; each < 20; ++each)
-        add_bookmark(app(), {.address = at(each % 3 ? "text:" + word()
+        add_bookmark(app(), {.address = at(each % 3 ? "text:" + word(44)
                                                     : "line:" + std::to_string(3 + 2 * (random() % 44)))});
 
     for (int step = 0; step < 60; ++step) {
@@ -247,11 +257,11 @@ TEST_F(PageMarksTest, MarksKeptThroughEditsAreThoseFoundAfresh)
         const std::uint32_t offset = static_cast<std::uint32_t>(random() % 4);
         pane().sel = {{block, 0, offset}, {block, 0, offset}};
         switch (random() % 9) {
-        case 0: type(" " + word() + " "); break;
+        case 0: type(" " + word(44) + " "); break;
         case 8:
             // One word for another: a quote can lose its passage as another finds one.
             pane().sel = {{block, 0, 0}, {block, 0, 5}};
-            type(word());
+            type(word(44));
             break;
         case 1: press(SDLK_BACKSPACE); break;
         case 2: press(SDLK_RETURN); break;
@@ -261,8 +271,8 @@ TEST_F(PageMarksTest, MarksKeptThroughEditsAreThoseFoundAfresh)
                 app().hidden_annotation_layers.insert("layer:b");
             ++app().annotation_generation;
             break;
-        case 5: annotate_either("layer:a", "text:" + word()); break;
-        case 6: add_bookmark(app(), {.address = at("text:" + word())}); break;
+        case 5: highlight_or_note("layer:a", "text:" + word(44)); break;
+        case 6: add_bookmark(app(), {.address = at("text:" + word(44))}); break;
         default: press(SDLK_DELETE); break;
         }
         clock.advance(500);
@@ -313,20 +323,18 @@ TEST_F(PageMarksTest, OnTheTrackKeptFromFrameToFrameAreThoseFoundAgain)
 {
     test::HeldClock clock;
     start_with_paragraphs(600);
-    std::mt19937 random(110);
-    const auto word = [&] { return "w" + std::to_string(1000 + random() % 610); };
+    random.seed(110);
     // The marks stand in the order of their passages, as in the layer of a reader who marks a book from its
     // start, so that those near the view are found by halving.
-    const auto annotate_at = [&](const std::string& layer, int word_number) {
-        annotate_in(layer, "text:w" + std::to_string(1000 + word_number),
-                    random() % 2 ? "highlight" : "note");
+    const auto annotate_at = [&](const std::string& layer, int number) {
+        highlight_or_note(layer, "text:" + numbered_word(number));
     };
     for (int each = 0; each < 80; ++each)
         annotate_at("layer:a", 4 * each + static_cast<int>(random() % 4));
     for (int each = 0; each < 40; ++each)
         annotate_at("layer:b", 400 + 5 * each + static_cast<int>(random() % 5));
     for (int each = 0; each < 40; ++each)
-        add_bookmark(app(), {.address = at("text:w" + std::to_string(1000 + 15 * each))});
+        add_bookmark(app(), {.address = at("text:" + numbered_word(15 * each))});
     int next_in_a = 320;
     const CliOptions window;
     int shown = 0;
@@ -337,7 +345,7 @@ TEST_F(PageMarksTest, OnTheTrackKeptFromFrameToFrameAreThoseFoundAgain)
         const NodeId block = blocks[random() % blocks.size()];
         pane().sel = selection_at({block, 0, static_cast<std::uint32_t>(random() % 4)});
         switch (random() % 9) {
-        case 0: type(" " + word() + " "); break;
+        case 0: type(" " + word(610) + " "); break;
         case 7:
             // Just past a mark, which then stands across the view's top edge.
             if (const std::vector<CaretScreenPos>& starts = pane().annotation_marks.on_track.starts;
