@@ -89,6 +89,7 @@ LayoutBoxes& LayoutBoxes::operator=(LayoutBoxes&& other) noexcept
     runs_written_ = std::exchange(other.runs_written_, 0);
     earlier_runs_written_over_ = std::exchange(other.earlier_runs_written_over_, {});
     spanning_ = std::exchange(other.spanning_, {});
+    earlier_spanning_ = std::exchange(other.earlier_spanning_, {});
     reach_ = std::exchange(other.reach_, {});
     earlier_reach_ = std::exchange(other.earlier_reach_, {});
     earlier_layout_ = std::exchange(other.earlier_layout_, 0);
@@ -112,7 +113,7 @@ void LayoutBoxes::begin_again()
     next_earlier_ = 0;
     runs_written_ = 0;
     earlier_runs_written_over_.clear();
-    spanning_.clear();
+    earlier_spanning_ = std::exchange(spanning_, {});
     earlier_reach_ = std::exchange(reach_, {});
     earlier_layout_ = std::exchange(layout_, new_layout());
 }
@@ -224,14 +225,11 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part, std::span<const LayoutBo
         // measured anew; they follow one another down the page, as where they were placed.
         const auto runs = std::span(runs_).subspan(part.first_run, part.runs);
         reach_over_rows(part.first, part.end, runs);
-        hold_stepped(part, runs, false);
+        hold_stepped(part, runs, PartIds::by_runs);
         return true;
     }
-    // A stretch that the part shares with the boxes around it reaches at least as far as those did there.
-    for (std::size_t stretch = part.first / kStretch; stretch <= (part.end - 1) / kStretch; ++stretch)
-        widen_reach(std::max<std::size_t>(stretch * kStretch, part.first), earlier_reach_[stretch].top,
-                    earlier_reach_[stretch].bottom);
-    hold_stepped(part, std::span(runs_).subspan(part.first_run, part.runs));
+    reach_as_earlier(part.first, part.end, 0);
+    hold_stepped(part, std::span(runs_).subspan(part.first_run, part.runs), PartIds::widened);
     return true;
 }
 
@@ -246,17 +244,13 @@ bool LayoutBoxes::take_over_in_place(std::uint64_t layout, std::size_t count, do
     if (dy != 0)
         for (Kept& box : std::span(stored_).subspan(size_, count))
             box.y += dy;
-    // Each stretch reaches as far as it did there, moved as its boxes taken over moved.
-    for (std::size_t stretch = size_ / kStretch; stretch * kStretch < end; ++stretch)
-        widen_reach(std::max(stretch * kStretch, size_), earlier_reach_[stretch].top + dy,
-                    earlier_reach_[stretch].bottom + dy);
-    widen_nodes_as_earlier(size_, end);
+    reach_as_earlier(size_, end, dy);
     size_ = end;
     written_ = size_;
     return true;
 }
 
-void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken, bool as_earlier)
+void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken, PartIds ids)
 {
     // The runs before it in the room are gone, as this layout has passed their boxes; where as many runs
     // come before it as did, they lie where they are to be held.
@@ -266,9 +260,10 @@ void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken
         // Where they overlap, those read from where they lay are now others.
         taken = std::span(runs_).subspan(run_count_, taken.size());
     }
-    if (as_earlier) {
+    list_spanning_as_earlier(part, taken);
+    if (ids == PartIds::as_earlier) {
         widen_nodes_as_earlier(part.first, part.end);
-    } else {
+    } else if (ids == PartIds::by_runs) {
         // Each stretch may hold the ids of every run that reaches into it, which its boxes there hold some
         // of, and those of the boxes between the runs.
         std::size_t from = part.first;
@@ -291,6 +286,19 @@ void LayoutBoxes::hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken
     next_earlier_ = run_count_;
     size_ = part.end;
     written_ = size_;
+}
+
+void LayoutBoxes::list_spanning_as_earlier(const SteppedBoxes& part, std::span<const BoxRun> taken)
+{
+    // Those the layout before listed from the part's first box on, in order; boxes that moved to meet
+    // these hold none.
+    auto each = std::ranges::lower_bound(earlier_spanning_, part.first, {},
+                                         [](const Spanning& earlier) { return earlier.run.first; });
+    for (; each != earlier_spanning_.end() && each->run.end <= part.end; ++each) {
+        const auto held = std::ranges::lower_bound(taken, each->run.first, {}, &BoxRun::first);
+        if (held != taken.end() && held->first == each->run.first && held->spans)
+            spanning_.push_back({*held, each->rows});
+    }
 }
 
 bool LayoutBoxes::take_over_run(const BoxRun& run)
@@ -385,6 +393,34 @@ void LayoutBoxes::keep_whole_from(std::size_t first)
                 stored_[index].y = run->top + stored_[index].y;
     run_count_ = static_cast<std::size_t>(
         std::remove_if(from, runs.end(), [](const BoxRun& run) { return !run.spans; }) - runs.begin());
+}
+
+void LayoutBoxes::reach_as_earlier(std::size_t first, std::size_t end, double dy)
+{
+    for (std::size_t stretch = first / kStretch; first < end;) {
+        // The stretches that the boxes fill, from the first not yet begun, are those the layout before
+        // measured, moved as the boxes moved: a long part taken over reads no stretch of its own.
+        if (const std::size_t through = std::min(end / kStretch, earlier_reach_.size());
+            first == stretch * kStretch && stretch == reach_.size() && through > stretch) {
+            reach_.insert(reach_.end(), earlier_reach_.begin() + static_cast<std::ptrdiff_t>(stretch),
+                          earlier_reach_.begin() + static_cast<std::ptrdiff_t>(through));
+            if (dy != 0)
+                for (Reach& moved : std::span(reach_).subspan(stretch)) {
+                    moved.top += dy;
+                    moved.bottom += dy;
+                }
+            stretch = through;
+            first = stretch * kStretch;
+            continue;
+        }
+        // A stretch that they share with the boxes around them reaches at least as far as its boxes did
+        // there.
+        const std::size_t last = std::min(end, (stretch + 1) * kStretch);
+        widen_reach(first, earlier_reach_[stretch].top + dy, earlier_reach_[stretch].bottom + dy);
+        widen_nodes_as_earlier(first, last);
+        first = last;
+        ++stretch;
+    }
 }
 
 void LayoutBoxes::widen_nodes_as_earlier(std::size_t first, std::size_t end)

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <ranges>
 #include <span>
 #include <utility>
 #include <vector>
@@ -259,6 +260,9 @@ public:
 
     /// In order, each after the boxes before it.
     std::span<const BoxRun> runs() const { return std::span(runs_).first(run_count_); }
+    /// Those of `runs()` that span, in order: a long flow's runs are mostly of blocks stepped over, which do
+    /// not, and a look for a table's rows reads these alone.
+    auto spanning_runs() const { return spanning_ | std::views::transform(&Spanning::run); }
 
     /// The boxes numbered from `first` up to `end`, or up to the first of them in a run: those that are kept
     /// whole, read where they are, as a walk over the boxes outside the runs may.
@@ -306,6 +310,7 @@ public:
         runs_written_ = run_count_;
         earlier_runs_written_over_ = {};
         earlier_reach_ = {};
+        earlier_spanning_ = {};
         earlier_layout_ = 0;
     }
     /// A number for the layout written in these boxes, which no other layout's boxes share but a copy's.
@@ -360,7 +365,7 @@ public:
         }
         // The boxes follow one another down the page, as where they were placed before.
         reach_over_rows(part.first, part.end, taken);
-        hold_stepped(part, taken, !met);
+        hold_stepped(part, taken, met ? PartIds::by_runs : PartIds::as_earlier);
         return true;
     }
     /// Takes over, as the next boxes, those of the run kept since `begin_again` that is `run` in all but its
@@ -660,6 +665,10 @@ private:
     {
         reach_[index / kStretch].widen_nodes(stored_[index].node, stored_[index].node);
     }
+    /// Widens the stretches of the boxes from `first` up to `end`, which are as the layout before left them
+    /// but moved down the page by `dy`, to reach as far as those stretches did there, moved as much, and by
+    /// the ids they held there.
+    void reach_as_earlier(std::size_t first, std::size_t end, double dy);
     /// Widens the ids of the stretches of the boxes from `first` up to `end`, which are as the layout before
     /// left them, by what those stretches held there.
     void widen_nodes_as_earlier(std::size_t first, std::size_t end);
@@ -712,10 +721,18 @@ private:
     /// which are then `written_over`. Its stretches then no longer match those of the layout before. Answers
     /// whether it did.
     bool meet_stepped(SteppedBoxes& part, std::span<const LayoutBox> written_over);
-    /// Holds the runs `taken` of `part`, whose boxes are written and whose reach is widened, as the next;
-    /// the ids of its stretches widened by those the layout before held there, `as_earlier`, else by those of
-    /// each run that reaches into them.
-    void hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken, bool as_earlier = true);
+    /// How the ids of the stretches of a part taken over are widened as it is held.
+    enum class PartIds {
+        widened,     ///< They are already.
+        as_earlier,  ///< By those the layout before held there, where the boxes lay as they do now.
+        by_runs,     ///< By those of each run that reaches into them, where the boxes moved.
+    };
+    /// Holds the runs `taken` of `part`, whose boxes are written and whose reach is widened, as the next,
+    /// the ids of its stretches widened as `ids` says.
+    void hold_stepped(SteppedBoxes& part, std::span<const BoxRun> taken, PartIds ids);
+    /// Lists among those that span the runs `taken` of `part` that span, each with the rows that the layout
+    /// before read it from, so that every run held that spans is listed, as it is read through the list.
+    void list_spanning_as_earlier(const SteppedBoxes& part, std::span<const BoxRun> taken);
     /// Finds the run kept since `begin_again` that is `run` in all but its `spans` and `top`, if it begins
     /// where these boxes now end and none of it has been written over, and gives it in `run`.
     bool earlier_run_alike(BoxRun& run);
@@ -742,8 +759,11 @@ private:
     /// The records of the layout before that this layout wrote its runs over, each by the number it had
     /// there, in order, so that a part kept after them may still be met (`bring_stepped_runs`).
     std::vector<std::pair<std::uint32_t, BoxRun>> earlier_runs_written_over_;
-    std::vector<Spanning> spanning_;  ///< Those of `runs_` that span.
-    std::vector<Reach> reach_;        ///< Of each stretch of the boxes, in order.
+    /// Those of the runs held that span, every one of them, in order.
+    std::vector<Spanning> spanning_;
+    /// While a layout is written in the room of another, those that one listed, for the parts taken over.
+    std::vector<Spanning> earlier_spanning_;
+    std::vector<Reach> reach_;  ///< Of each stretch of the boxes, in order.
     /// While a layout is written in the room of another, that one's reach and number.
     std::vector<Reach> earlier_reach_;
     std::uint64_t earlier_layout_ = 0;

@@ -268,8 +268,8 @@ bool holds_stepped_runs(const LayoutBoxes& boxes)
 /// less to write again than those runs in new room, and no spare holds every box a second time at rest.
 bool rows_read_from(const LayoutResult& earlier, const LayoutBoxes& spare, const flow::RowRuns& row_runs)
 {
-    // Most of such a view's runs are of blocks stepped over, one for about every 32 of them, and each letter
-    // among small tables looks through them all: by the count of rows first, which is the quicker look.
+    // Most of such a view's runs are of blocks stepped over, one for about every 32 of them, which the look
+    // passes over: it reads the runs of rows alone, by their count first, the quicker look.
     if (spare.capacity() == 0 && holds_stepped_runs(earlier.boxes))
         return row_runs.any_long_among(earlier.boxes) ||
                (earlier.glyphs.capacity() * sizeof(PositionedGlyph) >= kBlocksOfTheirOwn &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <numeric>
 #include <span>
 #include <string_view>
@@ -19,6 +20,19 @@ namespace quorvel {
 /// the boxes read whole meets, however the boxes were kept from the layouts before them.
 inline void expect_found_as_walked(const LayoutBoxes& boxes, NodeId next_id, std::string_view what)
 {
+    // The runs of rows, which a look for a table's rows reads alone, are every run that spans, however the
+    // runs came to be held.
+    std::vector<BoxRun> spanning;
+    std::ranges::copy_if(boxes.runs(), std::back_inserter(spanning), &BoxRun::spans);
+    const auto same = [](const BoxRun& a, const BoxRun& b) {
+        return a.first == b.first && a.end == b.end && a.stamp == b.stamp && a.across == b.across &&
+               a.top == b.top;
+    };
+    if (!std::ranges::equal(boxes.spanning_runs(), spanning, same)) {
+        ADD_FAILURE() << what << ": " << std::ranges::distance(boxes.spanning_runs())
+                      << " runs are listed as spanning of " << spanning.size();
+        return;
+    }
     std::unordered_map<NodeId, std::size_t> first;
     std::vector<LayoutBox> walked_boxes;
     for (const LayoutBox& box : boxes) {

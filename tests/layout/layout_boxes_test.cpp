@@ -341,6 +341,39 @@ TEST(LayoutBoxes, TakeASteppedPartOverWhereMoreRunsNowComeBeforeItThanWhenItWasK
     }
 }
 
+TEST(LayoutBoxes, TakeASteppedPartOverWithTheRowsOfATableAmongItsRunsAsTheyRead)
+{
+    // A part whose runs of blocks stepped over lie about a run of a table's rows, read from their running
+    // sum and not as written: taken over, the rows still read so, and are listed among the runs that span.
+    const std::vector<double> heights = {3, 4.5, 6, 2, 7};
+    const RowSource rows{
+        .nodes = std::make_shared<const std::vector<NodeId>>(std::vector<NodeId>{11, 12, 13, 14, 15}),
+        .tops = std::make_shared<const RowTops>(heights)};
+    const auto add_stepped = [](LayoutBoxes& boxes, NodeId first, double top, std::uint64_t stamp) {
+        const auto at = static_cast<std::uint32_t>(boxes.size());
+        boxes.append_from_top(stacked(first, 2, 0), top);
+        boxes.add_run({.first = at, .end = at + 2, .stamp = stamp, .top = top});
+    };
+    LayoutBoxes boxes;
+    boxes.append(stacked(1, 2, 0));
+    add_stepped(boxes, 3, 20, 7);
+    for (std::size_t row = 0; row < heights.size(); ++row)
+        boxes.push_back({.node = 99, .y = 100});
+    boxes.add_run({.first = 4, .end = 9, .stamp = 8, .spans = true, .across = {20, 5}, .top = 40}, rows);
+    add_stepped(boxes, 20, 62.5, 9);
+    const std::vector<LayoutBox> expected(boxes.begin(), boxes.end());
+    ASSERT_EQ(expected[5], (LayoutBox{12, 20, 43, 5, 4.5}));
+    SteppedBoxes part{.first = 2, .end = 11, .first_run = 0, .runs = 3, .layout = boxes.layout()};
+    boxes.begin_again();
+    boxes.append(stacked(1, 2, 0));
+    ASSERT_TRUE(boxes.take_over_stepped(part));
+    EXPECT_TRUE(std::ranges::equal(boxes, expected));
+    expect_found_as_walked(boxes, 30, "a part taken over about a table's rows");
+    boxes.settle();
+    EXPECT_TRUE(std::ranges::equal(boxes, expected));
+    EXPECT_EQ(boxes.row_at(45).row, 1u);
+}
+
 /// The first box in order that reaches into the rows and is of an odd node, read box by box.
 std::optional<LayoutBox> first_level_with(const LayoutBoxes& boxes, double top, double bottom)
 {

@@ -863,6 +863,24 @@ protected:
         }
     }
 
+    /// Makes the flow anew of `blocks` plain paragraphs with a table of more rows than are written again at
+    /// little cost after every `apart` of them, whose rows a view takes over where it lays the table out.
+    void make_with_long_tables(int blocks, int apart)
+    {
+        make_flow_anew();
+        for (int number = 0; number < blocks; ++number) {
+            add(root, Paragraph, "w" + std::to_string(number) + " abc de");
+            if (number % apart != apart - 1)
+                continue;
+            const NodeId table = add(root, Table);
+            for (int row = 0; row < 20; ++row) {
+                const NodeId cells = add(table, Row);
+                add(cells, Cell, "t" + std::to_string(number) + " r" + std::to_string(row));
+                add(cells, Cell, "c");
+            }
+        }
+    }
+
     struct Edit {
         std::string_view name;
         std::function<void(SpanText&)> apply;
@@ -917,8 +935,18 @@ protected:
 TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
 {
     std::mt19937 random(86);
-    for (const bool thread : {true, false}) {
-        make(thread, thread ? 8'000 : 20'000);
+    enum class Flow { thread, paragraphs, long_tables };
+    for (const Flow flow : {Flow::thread, Flow::paragraphs, Flow::long_tables}) {
+        const bool thread = flow == Flow::thread;
+        // Long tables among the paragraphs hold runs of rows among the runs stepped over, which a layout
+        // lists apart and looks through alone for rows to take over.
+        if (flow == Flow::long_tables)
+            make_with_long_tables(12'000, 300);
+        else
+            make(thread, thread ? 8'000 : 20'000);
+        const std::string flow_name = thread                     ? "thread"
+                                      : flow == Flow::paragraphs ? "paragraphs"
+                                                                 : "long tables";
         hints.clear();
         shown = {};
         double top = 0;
@@ -930,7 +958,7 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
         std::size_t lines_moved = 0;
         const std::size_t parts_before = engine.work().parts_moved;
         for (int step = 0; step < 60; ++step) {
-            const std::string name = (thread ? "thread, step " : "paragraphs, step ") + std::to_string(step);
+            const std::string name = flow_name + ", step " + std::to_string(step);
             const std::uint32_t what = random() % 10;
             if (what == 0) {
                 // A scroll, near or far, and the layout there again as a view hands on what it kept.
@@ -967,7 +995,7 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
             }
             ASSERT_FALSE(HasFatalFailure()) << name;
         }
-        EXPECT_GT(lines_moved, 5u) << (thread ? "thread" : "paragraphs");
+        EXPECT_GT(lines_moved, 5u) << flow_name;
         EXPECT_GT(engine.work().parts_moved, parts_before);
         EXPECT_GT(runs_placed_as_hints, 1'000u);
     }

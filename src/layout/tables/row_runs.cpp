@@ -99,17 +99,17 @@ bool RowRuns::written_from(std::uint64_t stamp, const RowRunSource& source)
     return true;
 }
 
-// Runs of rows span their table; those of blocks stepped over, most of a long flow's, are passed at a glance.
+// Runs of rows span their table; those of blocks stepped over, most of a long flow's, are not read.
 bool RowRuns::any_among(const LayoutBoxes& boxes) const
 {
-    return std::ranges::any_of(boxes.runs(),
-                               [&](const BoxRun& run) { return run.spans && source_of(run.stamp); });
+    return std::ranges::any_of(boxes.spanning_runs(),
+                               [&](const BoxRun& run) { return source_of(run.stamp); });
 }
 
 bool RowRuns::any_long_among(const LayoutBoxes& boxes) const
 {
-    return std::ranges::any_of(boxes.runs(), [&](const BoxRun& run) {
-        return run.spans && run.end - run.first > kFewRows && source_of(run.stamp);
+    return std::ranges::any_of(boxes.spanning_runs(), [&](const BoxRun& run) {
+        return run.end - run.first > kFewRows && source_of(run.stamp);
     });
 }
 
