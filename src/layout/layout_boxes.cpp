@@ -402,6 +402,9 @@ void LayoutBoxes::reach_as_earlier(std::size_t first, std::size_t end, double dy
         // measured, moved as the boxes moved: a long part taken over reads no stretch of its own.
         if (const std::size_t through = std::min(end / kStretch, earlier_reach_.size());
             first == stretch * kStretch && stretch == reach_.size() && through > stretch) {
+            // With room for as many stretches as the layout before, so that those after the part add to them
+            // in place rather than move them all.
+            reach_.reserve(std::max(reach_.capacity(), earlier_reach_.size()));
             reach_.insert(reach_.end(), earlier_reach_.begin() + static_cast<std::ptrdiff_t>(stretch),
                           earlier_reach_.begin() + static_cast<std::ptrdiff_t>(through));
             if (dy != 0)
