@@ -864,13 +864,14 @@ protected:
     }
 
     /// Makes the flow anew of `blocks` plain paragraphs with a table of more rows than are written again at
-    /// little cost after every `apart` of them, whose rows a view takes over where it lays the table out.
+    /// little cost after every `apart` of them, the first in sight at the top, whose rows a view takes over
+    /// where it lays the table out.
     void make_with_long_tables(int blocks, int apart)
     {
         make_flow_anew();
         for (int number = 0; number < blocks; ++number) {
             add(root, Paragraph, "w" + std::to_string(number) + " abc de");
-            if (number % apart != apart - 1)
+            if (number % apart != 5)
                 continue;
             const NodeId table = add(root, Table);
             for (int row = 0; row < 20; ++row) {
@@ -941,7 +942,7 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
         // Long tables among the paragraphs hold runs of rows among the runs stepped over, which a layout
         // lists apart and looks through alone for rows to take over.
         if (flow == Flow::long_tables)
-            make_with_long_tables(12'000, 300);
+            make_with_long_tables(12'000, 150);
         else
             make(thread, thread ? 8'000 : 20'000);
         const std::string flow_name = thread                     ? "thread"
@@ -956,6 +957,7 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
         shown = engine.layout(doc, request);
         std::vector<Document> undo;
         std::size_t lines_moved = 0;
+        std::size_t with_rows = 0;
         const std::size_t parts_before = engine.work().parts_moved;
         for (int step = 0; step < 60; ++step) {
             const std::string name = flow_name + ", step " + std::to_string(step);
@@ -993,11 +995,18 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
                 ++lines_moved;
                 EXPECT_LT(one_at_a_time, 16u) << name;
             }
+            with_rows += std::ranges::distance(shown.boxes.spanning_runs()) > 0 ? 1 : 0;
             ASSERT_FALSE(HasFatalFailure()) << name;
         }
+        EXPECT_GT(runs_placed_as_hints, 1'000u);
+        // Among long tables, the layouts hold the rows of those in sight among the runs stepped over; a
+        // long table in sight has the layout written in other room, to take its rows over, and so no part
+        // is taken over in the room of the layout before.
+        EXPECT_EQ(with_rows > 0, flow == Flow::long_tables) << flow_name;
+        if (flow == Flow::long_tables)
+            continue;
         EXPECT_GT(lines_moved, 5u) << flow_name;
         EXPECT_GT(engine.work().parts_moved, parts_before);
-        EXPECT_GT(runs_placed_as_hints, 1'000u);
     }
 }
 
