@@ -734,8 +734,14 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
             break;
         }
     const std::size_t stretches = std::min(reach_.size(), (named_rows + kStretch - 1) / kStretch);
-    std::vector<std::uint32_t> most_before(stretches);
-    for (std::size_t stretch = 1; stretch < stretches; ++stretch)
+    // Only as far as the last hint reaches: the few carets of a tile deep in a long flow read none of the
+    // stretches after theirs.
+    std::size_t hinted_stretches = 0;
+    for (const std::size_t hint : hints.first(std::min(hints.size(), nodes.size())))
+        if (hint < named_rows)
+            hinted_stretches = std::max(hinted_stretches, hint / kStretch + 1);
+    std::vector<std::uint32_t> most_before(std::min(stretches, hinted_stretches));
+    for (std::size_t stretch = 1; stretch < most_before.size(); ++stretch)
         most_before[stretch] = std::max(most_before[stretch - 1], reach_[stretch - 1].most_node);
     // A hint that may be taken: its box is of its node, and no stretch before its own holds the node.
     struct Hinted {
@@ -748,7 +754,7 @@ std::vector<LayoutBoxes::iterator> LayoutBoxes::find_each(std::span<const NodeId
         if (index >= named_rows || static_cast<NodeId>(id) != node || stored_[index].node != id)
             return false;
         const std::size_t stretch = index / kStretch;
-        return stretch < stretches && (stretch == 0 || most_before[stretch] < id);
+        return stretch < most_before.size() && (stretch == 0 || most_before[stretch] < id);
     };
 
     std::vector<std::size_t> found(nodes.size(), size_);
