@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -58,6 +59,15 @@ public:
     static constexpr std::uint32_t kSmallSubtree = 16;
 
 private:
+    /// Where a run begins once its children were added, taken out or moved among, with the lowest and
+    /// highest of their ids, by which a child is looked for only in the runs that may hold it.
+    struct RunPlace {
+        std::uint32_t start = 0;
+        NodeId lowest = kNoNode;
+        NodeId highest = kNoNode;
+        bool rising =
+            false;  ///< Whether the run's ids rise with their places, so a child is found by halving.
+    };
     /// The sums of runs of the children of a node that has very many, such as the top of a long document,
     /// so that a change below one child adds up that child's run and the runs, not every child.
     struct Runs {
@@ -67,7 +77,13 @@ private:
         /// The children's ids rise with their places, as a reader makes them, so a child's place is found
         /// by halving and none is kept in `slots_`.
         bool ascending = false;
-        std::size_t length = 0;  ///< How many children each run holds, the last excepted.
+        std::size_t length =
+            0;  ///< How many children each run holds, the last excepted, while `places` is empty.
+        /// Once children were added, taken out or moved among them, the runs either side of the change are
+        /// kept, those after it shifted, and each run holds as many as it came to.
+        std::vector<RunPlace> places;
+        /// The runs made again over the children that changed places, to be summed with the marked ones.
+        std::vector<std::uint32_t> stale;
         /// The sums of groups of runs, so that a change below one child adds up its run, its group's runs
         /// and the groups, each a few, rather than every run.
         std::vector<Sum> groups;
@@ -93,9 +109,28 @@ private:
     static void make_runs(Runs& runs, std::size_t children)
     {
         runs.length = run_length(children);
+        runs.places.clear();
+        runs.stale.clear();
         runs.sums.assign((children + runs.length - 1) / runs.length, Sum{});
         runs.group_length = group_length(runs.sums.size());
         runs.groups.assign((runs.sums.size() + runs.group_length - 1) / runs.group_length, Sum{});
+    }
+    static std::size_t run_of(const Runs& runs, std::size_t slot)
+    {
+        if (runs.places.empty())
+            return slot / runs.length;
+        const auto after = std::ranges::upper_bound(runs.places, slot, {}, &RunPlace::start);
+        return static_cast<std::size_t>(after - runs.places.begin()) - 1;
+    }
+    static std::size_t run_begin(const Runs& runs, std::size_t run)
+    {
+        return runs.places.empty() ? run * runs.length : runs.places[run].start;
+    }
+    static std::size_t run_end(const Runs& runs, std::size_t run, std::size_t children)
+    {
+        if (runs.places.empty())
+            return std::min(children, (run + 1) * runs.length);
+        return run + 1 < runs.places.size() ? runs.places[run + 1].start : children;
     }
     static void sum_group(const NodeView& node, Runs& runs, std::size_t group)
     {
@@ -120,9 +155,10 @@ private:
         NodeId id;
         std::size_t next_child = 0;
         Sum sum;
-        std::vector<std::uint32_t> marked_slots;  ///< In order; summing by runs when not empty.
-        std::uint32_t reads = 1;                  ///< What adding it up afresh would read.
-        bool slow_own = false;                    ///< Whether its own count reads too much to be made again.
+        std::vector<std::uint32_t> marked_slots;  ///< In order, while summing by runs.
+        bool by_runs = false;     ///< Whether its runs hold, but for those of marked children.
+        std::uint32_t reads = 1;  ///< What adding it up afresh would read.
+        bool slow_own = false;    ///< Whether its own count reads too much to be made again.
         /// The runs of a node of very many children that is summed child by child, into which each child's
         /// sum is added as it is done, rather than every child being summed again for them.
         Runs* gathering = nullptr;
@@ -148,6 +184,7 @@ private:
     void mark_with_ancestors(const Document& doc, NodeId id);
     void recount_marked(const Document& doc);
     void find_marked_slots(const Document& doc);
+    bool follow_children(const Document& doc, NodeId id, Runs& runs);
     std::size_t slot_of(const Runs& runs, NodeIdsView children, std::size_t index) const;
     Open open_node(const Document& doc, NodeId id);
     Runs& gather_runs(const Document& doc, const NodeView& node);
@@ -185,6 +222,9 @@ private:
     /// Where each child of a node summed in runs stood among its parent's children then, by node id - 1;
     /// only for the children of nodes whose runs are not `ascending`, and empty while there are none.
     std::vector<std::uint32_t> slots_;
+    /// The table as of the last count, while a recount reads it, for the children that nodes summed in runs
+    /// had then.
+    NodeTable before_;
     /// The marked children of nodes whose runs hold, by the parent's id - 1.
     std::unordered_map<std::size_t, std::vector<std::uint32_t>> marked_slots_;
     Stamp counted_ = 0;
@@ -318,6 +358,8 @@ void SubtreeTally<Rule>::mark_changed_and_above(const Document& doc)
     // orders the candidates: a first count, which finds every node changed, sorts nothing.
     candidates_ = std::exchange(unsettled_, {});
     const auto kept = static_cast<std::ptrdiff_t>(candidates_.size());
+    if (!runs_.empty())
+        before_ = seen_.table;
     doc.nodes.catch_up(seen_, [this](std::size_t index) { candidates_.push_back(index); });
     std::ranges::inplace_merge(candidates_, candidates_.begin() + kept);
     // A root that was out of the tree need not have changed since.
@@ -352,7 +394,7 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
     while (!open.empty()) {
         Open& top = open.back();
         const NodeView node = doc.get(top.id);
-        const bool by_runs = !top.marked_slots.empty();
+        const bool by_runs = top.by_runs;
         if (top.next_child < (by_runs ? top.marked_slots.size() : node.children.size())) {
             const std::size_t slot = by_runs ? top.marked_slots[top.next_child] : top.next_child;
             ++top.next_child;
@@ -373,11 +415,12 @@ void SubtreeTally<Rule>::recount_marked(const Document& doc)
         open.pop_back();
         finish_node(doc, done);
         // A parent summed by runs adds its children up when it is done.
-        if (!open.empty() && open.back().marked_slots.empty())
+        if (!open.empty() && !open.back().by_runs)
             add_child(open.back(), doc.get(open.back().id), open.back().next_child - 1, std::move(done.sum),
                       keeps(done.id) ? 1 : done.reads);
     }
     marked_slots_.clear();
+    before_ = NodeTable{};
 }
 
 /// Gathers, for each node whose runs still hold, where its marked children stand. A node of which one
@@ -386,6 +429,17 @@ template <typename Rule>
 void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
 {
     marked_slots_.clear();
+    // A node of many children whose list changed keeps the runs either side of the change first, so that
+    // its marked children are then found among them.
+    if (!runs_.empty()) {
+        for (std::size_t index : marked_list_) {
+            const NodeId id = static_cast<NodeId>(index + 1);
+            if (const auto runs = runs_.find(index); runs != runs_.end() &&
+                                                     runs->second.stamp != doc.stamp(id) &&
+                                                     follow_children(doc, id, runs->second))
+                marked_slots_[index];
+        }
+    }
     for (std::size_t index : marked_list_) {
         const NodeId parent = doc.nodes[index].parent;
         const auto runs = doc.has(parent) ? runs_.find(parent - 1) : runs_.end();
@@ -408,10 +462,95 @@ void SubtreeTally<Rule>::find_marked_slots(const Document& doc)
 template <typename Rule>
 std::size_t SubtreeTally<Rule>::slot_of(const Runs& runs, NodeIdsView children, std::size_t index) const
 {
+    const auto id = static_cast<NodeId>(index + 1);
     if (runs.ascending)
-        return static_cast<std::size_t>(std::ranges::lower_bound(children, static_cast<NodeId>(index + 1)) -
-                                        children.begin());
-    return index < slots_.size() ? slots_[index] : children.size();
+        return static_cast<std::size_t>(std::ranges::lower_bound(children, id) - children.begin());
+    if (runs.places.empty())
+        return index < slots_.size() ? slots_[index] : children.size();
+    for (std::size_t run = 0; run < runs.places.size(); ++run) {
+        const RunPlace& place = runs.places[run];
+        if (id < place.lowest || id > place.highest)
+            continue;
+        const auto begin = children.begin() + place.start;
+        const auto end = children.begin() + static_cast<std::ptrdiff_t>(run_end(runs, run, children.size()));
+        const auto found = place.rising ? std::lower_bound(begin, end, id) : std::find(begin, end, id);
+        if (found != end && *found == id)
+            return static_cast<std::size_t>(found - children.begin());
+    }
+    return children.size();
+}
+
+/// Where the children of a node summed in runs changed since the runs were summed, finds the stretch that
+/// changed by the start and end the lists share, keeps the runs before it and those after it, shifted, and
+/// makes runs again over that stretch, to be summed with the marked children. False where the runs cannot
+/// follow, as where the children they were summed over are not known, and the node is then summed anew.
+template <typename Rule>
+bool SubtreeTally<Rule>::follow_children(const Document& doc, NodeId id, Runs& runs)
+{
+    if (runs.sums.empty() || !runs.stale.empty() || id > before_.size() || before_.id(id - 1) != id ||
+        before_.stamp(id - 1) != runs.stamp)
+        return false;
+    const NodeIdsView was = before_[id - 1].children;
+    const NodeIdsView now = doc.get(id).children;
+    const std::size_t length = run_length(now.size());
+    if (now.size() <= kManyChildren || runs.sums.size() > 2 * (now.size() / length) + 8)
+        return false;
+    // Compared a stretch at a time, as a list of a million children is read to find one added.
+    constexpr std::size_t kStretch = 256;
+    const std::size_t common = std::min(was.size(), now.size());
+    std::size_t head = 0;
+    while (head + kStretch <= common && std::memcmp(&was[head], &now[head], kStretch * sizeof(NodeId)) == 0)
+        head += kStretch;
+    while (head < common && was[head] == now[head])
+        ++head;
+    std::size_t tail = 0;
+    while (tail + kStretch <= common - head &&
+           std::memcmp(&was[was.size() - tail - kStretch], &now[now.size() - tail - kStretch],
+                       kStretch * sizeof(NodeId)) == 0)
+        tail += kStretch;
+    while (tail < common - head && was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    runs.stamp = doc.stamp(id);
+    if (head == was.size() && head == now.size())
+        return true;
+    runs.ascending = false;
+    const auto place_of = [](NodeIdsView children, std::size_t begin, std::size_t end) {
+        const auto ids = children.subspan(begin, end - begin);
+        const auto [lowest, highest] = std::ranges::minmax(ids);
+        return RunPlace{static_cast<std::uint32_t>(begin), lowest, highest, std::ranges::is_sorted(ids)};
+    };
+    if (runs.places.empty()) {
+        runs.places.reserve(runs.sums.size());
+        for (std::size_t run = 0; run < runs.sums.size(); ++run)
+            runs.places.push_back(
+                place_of(was, run * runs.length, std::min(was.size(), (run + 1) * runs.length)));
+    }
+    // The runs that held the old children in between, or the one an added child goes into.
+    const std::size_t old_end = was.size() - tail;
+    const std::size_t first = run_of(runs, std::min(head, was.size() - 1));
+    const std::size_t last = old_end > head ? run_of(runs, old_end - 1) : first;
+    const std::size_t begin = run_begin(runs, first);
+    const std::size_t end = run_end(runs, last, was.size()) + now.size() - was.size();
+    std::vector<RunPlace> made;
+    for (std::size_t start = begin; start < end;) {
+        const std::size_t stop = end - start > 2 * length ? start + length : end;
+        made.push_back(place_of(now, start, stop));
+        start = stop;
+    }
+    for (std::size_t run = last + 1; run < runs.places.size(); ++run)
+        runs.places[run].start = static_cast<std::uint32_t>(runs.places[run].start + now.size() - was.size());
+    const auto from = static_cast<std::ptrdiff_t>(first);
+    const auto to = static_cast<std::ptrdiff_t>(last + 1);
+    runs.places.erase(runs.places.begin() + from, runs.places.begin() + to);
+    runs.places.insert(runs.places.begin() + from, made.begin(), made.end());
+    runs.sums.erase(runs.sums.begin() + from, runs.sums.begin() + to);
+    runs.sums.insert(runs.sums.begin() + from, made.size(), Sum{});
+    for (std::size_t run = first; run < first + made.size(); ++run)
+        runs.stale.push_back(static_cast<std::uint32_t>(run));
+    // The groups are made again from the runs, of which there may now be more or fewer.
+    runs.group_length = group_length(runs.sums.size());
+    runs.groups.assign((runs.sums.size() + runs.group_length - 1) / runs.group_length, Sum{});
+    return true;
 }
 
 template <typename Rule>
@@ -421,9 +560,10 @@ typename SubtreeTally<Rule>::Open SubtreeTally<Rule>::open_node(const Document& 
     const NodeView opened = doc.get(id);
     Open node{id, 0, rule_.own(opened), {}};
     node.slow_own = slow(node.sum);
-    if (const auto slots = marked_slots_.find(id - 1); slots != marked_slots_.end())
+    if (const auto slots = marked_slots_.find(id - 1); slots != marked_slots_.end()) {
         node.marked_slots = std::move(slots->second);
-    else if (opened.children.size() > kManyChildren)
+        node.by_runs = true;
+    } else if (opened.children.size() > kManyChildren)
         node.gathering = &gather_runs(doc, opened);
     return node;
 }
@@ -444,7 +584,7 @@ template <typename Rule>
 void SubtreeTally<Rule>::finish_node(const Document& doc, Open& done)
 {
     const NodeView node = doc.get(done.id);
-    if (node.children.size() > kManyChildren || !done.marked_slots.empty())
+    if (node.children.size() > kManyChildren || done.by_runs)
         sum_runs(doc, node, done);
     else
         runs_.erase(done.id - 1);
@@ -462,21 +602,20 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const NodeView& node, Ope
         done.gathering = nullptr;
         return;
     }
-    const bool afresh = done.marked_slots.empty();
+    const bool afresh = !done.by_runs;
     if (afresh) {
         runs.stamp = doc.stamp(done.id);
         make_runs(runs, node.children.size());
         runs.ascending = std::ranges::is_sorted(node.children);
     }
-    const std::size_t length = runs.length;
     const std::size_t count = runs.sums.size();
-    const bool keep_slots = !runs.ascending;
+    const bool keep_slots = !runs.ascending && runs.places.empty();
     if (keep_slots)
         slots_.resize(std::max(slots_.size(), counted_nodes_));
     const auto sum_run = [&](std::size_t run) {
         Sum sum{};
-        const std::size_t end = std::min(node.children.size(), (run + 1) * length);
-        for (std::size_t slot = run * length; slot < end; ++slot) {
+        const std::size_t end = run_end(runs, run, node.children.size());
+        for (std::size_t slot = run_begin(runs, run); slot < end; ++slot) {
             const std::optional<NodeView> child = node_of(doc, node.children[slot]);
             if (!child)
                 continue;
@@ -494,15 +633,23 @@ void SubtreeTally<Rule>::sum_runs(const Document& doc, const NodeView& node, Ope
         return;
     }
     // The marked slots are in order, so the runs and groups they fall in come in order too.
+    const bool regroup = !runs.stale.empty();
+    for (const std::uint32_t run : std::exchange(runs.stale, {}))
+        sum_run(run);
     std::size_t last_run = count;
     std::size_t last_group = runs.groups.size();
     for (const std::uint32_t slot : done.marked_slots)
-        if (const std::size_t run = slot / length; std::exchange(last_run, run) != run)
+        if (const std::size_t run = run_of(runs, slot); std::exchange(last_run, run) != run)
             sum_run(run);
-    for (const std::uint32_t slot : done.marked_slots)
-        if (const std::size_t group = slot / length / runs.group_length;
-            std::exchange(last_group, group) != group)
+    if (regroup) {
+        for (std::size_t group = 0; group < runs.groups.size(); ++group)
             sum_group(node, runs, group);
+    } else {
+        for (const std::uint32_t slot : done.marked_slots)
+            if (const std::size_t group = run_of(runs, slot) / runs.group_length;
+                std::exchange(last_group, group) != group)
+                sum_group(node, runs, group);
+    }
     for (const Sum& group : runs.groups)
         Rule::add(done.sum, node, group);
 }

@@ -462,5 +462,155 @@ TEST(TextTally, FollowsEditsAmongVeryManyChildren)
     EXPECT_EQ(tally.count(doc), document_stats(doc)) << "edited after undo";
 }
 
+/// Sums a subtree in the order of its nodes, so that a child summed in the wrong place, or left out, or
+/// counted twice, changes the sum; and counts the nodes that it was asked to count by themselves.
+struct OrderCounting {
+    struct Sum {
+        std::uint64_t hash = 0;
+        std::uint64_t power = 1;
+        std::uint64_t nodes = 0;
+        bool operator==(const Sum&) const = default;
+    };
+    static constexpr std::uint64_t kBase = 1'000'003;
+    Sum own(const NodeView& node)
+    {
+        ++reads;
+        return {node.id * 131 + node.spans.size() * 7 + static_cast<std::uint64_t>(node.kind), kBase, 1};
+    }
+    static void add(Sum& sum, const NodeView&, const Sum& child)
+    {
+        sum.hash = sum.hash * child.power + child.hash;
+        sum.power *= child.power;
+        sum.nodes += child.nodes;
+    }
+    std::size_t reads = 0;
+};
+
+OrderCounting::Sum order_sum(const Document& doc, NodeId id)
+{
+    OrderCounting rule;
+    OrderCounting::Sum sum = rule.own(doc.get(id));
+    for (const NodeId child : doc.get(id).children)
+        OrderCounting::add(sum, doc.get(id), order_sum(doc, child));
+    return sum;
+}
+
+/// Top-level blocks and a list, each of many children, whose items are made, joined, moved, indented and
+/// undone at random places, as Enter and Backspace do: every tally agrees with a fresh count, and a change
+/// among the children reads a few runs of them, not all.
+TEST(TextTally, ManyChildrenAddedTakenOutAndMovedKeepTheirRunsAndCountAsAfresh)
+{
+    for (const std::uint32_t seed : {1U, 2U, 3U, 4U}) {
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t below) {
+            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+        };
+        Document doc;
+        doc.create(NodeKind::Doc);
+        for (int block = 0; block < 2000; ++block)
+            doc.append_text(doc.create(block % 150 == 0 ? NodeKind::Heading : NodeKind::Paragraph, doc.root),
+                            "words of a block");
+        const NodeId list = doc.create(NodeKind::List, doc.root);
+        for (int item = 0; item < 3000; ++item)
+            doc.append_text(doc.create(NodeKind::Paragraph, doc.create(NodeKind::ListItem, list)), "an item");
+        TextTally text;
+        PageKindTally kinds;
+        SubtreeTally<OutlineCounting> outline;
+        SubtreeTally<OrderCounting> order;
+        ASSERT_EQ(order.count(doc), order_sum(doc, doc.root));
+        text.count(doc);
+        kinds.count(doc);
+        outline.count(doc);
+        std::vector<Document> states = {doc};
+        const auto item_of = [&] {
+            const NodeIdsView items = doc.get(list).children;
+            return items[pick(items.size())];
+        };
+        for (int step = 0; step < 120; ++step) {
+            const bool in_list = pick(3) != 0;
+            const NodeId parent = in_list ? list : doc.root;
+            const std::size_t children = doc.get(parent).children.size();
+            const std::size_t place = pick(children);
+            std::string what;
+            bool few_reads = true;
+            switch (pick(8)) {
+            case 0:
+            case 1: {
+                what = "a child made, as Enter makes one";
+                const NodeId made = doc.create(in_list ? NodeKind::ListItem : NodeKind::Paragraph);
+                doc.append_text(in_list ? doc.create(NodeKind::Paragraph, made) : made, "made");
+                doc.insert_child(parent, place, made);
+                doc.append_text(doc.get(parent).children[place == 0 ? 1 : place - 1], " split");
+                break;
+            }
+            case 2:
+                what = "a child joined to the one before, as Backspace joins them";
+                if (children > 70) {
+                    const NodeId gone = doc.get(parent).children[std::max<std::size_t>(place, 1)];
+                    doc.detach(gone);
+                    doc.append_text(doc.get(parent).children[std::max<std::size_t>(place, 1) - 1], " joined");
+                }
+                break;
+            case 3: {
+                what = "a child moved a few places";
+                const NodeId moved = doc.get(parent).children[place];
+                doc.detach(moved);
+                doc.insert_child(parent, std::min(place + pick(40), children - 1) - std::min(place, pick(20)),
+                                 moved);
+                break;
+            }
+            case 4: {
+                what = "an item moved to the top level, and a block into the list";
+                const std::size_t from = pick(doc.get(list).children.size());
+                const NodeId item = doc.get(list).children[from];
+                doc.detach(item);
+                const std::size_t to = pick(100);
+                const NodeId block = doc.get(doc.root).children[to];
+                doc.detach(block);
+                doc.insert_child(doc.root, to + pick(10), item);
+                doc.insert_child(list, from, block);
+                break;
+            }
+            case 5: {
+                what = "a stretch of children taken out";
+                const std::size_t many = std::min<std::size_t>(1 + pick(60), children - place);
+                if (children - many > 70)
+                    for (std::size_t gone = 0; gone < many; ++gone)
+                        doc.detach(doc.get(parent).children[place]);
+                break;
+            }
+            case 6:
+                what = "words written in an item";
+                doc.append_text(doc.get(item_of()).children.front(), " more words");
+                break;
+            default:
+                what = "undone";
+                doc = states[pick(states.size())];
+                few_reads = false;
+            }
+            states.push_back(doc);
+            const std::string when =
+                "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ", " + what;
+            const std::size_t reads_before = order.rule().reads;
+            ASSERT_EQ(order.count(doc), order_sum(doc, doc.root)) << when;
+            // The runs that hold the change and those next to it are read, a few hundred nodes at most.
+            if (few_reads) {
+                EXPECT_LT(order.rule().reads - reads_before, 1000U) << when;
+            }
+            ASSERT_EQ(text.count(doc), document_stats(doc)) << when;
+            expect_every_subtree_counted(text, doc, when);
+            ASSERT_EQ(outline.count(doc), SubtreeTally<OutlineCounting>().count(doc)) << when;
+            std::unordered_map<NodeId, PageKinds> expected;
+            const std::function<PageKinds(NodeId)> summed = [&](NodeId id) {
+                PageKinds sum = PageKindCounting::own(doc.get(id));
+                for (const NodeId child : doc.get(id).children)
+                    PageKindCounting::add(sum, doc.get(id), summed(child));
+                return expected[id] = sum;
+            };
+            ASSERT_EQ(kinds.count(doc), summed(doc.root)) << when;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorvel::app
