@@ -191,6 +191,20 @@ std::vector<NodeId> tree_nodes(const Document& doc)
     return ids;
 }
 
+/// The page kinds of every subtree of the tree, summed afresh, by node.
+std::unordered_map<NodeId, PageKinds> page_kinds_afresh(const Document& doc)
+{
+    std::unordered_map<NodeId, PageKinds> sums;
+    const std::function<PageKinds(NodeId)> summed = [&](NodeId id) {
+        PageKinds sum = PageKindCounting::own(doc.get(id));
+        for (const NodeId child : doc.get(id).children)
+            PageKindCounting::add(sum, doc.get(id), summed(child));
+        return sums[id] = sum;
+    };
+    summed(doc.root);
+    return sums;
+}
+
 /// Small subtrees that grow past what is summed afresh and shrink back, blocks moved between them, long
 /// texts, undo to any earlier state and other documents: every subtree's sum is the one made afresh, for
 /// the word counts and the page kinds alike, and a small table keeps no sum of its own.
@@ -278,14 +292,8 @@ TEST(TextTally, EverySubtreeSumsAsAfreshThroughRandomEditsOfSmallBlocks)
                 "seed " + std::to_string(seed) + ", step " + std::to_string(step) + ", " + what;
             ASSERT_EQ(tally.count(doc), document_stats(doc)) << when;
             expect_every_subtree_counted(tally, doc, when);
-            std::unordered_map<NodeId, PageKinds> expected;
-            const std::function<PageKinds(NodeId)> summed = [&](NodeId id) {
-                PageKinds sum = PageKindCounting::own(doc.get(id));
-                for (const NodeId child : doc.get(id).children)
-                    PageKindCounting::add(sum, doc.get(id), summed(child));
-                return expected[id] = sum;
-            };
-            ASSERT_EQ(kinds.count(doc), summed(doc.root)) << when;
+            const std::unordered_map<NodeId, PageKinds> expected = page_kinds_afresh(doc);
+            ASSERT_EQ(kinds.count(doc), expected.at(doc.root)) << when;
             for (const auto& [id, sum] : expected)
                 ASSERT_EQ(kinds.of(doc, id), sum) << when << ", node " << id;
         }
@@ -600,14 +608,8 @@ TEST(TextTally, ManyChildrenAddedTakenOutAndMovedKeepTheirRunsAndCountAsAfresh)
             ASSERT_EQ(text.count(doc), document_stats(doc)) << when;
             expect_every_subtree_counted(text, doc, when);
             ASSERT_EQ(outline.count(doc), SubtreeTally<OutlineCounting>().count(doc)) << when;
-            std::unordered_map<NodeId, PageKinds> expected;
-            const std::function<PageKinds(NodeId)> summed = [&](NodeId id) {
-                PageKinds sum = PageKindCounting::own(doc.get(id));
-                for (const NodeId child : doc.get(id).children)
-                    PageKindCounting::add(sum, doc.get(id), summed(child));
-                return expected[id] = sum;
-            };
-            ASSERT_EQ(kinds.count(doc), summed(doc.root)) << when;
+            const std::unordered_map<NodeId, PageKinds> expected = page_kinds_afresh(doc);
+            ASSERT_EQ(kinds.count(doc), expected.at(doc.root)) << when;
         }
     }
 }
