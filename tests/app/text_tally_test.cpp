@@ -205,16 +205,23 @@ std::unordered_map<NodeId, PageKinds> page_kinds_afresh(const Document& doc)
     return sums;
 }
 
+/// Numbers drawn from one seed, each below the bound it is asked for.
+struct SeededDraws {
+    std::mt19937 random;
+    std::size_t operator()(std::size_t below)
+    {
+        return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
+    }
+};
+
 /// Small subtrees that grow past what is summed afresh and shrink back, blocks moved between them, long
 /// texts, undo to any earlier state and other documents: every subtree's sum is the one made afresh, for
 /// the word counts and the page kinds alike, and a small table keeps no sum of its own.
 TEST(TextTally, EverySubtreeSumsAsAfreshThroughRandomEditsOfSmallBlocks)
 {
     for (const std::uint32_t seed : {1U, 2U, 3U, 4U}) {
-        std::mt19937 random(seed);
-        const auto pick = [&](std::size_t below) {
-            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
-        };
+        SeededDraws pick{std::mt19937(seed)};
+        std::mt19937& random = pick.random;
         Document doc = small_blocks(random, 150);
         TextTally tally;
         PageKindTally kinds;
@@ -509,10 +516,7 @@ OrderCounting::Sum order_sum(const Document& doc, NodeId id)
 TEST(TextTally, ManyChildrenAddedTakenOutAndMovedKeepTheirRunsAndCountAsAfresh)
 {
     for (const std::uint32_t seed : {1U, 2U, 3U, 4U}) {
-        std::mt19937 random(seed);
-        const auto pick = [&](std::size_t below) {
-            return std::uniform_int_distribution<std::size_t>(0, below - 1)(random);
-        };
+        SeededDraws pick{std::mt19937(seed)};
         Document doc;
         doc.create(NodeKind::Doc);
         for (int block = 0; block < 2000; ++block)
