@@ -173,7 +173,7 @@ public:
         const ReplayedBand::Line& line = lines[line_];
         const std::size_t kept_run = line.runs_begin + (at - runs_read_from(line.span));
         // A run that lies in the chunk it was read from is the one kept.
-        if (kept_run >= line.runs_end || (!shared_.hold(at, run, 1) && !(kept_.runs[kept_run] == span)))
+        if (kept_run >= line.runs_end || (!shared_.hold(at, run, 1) && !(kept_.run(kept_run) == span)))
             return nullptr;
         return &puts_[put_];
     }
@@ -382,9 +382,13 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
     std::uint32_t formula = line.math_begin;
     std::uint32_t picture = line.images_begin;
     auto runs = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(from);
+    // The kept runs are read through one iterator where they lie in the band's source, which finds the chunk
+    // that holds each once.
+    const bool in_source = !kept.source.empty();
+    auto kept_runs = kept.source.begin() + (in_source ? static_cast<std::ptrdiff_t>(line.runs_begin) : 0);
     for (std::size_t run = 0; run < count; ++run, ++runs) {
         const InlineSpan& span = *runs;
-        const InlineSpan& was = kept.runs[line.runs_begin + run];
+        const InlineSpan& was = in_source ? *kept_runs++ : kept.runs[line.runs_begin + run];
         const PositionedMath* const set = put_of_run(kept.math, formula, line.math_end, kept_from + run);
         const PositionedImage* const shown =
             put_of_run(kept.images, picture, line.images_end, kept_from + run);
@@ -564,10 +568,17 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
                             .extent = entry.extent,
                             .baseline = baseline,
                             .runs_begin = static_cast<std::uint32_t>(band.runs.size()),
+                            .runs_end = static_cast<std::uint32_t>(band.runs.size() + (end_run - first_run)),
                             .glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size() - put.size()),
                             .math_begin = static_cast<std::uint32_t>(band.math.size()),
                             .images_begin = static_cast<std::uint32_t>(band.images.size())};
-    band.runs.insert(band.runs.end(), runs_from, runs_end);
+    // The runs of a band that keeps the paragraph's are read there.
+    if (band.source.empty()) {
+        band.runs.insert(band.runs.end(), runs_from, runs_end);
+    } else {
+        line.runs_begin = static_cast<std::uint32_t>(first_run);
+        line.runs_end = static_cast<std::uint32_t>(end_run);
+    }
     band.math.insert(band.math.end(), set.begin(), set.end());
     // Its pictures are kept without their strings, which their runs and the request give again.
     for (const PositionedImage& image : shown) {
@@ -575,7 +586,6 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
         kept.src = std::string();
         kept.base = SharedString();
     }
-    line.runs_end = static_cast<std::uint32_t>(band.runs.size());
     line.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
     line.math_end = static_cast<std::uint32_t>(band.math.size());
     line.images_end = static_cast<std::uint32_t>(band.images.size());
@@ -620,18 +630,22 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
     ReplayedBand::Line again = line;
     again.span = moved_span(line.span);
     again.baseline = baseline;
-    again.runs_begin = static_cast<std::uint32_t>(band.runs.size());
+    const std::uint32_t run_count = line.runs_end - line.runs_begin;
+    again.runs_begin =
+        static_cast<std::uint32_t>(band.source.empty() ? band.runs.size() : runs_read_from(again.span));
+    again.runs_end = again.runs_begin + run_count;
     again.glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size());
     again.math_begin = static_cast<std::uint32_t>(band.math.size());
     again.images_begin = static_cast<std::uint32_t>(band.images.size());
-    // The runs kept are those of the paragraph where they are equal.
-    if (runs_equal) {
+    // A band that keeps the paragraph's runs reads the line's there; else they are copied, those kept where
+    // they are equal to the paragraph's.
+    if (band.source.empty() && runs_equal && kept.source.empty()) {
         band.runs.insert(band.runs.end(), kept.runs.begin() + line.runs_begin,
                          kept.runs.begin() + line.runs_end);
-    } else {
+    } else if (band.source.empty()) {
         const auto runs_from =
             paragraph.spans.begin() + static_cast<std::ptrdiff_t>(runs_read_from(again.span));
-        band.runs.insert(band.runs.end(), runs_from, runs_from + (line.runs_end - line.runs_begin));
+        band.runs.insert(band.runs.end(), runs_from, runs_from + run_count);
     }
     // The band keeps each glyph's raise where the layout has its place down the page.
     band.glyphs.insert(band.glyphs.end(), kept.glyphs.begin() + line.glyphs_begin,
@@ -661,10 +675,12 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
             formula.box = box;
     }
     band.math.insert(band.math.end(), math.begin() + static_cast<std::ptrdiff_t>(first_formula), math.end());
-    const std::span<const InlineSpan> runs{band.runs.begin() + again.runs_begin, band.runs.end()};
+    const std::span<const InlineSpan> runs =
+        band.source.empty()
+            ? std::span<const InlineSpan>{band.runs.begin() + again.runs_begin, band.runs.end()}
+            : std::span<const InlineSpan>{};
     show_again(pass, paragraph, band, kept, line, baseline, runs, runs_read_from(again.span), moved_span);
     again.images_end = static_cast<std::uint32_t>(band.images.size());
-    again.runs_end = static_cast<std::uint32_t>(band.runs.size());
     again.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
     again.math_end = static_cast<std::uint32_t>(band.math.size());
     band.lines.push_back(again);
@@ -711,12 +727,13 @@ Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
     const ReplayedBand::Key key = keeping.keeps ? band_key(pass, table, stack.column()) : ReplayedBand::Key{};
     keeping.kept = keeping.keeps ? pass.caches.replayed_bands.find(key) : nullptr;
     keeping.replayed = ReplayedBand{.key = key, .paragraph_runs = paragraph.spans.size()};
-    if (keeping.keeps && paragraph.own_runs)
+    if (keeping.keeps && paragraph.own_runs && paragraph.own_runs->size() == paragraph.spans.size())
         keeping.replayed.source = *paragraph.own_runs;
     if (const ReplayedBand* kept = keeping.kept) {
         // The band holds about as much from one letter to the next.
         keeping.replayed.lines.reserve(kept->lines.size());
-        keeping.replayed.runs.reserve(kept->runs.size());
+        if (keeping.replayed.source.empty())
+            keeping.replayed.runs.reserve(kept->runs.size());
         keeping.replayed.glyphs.reserve(kept->glyphs.size());
         keeping.replayed.math.reserve(kept->math.size());
         keeping.replayed.images.reserve(kept->images.size());

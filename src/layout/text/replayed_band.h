@@ -40,8 +40,8 @@ struct ReplayedBand {
         std::uint32_t offset = 0;  ///< In that run.
         LineBreak extent{};
         double baseline = 0;
-        /// Among `runs`: the run before the line's first, where there is one, as a note mark reads it,
-        /// through its last.
+        /// Among the band's runs (`source` where it keeps that, else `runs`): the run before the line's
+        /// first, where there is one, as a note mark reads it, through its last.
         std::uint32_t runs_begin = 0;
         std::uint32_t runs_end = 0;
         std::uint32_t glyphs_begin = 0;
@@ -67,6 +67,7 @@ struct ReplayedBand {
 
     Key key;
     std::vector<Line> lines;  ///< In the order of the paragraph, and so of their baselines.
+    /// The runs of each line, copied, where the band keeps no `source`, whose runs are every line's.
     std::vector<InlineSpan> runs;
     std::vector<PositionedGlyph> glyphs;  ///< Each with its raise above its line's baseline as its `y`.
     std::vector<PositionedMath> math;
@@ -74,11 +75,15 @@ struct ReplayedBand {
         images;  ///< Without their sources and bases, which their runs and the request give.
     std::size_t paragraph_runs = 0;  ///< How many runs the paragraph had.
     /// The paragraph's runs, where they are its node's own, their chunks shared: a later state's runs that
-    /// lie in the very same chunks are those, and the lines that read them read as they did, unread.
+    /// lie in the very same chunks are those, and the lines that read them read as they did, unread. Each
+    /// line's runs are those of its place here, so that a line kept or put again copies none.
     InlineSpans source;
     /// In the order of their distances, and of their first runs among those of one distance, apart.
     std::vector<AlikeRuns> alike;
     std::uint64_t used = 0;  ///< When it was last replayed, among the bands kept.
+
+    /// Run `at` among the band's runs.
+    const InlineSpan& run(std::size_t at) const { return source.empty() ? runs[at] : source[at]; }
 };
 
 /// The bands of the few long paragraphs replayed last, one for each paragraph of each view as it was set:
