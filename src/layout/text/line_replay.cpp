@@ -68,25 +68,26 @@ bool alike_but_source(const InlineSpan& span, const InlineSpan& kept)
            (picture || span.alt() == kept.alt()) && span.target() == kept.target();
 }
 
-/// The formula or the picture that `kept` put out of run `run`, where it is the next of `from` to `end`;
-/// null where it put out none, and else `from` goes on past it.
+/// The formula or the picture that a kept `line` put out of run `run`, where it is the next of `puts` from
+/// `from` on; null where it put out none, and else `from` goes on past it.
 template <typename Put>
-const Put* put_of_run(const std::vector<Put>& kept, std::uint32_t& from, std::uint32_t end, std::size_t run)
+const Put* put_of_run(const ReplayedBand::Line& line, const std::vector<Put>& puts, std::size_t& from,
+                      std::size_t run)
 {
-    if (from >= end || kept[from].span != run)
+    if (from >= puts.size() || line.run_of(puts[from]) != run)
         return nullptr;
-    return &kept[from++];
+    return &puts[from++];
 }
 
-/// Whether the formulas or pictures `from` to `end` that a kept line put out are each of another of the
-/// `count` runs from `first` on, in their order, as `put_of_run` takes them run by run.
+/// Whether the formulas or pictures `puts` that a kept `line` put out are each of another of the `count`
+/// runs from `first` on, in their order, as `put_of_run` takes them run by run.
 template <typename Put>
-bool puts_of_runs(const std::vector<Put>& kept, std::uint32_t from, std::uint32_t end, std::size_t first,
+bool puts_of_runs(const ReplayedBand::Line& line, const std::vector<Put>& puts, std::size_t first,
                   std::size_t count)
 {
-    for (std::uint32_t at = from; at < end; ++at)
-        if (kept[at].span < first || kept[at].span >= first + count ||
-            (at > from && kept[at].span <= kept[at - 1].span))
+    for (std::size_t at = 0; at < puts.size(); ++at)
+        if (line.run_of(puts[at]) < first || line.run_of(puts[at]) >= first + count ||
+            (at > 0 && puts[at].span <= puts[at - 1].span))
             return false;
     return true;
 }
@@ -137,11 +138,10 @@ struct SharedRuns {
 template <typename Put>
 class KeptPuts {
 public:
-    using LineEnd = std::uint32_t ReplayedBand::Line::*;
+    using Of = std::vector<Put> ReplayedBand::Puts::*;
 
-    KeptPuts(const ReplayedBand& kept, const std::vector<Put>& puts, LineEnd begin, LineEnd end,
-             std::ptrdiff_t runs_moved, const SharedRuns& shared)
-        : kept_(kept), puts_(puts), begin_(begin), end_(end), runs_moved_(runs_moved), shared_(shared)
+    KeptPuts(const ReplayedBand& kept, Of of, std::ptrdiff_t runs_moved, const SharedRuns& shared)
+        : kept_(kept), of_(of), runs_moved_(runs_moved), shared_(shared)
     {
     }
 
@@ -150,52 +150,48 @@ public:
     const Put* find(std::size_t run, const InlineSpan& span)
     {
         const std::ptrdiff_t was = static_cast<std::ptrdiff_t>(run) - runs_moved_;
-        if (was < 0 || puts_.empty())
+        const std::vector<ReplayedBand::Line>& lines = kept_.lines;
+        if (was < 0 || lines.empty())
             return nullptr;
         const auto at = static_cast<std::uint32_t>(was);
-        // The runs asked for come in order, but for a line tried and found not to read alike, which may
-        // have asked for runs past those of the next one tried.
-        if (put_ >= puts_.size() || puts_[put_].span > at)
-            put_ = static_cast<std::size_t>(
-                std::ranges::partition_point(puts_, [&](const Put& kept) { return kept.span < at; }) -
-                puts_.begin());
-        while (put_ < puts_.size() && puts_[put_].span < at)
-            ++put_;
-        if (put_ == puts_.size() || puts_[put_].span != at)
-            return nullptr;
-        const std::vector<ReplayedBand::Line>& lines = kept_.lines;
-        if (line_ >= lines.size() || lines[line_].*begin_ > put_)
-            line_ = 0;
-        while (line_ < lines.size() && lines[line_].*end_ <= put_)
+        // What a line put out is of the runs from its first on, before the next line's first: the line is
+        // the last that begins at or before the run. The runs asked for come in order, but for a line tried
+        // and found not to read alike, which may have asked for runs past those of the next one tried.
+        if (line_ >= lines.size() || lines[line_].span > at) {
+            const auto after = std::ranges::partition_point(
+                lines, [&](const ReplayedBand::Line& line) { return line.span <= at; });
+            if (after == lines.begin())
+                return nullptr;
+            line_ = static_cast<std::size_t>(after - lines.begin()) - 1;
+        }
+        while (line_ + 1 < lines.size() && lines[line_ + 1].span <= at)
             ++line_;
-        if (line_ == lines.size())
-            return nullptr;
         const ReplayedBand::Line& line = lines[line_];
+        const std::vector<Put>& puts = (*line.puts).*of_;
+        const auto put =
+            std::ranges::partition_point(puts, [&](const Put& kept) { return line.run_of(kept) < at; });
+        if (put == puts.end() || line.run_of(*put) != at)
+            return nullptr;
         const std::size_t kept_run = line.runs_begin + (at - runs_read_from(line.span));
         // A run that lies in the chunk it was read from is the one kept.
         if (kept_run >= line.runs_end || (!shared_.hold(at, run, 1) && !(kept_.run(kept_run) == span)))
             return nullptr;
-        return &puts_[put_];
+        return &*put;
     }
 
 private:
     const ReplayedBand& kept_;
-    const std::vector<Put>& puts_;
-    LineEnd begin_;
-    LineEnd end_;
+    Of of_;
     std::ptrdiff_t runs_moved_;
     const SharedRuns& shared_;
-    std::size_t put_ = 0;
     std::size_t line_ = 0;
 };
 
 /// The formulas and pictures that the replay before put out, by their runs.
 struct KeptObjects {
     KeptObjects(const ReplayedBand& kept, std::ptrdiff_t runs_moved, const SharedRuns& shared)
-        : formulas(kept, kept.math, &ReplayedBand::Line::math_begin, &ReplayedBand::Line::math_end,
-                   runs_moved, shared),
-          pictures(kept, kept.images, &ReplayedBand::Line::images_begin, &ReplayedBand::Line::images_end,
-                   runs_moved, shared)
+        : formulas(kept, &ReplayedBand::Puts::math, runs_moved, shared),
+          pictures(kept, &ReplayedBand::Puts::images, runs_moved, shared)
     {
     }
 
@@ -364,8 +360,8 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
     // keeps its box: none is given.
     if (shared.hold(kept_from, from, count)) {
         ++pass.caches.work.lines_put_again_unread;
-        return puts_of_runs(kept.math, line.math_begin, line.math_end, kept_from, count) &&
-                       puts_of_runs(kept.images, line.images_begin, line.images_end, kept_from, count)
+        return puts_of_runs(line, line.puts->math, kept_from, count) &&
+                       puts_of_runs(line, line.puts->images, kept_from, count)
                    ? std::optional(true)
                    : std::nullopt;
     }
@@ -379,8 +375,9 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
     const auto [known_from, known_end] =
         distance != 0 ? known.alike_among(from, count, distance) : std::pair<std::size_t, std::size_t>{};
     const auto unknown = [&](std::size_t run) { return run < known_from || run >= known_end; };
-    std::uint32_t formula = line.math_begin;
-    std::uint32_t picture = line.images_begin;
+    const ReplayedBand::Puts& puts = *line.puts;
+    std::size_t formula = 0;
+    std::size_t picture = 0;
     auto runs = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(from);
     // The kept runs are read through one iterator where they lie in the band's source, which finds the chunk
     // that holds each once.
@@ -389,9 +386,8 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
     for (std::size_t run = 0; run < count; ++run, ++runs) {
         const InlineSpan& span = *runs;
         const InlineSpan& was = in_source ? *kept_runs++ : kept.runs[line.runs_begin + run];
-        const PositionedMath* const set = put_of_run(kept.math, formula, line.math_end, kept_from + run);
-        const PositionedImage* const shown =
-            put_of_run(kept.images, picture, line.images_end, kept_from + run);
+        const PositionedMath* const set = put_of_run(line, puts.math, formula, kept_from + run);
+        const PositionedImage* const shown = put_of_run(line, puts.images, picture, kept_from + run);
         // A formula or a picture moved on reads another source where it stands: its run is compared but for
         // that once, rather than whole first.
         const bool moved_object = (span.kind == InlineKind::Math || span.kind == InlineKind::Image) &&
@@ -415,7 +411,7 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
         if (!moved_object_fits(pass, objects, span, from + run, width, set, shown, boxes))
             return std::nullopt;
     }
-    if (formula != line.math_end || picture != line.images_end)
+    if (formula != puts.math.size() || picture != puts.images.size())
         return std::nullopt;
     pass.caches.work.runs_compared += count - (known_end - known_from);
     if (distance != 0 && known_end - known_from < count)
@@ -557,21 +553,16 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
     if (!std::ranges::all_of(put, [](const PositionedGlyph& glyph) { return glyph.link == 0; }) ||
         !std::ranges::all_of(set, [&](const PositionedMath& formula) { return formula.y == baseline; }))
         return;
-    band.glyphs.insert(band.glyphs.end(), put.begin(), put.end());
-    const std::span<PositionedGlyph> raised{band.glyphs.end() - std::ssize(put), band.glyphs.end()};
-    if (!keep_raises(raised, chars, baseline)) {
-        band.glyphs.resize(band.glyphs.size() - put.size());
+    auto puts = std::make_shared<ReplayedBand::Puts>();
+    puts->glyphs.assign(put.begin(), put.end());
+    if (!keep_raises(puts->glyphs, chars, baseline))
         return;
-    }
     ReplayedBand::Line line{.span = entry.place.span,
                             .offset = entry.place.offset,
                             .extent = entry.extent,
                             .baseline = baseline,
                             .runs_begin = static_cast<std::uint32_t>(band.runs.size()),
-                            .runs_end = static_cast<std::uint32_t>(band.runs.size() + (end_run - first_run)),
-                            .glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size() - put.size()),
-                            .math_begin = static_cast<std::uint32_t>(band.math.size()),
-                            .images_begin = static_cast<std::uint32_t>(band.images.size())};
+                            .runs_end = static_cast<std::uint32_t>(band.runs.size() + (end_run - first_run))};
     // The runs of a band that keeps the paragraph's are read there.
     if (band.source.empty()) {
         band.runs.insert(band.runs.end(), runs_from, runs_end);
@@ -579,37 +570,33 @@ void keep_line(ReplayedBand& band, const Pass& pass, const Paragraph& paragraph,
         line.runs_begin = static_cast<std::uint32_t>(first_run);
         line.runs_end = static_cast<std::uint32_t>(end_run);
     }
-    band.math.insert(band.math.end(), set.begin(), set.end());
+    puts->math.assign(set.begin(), set.end());
     // Its pictures are kept without their strings, which their runs and the request give again.
     for (const PositionedImage& image : shown) {
-        PositionedImage& kept = band.images.emplace_back(image);
+        PositionedImage& kept = puts->images.emplace_back(image);
         kept.src = std::string();
         kept.base = SharedString();
     }
-    line.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
-    line.math_end = static_cast<std::uint32_t>(band.math.size());
-    line.images_end = static_cast<std::uint32_t>(band.images.size());
-    band.lines.push_back(line);
+    band.pictures += puts->images.size();
+    line.puts = std::move(puts);
+    band.lines.push_back(std::move(line));
 }
 
-/// Puts out again what a kept line's pictures showed, on `baseline`, each of the run it now stands for, which
-/// `moved_span` numbers. The line's runs, as the band now keeps them, begin at `runs` with run `runs_from` of
-/// the paragraph, and give each picture its source without finding its run among the paragraph's.
-template <typename MovedSpan>
-void show_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const ReplayedBand& kept,
-                const ReplayedBand::Line& line, double baseline, std::span<const InlineSpan> runs,
-                std::size_t runs_from, MovedSpan&& moved_span)
+/// Puts out again what the pictures of a line kept and put out `again` showed, on its baseline, each of the
+/// run it now stands for. The line's runs, as the band now keeps them where it copies them, are `runs`, and
+/// give each picture its source without finding its run among the paragraph's.
+void show_again(Pass& pass, const Paragraph& paragraph, const ReplayedBand::Line& again,
+                std::span<const InlineSpan> runs)
 {
     std::vector<PositionedImage>& images = pass.out->images;
+    const std::vector<PositionedImage>& shown = again.puts->images;
     const std::size_t first = images.size();
-    images.insert(images.end(), kept.images.begin() + line.images_begin,
-                  kept.images.begin() + line.images_end);
+    images.insert(images.end(), shown.begin(), shown.end());
+    const std::size_t runs_from = runs_read_from(again.span);
     for (auto image = images.begin() + static_cast<std::ptrdiff_t>(first); image != images.end(); ++image) {
         // As the line's setting places it, from its height above the baseline.
-        image->y = baseline - image->h;
-        image->span = moved_span(image->span);
-        // The band's copy is made before the strings are given, as it keeps none.
-        band.images.push_back(*image);
+        image->y = again.baseline - image->h;
+        image->span = static_cast<std::uint32_t>(again.run_of(*image));
         const std::size_t in_line = image->span - runs_from;
         image->src = image->span >= runs_from && in_line < runs.size() ? runs[in_line].src()
                                                                        : paragraph.spans[image->span].src();
@@ -617,26 +604,37 @@ void show_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, cons
     }
 }
 
+/// What a kept line put out, with the formulas in the boxes of `boxes` where one is given: the same where
+/// none is, shared.
+std::shared_ptr<const ReplayedBand::Puts>
+puts_with_boxes(const ReplayedBand::Line& line, std::span<const std::shared_ptr<const MathBox>> boxes)
+{
+    if (std::ranges::none_of(boxes, [](const std::shared_ptr<const MathBox>& box) { return box != nullptr; }))
+        return line.puts;
+    auto puts = std::make_shared<ReplayedBand::Puts>(*line.puts);
+    for (std::size_t at = 0; at < puts->math.size(); ++at)
+        if (const std::shared_ptr<const MathBox>& box = boxes[at])
+            puts->math[at].box = box;
+    return puts;
+}
+
 /// Puts out again what a kept line put out, on `baseline`, its runs `shift` on from where they were, its
 /// formulas in the boxes of `boxes` where one is given (none at all where each keeps its own), and its
-/// pictures those of the runs it now holds.
+/// pictures those of the runs it now holds. The band keeps what the line put out as the kept one holds it,
+/// shared, its runs moved on by as many.
 void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const ReplayedBand& kept,
                const ReplayedBand::Line& line, double baseline, std::ptrdiff_t shift, bool runs_equal,
                std::span<const std::shared_ptr<const MathBox>> boxes)
 {
-    const auto moved_span = [&](std::uint32_t span) {
-        return static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(span) + shift);
-    };
     ReplayedBand::Line again = line;
-    again.span = moved_span(line.span);
+    again.span = static_cast<std::uint32_t>(static_cast<std::ptrdiff_t>(line.span) + shift);
     again.baseline = baseline;
+    again.moved = line.moved + shift;
+    again.puts = puts_with_boxes(line, boxes);
     const std::uint32_t run_count = line.runs_end - line.runs_begin;
     again.runs_begin =
         static_cast<std::uint32_t>(band.source.empty() ? band.runs.size() : runs_read_from(again.span));
     again.runs_end = again.runs_begin + run_count;
-    again.glyphs_begin = static_cast<std::uint32_t>(band.glyphs.size());
-    again.math_begin = static_cast<std::uint32_t>(band.math.size());
-    again.images_begin = static_cast<std::uint32_t>(band.images.size());
     // A band that keeps the paragraph's runs reads the line's there; else they are copied, those kept where
     // they are equal to the paragraph's.
     if (band.source.empty() && runs_equal && kept.source.empty()) {
@@ -647,43 +645,33 @@ void put_again(Pass& pass, const Paragraph& paragraph, ReplayedBand& band, const
             paragraph.spans.begin() + static_cast<std::ptrdiff_t>(runs_read_from(again.span));
         band.runs.insert(band.runs.end(), runs_from, runs_from + run_count);
     }
-    // The band keeps each glyph's raise where the layout has its place down the page.
-    band.glyphs.insert(band.glyphs.end(), kept.glyphs.begin() + line.glyphs_begin,
-                       kept.glyphs.begin() + line.glyphs_end);
-    const auto glyphs_again = band.glyphs.begin() + again.glyphs_begin;
-    for (auto glyph = glyphs_again; glyph != band.glyphs.end(); ++glyph)
-        // A mark at a cut line's end stands for no run.
-        if (glyph->node != 0)
-            glyph->span = moved_span(glyph->span);
+    const ReplayedBand::Puts& puts = *again.puts;
+    // Each glyph keeps its raise, from which it stands above the new baseline.
     std::vector<PositionedGlyph>& glyphs = pass.out->glyphs;
     const std::size_t first_glyph = glyphs.size();
-    glyphs.insert(glyphs.end(), glyphs_again, band.glyphs.end());
+    glyphs.insert(glyphs.end(), puts.glyphs.begin(), puts.glyphs.end());
     for (auto glyph = glyphs.begin() + static_cast<std::ptrdiff_t>(first_glyph); glyph != glyphs.end();
-         ++glyph)
+         ++glyph) {
         glyph->y = baseline - glyph->y;
+        // A mark at a cut line's end stands for no run.
+        if (glyph->node != 0)
+            glyph->span = static_cast<std::uint32_t>(again.run_of(*glyph));
+    }
     std::vector<PositionedMath>& math = pass.out->math;
     const std::size_t first_formula = math.size();
-    math.insert(math.end(), kept.math.begin() + line.math_begin, kept.math.begin() + line.math_end);
-    for (std::size_t at = first_formula; at < math.size(); ++at) {
-        PositionedMath& formula = math[at];
-        formula.y = baseline;
-        formula.span = moved_span(formula.span);
-        // None are given where every formula keeps its box.
-        if (boxes.empty())
-            continue;
-        if (const std::shared_ptr<const MathBox>& box = boxes[at - first_formula])
-            formula.box = box;
+    math.insert(math.end(), puts.math.begin(), puts.math.end());
+    for (auto formula = math.begin() + static_cast<std::ptrdiff_t>(first_formula); formula != math.end();
+         ++formula) {
+        formula->y = baseline;
+        formula->span = static_cast<std::uint32_t>(again.run_of(*formula));
     }
-    band.math.insert(band.math.end(), math.begin() + static_cast<std::ptrdiff_t>(first_formula), math.end());
     const std::span<const InlineSpan> runs =
         band.source.empty()
             ? std::span<const InlineSpan>{band.runs.begin() + again.runs_begin, band.runs.end()}
             : std::span<const InlineSpan>{};
-    show_again(pass, paragraph, band, kept, line, baseline, runs, runs_read_from(again.span), moved_span);
-    again.images_end = static_cast<std::uint32_t>(band.images.size());
-    again.glyphs_end = static_cast<std::uint32_t>(band.glyphs.size());
-    again.math_end = static_cast<std::uint32_t>(band.math.size());
-    band.lines.push_back(again);
+    show_again(pass, paragraph, again, runs);
+    band.pictures += puts.images.size();
+    band.lines.push_back(std::move(again));
 }
 
 /// The lines of the table that stand in the band, `[first, end)`.
@@ -734,14 +722,11 @@ Keeping keeping_for(Pass& pass, const Paragraph& paragraph, LineStack& stack, co
         keeping.replayed.lines.reserve(kept->lines.size());
         if (keeping.replayed.source.empty())
             keeping.replayed.runs.reserve(kept->runs.size());
-        keeping.replayed.glyphs.reserve(kept->glyphs.size());
-        keeping.replayed.math.reserve(kept->math.size());
-        keeping.replayed.images.reserve(kept->images.size());
         // A view of many pictures puts them out line by line, each copied on at every growth of the
         // layout's pictures, strings and all, where room made once for as many as the band held copies
         // none.
         std::vector<PositionedImage>& images = pass.out->images;
-        if (const std::size_t wanted = images.size() + kept->images.size(); wanted > images.capacity())
+        if (const std::size_t wanted = images.size() + kept->pictures; wanted > images.capacity())
             images.reserve(std::max(wanted, 2 * images.capacity()));
         keeping.runs_moved = static_cast<std::ptrdiff_t>(paragraph.spans.size()) -
                              static_cast<std::ptrdiff_t>(kept->paragraph_runs);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -18,7 +19,8 @@ namespace quorvel::flow {
 /// place in its first and as long, puts out what it did, moved down to its new baseline and on to the
 /// numbers its runs now have. Only lines of glyphs on their baselines or raised from them, as note marks'
 /// are, of formulas and of pictures are kept: a link takes what is not the line's own, and is set again. A
-/// kept glyph holds how far it is raised where the layout holds its place down the page.
+/// kept glyph holds how far it is raised where the layout holds its place down the page. What a line put
+/// out is held once, by every band that put the line out again as it was.
 struct ReplayedBand {
     /// Everything of the pass, beyond the runs of each line and the look that every kept line is given up
     /// with, that decides how a line's glyphs and formulas stand.
@@ -35,6 +37,16 @@ struct ReplayedBand {
         bool operator==(const Key&) const = default;
     };
 
+    /// What a line put out, as it was set: glyphs, each with its raise above the line's baseline as its
+    /// `y`, formulas, and pictures without their sources and bases, which their runs and the request give.
+    /// Each stands for the run it was set from then; a line put out again as it was shares it, on from
+    /// band to band, and only tells how far its runs have moved on since.
+    struct Puts {
+        std::vector<PositionedGlyph> glyphs;
+        std::vector<PositionedMath> math;
+        std::vector<PositionedImage> images;
+    };
+
     struct Line {
         std::uint32_t span = 0;    ///< Of the line's first character.
         std::uint32_t offset = 0;  ///< In that run.
@@ -44,12 +56,17 @@ struct ReplayedBand {
         /// first, where there is one, as a note mark reads it, through its last.
         std::uint32_t runs_begin = 0;
         std::uint32_t runs_end = 0;
-        std::uint32_t glyphs_begin = 0;
-        std::uint32_t glyphs_end = 0;
-        std::uint32_t math_begin = 0;
-        std::uint32_t math_end = 0;
-        std::uint32_t images_begin = 0;
-        std::uint32_t images_end = 0;
+        std::shared_ptr<const Puts> puts;
+        /// How many places the runs have moved on since `puts` was set: each thing put out is of the run
+        /// its `span` and this number make.
+        std::ptrdiff_t moved = 0;
+
+        /// The run that `put`, one of `puts`, now stands for.
+        template <typename Put>
+        std::size_t run_of(const Put& put) const
+        {
+            return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(put.span) + moved);
+        }
     };
 
     /// Runs of the paragraph that read as those `distance` on from them do, but for the sources of their
@@ -69,10 +86,7 @@ struct ReplayedBand {
     std::vector<Line> lines;  ///< In the order of the paragraph, and so of their baselines.
     /// The runs of each line, copied, where the band keeps no `source`, whose runs are every line's.
     std::vector<InlineSpan> runs;
-    std::vector<PositionedGlyph> glyphs;  ///< Each with its raise above its line's baseline as its `y`.
-    std::vector<PositionedMath> math;
-    std::vector<PositionedImage>
-        images;  ///< Without their sources and bases, which their runs and the request give.
+    std::size_t pictures = 0;        ///< How many its lines put out.
     std::size_t paragraph_runs = 0;  ///< How many runs the paragraph had.
     /// The paragraph's runs, where they are its node's own, their chunks shared: a later state's runs that
     /// lie in the very same chunks are those, and the lines that read them read as they did, unread. Each
