@@ -334,37 +334,17 @@ bool moved_object_fits(Pass& pass, KeptObjects& objects, const InlineSpan& span,
     return true;
 }
 
-/// Whether the runs that `entry` reads, from `from` on, in lines of `width`, read as those of the kept
-/// `line`: equal, or formulas whose boxes are as wide as those kept and pictures whose files the image cache
-/// answered for as large, each of which is one character of that width to the line, so that the line's
-/// glyphs stand where the kept ones do. The boxes of such formulas go to `boxes`, one for each formula the
-/// kept line put out, null where the kept one stands: a formula that only moved takes the box the replay
-/// before set it in, and a picture that only moved is as large as it was shown then; `boxes` is left empty
-/// where the runs are those the kept line read, as `shared` tells. Answers null where they do not read alike,
-/// and else whether they are equal.
-std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, KnownRuns& known,
-                                const Paragraph& paragraph, std::size_t from, double width,
-                                const ReplayedBand::Line& line,
-                                std::vector<std::shared_ptr<const MathBox>>& boxes)
+/// The run-by-run reading of `reads_alike`, of the kept runs from `kept_runs` on, which lie in the band's
+/// copy of the paragraph's runs or in its own.
+template <typename KeptRuns>
+std::optional<bool> runs_read_alike(Pass& pass, KeptObjects& objects, KnownRuns& known,
+                                    const Paragraph& paragraph, std::size_t from, double width,
+                                    const ReplayedBand::Line& line, KeptRuns kept_runs,
+                                    std::vector<std::shared_ptr<const MathBox>>& boxes)
 {
     const std::size_t count = line.runs_end - line.runs_begin;
-    if (from + count > paragraph.spans.size())
-        return std::nullopt;
-    boxes.clear();
-    bool equal = true;
-    // The kept formulas and pictures are in the order of their runs, and the runs of the line in that of the
-    // paragraph.
     const std::size_t kept_from = runs_read_from(line.span);
     const SharedRuns& shared = known.shared;
-    // Runs that still lie where the kept line read them are equal without being read, and each formula
-    // keeps its box: none is given.
-    if (shared.hold(kept_from, from, count)) {
-        ++pass.caches.work.lines_put_again_unread;
-        return puts_of_runs(line, line.puts->math, kept_from, count) &&
-                       puts_of_runs(line, line.puts->images, kept_from, count)
-                   ? std::optional(true)
-                   : std::nullopt;
-    }
     // Where the line's runs and the kept line's all lie where the replay before read them, whether they read
     // alike is a matter of the paragraph's runs alone, which a replay before may have found out: each
     // formula and picture is still weighed against the one kept.
@@ -376,16 +356,13 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
         distance != 0 ? known.alike_among(from, count, distance) : std::pair<std::size_t, std::size_t>{};
     const auto unknown = [&](std::size_t run) { return run < known_from || run >= known_end; };
     const ReplayedBand::Puts& puts = *line.puts;
+    bool equal = true;
     std::size_t formula = 0;
     std::size_t picture = 0;
     auto runs = paragraph.spans.begin() + static_cast<std::ptrdiff_t>(from);
-    // The kept runs are read through one iterator where they lie in the band's source, which finds the chunk
-    // that holds each once.
-    const bool in_source = !kept.source.empty();
-    auto kept_runs = kept.source.begin() + (in_source ? static_cast<std::ptrdiff_t>(line.runs_begin) : 0);
-    for (std::size_t run = 0; run < count; ++run, ++runs) {
+    for (std::size_t run = 0; run < count; ++run, ++runs, ++kept_runs) {
         const InlineSpan& span = *runs;
-        const InlineSpan& was = in_source ? *kept_runs++ : kept.runs[line.runs_begin + run];
+        const InlineSpan& was = *kept_runs;
         const PositionedMath* const set = put_of_run(line, puts.math, formula, kept_from + run);
         const PositionedImage* const shown = put_of_run(line, puts.images, picture, kept_from + run);
         // A formula or a picture moved on reads another source where it stands: its run is compared but for
@@ -419,6 +396,42 @@ std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObject
                                .end = static_cast<std::uint32_t>(from + count),
                                .distance = static_cast<std::int32_t>(distance)});
     return equal;
+}
+
+/// Whether the runs that `entry` reads, from `from` on, in lines of `width`, read as those of the kept
+/// `line`: equal, or formulas whose boxes are as wide as those kept and pictures whose files the image cache
+/// answered for as large, each of which is one character of that width to the line, so that the line's
+/// glyphs stand where the kept ones do. The boxes of such formulas go to `boxes`, one for each formula the
+/// kept line put out, null where the kept one stands: a formula that only moved takes the box the replay
+/// before set it in, and a picture that only moved is as large as it was shown then; `boxes` is left empty
+/// where the runs are those the kept line read, as `shared` tells. Answers null where they do not read alike,
+/// and else whether they are equal.
+std::optional<bool> reads_alike(Pass& pass, const ReplayedBand& kept, KeptObjects& objects, KnownRuns& known,
+                                const Paragraph& paragraph, std::size_t from, double width,
+                                const ReplayedBand::Line& line,
+                                std::vector<std::shared_ptr<const MathBox>>& boxes)
+{
+    const std::size_t count = line.runs_end - line.runs_begin;
+    if (from + count > paragraph.spans.size())
+        return std::nullopt;
+    boxes.clear();
+    // The kept formulas and pictures are in the order of their runs, and the runs of the line in that of the
+    // paragraph.
+    const std::size_t kept_from = runs_read_from(line.span);
+    // Runs that still lie where the kept line read them are equal without being read, and each formula
+    // keeps its box: none is given.
+    if (known.shared.hold(kept_from, from, count)) {
+        ++pass.caches.work.lines_put_again_unread;
+        return puts_of_runs(line, line.puts->math, kept_from, count) &&
+                       puts_of_runs(line, line.puts->images, kept_from, count)
+                   ? std::optional(true)
+                   : std::nullopt;
+    }
+    if (kept.source.empty())
+        return runs_read_alike(pass, objects, known, paragraph, from, width, line,
+                               kept.runs.begin() + static_cast<std::ptrdiff_t>(line.runs_begin), boxes);
+    return runs_read_alike(pass, objects, known, paragraph, from, width, line,
+                           kept.source.begin() + static_cast<std::ptrdiff_t>(line.runs_begin), boxes);
 }
 
 /// The line that the last replay kept at run `span` and `offset`, as long and ending alike as `entry`.
