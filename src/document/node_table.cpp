@@ -75,22 +75,17 @@ void NodeTable::LeafStamps::stamp_write(std::size_t slot, std::size_t live, Stam
 
 std::optional<NodeTable::PackedStamps> NodeTable::packed_stamps(const LeafStamps& stamps, std::size_t live)
 {
-    // Measured from the middle of the nodes' stamps, whatever base the whole piece kept them from. The
-    // nodes' offsets lie from one base, so the lowest and the highest tell whether every one fits, and each
-    // moves by the same step.
+    // Measured from the piece's own stamp, whatever base the whole piece kept them from. The nodes' offsets
+    // lie from one base, so the lowest and the highest tell whether every one fits, and each moves by the
+    // same step.
     std::int32_t least = live == 0 ? 0 : stamps.offsets[0];
     std::int32_t most = least;
     for (std::size_t slot = 1; slot < live; ++slot) {
         least = std::min(least, stamps.offsets[slot]);
         most = std::max(most, stamps.offsets[slot]);
     }
-    const auto stamp_at = [&](std::int32_t offset) {
-        return live == 0 ? stamps.stamp : stamps.base + static_cast<Stamp>(std::int64_t{offset});
-    };
-    const Stamp lowest = std::min(stamps.stamp, stamp_at(least));
-    const Stamp highest = std::max(stamps.stamp, stamp_at(most));
-    PackedStamps packed{.stamp = stamps.stamp, .base = lowest + (highest - lowest) / 2};
-    const auto step = static_cast<std::int64_t>(stamps.base - packed.base);
+    PackedStamps packed{.stamp = stamps.stamp};
+    const auto step = static_cast<std::int64_t>(stamps.base - stamps.stamp);
     const auto fits = [](std::int64_t offset) {
         return offset >= std::numeric_limits<std::int16_t>::min() &&
                offset <= std::numeric_limits<std::int16_t>::max();
@@ -106,7 +101,7 @@ NodeTable::LeafStamps NodeTable::whole_stamps(const PackedStamps& stamps)
 {
     LeafStamps whole;
     whole.stamp = stamps.stamp;
-    whole.base = stamps.base;
+    whole.base = stamps.stamp;
     std::ranges::copy(stamps.offsets, whole.offsets.begin());
     return whole;
 }

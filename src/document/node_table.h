@@ -141,27 +141,33 @@ private:
     /// no node; each is kept as what it lies from a base of the leaf's, in as few bits as the piece's form
     /// allows, which a long document, with a leaf for every sixteen paragraphs, would otherwise pay for in
     /// megabytes.
-    template <typename Offset>
-    struct StampsOf {
+    /// A whole piece's, in 32 bits a node: writes land on it, from whichever thread.
+    struct LeafStamps {
         /// Of the nodes made, which are the first `live` of the leaf: those past the table's end have none.
         Stamp stamp_of(std::size_t slot) const
         {
-            return base + static_cast<Stamp>(static_cast<std::int64_t>(offsets[slot]));
+            return base + static_cast<Stamp>(std::int64_t{offsets[slot]});
         }
-
-        Stamp stamp = 0;
-        Stamp base = 0;
-        std::array<Offset, kNodesPerLeaf> offsets{};
-    };
-    /// A whole piece's, in 32 bits a node: writes land on it, from whichever thread.
-    struct LeafStamps : StampsOf<std::int32_t> {
         /// Gives the node in `slot` the stamp `written`, which becomes the leaf's; the first `live` nodes,
         /// `slot` among them, have been made.
         void stamp_write(std::size_t slot, std::size_t live, Stamp written);
+
+        Stamp stamp = 0;
+        Stamp base = 0;
+        std::array<std::int32_t, kNodesPerLeaf> offsets{};
     };
-    /// A packed piece's, in 16 bits a node: its nodes were written close together, as a reader writes them,
-    /// and a piece whose stamps lie further apart stays whole.
-    using PackedStamps = StampsOf<std::int16_t>;
+    /// A packed piece's, in 16 bits a node, each what it lies from the piece's own stamp, which is then the
+    /// base as well: its nodes were written close together, as a reader writes them, and a piece whose
+    /// stamps lie further apart stays whole.
+    struct PackedStamps {
+        Stamp stamp_of(std::size_t slot) const
+        {
+            return stamp + static_cast<Stamp>(std::int64_t{offsets[slot]});
+        }
+
+        Stamp stamp = 0;
+        std::array<std::int16_t, kNodesPerLeaf> offsets{};
+    };
     /// The stamps of the first `live` nodes in the packed form, if they lie close enough together.
     static std::optional<PackedStamps> packed_stamps(const LeafStamps& stamps, std::size_t live);
     static LeafStamps whole_stamps(const PackedStamps& stamps);

@@ -198,7 +198,7 @@ private:
     static_assert(kCount + kCount + kCount * (kRunBytes / kWord) <= 0xff);
 };
 // A long document keeps one for every sixteen nodes: with its stamps and its count of holders, a piece asks
-// the allocator for 120 bytes and its room.
+// the allocator for 112 bytes and its room.
 static_assert(sizeof(PackedNodes) == 64);
 
 /// The bytes of room that the nodes of a piece need after their record, packed.

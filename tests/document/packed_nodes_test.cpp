@@ -552,7 +552,7 @@ TEST(PackedNodes, SmallBlocksOfALongFlowTakeFewBytesANodeAtRest)
         double most_allocated;
     };
     const Case cases[] = {
-        {"rules", [](Document& doc, NodeId root) { doc.create(NodeKind::Rule, root); }, 8.0, 9.5},
+        {"rules", [](Document& doc, NodeId root) { doc.create(NodeKind::Rule, root); }, 6.75, 9.5},
         {"one-cell tables",
          [](Document& doc, NodeId root) {
              const NodeId row = doc.create(NodeKind::Row, doc.create(NodeKind::Table, root));
@@ -560,7 +560,7 @@ TEST(PackedNodes, SmallBlocksOfALongFlowTakeFewBytesANodeAtRest)
              doc.append_text(cell, "c");
              doc.edit(cell).level = kHeaderCell;
          },
-         23.25, 25.4},
+         22.75, 24.8},
     };
     for (const Case& each : cases) {
         const std::size_t before = test::allocated();
@@ -584,9 +584,9 @@ TEST(PackedNodes, SmallBlocksOfALongFlowTakeFewBytesANodeAtRest)
 TEST(PackedNodes, PackingKeepsEveryStampOfAPieceWhoseStampsLieFarApart)
 {
     // The nodes of one piece written one after another but the last, written further and further after
-    // them, up to as far as a packed piece's stamps can lie (65,534 from the first) and past it: the piece
+    // them, up to as far as a packed piece's stamps can lie (32,768 before its own) and past it: the piece
     // packs or stays whole, and no stamp changes either way.
-    for (const int between : {40'000, 65'518, 65'519, 65'520, 65'521, 100'000}) {
+    for (const int between : {20'000, 32'750, 32'751, 32'752, 32'753, 32'754, 65'520, 100'000}) {
         Document doc;
         const NodeId root = doc.create(NodeKind::Doc);
         while (doc.nodes.size() < 40)
