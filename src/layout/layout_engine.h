@@ -271,7 +271,7 @@ private:
         StandingList<PieceLines> lines;
         std::array<std::vector<RoleBox>, 4> role_boxes;  ///< Those of the lists of role boxes.
         std::vector<LineStart> line_starts;
-        std::vector<ColumnHandle> column_handles;
+        StandingList<ColumnHandle> column_handles;
         /// The lines of the pieces of the column spent last, kept whole rather than emptied: where the next
         /// column takes over a stretch of lines from the column after that one, the lines here at the same
         /// places mostly hold the very glyphs and summaries, so that taking these lines' holds over and

@@ -425,7 +425,7 @@ struct LayoutResult {
     std::vector<RoleBox> role_fills;   ///< Filled in the role's background colour.
     std::vector<RoleBox> role_rules;   ///< Filled in the role's border colour.
     std::vector<RoleBox> role_frames;  ///< Outlined in the role's border colour.
-    std::vector<ColumnHandle> column_handles;
+    StandingList<ColumnHandle> column_handles;
 
     /// The column of paper on the desk; the width is 0 for a style without one.
     double page_left = 0;

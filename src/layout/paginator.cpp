@@ -518,7 +518,9 @@ private:
             paged.*list = split(boxes_read(column, column.*list, list_number++, near), keep);
         for (const auto list : kPagedRoleBoxLists)
             paged.*list = split(boxes_read(column, column.*list, list_number++, near), keep);
-        paged.column_handles = split(boxes_read(column, column.column_handles, list_number, near), keep);
+        paged.column_handles.clear();
+        paged.column_handles.append(
+            split(boxes_read(column, column.column_handles, list_number, near), keep));
         // Only the first piece of the notice is shown, on the first page that it reaches.
         if (column.notice_box.h > 0)
             if (const std::optional<std::pair<LayoutBox, std::size_t>> first = first_piece(column.notice_box);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <utility>
 
 // A list in one block of room, as a vector holds it, whose room may hold more elements past its end, standing
@@ -57,6 +58,13 @@ public:
     const Element* end() const { return elements_ + size_; }
     Element& operator[](std::size_t at) { return elements_[at]; }
     const Element& operator[](std::size_t at) const { return elements_[at]; }
+    Element& at(std::size_t number)
+    {
+        if (number >= size_)
+            throw std::out_of_range("StandingList::at");
+        return elements_[number];
+    }
+    const Element& at(std::size_t number) const { return const_cast<StandingList&>(*this).at(number); }
     Element& front() { return elements_[0]; }
     const Element& front() const { return elements_[0]; }
     Element& back() { return elements_[size_ - 1]; }

@@ -749,6 +749,46 @@ TEST_F(TablesTakenInRoom, WriteTheLinesOfBothStretchesOfAMiddleLetterWhereTheySt
     }
 }
 
+TEST_F(TablesTakenInRoom, TakeTheColumnHandlesBelowAMiddleLetterFromWhereTheyStandOrFromTheirPieces)
+{
+    // The stretch above a letter in the middle takes the room of the column before's handles over, and those
+    // of the tables below stand past its end for the stretch below. Where the tables laid out between put
+    // out more handles or fewer than they did, or move the tables below down, the stretch below must not
+    // take them as they stand.
+    const auto typed_in = [&](std::size_t table, std::string_view text) {
+        return [this, table, text] { doc.edit(cell_of(table)).spans.front().text.append(text); };
+    };
+    const auto replaced_by = [&](std::size_t table, std::string_view markup) {
+        return [this, table, markup] {
+            doc.detach_children(doc.root, table, table + 1);
+            const Document put = parse_markup(std::string(markup));
+            doc.insert_child(doc.root, table,
+                             copy_subtree(put, put.get(put.root).children.front(), doc, kNoNode));
+        };
+    };
+    const std::string more = " the keeper wrote in the log what ships had passed and then the weather";
+    check_kept_pages(0);
+    const std::size_t handles = last_column.column_handles.size();
+    ASSERT_GE(handles, 100U);
+    int step = 1;
+    for (const std::function<void()>& edit : std::vector<std::function<void()>>{
+             typed_in(60, "a"), typed_in(60, "b"), typed_in(60, "c"),
+             // A table of three columns in its place: a handle more before the tables below.
+             replaced_by(60, "| A | B | C |\n|---|---|---|\n| 1 | 2 | 3 |\n"), typed_in(61, "d"),
+             typed_in(61, "e"),
+             // A paragraph in its place: a handle fewer.
+             replaced_by(61, "No table here.\n"), typed_in(62, "f"), typed_in(62, "g"),
+             // A line more in the middle moves every table below down the column.
+             typed_in(62, more), typed_in(62, "h"), typed_in(62, more), typed_in(62, "i")}) {
+        const LayoutWork before = engine.work();
+        edit();
+        check_kept_pages(step);
+        EXPECT_GE(engine.work().pieces_taken_in_stretches - before.pieces_taken_in_stretches, 60U) << step;
+        ++step;
+    }
+    EXPECT_EQ(last_column.column_handles.size(), handles);
+}
+
 TEST_F(TablesTakenInRoom, LeaveTheColumnBeforeAsItWasWhereTheyWriteTheChunksTheyShareWithIt)
 {
     // A table above grows by lines and moves every table below it down the column: their records, taken

@@ -103,7 +103,9 @@ LayoutResult pages_of(const LayoutResult& whole, const PagedView& view, PagedWin
         cut.*list = reaching(whole.*list, band);
     for (const auto list : kPagedRoleBoxLists)
         cut.*list = reaching(whole.*list, band);
-    cut.column_handles = reaching(whole.column_handles, band);
+    for (const ColumnHandle& handle : whole.column_handles)
+        if (band.reached_by(handle))
+            cut.column_handles.push_back(handle);
     if (whole.notice_box.h > 0 && band.reached_by(whole.notice_box))
         cut.notice_box = whole.notice_box;
     cut.height = whole.height;

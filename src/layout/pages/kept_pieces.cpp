@@ -274,6 +274,8 @@ void KeptPieces::begin_pass(const Pass& pass, Column column)
     of_view.places_made = false;
     of_view.lists_taken = false;
     of_view.lists_alike = {};
+    of_view.lists_standing = {};
+    of_view.earlier_sizes.reset();
     of_view.key_room.reset();
     // A stretch of pieces is copied only from the column that the view's latest pass wrote.
     if (!pass.earlier || pass.earlier->generation != of_view.generation)

@@ -16,6 +16,7 @@
 #include "layout/pages/piece_output.h"
 #include "layout/pages/piece_records.h"
 #include "layout/pages/stood_stretches.h"
+#include "layout/piece_tally.h"
 #include "layout/sparse_array.h"
 #include "layout/text/set_paragraphs.h"
 
@@ -209,6 +210,13 @@ private:
         /// column, at the same numbers, copied from it in stretches: taking the room of that list over
         /// writes only the records besides them.
         std::array<RecordsAlike, kListsKept> lists_alike{};
+        /// Of each list of `kListsKept` whose room a stretch of the pass at work took over from that column,
+        /// whether the records of that column after the stretch stand past the list's end, at their numbers
+        /// there: the stretches after take theirs from there.
+        std::array<bool, kListsKept> lists_standing{};
+        /// How long the lists of that column were as the pass at work began to take stretches from it, before
+        /// a stretch took the room of any over.
+        std::optional<TalliedSizes> earlier_sizes;
         /// The room the keys of the flow's footnotes take in the pass at work, once a footnote's piece asked.
         std::optional<float> key_room;
         /// What the latest pass proved of the stretches it took over, and what the pass at work proves.

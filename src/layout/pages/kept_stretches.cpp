@@ -5,6 +5,7 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <vector>
 
 #include "layout/engine/caches.h"
@@ -120,6 +121,56 @@ bool take_stretch_of_list(ChunkedVector<Record, kChunk>& list, ChunkedVector<Rec
     return true;
 }
 
+/// The same for a list whose room may hold records past its end: the room is taken over wherever the stretch
+/// stands where it stood and is most of the column before's list up to its end, whatever follows it, as the
+/// stretch above a letter in the middle of a long run of pieces is. The column before's records after the
+/// stretch then stand past the list's end, at their numbers there, and `standing` notes it: a later stretch
+/// of the pass takes its records from there (`take_standing_stretch`), and no stretch reads that list of the
+/// column before again. True where the room was taken over and nothing stands after the stretch.
+template <typename Record>
+bool take_stretch_of_list(StandingList<Record>& list, StandingList<Record>& earlier, std::size_t began,
+                          std::size_t end, double dy, RecordsAlike& alike, bool& standing)
+{
+    const std::size_t copied = end - began;
+    if (list.size() != began || dy != 0 || copied == 0 || began - (alike.end - alike.first) > copied) {
+        const std::size_t at = list.size();
+        list.append(std::span<const Record>(earlier).subspan(began, copied));
+        if (dy != 0) {
+            for (Record& record : std::span(list).subspan(at))
+                record.y += dy;
+        } else if (at == began) {
+            note_alike(alike, at, end);
+        }
+        return false;
+    }
+    const std::size_t held = earlier.size();
+    list.swap(earlier);
+    // Only the column before's own records stand in its room: none of an older column past them.
+    list.let_go_from(held);
+    const std::span<const Record> own(earlier);
+    std::ranges::copy(own.first(alike.first), list.begin());
+    std::ranges::copy(own.subspan(alike.end), list.begin() + alike.end);
+    list.end_at(end);
+    alike = {};
+    standing = !list.standing().empty();
+    return !standing;
+}
+
+/// Ends `list` past the records `[began, end)` of the column before that stand past its end, at the same
+/// numbers, moved down by `dy`: false, writing nothing, where they do not stand there, as where the pieces
+/// laid out before the stretch put out more or fewer records than they did in the column before.
+template <typename Record>
+bool take_standing_stretch(StandingList<Record>& list, std::size_t began, std::size_t end, double dy)
+{
+    if (list.size() != began || list.standing().size() < end - began)
+        return false;
+    list.take_standing(end - began);
+    if (dy != 0)
+        for (Record& record : std::span(list).subspan(began))
+            record.y += dy;
+    return true;
+}
+
 /// How far the pieces of a stretch stand from where they stood in the column before, where an edit above
 /// moved them: down the column, and in each list, where their records now begin. Numbers of records move in
 /// unsigned steps, which wrap back to those before where a stretch moves up a list.
@@ -225,9 +276,10 @@ void KeptPieces::take_over_stretch(Pass& pass, OfView& of_view, std::span<const 
     const std::span<KeptPiece> stretch = take_pieces_of_stretch(pass, of_view, *at);
     const std::uint32_t glyphs = take_lines_of_stretch(pass, *at, stretch, taken);
     take_boxes_of_stretch(pass, of_view, *at, stretch);
-    const TalliedSizes earlier_sizes = tallied_sizes(*pass.earlier);
+    if (!of_view.earlier_sizes)
+        of_view.earlier_sizes = tallied_sizes(*pass.earlier);
     const bool held = take_lists_of_stretch(pass, of_view, *at, stretch);
-    tally_stretch(*pass.out, *pass.earlier, earlier_sizes, at->tallied, held, glyphs);
+    tally_stretch(*pass.out, *pass.earlier, *of_view.earlier_sizes, at->tallied, held, glyphs);
     pass.caches.work.pieces_taken_over += stretch.size();
     pass.caches.work.pieces_taken_in_stretches += stretch.size();
     pass.caches.work.pieces_stood_as_proved += std::min(at->as_proved, stretch.size());
@@ -369,7 +421,8 @@ bool KeptPieces::take_lists_of_stretch(Pass& pass, OfView& of_view, const Stretc
     for_each_kept_list([&](auto list, std::size_t number) {
         from[number] = at.began[number] - at.moved.lists[number];
         ends[number] = last.list_starts[number] - at.moved.lists[number] + last_added[number];
-        held = held && from[number] <= ends[number] && ends[number] <= (earlier.*list).size();
+        held = held && from[number] <= ends[number] &&
+               (of_view.lists_standing[number] || ends[number] <= (earlier.*list).size());
     });
     if (!held) {
         for (const KeptPiece& piece : stretch) {
@@ -380,9 +433,24 @@ bool KeptPieces::take_lists_of_stretch(Pass& pass, OfView& of_view, const Stretc
         return false;
     }
     for_each_kept_list([&](auto list, std::size_t number) {
-        of_view.lists_taken = take_stretch_of_list(out.*list, earlier.*list, from[number], ends[number],
-                                                   at.moved.dy, of_view.lists_alike[number]) ||
-                              of_view.lists_taken;
+        auto& records = out.*list;
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(records)>, StandingList<ColumnHandle>>) {
+            bool& standing = of_view.lists_standing[number];
+            if (!standing) {
+                of_view.lists_taken =
+                    take_stretch_of_list(records, earlier.*list, from[number], ends[number], at.moved.dy,
+                                         of_view.lists_alike[number], standing) ||
+                    of_view.lists_taken;
+            } else if (!take_standing_stretch(records, from[number], ends[number], at.moved.dy)) {
+                // The column before's room holds them no more: each piece's own are added.
+                for (const KeptPiece& piece : stretch)
+                    add_moved(records, piece.records.column_handles(), piece.placed_top);
+            }
+        } else {
+            of_view.lists_taken = take_stretch_of_list(records, earlier.*list, from[number], ends[number],
+                                                       at.moved.dy, of_view.lists_alike[number]) ||
+                                  of_view.lists_taken;
+        }
     });
     return true;
 }
