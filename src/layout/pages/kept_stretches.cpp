@@ -51,6 +51,20 @@ void note_alike(RecordsAlike& alike, std::size_t at, std::size_t end)
     alike = {.first = static_cast<std::uint32_t>(at), .end = static_cast<std::uint32_t>(end - 1)};
 }
 
+/// Moves the records that a stretch copied to the end of `list` from `at` down by `dy`, or where they stand
+/// at the numbers they had in the column before, notes them alike.
+template <typename List>
+void move_copied(List& list, std::size_t at, std::size_t began, std::size_t end, double dy,
+                 RecordsAlike& alike)
+{
+    if (dy != 0) {
+        for (auto& record : std::span(list).subspan(at))
+            record.y += dy;
+    } else if (at == began) {
+        note_alike(alike, at, end);
+    }
+}
+
 /// Adds the records `[began, end)` of the column before's `earlier` to the column's `list`, moved down by
 /// `dy`: where the list holds `began` records, they stand where they stood, and they are most of what the
 /// column before holds past them and more than the column wrote of its own before them, by taking the room
@@ -71,12 +85,7 @@ bool take_stretch_of_list(std::vector<Record>& list, std::vector<Record>& earlie
         const std::size_t at = list.size();
         list.insert(list.end(), earlier.begin() + static_cast<std::ptrdiff_t>(began),
                     earlier.begin() + static_cast<std::ptrdiff_t>(end));
-        if (dy != 0) {
-            for (Record& record : std::span(list).subspan(at))
-                record.y += dy;
-        } else if (at == began) {
-            note_alike(alike, at, end);
-        }
+        move_copied(list, at, began, end, dy, alike);
         return false;
     }
     list.swap(earlier);
@@ -135,12 +144,7 @@ bool take_stretch_of_list(StandingList<Record>& list, StandingList<Record>& earl
     if (list.size() != began || dy != 0 || copied == 0 || began - (alike.end - alike.first) > copied) {
         const std::size_t at = list.size();
         list.append(std::span<const Record>(earlier).subspan(began, copied));
-        if (dy != 0) {
-            for (Record& record : std::span(list).subspan(at))
-                record.y += dy;
-        } else if (at == began) {
-            note_alike(alike, at, end);
-        }
+        move_copied(list, at, began, end, dy, alike);
         return false;
     }
     const std::size_t held = earlier.size();
