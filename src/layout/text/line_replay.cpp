@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "layout/text/inline_objects.h"
+#include "layout/text/known_runs.h"
 #include "layout/text/line_flow.h"
 #include "layout/text/paragraph_lines.h"
 
@@ -92,43 +93,6 @@ bool puts_of_runs(const ReplayedBand::Line& line, const std::vector<Put>& puts, 
     return true;
 }
 
-/// The runs of the paragraph that lie in the very chunks that the replay before read them from, which are
-/// those runs unchanged: the first `head`, and those from `tail_from` on, which stood `moved` fewer places
-/// on.
-struct SharedRuns {
-    std::size_t head = 0;
-    std::size_t tail_from = std::numeric_limits<std::size_t>::max();
-    std::ptrdiff_t moved = 0;
-
-    /// Whether the `count` runs from `from` on are those that a kept line read from `kept_from` on.
-    bool hold(std::size_t kept_from, std::size_t from, std::size_t count) const
-    {
-        if (kept_from == from && from + count <= head)
-            return true;
-        return from >= tail_from &&
-               static_cast<std::ptrdiff_t>(kept_from) == static_cast<std::ptrdiff_t>(from) - moved;
-    }
-
-    /// Whether the `count` runs from `from` on all lie in chunks that the replay before read.
-    bool hold_now(std::size_t from, std::size_t count) const
-    {
-        return from + count <= head || from >= tail_from;
-    }
-
-    /// Where the `count` runs that the replay before read from `kept_from` on stand now, where they all lie
-    /// in the very chunks they were read from.
-    std::optional<std::size_t> now_at(std::size_t kept_from, std::size_t count) const
-    {
-        if (kept_from + count <= head)
-            return kept_from;
-        const std::ptrdiff_t now = static_cast<std::ptrdiff_t>(kept_from) + moved;
-        if (tail_from != std::numeric_limits<std::size_t>::max() &&
-            now >= static_cast<std::ptrdiff_t>(tail_from))
-            return static_cast<std::size_t>(now);
-        return std::nullopt;
-    }
-};
-
 /// What the replay before put out of each run, formulas or pictures, found by their runs: one that an edit
 /// only moved on, as each of those of the lines after a letter that pushed a formula or a picture onto the
 /// next line is, takes the box it was set in then, or the size it was shown at, rather than its source being
@@ -198,108 +162,6 @@ struct KeptObjects {
     KeptPuts<PositionedMath> formulas;
     KeptPuts<PositionedImage> pictures;
 };
-
-/// Those of the runs of `paragraph`, where they are its node's own and `kept` was read from them too.
-SharedRuns shared_runs(const ReplayedBand& kept, const Paragraph& paragraph)
-{
-    const InlineSpans* const runs = paragraph.own_runs;
-    if (!runs || kept.source.empty() || runs->size() != paragraph.spans.size())
-        return {};
-    return {.head = runs->shared_at_start(kept.source),
-            .tail_from = runs->size() - runs->shared_at_end(kept.source),
-            .moved =
-                static_cast<std::ptrdiff_t>(runs->size()) - static_cast<std::ptrdiff_t>(kept.source.size())};
-}
-
-using AlikeRuns = ReplayedBand::AlikeRuns;
-
-std::pair<std::int64_t, std::int64_t> alike_order(const AlikeRuns& stretch)
-{
-    return {stretch.distance, stretch.first};
-}
-
-/// Makes stretches of one distance that meet or overlap one, in the order the band keeps them.
-void join_alike(std::vector<AlikeRuns>& stretches)
-{
-    std::ranges::sort(stretches, {}, alike_order);
-    std::size_t joined = 0;
-    for (const AlikeRuns& stretch : stretches) {
-        AlikeRuns* const last = joined > 0 ? &stretches[joined - 1] : nullptr;
-        if (last && last->distance == stretch.distance && stretch.first <= last->end)
-            last->end = std::max(last->end, stretch.end);
-        else
-            stretches[joined++] = stretch;
-    }
-    stretches.resize(joined);
-}
-
-/// The stretches of runs alike that the replay before knew, in the numbers the runs have now: the parts of
-/// them whose runs, and those they read alike, all still lie in the chunks they were read from.
-std::vector<AlikeRuns> alike_now(const ReplayedBand& kept, const SharedRuns& shared)
-{
-    std::vector<AlikeRuns> now;
-    const auto head = static_cast<std::int64_t>(shared.head);
-    const bool tail = shared.tail_from != std::numeric_limits<std::size_t>::max();
-    for (const AlikeRuns& stretch : kept.alike) {
-        const std::int64_t distance = stretch.distance;
-        const std::int64_t head_end =
-            std::min<std::int64_t>(stretch.end, head - std::max<std::int64_t>(distance, 0));
-        if (stretch.first < head_end)
-            now.push_back({stretch.first, static_cast<std::uint32_t>(head_end), stretch.distance});
-        if (!tail)
-            continue;
-        const std::int64_t tail_first =
-            std::max<std::int64_t>(stretch.first, static_cast<std::int64_t>(shared.tail_from) - shared.moved -
-                                                      std::min<std::int64_t>(distance, 0));
-        if (tail_first < stretch.end)
-            now.push_back({static_cast<std::uint32_t>(tail_first + shared.moved),
-                           static_cast<std::uint32_t>(stretch.end + shared.moved), stretch.distance});
-    }
-    join_alike(now);
-    return now;
-}
-
-/// What is known of the paragraph's runs without reading them: those that lie in the very chunks that the
-/// replay before read them from, and the stretches of those known to read alike, as the replays before
-/// found them and as this one finds more for the next.
-struct KnownRuns {
-    SharedRuns shared;
-    std::vector<AlikeRuns> alike;
-    std::vector<AlikeRuns> found;
-
-    /// Which of the `count` runs from `from` on, told from `from`, are known to read as those `distance` on
-    /// from them do: the first stretch of that distance that reaches them, where one does.
-    std::pair<std::size_t, std::size_t> alike_among(std::size_t from, std::size_t count,
-                                                    std::ptrdiff_t distance) const
-    {
-        auto stretch = std::ranges::upper_bound(
-            alike, std::pair<std::int64_t, std::int64_t>(distance, static_cast<std::int64_t>(from)), {},
-            alike_order);
-        // The one before begins at `from` or before it, and reaches it unless it ends first.
-        if (stretch != alike.begin() && std::prev(stretch)->distance == distance &&
-            std::prev(stretch)->end > from)
-            --stretch;
-        if (stretch == alike.end() || stretch->distance != distance || stretch->first >= from + count)
-            return {};
-        const std::size_t first = std::max<std::size_t>(stretch->first, from) - from;
-        return {first, std::min<std::size_t>(count, stretch->end - from)};
-    }
-};
-
-/// The stretches of runs alike that a band keeps for the next replay: those known, and those found now,
-/// where the band keeps the runs they are told of; none where they grow past a few.
-std::vector<AlikeRuns> alike_kept(const ReplayedBand& band, KnownRuns& known)
-{
-    constexpr std::size_t kMostKept = 64;
-    if (band.source.empty())
-        return {};
-    std::vector<AlikeRuns> kept = std::move(known.alike);
-    kept.insert(kept.end(), known.found.begin(), known.found.end());
-    join_alike(kept);
-    if (kept.size() > kMostKept)
-        kept.clear();
-    return kept;
-}
 
 /// A kept line found to put out what a line of this replay would.
 struct Match {
