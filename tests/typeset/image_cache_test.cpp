@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "foundation/files.h"
+#include "foundation/threads.h"
 #include "support/hanging_files.h"
 #include "support/scoped_user_dirs.h"
 #include "support/software_canvas.h"
@@ -464,10 +466,40 @@ TEST_F(Images, KeepsAThumbnailInAFileUntilThePictureChanges)
     test::write_test_file(file, "damaged");
     cache.clear();
     EXPECT_EQ(cache.thumb(path, "", 128)->width, 128);
+    end_started_threads();
     EXPECT_EQ(load_rgba(file).width, 128);
 
     dir.write("a.bmp", striped_bmp(256, 8));
     EXPECT_NE(thumb_cache_path(path, 128), file);
+}
+
+std::size_t threads_now()
+{
+    const std::filesystem::directory_iterator tasks("/proc/self/task");
+    return static_cast<std::size_t>(std::distance(begin(tasks), end(tasks)));
+}
+
+// A read apart may outlive the program, and the BMP is written through the window system's library, which
+// ends with it: a thumbnail made by a read is written by work that the end of the program waits for, once
+// the cache takes the read in, and one that nobody takes in any longer is not written at all.
+TEST_F(Images, AThumbnailIsWrittenByWorkThatTheEndWaitsForOnceTakenIn)
+{
+    const std::string path = dir.write("slow.bmp", striped_bmp(256, 4));
+    const std::size_t threads_before = threads_now();
+    {
+        test::HangingFiles hanging({path});
+        ImageCache given_up{canvas.renderer()};
+        EXPECT_TRUE(given_up.thumb(path, "", 128)->pending);
+    }
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (threads_now() > threads_before && std::chrono::steady_clock::now() < patience)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(threads_now(), threads_before);
+    EXPECT_THAT(dir.names("cache/thumbs"), IsEmpty());
+
+    EXPECT_EQ(cache.thumb(path, "", 128)->width, 128);
+    end_started_threads();
+    EXPECT_EQ(load_rgba(thumb_cache_path(path, 128)).width, 128);
 }
 
 TEST_F(Images, MakesDoWhenAThumbnailCannotBeSavedOrBuilt)

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <tuple>
 #include <utility>
 
 #include <SDL3/SDL_render.h>
 
 #include "foundation/files.h"
+#include "foundation/threads.h"
 #include "typeset/images/image_clipboard.h"
 #include "typeset/images/image_decoding.h"
 #include "typeset/images/remote_images.h"
@@ -63,6 +65,18 @@ DecodedImage decode_and_report(const std::string& path)
     if (!decoded)
         std::cerr << "image load failed: " << path << " (" << decoded.reason << ")\n";
     return decoded;
+}
+
+/// Keeps a thumbnail made now in its file, by work that the end of the program waits for: the BMP is
+/// written through SDL, which ends with the program, so the read apart that made the thumbnail, which may
+/// outlive the program, never writes it.
+void keep_thumb_file(std::string path, RgbaBitmap pixels)
+{
+    if (path.empty() || pixels.bytes.empty())
+        return;
+    auto thumb = std::make_shared<const RgbaBitmap>(std::move(pixels));
+    run_apart_or_here([path = std::move(path), thumb] { save_thumb(path, thumb->view()); },
+                      ThreadShare::Leftover);
 }
 
 }  // namespace
@@ -520,8 +534,7 @@ void ImageCache::load_thumb(Entry& entry, const std::string& key, const std::str
               if (read.decoded)
                   return read;
               read.thumb = thumb_pixels(path, bucket);
-              if (!read.thumb.bytes.empty() && !cache_path.empty())
-                  save_thumb(cache_path, read.thumb.view());
+              read.thumb_file = cache_path;
               return read;
           }));
 }
@@ -593,6 +606,7 @@ void ImageCache::take_in(const std::string& key, PictureRead read, Arrival arriv
         changed_ = true;
         if (entry.texture)
             retry_other_sizes(read.picture_key);
+        keep_thumb_file(std::move(read.thumb_file), std::move(read.thumb));
         break;
     }
     note_size(before, entry.image);

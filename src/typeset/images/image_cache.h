@@ -160,9 +160,10 @@ private:
         std::string path;         ///< The picture's file.
         std::string picture_key;  ///< The entry of the full-size picture, also for a thumbnail.
         std::optional<PictureSize> size;
-        bool missing = false;  ///< There is no file, which a read of its size alone tells.
-        DecodedImage decoded;  ///< The picture, or its thumbnail's file.
-        RgbaBitmap thumb;      ///< A thumbnail made now.
+        bool missing = false;    ///< There is no file, which a read of its size alone tells.
+        DecodedImage decoded;    ///< The picture, or its thumbnail's file.
+        RgbaBitmap thumb;        ///< A thumbnail made now.
+        std::string thumb_file;  ///< Where a thumbnail made now is to be kept; empty where nowhere.
     };
 
     /// Whether a read that comes in a later frame must have the views shown again.
