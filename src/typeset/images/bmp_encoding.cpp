@@ -23,6 +23,9 @@ std::optional<std::string> encode_bmp(RgbaView pixels)
         return std::nullopt;
     const void* bytes = SDL_GetPointerProperty(SDL_GetIOProperties(stream.get()),
                                                SDL_PROP_IOSTREAM_DYNAMIC_MEMORY_POINTER, nullptr);
+    // The stream tells where its bytes lie through its properties, which SDL may have failed to keep.
+    if (!bytes)
+        return std::nullopt;
     return std::string(static_cast<const char*>(bytes),
                        static_cast<std::size_t>(SDL_GetIOSize(stream.get())));
 }
