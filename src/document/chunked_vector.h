@@ -356,7 +356,7 @@ public:
             std::uint32_t whole_end = chunk + 1;
             while (whole_end <= last && theirs->ends()[whole_end] <= to)
                 ++whole_end;
-            add_shared_chunks(theirs->chunks() + chunk, whole_end - chunk);
+            add_shared_chunks(theirs->chunks() + chunk, whole_end - chunk, theirs->count);
             chunk = whole_end;
         }
     }
@@ -742,12 +742,21 @@ private:
         ++spine->count;
     }
     /// Puts `count` chunks that another vector holds after the last of this one's, sharing them. The chunk
-    /// before them is given room for a whole chunk first, as every chunk of a spine but the last has.
-    void add_shared_chunks(Chunk* const* chunks, std::uint32_t count)
+    /// before them is given room for a whole chunk first, as every chunk of a spine but the last has. A
+    /// vector that takes a stretch of another's over mostly goes on to hold about as many chunks as that one,
+    /// `their_count`: its spine is given room for up to those, no more than twice what it then holds, so
+    /// that the chunk added next does not move the whole spine.
+    void add_shared_chunks(Chunk* const* chunks, std::uint32_t count, std::uint32_t their_count)
     {
+        const std::uint32_t held_before =
+            held() == Held::Spine ? storage_.far.spine->count : (held() == Held::None ? 0 : 1);
+        const std::size_t needed = std::size_t{held_before} + count;
+        const auto room = static_cast<std::uint32_t>(
+            std::min<std::size_t>(std::max(needed, std::min<std::size_t>(their_count, 2 * needed)),
+                                  std::numeric_limits<std::uint32_t>::max()));
         switch (held()) {
         case Held::None:
-            storage_.far.spine = chunked::new_spine<T>(count);
+            storage_.far.spine = chunked::new_spine<T>(room);
             set_held(Held::Spine);
             break;
         case Held::One:
@@ -767,7 +776,7 @@ private:
                 regrow_last_chunk(kChunk);
             }
         }
-        chunked::grow_spine(storage_.far.spine, storage_.far.spine->count + count);
+        chunked::grow_spine(storage_.far.spine, std::max(storage_.far.spine->count + count, room));
         Spine* const spine = storage_.far.spine;
         Chunk** const mine = spine->chunks();
         std::uint32_t* const ends = spine->ends();

@@ -400,6 +400,33 @@ TEST(ChunkedVector, AnEditNearTheStartLeavesTheChunksAfterItShared)
     EXPECT_EQ(words.shared_at_start(before), words.size());
 }
 
+TEST(ChunkedVector, AChunkAddedAfterAStretchTakenOverLeavesTheSpineWhereItIs)
+{
+    // A list made again from the one before it takes a long stretch of it over, adds a chunk of its own and
+    // takes the rest: the chunk added must not make room for the spine anew, which would copy all of it.
+    Words before;
+    for (std::uint32_t n = 0; n < 400; ++n)
+        before.push_back(word(n));
+    Words words;
+    words.append_shared(before, 0, 200);
+    const std::size_t taken = words.allocated_bytes();
+    std::vector<std::string> expected(before.begin(), before.begin() + std::ptrdiff_t{200});
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        words.push_back(word(1000 + n));
+        expected.push_back(word(1000 + n));
+    }
+    EXPECT_EQ(words.allocated_bytes() - taken, chunked::chunk_bytes<std::string>(4));
+    words.append_shared(before, 200, 400);
+    expected.insert(expected.end(), before.begin() + std::ptrdiff_t{200}, before.end());
+    EXPECT_EQ(words, expected);
+
+    // A short stretch of a long list is given no room for all of that list's chunks.
+    Words few;
+    few.append_shared(before, 0, 8);
+    EXPECT_LE(few.allocated_bytes(),
+              chunked::spine_bytes<std::string>(4) + 2 * chunked::chunk_bytes<std::string>(4));
+}
+
 TEST(ChunkedVector, KeepsABlocksKindAndLevelBesideItsRuns)
 {
     // The node's small fields lie in the last word of the runs: a block of many runs, copied and written
