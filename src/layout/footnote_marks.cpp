@@ -1,6 +1,8 @@
 #include "layout/footnote_marks.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <numeric>
@@ -25,14 +27,49 @@ StringSet notes_in_view(const Document& doc, const LayoutResult& layout, Band ba
     return labels;
 }
 
-/// The key that a glyph refers to; empty when it is not of a footnote reference.
-std::string_view referenced_key(const Document& doc, const PositionedGlyph& glyph)
-{
-    if (glyph.kind != InlineKind::FootnoteRef)
-        return {};
-    const NodeView node = doc.get(glyph.node);
-    return glyph.span < node.spans.size() ? node.spans[glyph.span].href().view() : std::string_view();
-}
+/// The keys that glyphs refer to, read through the node of the glyph before where it is the same, as the
+/// references of a paragraph are.
+class ReferencedKeys {
+public:
+    explicit ReferencedKeys(const Document& doc) : doc_(doc) {}
+
+    /// Empty where the glyph's run is not of a footnote reference.
+    std::string_view of(const PositionedGlyph& glyph)
+    {
+        if (glyph.node != node_) {
+            node_ = glyph.node;
+            spans_ = doc_.get(glyph.node).spans;
+        }
+        return glyph.span < spans_.size() ? spans_[glyph.span].href().view() : std::string_view();
+    }
+
+private:
+    const Document& doc_;
+    NodeId node_ = kNoNode;
+    NodeRuns spans_{};
+};
+
+/// The marks' places by their keys, in a table of open slots at least twice as many as the marks can be,
+/// so that a band of many references makes no room for each.
+class MarksByKey {
+public:
+    explicit MarksByKey(std::size_t most) : slots_(std::bit_ceil(2 * most + 1), kFree) {}
+
+    /// The slot of `key`: the place of its mark among `marks`, or free where it has none yet.
+    std::uint32_t& slot(std::string_view key, const std::vector<FootnoteMark>& marks)
+    {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = std::hash<std::string_view>{}(key)&mask;
+        while (slots_[at] != kFree && marks[slots_[at]].key != key)
+            at = (at + 1) & mask;
+        return slots_[at];
+    }
+
+    static constexpr std::uint32_t kFree = std::numeric_limits<std::uint32_t>::max();
+
+private:
+    std::vector<std::uint32_t> slots_;
+};
 
 /// The strip for when none spares every line: the notes of the references that lie safely above it.
 StripFit crowded_fit(std::span<const double> lowest_bottoms, std::span<const double> heights, StripRoom room)
@@ -49,23 +86,26 @@ StripFit crowded_fit(std::span<const double> lowest_bottoms, std::span<const dou
 std::vector<FootnoteMark> visible_footnote_marks(const Document& doc, const LayoutResult& layout, Band band)
 {
     std::vector<FootnoteMark> marks;
+    const std::vector<std::uint32_t> references = footnote_refs_in_band(layout, band);
     // The glyphs of one reference come one after another: the first of them stands for all.
     std::pair<NodeId, std::uint32_t> last_reference{kNoNode, 0};
-    StringMap<std::size_t> mark_of_key;
-    for (std::uint32_t number : glyphs_in_band(layout, band)) {
+    ReferencedKeys keys(doc);
+    MarksByKey mark_of_key(references.size());
+    for (std::uint32_t number : references) {
         const PositionedGlyph& glyph = layout.glyphs[number];
-        if (glyph.kind != InlineKind::FootnoteRef || glyph.node == kNoNode)
+        if (glyph.node == kNoNode)
             continue;
         if (std::exchange(last_reference, {glyph.node, glyph.span}) == std::pair{glyph.node, glyph.span})
             continue;
-        const std::string_view key = referenced_key(doc, glyph);
+        const std::string_view key = keys.of(glyph);
         if (key.empty())
             continue;
-        if (const auto known = mark_of_key.find(key); known == mark_of_key.end()) {
-            mark_of_key.emplace(key, marks.size());
+        if (std::uint32_t& known = mark_of_key.slot(key, marks); known == MarksByKey::kFree) {
+            known = static_cast<std::uint32_t>(marks.size());
             marks.push_back({std::string(key), glyph.y, number});
-        } else if (FootnoteMark& mark = marks[known->second]; glyph.y < mark.y) {
-            mark = {mark.key, glyph.y, number};
+        } else if (FootnoteMark& mark = marks[known]; glyph.y < mark.y) {
+            mark.y = glyph.y;
+            mark.glyph = number;
         }
     }
     if (!marks.empty()) {

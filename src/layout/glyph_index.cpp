@@ -429,6 +429,50 @@ std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band)
     return numbers;
 }
 
+namespace {
+
+/// The least and one past the most number of the glyphs whose baselines lie in a band; none where no
+/// glyph does. The layout must be indexed.
+std::pair<std::uint32_t, std::uint32_t> numbers_reaching_band(const LayoutResult& layout, Band band)
+{
+    const auto baseline = [&](std::uint32_t number) { return layout.glyphs[number].y; };
+    if (layout.glyph_order.empty()) {
+        const auto all = std::views::iota(std::uint32_t{0}, static_cast<std::uint32_t>(layout.glyphs.size()));
+        const auto first = std::ranges::lower_bound(all, band.top, {}, baseline);
+        const auto end = std::ranges::upper_bound(first, all.end(), band.bottom, {}, baseline);
+        return first == end ? std::pair{0U, 0U} : std::pair{*first, *std::ranges::prev(end) + 1};
+    }
+    const auto first = std::ranges::lower_bound(layout.glyph_order, band.top, {}, baseline);
+    const auto end = std::ranges::upper_bound(first, layout.glyph_order.end(), band.bottom, {}, baseline);
+    if (first == end)
+        return {0, 0};
+    const auto [least, most] = std::ranges::minmax_element(first, end);
+    return {*least, *most + 1};
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> footnote_refs_in_band(const LayoutResult& layout, Band band)
+{
+    std::vector<std::uint32_t> numbers;
+    if (!is_indexed(layout)) {
+        std::ranges::copy_if(
+            glyphs_in_band(layout, band), std::back_inserter(numbers),
+            [&](std::uint32_t number) { return OfFootnoteRefs::counts(layout.glyphs[number]); });
+        return numbers;
+    }
+    // Only the references' own runs are read, from the first that reaches the band's least glyph: a band
+    // of text holds far more glyphs than references.
+    const auto [least, end] = numbers_reaching_band(layout, band);
+    const std::vector<GlyphRun>& runs = layout.footnote_ref_runs;
+    for (auto run = std::ranges::upper_bound(runs, least, {}, &GlyphRun::end);
+         run != runs.end() && run->first < end; ++run)
+        for (std::uint32_t number = std::max(run->first, least); number < std::min(run->end, end); ++number)
+            if (band.holds(layout.glyphs[number].y))
+                numbers.push_back(number);
+    return numbers;
+}
+
 std::vector<GlyphRun> glyphs_of_node(const LayoutResult& layout, NodeId node)
 {
     const auto select = [node](const std::vector<GlyphRun>& runs) {

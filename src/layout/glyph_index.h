@@ -29,6 +29,9 @@ void index_glyphs(LayoutResult& layout, const LayoutResult* earlier = nullptr);
 /// The numbers of the glyphs whose baselines lie in a band, ascending.
 std::vector<std::uint32_t> glyphs_in_band(const LayoutResult& layout, Band band);
 
+/// The numbers of the glyphs of references to footnotes whose baselines lie in a band, ascending.
+std::vector<std::uint32_t> footnote_refs_in_band(const LayoutResult& layout, Band band);
+
 /// The numbers of the formulas that may meet a band, as a stretch: those whose baselines lie within the
 /// reach of the tallest and deepest formulas of it, or all of them where the layout's formulas are not
 /// indexed in the order of their baselines.

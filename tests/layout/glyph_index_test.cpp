@@ -154,8 +154,10 @@ std::vector<PositionedGlyph> glyphs_of_cells(std::uint32_t seed, std::uint32_t c
             tallest = std::max(tallest, lines);
             for (std::uint32_t line = 0; line < lines; ++line) {
                 for (std::uint32_t glyph = made.pick(6) + 1; glyph > 0; --glyph)
-                    glyphs.push_back(
-                        {.code_point = U'a', .y = row_top + 20.0 * (line + 1), .node = cells * row + cell});
+                    glyphs.push_back({.code_point = U'a',
+                                      .y = row_top + 20.0 * (line + 1),
+                                      .node = cells * row + cell,
+                                      .kind = made.chance(4) ? InlineKind::FootnoteRef : InlineKind::Text});
             }
         }
         row_top += 20.0 * tallest + 5;
@@ -213,6 +215,34 @@ TEST(GlyphIndex, FindsTheGlyphsWhoseBaselinesABandHoldsInTheirOrderWhereverTheLi
                     if (band.holds(layout.glyphs[number].y))
                         expected.push_back(number);
                 ASSERT_EQ(glyphs_in_band(layout, band), expected) << "seed " << seed << " top " << top;
+            }
+        }
+    }
+}
+
+TEST(GlyphIndex, FindsTheReferencesToNotesInABandAsAReadingOfEveryGlyphDoes)
+{
+    // A table's cells, whose glyphs come by cell rather than by baseline, and prose, whose lines go down.
+    for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+        LayoutResult layout;
+        if (seed % 3 == 0) {
+            layout.glyphs = MadeUpGlyphs(seed).some(400);
+            std::ranges::stable_sort(layout.glyphs, {}, &PositionedGlyph::y);
+        } else {
+            layout.glyphs = glyphs_of_cells(seed, seed % 2 == 0 ? 3 : 40);
+        }
+        index_glyphs(layout);
+        ASSERT_EQ(layout.glyph_order.empty(), seed % 3 == 0) << "seed " << seed;
+        for (const double height : {0.0, 20.0, 45.0, 300.0, 2000.0}) {
+            for (int step = 0; step < 72; ++step) {
+                const double top = -130.0 + 37 * step;
+                const Band band{top, top + height};
+                std::vector<std::uint32_t> expected;
+                for (std::uint32_t number = 0; number < layout.glyphs.size(); ++number)
+                    if (band.holds(layout.glyphs[number].y) &&
+                        layout.glyphs[number].kind == InlineKind::FootnoteRef)
+                        expected.push_back(number);
+                ASSERT_EQ(footnote_refs_in_band(layout, band), expected) << "seed " << seed << " top " << top;
             }
         }
     }
