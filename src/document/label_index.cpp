@@ -32,8 +32,10 @@ void LabelIndex::forget(std::size_t index)
         return;
     const Entry entry{hash_of(read[index].label()), static_cast<Place>(index)};
     const auto found = std::ranges::lower_bound(entries_, entry);
-    if (found != entries_.end() && *found == entry)
+    if (found != entries_.end() && *found == entry) {
         entries_.erase(found);
+        ++changes_;
+    }
 }
 
 void LabelIndex::catch_up(const Document& doc)
@@ -50,6 +52,8 @@ void LabelIndex::catch_up(const Document& doc)
             added.push_back({hash_of(nodes[index].label()), static_cast<Place>(index)});
         return true;
     });
+    if (!added.empty())
+        ++changes_;
     if (added.size() > 8) {
         entries_.insert(entries_.end(), added.begin(), added.end());
         std::ranges::sort(entries_);

@@ -37,6 +37,9 @@ public:
     /// The node labelled `label` in `doc`, which must be the document last caught up with, or `kNoNode`.
     NodeId find(const Document& doc, std::string_view label) const;
 
+    /// Counts the changes to what it holds, so that an answer taken while it stands still stands.
+    std::uint64_t changes() const { return changes_; }
+
     /// How many nodes it holds: those of its kind, and with a label where it skips empty ones, in the
     /// document last caught up with.
     std::size_t held() const { return entries_.size(); }
@@ -62,6 +65,7 @@ private:
     LabelRule rule_;
     SeenStamps seen_;
     std::vector<Entry> entries_;  ///< In order.
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace quorvel

@@ -40,42 +40,79 @@ constexpr int kFadeLines = 12;
 constexpr Rgba kHoveredLinkUnderline{20, 80, 190};
 constexpr std::string_view kFootnoteHref = "#fn:";
 
-/// The references in sight, with the band of the line that each stands on.
-struct VisibleNotes {
-    std::vector<std::string> keys;
-    std::vector<Band> lines;
-};
-
 const FontSet& layout_fonts(const App& app, const LayoutResult& layout)
 {
     return layout.fonts ? *layout.fonts : app.fonts;
 }
 
-VisibleNotes visible_notes(App& app, Pane& pane, const Document& doc, const Rect& rect)
+/// Whether each mark's key names a note: as it did where the keys met before come again in their order, as
+/// they mostly do after an edit, with one more or one fewer at an end, while the notes stand; asked of the
+/// index otherwise.
+std::vector<bool> named_keys(const SeenReferences& seen, bool notes_stand, const FootnoteIndex& index,
+                             const Document& doc, std::span<const FootnoteMark> marks)
 {
+    std::vector<bool> named(marks.size());
+    std::size_t again = 0;  // The next key met before that may come again.
+    const auto met_at = [&](std::size_t at, const std::string& key) {
+        return notes_stand && at < seen.met.size() && seen.met[at] == key;
+    };
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const std::string& key = marks[i].key;
+        if (!met_at(again, key) && met_at(again + 1, key))
+            ++again;
+        if (met_at(again, key))
+            named[i] = seen.named[again++];
+        else
+            named[i] = index.find(doc, key) != kNoNode;
+    }
+    return named;
+}
+
+const VisibleNotes& visible_notes(App& app, Pane& pane, const Document& doc, const Rect& rect)
+{
+    SeenReferences& seen = pane.footnotes.seen;
     // Most layouts place no reference to a note, which their index tells without a look at the band.
-    if (!places_footnote_refs(pane.layout))
-        return {};
-    std::vector<FootnoteMark> marks = visible_footnote_marks(
-        doc, pane.layout, {pane.scroll_y, pane.scroll_y + static_cast<double>(rect.h)});
+    if (!places_footnote_refs(pane.layout)) {
+        seen = {};
+        return seen.notes;
+    }
+    const Band band{pane.scroll_y, pane.scroll_y + static_cast<double>(rect.h)};
+    FootnoteIndex& index = pane.footnotes.notes;
+    index.catch_up(doc);
+    const bool notes_stand = seen.generation != 0 && seen.note_changes == index.changes();
+    if (notes_stand && seen.generation == pane.layout.generation && seen.band.top == band.top &&
+        seen.band.bottom == band.bottom)
+        return seen.notes;
+
+    std::vector<FootnoteMark> marks = visible_footnote_marks(doc, pane.layout, band);
     // The marks come in the order of the text, which down a paragraph is that of their lines: only those of
     // blocks side by side, as a table's cells are, need sorting.
     if (!std::ranges::is_sorted(marks, {}, &FootnoteMark::y))
         std::ranges::stable_sort(marks, {}, &FootnoteMark::y);
+    std::vector<bool> named = named_keys(seen, notes_stand, index, doc, marks);
     VisibleNotes notes;
+    std::vector<std::string> met;
+    met.reserve(marks.size());
     const FontSet& fonts = layout_fonts(app, pane.layout);
-    pane.footnotes.notes.catch_up(doc);
-    for (const FootnoteMark& mark : marks) {
-        if (pane.footnotes.notes.find(doc, mark.key) == kNoNode)
-            continue;
-        const FontRole role =
-            mark.glyph < pane.layout.glyphs.size() ? pane.layout.glyphs[mark.glyph].role : FontRole::regular;
-        const Font& font = fonts.pick(role);
-        notes.keys.push_back(mark.key);
-        notes.lines.push_back(
-            {mark.y - static_cast<double>(font.ascender()), mark.y - static_cast<double>(font.descender())});
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        FootnoteMark& mark = marks[i];
+        if (named[i]) {
+            const FontRole role = mark.glyph < pane.layout.glyphs.size() ? pane.layout.glyphs[mark.glyph].role
+                                                                         : FontRole::regular;
+            const Font& font = fonts.pick(role);
+            notes.keys.push_back(mark.key);
+            notes.lines.push_back({mark.y - static_cast<double>(font.ascender()),
+                                   mark.y - static_cast<double>(font.descender())});
+        }
+        met.push_back(std::move(mark.key));
     }
-    return notes;
+    seen = {.generation = pane.layout.generation,
+            .band = band,
+            .note_changes = index.changes(),
+            .met = std::move(met),
+            .named = std::move(named),
+            .notes = std::move(notes)};
+    return seen.notes;
 }
 
 /// The width at which the view's own document is laid out.
@@ -331,7 +368,7 @@ std::optional<int> strip_height(App& app, int view, const Rect& rect)
     if (!app.view_settings.footnotes)
         return std::nullopt;
     const Document& doc = doc_of(app, pane);
-    VisibleNotes notes = visible_notes(app, pane, doc, rect);
+    const VisibleNotes& notes = visible_notes(app, pane, doc, rect);
     if (notes.keys.empty())
         return std::nullopt;
     const int width = layout_width(pane);

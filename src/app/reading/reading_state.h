@@ -15,6 +15,7 @@
 #include "foundation/rect.h"
 #include "foundation/rgba.h"
 #include "layout/footnote_columns.h"
+#include "layout/glyph_index.h"
 #include "layout/layout_result.h"
 #include "layout/layout_settings.h"
 #include "layout/paginator.h"
@@ -148,6 +149,25 @@ struct StripLook {
     bool operator==(const StripLook&) const = default;
 };
 
+/// The references in sight whose notes the document holds, with the band of the line that each stands on.
+struct VisibleNotes {
+    std::vector<std::string> keys;
+    std::vector<Band> lines;
+};
+
+/// The references that a frame found in sight, and what it found them in: a frame of the same layout, band
+/// and notes takes them as they stand, and one of a new layout asks the notes only of the keys it did not
+/// meet in the same order before.
+struct SeenReferences {
+    std::uint64_t generation = 0;  ///< Of the layout; 0 for none.
+    Band band;
+    std::uint64_t note_changes = 0;  ///< Of the index of notes by label.
+    /// The key of each reference in the order of their lines, and whether it names a note.
+    std::vector<std::string> met;
+    std::vector<bool> named;
+    VisibleNotes notes;
+};
+
 /// The strip of footnotes at the foot of a view.
 struct FootnoteOverlay {
     std::uint64_t generation = 0;  ///< With the width, that of the layout it was built for.
@@ -164,6 +184,7 @@ struct FootnoteOverlay {
     bool look_changed = true;
     /// The notes of the document shown, by label, kept up to date from what each edit changed.
     FootnoteIndex notes;
+    SeenReferences seen;
     double top = 0;     ///< As last drawn, from the top of the view.
     double height = 0;  ///< 0 while no strip is shown.
     double strip_width = 0;

@@ -7,6 +7,7 @@
 
 #include "app/app_fixture.h"
 #include "app/drawing/pane_drawing.h"
+#include "app/input/navigation_keys.h"
 #include "app/reading/footnote_overlay_drawing.h"
 #include "app/reading/page_bar.h"
 #include "app/reading/paged_view.h"
@@ -22,6 +23,7 @@
 #include "document/caret.h"
 #include "document/links.h"
 #include "document/text_queries.h"
+#include "document/tree_walk.h"
 #include "editing/caret_motion.h"
 #include "editing/text_editing.h"
 #include "layout/caret_geometry.h"
@@ -539,6 +541,86 @@ TEST_F(FootnoteStrip, KeptThroughEditsIsTheStripLaidOutAfresh)
         pane().footnotes.look_changed = true;
         draw_panes(app());
         ASSERT_EQ(kept, glyphs_of()) << "step " << step;
+    }
+}
+
+TEST_F(FootnoteStrip, TheReferencesFoundAgainAfterEachChangeAreThoseFoundAfresh)
+{
+    // One paragraph of many references, a short one of a few, and their notes far below, some of them
+    // missing; letters typed at the start, notes taken away, given other labels or given back, and scrolling.
+    std::string text = "Words";
+    for (int n = 0; n < 400; ++n)
+        text += " w" + std::to_string(n) + "[^n" + std::to_string(n % 300) + "]";
+    text += ".\n\nA few[^n3] more[^N4] and[^gone].\n\n" + long_text(40);
+    for (int n = 0; n < 300; n += n % 7 == 6 ? 2 : 1)
+        text += "[^n" + std::to_string(n) + "]: Note " + std::to_string(n) + ".\n\n";
+    start_with(text);
+    app().view_settings.footnotes = true;
+    run_frames();
+    draw_panes(app());
+    ASSERT_FALSE(pane().footnotes.seen.met.empty());
+
+    const auto notes_of = [](const VisibleNotes& notes) {
+        std::vector<std::tuple<std::string, double, double>> rows;
+        for (std::size_t i = 0; i < notes.keys.size(); ++i)
+            rows.emplace_back(notes.keys[i], notes.lines.at(i).top, notes.lines.at(i).bottom);
+        return rows;
+    };
+    std::mt19937 random(87);
+    std::vector<std::pair<NodeId, std::string>> taken;  // Notes given another label, with their own.
+    for (int step = 0; step < 80; ++step) {
+        Document& doc = buffer().doc;
+        const NodeId first = doc.get(doc.root).children.front();
+        switch (random() % 6) {
+        case 0: {
+            // A note takes another label, so that the keys that named it name nothing.
+            std::vector<NodeId> notes;
+            for (const NodeView node : TreeWalk(doc, doc.root))
+                if (node.kind == NodeKind::Footnote)
+                    notes.push_back(node.id);
+            ASSERT_FALSE(notes.empty());
+            const NodeId note = notes[random() % notes.size()];
+            taken.emplace_back(note, doc.get(note).label().str());
+            doc.edit(note).set_label("elsewhere" + std::to_string(step));
+            break;
+        }
+        case 1:
+            if (!taken.empty()) {
+                doc.edit(taken.back().first).set_label(taken.back().second);
+                taken.pop_back();
+            }
+            break;
+        case 2:
+            scroll_view_to(app(), pane(), pane().scroll_y + static_cast<double>(random() % 200) - 60);
+            break;
+        default: {
+            Caret caret{.node = first};
+            if (step % 3 == 0)
+                delete_forward(doc, caret);
+            else
+                insert_text(doc, caret, step % 2 ? "x" : "more words ");
+        }
+        }
+        note_edit(app(), buffer());
+        app().relayout = true;
+        run_frames();
+        draw_panes(app());
+        const auto found = notes_of(pane().footnotes.seen.notes);
+        const std::vector<std::string> shown = pane().footnotes.keys;
+        // A frame of the same layout and band takes what it found as it stands.
+        draw_panes(app());
+        ASSERT_EQ(notes_of(pane().footnotes.seen.notes), found) << "step " << step;
+        pane().footnotes.seen = {};
+        draw_panes(app());
+        ASSERT_EQ(notes_of(pane().footnotes.seen.notes), found) << "step " << step;
+        ASSERT_EQ(pane().footnotes.keys, shown) << "step " << step;
+        // So does a frame of the same layout scrolled a line or two on.
+        pane().scroll_y += 25.0 + step % 40;
+        draw_panes(app());
+        const auto moved = notes_of(pane().footnotes.seen.notes);
+        pane().footnotes.seen = {};
+        draw_panes(app());
+        ASSERT_EQ(notes_of(pane().footnotes.seen.notes), moved) << "step " << step;
     }
 }
 
