@@ -189,6 +189,30 @@ TEST(GlyphIndex, RunsOfATableSqueezedToACharacterALineTakeRoomForAboutAsManyAsTh
     }
 }
 
+/// Bands of no height, of a line or two, and of most of a table, each at steps of a few lines from `top`
+/// down.
+template <typename Check>
+void for_bands_down(double top, Check check)
+{
+    for (const double height : {0.0, 20.0, 45.0, 300.0, 2000.0})
+        for (int step = 0; step < 72; ++step)
+            check(Band{top + 37 * step, top + 37 * step + height});
+}
+
+enum class Reading { Every, References };
+
+/// The numbers of the glyphs whose baselines a band holds, of every kind or of references to notes alone,
+/// read from every glyph.
+std::vector<std::uint32_t> read_one_by_one(const LayoutResult& layout, Band band, Reading reading)
+{
+    std::vector<std::uint32_t> numbers;
+    for (std::uint32_t number = 0; number < layout.glyphs.size(); ++number)
+        if (band.holds(layout.glyphs[number].y) &&
+            (reading == Reading::Every || layout.glyphs[number].kind == InlineKind::FootnoteRef))
+            numbers.push_back(number);
+    return numbers;
+}
+
 TEST(GlyphIndex, FindsTheGlyphsWhoseBaselinesABandHoldsInTheirOrderWhereverTheLinesGo)
 {
     // Rows of a few cells, whose lines stand on nearly as many baselines as there are lines, and of many,
@@ -206,17 +230,10 @@ TEST(GlyphIndex, FindsTheGlyphsWhoseBaselinesABandHoldsInTheirOrderWhereverTheLi
                                  [&](std::uint32_t number) { return layout.glyphs[number].y; });
         ASSERT_EQ(layout.glyph_order, by_baseline) << "seed " << seed;
         // Bands of a line or two, whose numbers are sorted, up to bands of most of the table, read by line.
-        for (const double height : {0.0, 20.0, 45.0, 300.0, 2000.0}) {
-            for (int step = 0; step < 72; ++step) {
-                const double top = -30.0 + 37 * step;
-                const Band band{top, top + height};
-                std::vector<std::uint32_t> expected;
-                for (std::uint32_t number = 0; number < layout.glyphs.size(); ++number)
-                    if (band.holds(layout.glyphs[number].y))
-                        expected.push_back(number);
-                ASSERT_EQ(glyphs_in_band(layout, band), expected) << "seed " << seed << " top " << top;
-            }
-        }
+        for_bands_down(-30.0, [&](Band band) {
+            ASSERT_EQ(glyphs_in_band(layout, band), read_one_by_one(layout, band, Reading::Every))
+                << "seed " << seed << " top " << band.top;
+        });
     }
 }
 
@@ -233,18 +250,10 @@ TEST(GlyphIndex, FindsTheReferencesToNotesInABandAsAReadingOfEveryGlyphDoes)
         }
         index_glyphs(layout);
         ASSERT_EQ(layout.glyph_order.empty(), seed % 3 == 0) << "seed " << seed;
-        for (const double height : {0.0, 20.0, 45.0, 300.0, 2000.0}) {
-            for (int step = 0; step < 72; ++step) {
-                const double top = -130.0 + 37 * step;
-                const Band band{top, top + height};
-                std::vector<std::uint32_t> expected;
-                for (std::uint32_t number = 0; number < layout.glyphs.size(); ++number)
-                    if (band.holds(layout.glyphs[number].y) &&
-                        layout.glyphs[number].kind == InlineKind::FootnoteRef)
-                        expected.push_back(number);
-                ASSERT_EQ(footnote_refs_in_band(layout, band), expected) << "seed " << seed << " top " << top;
-            }
-        }
+        for_bands_down(-130.0, [&](Band band) {
+            ASSERT_EQ(footnote_refs_in_band(layout, band), read_one_by_one(layout, band, Reading::References))
+                << "seed " << seed << " top " << band.top;
+        });
     }
 }
 
