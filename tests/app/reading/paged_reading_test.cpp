@@ -607,6 +607,7 @@ TEST_F(FootnoteStrip, TheReferencesFoundAgainAfterEachChangeAreThoseFoundAfresh)
         draw_panes(app());
         const auto found = notes_of(pane().footnotes.seen.notes);
         const std::vector<std::string> shown = pane().footnotes.keys;
+        const auto strip = std::pair(pane().footnotes.height, pane().footnotes.strip.shown);
         // A frame of the same layout and band takes what it found as it stands.
         draw_panes(app());
         ASSERT_EQ(notes_of(pane().footnotes.seen.notes), found) << "step " << step;
@@ -614,6 +615,7 @@ TEST_F(FootnoteStrip, TheReferencesFoundAgainAfterEachChangeAreThoseFoundAfresh)
         draw_panes(app());
         ASSERT_EQ(notes_of(pane().footnotes.seen.notes), found) << "step " << step;
         ASSERT_EQ(pane().footnotes.keys, shown) << "step " << step;
+        ASSERT_EQ(std::pair(pane().footnotes.height, pane().footnotes.strip.shown), strip) << "step " << step;
         // So does a frame of the same layout scrolled a line or two on.
         pane().scroll_y += 25.0 + step % 40;
         draw_panes(app());
