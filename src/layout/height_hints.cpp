@@ -513,6 +513,7 @@ HeightHints::SteppedPart piece_of(const HeightHints::SteppedPart& part, const Se
 {
     HeightHints::SteppedPart piece = part;
     piece.fitted.begin = from.begin;
+    piece.first = from.begin < part.flow.size() ? part.flow[from.begin] : kNoNode;
     piece.end = to.begin;
     piece.top = from.top;
     piece.bottom = to.top;
@@ -648,16 +649,10 @@ void HeightHints::refresh(const Document& doc, const Conditions& conditions)
 
 void HeightHints::resize(std::size_t size)
 {
-    // A node that is made again under the number of one that went is another block.
-    if (size < size_) {
-        // The hints that runs stand for are the blocks' own once the runs go.
-        for (const CopyOnWrite<Page>& page : pages_)
-            while (page && !page->held.empty())
-                release(page->held.front().first);
-        runs_.clear();
-        stepped_.clear();
-        list_slots_.clear();
-    }
+    // A node that is made again under the number of one that went is another block: what is kept of the nodes
+    // that went goes with them, as after an undo of the edit that made them, and the rest stays.
+    if (size < size_)
+        forget_nodes_from(static_cast<NodeId>(size + 1));
     pages_.resize((size + kPageSize - 1) / kPageSize);
     // The nodes that a longer table brings later are new, and start without hints.
     if (size < size_ && size % kPageSize != 0 && pages_.back()) {
@@ -667,6 +662,17 @@ void HeightHints::resize(std::size_t size)
         last.mask &= kept;
     }
     size_ = size;
+}
+
+void HeightHints::forget_nodes_from(NodeId first_gone)
+{
+    // The runs that hold a node that went, and with them the parts they lie in; the hints that runs stand for
+    // are the blocks' own once the runs go.
+    for (auto gone = static_cast<std::size_t>(first_gone); gone <= size_; ++gone)
+        if (const std::optional<Hint> hint = known(static_cast<NodeId>(gone)))
+            drop_run_of(*hint);
+    std::erase_if(stepped_, [&](const SteppedPart& part) { return part.parent >= first_gone; });
+    list_slots_.forget_from(first_gone);
 }
 
 void HeightHints::forget_changed(const Document& doc, NodeId id)

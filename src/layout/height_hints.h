@@ -348,6 +348,12 @@ public:
         NodeId parent = kNoNode;
         Fit fitted;             ///< In which state of the document, from which block of a flow how long.
         std::uint32_t end = 0;  ///< The block after the last.
+        NodeId first =
+            kNoNode;  ///< Its first block, by which it is found where blocks before it came or went.
+        /// The blocks of the flow as they were when it was kept, where the flow is all its parent's children
+        /// (shared with the document's list while that stands): the part is found again among them after
+        /// blocks were put in or taken out before it or after it.
+        NodeIds flow;
         double top = 0;
         double bottom = 0;
         float x = 0;  ///< Of the column that they stood in.
@@ -373,12 +379,14 @@ public:
         std::vector<Seam> seams;
     };
 
-    /// The part kept of the flow of a block's children that begins with its child numbered `begin`; null
-    /// for none.
-    SteppedPart* stepped_part(NodeId parent, std::size_t begin)
+    /// The part kept of the flow of a block's children that begins with the child `first`, numbered `begin`
+    /// now; null for none. One kept before children came or went above it begins with the same child at
+    /// another number.
+    SteppedPart* stepped_part(NodeId parent, std::size_t begin, NodeId first)
     {
         const auto found = std::ranges::find_if(stepped_, [&](const SteppedPart& part) {
-            return part.parent == parent && part.fitted.begin == begin;
+            return part.parent == parent &&
+                   (part.first == kNoNode ? part.fitted.begin == begin : part.first == first);
         });
         return found == stepped_.end() ? nullptr : &*found;
     }
@@ -512,6 +520,8 @@ private:
     Kept& kept_for_writing(NodeId id, std::optional<Form> form = std::nullopt);
     void reset(NodeId id);
     void resize(std::size_t size);
+    /// Forgets what is kept of the nodes from `first_gone` on, which the document no longer holds.
+    void forget_nodes_from(NodeId first_gone);
     /// Drops a run, and the stepped parts of flows that it lies in.
     void drop_run(NodeId first);
     void forget_parts_at(const KeptRun& kept);

@@ -116,6 +116,18 @@ void ListSlots::note_item(NodeId list, NodeId item)
     }
 }
 
+void ListSlots::forget_from(NodeId first_gone)
+{
+    std::erase_if(lists_, [&](const auto& entry) { return entry.first >= first_gone; });
+    for (auto& [list, kept] : lists_) {
+        const bool bearer_gone =
+            kept.numbered >= first_gone || kept.marked_by >= first_gone || kept.folds_by >= first_gone;
+        kept.all_changed |=
+            bearer_gone || std::ranges::any_of(kept.changed, [&](NodeId item) { return item >= first_gone; });
+    }
+    std::erase_if(noted_, [&](NodeId list) { return list >= first_gone; });
+}
+
 void ListSlots::note_change(const Document& doc, NodeId id)
 {
     if (lists_.empty() || !doc.has(id))

@@ -48,6 +48,10 @@ public:
         lists.clear();
     }
 
+    /// Forgets the lists from `first_gone` on, which the document no longer holds, and where an item from
+    /// there bore out a fact of a list, that list's facts are read again from all its items.
+    void forget_from(NodeId first_gone);
+
     bool empty() const { return lists_.empty(); }
     void clear()
     {

@@ -1043,6 +1043,95 @@ TEST_F(MovedParts, HoldEachOfTheirRunsUnderAStampOfItsOwn)
     expect_as_laid_out_afresh("a run taken away");
 }
 
+TEST_F(MovedParts, AreFoundAgainAmongBlocksMadeAndTakenOutBesideThemAndLaidOutAsAfresh)
+{
+    // Enter and Backspace make and join blocks in the band of a long list and of the document's own flow, a
+    // paste puts in a few, and each is undone and done again: the parts above and below are found again by
+    // their blocks at their new numbers, the blocks between them and the band's stepped over one at a time.
+    std::mt19937 random(8'686);
+    for (const bool in_list : {true, false}) {
+        make_flow_anew();
+        const NodeId holder = in_list ? add(root, List) : root;
+        const NodeKind kind = in_list ? ListItem : Paragraph;
+        for (int number = 0; number < 20'000; ++number)
+            add(holder, kind, "w" + std::to_string(number) + " abc de");
+        const std::string flow_name = in_list ? "list" : "root";
+        hints.clear();
+        shown = {};
+        double top = 0;
+        request.viewport = {top, top + 500, 100};
+        const double height = engine.layout(doc, request).height;
+        engine.layout(doc, request);
+        shown = engine.layout(doc, request);
+        std::vector<Document> undone;
+        std::vector<Document> redone;
+        std::size_t edits = 0;
+        // Undo and redo move the part below the band back or on, which is taken over moved as the edit's was.
+        const auto expect_moved_part_taken_over = [&](const std::string& name) {
+            const std::size_t parts = engine.work().parts_moved;
+            EXPECT_LT(expect_as_laid_out_afresh(name), 16u) << name;
+            EXPECT_GT(engine.work().parts_moved, parts) << name;
+        };
+        for (int step = 0; step < 70; ++step) {
+            const std::string name = flow_name + ", step " + std::to_string(step);
+            const std::uint32_t what = random() % 12;
+            if (what == 0) {
+                top = std::floor(static_cast<double>(random() % 1'000) / 1'000 * (height / 2));
+                request.viewport = {top, top + 500, 100};
+                expect_as_laid_out_afresh(name + ", a scroll");
+                expect_as_laid_out_afresh(name + ", laid out again");
+                continue;
+            }
+            if (what == 1 && !undone.empty()) {
+                redone.push_back(std::exchange(doc, std::move(undone.back())));
+                undone.pop_back();
+                expect_moved_part_taken_over(name + ", undo");
+                continue;
+            }
+            if (what == 2 && !redone.empty()) {
+                undone.push_back(std::exchange(doc, std::move(redone.back())));
+                redone.pop_back();
+                expect_moved_part_taken_over(name + ", redo");
+                continue;
+            }
+            const std::vector<NodeId> here = in_band(top);
+            ASSERT_FALSE(here.empty()) << name;
+            const NodeId id = here[random() % here.size()];
+            const NodeIdsView blocks = doc.get(holder).children;
+            const auto place = static_cast<std::size_t>(std::ranges::find(blocks, id) - blocks.begin());
+            ASSERT_LT(place, blocks.size()) << name;
+            undone.push_back(doc);
+            redone.clear();
+            if (what < 7) {
+                SpanText& text = doc.edit(id).spans.front().text;
+                const std::size_t cut = random() % (text.size() + 1);
+                const std::string rest(text.view().substr(cut));
+                text.erase(cut, text.size() - cut);
+                const NodeId made = doc.create(kind);
+                doc.append_text(made, rest);
+                doc.insert_child(holder, place + 1, made);
+            } else if (what < 10 && place > 0) {
+                const NodeId before = doc.get(holder).children[place - 1];
+                const std::string text(doc.get(id).spans.front().text.view());
+                doc.edit(before).spans.front().text.append(text);
+                doc.detach(id);
+            } else {
+                std::vector<NodeId> pasted;
+                for (std::uint32_t line = 0; line < 1 + random() % 3; ++line) {
+                    pasted.push_back(doc.create(kind));
+                    doc.append_text(pasted.back(), "pasted " + std::to_string(line));
+                }
+                doc.insert_children(holder, place + 1, pasted);
+            }
+            const std::size_t one_at_a_time = expect_as_laid_out_afresh(name);
+            EXPECT_LT(one_at_a_time, 16u) << name;
+            ++edits;
+            ASSERT_FALSE(HasFatalFailure()) << name;
+        }
+        EXPECT_GT(edits, 30u) << flow_name;
+    }
+}
+
 TEST_F(MovedParts, AreTakenOverWhereALineMorePushedTheBlockAtTheBandsFootOutOfIt)
 {
     // A line more in the band moves the block at its foot below it, where it is stepped over in one box

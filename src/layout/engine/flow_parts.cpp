@@ -1,5 +1,6 @@
 #include "layout/engine/flow_parts.h"
 
+#include <cstring>
 #include <optional>
 #include <span>
 #include <utility>
@@ -54,6 +55,37 @@ std::optional<std::vector<LayoutBox>> boxes_written_over(Pass& pass, const Heigh
     return std::nullopt;
 }
 
+using KeptRuns = std::vector<HeightHints::KeptRun*>;
+
+/// Reads into `kept` each run of a part from the block `begin` on as the hints keep it, from what they keep
+/// beside its record, not from the record; answers whether every run its boxes name is kept, as long as
+/// they are and with the stamp of its boxes there, and the runs end where the part does. Those of a long
+/// thread's thousands of runs are each asked for before any is read, so that the waits for them overlap.
+bool kept_runs_of(Pass& pass, const HeightHints::SteppedPart& part, std::span<const NodeId> ids,
+                  std::size_t begin, KeptRuns& kept)
+{
+    HeightHints& hints = *pass.request.height_hints;
+    const std::span<const BoxRun> runs = pass.out->boxes.stepped_runs(part.boxes);
+    if (runs.empty())
+        return false;
+    kept.clear();
+    kept.reserve(runs.size());
+    std::size_t index = begin;
+    for (const BoxRun& run : runs) {
+        HeightHints::KeptRun* each = index < part.end ? hints.kept_run(ids[index]) : nullptr;
+        if (!each)
+            return false;
+        __builtin_prefetch(each);
+        kept.push_back(each);
+        index += run.end - run.first;
+    }
+    for (std::size_t number = 0; number < runs.size(); ++number)
+        if (kept[number]->boxes != runs[number].stamp ||
+            kept[number]->blocks != runs[number].end - runs[number].first)
+            return false;
+    return index == part.end;
+}
+
 /// Takes over at once the boxes of a part of a flow from the block `begin` on that an edit above moved to
 /// `y`, as a line more in a block moves every block below it, if all of its runs are kept and would be
 /// stepped over there: each run is placed from where it now begins, as stepping over it there places it,
@@ -62,41 +94,22 @@ std::optional<std::vector<LayoutBox>> boxes_written_over(Pass& pass, const Heigh
 /// begins.
 std::optional<double> take_over_moved_part(Pass& pass, HeightHints::SteppedPart& part,
                                            std::span<const NodeId> ids, std::size_t begin, Column column,
-                                           double y, std::vector<double>& tops)
+                                           double y, std::vector<double>& tops, KeptRuns& kept)
 {
-    HeightHints& hints = *pass.request.height_hints;
     LayoutBoxes& boxes = pass.out->boxes;
     const std::span<const BoxRun> runs = boxes.stepped_runs(part.boxes);
-    if (runs.empty())
+    if (!kept_runs_of(pass, part, ids, begin, kept))
         return std::nullopt;
-    // Each run of the part as the hints keep it, read from what they keep beside its record, not from the
-    // record. Those of a long thread's thousands of runs are each asked for before any is read, so that the
-    // waits for them overlap.
-    std::vector<HeightHints::KeptRun*> kept;
-    kept.reserve(runs.size());
-    std::size_t index = begin;
-    for (const BoxRun& run : runs) {
-        HeightHints::KeptRun* each = index < part.end ? hints.kept_run(ids[index]) : nullptr;
-        if (!each)
-            return std::nullopt;
-        __builtin_prefetch(each);
-        kept.push_back(each);
-        index += run.end - run.first;
-    }
-    // With the stamp of its boxes, and where it now begins.
+    // Where each run now begins.
     tops.clear();
     tops.reserve(runs.size());
     double bottom = y;
-    for (std::size_t number = 0; number < runs.size(); ++number) {
-        const BoxRun& run = runs[number];
-        const HeightHints::KeptRun& each = *kept[number];
-        if (each.boxes != run.stamp || each.blocks != run.end - run.first)
-            return std::nullopt;
+    for (const HeightHints::KeptRun* each : kept) {
         tops.push_back(bottom);
-        bottom = run_bottom(each, bottom);
+        bottom = run_bottom(*each, bottom);
     }
     // Each run lies out of the band where all of them together do.
-    if (index != part.end || pass.in_band(y, bottom))
+    if (pass.in_band(y, bottom))
         return std::nullopt;
     const std::optional<std::vector<LayoutBox>> written_over =
         boxes_written_over(pass, part, ids, begin, column);
@@ -173,25 +186,64 @@ bool ends_as_they_were(const Pass& pass, const HeightHints::SteppedPart& part, s
 /// Fewer runs than this are as quickly stepped over one by one.
 constexpr std::uint32_t kFewestRunsInPart = 8;
 
-}  // namespace
+/// Whether the blocks of a part stand in the flow `ids` from `begin` on as they stood in the flow it was kept
+/// in: the same blocks in the same order, whatever came or went before them or after them.
+bool blocks_stand_as_kept(const HeightHints::SteppedPart& part, std::span<const NodeId> ids,
+                          std::size_t begin)
+{
+    const std::size_t count = part.end - part.fitted.begin;
+    if (part.first == kNoNode || part.end > part.flow.size() || begin + count > ids.size())
+        return false;
+    const NodeId* was = part.flow.data() + part.fitted.begin;
+    const NodeId* now = ids.data() + begin;
+    return was == now || std::memcmp(was, now, count * sizeof(NodeId)) == 0;
+}
 
-/// Takes over at once the boxes of a part of a flow from the block `begin` on, as the part kept for it has
-/// them, if its blocks would all be stepped over in the runs it names as they were, where they were or
-/// moved to `y`; answers whether it did.
-bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const NodeId> ids,
-                    std::size_t begin, Column column, double y)
+/// A part found again from the block `begin` on in a flow of `flow_size` blocks, its blocks and seams
+/// numbered as they now stand.
+HeightHints::SteppedPart followed_to(const HeightHints::SteppedPart& part, std::size_t begin,
+                                     std::size_t flow_size)
+{
+    HeightHints::SteppedPart moved = part;
+    const auto shift = static_cast<std::uint32_t>(begin) - part.fitted.begin;
+    moved.fitted.begin = static_cast<std::uint32_t>(begin);
+    moved.fitted.flow_size = static_cast<std::uint32_t>(flow_size);
+    moved.end += shift;
+    for (HeightHints::SteppedPart::Seam& seam : moved.seams)
+        seam.begin += shift;
+    return moved;
+}
+
+/// Where the blocks of a part were found again at other numbers, or between other blocks, its runs now fit
+/// there, as `run_fits` would find one by one, so that a run dropped later still cuts the part at it.
+void refit(std::span<HeightHints::KeptRun* const> kept, const HeightHints::Fit& here)
+{
+    std::uint32_t begin = here.begin;
+    for (HeightHints::KeptRun* each : kept) {
+        each->fitted = {.document = here.document, .begin = begin, .flow_size = here.flow_size};
+        begin += each->blocks;
+    }
+}
+
+/// Takes over the part as `take_over_part` does, where its blocks are known to stand as they did:
+/// `followed` where they were found again among the flow's blocks, as the parent changed since; else where
+/// the parent is as it was.
+bool take_over_known_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const NodeId> ids,
+                          std::size_t begin, Column column, double y, bool followed)
 {
     const HeightHints& hints = *pass.request.height_hints;
     const HeightHints::Fit here{.document = pass.doc.stamp(),
                                 .begin = static_cast<std::uint32_t>(begin),
                                 .flow_size = static_cast<std::uint32_t>(ids.size())};
     // Each of its runs, unless it has been dropped since, fits again where it did in a flow whose parent
-    // is as it was, between the blocks it fitted between, as `run_fits` finds, and lies out of the band
-    // from the same place.
+    // is as it was, or among the same blocks, between the blocks it fitted between, as `run_fits` finds,
+    // and lies out of the band from the same place.
     const Stamp before = part.fitted.document;
-    const bool same_flow = part.fitted.flow_size == here.flow_size && part.end <= ids.size() &&
-                           (before == here.document || (hints.unchanged_since(before, part.parent) &&
-                                                        ends_as_they_were(pass, part, ids, begin, before)));
+    const bool same_flow =
+        part.fitted.flow_size == here.flow_size && part.fitted.begin == here.begin &&
+        part.end <= ids.size() &&
+        (before == here.document || ((followed || hints.unchanged_since(before, part.parent)) &&
+                                     ends_as_they_were(pass, part, ids, begin, before)));
     // One that holds estimates which only a layout asking for them makes gives way to one that measures, and
     // above the band to the blocks laid out, as the text in view stands on them.
     if (part.settles_later &&
@@ -210,17 +262,22 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     const HeightHints::SteppedPart before_taken = {
         .top = part.top, .boxes = part.boxes, .holders = part.holders};
     std::vector<double> tops;
+    KeptRuns kept;
     if (part.top != y) {
-        const std::optional<double> bottom = take_over_moved_part(pass, part, ids, begin, column, y, tops);
+        const std::optional<double> bottom =
+            take_over_moved_part(pass, part, ids, begin, column, y, tops, kept);
         if (!bottom)
             return false;
         part.top = y;
         part.bottom = *bottom;
     } else if (const std::optional<std::vector<LayoutBox>> written_over =
                    boxes_written_over(pass, part, ids, begin, column);
-               !written_over || !pass.out->boxes.take_over_stepped(part.boxes, *written_over)) {
+               !written_over || (followed && !kept_runs_of(pass, part, ids, begin, kept)) ||
+               !pass.out->boxes.take_over_stepped(part.boxes, *written_over)) {
         return false;
     }
+    if (followed)
+        refit(kept, here);
     if (!pass.first_inside)
         pass.first_inside = y;
     LayoutResult& out = *pass.out;
@@ -236,6 +293,37 @@ bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const 
     pass.out->settles_later |= part.settles_later;
     pass.settling_steps += part.settles_later ? 1 : 0;
     return true;
+}
+
+}  // namespace
+
+/// Takes over at once the boxes of a part of a flow from the block `begin` on, as the part kept for it has
+/// them, if its blocks would all be stepped over in the runs it names as they were, where they were or
+/// moved to `y`; answers whether it did.
+bool take_over_part(Pass& pass, HeightHints::SteppedPart& part, std::span<const NodeId> ids,
+                    std::size_t begin, Column column, double y)
+{
+    const HeightHints& hints = *pass.request.height_hints;
+    const bool as_kept = part.fitted.begin == begin && part.fitted.flow_size == ids.size() &&
+                         (part.fitted.document == pass.doc.stamp() ||
+                          hints.unchanged_since(part.fitted.document, part.parent));
+    // Where blocks came or went in the flow since, as an item made or joined in a long list, the part is
+    // found again by its blocks, and is kept as it is unless all of it is taken over.
+    if (as_kept || part.fitted.document == 0 || !blocks_stand_as_kept(part, ids, begin))
+        return take_over_known_part(pass, part, ids, begin, column, y, false);
+    HeightHints::SteppedPart followed = followed_to(part, begin, ids.size());
+    if (!take_over_known_part(pass, followed, ids, begin, column, y, true))
+        return false;
+    part = std::move(followed);
+    return true;
+}
+
+SteppedParts::SteppedParts(const Pass& pass, NodeId parent, std::span<const NodeId> ids, Column column)
+    : parent_(parent), ids_(ids), column_(column), plain_lines_(pass.doc.plain_lines)
+{
+    const NodeView holder = pass.doc.get(parent);
+    if (holder.id == parent && holder.children.data() == ids.data() && holder.children.size() == ids.size())
+        flow_ = &holder.children_kept();
 }
 
 void SteppedParts::stepped(const Pass& pass, const PartSoFar& from, const HeightHints::SteppedPart* taken)
@@ -271,8 +359,10 @@ void SteppedParts::ends_at(const Pass& pass, const PartSoFar& at)
         parts_.push_back({.parent = parent_,
                           .fitted = {.document = pass.doc.stamp(),
                                      .begin = static_cast<std::uint32_t>(so_far_.begin),
-                                     .flow_size = static_cast<std::uint32_t>(flow_size_)},
+                                     .flow_size = static_cast<std::uint32_t>(ids_.size())},
                           .end = static_cast<std::uint32_t>(at.begin),
+                          .first = ids_[so_far_.begin],
+                          .flow = flow_ ? *flow_ : NodeIds{},
                           .top = so_far_.top,
                           .bottom = at.top,
                           .x = static_cast<float>(column_.x),

@@ -50,10 +50,7 @@ inline PartSoFar part_from(const Pass& pass, std::size_t begin, double y)
 /// The parts of one flow that a layout stepped over, to keep for the next one.
 class SteppedParts {
 public:
-    SteppedParts(const Pass& pass, NodeId parent, std::size_t flow_size, Column column)
-        : parent_(parent), flow_size_(flow_size), column_(column), plain_lines_(pass.doc.plain_lines)
-    {
-    }
+    SteppedParts(const Pass& pass, NodeId parent, std::span<const NodeId> ids, Column column);
 
     /// A run or a part from `from` on just stepped over, which adds to the part so far where both hold
     /// estimates that settle later or neither does; else the part so far ends where it began. So a layout
@@ -73,7 +70,9 @@ private:
     void ends_at(const Pass& pass, const PartSoFar& at);
 
     NodeId parent_;
-    std::size_t flow_size_;
+    std::span<const NodeId> ids_;
+    /// The parent's list of children, where the flow is all of it; null otherwise.
+    const NodeIds* flow_ = nullptr;
     Column column_;
     bool plain_lines_;
     PartSoFar so_far_;

@@ -337,7 +337,7 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
     HeightHints& hints = *pass.request.height_hints;
     const NodeId parent = pass.doc.has(ids.front()) ? pass.doc.get(ids.front()).parent : kNoNode;
     const double flow_top = y;
-    SteppedParts parts(pass, parent, ids.size(), column);
+    SteppedParts parts(pass, parent, ids, column);
     // Each block records a box at least; room for all at once spares a long flow's boxes being copied as
     // they grow, which would hold them twice over for a while. A first look makes those of the band alone.
     if (!pass.request.rough_tail)
@@ -355,7 +355,7 @@ double lay_out_in_runs(Pass& pass, std::span<const NodeId> ids, Column column, d
         // parts that a view measuring what its width step estimated left a share at a time become one again,
         // rather than many that the hints keep too few of, those measured apart from those still estimated.
         // One refused ends the part so far where it began.
-        if (HeightHints::SteppedPart* part = hints.stepped_part(parent, begin)) {
+        if (HeightHints::SteppedPart* part = hints.stepped_part(parent, begin, ids[begin])) {
             const PartSoFar from = part_from(pass, begin, y);
             if (take_over_part(pass, *part, ids, begin, column, y)) {
                 parts.stepped(pass, from, part);
