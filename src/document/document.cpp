@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/tree_walk.h"
 #include "foundation/work_apart.h"
 
 namespace quorvel {
@@ -104,7 +105,12 @@ void Document::detach(NodeId id)
     const NodeId parent = get(id).parent;
     if (parent == kNoNode)
         return;
-    erase(edit(parent).children, id);
+    // Found before the list is written, and only its first place: a node stands once among its parent's
+    // children, and a long list is not read through to its end for it.
+    const std::optional<std::size_t> place = position_of(get(parent).children, id);
+    auto& children = edit(parent).children;
+    if (place)
+        children.erase(children.begin() + static_cast<std::ptrdiff_t>(*place));
     edit(id).parent = kNoNode;
 }
 

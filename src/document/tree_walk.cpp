@@ -60,6 +60,27 @@ NodeId common_ancestor(const Document& doc, NodeId a, NodeId b)
     return a;
 }
 
+namespace {
+
+/// The first place of `id` among `ids`, or their end. A long list is read a block at a time, each compared
+/// whole, which the compiler does several ids at once: a child made in the middle of a long list, whose id
+/// breaks the order, is looked for among a million of them.
+const NodeId* find_id(std::span<const NodeId> ids, NodeId id)
+{
+    constexpr std::size_t kBlock = 16;
+    std::size_t at = 0;
+    for (; at + kBlock <= ids.size(); at += kBlock) {
+        bool found = false;
+        for (std::size_t each = 0; each < kBlock; ++each)
+            found |= ids[at + each] == id;
+        if (found)
+            break;
+    }
+    return std::find(ids.data() + at, ids.data() + ids.size(), id);
+}
+
+}  // namespace
+
 std::optional<std::size_t> position_of(std::span<const NodeId> ids, NodeId id)
 {
     // Halved by hand, as ids in any order are halved to some place, which is then checked.
@@ -74,10 +95,10 @@ std::optional<std::size_t> position_of(std::span<const NodeId> ids, NodeId id)
     }
     if (low < ids.size() && ids[low] == id)
         return low;
-    const auto place = std::ranges::find(ids, id);
-    if (place == ids.end())
+    const NodeId* place = find_id(ids, id);
+    if (place == ids.data() + ids.size())
         return std::nullopt;
-    return static_cast<std::size_t>(place - ids.begin());
+    return static_cast<std::size_t>(place - ids.data());
 }
 
 std::optional<std::size_t> child_index(const Document& doc, NodeId id)
