@@ -1,6 +1,7 @@
 #include "document/tree_walk.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "document/kinds.h"
@@ -62,18 +63,23 @@ NodeId common_ancestor(const Document& doc, NodeId a, NodeId b)
 
 namespace {
 
-/// The first place of `id` among `ids`, or their end. A long list is read a block at a time, each compared
-/// whole, which the compiler does several ids at once: a child made in the middle of a long list, whose id
-/// breaks the order, is looked for among a million of them.
+/// The first place of `id` among `ids`, or their end. A long list is read sixteen ids at a time, four
+/// compared at once: a child made in the middle of a long list, whose id breaks the order, is looked for
+/// among a million of them.
 const NodeId* find_id(std::span<const NodeId> ids, NodeId id)
 {
+    using Four = NodeId __attribute__((vector_size(16)));
     constexpr std::size_t kBlock = 16;
+    const Four sought = Four{} + id;
+    const auto four_at = [&](std::size_t at) {
+        Four four;
+        std::memcpy(&four, ids.data() + at, sizeof four);
+        return four == sought;
+    };
     std::size_t at = 0;
     for (; at + kBlock <= ids.size(); at += kBlock) {
-        bool found = false;
-        for (std::size_t each = 0; each < kBlock; ++each)
-            found |= ids[at + each] == id;
-        if (found)
+        const auto met = four_at(at) | four_at(at + 4) | four_at(at + 8) | four_at(at + 12);
+        if ((met[0] | met[1] | met[2] | met[3]) != 0)
             break;
     }
     return std::find(ids.data() + at, ids.data() + ids.size(), id);
