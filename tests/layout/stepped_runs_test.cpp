@@ -918,6 +918,30 @@ protected:
         }
     }
 
+    /// A first look at the top of the flow made anew and the two layouts after it, as a view that opens it
+    /// makes, the last one shown; answers the flow's height.
+    double look_at_top_anew()
+    {
+        hints.clear();
+        shown = {};
+        request.viewport = {0, 500, 100};
+        const double height = engine.layout(doc, request).height;
+        engine.layout(doc, request);
+        shown = engine.layout(doc, request);
+        return height;
+    }
+
+    /// A scroll to a seeded place within `reach` of the top, near or far, and the layout there again as a
+    /// view hands on what it kept; answers the new top.
+    double scroll_within(std::mt19937& random, double reach, const std::string& name)
+    {
+        const double top = std::floor(static_cast<double>(random() % 1'000) / 1'000 * reach);
+        request.viewport = {top, top + 500, 100};
+        expect_as_laid_out_afresh(name + ", a scroll");
+        expect_as_laid_out_afresh(name + ", laid out again");
+        return top;
+    }
+
     /// A first look at the band at the top, as a view that opens the flow makes, then the two layouts made
     /// once input pauses, each in the room of the one before; gives the room of the first look's boxes.
     std::size_t look_first_then_pause()
@@ -948,13 +972,8 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
         const std::string flow_name = thread                     ? "thread"
                                       : flow == Flow::paragraphs ? "paragraphs"
                                                                  : "long tables";
-        hints.clear();
-        shown = {};
+        const double height = look_at_top_anew();
         double top = 0;
-        request.viewport = {top, top + 500, 100};
-        const double height = engine.layout(doc, request).height;
-        engine.layout(doc, request);
-        shown = engine.layout(doc, request);
         std::vector<Document> undo;
         std::size_t lines_moved = 0;
         std::size_t with_rows = 0;
@@ -963,11 +982,7 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
             const std::string name = flow_name + ", step " + std::to_string(step);
             const std::uint32_t what = random() % 10;
             if (what == 0) {
-                // A scroll, near or far, and the layout there again as a view hands on what it kept.
-                top = std::floor(static_cast<double>(random() % 1'000) / 1'000 * (height / 4));
-                request.viewport = {top, top + 500, 100};
-                expect_as_laid_out_afresh(name + ", a scroll");
-                expect_as_laid_out_afresh(name + ", laid out again");
+                top = scroll_within(random, height / 4, name);
                 continue;
             }
             if (what == 1 && !undo.empty()) {
@@ -1056,13 +1071,8 @@ TEST_F(MovedParts, AreFoundAgainAmongBlocksMadeAndTakenOutBesideThemAndLaidOutAs
         for (int number = 0; number < 20'000; ++number)
             add(holder, kind, "w" + std::to_string(number) + " abc de");
         const std::string flow_name = in_list ? "list" : "root";
-        hints.clear();
-        shown = {};
+        const double height = look_at_top_anew();
         double top = 0;
-        request.viewport = {top, top + 500, 100};
-        const double height = engine.layout(doc, request).height;
-        engine.layout(doc, request);
-        shown = engine.layout(doc, request);
         std::vector<Document> undone;
         std::vector<Document> redone;
         std::size_t edits = 0;
@@ -1076,10 +1086,7 @@ TEST_F(MovedParts, AreFoundAgainAmongBlocksMadeAndTakenOutBesideThemAndLaidOutAs
             const std::string name = flow_name + ", step " + std::to_string(step);
             const std::uint32_t what = random() % 12;
             if (what == 0) {
-                top = std::floor(static_cast<double>(random() % 1'000) / 1'000 * (height / 2));
-                request.viewport = {top, top + 500, 100};
-                expect_as_laid_out_afresh(name + ", a scroll");
-                expect_as_laid_out_afresh(name + ", laid out again");
+                top = scroll_within(random, height / 2, name);
                 continue;
             }
             if (what == 1 && !undone.empty()) {
