@@ -167,16 +167,20 @@ public:
             boxes_.fill(doc, outline_);
         if (!memo_)
             return;
-        stepped_over_.resize(doc.next_id());
-        const auto step = [&](const SteppedBlock& block) {
-            if (doc.has(block.node))
-                stepped_over_[block.node] = true;
-        };
-        if (scope)
+        if (scope) {
+            // A walk over a few pieces asks about a few blocks: a table of every node's id would cost it
+            // more to clear than all it reads.
             for (const std::uint32_t index : scope->stepped_over)
-                step(layout.stepped_over[index]);
-        else
-            layout.stepped_over.for_each([&](std::size_t, const SteppedBlock& block) { step(block); });
+                if (const NodeId node = layout.stepped_over[index].node; doc.has(node))
+                    stepped_listed_.push_back(node);
+            std::ranges::sort(stepped_listed_);
+        } else {
+            stepped_over_.resize(doc.next_id());
+            layout.stepped_over.for_each([&](std::size_t, const SteppedBlock& block) {
+                if (doc.has(block.node))
+                    stepped_over_[block.node] = true;
+            });
+        }
         if (!scope)
             kept_.reserve(memo_->blocks.size());
     }
@@ -317,7 +321,12 @@ private:
     std::optional<LayoutBox> box_of(NodeId id) const { return boxes_.of(id); }
 
     /// Whether the layout stepped over a block that holds others; known only where the memo is kept.
-    bool was_stepped_over(NodeId id) const { return id < stepped_over_.size() && stepped_over_[id]; }
+    bool was_stepped_over(NodeId id) const
+    {
+        if (scoped_)
+            return std::ranges::binary_search(stepped_listed_, id);
+        return id < stepped_over_.size() && stepped_over_[id];
+    }
 
     /// Places a node that would begin at `y`, in a parent that began at `parent_top`, both measured from
     /// `origin_`, and answers where it ends.
@@ -493,7 +502,8 @@ private:
     SectionMarkMemo* memo_;
     /// Unless the positions of nodes are asked for, which every node has.
     SubtreeTally<OutlineCounting>* outline_;
-    std::vector<bool> stepped_over_;  ///< By node id.
+    std::vector<bool> stepped_over_;      ///< By node id, in a whole build.
+    std::vector<NodeId> stepped_listed_;  ///< In order, in a walk over the pieces of a scope.
     double origin_ = 0;  ///< The top of the block stepped over whose inside is being placed, else 0.
     std::size_t blocks_read_ = 0;
     std::unordered_map<NodeId, SectionMarkMemo::Block> kept_;  ///< What the memo holds after this build.
