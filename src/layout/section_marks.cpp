@@ -512,18 +512,28 @@ private:
     bool scoped_ = false;  ///< Of some of the root's children, with the boxes and blocks inside them.
 };
 
+/// Whether a run of a layout vouches for its boxes by its stamp, where the last that did before it ended at
+/// `next`.
+bool vouches_after(const BoxRun& run, std::size_t next, std::size_t boxes)
+{
+    return run.stamp != 0 && run.first >= next && run.first <= run.end && run.end <= boxes;
+}
+
 /// The runs of a layout that vouch for their boxes by their stamps, in order, in room their own size, as the
-/// basis keeps them as long as the marks.
-std::vector<BoxRun> stamped_runs(const LayoutResult& layout)
+/// basis keeps them as long as the marks; and how many boxes they hold.
+std::vector<SectionMarkBasis::Run> stamped_runs(const LayoutResult& layout, std::size_t& in_runs)
 {
     // Most runs vouch, so room for all is made at once.
-    std::vector<BoxRun> runs;
+    std::vector<SectionMarkBasis::Run> runs;
     runs.reserve(layout.boxes.runs().size());
+    const std::size_t boxes = layout.boxes.size();
     std::size_t next = 0;
+    in_runs = 0;
     for (const BoxRun& run : layout.boxes.runs()) {
-        if (run.stamp == 0 || run.first < next || run.first > run.end || run.end > layout.boxes.size())
+        if (!vouches_after(run, next, boxes))
             continue;
-        runs.push_back(run);
+        runs.push_back({.first = run.first, .end = run.end, .stamp = run.stamp, .shape = run.shape});
+        in_runs += run.end - run.first;
         next = run.end;
     }
     return runs;
@@ -531,12 +541,13 @@ std::vector<BoxRun> stamped_runs(const LayoutResult& layout)
 
 /// Whether the runs that `stamped_runs` gives of `layout` are `kept`, told without making them: a long
 /// document's layout holds thousands, which a letter would otherwise copy to compare.
-bool same_stamped_runs(std::span<const BoxRun> kept, const LayoutResult& layout)
+bool same_stamped_runs(std::span<const SectionMarkBasis::Run> kept, const LayoutResult& layout)
 {
+    const std::size_t boxes = layout.boxes.size();
     std::size_t next = 0;
     std::size_t index = 0;
     for (const BoxRun& run : layout.boxes.runs()) {
-        if (run.stamp == 0 || run.first < next || run.first > run.end || run.end > layout.boxes.size())
+        if (!vouches_after(run, next, boxes))
             continue;
         if (index == kept.size() || kept[index].first != run.first || kept[index].end != run.end ||
             kept[index].stamp != run.stamp)
@@ -551,13 +562,13 @@ bool same_stamped_runs(std::span<const BoxRun> kept, const LayoutResult& layout)
 /// was true of all of them. Most runs follow one another with no box between, and a place among the boxes
 /// is found by halving over the runs, so only the stretches that hold boxes are made.
 template <typename Each>
-bool all_beside_runs(const LayoutResult& layout, std::span<const BoxRun> runs, Each each)
+bool all_beside_runs(const LayoutResult& layout, std::span<const SectionMarkBasis::Run> runs, Each each)
 {
     const auto at = [&](std::size_t index) {
         return layout.boxes.begin() + static_cast<std::ptrdiff_t>(index);
     };
     std::size_t next = 0;
-    for (const BoxRun& run : runs) {
+    for (const SectionMarkBasis::Run& run : runs) {
         if (run.first > next && !each(std::ranges::subrange(at(next), at(run.first))))
             return false;
         next = run.end;
@@ -686,15 +697,13 @@ SectionMarkBasis section_mark_basis(const Document& doc, const LayoutResult& lay
 {
     if (holds_no_marks(doc, inputs))
         return {.markless = true};
-    SectionMarkBasis basis{.runs = stamped_runs(layout),
+    std::size_t in_runs = 0;
+    SectionMarkBasis basis{.runs = stamped_runs(layout, in_runs),
                            .line_height = inputs.line_height,
                            .vouched = vouches(doc, inputs),
                            .doc = doc};
     // A layout that measured a long document keeps a box for each of its blocks, as many as the basis
     // copies: room for them is made once, not doubled up to them.
-    std::size_t in_runs = 0;
-    for (const BoxRun& run : basis.runs)
-        in_runs += run.end - run.first;
     basis.boxes.reserve(layout.boxes.size() - std::min(in_runs, layout.boxes.size()));
     all_beside_runs(layout, basis.runs, [&](auto boxes) {
         for (const LayoutBox& box : boxes)

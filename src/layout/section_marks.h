@@ -125,6 +125,10 @@ struct SectionMarkMemo {
         std::uint32_t count = 0;
         std::uint64_t shape = 0;  ///< Of the run (`BoxRun::shape`) that its pieces' y are kept from.
         double top = 0;
+        /// The y of its first piece and of its last, from its top, so that the frames are read in order
+        /// without reaching into the pieces.
+        double first_y = 0;
+        double last_y = 0;
         bool ascends = false;  ///< Each y no less than the one before.
     };
     std::vector<Frame> frames;  ///< In order of their pieces, and apart.
@@ -184,8 +188,7 @@ struct SectionMarkMemo {
         // The first frame that begins after the piece asked for, whose place only rises.
         auto after = frames.begin();
         const auto y_of = [&](std::size_t place) {
-            while (after != frames.end() && after->first <= place)
-                ++after;
+            after = first_frame_after(after, place);
             if (after != frames.begin() && place < std::prev(after)->first + std::prev(after)->count)
                 return std::prev(after)->top + pieces[place].y;
             return pieces[place].y;
@@ -210,7 +213,7 @@ struct SectionMarkMemo {
                                std::vector<Frame>::const_iterator from) const
     {
         const auto row_of_first = [&](std::vector<Frame>::const_iterator frame) {
-            return row(frame->top + pieces[frame->first].y);
+            return row(frame->top + frame->first_y);
         };
         auto frame = from;
         auto past = frames.end();
@@ -244,6 +247,23 @@ struct SectionMarkMemo {
                 high = middle;
         }
         return low;
+    }
+    /// The first frame from `from` on that begins after the piece at `place`: by steps that double and then
+    /// by halving, as the next row of the track mostly begins a few frames on.
+    std::vector<Frame>::const_iterator first_frame_after(std::vector<Frame>::const_iterator from,
+                                                         std::size_t place) const
+    {
+        auto past = frames.end();
+        for (std::ptrdiff_t step = 1; from != frames.end(); step *= 2) {
+            const auto probe = from + std::min(step, frames.end() - from) - 1;
+            if (probe->first > place) {
+                past = probe;
+                break;
+            }
+            from = probe + 1;
+        }
+        return std::upper_bound(from, past, place,
+                                [](std::size_t at, const Frame& frame) { return at < frame.first; });
     }
     /// Where the marks that `marks` keeps of the piece at `place` end.
     std::uint32_t marks_end(std::size_t place) const
@@ -280,8 +300,16 @@ struct SectionMarkBasis {
 
         bool operator==(const Box&) const = default;
     };
-    std::vector<Box> boxes;    ///< Those in no stamped run.
-    std::vector<BoxRun> runs;  ///< The stamped runs, which stand for their boxes.
+    /// Of a stamped run of the layout, what the basis reads: a long document's layout holds tens of
+    /// thousands.
+    struct Run {
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+        std::uint64_t stamp = 0;
+        std::uint64_t shape = 0;
+    };
+    std::vector<Box> boxes;  ///< Those in no stamped run.
+    std::vector<Run> runs;   ///< The stamped runs, which stand for their boxes.
     SteppedBlocks stepped_over;
     std::vector<NodeId> folded;  ///< In order.
     double line_height = 0;

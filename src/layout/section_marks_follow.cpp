@@ -371,9 +371,10 @@ public:
         // The frames from `frame` on begin at `place_end` or after.
         std::size_t frame = frames.size();
         run_places_.clear();
+        run_places_.reserve(std::min(runs.size(), basis.runs.size()));
         for (std::size_t now = runs.size(), was = basis.runs.size(); now > 0 && was > 0; --now, --was) {
             const BoxRun& run = runs[now - 1];
-            const BoxRun& kept = basis.runs[was - 1];
+            const SectionMarkBasis::Run& kept = basis.runs[was - 1];
             const std::uint32_t count = run.end - run.first;
             if (run.end != end || run.spans || run.shape == 0 || run.first >= run.end ||
                 kept.shape != run.shape || kept.end - kept.first != count || count > place_end)
@@ -412,15 +413,36 @@ public:
         memo_.leave_frames(from_, state_end_);
     }
 
-    /// Keeps the pieces of the moved end in frames, one a run, placed from the run's top.
+    /// Keeps the pieces of the moved end in frames, one a run, placed from the run's top. Below a line moved,
+    /// each run mostly has the frame kept at its place, of its shape, whose top alone is written where it
+    /// lies.
     void place_moved_end()
     {
         const std::span<const BoxRun> runs = layout_.boxes.runs();
         std::vector<SectionMarkMemo::Frame>& frames = memo_.frames;
+        const auto from = static_cast<std::size_t>(
+            std::ranges::lower_bound(frames, tail_.first, {}, &SectionMarkMemo::Frame::first) -
+            frames.begin());
+        std::size_t number = tail_.first_run;
+        std::size_t at = from;
+        for (; number < runs.size() && at < frames.size(); ++number, ++at) {
+            const BoxRun& run = runs[number];
+            SectionMarkMemo::Frame& frame = frames[at];
+            if (frame.first != run_places_[number - matched_from_] || frame.count != run.end - run.first ||
+                frame.shape != run.shape)
+                break;
+            frame.top = run.top;
+            note_placed(frame, at > from ? &frames[at - 1] : nullptr);
+        }
+        if (number == runs.size()) {
+            frames.resize(at);
+            return;
+        }
+        // The rest are framed anew, each from the frame kept of its run where there is one.
         std::vector<SectionMarkMemo::Frame> placed;
-        placed.reserve(runs.size() - tail_.first_run);
-        auto kept = std::ranges::lower_bound(frames, tail_.first, {}, &SectionMarkMemo::Frame::first);
-        for (std::size_t number = tail_.first_run; number < runs.size(); ++number) {
+        placed.reserve(runs.size() - number);
+        auto kept = frames.begin() + static_cast<std::ptrdiff_t>(at);
+        for (; number < runs.size(); ++number) {
             const BoxRun& run = runs[number];
             const std::uint32_t first = run_places_[number - matched_from_];
             SectionMarkMemo::Frame frame{
@@ -429,26 +451,35 @@ public:
                 ++kept;
             if (kept != frames.end() && kept->first == first && kept->count == frame.count &&
                 kept->shape == frame.shape) {
+                frame.first_y = kept->first_y;
+                frame.last_y = kept->last_y;
                 frame.ascends = kept->ascends;
             } else {
                 frame.ascends = true;
-                for (std::uint32_t at = 0; at < frame.count; ++at) {
-                    double& y = pieces_[first + at].y;
-                    y = layout_.boxes.from_run_top(run.first + at);
-                    frame.ascends &= at == 0 || !(y < pieces_[first + at - 1].y);
+                for (std::uint32_t piece = 0; piece < frame.count; ++piece) {
+                    double& y = pieces_[first + piece].y;
+                    y = layout_.boxes.from_run_top(run.first + piece);
+                    frame.ascends &= piece == 0 || !(y < pieces_[first + piece - 1].y);
                 }
+                frame.first_y = pieces_[first].y;
+                frame.last_y = pieces_[first + frame.count - 1].y;
             }
-            tail_.ascends &= frame.ascends;
-            if (!placed.empty()) {
-                const SectionMarkMemo::Frame& before = placed.back();
-                tail_.ascends &=
-                    !(frame.top + pieces_[first].y < before.top + pieces_[before.first + before.count - 1].y);
-            }
+            const SectionMarkMemo::Frame* before = !placed.empty() ? &placed.back()
+                                                   : at > from     ? &frames[at - 1]
+                                                                   : nullptr;
+            note_placed(frame, before);
             placed.push_back(frame);
         }
-        frames.erase(std::ranges::lower_bound(frames, tail_.first, {}, &SectionMarkMemo::Frame::first),
-                     frames.end());
+        frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(at), frames.end());
         frames.insert(frames.end(), placed.begin(), placed.end());
+    }
+
+    /// Notes whether the pieces of a frame of the moved end ascend, and from the last of the one before.
+    void note_placed(const SectionMarkMemo::Frame& frame, const SectionMarkMemo::Frame* before)
+    {
+        tail_.ascends &= frame.ascends;
+        if (before)
+            tail_.ascends &= !(frame.top + frame.first_y < before->top + before->last_y);
     }
 
     /// Walks the pieces chosen, over their own boxes and blocks stepped over alone.
@@ -637,7 +668,7 @@ private:
             if (run.first != end || run.stamp == 0 || run.end < run.first || run.end > layout_.boxes.size() ||
                 kept == basis.runs.size())
                 break;
-            const BoxRun& was = basis.runs[kept];
+            const SectionMarkBasis::Run& was = basis.runs[kept];
             if (was.first != run.first || was.end != run.end || was.stamp != run.stamp)
                 break;
             ++kept;
