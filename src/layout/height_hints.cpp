@@ -528,10 +528,24 @@ HeightHints::SteppedPart piece_of(const HeightHints::SteppedPart& part, const Se
     return piece;
 }
 
+/// Where the run that a part begins with ends, as a seam of the part: the boxes of a run are one a block,
+/// and the next run begins where stepping over it from the part's top ends.
+Seam after_first_run(const HeightHints::SteppedPart& part, const HeightHints::KeptRun& first)
+{
+    return {.begin = part.fitted.begin + first.blocks,
+            .box = part.boxes.first + first.blocks,
+            .run = part.boxes.first_run + 1,
+            .holder = part.holders.first + static_cast<std::uint32_t>(first.run->holder_count()),
+            .top = part.top + first.span};
+}
+
 /// Adds to `pieces` the stretches of `part` between its seams that lie wholly above the blocks from `begin`
-/// to `end` or wholly below them.
-void split_around(const HeightHints::SteppedPart& part, std::size_t begin, std::size_t end,
-                  std::vector<HeightHints::SteppedPart>& pieces)
+/// to `end` or wholly below them; the run `dropped` holds those blocks. Where it is the part's first run,
+/// the rest of the part stands as a piece, so that a letter in the first blocks of a long part, as at the
+/// top of a document that another view steps over down to its band, leaves the rest to be taken over at
+/// once.
+void split_around(const HeightHints::SteppedPart& part, const HeightHints::KeptRun& dropped,
+                  std::size_t begin, std::size_t end, std::vector<HeightHints::SteppedPart>& pieces)
 {
     const Seam start{.begin = part.fitted.begin,
                      .box = part.boxes.first,
@@ -554,7 +568,10 @@ void split_around(const HeightHints::SteppedPart& part, std::size_t begin, std::
     }
     if (above)
         pieces.push_back(piece_of(part, start, *above));
-    if (below)
+    const bool first_of_many = begin == part.fitted.begin && end < part.end && part.boxes.runs > 1;
+    if (first_of_many && (!below || below->begin > end))
+        pieces.push_back(piece_of(part, after_first_run(part, dropped), finish));
+    else if (below)
         pieces.push_back(piece_of(part, *below, finish));
 }
 
@@ -573,7 +590,7 @@ void HeightHints::forget_parts_at(const KeptRun& kept)
         const bool dropped =
             fit.flow_size == part.fitted.flow_size && fit.begin < part.end && end > part.fitted.begin;
         if (dropped)
-            split_around(part, fit.begin, end, pieces);
+            split_around(part, kept, fit.begin, end, pieces);
         return dropped;
     });
     stepped_.insert(stepped_.end(), pieces.begin(), pieces.end());

@@ -1025,6 +1025,45 @@ TEST_F(MovedParts, AreTakenOverAtOnceWhereTheyNowLieAsALayoutAfreshPlacesThem)
     }
 }
 
+// A view far down a long flow steps over all above its band in one part. An edit in the part's first blocks,
+// as a letter at the top of a document that the other tile of a split shows the middle of, drops the part's
+// first run: the rest of the part is taken over at once, where it lay or moved by a line, and each layout is
+// as afresh.
+TEST_F(MovedParts, AreTakenOverBelowAnEditInTheirFirstRun)
+{
+    std::mt19937 random(8'603);
+    for (const bool thread : {true, false}) {
+        const std::string flow_name = thread ? "thread" : "paragraphs";
+        make(thread, thread ? 8'000 : 20'000);
+        hints.clear();
+        shown = {};
+        request.viewport = {0, 500, 100};
+        const double height = engine.layout(doc, request).height;
+        const double top = std::floor(height / 2);
+        request.viewport = {top, top + 500, 100};
+        engine.layout(doc, request);
+        shown = engine.layout(doc, request);
+        expect_as_laid_out_afresh(flow_name + ", laid out again");
+        // The texts of the flow's first blocks: its first paragraphs, or the own lines of its first messages.
+        std::vector<NodeId> texts;
+        const NodeIdsView blocks =
+            thread ? doc.get(doc.get(root).children.front()).children : doc.get(root).children;
+        for (std::size_t index = 0; index < 8; ++index)
+            texts.push_back(thread ? doc.get(blocks[index]).children.back() : blocks[index]);
+        for (int step = 0; step < 12; ++step) {
+            const std::string name = flow_name + ", step " + std::to_string(step);
+            SpanText& text = doc.edit(texts[random() % texts.size()]).spans.front().text;
+            const std::uint32_t what = random() % 3;
+            if (what == 0 && text.size() > 80)
+                text.erase(0, 70);
+            else
+                text.insert(random() % (text.size() + 1), what == 0 ? std::string(70, 'z') : "x");
+            EXPECT_LT(expect_as_laid_out_afresh(name), 16u) << name;
+            ASSERT_FALSE(HasFatalFailure()) << name;
+        }
+    }
+}
+
 TEST_F(MovedParts, HoldEachOfTheirRunsUnderAStampOfItsOwn)
 {
     // A part taken over moved holds each of its runs under a stamp of its own. Once a run of it far below is
