@@ -155,7 +155,7 @@ public:
              NodePositions* positions, const WalkScope* scope = nullptr)
         : doc_(doc), inputs_(inputs), positions_(positions), boxes_(layout, inputs.memo),
           memo_(inputs.memo && inputs.heights && inputs.heights->follows(doc) ? inputs.memo : nullptr),
-          outline_(inputs.memo && !positions ? &inputs.memo->outline : nullptr), scoped_(scope != nullptr)
+          outline_(positions ? nullptr : outline_count(inputs)), scoped_(scope != nullptr)
     {
         if (positions_)
             positions_->place_below(doc.next_id());
@@ -192,11 +192,11 @@ public:
             if (inputs_.memo)
                 inputs_.memo->pieces_root = kNoNode;
             visit(doc_.root, {}, 0, 0);
-        } else if (inputs_.memo->outline.count(doc_) > SectionMarkMemo::kMostPiecedMarks) {
+        } else if (outline_count(inputs_)->count(doc_) > SectionMarkMemo::kMostPiecedMarks) {
             forget_pieces();
             visit(doc_.root, {}, 0, 0);
             boxes_.give_back();
-        } else if (inputs_.memo->outline.count(doc_) == 0) {
+        } else if (outline_count(inputs_)->count(doc_) == 0) {
             // Marks are followed only from a basis that has some, so pieces of a document without any
             // would never be read again: a long one keeps none.
             forget_pieces();
@@ -579,7 +579,7 @@ bool all_beside_runs(const LayoutResult& layout, std::span<const SectionMarkBasi
 /// Whether the document holds nothing that makes a mark, as the memo counts it: then no box need be read.
 bool holds_no_marks(const Document& doc, const SectionMarkInputs& inputs)
 {
-    return inputs.memo && inputs.memo->outline.count(doc) == 0;
+    return inputs.memo && outline_count(inputs)->count(doc) == 0;
 }
 
 /// Whether every node that differs between the two states is in both, with the kind, level and parent it

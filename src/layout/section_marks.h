@@ -71,6 +71,7 @@ struct SectionMarkMemo {
         std::vector<std::pair<NodeId, double>> positions;
     };
     std::unordered_map<NodeId, Block> blocks;
+    /// Counted where the inputs bring no count shared with other views.
     SubtreeTally<OutlineCounting> outline;
     /// Lent to a whole build for the places of its layout's boxes by node, and empty between builds; let go
     /// by a build that keeps pieces, or finds no marks, as the builds after it read few boxes or none.
@@ -286,7 +287,18 @@ struct SectionMarkInputs {
     double line_height = 0;  ///< For a node of which nothing is known.
     /// Kept from build to build of one view; its answers are the same as without it.
     SectionMarkMemo* memo = nullptr;
+    /// The count of the document's sections and headings, where the views of one document share it, so
+    /// that an edit is counted once for all of them; else the memo's own is.
+    SubtreeTally<OutlineCounting>* outline = nullptr;
 };
+
+/// The count of sections and headings that a build with these inputs keeps up to date; none without a memo.
+inline SubtreeTally<OutlineCounting>* outline_count(const SectionMarkInputs& inputs)
+{
+    if (!inputs.memo)
+        return nullptr;
+    return inputs.outline ? inputs.outline : &inputs.memo->outline;
+}
 
 /// What a build of the marks reads that an edit or a new layout can change: where each box is, the kind,
 /// level and parent of its node, which the document that the basis keeps stands for, the measurement of

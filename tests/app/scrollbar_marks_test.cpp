@@ -181,6 +181,52 @@ TEST_F(ScrollbarMarks, LettersWhileTheOutlinesStepSettlesTakeOverTheLayoutOfTheS
     EXPECT_GT(letters, 8);
 }
 
+// Letters at the top of a document whose other tile shows its middle: the other tile stepped over all above
+// its band in one part, and a letter in the part's first run leaves the rest of it to be taken over at
+// once rather than stepped over run by run. Both tiles follow their marks from one count of the outline,
+// and the marks of each are those of a whole build.
+TEST_F(ScrollbarMarks, LettersAtTheTopBesideASplitAtTheMiddleTakeTheOtherTilesPartOverAtOnce)
+{
+    std::string text;
+    for (int section = 0; section < 20'000; ++section)
+        text += "## Section " + std::to_string(section) + "\n\nw" + std::to_string(section) + " abc de\n\n";
+    test::HeldClock clock;
+    start_with(text);
+    settle_with(clock);
+    press(SDLK_BACKSLASH, SDL_KMOD_CTRL);
+    run_frames(2);
+    ASSERT_TRUE(app().split);
+    Pane& other = app().panes[kSplitView];
+    scroll_view_to(app(), other, pane_max_scroll(app(), other) / 2);
+    focus_view(app(), kMainView);
+    press(SDLK_HOME, SDL_KMOD_CTRL);
+    run_frames(2);
+    const auto rest = [&] {
+        clock.advance(kCalmBeforePageAheadMs * 3);
+        for (int frame = 0; frame < 1'000 && lay_out_again_to_hand_on(app()); ++frame)
+            run_frames();
+        run_frames(2);
+    };
+    rest();
+    for (int letter = 0; letter < 3; ++letter) {
+        const std::string what = "letter " + std::to_string(letter);
+        const std::size_t stepped = app().layout.work().runs_stepped;
+        type("x");
+        EXPECT_LT(app().layout.work().runs_stepped - stepped, 8u) << what;
+        for (const int view : {kMainView, kSplitView}) {
+            Pane& tile = app().panes[view];
+            const SectionMarkInputs fresh{&tile.height_hints, folded_sections_of(app(), tile),
+                                          static_cast<double>(body_font(app(), tile).height())};
+            EXPECT_EQ(kept_section_marks(tile.section_memo),
+                      build_section_marks(buffer().doc, tile.layout, fresh))
+                << what << ", view " << view;
+            EXPECT_FALSE(tile.section_memo.outline.counted()) << what << ", view " << view;
+        }
+        rest();
+    }
+    EXPECT_TRUE(buffer().outline.counted());
+}
+
 // A link followed to a heading far down the page the view shows lands on it as a jump within the document
 // does: the view keeps its layout and lays out the band around the heading, and the marks are followed
 // there rather than found again through the whole document, and are those of a whole build.

@@ -226,8 +226,11 @@ private:
 
     SectionMarkInputs inputs() const
     {
+        // The views of one document count its sections once for all of them.
+        DocBuffer* const buffer = find_buf(app_, pane_.buffer);
         return {&pane_.height_hints, folded_sections_of(app_, pane_),
-                static_cast<double>(body_font(app_, pane_).height()), &pane_.section_memo};
+                static_cast<double>(body_font(app_, pane_).height()), &pane_.section_memo,
+                buffer && &doc_ == &buffer->doc ? &buffer->outline : nullptr};
     }
 
     const TextPlace& placed(KeptTextPlace& kept, const Caret& place)

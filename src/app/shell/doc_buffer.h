@@ -100,6 +100,9 @@ struct DocBuffer {
 
     KeptQuoteLinks quotes;  ///< Found again from the last state they were found in.
     PageKindTally kinds;    ///< Tells the views' page facts and whether there are messages to quote.
+    /// The sections and headings that the marks on its views' scrollbars are found from, counted once for all
+    /// of them.
+    SubtreeTally<OutlineCounting> outline;
     /// The first count of `kinds` and of the views' outline, while it is made apart for a long document.
     std::shared_ptr<CountJob<PageTallies>> first_counts;
 };

@@ -412,19 +412,11 @@ void take_first_page_counts(App& app)
             continue;
         const std::shared_ptr<CountJob<PageTallies>> job = std::exchange(buffer.first_counts, {});
         buffer.kinds = std::move(job->tally.kinds);
-        // Each view of the buffer follows the outline from these counts: the last one given them takes
-        // them over, and only the views before it are given copies.
-        Pane* last = nullptr;
-        for (Pane& pane : app.panes)
-            if (pane.buffer == buffer.id)
-                last = &pane;
+        // Every view of the buffer follows the outline from these counts.
+        buffer.outline = std::move(job->tally.outline);
         for (Pane& pane : app.panes) {
             if (pane.buffer != buffer.id)
                 continue;
-            if (&pane == last)
-                pane.section_memo.outline = std::move(job->tally.outline);
-            else
-                pane.section_memo.outline = job->tally.outline;
             pane.facts.stamp = 0;
             note_page_facts(app, pane, doc_of(app, pane));
         }
