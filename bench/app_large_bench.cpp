@@ -9,6 +9,9 @@
 //   app_large_bench --typing-past-room SMALL-FILE TABLE-FILE   (a sentence typed past its column's room)
 //   app_large_bench --first-key-past-room SMALL-FILE TABLE-FILE            (the key of it that gets there)
 //   app_large_bench --moving-keys SMALL-FILE FILE    (Page Down, Ctrl+Home, Ctrl+End and Ctrl+F from the top)
+//   app_large_bench --keys-before-settling SMALL-FILE FILE   (a few Page Downs, then in a fresh program
+//                                                           Ctrl+End, two frames after opening: the
+//                                                           slowest ms and the cell lines broken)
 //   app_large_bench --narrowing SMALL-FILE FILE      (Shift+Up with all selected, to the end of its frame)
 //   app_large_bench --selection-edits SMALL-FILE FILE       (that Shift+Up, then Delete over Ctrl+Shift+A's
 //                                                           selection, and the peaks before and after it)
@@ -398,6 +401,31 @@ MovingKeys moving_keys(const std::string& base_document, const std::string& docu
         program.run_frames(2);
     }
     return {median(page_down), median(home), median(end), median(find_bar), median(pointer)};
+}
+
+/// What keys that send the view down cost when they come two frames after the document opens, before the
+/// rows of its tables have settled: the slowest from its key to its pixels in milliseconds, and the lines of
+/// table cells that their layouts broke.
+struct KeyBeforeSettling {
+    double milliseconds = 0;
+    std::size_t lines_broken = 0;
+};
+
+KeyBeforeSettling key_before_settling(const std::string& base_document, const std::string& document,
+                                      bool page_down)
+{
+    WholeApp program;
+    open_after_base(program, base_document, document);
+    const LayoutWork before = program.app().layout.work();
+    double slowest = 0;
+    if (page_down)
+        for (int step = 0; step < kPageDownsInARow; ++step)
+            slowest = std::max(slowest, program.page_down().to_pixels);
+    else
+        slowest = program.press_shown(SDLK_END, SDL_KMOD_CTRL).to_pixels;
+    const LayoutWork& after = program.app().layout.work();
+    return {slowest, after.lines_broken_placing_cells + after.lines_broken_measuring_cells -
+                         before.lines_broken_placing_cells - before.lines_broken_measuring_cells};
 }
 
 constexpr int kNarrowingKeysTimed = 5;
@@ -2756,6 +2784,17 @@ int main(int argc, char** argv)
     if (argc == 2 && std::string_view(argv[1]) == "--selections")
         return measure_then_print(
             "app_large_bench", [] { return measure_alone(measure_selections); }, print_large_table);
+    if (argc == 4 && std::string_view(argv[1]) == "--keys-before-settling")
+        return measure_then_print(
+            "app_large_bench",
+            [&] {
+                return std::pair{key_before_settling(argv[2], argv[3], true),
+                                 key_before_settling(argv[2], argv[3], false)};
+            },
+            [](const std::pair<KeyBeforeSettling, KeyBeforeSettling>& keys) {
+                std::printf("%f %zu %f %zu\n", keys.first.milliseconds, keys.first.lines_broken,
+                            keys.second.milliseconds, keys.second.lines_broken);
+            });
     if (argc == 4 && std::string_view(argv[1]) == "--moving-keys")
         return measure_then_print(
             "app_large_bench", [&] { return moving_keys(argv[2], argv[3]); },
