@@ -12,6 +12,7 @@
 
 #include "code/code_overlay.h"
 #include "document/anchor_index.h"
+#include "document/caret.h"
 #include "document/document.h"
 #include "document/folds.h"
 #include "layout/collection_view.h"
@@ -125,6 +126,10 @@ struct LayoutRequest {
     /// that the layout placing the whole cell finds complete. So no frame that settles waits for the whole
     /// of a long cell.
     std::size_t measure_lines = 0;
+    /// A caret whose line is wanted though it lie beyond the band, in a long cell whose lines the layout
+    /// would otherwise break from the text's start down to it: its line is broken from the last start that
+    /// the cell's measure kept before it, and its start noted, so that the caret's place is known.
+    std::optional<Caret> caret_line{};
     /// The view's last layout, which the new one replaces: a long table whose rows have not moved takes
     /// their boxes from it rather than write them again, and leaves it empty; where it holds no such rows,
     /// the new layout writes its boxes into their room, and leaves it without boxes.

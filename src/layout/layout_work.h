@@ -27,6 +27,9 @@ struct LayoutWork {
     std::size_t tables_broken_ahead = 0;
     /// Long cells whose band was set from the lines broken ahead of them, after an edit too.
     std::size_t cells_set_from_lines_ahead = 0;
+    /// Long cells whose band, and the caret's line, were broken from the places that a measure of their
+    /// text kept, the rest standing as the measure found it.
+    std::size_t cells_set_from_measures = 0;
     /// The times a measure after an edit met the lines of the one before it, and took what that found after.
     std::size_t measures_met = 0;
     /// The times the scans of the narrowest forms read beside such a measure met those of the one before it

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -259,6 +261,82 @@ TEST_F(Views, BringACaretFarDownALongCellIntoSightWithoutALayoutOfTheWhole)
         const std::optional<double> whole = caret_doc_y(app(), pane(), pane().sel.active);
         ASSERT_TRUE(whole) << share;
         EXPECT_NEAR(*shown, *whole, 1e-3) << share;
+    }
+}
+
+/// The glyphs of a node in a layout, by their span and offset.
+std::map<std::pair<std::uint32_t, std::uint32_t>, PositionedGlyph> glyphs_of(const LayoutResult& layout,
+                                                                             NodeId node)
+{
+    std::map<std::pair<std::uint32_t, std::uint32_t>, PositionedGlyph> glyphs;
+    for (const PositionedGlyph& glyph : layout.glyphs)
+        if (glyph.node == node)
+            glyphs.emplace(std::pair{static_cast<std::uint32_t>(glyph.span), glyph.offset}, glyph);
+    return glyphs;
+}
+
+TEST_F(Views, FindACaretFarDownAnUnsettledLongCellByBreakingOnlyTheLinesAroundItAndTheBand)
+{
+    // The cell's measure at its room kept where its lines begin every few thousand characters: a caret sent
+    // far down it before its rows settled is found by breaking its lines from the start kept above it, and
+    // the band there from the one above the band, rather than every line of the cell from its start. What is
+    // set stands where a layout of the whole sets it, and so does what a letter typed there sets.
+    std::string words;
+    for (int word = 0; words.size() < 800'000; ++word)
+        words += word % 7 ? "words " : "harbour ";
+    std::string letters;
+    for (int letter = 0; letter < 600'000; ++letter)
+        letters += static_cast<char>('a' + letter * 7 % 26);
+    for (const auto& [text, share] : {std::pair{&words, 0.8}, std::pair{&words, 1.0},
+                                      std::pair{&letters, 0.8}, std::pair{&letters, 1.0}}) {
+        start_with("| a | b |\n|---|---|\n| a cell | " + *text + " |\n");
+        run_frames(2);
+        ASSERT_TRUE(pane().layout.partial) << share;
+        NodeId cell = kNoNode;
+        std::size_t length = 0;
+        for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
+            if (const std::size_t size = plain_text(buffer().doc, node.id).size(); size > length)
+                std::tie(cell, length) = std::pair{node.id, size};
+        const std::size_t broken_before = app().layout.work().lines_broken_placing_cells;
+        if (share == 1.0) {
+            press(SDLK_END, SDL_KMOD_CTRL);
+        } else {
+            const auto offset = static_cast<std::uint32_t>(static_cast<double>(length) * share);
+            pane().sel = selection_at({cell, 0, offset});
+            scroll_caret_into_view(app(), pane());
+        }
+        const std::size_t broken = app().layout.work().lines_broken_placing_cells - broken_before;
+        run_frames();
+        for (const bool typed : {false, true}) {
+            if (typed) {
+                type("x");
+                run_frames(2);
+            }
+            const std::optional<double> shown = caret_doc_y(app(), pane(), pane().sel.active);
+            ASSERT_TRUE(shown) << share << typed;
+            EXPECT_GT(*shown, pane().scroll_y) << share << typed;
+            EXPECT_LT(*shown, pane().scroll_y + pane().view_h) << share << typed;
+            const auto band = glyphs_of(pane().layout, cell);
+            ASSERT_GT(band.size(), 100u) << share << typed;
+            force_full_pane_layout(app(), pane());
+            EXPECT_NEAR(*caret_doc_y(app(), pane(), pane().sel.active), *shown, 1e-6) << share << typed;
+            const auto whole = glyphs_of(pane().layout, cell);
+            std::size_t differ = 0;
+            for (const auto& [place, glyph] : band) {
+                const auto found = whole.find(place);
+                differ += found == whole.end() || found->second.x != glyph.x || found->second.y != glyph.y;
+            }
+            EXPECT_EQ(differ, 0u) << share << typed;
+            if (typed)
+                continue;
+            std::set<double> lines;
+            for (const auto& [place, glyph] : whole)
+                lines.insert(glyph.y);
+            EXPECT_LT(broken, lines.size() / 10) << share << " of " << lines.size();
+            // The view's next layouts are its own again.
+            app().relayout = true;
+            run_frames(2);
+        }
     }
 }
 

@@ -77,7 +77,7 @@ std::optional<double> locate_caret(App& app, Pane& pane, Caret caret)
             // row settled breaks the rest and says where the caret's line lies, setting in glyphs only the
             // band's, where a layout of the whole would set every line.
             if (pane.layout.rows_left_out && !settled) {
-                lay_out_settled_band_at(app, pane, *y);
+                lay_out_settled_band_at(app, pane, *y, caret);
                 settled = true;
                 continue;
             }

@@ -211,7 +211,8 @@ bool column_laid_out_whole(const LayoutWork& work, const LayoutWork& before)
 /// millisecond's worth, so that a letter typed meanwhile waits no longer than for that.
 constexpr std::size_t kLinesMeasuredInAFrame = 1'000;
 
-void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Reach::Whole, HeldRow held = {})
+void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Reach::Whole, HeldRow held = {},
+                std::optional<Caret> caret_line = std::nullopt)
 {
     const GalleryStyleScope style(app, pane);
     const FontScope fonts(app, view_fonts(app, pane));
@@ -233,6 +234,7 @@ void run_engine(App& app, Pane& pane, LayoutViewport viewport, Reach reach = Rea
     if (request.estimate_unmeasured && pane.settles_estimates)
         request.measure_blocks = app.blocks_measured_in_a_frame;
     request.held_row = std::move(held);
+    request.caret_line = caret_line;
     const bool settles = std::exchange(pane.settles_rows, false) || reach == Reach::RowsSettled;
     request.band_rows_first = !settles;
     // Rows are settled in two steps: their cells measured at their new rooms first, a long cell's measure
@@ -570,13 +572,13 @@ void lay_out_band_at(App& app, Pane& pane, double y)
     }
 }
 
-void lay_out_settled_band_at(App& app, Pane& pane, double y)
+void lay_out_settled_band_at(App& app, Pane& pane, double y, const Caret& caret)
 {
     if (pane.paged_live || pane.sheet.is_sheet)
         return;
     try {
         run_engine(app, pane, viewport_from(pane, std::max(0.0, y - usable_view_h(pane) / 2)),
-                   Reach::RowsSettled);
+                   Reach::RowsSettled, {}, caret);
     } catch (const std::exception& error) {
         std::cerr << "band layout failed: " << error.what() << '\n';
     }

@@ -43,10 +43,11 @@ void take_first_page_counts(App& app);
 void force_full_pane_layout(App& app, Pane& pane);
 /// Lays out the band of a view's document that a view centred on `y` shows, unless the view is paged.
 void lay_out_band_at(App& app, Pane& pane, double y);
-/// The same with every row of a long table given the height its columns give it and the lines of every long
-/// cell broken, which the view's own layouts leave to later frames: the layout then says where any line of a
-/// long cell lies, though it sets in glyphs only those in the band.
-void lay_out_settled_band_at(App& app, Pane& pane, double y);
+/// The same with every row of a long table given the height its columns give it, which the view's own
+/// layouts leave to later frames: the layout then says where `caret`'s line lies, though it sets in glyphs
+/// only the band's. A long cell whose text was measured whole at its room breaks only the lines of the band
+/// and down to the caret from the places its measure kept; any other has all its lines broken.
+void lay_out_settled_band_at(App& app, Pane& pane, double y, const Caret& caret);
 /// Asks for a layout when the view has been scrolled near the edge of its band.
 void ensure_virtual_layout(App& app, Pane& pane);
 

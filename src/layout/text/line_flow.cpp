@@ -204,6 +204,71 @@ inline void LineFlow::break_ahead(LineTable& table, TableFrontier& frontier, std
     frontier.lines = stack_.lines();
     frontier.depth = stack_.depth();
 }
+inline void LineFlow::go_on_at(const TableFrontier& from)
+{
+    text_.read_again();
+    text_.go_on_from(from.next);
+    stack_.move_to(from.lines, from.depth);
+    read_more();
+}
+template <class Wanted>
+bool LineFlow::break_while(LineSetter& setter, std::size_t& first, Wanted wanted)
+{
+    for (;;) {
+        first = read_ahead_of(first);
+        if (first == text_.size())
+            return true;
+        if (!wanted(text_.start() + first))
+            return false;
+        first = *add_broken_line(setter, first, nullptr, nullptr, Tail::Whole, false);
+    }
+}
+inline FlowedLines LineFlow::run_from_places(const MeasuredStretches& stretches)
+{
+    go_on_at(stretches.band);
+    LineSetter setter(pass_, paragraph_, text_.objects(), text_.links());
+    std::size_t broken = 0;
+    std::size_t first = 0;
+    std::size_t lines_before = stack_.lines();
+    const double band_bottom = pass_.scope.viewport.band_bottom();
+    bool ended = false;
+    if (!stretches.end) {
+        // The line that passes below the band leaves the rest to be guessed.
+        for (std::optional<std::size_t> next = first; next;) {
+            next = read_ahead_of(*next);
+            if (*next == text_.size()) {
+                ended = true;
+                break;
+            }
+            next = add_broken_line(setter, *next, nullptr, nullptr, Tail::LeftBelowBand, false);
+        }
+        pass_.caches.work.lines_broken_placing_cells += stack_.lines() - lines_before;
+        ++pass_.caches.work.cells_set_from_measures;
+        stack_.leave_lines_out();
+        pass_.out->partial = true;
+        return flowed(stack_.finish(), !ended);
+    }
+    ended = break_while(setter, first, [&](std::size_t) { return stack_.line_top() <= band_bottom; });
+    if (!ended && stretches.caret && stretches.sought >= text_.start() + first) {
+        // Lines the measure knows are stepped over to the caret's, where they begin before it.
+        if (stretches.caret->next.offset > text_.start() + first) {
+            broken += stack_.lines() - lines_before;
+            go_on_at(*stretches.caret);
+            lines_before = stack_.lines();
+            first = 0;
+        }
+        ended = break_while(setter, first, [&](std::size_t number) { return number <= stretches.sought; });
+    }
+    broken += stack_.lines() - lines_before;
+    pass_.caches.work.lines_broken_placing_cells += broken;
+    pass_.caches.work.cells_set_from_measures += 1;
+    if (!ended)
+        stack_.move_to(stack_.lines(), *stretches.end);
+    // The lines stepped over are noted by no start, as those of a guessed rest are not.
+    stack_.leave_lines_out();
+    pass_.out->partial = true;
+    return flowed(stack_.finish());
+}
 [[gnu::always_inline]] inline FlowedLines LineFlow::flowed(double bottom, bool guessed) const
 {
     return {.bottom = bottom,
@@ -436,6 +501,13 @@ FlowedLines flow_lines(Pass& pass, const Paragraph& paragraph, Column column, do
 {
     LineFlow lines(pass, paragraph, column, top, sinks.record);
     return lines.run(sinks.table, sinks.tail);
+}
+
+FlowedLines flow_from_places(Pass& pass, const Paragraph& paragraph, Column column, double top,
+                             const MeasuredStretches& stretches)
+{
+    LineFlow lines(pass, paragraph, column, top);
+    return lines.run_from_places(stretches);
 }
 
 void break_lines_ahead(Pass& pass, const Paragraph& paragraph, Column column, double top, LineTable& table,

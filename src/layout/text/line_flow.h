@@ -65,6 +65,26 @@ FlowedLines flow_lines(Pass& pass, const Paragraph& paragraph, Column column, do
 void leave_rest_below_band(Pass& pass, const Paragraph& paragraph, LineStack& stack, TextPlace next,
                            Tail tail);
 
+/// What a view's layout breaks of a long cell's text of one run whose measure at its room was kept whole:
+/// from a line's start that the measure kept (or the text's start), until a line stands below the band;
+/// then, where a caret is sought further on, from the last start the measure kept before it until a line
+/// begins past it. The lines between stand where the measure found them, and the text ends as deep as it
+/// found, so that what is set is what breaking the whole text would set there.
+struct MeasuredStretches {
+    TableFrontier band{};
+    std::optional<TableFrontier> caret{};
+    std::size_t sought = 0;  ///< The caret's character.
+    /// How deep the measure's lines reached, below the paragraph's top; where the measure was of the text
+    /// before an edit, nothing: the rest below the band is then left to the layout that settles the rows,
+    /// its depth guessed, as a placing down to the band leaves it.
+    std::optional<double> end{};
+};
+
+/// Breaks the lines of the paragraph, which stands at `top` in `column`, as `stretches` says, sets those in
+/// the band and notes the starts of the others it breaks.
+FlowedLines flow_from_places(Pass& pass, const Paragraph& paragraph, Column column, double top,
+                             const MeasuredStretches& stretches);
+
 /// Breaks up to `most` more lines of a paragraph of one run of plain text, which stands at `top` in
 /// `column`, into `table` from where `frontier` stands, as `flow_lines` breaks them into a table, and moves
 /// the frontier on; what it sets or notes of them goes to the pass's result. The bytes of the lines' starts

@@ -50,6 +50,9 @@ public:
     /// Breaks up to `most` more lines of a text of one run into `table` from where `frontier` stands, as
     /// `run` breaks them into a table, and moves the frontier on to the next line's start or the text's end.
     inline void break_ahead(LineTable& table, TableFrontier& frontier, std::size_t most);
+    /// Breaks the lines of a text of one run as `from_places` says, from the lines' starts that a finished
+    /// measure of it kept.
+    inline FlowedLines run_from_places(const MeasuredStretches& stretches);
 
 private:
     // The procedure's steps, in the order `run` takes them.
@@ -82,6 +85,13 @@ private:
     /// Moves the depth to where the lines from `next` on would reach if they went as those before, and marks
     /// the layout as rough, or as leaving rows out where the rest is left to the layout that settles them.
     inline void guess_rest(TextPlace next, Tail tail);
+
+    // Breaking from the places of a measure.
+    /// Forgets what was read, and reads on from `from`, where the next line stands.
+    inline void go_on_at(const TableFrontier& from);
+    /// Breaks and adds the lines from `first` on while `wanted` says the next is; true where the text ended.
+    template <class Wanted>
+    bool break_while(LineSetter& setter, std::size_t& first, Wanted wanted);
 
     // Reading the characters, a window at a time.
     /// The right edge of the narrowest form of the text, if its characters tell it. A text longer than what

@@ -1,6 +1,7 @@
 #include "layout/text/measure_resumes.h"
 
 #include <algorithm>
+#include <ranges>
 #include <utility>
 
 namespace quorvel::flow {
@@ -68,6 +69,31 @@ void PlaceShift::add(const PlaceShift& later)
     lines += later.lines;
     word += later.word;
     word_moved = word_moved || later.word_moved;
+}
+
+const MeasureResumes::Kept* MeasureResumes::finished_of(const LineTable::Key& lines,
+                                                        const LayoutSettings& settings,
+                                                        const SpanText& text) const
+{
+    LineTable::Key unstamped = lines;
+    unstamped.stamp = 0;
+    for (const Kept& kept : kept_ | std::views::reverse)
+        if (kept.key.lines == unstamped && kept.key.settings == settings && kept.key.uncut == 0 &&
+            !kept.unfinished && !kept.marks_addresses && kept.text == text)
+            return &kept;
+    return nullptr;
+}
+
+const MeasureResumes::Kept* MeasureResumes::latest_of(const LineTable::Key& lines,
+                                                      const LayoutSettings& settings) const
+{
+    LineTable::Key unstamped = lines;
+    unstamped.stamp = 0;
+    for (const Kept& kept : kept_ | std::views::reverse)
+        if (kept.key.lines == unstamped && kept.key.settings == settings && kept.key.uncut == 0 &&
+            !kept.marks_addresses)
+            return &kept;
+    return nullptr;
 }
 
 const MeasureResumes::Kept* MeasureResumes::find(const Key& key)

@@ -243,6 +243,16 @@ public:
     /// The measure kept for `key`, of the text as it was then; null where none is. Valid until the next call.
     const Kept* find(const Key& key);
 
+    /// The finished measure of `text`, as it is now, whose lines broke as a view's lines of `lines` break:
+    /// at the same width, in the same fonts and settings, its long words cut as a view cuts them. Null where
+    /// none is kept, or its text may hold an address.
+    const Kept* finished_of(const LineTable::Key& lines, const LayoutSettings& settings,
+                            const SpanText& text) const;
+
+    /// The latest measure, finished or not, of what was the text of the view's lines of `lines`, as
+    /// `finished_of` tells it, whatever the text was then; null where none is kept.
+    const Kept* latest_of(const LineTable::Key& lines, const LayoutSettings& settings) const;
+
     /// Keeps a measure in place of the one of the same key, or of the one used longest ago.
     void store(Kept kept);
 

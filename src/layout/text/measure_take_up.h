@@ -148,10 +148,11 @@ public:
     /// All that the scans found, once they read all of the text or met the earlier ones.
     const ScanFinds& scans_all() const { return scans_all_; }
 
-private:
     /// A measure reads no further than the place it stopped at, but for a character or so after it: the text
     /// must reach as far unchanged.
     static constexpr std::size_t kBytesPastPlace = 8;
+
+private:
     /// How many characters an edit may add before a place for a line there to meet it: more are met only
     /// once the line's byte is known, which a line far before the place does not look up.
     static constexpr std::size_t kMaxCharsAdded = 1 << 20;

@@ -14,6 +14,7 @@
 #include "layout/text/line_replay.h"
 #include "layout/text/line_stack.h"
 #include "layout/text/line_table_edit.h"
+#include "layout/text/measure_take_up.h"
 #include "layout/text/periodic_lines.h"
 #include "layout/text/run_repeats.h"
 #include "layout/text/set_paragraphs.h"
@@ -324,6 +325,110 @@ std::optional<SetLines> set_from_lines_ahead(Pass& pass, const Paragraph& paragr
     return SetLines{*bottom, false};
 }
 
+/// How many lines above the band a long cell placed from its measure's places begins at least: a line's
+/// glyphs may reach a little above it.
+constexpr double kLinesAboveBand = 4;
+
+/// A view's own layout sets a long cell's band from the lines broken ahead of it where they reach it, and
+/// else breaks them from the text's start where the band lies fewer lines than this below it, a few
+/// milliseconds' worth, and keeps them, so that the letters after it set the band from them; further down
+/// it breaks them from its measure's places at each layout, a place's lines at most, until the lines broken
+/// ahead reach the band.
+constexpr double kLinesBrokenToTheBand = 4'000;
+
+/// How deep the lines broken ahead of a cell reach, for its text now or before an edit: not at all where none
+/// are.
+double depth_broken_ahead(const Pass& pass, NodeId cell)
+{
+    for (const LinesAhead& ahead : pass.caches.lines_ahead)
+        if (ahead.table.key.node == cell)
+            return ahead.frontier.depth;
+    return 0;
+}
+
+/// The start of the last place of a measure that `holds`, with the lines above it: nothing where none does,
+/// or where edits since moved the lines above it, whose depth is then not known.
+template <class Holds>
+std::optional<TableFrontier> last_place_where(const MeasurePlaces& places, Holds holds)
+{
+    std::size_t low = 0;
+    std::size_t high = places.size();
+    while (low < high) {
+        const std::size_t middle = low + (high - low) / 2;
+        if (holds(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low == 0 || places.shift(low - 1).lines != 0)
+        return std::nullopt;
+    const std::size_t place = low - 1;
+    return TableFrontier{
+        .next = places.at(place), .lines = places.lines(place), .depth = places.found(place).depth};
+}
+
+/// A long cell whose text was measured at its room, placed by a view's own layout in a band far below the
+/// lines broken ahead of it, or holding a caret that a layout seeks beyond the band, breaks only the lines
+/// of the band and of the caret, each from the last start its measure kept above them, rather than every
+/// line from its text's start. What it sets is where breaking the whole text sets it. Below the band, the
+/// view's own layout leaves the rest to be guessed and broken ahead, as a placing down to the band does; the
+/// layout that seeks a caret ends the cell as deep as the measure of its text as it is now found it. Any
+/// other layout that breaks the whole text breaks it, noting where each line begins.
+std::optional<SetLines> set_from_measure(Pass& pass, const Paragraph& paragraph, Column column, double y,
+                                         const LineTable::Key& key, Tail tail)
+{
+    const std::optional<Caret>& sought = pass.request.caret_line;
+    const bool seeks = sought && sought->node == paragraph.node && sought->span == 0;
+    if (pass.scope.table_depth == 0 || pass.scope.measuring || !breaks_lines_ahead(paragraph) ||
+        (tail == Tail::Whole && !seeks))
+        return std::nullopt;
+    const double pitch = line_pitch(pass, base_font(pass, paragraph));
+    const double above = pass.scope.viewport.band_top() - y - kLinesAboveBand * pitch;
+    if (tail == Tail::LeftBelowBand &&
+        (above < kLinesBrokenToTheBand * pitch || above <= depth_broken_ahead(pass, paragraph.node)))
+        return std::nullopt;
+    const SpanText& text = paragraph.spans.front().text;
+    // The layout that seeks a caret is told exactly where it is; a view's own layout leaves the rest below
+    // its band to be guessed in any case, and so may go on from a measure of the text before an edit, from
+    // a place that the edit left as it was.
+    const bool exact = tail == Tail::Whole;
+    const MeasureResumes::Kept* const measure =
+        exact ? pass.caches.measure_resumes.finished_of(key, pass.settings, text)
+              : pass.caches.measure_resumes.latest_of(key, pass.settings);
+    if (!measure || (!exact && marks_addresses(pass, paragraph)))
+        return std::nullopt;
+    const std::size_t shared = exact ? text.size() : text.common_start(measure->text);
+    const MeasurePlaces& places = measure->places;
+    // The last place before which the text and the lines read stand as the measure found them.
+    std::size_t valid = places.size();
+    while (!exact && valid > 0 && places.read_to(valid - 1) + MeasureTakeUp::kBytesPastPlace > shared)
+        --valid;
+    const std::optional<TableFrontier> band = last_place_where(
+        places, [&](std::size_t place) { return place < valid && places.found(place).depth <= above; });
+    const std::optional<TableFrontier> caret =
+        seeks && exact
+            ? last_place_where(places,
+                               [&](std::size_t place) { return places.at(place).offset <= sought->offset; })
+            : std::nullopt;
+    if (!band && !caret)
+        return std::nullopt;
+    const FlowedLines lines =
+        flow_from_places(pass, paragraph, column, y,
+                         {.band = band.value_or(TableFrontier{}),
+                          .caret = caret,
+                          .sought = seeks ? sought->offset : 0,
+                          .end = exact ? std::optional(measure->end.depth) : std::nullopt});
+    pass.caches.address_marks.note(pass.doc, paragraph.node, paragraph.stamp, false);
+    // The lines below the band, and those stepped over, are still to be broken ahead, as where the band is
+    // set from the lines broken ahead, for the layout that places the whole cell to find.
+    if (tail == Tail::LeftBelowBand) {
+        LineTable none{key};
+        none.marks_addresses = false;
+        break_cell_lines_ahead(pass, paragraph, column, y, std::move(none), std::nullopt);
+    }
+    return SetLines{lines.bottom, false};
+}
+
 /// The runs that the search for pictures' written addresses reads, where a table of lines that marks
 /// addresses knows them.
 std::optional<std::vector<std::uint32_t>> address_runs_of(const LineTable& table)
@@ -393,6 +498,10 @@ SetLines set_kept_lines(Pass& pass, const Paragraph& paragraph, Column column, d
     const Tail tail = pass.request.rough_tail && guessed_below_band(paragraph) ? Tail::GuessedBelowBand
                       : leaves_cell_lines_below_band(pass, paragraph)          ? Tail::LeftBelowBand
                                                                                : Tail::Whole;
+    if (tail != Tail::GuessedBelowBand) {
+        if (const std::optional<SetLines> set = set_from_measure(pass, paragraph, column, y, table.key, tail))
+            return *set;
+    }
     if (tail == Tail::LeftBelowBand) {
         if (const std::optional<SetLines> set = set_from_lines_ahead(pass, paragraph, column, y, table.key))
             return *set;
