@@ -100,6 +100,19 @@ protected:
         return kNoNode;
     }
 
+    /// Opens a table of one row whose second cell holds `text`, and answers that cell and its length.
+    std::pair<NodeId, std::size_t> open_long_cell(const std::string& text)
+    {
+        start_with("| a | b |\n|---|---|\n| a cell | " + text + " |\n");
+        run_frames(2);
+        NodeId cell = kNoNode;
+        std::size_t length = 0;
+        for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
+            if (const std::size_t size = plain_text(buffer().doc, node.id).size(); size > length)
+                std::tie(cell, length) = std::pair{node.id, size};
+        return {cell, length};
+    }
+
     /// How far below the top of the view the first line of a block stands.
     float line_on_screen(NodeId block)
     {
@@ -222,27 +235,34 @@ TEST_F(Views, BringACaretInAFarRowOfALongTableIntoSight)
     EXPECT_LT(*y, pane().scroll_y + pane().view_h);
 }
 
+/// Words of about `bytes`, and a word of `count` letters in no order that a line's cuts fall in with.
+std::string words_of(std::size_t bytes)
+{
+    std::string words;
+    for (int word = 0; words.size() < bytes; ++word)
+        words += word % 7 ? "words " : "harbour ";
+    return words;
+}
+
+std::string letters_of(int count)
+{
+    std::string letters;
+    for (int letter = 0; letter < count; ++letter)
+        letters += static_cast<char>('a' + letter * 7 % 26);
+    return letters;
+}
+
 TEST_F(Views, BringACaretFarDownALongCellIntoSightWithoutALayoutOfTheWhole)
 {
     // A view's own layout breaks a long cell's lines only down to below its band, so a caret far down the
     // cell is found by a band whose rows are settled, which sets in glyphs only its own lines, and stands
     // where a layout of the whole puts it.
-    std::string words;
-    for (int word = 0; words.size() < 400'000; ++word)
-        words += word % 7 ? "words " : "harbour ";
-    std::string letters;
-    for (int letter = 0; letter < 300'000; ++letter)
-        letters += static_cast<char>('a' + letter * 7 % 26);
+    const std::string words = words_of(400'000);
+    const std::string letters = letters_of(300'000);
     for (const auto& [text, share] : {std::pair{&words, 0.3}, std::pair{&words, 0.8}, std::pair{&words, 1.0},
                                       std::pair{&letters, 0.5}, std::pair{&letters, 1.0}}) {
-        start_with("| a | b |\n|---|---|\n| a cell | " + *text + " |\n");
-        run_frames(2);
+        const auto [cell, length] = open_long_cell(*text);
         ASSERT_TRUE(pane().layout.partial) << share;
-        NodeId cell = kNoNode;
-        std::size_t length = 0;
-        for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
-            if (const std::size_t size = plain_text(buffer().doc, node.id).size(); size > length)
-                std::tie(cell, length) = std::pair{node.id, size};
         const auto offset = static_cast<std::uint32_t>(static_cast<double>(length) * share);
         if (share == 1.0)
             press(SDLK_END, SDL_KMOD_CTRL);
@@ -281,22 +301,12 @@ TEST_F(Views, FindACaretFarDownAnUnsettledLongCellByBreakingOnlyTheLinesAroundIt
     // far down it before its rows settled is found by breaking its lines from the start kept above it, and
     // the band there from the one above the band, rather than every line of the cell from its start. What is
     // set stands where a layout of the whole sets it, and so does what a letter typed there sets.
-    std::string words;
-    for (int word = 0; words.size() < 800'000; ++word)
-        words += word % 7 ? "words " : "harbour ";
-    std::string letters;
-    for (int letter = 0; letter < 600'000; ++letter)
-        letters += static_cast<char>('a' + letter * 7 % 26);
+    const std::string words = words_of(800'000);
+    const std::string letters = letters_of(600'000);
     for (const auto& [text, share] : {std::pair{&words, 0.8}, std::pair{&words, 1.0},
                                       std::pair{&letters, 0.8}, std::pair{&letters, 1.0}}) {
-        start_with("| a | b |\n|---|---|\n| a cell | " + *text + " |\n");
-        run_frames(2);
+        const auto [cell, length] = open_long_cell(*text);
         ASSERT_TRUE(pane().layout.partial) << share;
-        NodeId cell = kNoNode;
-        std::size_t length = 0;
-        for (const NodeView node : TreeWalk(buffer().doc, buffer().doc.root))
-            if (const std::size_t size = plain_text(buffer().doc, node.id).size(); size > length)
-                std::tie(cell, length) = std::pair{node.id, size};
         const std::size_t broken_before = app().layout.work().lines_broken_placing_cells;
         if (share == 1.0) {
             press(SDLK_END, SDL_KMOD_CTRL);
