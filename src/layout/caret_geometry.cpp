@@ -94,7 +94,8 @@ CaretScreenPos caret_screen_pos(const LayoutResult& layout, Caret caret, double 
 
 std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, std::span<const Caret> carets,
                                                    double scroll, double height,
-                                                   std::vector<std::size_t>* boxes)
+                                                   std::vector<std::size_t>* boxes,
+                                                   const CaretsPlaced* before)
 {
     std::vector<CaretScreenPos> positions(carets.size(), {.height = height});
     std::vector<std::size_t> boxed;
@@ -114,9 +115,36 @@ std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, s
         return !with_glyphs.empty() && with_glyphs.front() <= node && node <= with_glyphs.back() &&
                std::ranges::binary_search(with_glyphs, node);
     };
+    // A caret that a box placed stands where that box does; where the box is one this layout took over as it
+    // was, and the caret's block has no glyphs here either, it stands where it stood. Few carets are each
+    // looked for among the glyphs first, and so not kept.
+    const bool may_keep = boxes && before && carets.size() > kFewCarets &&
+                          before->boxes == layout.boxes.written_after() && before->boxes.layout != 0 &&
+                          before->scroll == scroll && before->height == height &&
+                          before->nodes.size() == carets.size() &&
+                          before->positions.size() == carets.size() && boxes->size() == carets.size();
+    std::vector<std::size_t> kept_boxes;
+    if (may_keep)
+        kept_boxes.assign(carets.size(), SIZE_MAX);
+    // The boxes of a page's marks are mostly met in their order, and the stretches taken over are few.
+    const std::span<const LayoutBoxes::Unmoved> unmoved = layout.boxes.unmoved_stretches();
+    std::size_t stretch = 0;
+    const auto unmoved_at = [&](std::size_t box) {
+        if (stretch < unmoved.size() && box < unmoved[stretch].first)
+            stretch = 0;
+        while (stretch < unmoved.size() && unmoved[stretch].end <= box)
+            ++stretch;
+        return stretch < unmoved.size() && unmoved[stretch].first <= box;
+    };
     for (std::size_t index = 0; index < carets.size(); ++index) {
         if (carets[index].node == kNoNode)
             continue;
+        if (may_keep && before->nodes[index] == carets[index].node && (*boxes)[index] != SIZE_MAX &&
+            unmoved_at((*boxes)[index]) && !among_glyphs(carets[index].node)) {
+            positions[index] = before->positions[index];
+            kept_boxes[index] = (*boxes)[index];
+            continue;
+        }
         if (const std::optional<CaretScreenPos> pos =
                 carets.size() <= kFewCarets || among_glyphs(carets[index].node)
                     ? caret_among_glyphs(layout, carets[index], scroll, height)
@@ -130,7 +158,9 @@ std::vector<CaretScreenPos> caret_screen_positions(const LayoutResult& layout, s
             hints.push_back(index < boxes->size() ? (*boxes)[index] : SIZE_MAX);
     }
     const std::vector<LayoutBoxes::iterator> found = layout.boxes.find_each(blocks, hints);
-    if (boxes)
+    if (may_keep)
+        *boxes = std::move(kept_boxes);
+    else if (boxes)
         boxes->assign(carets.size(), SIZE_MAX);
     const LayoutBoxes::iterator none = layout.boxes.end();
     for (std::size_t each = 0; each < boxed.size(); ++each) {

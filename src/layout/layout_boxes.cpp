@@ -33,6 +33,9 @@ LayoutBoxes& LayoutBoxes::operator=(LayoutBoxes&& other) noexcept
     earlier_reach_ = std::exchange(other.earlier_reach_, {});
     earlier_layout_ = std::exchange(other.earlier_layout_, 0);
     layout_ = std::exchange(other.layout_, new_layout());
+    writes_ = std::exchange(other.writes_, 0);
+    unmoved_ = std::exchange(other.unmoved_, {});
+    written_after_ = std::exchange(other.written_after_, {});
     return *this;
 }
 
@@ -54,7 +57,10 @@ void LayoutBoxes::begin_again()
     earlier_runs_written_over_.clear();
     earlier_spanning_ = std::exchange(spanning_, {});
     earlier_reach_ = std::exchange(reach_, {});
+    written_after_ = standing();
+    unmoved_.clear();
     earlier_layout_ = std::exchange(layout_, new_layout());
+    ++writes_;
 }
 
 bool LayoutBoxes::may_take_over_stepped(const SteppedBoxes& part) const
@@ -69,6 +75,7 @@ bool LayoutBoxes::may_take_over_stepped(const SteppedBoxes& part) const
 
 bool LayoutBoxes::bring_stepped_runs(SteppedBoxes& part)
 {
+    ++writes_;
     if (part.first_run >= run_count_ || part.runs == 0 || part.layout == 0 ||
         part.layout != earlier_layout_ || part.first_run + part.runs > runs_.size())
         return part.first_run >= run_count_;
@@ -157,6 +164,7 @@ bool LayoutBoxes::meet_stepped(SteppedBoxes& part, std::span<const LayoutBox> wr
 
 bool LayoutBoxes::take_over_stepped(SteppedBoxes& part, std::span<const LayoutBox> written_over)
 {
+    ++writes_;
     if (!may_take_over_stepped(part)) {
         if (!meet_stepped(part, written_over))
             return false;
@@ -169,11 +177,13 @@ bool LayoutBoxes::take_over_stepped(SteppedBoxes& part, std::span<const LayoutBo
     }
     reach_as_earlier(part.first, part.end, 0);
     hold_stepped(part, std::span(runs_).subspan(part.first_run, part.runs), PartIds::widened);
+    hold_unmoved(part.first, part.end);
     return true;
 }
 
 bool LayoutBoxes::take_over_in_place(std::uint64_t layout, std::size_t count, double dy)
 {
+    ++writes_;
     const std::size_t end = size_ + count;
     if (layout == 0 || layout != earlier_layout_ || size_ < written_ || end > stored_.size() ||
         (count > 0 && (end - 1) / kStretch >= earlier_reach_.size()))
@@ -184,6 +194,8 @@ bool LayoutBoxes::take_over_in_place(std::uint64_t layout, std::size_t count, do
         for (Kept& box : std::span(stored_).subspan(size_, count))
             box.y += dy;
     reach_as_earlier(size_, end, dy);
+    if (dy == 0)
+        hold_unmoved(size_, end);
     size_ = end;
     written_ = size_;
     return true;
@@ -242,11 +254,24 @@ void LayoutBoxes::list_spanning_as_earlier(const SteppedBoxes& part, std::span<c
 
 bool LayoutBoxes::take_over_run(const BoxRun& run)
 {
+    ++writes_;
     BoxRun kept = run;
     if (!earlier_run_alike(kept) || kept.top != run.top)
         return false;
     take_over_earlier(kept);
+    // Of the same nodes from the same top, kept from it, they read as they did.
+    hold_unmoved(kept.first, kept.end);
     return true;
+}
+
+void LayoutBoxes::hold_unmoved(std::size_t first, std::size_t end)
+{
+    if (first >= end)
+        return;
+    if (!unmoved_.empty() && unmoved_.back().end == first)
+        unmoved_.back().end = static_cast<std::uint32_t>(end);
+    else
+        unmoved_.push_back({static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(end)});
 }
 
 bool LayoutBoxes::earlier_run_alike(BoxRun& run)
@@ -280,6 +305,7 @@ void LayoutBoxes::take_over_earlier(const BoxRun& run)
 
 void LayoutBoxes::truncate(std::size_t count)
 {
+    moved_from(count);
     size_ = std::min(count, size_);
     // What is left of a run of blocks stepped over cut short is kept where it lies.
     for (const BoxRun& run : runs().subspan(run_from(size_)))
@@ -438,6 +464,7 @@ HeldRow LayoutBoxes::row_at(double y, double top) const
 
 void LayoutBoxes::add_run(const BoxRun& run, RowSource rows)
 {
+    moved_from(run.first);
     write_run(run_count_, run);
     ++run_count_;
     if (!run.spans) {
@@ -520,6 +547,7 @@ void LayoutBoxes::take_over_rows(LayoutBoxes&& earlier, const BoxRun& was, const
 void LayoutBoxes::take_room(LayoutBoxes&& earlier, const BoxRun& run, std::size_t kept)
 {
     const std::size_t first = size_;
+    moved_from(first);
     const std::size_t rows = run.end - run.first;
     std::vector<Kept> taken = std::move(earlier.stored_);
     taken.resize(earlier.size_);

@@ -315,6 +315,34 @@ public:
     }
     /// A number for the layout written in these boxes, which no other layout's boxes share but a copy's.
     std::uint64_t layout() const { return layout_; }
+    /// Boxes as they stood at one time: the number of their layout and how often they had been written.
+    struct Standing {
+        std::uint64_t layout = 0;
+        std::uint64_t writes = 0;
+
+        bool operator==(const Standing&) const = default;
+    };
+    /// These boxes as they stand now, which a later layout written in their room names as its earlier.
+    Standing standing() const { return {layout_, writes_}; }
+    /// The boxes whose room this layout was written in, as they stood when it began; none where it began
+    /// in no room of another.
+    Standing written_after() const { return written_after_; }
+    /// Whether the box numbered `index` is one that this layout took over from the one it was written
+    /// after (`written_after`) at the same number, read as it read there: what was found of that box there
+    /// holds of it here.
+    bool unmoved(std::size_t index) const
+    {
+        const auto after =
+            std::ranges::upper_bound(unmoved_, static_cast<std::uint32_t>(index), {}, &Unmoved::first);
+        return after != unmoved_.begin() && index < std::prev(after)->end;
+    }
+    /// Boxes numbered from `first` up to `end` taken over as they read in the layout written here before.
+    struct Unmoved {
+        std::uint32_t first = 0;
+        std::uint32_t end = 0;
+    };
+    /// All of those, in order, each after the one before, for a look at many boxes in their order.
+    std::span<const Unmoved> unmoved_stretches() const { return unmoved_; }
     /// Takes over, as the next boxes, those of `part` kept since `begin_again`, if the layout written here
     /// before recorded them and they begin where these boxes now end, or would but for fewer or more boxes
     /// coming before them now; answers whether it did, and then names them as they are now held. Where more
@@ -354,6 +382,7 @@ public:
     bool take_over_moved_stepped(SteppedBoxes& part, Moved moved,
                                  std::span<const LayoutBox> written_over = {})
     {
+        ++writes_;
         const bool met = !may_take_over_stepped(part);
         if (met && !meet_stepped(part, written_over))
             return false;
@@ -378,6 +407,7 @@ public:
     /// longer lie where the earlier stamp said. Answers whether it did.
     bool take_over_moved_run(const BoxRun& run, std::uint64_t stamp)
     {
+        ++writes_;
         BoxRun kept = run;
         if (!earlier_run_alike(kept))
             return false;
@@ -392,6 +422,7 @@ public:
 
     void push_back(const LayoutBox& box)
     {
+        ++writes_;
         if (size_ < stored_.size())
             stored_[size_] = box;
         else
@@ -409,6 +440,7 @@ public:
     /// top of the run (`add_run`) that they are to make once all of them are added.
     void append_from_top(std::span<const LayoutBox> boxes, double top)
     {
+        ++writes_;
         for (const LayoutBox& box : boxes) {
             if (size_ < stored_.size())
                 stored_[size_] = box;
@@ -424,6 +456,7 @@ public:
     /// would leave, each stretch measured once.
     void append_moved(std::span<const LayoutBox> boxes, double dy)
     {
+        ++writes_;
         const std::size_t end = size_ + boxes.size();
         if (stored_.size() < end)
             stored_.resize(end);
@@ -458,6 +491,7 @@ public:
     /// Writes the box numbered `index` anew; in a spanning run, its x and width are the run's still.
     void set(std::size_t index, const LayoutBox& box)
     {
+        moved_from(index);
         stored_[index] = box;
         widen_reach(index, stored_[index]);
     }
@@ -467,6 +501,7 @@ public:
     template <typename BoxOf>
     void set_rows(std::size_t first, std::size_t count, BoxOf box_of)
     {
+        moved_from(first);
         for (std::size_t row = 0; row < count; ++row)
             stored_[first + row] = box_of(row);
         reach_over_rows(first, first + count);
@@ -498,6 +533,7 @@ public:
     template <typename Moved>
     void move_from(const Mark& mark, Moved moved)
     {
+        moved_from(mark.boxes);
         keep_whole_from(mark.boxes);
         // The runs and those that span are in the order of their boxes.
         for (std::size_t run = run_count_; run > 0 && runs_[run - 1].first >= mark.boxes; --run)
@@ -738,6 +774,22 @@ private:
     bool earlier_run_alike(BoxRun& run);
     /// Takes over the boxes of a run so found, as it is given, as the next.
     void take_over_earlier(const BoxRun& run);
+    /// Notes the boxes from `first` up to `end`, the last ones, as taken over where they were and as they
+    /// were (`unmoved`).
+    void hold_unmoved(std::size_t first, std::size_t end);
+    /// Notes the boxes from the one numbered `first` on as written again, no longer as they were (`unmoved`).
+    void moved_from(std::size_t first)
+    {
+        ++writes_;
+        while (!unmoved_.empty() && unmoved_.back().end > first) {
+            if (unmoved_.back().first >= first) {
+                unmoved_.pop_back();
+                continue;
+            }
+            unmoved_.back().end = static_cast<std::uint32_t>(first);
+            break;
+        }
+    }
     /// Writes the record of the run numbered `index`, `run_count_` at most, keeping the one that the layout
     /// before held there, if this layout has not yet written over it.
     void write_run(std::size_t index, const BoxRun& run);
@@ -768,6 +820,11 @@ private:
     std::vector<Reach> earlier_reach_;
     std::uint64_t earlier_layout_ = 0;
     std::uint64_t layout_ = new_layout();
+    /// How often the boxes have been written, in any way: boxes of one number written again are told apart.
+    std::uint64_t writes_ = 0;
+    /// The boxes taken over unmoved (`unmoved`), and what this layout was written after.
+    std::vector<Unmoved> unmoved_;
+    Standing written_after_;
 
     static std::uint64_t new_layout();
 };

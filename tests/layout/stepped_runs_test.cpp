@@ -10,11 +10,13 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "document/text_queries.h"
+#include "layout/caret_geometry.h"
 #include "run_placing.h"
 #include "seeded_steps.h"
 #include "support/heap_figures.h"
@@ -583,6 +585,40 @@ TEST_F(SteppedRuns, LaidOutAfterAnEditInTheRoomOfTheLayoutBeforeAreThoseMadeAfre
     }
 }
 
+/// Checks each box that `boxes` holds as taken over unmoved from the boxes `before`, which stood as
+/// `standing` when it was written after them: it reads as it did there, and is its node's first box where
+/// it was. Answers how many there were.
+std::size_t expect_unmoved_as_before(std::span<const LayoutBox> before, LayoutBoxes::Standing standing,
+                                     const LayoutBoxes& boxes, std::string_view edit)
+{
+    if (boxes.written_after() != standing)
+        return 0;
+    const auto first_boxes = [](const auto& list) {
+        std::unordered_map<NodeId, std::size_t> first;
+        std::size_t index = 0;
+        for (const LayoutBox& box : list)
+            first.try_emplace(box.node, index++);
+        return first;
+    };
+    const std::unordered_map<NodeId, std::size_t> first_before = first_boxes(before);
+    const std::unordered_map<NodeId, std::size_t> first_now = first_boxes(boxes);
+    std::size_t unmoved = 0;
+    for (std::size_t index = 0; index < boxes.size(); ++index) {
+        if (!boxes.unmoved(index))
+            continue;
+        ++unmoved;
+        if (index >= before.size()) {
+            ADD_FAILURE() << edit << ", box " << index << " past those before";
+            continue;
+        }
+        const LayoutBox box = boxes[index];
+        EXPECT_EQ(box, before[index]) << edit << ", box " << index;
+        EXPECT_EQ(first_before.at(before[index].node) == index, first_now.at(box.node) == index)
+            << edit << ", box " << index;
+    }
+    return unmoved;
+}
+
 /// A flow laid out after each edit in the room of the layout before, as a view lays it out, beside the same
 /// flow laid out afresh on a copy of the hints.
 class KeptAndAfresh : public EngineFixture {
@@ -598,8 +634,11 @@ protected:
     {
         HeightHints apart = hints;
         const std::size_t stepped = engine.work().runs_stepped;
+        const LayoutBoxes::Standing standing = shown.boxes.standing();
+        const std::vector<LayoutBox> before(shown.boxes.begin(), shown.boxes.end());
         request.earlier = &shown;
         Laid laid{.next = engine.layout(doc, request)};
+        unmoved_boxes += expect_unmoved_as_before(before, standing, laid.next.boxes, edit);
         laid.stepped_one_at_a_time = engine.work().runs_stepped - stepped;
         runs_placed_as_hints += expect_runs_placed_as_their_hints(laid.next.boxes, hints, edit);
         request.earlier = nullptr;
@@ -631,6 +670,8 @@ protected:
     LayoutResult shown;
     /// How many runs the layouts compared held that were checked against their hints.
     std::size_t runs_placed_as_hints = 0;
+    /// How many boxes the layouts compared took over unmoved, each checked against the layout before.
+    std::size_t unmoved_boxes = 0;
 };
 
 /// The same, where the blocks that each layout notes stepped over are compared too.
@@ -750,6 +791,63 @@ TEST_F(ShortParagraphs, TakeOverTheRunsBelowALetterThatMovesNoneOfThemAtOnceAndP
         };
         follow(edits, estimated);
     }
+    // Most boxes of most of those layouts were taken over where they were.
+    EXPECT_GT(unmoved_boxes, 10 * 20'000u);
+}
+
+// Carets placed by their blocks' boxes in a layout keep their places in the next where it took those boxes
+// over as they were, and stand where carets looked for afresh do after letters, lines more and fewer, a
+// paragraph put in and carets that now lie in other blocks.
+TEST_F(ShortParagraphs, KeepTheCaretsOfBoxesTakenOverAsTheyWereWhereCaretsLookedForAfreshStand)
+{
+    shown = engine.layout(doc, request);
+    std::mt19937 random(87);
+    std::vector<Caret> carets;
+    for (int each = 0; each < 60; ++each)
+        carets.push_back({block(static_cast<std::size_t>(each) * 300 + random() % 300), 0, 0});
+    const auto nodes_of = [](const std::vector<Caret>& of) {
+        std::vector<NodeId> nodes;
+        for (const Caret& caret : of)
+            nodes.push_back(caret.node);
+        return nodes;
+    };
+    std::vector<std::size_t> boxes;
+    std::vector<CaretScreenPos> placed = caret_screen_positions(shown, carets, 0, 1, &boxes);
+    std::vector<NodeId> placed_in = nodes_of(carets);
+    std::size_t kept = 0;
+    for (int step = 0; step < 40; ++step) {
+        const NodeId edited = block(random() % 2 ? random() % 40 : random() % 20'000);
+        switch (random() % 5) {
+        case 0: doc.edit(edited).spans.front().text.insert(0, std::string(90, 'z')); break;
+        case 1: doc.insert_child(root, random() % 20'000, doc.create(NodeKind::Paragraph)); break;
+        case 2:
+            // Some carets now lie in other blocks.
+            for (std::size_t each = random() % 4; each < carets.size(); each += 4)
+                carets[each].node = doc.get(root).children[random() % 20'000];
+            [[fallthrough]];
+        default: doc.edit(edited).spans.front().text.insert(0, "x"); break;
+        }
+        const LayoutBoxes::Standing standing = shown.boxes.standing();
+        const CaretsPlaced before{standing, 0, 1, placed_in, placed};
+        expect_as_laid_out_afresh("step " + std::to_string(step));
+        std::vector<std::size_t> found_boxes(carets.size(), SIZE_MAX);
+        const std::vector<CaretScreenPos> found = caret_screen_positions(shown, carets, 0, 1, &found_boxes);
+        const std::vector<std::size_t> hints = boxes;
+        placed = caret_screen_positions(shown, carets, 0, 1, &boxes, &before);
+        for (std::size_t each = 0; each < carets.size(); ++each) {
+            EXPECT_TRUE(placed[each].valid == found[each].valid && placed[each].x == found[each].x &&
+                        placed[each].y == found[each].y)
+                << "step " << step << ", caret " << each;
+            EXPECT_EQ(boxes[each], found_boxes[each]) << "step " << step << ", caret " << each;
+            if (shown.boxes.written_after() == standing && hints[each] != SIZE_MAX &&
+                shown.boxes.unmoved(hints[each]) && placed_in[each] == carets[each].node)
+                ++kept;
+        }
+        placed_in = nodes_of(carets);
+        if (HasFailure())
+            return;
+    }
+    EXPECT_GT(kept, 10 * 60u);
 }
 
 TEST_F(ShortParagraphs, PlaceTheRunsThatALineMoreMovedWhereTheyNowLieInTheBoxesKeptForThem)

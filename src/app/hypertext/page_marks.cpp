@@ -63,8 +63,9 @@ Renewal renewal(PageMarks<Mark>& marks, const Pane& pane, std::uint64_t generati
     marks.generation = generation;
     marks.layout = pane.layout.generation;
     marks.tick = now;
-    // Where the passages began is found again, first at the boxes where they were found before.
-    marks.on_track = {.boxes = std::move(marks.on_track.boxes)};
+    // Where the passages began is found again, first at the boxes where they were found before, and kept
+    // where those boxes were taken over as they were.
+    marks.on_track.layout = 0;
     if (!changed)
         return Renewal::Passages;
     marks.marks.clear();

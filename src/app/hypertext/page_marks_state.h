@@ -39,6 +39,10 @@ struct PassageStarts {
     /// Every start was found, each no higher than the one before, as the marks of a page in one column stand:
     /// those near a place are then found by halving.
     bool rising = false;
+    /// The node of each start, and the layout's boxes as they stood when the starts were found: a later
+    /// layout written after those boxes keeps the starts in boxes that it took over as they were.
+    std::vector<NodeId> nodes;
+    LayoutBoxes::Standing standing;
 };
 
 /// What the marks of a view look for, read from the bookmarks or annotations once for each page and
@@ -82,15 +86,22 @@ const std::vector<CaretScreenPos>& passage_starts(const std::vector<Mark>& marks
 {
     if (kept.layout != layout.generation || kept.height != height || kept.starts.size() != marks.size()) {
         std::vector<Caret> anchors;
+        std::vector<NodeId> nodes;
         anchors.reserve(marks.size());
-        for (const Mark& mark : marks)
+        nodes.reserve(marks.size());
+        for (const Mark& mark : marks) {
             anchors.push_back(mark.passage.anchor);
+            nodes.push_back(mark.passage.anchor.node);
+        }
         std::vector<std::size_t> boxes = std::move(kept.boxes);
-        std::vector<CaretScreenPos> starts = caret_screen_positions(layout, anchors, 0, height, &boxes);
+        const CaretsPlaced before{kept.standing, 0, kept.height, kept.nodes, kept.starts};
+        std::vector<CaretScreenPos> starts =
+            caret_screen_positions(layout, anchors, 0, height, &boxes, &before);
         bool rising = true;
         for (std::size_t index = 0; index < starts.size() && rising; ++index)
             rising = starts[index].valid && (index == 0 || starts[index - 1].y <= starts[index].y);
-        kept = {layout.generation, height, std::move(starts), std::move(boxes), rising};
+        kept = {layout.generation,      height, std::move(starts), std::move(boxes), rising, std::move(nodes),
+                layout.boxes.standing()};
     }
     return kept.starts;
 }

@@ -20,6 +20,7 @@
 #include "document/text_queries.h"
 #include "hypertext/locator.h"
 #include "hypertext/page_address.h"
+#include "layout/caret_geometry.h"
 
 namespace quorvel::app {
 namespace {
@@ -391,6 +392,84 @@ TEST_F(PageMarksTest, OnTheTrackKeptFromFrameToFrameAreThoseFoundAgain)
     EXPECT_GT(shown, 40 * 40);
     EXPECT_GT(icons_shown, 40);
     EXPECT_GT(rising, 20);
+}
+
+// Where the marks' passages begin is kept from one layout to the next for the marks whose boxes the new
+// layout took over as they were; after letters, lines made and joined, long words that wrap, scrolls, new
+// marks, another window height and the paged view, the starts are those found afresh in the layout.
+TEST_F(PageMarksTest, StartsKeptThroughLayoutsAreThoseFoundAfresh)
+{
+    test::HeldClock clock;
+    start_with_paragraphs(4000);
+    random.seed(111);
+    for (int each = 0; each < 120; ++each)
+        highlight_or_note(each % 2 ? "layer:a" : "layer:b", "text:" + numbered_word(33 * each + 1));
+    const CliOptions window;
+    int kept = 0;
+    // After each frame, the starts as kept against those found in its layout with nothing kept.
+    const auto compare = [&](int step) {
+        const LayoutBoxes::Standing before = pane().annotation_marks.on_track.standing;
+        run_frames();
+        margin_icons(app(), pane());
+        const PassageStarts& on_track = pane().annotation_marks.on_track;
+        ASSERT_TRUE(annotation_marks_fresh(pane())) << step;
+        ASSERT_EQ(on_track.layout, pane().layout.generation) << step;
+        std::vector<Caret> anchors;
+        for (const AnnotationMark& mark : pane().annotation_marks.marks)
+            anchors.push_back(mark.passage.anchor);
+        std::vector<std::size_t> boxes(anchors.size(), SIZE_MAX);
+        const std::vector<CaretScreenPos> found =
+            caret_screen_positions(pane().layout, anchors, 0, 1, &boxes);
+        ASSERT_EQ(on_track.starts.size(), found.size()) << step;
+        const bool written_after = pane().layout.boxes.written_after() == before;
+        for (std::size_t index = 0; index < found.size(); ++index) {
+            const CaretScreenPos& one = on_track.starts[index];
+            const CaretScreenPos& other = found[index];
+            EXPECT_TRUE(one.valid == other.valid && one.x == other.x && one.y == other.y &&
+                        one.height == other.height)
+                << "step " << step << ", mark " << index << " at " << one.x << "," << one.y << " against "
+                << other.x << "," << other.y;
+            EXPECT_EQ(on_track.boxes[index], boxes[index]) << "step " << step << ", mark " << index;
+            if (written_after && boxes[index] != SIZE_MAX && pane().layout.boxes.unmoved(boxes[index]))
+                ++kept;
+        }
+    };
+    for (int step = 0; step < 80; ++step) {
+        const std::vector<NodeId> blocks = text_nodes(buffer().doc, buffer().doc.root);
+        const NodeId block = blocks[random() % blocks.size()];
+        pane().sel = selection_at({block, 0, static_cast<std::uint32_t>(random() % 4)});
+        switch (random() % 12) {
+        case 0: type(" " + word(4000) + " "); break;
+        case 1:
+            // A word long enough to wrap its line, which moves every block below it.
+            type(" " + std::string(40 + random() % 80, 'q') + " ");
+            break;
+        case 2: press(SDLK_RETURN); break;
+        case 3: press(SDLK_BACKSPACE); break;
+        case 4: press(SDLK_DELETE); break;
+        case 5: scroll_view_to(app(), pane(), static_cast<double>(random() % 60000)); break;
+        case 6: press(SDLK_PAGEDOWN); break;
+        case 7:
+            // A mark more with a letter, so that the marks after it stand at other numbers in a new layout.
+            type("x");
+            highlight_or_note("layer:a", "text:" + word(4000));
+            break;
+        case 8:
+            SDL_SetWindowSize(app().window, window.width - 60 * static_cast<int>(random() % 3),
+                              window.height - 40 * static_cast<int>(random() % 5));
+            break;
+        case 9: command(random() % 2 ? UiCommand::Undo : UiCommand::Redo); break;
+        case 10: command(UiCommand::PagedReading); break;
+        default: type("x"); break;
+        }
+        clock.advance(500);
+        for (int frame = 0; frame < 2 && !HasFailure(); ++frame)
+            compare(step);
+        if (HasFailure())
+            return;
+    }
+    // Layouts written after the one before kept the starts of marks whose boxes they took over.
+    EXPECT_GT(kept, 2 * 120);
 }
 
 }  // namespace
