@@ -55,6 +55,9 @@ struct LayoutWork {
     std::size_t lines_put_again_unread = 0;
     /// The runs of lines put out again that were weighed one by one against those the line kept read.
     std::size_t runs_compared = 0;
+    /// The formulas and pictures of such lines, moved on from other runs, that were weighed against those
+    /// the line kept put out, rather than known to be as large.
+    std::size_t objects_weighed = 0;
     /// The times the text past an edit of such a paragraph was searched for a short period that it repeats,
     /// as the table before knew of no stretch there.
     std::size_t texts_searched_for_periods = 0;

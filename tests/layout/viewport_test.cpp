@@ -1814,16 +1814,18 @@ TEST_F(PicturesAndMarks, PutsOutAgainTheLinesThatALetterPushedAPictureOnto)
 // picture before those of the line at its depth, as that one did but for the pictures' sources. Where those
 // runs lie in the chunks the replay before read them from, that they read alike was found at the first such
 // letter and is not weighed again at the next, across letters that push nothing too; a picture in view that
-// takes the file of another leaves its chunk to be weighed anew. Missing pictures among pictures of one size,
-// two views in turn, and now and then three steps undone: every glyph and picture is the one a fresh engine
-// sets.
+// takes the file of another leaves its run to be weighed anew, and one of another size sets the lines it
+// moves anew. Missing pictures among pictures of one size, two views in turn, and now and then three steps
+// undone: every glyph and picture is the one a fresh engine sets.
 TEST_F(PicturesAndMarks, WeighsOnceTheRunsThatLettersBeforeThemMovedOnAPicture)
 {
     request.height_hints = nullptr;
     const ThreadsRefused here_and_now;
     // Small pictures, many to a line, so that the band holds many more runs than a chunk.
-    for (int number = 0; number < 8; ++number)
+    for (int number = 0; number < 8; ++number) {
         save_picture("same-" + std::to_string(number) + ".bmp", {5, 4});
+        save_picture("wide-" + std::to_string(number) + ".bmp", {9, 4});
+    }
     // Missing ones ask for the size the others are.
     const auto picture_of = [](int number) {
         const bool missing = number % 5 == 0;
@@ -1848,6 +1850,7 @@ TEST_F(PicturesAndMarks, WeighsOnceTheRunsThatLettersBeforeThemMovedOnAPicture)
     std::vector<Document> done;
     std::size_t pushes = 0;
     std::size_t compared_at_pushes = 0;
+    std::size_t weighed_at_pushes = 0;
     for (int step = 0; step < 48; ++step) {
         if (step % 12 == 11) {
             doc = done[done.size() - 3];
@@ -1867,6 +1870,12 @@ TEST_F(PicturesAndMarks, WeighsOnceTheRunsThatLettersBeforeThemMovedOnAPicture)
             // A file of the same size, that of the picture after it.
             const std::size_t at = 1 + 2 * (5 * (60 + pick(40)) + 1 + pick(3));
             spans[at].set_src(spans[at + 2].src().str());
+        } else if (step % 10 == 6) {
+            // A file of another size, in the chunk the letter writes or further on: the runs beside it that
+            // the edit copied read as they did, but its own must be weighed, and the lines after it that it
+            // pushes on or pulls back are set anew.
+            const std::size_t at = 1 + 2 * (pick(2) == 0 ? pick(200) : 5 * (60 + pick(40)) + 1 + pick(3));
+            spans[at].set_src("wide-" + std::to_string(pick(8)) + ".bmp");
         } else if (step % 9 == 5) {
             // Five pictures put in among the first, or taken out, which moves every run after them on.
             const std::vector<InlineSpan> first_pictures(spans.begin() + 41, spans.begin() + 51);
@@ -1879,10 +1888,12 @@ TEST_F(PicturesAndMarks, WeighsOnceTheRunsThatLettersBeforeThemMovedOnAPicture)
         write_runs_in_place(id, spans);
         const std::size_t pushed = counts.pushed;
         const std::size_t compared = engine.work().runs_compared;
+        const std::size_t weighed = engine.work().objects_weighed;
         lay_out_in_two_views(step, counts);
         if (counts.pushed > pushed && step > 1) {
             ++pushes;
             compared_at_pushes += engine.work().runs_compared - compared;
+            weighed_at_pushes += engine.work().objects_weighed - weighed;
         }
     }
     EXPECT_GT(counts.put_pushed * 2, counts.lines_pushed)
@@ -1891,6 +1902,9 @@ TEST_F(PicturesAndMarks, WeighsOnceTheRunsThatLettersBeforeThemMovedOnAPicture)
     // few lines, and those of a line or two at the edges of what was found before; not the band's every run.
     ASSERT_GT(pushes, 8u);
     EXPECT_LT(compared_at_pushes / pushes, 2 * 2 * 512) << pushes << " letters pushed a picture on";
+    // A picture among runs known to read alike is as large as the one kept, as it was when they were found:
+    // only those among the runs weighed one by one are weighed again.
+    EXPECT_LE(weighed_at_pushes, compared_at_pushes) << pushes << " letters pushed a picture on";
 }
 
 // A long paragraph of formulas that reach above the font, below it, both or neither, as any math font sets

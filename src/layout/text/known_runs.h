@@ -17,9 +17,9 @@
 /// distance on do, as the replays before found them.
 namespace quorvel::flow {
 
-/// The runs of the paragraph that lie in the very chunks that the replay before read them from, which are
-/// those runs unchanged: the first `head`, and those from `tail_from` on, which stood `moved` fewer places
-/// on.
+/// The runs of the paragraph that lie in the very chunks that the replay before read them from, or beside
+/// them in a chunk an edit wrote anew as copies of the very runs read there, word for word, which are those
+/// runs unchanged: the first `head`, and those from `tail_from` on, which stood `moved` fewer places on.
 struct SharedRuns {
     std::size_t head = 0;
     std::size_t tail_from = std::numeric_limits<std::size_t>::max();
@@ -56,7 +56,8 @@ struct SharedRuns {
 
 using AlikeRuns = ReplayedBand::AlikeRuns;
 
-/// Those of the runs of `paragraph`, where they are its node's own and `kept` was read from them too.
+/// Those of the runs of `paragraph`, where they are its node's own and `kept` was read from them too; the
+/// runs beside the shared chunks that hold the words of those read there are read to find those copies.
 SharedRuns shared_runs(const ReplayedBand& kept, const Paragraph& paragraph);
 
 /// The order in which a band keeps its stretches of runs alike: by distance, then by first run.

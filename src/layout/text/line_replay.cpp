@@ -178,6 +178,7 @@ bool moved_object_fits(Pass& pass, KeptObjects& objects, const InlineSpan& span,
                        const PositionedMath* set, const PositionedImage* shown,
                        std::vector<std::shared_ptr<const MathBox>>& boxes)
 {
+    ++pass.caches.work.objects_weighed;
     if (shown) {
         // A remote picture stands for a thumbnail that only its drawing asks for.
         if (shown->thumb != 0)
@@ -227,6 +228,13 @@ std::optional<bool> runs_read_alike(Pass& pass, KeptObjects& objects, KnownRuns&
         const InlineSpan& was = *kept_runs;
         const PositionedMath* const set = put_of_run(line, puts.math, formula, kept_from + run);
         const PositionedImage* const shown = put_of_run(line, puts.images, picture, kept_from + run);
+        // A picture among runs known to read alike was weighed against the one kept when they were found,
+        // and the image cache answers for both as it did then, under the count of sizes the band is kept
+        // with: it is as large, whatever its source.
+        if (shown && !unknown(run)) {
+            equal = false;
+            continue;
+        }
         // A formula or a picture moved on reads another source where it stands: its run is compared but for
         // that once, rather than whole first.
         const bool moved_object = (span.kind == InlineKind::Math || span.kind == InlineKind::Image) &&
@@ -253,8 +261,11 @@ std::optional<bool> runs_read_alike(Pass& pass, KeptObjects& objects, KnownRuns&
     if (formula != puts.math.size() || picture != puts.images.size())
         return std::nullopt;
     pass.caches.work.runs_compared += count - (known_end - known_from);
-    if (distance != 0 && known_end - known_from < count)
-        known.found.push_back({.first = static_cast<std::uint32_t>(from),
+    // The run before the line's first was read for its kind alone, and its picture not weighed: the line
+    // before, which holds it, tells whether it reads alike.
+    const std::size_t weighed_from = line.span > 0 ? from + 1 : from;
+    if (distance != 0 && known_end - known_from < count && weighed_from < from + count)
+        known.found.push_back({.first = static_cast<std::uint32_t>(weighed_from),
                                .end = static_cast<std::uint32_t>(from + count),
                                .distance = static_cast<std::int32_t>(distance)});
     return equal;
