@@ -1,6 +1,7 @@
 #include "layout/glyph_index.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -28,6 +29,24 @@ static_assert(offsetof(PositionedGlyph, role) == 3 && offsetof(PositionedGlyph, 
 bool same_bytes(const PositionedGlyph& one, const PositionedGlyph& other)
 {
     return std::memcmp(&one, &other, sizeof(PositionedGlyph)) == 0;
+}
+
+/// Whether two glyphs draw alike: all their bytes are the same but those of the number of their run and of
+/// their place in it, which share their word with the line end. Read a word at a time, as the glyphs of a
+/// band are each compared once.
+[[gnu::always_inline]] inline bool draws_alike(const PositionedGlyph& one, const PositionedGlyph& other)
+{
+    constexpr std::size_t kRunWord = offsetof(PositionedGlyph, offset) / sizeof(std::uint64_t);
+    static_assert(sizeof(PositionedGlyph) == 5 * sizeof(std::uint64_t) &&
+                  offsetof(PositionedGlyph, offset) - sizeof(std::uint32_t) ==
+                      kRunWord * sizeof(std::uint64_t));
+    const auto word = [](const PositionedGlyph& glyph, std::size_t at) {
+        std::uint64_t value = 0;
+        std::memcpy(&value, reinterpret_cast<const unsigned char*>(&glyph) + at * sizeof value, sizeof value);
+        return value;
+    };
+    return word(one, 0) == word(other, 0) && word(one, 1) == word(other, 1) &&
+           word(one, 2) == word(other, 2) && word(one, 4) == word(other, 4) && one.line_end == other.line_end;
 }
 
 constexpr std::size_t kCompareBlock = 64;
@@ -329,11 +348,24 @@ void note_kinship(LayoutResult& layout, const LayoutResult& earlier)
     layout.kinship = {};
     if (earlier.generation == 0 || !is_indexed(earlier))
         return;
-    const std::size_t head = common_head(layout.glyphs, earlier.glyphs);
-    const std::size_t most = std::min(layout.glyphs.size(), earlier.glyphs.size()) - head;
+    const std::span<const PositionedGlyph> now = layout.glyphs;
+    const std::span<const PositionedGlyph> was = earlier.glyphs;
+    const std::size_t head = common_head(now, was);
+    const std::size_t most = std::min(now.size(), was.size()) - head;
+    const std::size_t tail = common_tail(now, was, most);
+    // Past the glyphs that are the same, those that only stand for runs numbered otherwise draw alike.
+    std::size_t drawn_head = head;
+    while (drawn_head < most + head - tail && draws_alike(now[drawn_head], was[drawn_head]))
+        ++drawn_head;
+    std::size_t drawn_tail = tail;
+    while (drawn_tail < most + head - drawn_head &&
+           draws_alike(now[now.size() - 1 - drawn_tail], was[was.size() - 1 - drawn_tail]))
+        ++drawn_tail;
     layout.kinship = {.earlier = earlier.generation,
                       .head = static_cast<std::uint32_t>(head),
-                      .tail = static_cast<std::uint32_t>(common_tail(layout.glyphs, earlier.glyphs, most))};
+                      .tail = static_cast<std::uint32_t>(tail),
+                      .drawn_head = static_cast<std::uint32_t>(drawn_head),
+                      .drawn_tail = static_cast<std::uint32_t>(drawn_tail)};
 }
 
 void index_glyphs(LayoutResult& layout, const LayoutResult* earlier)

@@ -18,7 +18,8 @@ struct Band {
     bool holds(double y) const { return top <= y && y <= bottom; }
 };
 
-/// Notes in `layout.kinship` how many of its first and last glyphs are those of `earlier`, byte for byte.
+/// Notes in `layout.kinship` how many of its first and last glyphs are those of `earlier`, byte for byte, and
+/// how many draw alike.
 void note_kinship(LayoutResult& layout, const LayoutResult& earlier);
 
 /// Builds the indexes by y, by node, of links and of references to footnotes, taking over those of `earlier`

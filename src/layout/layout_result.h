@@ -69,6 +69,10 @@ struct GlyphKinship {
     std::uint64_t earlier = 0;  ///< Its generation; 0 for none.
     std::uint32_t head = 0;
     std::uint32_t tail = 0;
+    /// As many or more, that are those of `earlier` but for the numbers of their runs and their places in
+    /// them: they draw alike, as the glyphs of lines whose runs an edit before them renumbered do.
+    std::uint32_t drawn_head = 0;
+    std::uint32_t drawn_tail = 0;
 };
 
 /// The first text position of a line that lies outside the band, and so has no glyphs.

@@ -293,25 +293,37 @@ TEST_F(PaneBands, ShowAmongFormulasWhatAWholePaintingShows)
     }
 }
 
-// Letters at the start of one long paragraph of numbered formulas, as wide as each other, push one onto the
-// next line now and then, and every line below it then begins a formula earlier: each frame shows what a
-// whole painting shows.
-TEST_F(PaneBands, ShowAmongNumberedFormulasPushedOnWhatAWholePaintingShows)
+// Letters at the start of one long paragraph of inline objects, as wide as each other, push one onto the
+// next line now and then, and every line below it then begins an object earlier: its runs are numbered
+// anew, though most of its glyphs draw as they did. Numbered formulas, missing pictures, code spans, links
+// and note marks: each frame shows what a whole painting shows.
+TEST_F(PaneBands, ShowAmongInlineObjectsPushedOnWhatAWholePaintingShows)
 {
     const test::HeldClock clock;
-    std::string text = "# Numbered\n\n";
-    for (int number = 0; number < 3000; ++number)
-        text += (number == 0 ? "$x_{" : " $x_{") + std::to_string(number) + "}$";
-    start_with(text + "\n");
-    run_frames(2);
-    ASSERT_FALSE(pane().layout.math.empty()) << "the formulas were set as their sources";
-    pane().sel = selection_at(in_text(1, 0));
-    for (int letter = 0; letter < 40; ++letter) {
-        type("m");
-        run_frames();
-        const std::string partly = view_pixels();
-        release_pane_rasters(app());
-        EXPECT_TRUE(partly == view_pixels()) << "letter " << letter;
+    const std::vector<std::pair<const char*, std::function<std::string(int)>>> kinds{
+        {"numbered formulas", [](int n) { return "$x_{" + std::to_string(n) + "}$"; }},
+        {"missing pictures", [](int n) { return "![p](missing/" + std::to_string(n) + ".png)"; }},
+        {"code spans", [](int) { return std::string("`ab`"); }},
+        {"links", [](int n) { return "[ab](other-" + std::to_string(n % 7) + ".md)"; }},
+        {"note marks", [](int) { return std::string("ab[^1]"); }},
+    };
+    for (const auto& [kind, object] : kinds) {
+        std::string text = "# Pushed\n\n";
+        for (int number = 0; number < 3000; ++number)
+            text += (number == 0 ? "" : " ") + object(number);
+        start_with(text + "\n\n[^1]: The note.\n");
+        run_frames(2);
+        if (text.find('$') != std::string::npos) {
+            ASSERT_FALSE(pane().layout.math.empty()) << "the formulas were set as their sources";
+        }
+        pane().sel = selection_at(in_text(1, 0));
+        for (int letter = 0; letter < 40; ++letter) {
+            type("m");
+            run_frames();
+            const std::string partly = view_pixels();
+            release_pane_rasters(app());
+            EXPECT_TRUE(partly == view_pixels()) << kind << ", letter " << letter;
+        }
     }
 }
 

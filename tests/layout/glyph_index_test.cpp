@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <random>
@@ -74,6 +75,19 @@ TEST(GlyphIndex, TakenOverFromAnEarlierLayoutIsTheIndexMadeAfresh)
         const std::vector<PositionedGlyph> others = made.some(made.pick(4));
         now.glyphs.erase(now.glyphs.begin() + from, now.glyphs.begin() + to);
         now.glyphs.insert(now.glyphs.begin() + from, others.begin(), others.end());
+        // Now and then the edit put a run in or took one out before the glyphs after it, which are then of
+        // runs numbered otherwise, though they draw as they did; now and then one of those draws otherwise.
+        const std::size_t after = from + others.size();
+        const bool renumbered = made.chance(2);
+        if (renumbered)
+            for (std::size_t number = after; number < now.glyphs.size(); ++number) {
+                now.glyphs[number].span += 2;
+                now.glyphs[number].offset += made.pick(3);
+            }
+        const std::size_t redrawn =
+            after + made.pick(static_cast<std::uint32_t>(now.glyphs.size() - after) + 1);
+        if (renumbered && made.chance(3) && redrawn < now.glyphs.size())
+            now.glyphs[redrawn].x += 1;
         note_kinship(now, earlier);
         index_glyphs(now, &earlier);
 
@@ -81,8 +95,30 @@ TEST(GlyphIndex, TakenOverFromAnEarlierLayoutIsTheIndexMadeAfresh)
         fresh.glyphs = now.glyphs;
         index_glyphs(fresh);
         ASSERT_EQ(now.kinship.earlier, 1u) << "seed " << seed;
-        ASSERT_LE(now.kinship.head + now.kinship.tail, std::min(now.glyphs.size(), earlier.glyphs.size()))
-            << "seed " << seed;
+        const std::size_t both = std::min(now.glyphs.size(), earlier.glyphs.size());
+        const GlyphKinship& kin = now.kinship;
+        ASSERT_LE(kin.head + kin.tail, both) << "seed " << seed;
+        // The glyphs noted as drawing alike are those that do, but for their runs' numbers and places, and
+        // all those past the edit that only stand for runs numbered otherwise are among them.
+        ASSERT_LE(kin.drawn_head + kin.drawn_tail, both) << "seed " << seed;
+        ASSERT_GE(kin.drawn_head, kin.head) << "seed " << seed;
+        ASSERT_GE(kin.drawn_tail, kin.tail) << "seed " << seed;
+        const auto drawn_as = [](PositionedGlyph glyph, const PositionedGlyph& was) {
+            glyph.span = was.span;
+            glyph.offset = was.offset;
+            return std::memcmp(&glyph, &was, sizeof glyph) == 0;
+        };
+        for (std::size_t number = 0; number < kin.drawn_head; ++number)
+            ASSERT_TRUE(drawn_as(now.glyphs[number], earlier.glyphs[number])) << "seed " << seed;
+        for (std::size_t from_end = 1; from_end <= kin.drawn_tail; ++from_end)
+            ASSERT_TRUE(drawn_as(now.glyphs[now.glyphs.size() - from_end],
+                                 earlier.glyphs[earlier.glyphs.size() - from_end]))
+                << "seed " << seed;
+        const std::size_t alike_after =
+            redrawn < now.glyphs.size() && now.glyphs[redrawn].x != earlier.glyphs[redrawn - after + to].x
+                ? now.glyphs.size() - 1 - redrawn
+                : now.glyphs.size() - after;
+        ASSERT_GE(kin.drawn_tail, std::min(alike_after, both - kin.drawn_head)) << "seed " << seed;
         ASSERT_EQ(now.lines, fresh.lines) << "seed " << seed;
         ASSERT_EQ(now.node_runs, fresh.node_runs) << "seed " << seed;
         ASSERT_EQ(now.link_runs, fresh.link_runs) << "seed " << seed;

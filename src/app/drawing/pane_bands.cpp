@@ -422,20 +422,22 @@ std::optional<GlyphKinship> kinship_with(const BandPrint& earlier, const BandPri
         return std::nullopt;
     if (earlier.layout == layout.generation)
         return GlyphKinship{.earlier = layout.generation,
-                            .head = static_cast<std::uint32_t>(layout.glyphs.size())};
+                            .head = static_cast<std::uint32_t>(layout.glyphs.size()),
+                            .drawn_head = static_cast<std::uint32_t>(layout.glyphs.size())};
     if (earlier.layout == layout.kinship.earlier)
         return layout.kinship;
     return std::nullopt;
 }
 
-/// The line as a kin print folded it, where it is of the same glyphs and neither shows a visited link.
+/// The line as a kin print folded it, where it is of glyphs that draw as those did and neither shows a
+/// visited link: a line whose runs an edit before it only renumbered is printed as it was.
 const BandPrint::Line* printed_before(const BandPrint& earlier, const GlyphKinship& kinship,
                                       const LayoutResult& layout, const Highlights& highlights, GlyphRun line)
 {
     const auto count = static_cast<std::uint32_t>(layout.glyphs.size());
     std::uint32_t first = line.first;
-    if (line.end > kinship.head) {
-        if (line.first < count - kinship.tail)
+    if (line.end > kinship.drawn_head) {
+        if (line.first < count - kinship.drawn_tail)
             return nullptr;
         first = line.first - count + static_cast<std::uint32_t>(earlier.glyphs);
     }

@@ -89,8 +89,8 @@ inline constexpr int kPrintBand = 8;
 /// where style variants are in force; nor where the picture shows more lines of glyphs than telling them
 /// apart would spare painting, as a table of thousands of columns squeezed to a character a line does; nor
 /// where most of the formulas it shows are drawn otherwise than any that `earlier` showed, so that the
-/// picture changed nearly whole. The lines whose glyphs the layout has from the one that `earlier` printed,
-/// as its kinship says, are taken from that print.
+/// picture changed nearly whole. The lines whose glyphs draw as those of the layout that `earlier` printed,
+/// as its kinship says, but for the numbers of their runs, are taken from that print.
 std::optional<BandPrint> band_print(const LayoutResult& layout, const DocStyle& style,
                                     const Highlights& highlights, int w, int h, double scroll,
                                     const BandPrint* earlier = nullptr, ImageCache* images = nullptr);
