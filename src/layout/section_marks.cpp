@@ -539,25 +539,6 @@ std::vector<SectionMarkBasis::Run> stamped_runs(const LayoutResult& layout, std:
     return runs;
 }
 
-/// Whether the runs that `stamped_runs` gives of `layout` are `kept`, told without making them: a long
-/// document's layout holds thousands, which a letter would otherwise copy to compare.
-bool same_stamped_runs(std::span<const SectionMarkBasis::Run> kept, const LayoutResult& layout)
-{
-    const std::size_t boxes = layout.boxes.size();
-    std::size_t next = 0;
-    std::size_t index = 0;
-    for (const BoxRun& run : layout.boxes.runs()) {
-        if (!vouches_after(run, next, boxes))
-            continue;
-        if (index == kept.size() || kept[index].first != run.first || kept[index].end != run.end ||
-            kept[index].stamp != run.stamp)
-            return false;
-        ++index;
-        next = run.end;
-    }
-    return index == kept.size();
-}
-
 /// Calls `each` with the stretches of boxes that lie outside the runs, in order, and answers whether it
 /// was true of all of them. Most runs follow one another with no box between, and a place among the boxes
 /// is found by halving over the runs, so only the stretches that hold boxes are made.
@@ -722,20 +703,40 @@ bool section_marks_hold(const SectionMarkBasis& basis, const Document& doc, cons
         return holds_no_marks(doc, inputs);
     if (!basis.vouched || !vouches(doc, inputs) || basis.line_height != inputs.line_height)
         return false;
+    // One pass over the layout's runs, as a long document's layout holds tens of thousands: each that vouches
+    // by its stamp is the basis's next, and the boxes between them are those it kept, in order.
     const auto same_place = [](const SectionMarkBasis::Box& kept, const LayoutBox& box) {
         return kept.node == box.node && kept.y == box.y && kept.h == box.h;
     };
+    const std::size_t boxes = layout.boxes.size();
     std::span<const SectionMarkBasis::Box> kept = basis.boxes;
-    const auto same_boxes = [&](auto boxes) {
-        const auto count = static_cast<std::size_t>(std::ranges::size(boxes));
-        if (kept.size() < count || !std::ranges::equal(kept.first(count), boxes, same_place))
+    const auto same_boxes = [&](std::size_t first, std::size_t end) {
+        const std::size_t count = end - first;
+        const auto at = [&](std::size_t index) {
+            return layout.boxes.begin() + static_cast<std::ptrdiff_t>(index);
+        };
+        if (kept.size() < count ||
+            !std::ranges::equal(kept.first(count), std::ranges::subrange(at(first), at(end)), same_place))
             return false;
         kept = kept.subspan(count);
         return true;
     };
-    return same_stamped_runs(basis.runs, layout) && all_beside_runs(layout, basis.runs, same_boxes) &&
-           kept.empty() && basis.stepped_over == layout.stepped_over &&
-           basis.folded == folded_in_order(inputs) && same_outline_nodes(basis.doc, doc);
+    std::size_t next = 0;
+    auto expected = basis.runs.begin();
+    for (const BoxRun& run : layout.boxes.runs()) {
+        if (!vouches_after(run, next, boxes))
+            continue;
+        if (expected == basis.runs.end() || expected->first != run.first || expected->end != run.end ||
+            expected->stamp != run.stamp)
+            return false;
+        if (run.first > next && !same_boxes(next, run.first))
+            return false;
+        ++expected;
+        next = run.end;
+    }
+    return expected == basis.runs.end() && same_boxes(next, boxes) && kept.empty() &&
+           basis.stepped_over == layout.stepped_over && basis.folded == folded_in_order(inputs) &&
+           same_outline_nodes(basis.doc, doc);
 }
 
 std::vector<SectionMark> build_section_marks(const Document& doc, const LayoutResult& layout,
