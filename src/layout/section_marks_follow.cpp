@@ -298,8 +298,13 @@ public:
         const std::uint32_t first_sorted = from_ > 0 ? from_ - 1 : 0;
         bool ascend = memo_.boxed_pieces == pieces_.size() && (from_ == 0 || ascended) && tail_.ascends;
         const std::size_t last = std::min<std::size_t>(std::size_t{state_end_} + 1, pieces_.size());
+        // The pieces looked at are in no frame now (`look_at_pieces`), so their own y is where they are: only
+        // those on either side, which may be, are placed from their frames.
+        const auto y_of = [&](std::uint32_t place) {
+            return place >= from_ && place < state_end_ ? pieces_[place].y : memo_.piece_y(place);
+        };
         for (std::uint32_t place = first_sorted; ascend && place + 1 < last; ++place)
-            ascend = !(memo_.piece_y(place + 1) < memo_.piece_y(place));
+            ascend = !(y_of(place + 1) < y_of(place));
         memo_.pieces_ascend = ascend;
         return read_places_.size() <= pieces_.size() / 2;
     }
