@@ -70,6 +70,18 @@ inline std::pair<std::int64_t, std::int64_t> alike_order(const AlikeRuns& stretc
 /// them whose runs, and those they read alike, all still lie in the chunks they were read from.
 std::vector<AlikeRuns> alike_now(const ReplayedBand& kept, const SharedRuns& shared);
 
+/// Of a line's runs, those known to read as the runs of a kept line `distance` on do, told from the line's
+/// first run; none, and no distance, where the two lines' runs do not all lie where the replay before read
+/// them.
+struct KnownStretch {
+    std::ptrdiff_t distance = 0;
+    std::size_t first = 0;
+    std::size_t end = 0;
+
+    bool holds(std::size_t run) const { return run >= first && run < end; }
+    std::size_t size() const { return end - first; }
+};
+
 /// What is known of the paragraph's runs without reading them: those that lie in the very chunks that the
 /// replay before read them from, and the stretches of those known to read alike, as the replays before
 /// found them and as this one finds more for the next.
@@ -94,6 +106,29 @@ struct KnownRuns {
             return {};
         const std::size_t first = std::max<std::size_t>(stretch->first, from) - from;
         return {first, std::min<std::size_t>(count, stretch->end - from)};
+    }
+
+    /// Which of the `count` runs from `from` on are known to read as those of the kept line that read from
+    /// `kept_from` on: where the runs of both lines all lie where the replay before read them, whether they
+    /// read alike is a matter of the paragraph's runs alone, which a replay before may have found out.
+    KnownStretch stretch_of(std::size_t from, std::size_t count, std::size_t kept_from) const
+    {
+        const std::optional<std::size_t> kept_now =
+            shared.hold_now(from, count) ? shared.now_at(kept_from, count) : std::nullopt;
+        if (!kept_now || *kept_now == from)
+            return {};
+        const std::ptrdiff_t distance =
+            static_cast<std::ptrdiff_t>(*kept_now) - static_cast<std::ptrdiff_t>(from);
+        const auto [first, end] = alike_among(from, count, distance);
+        return {.distance = distance, .first = first, .end = end};
+    }
+
+    /// Notes, for the next replay, that the runs from `first` to `end` read as those `distance` on do.
+    void note_found(std::size_t first, std::size_t end, std::ptrdiff_t distance)
+    {
+        found.push_back({.first = static_cast<std::uint32_t>(first),
+                         .end = static_cast<std::uint32_t>(end),
+                         .distance = static_cast<std::int32_t>(distance)});
     }
 };
 

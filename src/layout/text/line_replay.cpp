@@ -207,17 +207,8 @@ std::optional<bool> runs_read_alike(Pass& pass, KeptObjects& objects, KnownRuns&
 {
     const std::size_t count = line.runs_end - line.runs_begin;
     const std::size_t kept_from = runs_read_from(line.span);
-    const SharedRuns& shared = known.shared;
-    // Where the line's runs and the kept line's all lie where the replay before read them, whether they read
-    // alike is a matter of the paragraph's runs alone, which a replay before may have found out: each
-    // formula and picture is still weighed against the one kept.
-    const std::optional<std::size_t> kept_now =
-        shared.hold_now(from, count) ? shared.now_at(kept_from, count) : std::nullopt;
-    const std::ptrdiff_t distance =
-        kept_now ? static_cast<std::ptrdiff_t>(*kept_now) - static_cast<std::ptrdiff_t>(from) : 0;
-    const auto [known_from, known_end] =
-        distance != 0 ? known.alike_among(from, count, distance) : std::pair<std::size_t, std::size_t>{};
-    const auto unknown = [&](std::size_t run) { return run < known_from || run >= known_end; };
+    const KnownStretch known_alike = known.stretch_of(from, count, kept_from);
+    const auto unknown = [&](std::size_t run) { return !known_alike.holds(run); };
     const ReplayedBand::Puts& puts = *line.puts;
     bool equal = true;
     std::size_t formula = 0;
@@ -260,14 +251,12 @@ std::optional<bool> runs_read_alike(Pass& pass, KeptObjects& objects, KnownRuns&
     }
     if (formula != puts.math.size() || picture != puts.images.size())
         return std::nullopt;
-    pass.caches.work.runs_compared += count - (known_end - known_from);
+    pass.caches.work.runs_compared += count - known_alike.size();
     // The run before the line's first was read for its kind alone, and its picture not weighed: the line
     // before, which holds it, tells whether it reads alike.
     const std::size_t weighed_from = line.span > 0 ? from + 1 : from;
-    if (distance != 0 && known_end - known_from < count && weighed_from < from + count)
-        known.found.push_back({.first = static_cast<std::uint32_t>(weighed_from),
-                               .end = static_cast<std::uint32_t>(from + count),
-                               .distance = static_cast<std::int32_t>(distance)});
+    if (known_alike.distance != 0 && known_alike.size() < count && weighed_from < from + count)
+        known.note_found(weighed_from, from + count, known_alike.distance);
     return equal;
 }
 
