@@ -61,6 +61,39 @@ InlineSpan& Document::append_span(NodeId id, InlineSpan span)
     return node.spans.emplace_back(std::move(span));
 }
 
+namespace {
+
+/// Where a child was last placed or found among its parent's children, on this thread: only a guess, which
+/// a look for the child checks against the list before it trusts it, so that it holds whatever document or
+/// parent it came from. The few steps of one edit in a long list, where a new child's id stands out of the
+/// ids' order, then look for it through the list once at most.
+struct PlaceGuess {
+    NodeId id = kNoNode;
+    std::size_t place = 0;
+};
+thread_local PlaceGuess place_guess;
+
+}  // namespace
+
+std::optional<std::size_t> child_index(const Document& doc, NodeId id)
+{
+    const NodeId parent = doc.get(id).parent;
+    if (parent == kNoNode)
+        return std::nullopt;
+    const NodeIdsView siblings = doc.get(parent).children;
+    // The child may since have moved a place either way, as one before it came or went.
+    if (id == place_guess.id) {
+        const std::size_t guess = place_guess.place;
+        for (std::size_t at = guess == 0 ? 0 : guess - 1; at <= guess + 1 && at < siblings.size(); ++at)
+            if (siblings[at] == id)
+                return at;
+    }
+    const std::optional<std::size_t> place = position_of(siblings, id);
+    if (place)
+        place_guess = {id, *place};
+    return place;
+}
+
 bool Document::add_child(NodeId parent, NodeId child)
 {
     return insert_child(parent, get(parent).children.size(), child);
@@ -75,6 +108,7 @@ bool Document::insert_child(NodeId parent, std::size_t index, NodeId child)
     // Placed by a reading iterator, so that a list shared with a copy is copied once, with room to take it.
     children.insert(children.cbegin() + position, child);
     edit(child).parent = parent;
+    place_guess = {child, static_cast<std::size_t>(position)};
     return true;
 }
 
@@ -107,7 +141,7 @@ void Document::detach(NodeId id)
         return;
     // Found before the list is written, and only its first place: a node stands once among its parent's
     // children, and a long list is not read through to its end for it.
-    const std::optional<std::size_t> place = position_of(get(parent).children, id);
+    const std::optional<std::size_t> place = child_index(*this, id);
     auto& children = edit(parent).children;
     if (place)
         children.erase(children.begin() + static_cast<std::ptrdiff_t>(*place));

@@ -107,11 +107,6 @@ std::optional<std::size_t> position_of(std::span<const NodeId> ids, NodeId id)
     return static_cast<std::size_t>(place - ids.data());
 }
 
-std::optional<std::size_t> child_index(const Document& doc, NodeId id)
-{
-    return position_of(doc.get(doc.get(id).parent).children, id);
-}
-
 NodeId first_heading_child(const Document& doc, NodeId id)
 {
     for (const NodeId child : doc.get(id).children)
