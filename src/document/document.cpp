@@ -63,10 +63,12 @@ InlineSpan& Document::append_span(NodeId id, InlineSpan span)
 
 namespace {
 
-/// Where a child was last placed or found among its parent's children, on this thread: only a guess, which
-/// a look for the child checks against the list before it trusts it, so that it holds whatever document or
-/// parent it came from. The few steps of one edit in a long list, where a new child's id stands out of the
-/// ids' order, then look for it through the list once at most.
+/// Where a child was last placed or found among the long list of its parent's children, on this thread: only
+/// a guess, which a look for the child checks against the list before it trusts it, so that it holds
+/// whatever document or parent it came from. The few steps of one edit in a long list, where a new child's
+/// id stands out of the ids' order, then look for it through the list once at most. A short list is halved
+/// or read at once.
+constexpr std::size_t kGuessedFrom = 64;
 struct PlaceGuess {
     NodeId id = kNoNode;
     std::size_t place = 0;
@@ -81,6 +83,8 @@ std::optional<std::size_t> child_index(const Document& doc, NodeId id)
     if (parent == kNoNode)
         return std::nullopt;
     const NodeIdsView siblings = doc.get(parent).children;
+    if (siblings.size() < kGuessedFrom)
+        return position_of(siblings, id);
     // The child may since have moved a place either way, as one before it came or went.
     if (id == place_guess.id) {
         const std::size_t guess = place_guess.place;
@@ -108,7 +112,8 @@ bool Document::insert_child(NodeId parent, std::size_t index, NodeId child)
     // Placed by a reading iterator, so that a list shared with a copy is copied once, with room to take it.
     children.insert(children.cbegin() + position, child);
     edit(child).parent = parent;
-    place_guess = {child, static_cast<std::size_t>(position)};
+    if (children.size() >= kGuessedFrom)
+        place_guess = {child, static_cast<std::size_t>(position)};
     return true;
 }
 
