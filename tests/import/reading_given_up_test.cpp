@@ -141,7 +141,9 @@ TEST(ReadingGivenUp, StopsSoonWhateverTheTextHolds)
 
         // Given up as soon as it begins, and a quarter of the way through. The reading thread's own clock
         // tells whether it had read the whole text before it could know it was given up, as a reading of a
-        // few milliseconds may on a busy machine: such a round tells nothing and is run again.
+        // few milliseconds may on a busy machine, or whether the wait for a quarter overslept past three of
+        // them, where what a reading does once it has read its text holds no look: such a round tells
+        // nothing and is run again.
         for (const int quarters : {0, 1}) {
             bool given_up_in_time = false;
             for (int attempt = 0; attempt < 20 && !given_up_in_time; ++attempt) {
@@ -158,7 +160,8 @@ TEST(ReadingGivenUp, StopsSoonWhateverTheTextHolds)
                 given_up->ended.wait(false);
                 given_up->let_go.store(true);
                 given_up->let_go.notify_all();
-                given_up_in_time = !given_up->read_whole.load() || given_up->read_at > ran_before;
+                given_up_in_time = (!given_up->read_whole.load() || given_up->read_at > ran_before) &&
+                                   ran_before * 4 < whole * 3;
                 if (!given_up_in_time)
                     continue;
                 EXPECT_FALSE(given_up->read_whole.load()) << kind.name << ", quarters " << quarters;
